@@ -1,0 +1,41 @@
+// The wall clock and the tick counter of the process, which tests may replace.
+#include "Clock.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+class CSystemClock : public IClock {
+public:
+    int64_t UnixSeconds() override
+    {
+        using namespace std::chrono;
+        return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    }
+    uint64_t TickMs() override
+    {
+        using namespace std::chrono;
+        return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+};
+
+CSystemClock g_systemClock;
+std::atomic<IClock*> g_clock{&g_systemClock};
+
+}  // namespace
+
+void SetClock(IClock* clock)
+{
+    g_clock.store(clock ? clock : &g_systemClock);
+}
+
+int64_t GetUnixSeconds()
+{
+    return g_clock.load()->UnixSeconds();
+}
+
+uint64_t GetTickMs()
+{
+    return g_clock.load()->TickMs();
+}

@@ -1,0 +1,34 @@
+// The process-wide asynchronous log: LogInit, Log, LogFormat, LogClose.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum LogLevel { LOG_DEBUG = 0, LOG_INFO = 1, LOG_WARN = 2, LOG_ERROR = 3, LOG_OFF = 4 };
+
+// Receives every line written to the log file (time text, level tag and text, no line end).
+// Called on the "logthread" writer thread.
+class ILogSink {
+public:
+    virtual ~ILogSink() = default;
+    virtual void OnLogLine(const char* line) = 0;
+};
+
+// Starts the global logger. Only the first call after start or after LogClose has an effect.
+// toFile 1: daily files under <program folder>/log/; 0: standard output. A level below 0 is
+// taken as 0, above 3 as 4 (off).
+void LogInit(const char* name, int toFile, int level, ILogSink* sink);
+
+// Stops the writer, closes the file and drops what is still queued.
+void LogClose();
+
+// Queues one line (cut to 1023 characters). Safe from any thread; never waits for the disk.
+void Log(int level, const char* text);
+void LogFormat(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Waits at most ms until every queued line has been written; true when the queue is empty.
+// For tests and orderly shut-downs that need the lines on disk.
+bool LogWaitIdle(uint32_t ms);
+
+// "%04d-%02d-%02d %02d:%02d:%02d" of the given time in the zone UTC+8.
+std::string FormatLogTime(int64_t unixSeconds);

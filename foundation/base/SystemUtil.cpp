@@ -1,0 +1,83 @@
+// Small process-wide helpers: the program folder, text splitting, folders, sleeping, ticks.
+#include "SystemUtil.h"
+
+#include "Clock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_moduleLock;
+std::string g_moduleOverride;
+
+std::string ExecutableFolder()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return "./";
+    std::string full(path, static_cast<size_t>(n));
+    return full.substr(0, full.rfind('/') + 1);
+}
+
+}  // namespace
+
+std::string GetModulePath()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_moduleLock);
+        if (!g_moduleOverride.empty())
+            return g_moduleOverride;
+    }
+    static const std::string folder = ExecutableFolder();
+    return folder;
+}
+
+void SetModulePath(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(g_moduleLock);
+    g_moduleOverride = folder;
+    if (!g_moduleOverride.empty() && g_moduleOverride.back() != '/')
+        g_moduleOverride += '/';
+}
+
+void SplitString(std::string text, char separator, std::vector<std::string>* out)
+{
+    std::vector<std::string>().swap(*out);
+    if (text.empty())
+        return;
+    text += separator;
+    std::string piece;
+    for (char c : text) {
+        if (c == separator) {
+            out->push_back(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+}
+
+bool EnsureFolder(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return true;
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+void SleepMs(uint32_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms == 0 ? 1 : ms));
+}
+
+uint32_t GetTickSeconds()
+{
+    return static_cast<uint32_t>(GetTickMs()) / 1000;
+}

@@ -1,0 +1,25 @@
+// Small process-wide helpers: the program folder, text splitting, folders, sleeping, ticks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The folder of the running program, always ending in "/". Safe from any thread.
+std::string GetModulePath();
+
+// Points GetModulePath at another folder (tests and fixture program folders); an empty text
+// restores the real one. A trailing "/" is added when missing.
+void SetModulePath(const std::string& folder);
+
+// Splits text at every separator; empty pieces stay, an empty text gives no piece.
+void SplitString(std::string text, char separator, std::vector<std::string>* out);
+
+// True when the folder exists or was created (one level only).
+bool EnsureFolder(const std::string& path);
+
+// Sleeps; 0 is taken as 1 ms.
+void SleepMs(uint32_t ms);
+
+// The tick count in milliseconds (32-bit, wrapping) divided by 1000. Follows the clock of Clock.h.
+uint32_t GetTickSeconds();

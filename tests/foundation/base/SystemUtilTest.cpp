@@ -1,0 +1,78 @@
+// Splitting texts, the program folder, folders, sleeping and the tick counter.
+#include "foundation/base/SocketPeer.h"
+#include "foundation/base/SystemUtil.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/TestClock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/socket.h>
+#include <unistd.h>
+
+TEST(SplitString, CasesFromTheTable)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"a,b", {"a", "b"}},
+        {"a,,b", {"a", "", "b"}},
+        {"a,", {"a", ""}},
+        {",a", {"", "a"}},
+        {",", {"", ""}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> out = {"stale"};
+        SplitString(c.text, ',', &out);
+        EXPECT_EQ(out, c.pieces) << "text: " << c.text;
+    }
+}
+
+TEST(ModulePath, IsTheExecutableFolderWithATrailingSlash)
+{
+    std::string path = GetModulePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.back(), '/');
+    EXPECT_EQ(access((path + "test_base").c_str(), X_OK), 0);
+}
+
+TEST(ModulePath, FollowsTheFixtureFolder)
+{
+    std::string real = GetModulePath();
+    {
+        TempProgramFolder folder;
+        EXPECT_EQ(GetModulePath(), folder.Path());
+        EXPECT_TRUE(EnsureFolder(folder.Path() + "log"));
+        EXPECT_TRUE(EnsureFolder(folder.Path() + "log"));  // exists already
+        EXPECT_FALSE(EnsureFolder(folder.Path() + "a/b"));  // one level only
+    }
+    EXPECT_EQ(GetModulePath(), real);
+}
+
+TEST(SleepMs, ZeroSleepsOneMillisecond)
+{
+    auto begin = std::chrono::steady_clock::now();
+    SleepMs(0);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1));
+}
+
+TEST(TickSeconds, FollowsTheTickCountInThirtyTwoBits)
+{
+    TestClock clock;
+    uint32_t before = GetTickSeconds();
+    clock.Advance(30);
+    EXPECT_EQ(GetTickSeconds() - before, 30u);
+}
+
+TEST(SocketPeer, InvalidSocketAndAnUnconnectedOne)
+{
+    EXPECT_EQ(GetSocketPeerText(-1), "0.0.0.0");
+    EXPECT_EQ(GetSocketPeerAddress(-1), 0u);
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_EQ(GetSocketPeerText(fd), "0.0.0.0");
+    EXPECT_EQ(GetSocketPeerAddress(fd), 0u);
+    close(fd);
+}

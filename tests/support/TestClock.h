@@ -1,0 +1,53 @@
+// A clock for tests: a wall time they set, and a tick counter they may speed up.
+#pragma once
+
+#include "foundation/base/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+// Installed for the life of the object. The wall time stands still until Set or Advance;
+// the tick counter runs `scale` times faster than real time, plus any advance.
+class TestClock : public IClock {
+public:
+    explicit TestClock(int64_t unixSeconds = 1700000000, uint64_t scale = 1)
+        : m_seconds(unixSeconds), m_scale(scale), m_origin(std::chrono::steady_clock::now())
+    {
+        SetClock(this);
+    }
+    ~TestClock() override { SetClock(nullptr); }
+
+    void Set(int64_t unixSeconds) { m_seconds.store(unixSeconds); }
+    void Advance(int64_t seconds)
+    {
+        m_seconds.fetch_add(seconds);
+        m_extraMs.fetch_add(static_cast<uint64_t>(seconds) * 1000);
+    }
+
+    int64_t UnixSeconds() override { return m_seconds.load(); }
+    uint64_t TickMs() override
+    {
+        auto real = std::chrono::steady_clock::now() - m_origin;
+        uint64_t ms = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count());
+        return 1000000 + ms * m_scale + m_extraMs.load();
+    }
+
+private:
+    std::atomic<int64_t> m_seconds;
+    std::atomic<uint64_t> m_extraMs{0};
+    const uint64_t m_scale;
+    const std::chrono::steady_clock::time_point m_origin;
+};
+
+// Sets the process time zone for the life of the object (TZ, then tzset).
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone);
+    ~ScopedTimeZone();
+
+private:
+    std::string m_old;
+    bool m_had;
+};
