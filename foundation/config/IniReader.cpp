@@ -1,0 +1,330 @@
+// Reading and writing INI files (section lines in brackets, key=value lines), case-insensitively.
+#include "IniReader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What one line of an INI file is, decided by the first of ";", "#", "[" and "=" in it.
+struct IniLine {
+    enum Kind { Other, Comment, Section, Key } kind = Other;
+    std::string first;  // comment text, section name or key
+    std::string second; // value
+};
+
+std::string Trim(const std::string& text, const char* characters)
+{
+    size_t begin = text.find_first_not_of(characters);
+    if (begin == std::string::npos)
+        return std::string();
+    size_t end = text.find_last_not_of(characters);
+    return text.substr(begin, end - begin + 1);
+}
+
+IniLine ParseLine(const std::string& line)
+{
+    IniLine parsed;
+    size_t at = line.find_first_of(";#[=");
+    if (at == std::string::npos)
+        return parsed;
+    switch (line[at]) {
+    case ';':
+    case '#':
+        parsed.kind = IniLine::Comment;
+        parsed.first = line.substr(at + 1);
+        break;
+    case '[': {
+        size_t close = line.rfind(']');
+        if (close == std::string::npos || close < at)
+            break;
+        parsed.kind = IniLine::Section;
+        parsed.first = line.substr(at + 1, close - at - 1);
+        break;
+    }
+    default:
+        parsed.kind = IniLine::Key;
+        parsed.first = Trim(line.substr(0, at), " ");
+        parsed.second = Trim(line.substr(at + 1), " ");
+        break;
+    }
+    return parsed;
+}
+
+// A control character (tab included) may not begin a line; bytes of 0x80 and above may (GBK text).
+bool BeginsWithControl(const std::string& line)
+{
+    unsigned char c = static_cast<unsigned char>(line[0]);
+    return c < 0x20 || c == 0x7F;
+}
+
+std::string StripCarriageReturn(const std::string& line)
+{
+    if (!line.empty() && line.back() == '\r')
+        return line.substr(0, line.size() - 1);
+    return line;
+}
+
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// The whole file; false when it exists but cannot be read. A missing file reads as empty.
+bool ReadWholeFile(const std::string& path, std::string* content, bool* exists)
+{
+    content->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    *exists = fd >= 0;
+    if (fd < 0)
+        return errno == ENOENT;
+    char buffer[8192];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        content->append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return n == 0;
+}
+
+// Writes content to a temporary file beside path and renames it over path.
+bool ReplaceFile(const std::string& path, const std::string& content, mode_t mode)
+{
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, mode) == 0;
+    size_t done = 0;
+    while (ok && done < content.size()) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace
+
+CIniReader::CIniReader(const std::string& path) : m_path(path) {}
+
+bool CIniReader::ReadFile()
+{
+    m_sections.clear();
+    m_sectionNames.clear();
+    m_headerComments.clear();
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    std::string current;
+    std::string raw;
+    while (std::getline(in, raw)) {
+        std::string line = StripCarriageReturn(raw);
+        if (line.empty())
+            continue;
+        if (BeginsWithControl(line)) {
+            std::printf("Failing on char %d\n", static_cast<unsigned char>(line[0]));
+            std::fflush(stdout);
+            return false;
+        }
+        IniLine parsed = ParseLine(line);
+        switch (parsed.kind) {
+        case IniLine::Comment:
+            if (FindKey(current) >= 0)
+                KeyComment(current, parsed.first);
+            else
+                HeaderComment(parsed.first);
+            break;
+        case IniLine::Section:
+            current = parsed.first;
+            AddKeyName(current);
+            break;
+        case IniLine::Key:
+            SetValue(current, parsed.first, parsed.second, true);
+            break;
+        case IniLine::Other:
+            break;
+        }
+    }
+    return !m_sectionNames.empty();
+}
+
+std::string CIniReader::GetValue(const std::string& section, const std::string& key,
+                                 const std::string& defValue) const
+{
+    int sectionIndex = FindKey(section);
+    if (sectionIndex < 0)
+        return defValue;
+    int valueIndex = FindValue(sectionIndex, key);
+    if (valueIndex < 0)
+        return defValue;
+    return m_sections[sectionIndex].values[valueIndex];
+}
+
+int32_t CIniReader::GetValueInt(const std::string& section, const std::string& key, int32_t defValue) const
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", defValue);
+    return std::atoi(GetValue(section, key, text).c_str());
+}
+
+bool CIniReader::WriteValue(const std::string& section, const std::string& key, const std::string& value)
+{
+    // A name or value that would read back differently, or would add lines, is refused.
+    if (HasLineBreak(section) || HasLineBreak(value) || key.empty() || HasLineBreak(key) ||
+        key.find_first_of(";#[=") != std::string::npos || Trim(key, " ") != key || BeginsWithControl(key))
+        return false;
+
+    std::string content;
+    bool exists = false;
+    if (!ReadWholeFile(m_path, &content, &exists))
+        return false;
+    struct stat info {};
+    mode_t mode = (exists && stat(m_path.c_str(), &info) == 0) ? (info.st_mode & 07777) : 0644;
+
+    // The file as lines, each with its own line end.
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < content.size();) {
+        size_t end = content.find('\n', start);
+        end = end == std::string::npos ? content.size() : end + 1;
+        lines.push_back(content.substr(start, end - start));
+        start = end;
+    }
+    const std::string eol = content.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+
+    // Keys before any section line belong to the nameless section, which starts at the top.
+    // The last line of the key counts (a later line replaces an earlier one when read).
+    const std::string wanted = CheckCase(section);
+    std::string current;
+    bool inFirstBlock = wanted.empty();
+    bool firstBlockSeen = wanted.empty();
+    size_t insertAt = 0;
+    int keyLine = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string line = StripCarriageReturn(lines[i].back() == '\n' ? lines[i].substr(0, lines[i].size() - 1)
+                                                                         : lines[i]);
+        if (line.empty())
+            continue;
+        IniLine parsed = ParseLine(line);
+        if (parsed.kind == IniLine::Section) {
+            current = CheckCase(parsed.first);
+            inFirstBlock = current == wanted && !firstBlockSeen;
+            if (inFirstBlock) {
+                firstBlockSeen = true;
+                insertAt = i + 1;
+            }
+        } else if (parsed.kind == IniLine::Key && current == wanted) {
+            if (CheckCase(parsed.first) == CheckCase(key))
+                keyLine = static_cast<int>(i);
+            else if (inFirstBlock)
+                insertAt = i + 1;
+        }
+    }
+
+    if (!lines.empty() && lines.back().back() != '\n')
+        lines.back() += eol;
+    if (keyLine >= 0) {
+        std::string line = lines[keyLine];
+        std::string ending = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0 ? "\r\n" : "\n";
+        std::string written = Trim(line.substr(0, line.find('=')), " ");
+        lines[keyLine] = written + "=" + value + ending;
+    } else if (firstBlockSeen) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), key + "=" + value + eol);
+    } else {
+        lines.push_back("[" + section + "]" + eol);
+        lines.push_back(key + "=" + value + eol);
+    }
+
+    std::string updated;
+    for (const std::string& line : lines)
+        updated += line;
+    if (!ReplaceFile(m_path, updated, mode))
+        return false;
+    SetValue(section, key, value, true);
+    return true;
+}
+
+int CIniReader::FindKey(const std::string& section) const
+{
+    const std::string wanted = CheckCase(section);
+    for (size_t i = 0; i < m_sectionNames.size(); ++i)
+        if (CheckCase(m_sectionNames[i]) == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CIniReader::FindValue(int sectionIndex, const std::string& key) const
+{
+    const std::string wanted = CheckCase(key);
+    const IniSection& section = m_sections[sectionIndex];
+    for (size_t i = 0; i < section.keys.size(); ++i)
+        if (CheckCase(section.keys[i]) == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CIniReader::AddKeyName(const std::string& section)
+{
+    m_sectionNames.push_back(section);
+    m_sections.emplace_back();
+    return static_cast<int>(m_sectionNames.size()) - 1;
+}
+
+bool CIniReader::SetValue(const std::string& section, const std::string& key, const std::string& value, bool create)
+{
+    int sectionIndex = FindKey(section);
+    if (sectionIndex < 0) {
+        if (!create)
+            return false;
+        sectionIndex = AddKeyName(section);
+    }
+    int valueIndex = FindValue(sectionIndex, key);
+    IniSection& target = m_sections[sectionIndex];
+    if (valueIndex >= 0) {
+        target.values[valueIndex] = value;
+        return true;
+    }
+    if (!create)
+        return false;
+    target.keys.push_back(key);
+    target.values.push_back(value);
+    return true;
+}
+
+void CIniReader::HeaderComment(const std::string& comment)
+{
+    m_headerComments.push_back(comment);
+}
+
+void CIniReader::KeyComment(const std::string& section, const std::string& comment)
+{
+    int sectionIndex = FindKey(section);
+    if (sectionIndex >= 0)
+        m_sections[sectionIndex].comments.push_back(comment);
+}
+
+std::string CIniReader::CheckCase(std::string text) const
+{
+    if (m_caseInsensitive)
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}

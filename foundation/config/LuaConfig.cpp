@@ -1,0 +1,367 @@
+// Reads configuration files written as Lua chunks and answers lookups by dotted path.
+#include "LuaConfig.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <locale.h>
+#include <unistd.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace {
+
+// Tables are read only while the stack holds fewer than 18 values: with an empty stack, the
+// global's own table and eight levels below it. LUA_MINSTACK (20) slots are always available.
+constexpr int kStackLimit = 20;
+
+// Switches the calling thread to the "C" locale for the life of the guard (Lua's number parsing
+// and printing follow LC_NUMERIC).
+class CLocaleGuard {
+public:
+    CLocaleGuard() : m_previous(uselocale(CLocale())) {}
+    ~CLocaleGuard() { uselocale(m_previous); }
+    CLocaleGuard(const CLocaleGuard&) = delete;
+    CLocaleGuard& operator=(const CLocaleGuard&) = delete;
+
+private:
+    static locale_t CLocale()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        return c;
+    }
+    locale_t m_previous;
+};
+
+void OpenLibrary(lua_State* state, lua_CFunction open, const char* name)
+{
+    lua_pushcfunction(state, open);
+    lua_pushstring(state, name);
+    lua_call(state, 1, 0);
+}
+
+void RemoveGlobal(lua_State* state, const char* name)
+{
+    lua_pushnil(state);
+    lua_setfield(state, LUA_GLOBALSINDEX, name);
+}
+
+// The pieces of a dotted path, empty ones dropped.
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+std::string FormatNumber(lua_Number number)
+{
+    int size = std::snprintf(nullptr, 0, "%f", number);
+    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%f", number);
+    return text;
+}
+
+int32_t ClampToInt32(long long value)
+{
+    return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
+
+// The integer part of a number's "%f" text (toward zero), held to the int32 range.
+int32_t IntegerOfText(const std::string& text)
+{
+    return ClampToInt32(std::strtoll(text.c_str(), nullptr, 10));
+}
+
+// A number with its fraction dropped (toward zero), held to the int32 range; NaN gives 0.
+int32_t TruncateNumber(lua_Number number)
+{
+    if (std::isnan(number))
+        return 0;
+    if (number <= static_cast<lua_Number>(INT32_MIN))
+        return INT32_MIN;
+    if (number >= static_cast<lua_Number>(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<int32_t>(number);
+}
+
+// The text a table entry is known by: a string key unchanged, a number key as "%d" of its integer.
+bool KeyText(lua_State* state, int index, std::string* text)
+{
+    int type = lua_type(state, index);
+    if (type == LUA_TSTRING) {
+        size_t length = 0;
+        const char* bytes = lua_tolstring(state, index, &length);
+        text->assign(bytes, length);
+        return true;
+    }
+    if (type == LUA_TNUMBER) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%td", lua_tointeger(state, index));
+        *text = buffer;
+        return true;
+    }
+    return false;
+}
+
+// The value text of the stack top: boolean "%d", number "%f", string itself, others empty.
+std::string ValueText(lua_State* state)
+{
+    switch (lua_type(state, -1)) {
+    case LUA_TBOOLEAN:
+        return lua_toboolean(state, -1) ? "1" : "0";
+    case LUA_TNUMBER:
+        return FormatNumber(lua_tonumber(state, -1));
+    case LUA_TSTRING: {
+        size_t length = 0;
+        const char* bytes = lua_tolstring(state, -1, &length);
+        return std::string(bytes, length);
+    }
+    default:
+        return std::string();
+    }
+}
+
+// False for a value type outside the nine Lua types, after the line the reader has always written.
+bool KnownType(int type)
+{
+    if (type >= LUA_TNIL && type <= LUA_TTHREAD)
+        return true;
+    std::printf("Lua GetList Err\n");
+    std::fflush(stdout);
+    return false;
+}
+
+// The file's bytes; false when it cannot be read.
+bool ReadSource(const std::string& path, std::string* source)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[16384];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        source->append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return n == 0;
+}
+
+} // namespace
+
+CLuaConfig::CLuaConfig() : m_state(luaL_newstate())
+{
+    OpenLibrary(m_state, luaopen_base, "");
+    OpenLibrary(m_state, luaopen_string, LUA_STRLIBNAME);
+    OpenLibrary(m_state, luaopen_table, LUA_TABLIBNAME);
+    OpenLibrary(m_state, luaopen_math, LUA_MATHLIBNAME);
+    // Configuration files only assign tables: nothing that loads code or reaches files.
+    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "module"})
+        RemoveGlobal(m_state, name);
+}
+
+CLuaConfig::~CLuaConfig()
+{
+    lua_close(m_state);
+}
+
+bool CLuaConfig::LoadFile(const std::string& path)
+{
+    CLocaleGuard locale;
+    std::string source;
+    if (!ReadSource(path, &source))
+        return false;
+    // A first line starting with "#" is skipped as luaL_loadfile does; its line end stays.
+    size_t skip = 0;
+    if (!source.empty() && source[0] == '#') {
+        skip = source.find('\n');
+        if (skip == std::string::npos)
+            skip = source.size();
+    }
+    // Precompiled chunks could break out of the restricted state: only source text is run.
+    if (skip < source.size() && source[skip] == LUA_SIGNATURE[0])
+        return false;
+    const int top = lua_gettop(m_state);
+    const std::string chunkName = "@" + path;
+    bool ok = luaL_loadbuffer(m_state, source.data() + skip, source.size() - skip, chunkName.c_str()) == 0 &&
+              lua_pcall(m_state, 0, LUA_MULTRET, 0) == 0;
+    // The error message, or whatever the chunk returned, is dropped.
+    lua_settop(m_state, top);
+    return ok;
+}
+
+void CLuaConfig::PushGlobal(const std::string& name)
+{
+    lua_pushlstring(m_state, name.data(), name.size());
+    lua_rawget(m_state, LUA_GLOBALSINDEX);
+}
+
+bool CLuaConfig::FindValue(const std::vector<std::string>& pieces, int type, std::string* valueText)
+{
+    const int top = lua_gettop(m_state);
+    PushGlobal(pieces[0]);
+    bool found = lua_type(m_state, -1) == LUA_TTABLE;
+    // Each step leaves the entry's key and value on the stack, as reading the tree would.
+    for (size_t i = 1; found && i < pieces.size(); ++i) {
+        const bool last = i + 1 == pieces.size();
+        const int wanted = last ? type : LUA_TTABLE;
+        found = false;
+        if (lua_gettop(m_state) + 2 >= kStackLimit)
+            break;
+        lua_pushnil(m_state);
+        std::string key;
+        while (lua_next(m_state, -2) != 0) {
+            int valueType = lua_type(m_state, -1);
+            if (KnownType(valueType) && valueType == wanted && KeyText(m_state, -2, &key) && key == pieces[i]) {
+                found = true;
+                break;
+            }
+            lua_pop(m_state, 1);
+        }
+    }
+    if (found)
+        *valueText = ValueText(m_state);
+    lua_settop(m_state, top);
+    return found;
+}
+
+bool CLuaConfig::GetInt(const std::string& path, int32_t* out)
+{
+    CLocaleGuard locale;
+    std::vector<std::string> pieces = Split(path, '.');
+    if (pieces.empty())
+        return false;
+    if (pieces.size() == 1) {
+        PushGlobal(pieces[0]);
+        bool ok = lua_type(m_state, -1) == LUA_TNUMBER;
+        if (ok)
+            *out = ClampToInt32(lua_tointeger(m_state, -1));
+        lua_pop(m_state, 1);
+        return ok;
+    }
+    std::string text;
+    if (!FindValue(pieces, LUA_TNUMBER, &text))
+        return false;
+    *out = IntegerOfText(text);
+    return true;
+}
+
+bool CLuaConfig::GetBool(const std::string& path, bool* out)
+{
+    CLocaleGuard locale;
+    std::vector<std::string> pieces = Split(path, '.');
+    if (pieces.empty())
+        return false;
+    if (pieces.size() == 1) {
+        PushGlobal(pieces[0]);
+        bool ok = lua_type(m_state, -1) == LUA_TBOOLEAN;
+        if (ok)
+            *out = lua_toboolean(m_state, -1) != 0;
+        lua_pop(m_state, 1);
+        return ok;
+    }
+    std::string text;
+    if (!FindValue(pieces, LUA_TBOOLEAN, &text))
+        return false;
+    *out = std::atoi(text.c_str()) != 0;
+    return true;
+}
+
+bool CLuaConfig::GetString(const std::string& path, std::string* out)
+{
+    CLocaleGuard locale;
+    out->clear();
+    std::vector<std::string> pieces = Split(path, '.');
+    if (pieces.empty())
+        return false;
+    if (pieces.size() == 1) {
+        PushGlobal(pieces[0]);
+        bool ok = lua_type(m_state, -1) == LUA_TSTRING;
+        if (ok)
+            *out = ValueText(m_state);
+        lua_pop(m_state, 1);
+        return ok;
+    }
+    return FindValue(pieces, LUA_TSTRING, out);
+}
+
+bool CLuaConfig::LoadTable(const std::string& name)
+{
+    CLocaleGuard locale;
+    m_stringCache.clear();
+    m_intCache.clear();
+    const int top = lua_gettop(m_state);
+    PushGlobal(name);
+    if (lua_type(m_state, -1) == LUA_TTABLE)
+        FlattenTable(name);
+    lua_settop(m_state, top);
+    return true;
+}
+
+void CLuaConfig::FlattenTable(const std::string& prefix)
+{
+    if (lua_gettop(m_state) + 2 >= kStackLimit)
+        return;
+    lua_pushnil(m_state);
+    std::string key;
+    while (lua_next(m_state, -2) != 0) {
+        int type = lua_type(m_state, -1);
+        if (KnownType(type) && KeyText(m_state, -2, &key)) {
+            const std::string dotted = prefix + "." + key;
+            switch (type) {
+            case LUA_TBOOLEAN:
+                m_intCache[dotted] = lua_toboolean(m_state, -1) ? 1 : 0;
+                break;
+            case LUA_TNUMBER:
+                m_intCache[dotted] = TruncateNumber(lua_tonumber(m_state, -1));
+                break;
+            case LUA_TSTRING:
+                m_stringCache[dotted] = ValueText(m_state);
+                break;
+            case LUA_TTABLE:
+                FlattenTable(dotted);
+                break;
+            default:
+                break;
+            }
+        }
+        lua_pop(m_state, 1);
+    }
+}
+
+bool CLuaConfig::GetCachedInt(const std::string& key, int32_t* out) const
+{
+    auto found = m_intCache.find(key);
+    if (found == m_intCache.end())
+        return false;
+    *out = found->second;
+    return true;
+}
+
+bool CLuaConfig::GetCachedString(const std::string& key, std::string* out) const
+{
+    auto found = m_stringCache.find(key);
+    if (found == m_stringCache.end())
+        return false;
+    *out = found->second;
+    return true;
+}

@@ -1,0 +1,51 @@
+// Reads configuration files written as Lua chunks and answers lookups by dotted path.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+// One private script state into which configuration files are run. The state has only the
+// base, string, table and math libraries, without the base functions that load code
+// (dofile, loadfile, load, loadstring); precompiled chunks are refused. Numbers are read and
+// written in the "C" locale whatever the process locale is.
+// Not shared between threads: the owner serialises every call.
+class CLuaConfig {
+public:
+    CLuaConfig();
+    ~CLuaConfig();
+    CLuaConfig(const CLuaConfig&) = delete;
+    CLuaConfig& operator=(const CLuaConfig&) = delete;
+
+    // Runs the file; false when it is missing, does not compile or fails while it runs (what it
+    // assigned before the failure stays). Later files see and may overwrite earlier globals.
+    bool LoadFile(const std::string& path);
+
+    // Live lookups by dotted path ("config.hall.title"); empty pieces are dropped. The value must
+    // have the asked type: numbers are not read as texts or texts as numbers. out is written
+    // only on success, except that GetString empties it first.
+    bool GetInt(const std::string& path, int32_t* out);
+    bool GetBool(const std::string& path, bool* out);
+    bool GetString(const std::string& path, std::string* out);
+
+    // Empties both caches and fills them from the global table name: every string under its
+    // dotted key in the text cache, every number (fraction dropped) and boolean (0 or 1) in the
+    // integer cache. True also when the global is missing or not a table.
+    bool LoadTable(const std::string& name);
+    // Exact lookups of a full dotted key in the caches; out is untouched on a miss.
+    bool GetCachedInt(const std::string& key, int32_t* out) const;
+    bool GetCachedString(const std::string& key, std::string* out) const;
+
+private:
+    // The text form of the value at the end of a path of two or more pieces, when it has the type.
+    bool FindValue(const std::vector<std::string>& pieces, int type, std::string* valueText);
+    void FlattenTable(const std::string& prefix);
+    void PushGlobal(const std::string& name);
+
+    std::map<std::string, std::string> m_stringCache;
+    std::map<std::string, int32_t> m_intCache;
+    lua_State* m_state;
+};
