@@ -1,0 +1,41 @@
+// Program paths at the file-system boundary: GBK-aware separators, GBK to UTF-8, case-insensitive lookup.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Paths inside the programs are GBK texts that may use "\" or "/" (packages made for Windows).
+// The file system takes UTF-8 paths with "/". Every function here keeps no state and is safe
+// from any thread.
+
+// True when byte c starts a two-byte GBK character (its second byte may be 0x5C, "\").
+inline bool IsGbkLeadByte(unsigned char c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
+
+// Position of the first or last separator byte in a GBK text, moving by whole characters, so the
+// second byte of a two-byte character is never taken; npos when there is none.
+size_t GbkFindFirst(const std::string& text, char separator, size_t from = 0);
+size_t GbkFindLast(const std::string& text, char separator);
+
+// Every "\" that is a character of its own becomes "/".
+std::string ToSlashes(const std::string& path);
+
+// The file-system form of a program path: "/" separators, UTF-8, and relative paths taken from
+// the program folder (GetModulePath).
+std::string NativePath(const std::string& path);
+
+// NativePath, and when nothing exists there, the same path looked up one component at a time
+// without regard to ASCII letter case. The exact form is returned when no match exists either.
+std::string ExistingPath(const std::string& path);
+
+// The same as ExistingPath for a path already in file-system form.
+std::string FindPathNoCase(const std::string& nativePath);
+
+// A GBK path made absolute (relative ones from the program folder) with "/" separators and
+// without "." and ".." components or doubled separators.
+std::string FullPath(const std::string& path);
+
+// Compares two GBK texts ignoring ASCII letter case; "\" and "/" are equal.
+bool SamePathNoCase(const std::string& a, const std::string& b);

@@ -1,0 +1,26 @@
+// One echo to a host with the system's ping program, and the round-trip time read from its output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Pings host once and waits at most 10 seconds for the program. 1 when the output was understood
+// (a reply with its time, or a timed-out echo), 0 otherwise, also for a host text that is not a
+// plain host name or dotted IPv4 address (letters, digits, "." and "-", not starting with "-",
+// at most 65 characters). *average gets the average round trip in milliseconds, -1 when there is
+// none; ipOut (ipSize bytes) gets the host's IPv4 address as dotted text when it resolves.
+// Blocks the calling thread; keeps no state; safe from any thread.
+int32_t PingHost(const char* host, int32_t* average, char* ipOut, size_t ipSize);
+
+// Reads the output of a ping program (Linux, or the English or Chinese forms of the other
+// system); the same results as PingHost.
+int32_t ParsePingOutput(const char* output, int32_t* average);
+
+// True when host may be handed to the ping program.
+bool IsPlainHost(const char* host);
+
+// Runs "ping -c 1 -W 10 -- host" (found on PATH, no shell, LC_ALL=C) with standard output and
+// standard error read into *output (at most 1024 bytes kept). False when the program could not be
+// started or did not end within timeLimitMs, in which case it and its children are killed.
+bool RunPingProgram(const char* host, uint32_t timeLimitMs, std::string* output);

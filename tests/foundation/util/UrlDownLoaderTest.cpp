@@ -1,0 +1,193 @@
+// Tests of the URL downloader and the download thread against a loopback HTTP server.
+#include "foundation/util/DownloadThread.h"
+#include "foundation/util/UrlDownLoader.h"
+
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempProgramFolder.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class RecordingPoster : public IDownloadResultPoster {
+public:
+    void PostDownloadResult(int32_t code) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_codes.push_back(code);
+    }
+    std::vector<int32_t> Codes()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_codes;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<int32_t> m_codes;
+};
+
+class UrlDownLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.IsListening());
+        CUrlDownLoader::SetResultPoster(m_poster);
+        ASSERT_TRUE(m_downloader.Init(nullptr));
+    }
+    void TearDown() override
+    {
+        m_downloader.Cleanup();
+        CUrlDownLoader::SetResultPoster(nullptr);
+    }
+    // Downloads and returns the result: 0 or the status written.
+    int32_t Fetch(const std::string& url, const std::string& path)
+    {
+        int32_t status = 0;
+        bool ok = m_downloader.Download(url.c_str(), path.c_str(), &status);
+        EXPECT_EQ(ok, status == 0) << url;
+        return status;
+    }
+
+    HttpTestServer m_server;
+    TempProgramFolder m_folder;
+    std::shared_ptr<RecordingPoster> m_poster = std::make_shared<RecordingPoster>();
+    CUrlDownLoader m_downloader;
+};
+
+TEST_F(UrlDownLoaderTest, ResultCodesArePostedOncePerDownload)
+{
+    m_server.AddFile("/files/game.zip", std::string(300000, 'z'));
+    m_server.AddStatus("/missing.zip", 404, "no such file");
+    m_server.AddStatus("/broken.zip", 500, "server error");
+    m_server.AddRedirect("/moved.zip", "/files/game.zip");
+    m_server.AddTruncated("/cut.zip", std::string(5000, 'c'), 100);
+    struct Case {
+        std::string url;
+        std::string path;
+        int32_t code;
+    };
+    const std::string out = m_folder.Path() + "out.bin";
+    const Case cases[] = {
+        {m_server.Url("/files/game.zip"), out, 0},
+        {"127.0.0.1/files/game.zip", out, 2},  // no scheme, and no base address
+        {"http://", out, 2},
+        {"", out, 2},
+        {m_server.Url("/"), out, 3},
+        {m_server.Url(""), out, 3},
+        {m_server.Url("/files/game.zip"), m_folder.Path() + "no/such/folder/x.bin", 4},
+        {m_server.Url("/missing.zip"), out, 6},
+        {m_server.Url("/broken.zip"), out, 7},
+        {m_server.Url("/moved.zip"), out, 7},
+        {m_server.Url("/cut.zip"), out, 7},
+    };
+    std::vector<int32_t> expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.code, Fetch(c.url, c.path)) << c.url << " -> " << c.path;
+        expected.push_back(c.code);
+    }
+    EXPECT_EQ(expected, m_poster->Codes());
+    EXPECT_EQ(18, CUrlDownLoader::LastResult());  // CURLE_PARTIAL_FILE of the cut body
+}
+
+TEST_F(UrlDownLoaderTest, FetchedAndNotFoundFilesHoldWhatTheServerSent)
+{
+    std::string body;
+    for (int i = 0; i < 70000; ++i)
+        body += static_cast<char>(i * 7);
+    m_server.AddFile("/data.bin", body);
+    m_server.AddStatus("/gone.bin", 404, "the 404 page");
+    EXPECT_EQ(0, Fetch(m_server.Url("/data.bin?v=1"), m_folder.Path() + "data.bin"));
+    EXPECT_EQ(body, m_folder.ReadFile("data.bin"));
+    EXPECT_EQ(0, Fetch(m_server.Url("/data.bin"), "relative.bin"));  // from the program folder
+    EXPECT_EQ(body, m_folder.ReadFile("relative.bin"));
+    EXPECT_EQ(6, Fetch(m_server.Url("/gone.bin"), m_folder.Path() + "gone.bin"));
+    EXPECT_EQ("the 404 page", m_folder.ReadFile("gone.bin"));
+    EXPECT_EQ(1, m_server.RequestCount("/gone.bin"));
+}
+
+TEST_F(UrlDownLoaderTest, NotSetUpGivesOneAndTouchesNothing)
+{
+    m_downloader.Cleanup();
+    m_server.AddFile("/a.txt", "a");
+    EXPECT_EQ(1, Fetch(m_server.Url("/a.txt"), m_folder.Path() + "a.txt"));
+    EXPECT_FALSE(m_folder.Exists("a.txt"));
+    EXPECT_EQ(0, m_server.RequestCount("/a.txt"));
+
+    // Init twice in a row, and a local file that cannot be made does not take the downloader down.
+    ASSERT_TRUE(m_downloader.Init(nullptr));
+    ASSERT_TRUE(m_downloader.Init(""));
+    EXPECT_EQ(4, Fetch(m_server.Url("/a.txt"), m_folder.Path() + "none/a.txt"));
+    EXPECT_EQ(0, Fetch(m_server.Url("/a.txt"), m_folder.Path() + "a.txt"));
+    EXPECT_EQ((std::vector<int32_t>{1, 4, 0}), m_poster->Codes());
+}
+
+TEST_F(UrlDownLoaderTest, RelativeUrlsResolveAgainstTheBase)
+{
+    m_server.AddFile("/base/dir/file.txt", "resolved");
+    ASSERT_TRUE(m_downloader.Init(m_server.Url("/base/index.html").c_str()));
+    EXPECT_EQ(0, Fetch("dir/file.txt", m_folder.Path() + "f.txt"));
+    EXPECT_EQ("resolved", m_folder.ReadFile("f.txt"));
+}
+
+TEST_F(UrlDownLoaderTest, ThreeDownloadsRunAtOnce)
+{
+    // Each body takes about a second, so the three transfers overlap.
+    const std::string body(4000, 'q');
+    m_server.AddSlow("/slow.bin", body, 400, 100);
+    std::vector<std::thread> threads;
+    bool results[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back([&, i] {
+            int32_t status = 0;
+            std::string path = m_folder.Path() + "slow" + std::to_string(i) + ".bin";
+            results[i] = m_downloader.Download(m_server.Url("/slow.bin").c_str(), path.c_str(), &status);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(results[i]) << i;
+        EXPECT_EQ(body, m_folder.ReadFile("slow" + std::to_string(i) + ".bin"));
+    }
+    EXPECT_EQ((std::vector<int32_t>{0, 0, 0}), m_poster->Codes());
+}
+
+TEST_F(UrlDownLoaderTest, TransferLongerThanTenSecondsFails)
+{
+    // 25 pieces, half a second apart: about 12 seconds in all.
+    m_server.AddSlow("/stall.bin", std::string(25, 's'), 1, 500);
+    EXPECT_EQ(7, Fetch(m_server.Url("/stall.bin"), m_folder.Path() + "stall.bin"));
+    EXPECT_EQ((std::vector<int32_t>{7}), m_poster->Codes());
+    EXPECT_EQ(28, CUrlDownLoader::LastResult());  // CURLE_OPERATION_TIMEDOUT
+}
+
+TEST_F(UrlDownLoaderTest, RetriesUntilOneAttemptSucceeds)
+{
+    m_server.AddFile("/ok.txt", "ok");
+    m_server.AddStatus("/never.txt", 404, "");
+    std::string path = m_folder.Path() + "r.txt";
+    EXPECT_EQ(0, DownloadWithRetries(m_server.Url("/ok.txt").c_str(), path.c_str(), 3));
+    EXPECT_EQ(1, m_server.RequestCount("/ok.txt"));
+    EXPECT_EQ(6, DownloadWithRetries(m_server.Url("/never.txt").c_str(), path.c_str(), 3));
+    EXPECT_EQ(3, m_server.RequestCount("/never.txt"));
+    EXPECT_EQ(0, DownloadWithRetries(m_server.Url("/ok.txt").c_str(), path.c_str(), 0));
+    EXPECT_EQ(0, DownloadWithRetries("", path.c_str(), 3));
+    EXPECT_EQ(1, m_server.RequestCount("/ok.txt"));
+    EXPECT_EQ((std::vector<int32_t>{0, 6, 6, 6}), m_poster->Codes());
+
+    DownloadTask task{};
+    std::snprintf(task.url, sizeof(task.url), "%s", m_server.Url("/ok.txt").c_str());
+    std::snprintf(task.path, sizeof(task.path), "%s", (m_folder.Path() + "task.txt").c_str());
+    task.attempts = 2;
+    uint32_t exitCode = 99;
+    std::thread worker([&] { exitCode = DownloadThreadProc(&task); });
+    worker.join();
+    EXPECT_EQ(0u, exitCode);
+    EXPECT_EQ("ok", m_folder.ReadFile("task.txt"));
+}
+
+}  // namespace
