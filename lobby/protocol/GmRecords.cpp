@@ -1,0 +1,89 @@
+// The game-master console records of the game link (29001 to 29006).
+#include "GmRecords.h"
+
+#include "PlayerRecords.h"
+#include "RecordIo.h"
+
+using namespace recordio;
+
+namespace {
+
+constexpr auto Fields29001 = [](auto& io, auto& r) {
+    for (auto& value : r.values)
+        io(value);
+    io(r.text);
+};
+constexpr auto FieldsGmEntry = [](auto& io, auto& r) { io(r.value1, r.value2, r.value3, r.text); };
+
+}  // namespace
+
+CBinaryStream& Deserialize29001(CBinaryStream& stream, GmQueryText& record)
+{
+    return ReadRecord(stream, record, Fields29001);
+}
+
+CBinaryStream& Serialize29001(CBinaryStream& stream, const GmQueryText& record)
+{
+    return WriteRecord(stream, record, Fields29001);
+}
+
+CBinaryStream& Deserialize29002(CBinaryStream& stream, GmList& record)
+{
+    Zero(record);
+    ReadInts(stream, record.value, record.count);
+    record.count = CheckCount(record.count, GmList::kCapacity);
+    for (int32_t i = 0; i < record.count; ++i)
+        ReadRecord(stream, record.entries[i], FieldsGmEntry);
+    return stream;
+}
+
+CBinaryStream& Serialize29002(CBinaryStream& stream, const GmList& record)
+{
+    int32_t count = CutCount(record.count, GmList::kCapacity);
+    WriteInts(stream, record.value, count);
+    for (int32_t i = 0; i < count; ++i)
+        WriteRecord(stream, record.entries[i], FieldsGmEntry);
+    return stream;
+}
+
+CBinaryStream& Deserialize29004(CBinaryStream& stream, GmTriples& record)
+{
+    Zero(record);
+    ReadInts(stream, record.value, record.count);
+    record.count = CheckCount(record.count, GmTriples::kCapacity);
+    for (int32_t i = 0; i < record.count; ++i)
+        ReadInts(stream, record.entries[i][0], record.entries[i][1], record.entries[i][2]);
+    return stream;
+}
+
+CBinaryStream& Serialize29004(CBinaryStream& stream, const GmTriples& record)
+{
+    int32_t count = CutCount(record.count, GmTriples::kCapacity);
+    WriteInts(stream, record.value, count);
+    for (int32_t i = 0; i < count; ++i)
+        WriteInts(stream, record.entries[i][0], record.entries[i][1], record.entries[i][2]);
+    return stream;
+}
+
+CBinaryStream& Deserialize29005(CBinaryStream& stream, NoticeRecord& record)
+{
+    return Deserialize25183(stream, record);
+}
+
+CBinaryStream& Serialize29005(CBinaryStream& stream, const NoticeRecord& record)
+{
+    return Serialize25183(stream, record);
+}
+
+CBinaryStream& Deserialize29006(CBinaryStream& stream, GmPlayer& record)
+{
+    Zero(record);
+    stream.ReadValue(&record.value);
+    return DeserializeRoomPlayer(stream, record.player);
+}
+
+CBinaryStream& Serialize29006(CBinaryStream& stream, const GmPlayer& record)
+{
+    stream.WriteValue(record.value);
+    return SerializeRoomPlayer(stream, record.player);
+}

@@ -1,0 +1,214 @@
+// The records of the requests sent to the lobby server, and of the replies that share them.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/stream/BinaryStream.h"
+
+// The texts that end a record without a bound from a later field are held in arrays of this size.
+constexpr size_t kLastTextSize = 256;
+
+// Message 25005: the machine facts collected at start-up.
+struct LobbyRequest25005 {
+    int32_t numberid;
+    int32_t areaid;
+    uint16_t totalMemory;  // MiB
+    uint16_t freeMemory;   // MiB
+    uint16_t unsent;       // held in the record, never sent
+    uint16_t screenWidth;
+    uint16_t screenHeight;
+    uint16_t screenDpi;
+    char cpuVendor[20];
+    int32_t cpuFamily;
+    int32_t mmx;
+    uint8_t systemClass;
+    char mac[18];
+    char text21[21];
+    int32_t value1;
+    int32_t value2;
+    char serverAddress[20];
+    int32_t stepTimes[20];  // milliseconds of the start-up and login steps
+    int32_t value3;         // sent before stepTimes
+};
+
+// Message 25040.
+struct LobbyRequest25040 {
+    int32_t areaid;
+    int32_t numberid;
+    char account[21];
+    char pwddigest[35];
+    int32_t type;  // 12 and 21 (relief coin) are the main window's own
+    int32_t value;
+};
+
+// Message 25050 (registration).
+struct LobbyRequest25050 {
+    char text1[24];
+    int32_t value1;
+    char text2[22];
+    int16_t value2;
+    char text3[36];
+    int32_t value3;
+    char text4[20];
+    int32_t value4;
+    char text5[24];
+    int32_t value5;
+    int32_t value6;
+    int32_t value7;
+    char text6[17];
+    char text7[19];
+};
+
+// Message 25060 (personal information; also on the coin link).
+struct LobbyRequest25060 {
+    int32_t value1;
+    int32_t value2;
+    char pwddigest[33];
+    char text1[21];
+    int16_t value3;
+    int32_t value4;
+    int32_t value5;
+    int32_t value6;
+};
+
+// Message 25070, both ways.
+struct IdentityInfo {
+    int32_t numberid;
+    int32_t areaid;
+    char pwddigest[33];
+    char text1[50];
+    char text2[20];
+    char text3[30];
+    char text4[15];
+    char text5[30];
+};
+static_assert(sizeof(IdentityInfo) == 188);
+
+// Message 25080 (password).
+struct LobbyRequest25080 {
+    int32_t value1;
+    int32_t value2;
+    int32_t value3;
+    char pwddigest[33];
+    char text1[kLastTextSize];
+};
+
+// Message 25090 (bank).
+struct LobbyRequest25090 {
+    int32_t value1;
+    int32_t value2;
+    char text1[36];
+    int32_t value3;
+    int32_t value4;
+    char text2[36];
+    int32_t value5;
+};
+
+// Message 25091 from the lobby.
+struct LobbyText25091 {
+    char text[40];
+};
+
+// Message 25100, both ways (bank).
+struct LobbyRecord25100 {
+    int32_t value1;
+    int32_t value2;
+    char pwddigest[33];
+    int32_t value3;
+    int32_t value4;
+    int32_t value5;
+    char text1[33];
+    char text2[512];
+    int32_t value6;
+    int32_t value7;
+};
+
+// Message 25140.
+struct LobbyRequest25140 {
+    int32_t value1;
+    int32_t value2;
+    char pwddigest[33];
+    char text1[kLastTextSize];
+};
+
+// Message 25160, both ways (password recovery); the fields after raw are on the wire for kind 1 only.
+struct QuestionRecord {
+    int16_t kind;
+    int32_t value1;
+    int32_t raw[4];  // sixteen bytes copied as they are, never byte-swapped
+    char text1[21];
+    char text2[33];
+    int32_t value2;
+    int32_t value3;
+    char text3[21];
+};
+
+// Messages 25170 and 25201.
+struct TextRecord {
+    int32_t value1;
+    int32_t value2;
+    int32_t value3;
+    char text[256];
+};
+
+// Message 25181 (transfer).
+struct LobbyRequest25181 {
+    int32_t values[5];
+    char text1[kLastTextSize];
+};
+
+// Message 25182, both ways.
+struct LobbyRequest25182 {
+    int32_t value1;
+    char text1[50];
+};
+
+// Message 25183 from the lobby and 29005 from the game server.
+struct NoticeRecord {
+    int32_t value;
+    char text[255];
+};
+
+// Message 25200 (lobby and game link).
+struct LobbyRequest25200 {
+    int32_t value1;
+    int32_t value2;
+    char pwddigest[33];
+    char text1[35];
+    int32_t value3;
+    char text2[kLastTextSize];
+};
+
+CBinaryStream& Serialize25005(CBinaryStream& stream, const LobbyRequest25005& record);
+CBinaryStream& Deserialize25005(CBinaryStream& stream, LobbyRequest25005& record);
+CBinaryStream& Serialize25040(CBinaryStream& stream, const LobbyRequest25040& record);
+CBinaryStream& Deserialize25040(CBinaryStream& stream, LobbyRequest25040& record);
+CBinaryStream& Serialize25050(CBinaryStream& stream, const LobbyRequest25050& record);
+CBinaryStream& Deserialize25050(CBinaryStream& stream, LobbyRequest25050& record);
+CBinaryStream& Serialize25060(CBinaryStream& stream, const LobbyRequest25060& record);
+CBinaryStream& Deserialize25060(CBinaryStream& stream, LobbyRequest25060& record);
+CBinaryStream& Serialize25070(CBinaryStream& stream, const IdentityInfo& record);
+CBinaryStream& Deserialize25070(CBinaryStream& stream, IdentityInfo& record);
+CBinaryStream& Serialize25080(CBinaryStream& stream, const LobbyRequest25080& record);
+CBinaryStream& Deserialize25080(CBinaryStream& stream, LobbyRequest25080& record);
+CBinaryStream& Serialize25090(CBinaryStream& stream, const LobbyRequest25090& record);
+CBinaryStream& Deserialize25090(CBinaryStream& stream, LobbyRequest25090& record);
+CBinaryStream& Serialize25091(CBinaryStream& stream, const LobbyText25091& record);
+CBinaryStream& Deserialize25091(CBinaryStream& stream, LobbyText25091& record);
+CBinaryStream& Serialize25100(CBinaryStream& stream, const LobbyRecord25100& record);
+CBinaryStream& Deserialize25100(CBinaryStream& stream, LobbyRecord25100& record);
+CBinaryStream& Serialize25140(CBinaryStream& stream, const LobbyRequest25140& record);
+CBinaryStream& Deserialize25140(CBinaryStream& stream, LobbyRequest25140& record);
+CBinaryStream& Serialize25160(CBinaryStream& stream, const QuestionRecord& record);
+CBinaryStream& Deserialize25160(CBinaryStream& stream, QuestionRecord& record);
+CBinaryStream& Serialize25181(CBinaryStream& stream, const LobbyRequest25181& record);
+CBinaryStream& Deserialize25181(CBinaryStream& stream, LobbyRequest25181& record);
+CBinaryStream& Serialize25182(CBinaryStream& stream, const LobbyRequest25182& record);
+CBinaryStream& Deserialize25182(CBinaryStream& stream, LobbyRequest25182& record);
+CBinaryStream& Serialize25183(CBinaryStream& stream, const NoticeRecord& record);
+CBinaryStream& Deserialize25183(CBinaryStream& stream, NoticeRecord& record);
+CBinaryStream& Serialize25200(CBinaryStream& stream, const LobbyRequest25200& record);
+CBinaryStream& Deserialize25200(CBinaryStream& stream, LobbyRequest25200& record);
+// Also for 25170.
+CBinaryStream& Serialize25201(CBinaryStream& stream, const TextRecord& record);
+CBinaryStream& Deserialize25201(CBinaryStream& stream, TextRecord& record);
