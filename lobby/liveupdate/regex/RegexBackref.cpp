@@ -1,0 +1,51 @@
+// A back-reference: the text a group captured, matched again.
+#include "RegexBackref.h"
+
+#include <algorithm>
+
+#include "RegexBytes.h"
+#include "RegexContext.h"
+
+CRegexBackref::CRegexBackref(int32_t group, std::string name, bool leftward, bool ignoreCase)
+    : m_group(group), m_name(std::move(name)), m_leftward(leftward), m_ignoreCase(ignoreCase)
+{
+}
+
+bool CRegexBackref::Match(CRegexContext& context) const
+{
+    if (!context.HasCapture(m_group)) {
+        return false;
+    }
+    const RegexCapture& record = context.m_captures[context.m_captureMap[m_group]];
+    int32_t end = record.end == -1 ? context.m_pos : record.end; // a group still open runs to here
+    int32_t low = std::min(record.start, end);
+    int32_t count = std::max(record.start, end) - low;
+    int32_t from;
+    if (m_leftward) {
+        if (context.m_pos < count) {
+            return false;
+        }
+        from = context.m_pos - count;
+    } else {
+        if (context.m_length - context.m_pos < count) {
+            return false;
+        }
+        from = context.m_pos;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        unsigned char want = context.ByteAt(low + i);
+        unsigned char have = context.ByteAt(from + i);
+        if (want != have && !(m_ignoreCase && RegexLower(want) == RegexLower(have))) {
+            return false;
+        }
+    }
+    context.Push(context.m_pos);
+    context.m_pos = m_leftward ? from : from + count;
+    return true;
+}
+
+bool CRegexBackref::MatchNext(CRegexContext& context) const
+{
+    context.m_pos = context.Pop();
+    return false;
+}
