@@ -1,10 +1,11 @@
 // Reading and writing INI files (section lines in brackets, key=value lines), case-insensitively.
 #include "IniReader.h"
 
+#include "FileBytes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,27 +74,6 @@ std::string StripCarriageReturn(const std::string& line)
 bool HasLineBreak(const std::string& text)
 {
     return text.find_first_of("\r\n") != std::string::npos;
-}
-
-// The whole file; false when it exists but cannot be read. A missing file reads as empty.
-bool ReadWholeFile(const std::string& path, std::string* content, bool* exists)
-{
-    content->clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    *exists = fd >= 0;
-    if (fd < 0)
-        return errno == ENOENT;
-    char buffer[8192];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) != 0) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        content->append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return n == 0;
 }
 
 // Writes content to a temporary file beside path and renames it over path.
@@ -192,10 +172,12 @@ bool CIniReader::WriteValue(const std::string& section, const std::string& key, 
         key.find_first_of(";#[=") != std::string::npos || Trim(key, " ") != key || BeginsWithControl(key))
         return false;
 
+    // A missing file reads as empty and is created.
     std::string content;
-    bool exists = false;
-    if (!ReadWholeFile(m_path, &content, &exists))
+    bool missing = false;
+    if (!ReadFileBytes(m_path, &content, &missing) && !missing)
         return false;
+    const bool exists = !missing;
     struct stat info {};
     mode_t mode = (exists && stat(m_path.c_str(), &info) == 0) ? (info.st_mode & 07777) : 0644;
 

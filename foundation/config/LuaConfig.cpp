@@ -1,14 +1,13 @@
 // Reads configuration files written as Lua chunks and answers lookups by dotted path.
 #include "LuaConfig.h"
 
-#include <cerrno>
+#include "FileBytes.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <locale.h>
-#include <unistd.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -53,20 +52,20 @@ void RemoveGlobal(lua_State* state, const char* name)
     lua_setfield(state, LUA_GLOBALSINDEX, name);
 }
 
-// The pieces of a dotted path, empty ones dropped.
+// The parts of a dotted path, empty ones dropped.
 std::vector<std::string> Split(const std::string& text, char separator)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> parts;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(separator, start);
         if (end == std::string::npos)
             end = text.size();
         if (end > start)
-            pieces.push_back(text.substr(start, end - start));
+            parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    return pieces;
+    return parts;
 }
 
 std::string FormatNumber(lua_Number number)
@@ -82,7 +81,8 @@ int32_t ClampToInt32(long long value)
     return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
 }
 
-// The integer part of a number's "%f" text (toward zero), held to the int32 range.
+// The integer part of a number's "%f" text (toward zero), held to the int32 range; "nan" and
+// "inf" give 0.
 int32_t IntegerOfText(const std::string& text)
 {
     return ClampToInt32(std::strtoll(text.c_str(), nullptr, 10));
@@ -147,25 +147,6 @@ bool KnownType(int type)
     return false;
 }
 
-// The file's bytes; false when it cannot be read.
-bool ReadSource(const std::string& path, std::string* source)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buffer[16384];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) != 0) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        source->append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return n == 0;
-}
-
 } // namespace
 
 CLuaConfig::CLuaConfig() : m_state(luaL_newstate())
@@ -188,7 +169,7 @@ bool CLuaConfig::LoadFile(const std::string& path)
 {
     CLocaleGuard locale;
     std::string source;
-    if (!ReadSource(path, &source))
+    if (!ReadFileBytes(path, &source))
         return false;
     // A first line starting with "#" is skipped as luaL_loadfile does; its line end stays.
     size_t skip = 0;
@@ -215,14 +196,14 @@ void CLuaConfig::PushGlobal(const std::string& name)
     lua_rawget(m_state, LUA_GLOBALSINDEX);
 }
 
-bool CLuaConfig::FindValue(const std::vector<std::string>& pieces, int type, std::string* valueText)
+bool CLuaConfig::FindValue(const std::vector<std::string>& parts, int type, std::string* valueText)
 {
     const int top = lua_gettop(m_state);
-    PushGlobal(pieces[0]);
-    bool found = lua_type(m_state, -1) == LUA_TTABLE;
+    PushGlobal(parts[0]);
+    bool found = lua_type(m_state, -1) == (parts.size() == 1 ? type : LUA_TTABLE);
     // Each step leaves the entry's key and value on the stack, as reading the tree would.
-    for (size_t i = 1; found && i < pieces.size(); ++i) {
-        const bool last = i + 1 == pieces.size();
+    for (size_t i = 1; found && i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
         const int wanted = last ? type : LUA_TTABLE;
         found = false;
         if (lua_gettop(m_state) + 2 >= kStackLimit)
@@ -231,7 +212,7 @@ bool CLuaConfig::FindValue(const std::vector<std::string>& pieces, int type, std
         std::string key;
         while (lua_next(m_state, -2) != 0) {
             int valueType = lua_type(m_state, -1);
-            if (KnownType(valueType) && valueType == wanted && KeyText(m_state, -2, &key) && key == pieces[i]) {
+            if (KnownType(valueType) && valueType == wanted && KeyText(m_state, -2, &key) && key == parts[i]) {
                 found = true;
                 break;
             }
@@ -247,19 +228,9 @@ bool CLuaConfig::FindValue(const std::vector<std::string>& pieces, int type, std
 bool CLuaConfig::GetInt(const std::string& path, int32_t* out)
 {
     CLocaleGuard locale;
-    std::vector<std::string> pieces = Split(path, '.');
-    if (pieces.empty())
-        return false;
-    if (pieces.size() == 1) {
-        PushGlobal(pieces[0]);
-        bool ok = lua_type(m_state, -1) == LUA_TNUMBER;
-        if (ok)
-            *out = ClampToInt32(lua_tointeger(m_state, -1));
-        lua_pop(m_state, 1);
-        return ok;
-    }
+    const std::vector<std::string> parts = Split(path, '.');
     std::string text;
-    if (!FindValue(pieces, LUA_TNUMBER, &text))
+    if (parts.empty() || !FindValue(parts, LUA_TNUMBER, &text))
         return false;
     *out = IntegerOfText(text);
     return true;
@@ -268,21 +239,11 @@ bool CLuaConfig::GetInt(const std::string& path, int32_t* out)
 bool CLuaConfig::GetBool(const std::string& path, bool* out)
 {
     CLocaleGuard locale;
-    std::vector<std::string> pieces = Split(path, '.');
-    if (pieces.empty())
-        return false;
-    if (pieces.size() == 1) {
-        PushGlobal(pieces[0]);
-        bool ok = lua_type(m_state, -1) == LUA_TBOOLEAN;
-        if (ok)
-            *out = lua_toboolean(m_state, -1) != 0;
-        lua_pop(m_state, 1);
-        return ok;
-    }
+    const std::vector<std::string> parts = Split(path, '.');
     std::string text;
-    if (!FindValue(pieces, LUA_TBOOLEAN, &text))
+    if (parts.empty() || !FindValue(parts, LUA_TBOOLEAN, &text))
         return false;
-    *out = std::atoi(text.c_str()) != 0;
+    *out = text == "1";
     return true;
 }
 
@@ -290,18 +251,8 @@ bool CLuaConfig::GetString(const std::string& path, std::string* out)
 {
     CLocaleGuard locale;
     out->clear();
-    std::vector<std::string> pieces = Split(path, '.');
-    if (pieces.empty())
-        return false;
-    if (pieces.size() == 1) {
-        PushGlobal(pieces[0]);
-        bool ok = lua_type(m_state, -1) == LUA_TSTRING;
-        if (ok)
-            *out = ValueText(m_state);
-        lua_pop(m_state, 1);
-        return ok;
-    }
-    return FindValue(pieces, LUA_TSTRING, out);
+    const std::vector<std::string> parts = Split(path, '.');
+    return !parts.empty() && FindValue(parts, LUA_TSTRING, out);
 }
 
 bool CLuaConfig::LoadTable(const std::string& name)

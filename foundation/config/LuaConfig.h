@@ -24,7 +24,7 @@ public:
     // assigned before the failure stays). Later files see and may overwrite earlier globals.
     bool LoadFile(const std::string& path);
 
-    // Live lookups by dotted path ("config.hall.title"); empty pieces are dropped. The value must
+    // Live lookups by dotted path ("config.hall.title"); empty parts are dropped. The value must
     // have the asked type: numbers are not read as texts or texts as numbers. out is written
     // only on success, except that GetString empties it first.
     bool GetInt(const std::string& path, int32_t* out);
@@ -40,8 +40,8 @@ public:
     bool GetCachedString(const std::string& key, std::string* out) const;
 
 private:
-    // The text form of the value at the end of a path of two or more pieces, when it has the type.
-    bool FindValue(const std::vector<std::string>& pieces, int type, std::string* valueText);
+    // The text form of the value at the end of a non-empty path, when it has the type.
+    bool FindValue(const std::vector<std::string>& parts, int type, std::string* valueText);
     void FlattenTable(const std::string& prefix);
     void PushGlobal(const std::string& name);
 

@@ -21,6 +21,9 @@ extern char** environ;
 namespace {
 
 constexpr uint32_t kTimeLimitMs = 10000;
+// Seconds the echo waits for its reply: the other system's default. It must stay well below the
+// time limit, or a timed-out echo would be killed and read as a failure.
+constexpr const char* kEchoWaitSeconds = "4";
 constexpr size_t kMaxOutput = 1024;
 // The other system's command line "ping.exe -n 1 <host>" had to fit in 80 characters.
 constexpr size_t kMaxHostLength = 80 - (sizeof("ping.exe -n 1 ") - 1) - 1;
@@ -101,6 +104,27 @@ int32_t ParseLinuxOutput(const char* output, int32_t* average)
     return 0;
 }
 
+// The other system's forms, in one language: a timed-out echo, or the statistics line from its
+// first word on. False when the output has neither, so another form may be tried.
+bool ParseWindowsOutput(const char* output, const char* timedOut, const char* statsWord, const char* statsForm,
+                        int32_t* average, int32_t* result)
+{
+    if (std::strstr(output, timedOut)) {
+        *result = 1;
+        return true;
+    }
+    const char* at = std::strstr(output, statsWord);
+    if (!at)
+        return false;
+    int minimum, maximum, mean;
+    *result = 0;
+    if (std::sscanf(at, statsForm, &minimum, &maximum, &mean) == 3) {
+        *average = mean;
+        *result = 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsPlainHost(const char* host)
@@ -121,25 +145,11 @@ int32_t ParsePingOutput(const char* output, int32_t* average)
     *average = -1;
     if (!output)
         return 0;
-    int minimum, maximum, mean;
-    if (std::strstr(output, "Request timed out"))
-        return 1;
-    if (const char* at = std::strstr(output, "Minimum")) {
-        if (std::sscanf(at, "Minimum = %dms, Maximum = %dms, Average = %dms", &minimum, &maximum, &mean) == 3) {
-            *average = mean;
-            return 1;
-        }
-        return 0;
-    }
-    if (std::strstr(output, "请求超时"))
-        return 1;
-    if (const char* at = std::strstr(output, "最短")) {
-        if (std::sscanf(at, "最短 = %dms， 最长 = %dms， 平均 = %dms", &minimum, &maximum, &mean) == 3) {
-            *average = mean;
-            return 1;
-        }
-        return 0;
-    }
+    int32_t result = 0;
+    if (ParseWindowsOutput(output, "Request timed out", "Minimum",
+                           "Minimum = %dms, Maximum = %dms, Average = %dms", average, &result) ||
+        ParseWindowsOutput(output, "请求超时", "最短", "最短 = %dms， 最长 = %dms， 平均 = %dms", average, &result))
+        return result;
     return ParseLinuxOutput(output, average);
 }
 
@@ -161,7 +171,7 @@ bool RunPingProgram(const char* host, uint32_t timeLimitMs, std::string* output)
     posix_spawnattr_setpgroup(&attributes, 0);
 
     std::string hostText = host;
-    std::vector<std::string> arguments = {"ping", "-c", "1", "-W", "10", "--", hostText};
+    std::vector<std::string> arguments = {"ping", "-c", "1", "-W", kEchoWaitSeconds, "--", hostText};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

@@ -20,7 +20,7 @@ int32_t ParsePingOutput(const char* output, int32_t* average);
 // True when host may be handed to the ping program.
 bool IsPlainHost(const char* host);
 
-// Runs "ping -c 1 -W 10 -- host" (found on PATH, no shell, LC_ALL=C) with standard output and
+// Runs "ping -c 1 -W 4 -- host" (found on PATH, no shell, LC_ALL=C) with standard output and
 // standard error read into *output (at most 1024 bytes kept). False when the program could not be
 // started or did not end within timeLimitMs, in which case it and its children are killed.
 bool RunPingProgram(const char* host, uint32_t timeLimitMs, std::string* output);

@@ -135,10 +135,8 @@ int32_t Transfer(const ParsedUrl& parsed, const char* url, FILE* file, CURLcode*
 bool CUrlDownLoader::Init(const char* baseUrl)
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_setUp || g_lastResult != 0) {
-        g_setUp = false;
-        g_lastResult = 0;
-    }
+    // A failed set-up leaves the downloader taken down, whatever an earlier Init did.
+    g_setUp = false;
     CURLcode code = GlobalInit();
     g_lastResult = static_cast<int32_t>(code);
     if (code != CURLE_OK)

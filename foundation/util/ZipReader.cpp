@@ -21,8 +21,8 @@ constexpr uint32_t kFolderAttribute = 0x10;
 constexpr uint32_t kUtf8NameFlag = 0x800;
 constexpr int kHostUnix = 3;
 constexpr int kHostMac = 19;
-// The size of one piece copied from an entry to its file; only speed depends on it.
-constexpr size_t kCopyPiece = 64 * 1024;
+// The size of one chunk copied from an entry to its file; only speed depends on it.
+constexpr size_t kCopyChunk = 64 * 1024;
 
 unzFile Handle(void* archive)
 {
@@ -317,13 +317,13 @@ bool CZipReader::WriteEntryTo(const std::string& target, const ZipEntryInfo& inf
         return false;
     bool written = false;
     if (unzOpenCurrentFile(Handle(m_archive)) == UNZ_OK) {
-        std::vector<char> piece(kCopyPiece);
+        std::vector<char> chunk(kCopyChunk);
         written = true;
         for (;;) {
-            int n = unzReadCurrentFile(Handle(m_archive), piece.data(), static_cast<unsigned>(piece.size()));
+            int n = unzReadCurrentFile(Handle(m_archive), chunk.data(), static_cast<unsigned>(chunk.size()));
             if (n == 0)
                 break;
-            if (n < 0 || !WriteAll(fd, piece.data(), static_cast<size_t>(n))) {
+            if (n < 0 || !WriteAll(fd, chunk.data(), static_cast<size_t>(n))) {
                 written = false;
                 break;
             }

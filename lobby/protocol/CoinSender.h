@@ -24,11 +24,4 @@ public:
 
 protected:
     CCoinSender() : CTypedSender(Failure::Silent) {}
-
-private:
-    template <typename Record>
-    bool SendIf(int32_t id, RecordWriter<Record> write, const Record* record, int32_t h1, int32_t h2)
-    {
-        return record && SendRecord(id, write, *record, h1, h2);
-    }
 };

@@ -13,18 +13,6 @@
 template <int32_t Id>
 struct GameSendRecord;
 
-template <typename Record, RecordWriter<Record> Writer>
-struct EncodedSend {
-    using Type = Record;
-    static constexpr bool kRaw = false;
-    static constexpr RecordWriter<Record> Write = Writer;
-};
-
-struct RawIntSend {
-    using Type = int32_t;
-    static constexpr bool kRaw = true;
-};
-
 template <> struct GameSendRecord<GameMsgId::Request> : EncodedSend<FiveIntRecord, Serialize18001> {};
 template <> struct GameSendRecord<GameMsgId::Chat> : EncodedSend<ChatRecord, Serialize18003> {};
 template <> struct GameSendRecord<GameMsgId::Relation> : EncodedSend<FiveIntRecord, Serialize18001> {};
@@ -49,11 +37,7 @@ public:
     template <int32_t Id>
     bool SendProtocol(const typename GameSendRecord<Id>::Type& record, int32_t h1 = 0, int32_t h2 = 0)
     {
-        using Send = GameSendRecord<Id>;
-        if constexpr (Send::kRaw)
-            return SendRawInt(Id, record, h1, h2);
-        else
-            return SendRecord(Id, Send::Write, record, h1, h2);
+        return SendTyped<GameSendRecord<Id>>(Id, record, h1, h2);
     }
 
 protected:

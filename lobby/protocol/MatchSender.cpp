@@ -3,12 +3,12 @@
 
 bool CMatchSender::Send18001(const FiveIntRecord* record, int32_t h1, int32_t h2)
 {
-    return record && SendRecord(GameMsgId::Request, Serialize18001, *record, h1, h2);
+    return SendIf(GameMsgId::Request, Serialize18001, record, h1, h2);
 }
 
 bool CMatchSender::Send18102(const FiveIntRecord* record, int32_t h1, int32_t h2)
 {
-    return record && SendRecord(GameMsgId::SignUp, Serialize18001, *record, h1, h2);
+    return SendIf(GameMsgId::SignUp, Serialize18001, record, h1, h2);
 }
 
 bool CMatchSender::Send20001(int32_t matchid, int32_t h1, int32_t h2)

@@ -16,130 +16,119 @@ void CopyBriefText(char (&target)[21], const char (&source)[21])
     target[length] = '\0';
 }
 
+constexpr auto FieldsBaseInfo = [](auto& io, auto& r) {
+    io(r.account, r.nickname, r.sex, r.avatar, r.clientavatar, r.identity, r.baseextra, r.memberleftdays,
+       r.memberdays, r.seniorleftdays, r.seniordays);
+};
+constexpr auto FieldsValue = [](auto& io, auto& r) {
+    io(r.experience, r.gametime, r.coin1, r.coin2, r.coin3, r.bankcoin3, r.charm, r.flowers, r.prestige, r.morality);
+};
+constexpr auto FieldsGameInfo = [](auto& io, auto& r) {
+    io(r.score, r.wins, r.losses, r.draws, r.status, r.matchid, r.tableid, r.seat, r.gameexperience, r.gameduration,
+       r.ext1, r.ext2, r.ext3, r.ext4, r.extra1, r.extra2, r.extra3);
+};
+constexpr auto FieldsTableOption = [](auto& io, auto& r) {
+    io(r.membersOnly, r.noUnwelcome, Prefix<21>(r.password), r.inviteMode, r.limitDelay, r.maxDelay, r.limitMinCoin,
+       r.minCoin, r.limitMaxCoin, r.maxCoin, r.limitMinScore, r.minScore, r.limitMaxScore, r.maxScore,
+       r.refuseSameIp, r.followedExempt);
+};
+constexpr auto Fields10 = [](auto& io, auto& r) {
+    io(r.areaid, r.numberid);
+    FieldsBaseInfo(io, r.info);
+};
+constexpr auto Fields11 = [](auto& io, auto& r) {
+    io(r.areaid, r.numberid);
+    FieldsValue(io, r.info);
+};
+constexpr auto Fields12 = [](auto& io, auto& r) {
+    io(r.areaid, r.numberid);
+    FieldsGameInfo(io, r.info);
+};
+constexpr auto Fields18071 = [](auto& io, auto& r) {
+    io(r.matchid, r.numberid, r.areaid);
+    FieldsTableOption(io, r.option);
+};
+
 }  // namespace
 
 CBinaryStream& DeserializePlayerBaseInfo(CBinaryStream& stream, PlayerBaseInfo& record)
 {
-    Zero(record);
-    ReadText(stream, record.account);
-    ReadText(stream, record.nickname);
-    ReadInts(stream, record.sex, record.avatar, record.clientavatar, record.identity, record.baseextra,
-             record.memberleftdays, record.memberdays, record.seniorleftdays, record.seniordays);
-    return stream;
+    return ReadRecord(stream, record, FieldsBaseInfo);
 }
 
 CBinaryStream& SerializePlayerBaseInfo(CBinaryStream& stream, const PlayerBaseInfo& record)
 {
-    WriteText(stream, record.account);
-    WriteText(stream, record.nickname);
-    WriteInts(stream, record.sex, record.avatar, record.clientavatar, record.identity, record.baseextra,
-              record.memberleftdays, record.memberdays, record.seniorleftdays, record.seniordays);
-    return stream;
+    return WriteRecord(stream, record, FieldsBaseInfo);
 }
 
 CBinaryStream& DeserializePlayerValue(CBinaryStream& stream, PlayerValue& record)
 {
-    Zero(record);
-    ReadInts(stream, record.experience, record.gametime, record.coin1, record.coin2, record.coin3, record.bankcoin3,
-             record.charm, record.flowers, record.prestige, record.morality);
-    return stream;
+    return ReadRecord(stream, record, FieldsValue);
 }
 
 CBinaryStream& SerializePlayerValue(CBinaryStream& stream, const PlayerValue& record)
 {
-    WriteInts(stream, record.experience, record.gametime, record.coin1, record.coin2, record.coin3, record.bankcoin3,
-              record.charm, record.flowers, record.prestige, record.morality);
-    return stream;
+    return WriteRecord(stream, record, FieldsValue);
 }
 
 CBinaryStream& DeserializePlayerGameInfo(CBinaryStream& stream, PlayerGameInfo& record)
 {
-    Zero(record);
-    ReadInts(stream, record.score, record.wins, record.losses, record.draws, record.status, record.matchid,
-             record.tableid, record.seat, record.gameexperience, record.gameduration, record.ext1, record.ext2,
-             record.ext3, record.ext4, record.extra1, record.extra2, record.extra3);
-    return stream;
+    return ReadRecord(stream, record, FieldsGameInfo);
 }
 
 CBinaryStream& SerializePlayerGameInfo(CBinaryStream& stream, const PlayerGameInfo& record)
 {
-    WriteInts(stream, record.score, record.wins, record.losses, record.draws, record.status, record.matchid,
-              record.tableid, record.seat, record.gameexperience, record.gameduration, record.ext1, record.ext2,
-              record.ext3, record.ext4, record.extra1, record.extra2, record.extra3);
-    return stream;
+    return WriteRecord(stream, record, FieldsGameInfo);
 }
 
 CBinaryStream& Deserialize18071Item(CBinaryStream& stream, TableOption& record)
 {
-    Zero(record);
-    ReadInts(stream, record.membersOnly, record.noUnwelcome);
-    stream.ReadString(record.password, 21);
-    ReadInts(stream, record.inviteMode, record.limitDelay, record.maxDelay, record.limitMinCoin, record.minCoin,
-             record.limitMaxCoin, record.maxCoin, record.limitMinScore, record.minScore, record.limitMaxScore,
-             record.maxScore, record.refuseSameIp, record.followedExempt);
-    return stream;
+    return ReadRecord(stream, record, FieldsTableOption);
 }
 
 CBinaryStream& Serialize18071Item(CBinaryStream& stream, const TableOption& record)
 {
-    WriteInts(stream, record.membersOnly, record.noUnwelcome);
-    stream.WriteString(record.password, strnlen(record.password, 20));
-    WriteInts(stream, record.inviteMode, record.limitDelay, record.maxDelay, record.limitMinCoin, record.minCoin,
-              record.limitMaxCoin, record.maxCoin, record.limitMinScore, record.minScore, record.limitMaxScore,
-              record.maxScore, record.refuseSameIp, record.followedExempt);
-    return stream;
+    return WriteRecord(stream, record, FieldsTableOption);
 }
 
 CBinaryStream& Deserialize10(CBinaryStream& stream, PlayerBaseRecord& record)
 {
-    Zero(record);
-    ReadInts(stream, record.areaid, record.numberid);
-    return DeserializePlayerBaseInfo(stream, record.info);
+    return ReadRecord(stream, record, Fields10);
 }
 
 CBinaryStream& Serialize10(CBinaryStream& stream, const PlayerBaseRecord& record)
 {
-    WriteInts(stream, record.areaid, record.numberid);
-    return SerializePlayerBaseInfo(stream, record.info);
+    return WriteRecord(stream, record, Fields10);
 }
 
 CBinaryStream& Deserialize11(CBinaryStream& stream, PlayerValueRecord& record)
 {
-    Zero(record);
-    ReadInts(stream, record.areaid, record.numberid);
-    return DeserializePlayerValue(stream, record.info);
+    return ReadRecord(stream, record, Fields11);
 }
 
 CBinaryStream& Serialize11(CBinaryStream& stream, const PlayerValueRecord& record)
 {
-    WriteInts(stream, record.areaid, record.numberid);
-    return SerializePlayerValue(stream, record.info);
+    return WriteRecord(stream, record, Fields11);
 }
 
 CBinaryStream& Deserialize12(CBinaryStream& stream, PlayerGameRecord& record)
 {
-    Zero(record);
-    ReadInts(stream, record.areaid, record.numberid);
-    return DeserializePlayerGameInfo(stream, record.info);
+    return ReadRecord(stream, record, Fields12);
 }
 
 CBinaryStream& Serialize12(CBinaryStream& stream, const PlayerGameRecord& record)
 {
-    WriteInts(stream, record.areaid, record.numberid);
-    return SerializePlayerGameInfo(stream, record.info);
+    return WriteRecord(stream, record, Fields12);
 }
 
 CBinaryStream& Deserialize18071(CBinaryStream& stream, TableOptionRecord& record)
 {
-    Zero(record);
-    ReadInts(stream, record.matchid, record.numberid, record.areaid);
-    return Deserialize18071Item(stream, record.option);
+    return ReadRecord(stream, record, Fields18071);
 }
 
 CBinaryStream& Serialize18071(CBinaryStream& stream, const TableOptionRecord& record)
 {
-    WriteInts(stream, record.matchid, record.numberid, record.areaid);
-    return Serialize18071Item(stream, record.option);
+    return WriteRecord(stream, record, Fields18071);
 }
 
 CBinaryStream& DeserializeRoomPlayer(CBinaryStream& stream, RoomPlayer& record)

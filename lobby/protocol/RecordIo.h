@@ -62,12 +62,26 @@ Count CutCount(Count count, int32_t capacity)
     return count > capacity ? Count(capacity) : count;
 }
 
+// A text field that the wire holds to Capacity bytes although its array is larger: read with
+// that capacity, written cut to Capacity - 1 bytes. Made by Prefix<Capacity>(array).
+template <size_t Capacity, typename Char>
+struct TextPrefix {
+    Char* text;
+};
+
+template <size_t Capacity, typename Char, size_t N>
+TextPrefix<Capacity, Char> Prefix(Char (&text)[N])
+{
+    static_assert(Capacity > 0 && Capacity <= N);
+    return {text};
+}
+
 // Reads each field given in wire order: integers in their width, texts into their arrays.
 struct Reader {
     CBinaryStream& stream;
 
     template <typename... Fields>
-    void operator()(Fields&... fields)
+    void operator()(Fields&&... fields)
     {
         (One(fields), ...);
     }
@@ -81,6 +95,11 @@ struct Reader {
     void One(char (&text)[N])
     {
         ReadText(stream, text);
+    }
+    template <size_t Capacity>
+    void One(TextPrefix<Capacity, char> prefix)
+    {
+        stream.ReadString(prefix.text, Capacity);
     }
 };
 
@@ -103,6 +122,11 @@ struct Writer {
     void One(const char (&text)[N])
     {
         WriteText(stream, text);
+    }
+    template <size_t Capacity>
+    void One(TextPrefix<Capacity, const char> prefix)
+    {
+        stream.WriteString(prefix.text, strnlen(prefix.text, Capacity - 1));
     }
 };
 

@@ -5,17 +5,20 @@
 
 using namespace recordio;
 
+namespace {
+
+constexpr auto Fields6 = [](auto& io, auto& r) {
+    io(r.pid, r.reason, r.ext1, r.ext2, r.ext3, r.ext4, r.ext5, r.extstr);
+};
+
+}  // namespace
+
 CBinaryStream& Deserialize6(CBinaryStream& stream, ResultInfo& record)
 {
-    Zero(record);
-    ReadInts(stream, record.pid, record.reason, record.ext1, record.ext2, record.ext3, record.ext4, record.ext5);
-    ReadText(stream, record.extstr);
-    return stream;
+    return ReadRecord(stream, record, Fields6);
 }
 
 CBinaryStream& Serialize6(CBinaryStream& stream, const ResultInfo& record)
 {
-    WriteInts(stream, record.pid, record.reason, record.ext1, record.ext2, record.ext3, record.ext4, record.ext5);
-    WriteText(stream, record.extstr);
-    return stream;
+    return WriteRecord(stream, record, Fields6);
 }

@@ -26,11 +26,7 @@ public:
     template <int32_t Id>
     bool SendProtocol(const typename ShellSendRecord<Id>::Type& record, int32_t h1 = 0, int32_t h2 = 0)
     {
-        using Send = ShellSendRecord<Id>;
-        if constexpr (Send::kRaw)
-            return SendRawInt(Id, record, h1, h2);
-        else
-            return SendRecord(Id, Send::Write, record, h1, h2);
+        return SendTyped<ShellSendRecord<Id>>(Id, record, h1, h2);
     }
 
 protected:

@@ -10,6 +10,20 @@
 template <typename Record>
 using RecordWriter = CBinaryStream& (*)(CBinaryStream&, const Record&);
 
+// How an id is sent (the Send of SendTyped): its record, encoded by its writer.
+template <typename Record, RecordWriter<Record> Writer>
+struct EncodedSend {
+    using Type = Record;
+    static constexpr bool kRaw = false;
+    static constexpr RecordWriter<Record> Write = Writer;
+};
+
+// How an id whose body is one int32 is sent: as 4 raw bytes.
+struct RawIntSend {
+    using Type = int32_t;
+    static constexpr bool kRaw = true;
+};
+
 // Base of the sender families. Safe from any thread: each send encodes into a 4084-byte buffer on
 // its own stack, so two sends never share a buffer; GetSendLink must be safe from any thread too.
 class CTypedSender {
@@ -48,6 +62,23 @@ protected:
             return false;
         }
         return SendBody(link, id, buffer, stream.Written(), h1, h2);
+    }
+
+    // SendRecord of the record pointed at; false for a null record.
+    template <typename Record>
+    bool SendIf(int32_t id, RecordWriter<Record> write, const Record* record, int32_t h1, int32_t h2)
+    {
+        return record && SendRecord(id, write, *record, h1, h2);
+    }
+
+    // Sends the record as the id's send trait (EncodedSend or RawIntSend) says.
+    template <typename Send>
+    bool SendTyped(int32_t id, const typename Send::Type& record, int32_t h1, int32_t h2)
+    {
+        if constexpr (Send::kRaw)
+            return SendRawInt(id, record, h1, h2);
+        else
+            return SendRecord(id, Send::Write, record, h1, h2);
     }
 
     // A body of one int32, copied as 4 raw bytes without the stream.

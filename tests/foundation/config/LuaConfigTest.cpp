@@ -31,8 +31,11 @@ config = {
     off = false,
     hall = { title = "Hall", advert = "/ad.html", count = 3 },
     list = { "first", "second" },
+    huge = 1e300,
 }
 top = 12.9
+tophuge = 1e300
+topnegative = -1e300
 topflag = true
 toptext = "top"
 )";
@@ -55,6 +58,9 @@ TEST_F(LuaConfigTest, LiveLookupsByDottedPath)
         {"config.missing.count", false, 0}, // a middle table that does not exist
         {"config.flag", false, 0},
         {"top", true, 12},
+        {"config.huge", true, INT32_MAX},   // held to the int32 range
+        {"tophuge", true, INT32_MAX},       // a global the same way as a table entry
+        {"topnegative", true, INT32_MIN},
         {"toptext", false, 0},
         {"", false, 0},
         {"...", false, 0},

@@ -38,9 +38,9 @@ TEST(Md5Test, DigestStopsAtTheFirstZeroByte)
     EXPECT_EQ(Md5Hex(static_cast<const char*>(nullptr)), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
-TEST(Md5Test, PiecesOfAnySizeGiveTheSameDigest)
+TEST(Md5Test, ChunksOfAnySizeGiveTheSameDigest)
 {
-    // Lengths around the block and padding boundaries, appended in uneven pieces from
+    // Lengths around the block and padding boundaries, appended in uneven chunks from
     // unaligned addresses.
     std::string data(1000, '\0');
     for (size_t i = 0; i < data.size(); ++i)
@@ -53,17 +53,17 @@ TEST(Md5Test, PiecesOfAnySizeGiveTheSameDigest)
         whole.Finish(expected);
         EXPECT_EQ(Md5DigestToHex(expected), Md5Hex(data.substr(0, length)));
 
-        Md5Context pieces;
+        Md5Context chunks;
         size_t done = 0;
         for (size_t step = 1; done < length; step = step * 3 % 71 + 1) {
             size_t take = std::min(step, length - done);
-            pieces.Append(shifted.data() + 1 + done, static_cast<int64_t>(take));
+            chunks.Append(shifted.data() + 1 + done, static_cast<int64_t>(take));
             done += take;
         }
-        pieces.Append(data.data(), 0);
-        pieces.Append(data.data(), -5);
+        chunks.Append(data.data(), 0);
+        chunks.Append(data.data(), -5);
         uint8_t actual[16];
-        pieces.Finish(actual);
+        chunks.Finish(actual);
         EXPECT_EQ(Md5DigestToHex(actual), Md5DigestToHex(expected)) << "length " << length;
     }
 }

@@ -95,13 +95,25 @@ TEST(PingHostTest, RunsThePingProgramWithAnArgumentVector)
     EXPECT_EQ(1, PingHost("127.0.0.1", &average, ip, sizeof(ip)));
     EXPECT_EQ(5, average);
     EXPECT_STREQ("127.0.0.1", ip);
-    EXPECT_EQ("-c|1|-W|10|--|127.0.0.1|LC_ALL=C\n", scratch.ReadFile("args"));
+    EXPECT_EQ("-c|1|-W|4|--|127.0.0.1|LC_ALL=C\n", scratch.ReadFile("args"));
 
     std::remove(argsFile.c_str());
     EXPECT_EQ(0, PingHost("127.0.0.1;touch x", &average, ip, sizeof(ip)));
     EXPECT_EQ(-1, average);
     EXPECT_EQ(0, PingHost(std::string(66, 'a').c_str(), &average, ip, sizeof(ip)));
     EXPECT_FALSE(scratch.Exists("args"));  // the program was not started
+}
+
+// The fake answers as the real program does when no reply comes: it waits the -W seconds, then
+// reports the loss. That wait must end inside PingHost's 10-second limit.
+TEST(PingHostTest, TimedOutEchoEndsWithinTheTimeLimit)
+{
+    FakePing ping("while [ \"$1\" != -W ]; do shift; done\nsleep \"$2\"\n"
+                  "echo '1 packets transmitted, 0 received, 100% packet loss, time 0ms'\n");
+    int32_t average = 0;
+    char ip[32] = "";
+    EXPECT_EQ(1, PingHost("127.0.0.1", &average, ip, sizeof(ip)));
+    EXPECT_EQ(-1, average);
 }
 
 TEST(PingHostTest, LateProgramIsKilled)

@@ -158,7 +158,7 @@ TEST_F(UrlDownLoaderTest, ThreeDownloadsRunAtOnce)
 
 TEST_F(UrlDownLoaderTest, TransferLongerThanTenSecondsFails)
 {
-    // 25 pieces, half a second apart: about 12 seconds in all.
+    // 25 chunks, half a second apart: about 12 seconds in all.
     m_server.AddSlow("/stall.bin", std::string(25, 's'), 1, 500);
     EXPECT_EQ(7, Fetch(m_server.Url("/stall.bin"), m_folder.Path() + "stall.bin"));
     EXPECT_EQ((std::vector<int32_t>{7}), m_poster->Codes());

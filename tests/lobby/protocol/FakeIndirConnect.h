@@ -8,6 +8,7 @@
 
 #include "foundation/indir/IndirConnect.h"
 
+// Safe from any thread: the sent list and the result are guarded by m_mutex.
 class FakeIndirConnect : public IIndirConnect {
 public:
     struct Sent {
@@ -36,7 +37,9 @@ public:
     std::vector<Sent> TakeSent()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return std::move(m_sent);
+        std::vector<Sent> sent;
+        sent.swap(m_sent);  // the list starts empty again
+        return sent;
     }
 
 private:
