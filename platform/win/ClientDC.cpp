@@ -1,0 +1,23 @@
+// A DC on a window's client area outside WM_PAINT: draws into the back buffer and shows it.
+#include "ClientDC.h"
+
+#include "Wnd.h"
+#include "WindowHost.h"
+
+CClientDC::CClientDC(CWnd* wnd)
+{
+    m_host = wnd ? dynamic_cast<CWindowHost*>(wnd->GetWidget()) : nullptr;
+    if (!m_host)
+        return;
+    if (m_host->m_buffer.size() != m_host->size()) {
+        m_host->m_buffer = QImage(m_host->size(), QImage::Format_RGB32);
+        m_host->m_buffer.fill(Qt::white);
+    }
+    AttachImage(&m_host->m_buffer);
+}
+
+CClientDC::~CClientDC()
+{
+    if (m_host)
+        m_host->update();
+}

@@ -1,0 +1,642 @@
+// A drawing context over a 32-bit image: memory DCs, and the window back buffers of paint DCs.
+#include "DC.h"
+
+#include "Bitmap.h"
+#include "Brush.h"
+#include "Font.h"
+#include "GbkText.h"
+#include "Pen.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <cstring>
+
+namespace {
+QString TextOf(const char* text, int length)
+{
+    if (!text)
+        return QString();
+    size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    return FromGbk(std::string(text, n));
+}
+
+// The text as shown without prefix processing: "&x" gives "x", "&&" gives "&".
+QString StripPrefixes(const QString& text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == u'&')
+            continue;
+        shown += text[i];
+    }
+    return shown;
+}
+
+uint32_t ApplyRop(DWORD rop, uint32_t s, uint32_t d)
+{
+    switch (rop) {
+    case SRCCOPY: return s;
+    case SRCAND: return s & d;
+    case SRCPAINT: return s | d;
+    case SRCINVERT: return s ^ d;
+    case NOTSRCCOPY: return ~s & 0xFFFFFF;
+    case BLACKNESS: return 0;
+    case WHITENESS: return 0xFFFFFF;
+    default: return d;
+    }
+}
+
+bool KnownRop(DWORD rop)
+{
+    return rop == SRCCOPY || rop == SRCAND || rop == SRCPAINT || rop == SRCINVERT ||
+           rop == NOTSRCCOPY || rop == BLACKNESS || rop == WHITENESS;
+}
+}  // namespace
+
+CDC::CDC() = default;
+
+CDC::~CDC()
+{
+    DeleteDC();
+}
+
+BOOL CDC::CreateCompatibleDC(CDC*)
+{
+    if (m_memory || m_target)
+        return FALSE;
+    m_memory = true;
+    QImage mono(1, 1, QImage::Format_RGB32);
+    mono.fill(Qt::black);
+    m_defaultBitmap = CreateBitmapFromImage(std::move(mono), 1);
+    m_target = &m_defaultBitmap->image;
+    return TRUE;
+}
+
+BOOL CDC::DeleteDC()
+{
+    Unselect(m_state);
+    for (State& state : m_saved)
+        Unselect(state);
+    m_saved.clear();
+    m_state = State{};
+    if (m_defaultBitmap)
+        ::DeleteObject(m_defaultBitmap);
+    m_defaultBitmap = nullptr;
+    m_target = nullptr;
+    m_memory = false;
+    return TRUE;
+}
+
+void CDC::AttachImage(QImage* image)
+{
+    m_target = image;
+}
+
+void CDC::Unselect(State& state)
+{
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(state.pen), static_cast<HGDIOBJ>(state.brush),
+                           static_cast<HGDIOBJ>(state.font), static_cast<HGDIOBJ>(state.bitmap)})
+        if (object)
+            --object->selectedCount;
+}
+
+void CDC::SetSelection(const State& state)
+{
+    m_state = state;
+    if (m_memory)
+        m_target = m_state.bitmap ? &m_state.bitmap->image : &m_defaultBitmap->image;
+}
+
+template <class H>
+H CDC::Select(H State::*slot, H object)
+{
+    H old = m_state.*slot;
+    if (object)
+        ++object->selectedCount;
+    if (old)
+        --old->selectedCount;
+    m_state.*slot = object;
+    return old;
+}
+
+CPen* CDC::SelectObject(CPen* pen)
+{
+    return CPen::FromHandle(Select(&State::pen, pen ? static_cast<HPEN>(*pen) : nullptr));
+}
+
+CBrush* CDC::SelectObject(CBrush* brush)
+{
+    return CBrush::FromHandle(
+        Select(&State::brush, brush ? static_cast<HBRUSH>(*brush) : nullptr));
+}
+
+CFont* CDC::SelectObject(CFont* font)
+{
+    return CFont::FromHandle(Select(&State::font, font ? static_cast<HFONT>(*font) : nullptr));
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap)
+{
+    return CBitmap::FromHandle(
+        static_cast<HBITMAP>(SelectObject(bitmap ? bitmap->GetSafeHandle() : nullptr)));
+}
+
+HGDIOBJ CDC::SelectObject(HGDIOBJ object)
+{
+    if (auto* pen = dynamic_cast<HPEN>(object))
+        return Select(&State::pen, pen);
+    if (auto* brush = dynamic_cast<HBRUSH>(object))
+        return Select(&State::brush, brush);
+    if (auto* font = dynamic_cast<HFONT>(object))
+        return Select(&State::font, font);
+    if (!m_memory)
+        return nullptr;
+    // Null selects the DC's own 1 x 1 bitmap again.
+    auto* bitmap = dynamic_cast<HBITMAP>(object);
+    if (object && !bitmap)
+        return nullptr;
+    HBITMAP old = Select(&State::bitmap, bitmap);
+    m_target = bitmap ? &bitmap->image : &m_defaultBitmap->image;
+    return old;
+}
+
+HGDIOBJ CDC::SelectStockObject(int index)
+{
+    HGDIOBJ object = GetStockObject(index);
+    return object ? SelectObject(object) : nullptr;
+}
+
+int CDC::SaveDC()
+{
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(m_state.pen), static_cast<HGDIOBJ>(m_state.brush),
+          static_cast<HGDIOBJ>(m_state.font), static_cast<HGDIOBJ>(m_state.bitmap)})
+        if (object)
+            ++object->selectedCount;
+    m_saved.push_back(m_state);
+    return static_cast<int>(m_saved.size());
+}
+
+BOOL CDC::RestoreDC(int saved)
+{
+    int count = static_cast<int>(m_saved.size());
+    int index = saved < 0 ? count + saved : saved - 1;
+    if (index < 0 || index >= count)
+        return FALSE;
+    Unselect(m_state);
+    for (int i = count - 1; i > index; --i)
+        Unselect(m_saved[i]);
+    State state = m_saved[index];
+    m_saved.resize(index);
+    SetSelection(state);
+    return TRUE;
+}
+
+COLORREF CDC::SetTextColor(COLORREF color)
+{
+    return std::exchange(m_state.textColor, color);
+}
+
+COLORREF CDC::SetBkColor(COLORREF color)
+{
+    return std::exchange(m_state.bkColor, color);
+}
+
+int CDC::SetBkMode(int mode)
+{
+    return std::exchange(m_state.bkMode, mode);
+}
+
+int CDC::SetStretchBltMode(int mode)
+{
+    return std::exchange(m_state.stretchMode, mode);
+}
+
+CPoint CDC::SetViewportOrg(int x, int y)
+{
+    return std::exchange(m_state.viewportOrg, CPoint(x, y));
+}
+
+CPoint CDC::SetWindowOrg(int x, int y)
+{
+    return std::exchange(m_state.windowOrg, CPoint(x, y));
+}
+
+QPoint CDC::Offset() const
+{
+    return QPoint(m_state.viewportOrg.x - m_state.windowOrg.x,
+                  m_state.viewportOrg.y - m_state.windowOrg.y);
+}
+
+int CDC::GetBitsPerPixel() const
+{
+    if (m_memory)
+        return m_state.bitmap ? m_state.bitmap->bitsPerPixel : 1;
+    return 32;
+}
+
+int CDC::GetClipBox(RECT* rect) const
+{
+    if (!rect || !m_target)
+        return ERROR;
+    QPoint o = Offset();
+    *rect = RECT{-o.x(), -o.y(), m_target->width() - o.x(), m_target->height() - o.y()};
+    return SIMPLEREGION;
+}
+
+QFont CDC::CurrentFont() const
+{
+    HFONT font = m_state.font ? m_state.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    return font->font;
+}
+
+int CDC::CurrentEscapement() const
+{
+    return m_state.font ? m_state.font->logFont.lfEscapement : 0;
+}
+
+bool CDC::BeginPainter(QPainter& painter) const
+{
+    if (!m_target || m_target->isNull())
+        return false;
+    painter.begin(m_target);
+    painter.translate(Offset());
+    return true;
+}
+
+void CDC::FillDevice(const QRect& rect, COLORREF color)
+{
+    if (!m_target)
+        return;
+    QRect r = rect & m_target->rect();
+    QRgb value = ColorToRgb(color);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            line[x] = value;
+    }
+}
+
+void CDC::FillSolidRect(const RECT* rect, COLORREF color)
+{
+    if (rect)
+        FillSolidRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                      color);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
+{
+    if (cx <= 0 || cy <= 0)
+        return;
+    FillDevice(QRect(QPoint(x, y) + Offset(), QSize(cx, cy)), color);
+}
+
+void CDC::FillRect(const RECT* rect, CBrush* brush)
+{
+    auto* handle = brush ? static_cast<HBRUSH>(*brush) : nullptr;
+    if (rect && handle && !handle->hollow)
+        FillSolidRect(rect, handle->color);
+}
+
+void CDC::FrameRect(const RECT* rect, CBrush* brush)
+{
+    auto* handle = brush ? static_cast<HBRUSH>(*brush) : nullptr;
+    if (!rect || !handle || handle->hollow)
+        return;
+    CRect r(*rect);
+    if (r.IsRectEmpty())
+        return;
+    FillSolidRect(r.left, r.top, r.Width(), 1, handle->color);
+    FillSolidRect(r.left, r.bottom - 1, r.Width(), 1, handle->color);
+    FillSolidRect(r.left, r.top, 1, r.Height(), handle->color);
+    FillSolidRect(r.right - 1, r.top, 1, r.Height(), handle->color);
+}
+
+BOOL CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    CRect r(left, top, right, bottom);
+    if (r.IsRectEmpty())
+        return FALSE;
+    HBRUSH brush = m_state.brush ? m_state.brush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    if (!brush->hollow)
+        FillSolidRect(&r, brush->color);
+    HPEN pen = m_state.pen ? m_state.pen : static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    if (pen->style == PS_NULL)
+        return TRUE;
+    // The frame lies inside the rectangle, one band per pixel of width.
+    int w = std::max(1, pen->width);
+    FillSolidRect(r.left, r.top, r.Width(), w, pen->color);
+    FillSolidRect(r.left, r.bottom - w, r.Width(), w, pen->color);
+    FillSolidRect(r.left, r.top, w, r.Height(), pen->color);
+    FillSolidRect(r.right - w, r.top, w, r.Height(), pen->color);
+    return TRUE;
+}
+
+BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int height)
+{
+    QPainter painter;
+    if (!BeginPainter(painter))
+        return FALSE;
+    HBRUSH brush = m_state.brush ? m_state.brush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    HPEN pen = m_state.pen ? m_state.pen : static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    painter.setBrush(brush->hollow ? QBrush(Qt::NoBrush) : QBrush(QColor(ColorToRgb(brush->color))));
+    if (pen->style == PS_NULL)
+        painter.setPen(Qt::NoPen);
+    else
+        painter.setPen(QPen(QColor(ColorToRgb(pen->color)), std::max(1, pen->width)));
+    painter.drawRoundedRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1),
+                            width / 2.0, height / 2.0);
+    return TRUE;
+}
+
+CPoint CDC::MoveTo(int x, int y)
+{
+    return std::exchange(m_position, CPoint(x, y));
+}
+
+BOOL CDC::LineTo(int x, int y)
+{
+    CPoint from = std::exchange(m_position, CPoint(x, y));
+    HPEN pen = m_state.pen ? m_state.pen : static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    int dx = x - from.x, dy = y - from.y;
+    if (pen->style == PS_NULL || (dx == 0 && dy == 0))
+        return TRUE;
+    // The last pixel of the line is left out: end one step short along the longer axis.
+    QPointF end;
+    if (std::abs(dx) >= std::abs(dy)) {
+        int ex = x - (dx > 0 ? 1 : -1);
+        end = QPointF(ex, from.y + static_cast<double>(ex - from.x) * dy / dx);
+    } else {
+        int ey = y - (dy > 0 ? 1 : -1);
+        end = QPointF(from.x + static_cast<double>(ey - from.y) * dx / dy, ey);
+    }
+    QPainter painter;
+    if (!BeginPainter(painter))
+        return FALSE;
+    QPen qpen(QColor(ColorToRgb(pen->color)), std::max(1, pen->width));
+    qpen.setCapStyle(Qt::SquareCap);
+    if (pen->style == PS_DASH)
+        qpen.setStyle(Qt::DashLine);
+    else if (pen->style == PS_DOT)
+        qpen.setStyle(Qt::DotLine);
+    painter.setPen(qpen);
+    QPointF start(from.x, from.y);
+    if (start == QPointF(std::round(end.x()), std::round(end.y())))
+        painter.drawPoint(start);
+    else
+        painter.drawLine(start, QPointF(std::round(end.x()), std::round(end.y())));
+    return TRUE;
+}
+
+BOOL CDC::TextOut(int x, int y, const std::string& text)
+{
+    return TextOut(x, y, text.data(), static_cast<int>(text.size()));
+}
+
+BOOL CDC::TextOut(int x, int y, const char* text, int length)
+{
+    QPainter painter;
+    if (!BeginPainter(painter))
+        return FALSE;
+    QString s = TextOf(text, length);
+    painter.setFont(CurrentFont());
+    QFontMetrics metrics = painter.fontMetrics();
+    painter.translate(x, y);
+    // The escapement turns the text counter-clockwise around its reference point.
+    if (int escapement = CurrentEscapement())
+        painter.rotate(-escapement / 10.0);
+    if (m_state.bkMode == OPAQUE)
+        painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(s), metrics.height()),
+                         QColor(ColorToRgb(m_state.bkColor)));
+    painter.setPen(QColor(ColorToRgb(m_state.textColor)));
+    painter.drawText(0, metrics.ascent(), s);
+    return TRUE;
+}
+
+int CDC::DrawText(const std::string& text, RECT* rect, UINT format)
+{
+    return DrawText(text.data(), static_cast<int>(text.size()), rect, format);
+}
+
+int CDC::DrawText(const char* text, int length, RECT* rect, UINT format)
+{
+    if (!rect)
+        return 0;
+    QString s = TextOf(text, length);
+    QFont font = CurrentFont();
+    QFontMetrics metrics(font);
+    int flags = 0;
+    if (format & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    const bool single = (format & DT_SINGLELINE) != 0;
+    if (single) {
+        flags |= Qt::TextSingleLine;
+        if (format & DT_VCENTER)
+            flags |= Qt::AlignVCenter;
+        else if (format & DT_BOTTOM)
+            flags |= Qt::AlignBottom;
+        else
+            flags |= Qt::AlignTop;
+    } else {
+        flags |= Qt::AlignTop;
+        if (format & DT_WORDBREAK)
+            flags |= Qt::TextWordWrap;
+    }
+    if (format & DT_EXPANDTABS)
+        flags |= Qt::TextExpandTabs;
+    const bool prefix = (format & DT_NOPREFIX) == 0;
+    CRect r(*rect);
+    QRect box(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
+    if ((format & DT_END_ELLIPSIS) && !(flags & Qt::TextWordWrap)) {
+        // Eliding works on the shown text; the underline of a prefix is dropped with it.
+        QString shown = prefix ? StripPrefixes(s) : s;
+        if (metrics.horizontalAdvance(shown) > box.width()) {
+            s = metrics.elidedText(shown, Qt::ElideRight, box.width());
+        } else if (prefix) {
+            flags |= Qt::TextShowMnemonic;
+        }
+    } else if (prefix) {
+        flags |= Qt::TextShowMnemonic;
+    }
+    QRect bounds = metrics.boundingRect(box, flags, s);
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + bounds.width();
+        rect->bottom = rect->top + bounds.height();
+        return bounds.height();
+    }
+    QPainter painter;
+    if (!BeginPainter(painter))
+        return 0;
+    painter.setFont(font);
+    if (!(format & DT_NOCLIP))
+        painter.setClipRect(box);
+    if (m_state.bkMode == OPAQUE)
+        painter.fillRect(bounds, QColor(ColorToRgb(m_state.bkColor)));
+    painter.setPen(QColor(ColorToRgb(m_state.textColor)));
+    painter.drawText(box, flags, s);
+    return bounds.height();
+}
+
+CSize CDC::GetTextExtent(const std::string& text) const
+{
+    return GetTextExtent(text.data(), static_cast<int>(text.size()));
+}
+
+CSize CDC::GetTextExtent(const char* text, int length) const
+{
+    QFontMetrics metrics(CurrentFont());
+    return CSize(metrics.horizontalAdvance(TextOf(text, length)), metrics.height());
+}
+
+BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, DWORD rop)
+{
+    if (!m_target || width <= 0 || height <= 0 || !KnownRop(rop))
+        return FALSE;
+    const bool withSource = rop != BLACKNESS && rop != WHITENESS;
+    if (withSource && (!source || !source->m_target))
+        return FALSE;
+    const QPoint d = QPoint(x, y) + Offset();
+    QImage pixels;
+    QPoint s;
+    int sourceBpp = 32;
+    QRgb sourceKey = 0;
+    if (withSource) {
+        s = QPoint(sx, sy) + source->Offset();
+        // A copy, so that a DC may copy onto itself.
+        pixels = source->m_target->copy(QRect(s, QSize(width, height)));
+        sourceBpp = source->GetBitsPerPixel();
+        sourceKey = ColorToRgb(source->m_state.bkColor) & 0xFFFFFF;
+    }
+    const int targetBpp = GetBitsPerPixel();
+    const bool opaqueTarget = m_target->format() == QImage::Format_RGB32;
+    const uint32_t fore = ColorToRgb(m_state.textColor) & 0xFFFFFF;
+    const uint32_t back = ColorToRgb(m_state.bkColor) & 0xFFFFFF;
+    for (int row = 0; row < height; ++row) {
+        int ty = d.y() + row;
+        if (ty < 0 || ty >= m_target->height())
+            continue;
+        if (withSource && (s.y() + row < 0 || s.y() + row >= source->m_target->height()))
+            continue;
+        auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(ty));
+        const auto* from = withSource ? reinterpret_cast<const QRgb*>(pixels.constScanLine(row))
+                                      : nullptr;
+        for (int col = 0; col < width; ++col) {
+            int tx = d.x() + col;
+            if (tx < 0 || tx >= m_target->width())
+                continue;
+            if (withSource && (s.x() + col < 0 || s.x() + col >= source->m_target->width()))
+                continue;
+            uint32_t raw = from ? from[col] : 0;
+            uint32_t sc = raw & 0xFFFFFF;
+            // Colour to monochrome: the source's background colour becomes white, all else black.
+            // Monochrome to colour: white becomes the target's background colour, black its text colour.
+            if (targetBpp == 1 && sourceBpp != 1)
+                sc = sc == sourceKey ? 0xFFFFFF : 0;
+            else if (sourceBpp == 1 && targetBpp != 1)
+                sc = sc == 0xFFFFFF ? back : fore;
+            uint32_t dc = line[tx] & 0xFFFFFF;
+            uint32_t result = ApplyRop(rop, sc, dc) & 0xFFFFFF;
+            uint32_t alpha = 0xFF000000;
+            if (!opaqueTarget)
+                alpha = rop == SRCCOPY && from && pixels.hasAlphaChannel() ? (raw & 0xFF000000)
+                                                                             : (line[tx] & 0xFF000000);
+            line[tx] = alpha | result;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw,
+                     int sh, DWORD rop)
+{
+    if (sw == width && sh == height)
+        return BitBlt(x, y, width, height, source, sx, sy, rop);
+    if (!source || !source->m_target || width <= 0 || height <= 0 || sw <= 0 || sh <= 0)
+        return FALSE;
+    QPoint s = QPoint(sx, sy) + source->Offset();
+    QImage part = source->m_target->copy(QRect(s, QSize(sw, sh)));
+    // A temporary DC over the scaled pixels, with the source's depth and background colour.
+    CDC scaled;
+    scaled.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.Attach(CreateBitmapFromImage(
+        part.scaled(width, height, Qt::IgnoreAspectRatio,
+                    m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation
+                                                    : Qt::FastTransformation),
+        source->GetBitsPerPixel()));
+    CBitmap* old = scaled.SelectObject(&bitmap);
+    scaled.SetBkColor(source->GetBkColor());
+    BOOL done = BitBlt(x, y, width, height, &scaled, 0, 0, rop);
+    scaled.SelectObject(old);
+    return done;
+}
+
+BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw,
+                     int sh, BLENDFUNCTION blend)
+{
+    if (!m_target || !source || !source->m_target || width <= 0 || height <= 0 || sw <= 0 ||
+        sh <= 0)
+        return FALSE;
+    QPoint s = QPoint(sx, sy) + source->Offset();
+    if (s.x() < 0 || s.y() < 0 || s.x() + sw > source->m_target->width() ||
+        s.y() + sh > source->m_target->height())
+        return FALSE;
+    QImage part = source->m_target->copy(QRect(s, QSize(sw, sh)));
+    const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    if (sw != width || sh != height) {
+        // Premultiplied pixels are scaled as such.
+        if (perPixel)
+            part.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        part = part.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    const uint32_t constant = blend.SourceConstantAlpha;
+    const QPoint d = QPoint(x, y) + Offset();
+    const bool opaqueTarget = m_target->format() == QImage::Format_RGB32;
+    for (int row = 0; row < height; ++row) {
+        int ty = d.y() + row;
+        if (ty < 0 || ty >= m_target->height())
+            continue;
+        auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(ty));
+        const auto* from = reinterpret_cast<const QRgb*>(part.constScanLine(row));
+        for (int col = 0; col < width; ++col) {
+            int tx = d.x() + col;
+            if (tx < 0 || tx >= m_target->width())
+                continue;
+            QRgb sp = from[col], dp = line[tx];
+            uint32_t sa = perPixel ? qAlpha(sp) * constant / 255 : constant;
+            auto channel = [&](uint32_t sc, uint32_t dc) -> uint32_t {
+                uint32_t scaledSource = sc * constant / 255;
+                return std::min<uint32_t>(255, scaledSource + dc * (255 - sa) / 255);
+            };
+            uint32_t r = channel(qRed(sp), qRed(dp));
+            uint32_t g = channel(qGreen(sp), qGreen(dp));
+            uint32_t b = channel(qBlue(sp), qBlue(dp));
+            uint32_t a = opaqueTarget ? 255 : std::min<uint32_t>(255, sa + qAlpha(dp) * (255 - sa) / 255);
+            line[tx] = qRgba(r, g, b, a);
+        }
+    }
+    return TRUE;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    QPoint p = QPoint(x, y) + Offset();
+    if (!m_target || !m_target->rect().contains(p))
+        return CLR_INVALID;
+    return RgbToColor(m_target->pixel(p));
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF color)
+{
+    QPoint p = QPoint(x, y) + Offset();
+    if (!m_target || !m_target->rect().contains(p))
+        return CLR_INVALID;
+    FillDevice(QRect(p, QSize(1, 1)), color);
+    return color;
+}

@@ -1,0 +1,241 @@
+// Sending and posting window messages, from the UI thread and from any other thread.
+#include "Messaging.h"
+
+#include "WindowHost.h"
+#include "WindowRegistry.h"
+
+#include "foundation/base/WaitPump.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// One send waiting for the UI thread: a message to a window, or a piece of work.
+struct PendingSend {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    const std::function<LRESULT()>* work = nullptr;
+    LRESULT result = 0;
+    bool done = false;
+};
+
+struct PostedMessage {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// The queues live in this file and are guarded by g_lock; other threads only fill them and
+// wake the UI thread through an event descriptor, so they never call into Qt.
+// Lock order: g_lock, then the window table's lock (never the other way round).
+std::mutex g_lock;
+std::condition_variable g_answered;
+std::deque<std::shared_ptr<PendingSend>> g_queue;
+std::deque<PostedMessage> g_posted;
+std::atomic<bool> g_shutDown{false};
+std::atomic<bool> g_started{false};
+std::thread::id g_uiThread;  // written once before g_started is set
+std::atomic<int> g_wakeFd{-1};
+
+void WakeUiThread()
+{
+    int fd = g_wakeFd.load();
+    if (fd < 0)
+        return;
+    uint64_t one = 1;
+    // A full counter still wakes the UI thread, so a failed write loses nothing.
+    [[maybe_unused]] ssize_t written = write(fd, &one, sizeof one);
+}
+
+void Answer(const std::shared_ptr<PendingSend>& send, LRESULT result)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        send->result = result;
+        send->done = true;
+    }
+    g_answered.notify_all();
+}
+
+LRESULT WaitForUiThread(std::shared_ptr<PendingSend> send)
+{
+    std::unique_lock<std::mutex> lock(g_lock);
+    if (g_shutDown.load() || g_wakeFd.load() < 0)
+        return 0;
+    // A window destroyed since the caller looked has already answered its queue: a send
+    // queued now would wait for the next loop, so it is answered at once instead.
+    if (!send->work && !CWindowRegistry::Instance().Contains(send->hwnd))
+        return 0;
+    g_queue.push_back(send);
+    WakeUiThread();
+    g_answered.wait(lock, [&] { return send->done; });
+    return send->result;
+}
+
+// Delivers the messages posted so far; later ones wait for the next wake-up, so a window
+// that keeps posting to itself cannot hold the loop.
+void DeliverPostedMessages()
+{
+    size_t count;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        count = g_posted.size();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        PostedMessage posted;
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            if (g_posted.empty())
+                return;
+            posted = g_posted.front();
+            g_posted.pop_front();
+        }
+        if (CWindowHost* host = CWindowRegistry::Instance().Find(posted.hwnd))
+            host->DeliverPosted(posted.message, posted.wParam, posted.lParam);
+    }
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (!g_posted.empty())
+        WakeUiThread();
+}
+
+void OnWake(int fd)
+{
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t got = read(fd, &count, sizeof count);
+    PumpSentMessages();
+    DeliverPostedMessages();
+}
+
+}  // namespace
+
+bool IsUiThread()
+{
+    if (!g_started.load(std::memory_order_acquire))
+        return false;
+    return std::this_thread::get_id() == g_uiThread;
+}
+
+void StartMessaging()
+{
+    // The wake-up notifier needs the application's event dispatcher.
+    if (g_started.load(std::memory_order_acquire) || !QCoreApplication::instance())
+        return;
+    g_uiThread = std::this_thread::get_id();
+    int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd >= 0) {
+        // The notifier lives as long as the process; every loop of the UI thread polls it.
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, [fd] { OnWake(fd); });
+        g_wakeFd.store(fd);
+    }
+    g_started.store(true, std::memory_order_release);
+    SetWaitPump(&PumpSentMessages);
+}
+
+void BeginMessagingShutdown()
+{
+    std::deque<std::shared_ptr<PendingSend>> waiting;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_shutDown.store(true);
+        waiting.swap(g_queue);
+    }
+    for (auto& send : waiting)
+        Answer(send, 0);
+}
+
+bool IsMessagingShutDown()
+{
+    return g_shutDown.load();
+}
+
+void AnswerSendsTo(HWND hwnd)
+{
+    std::deque<std::shared_ptr<PendingSend>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        for (auto it = g_queue.begin(); it != g_queue.end();) {
+            if (!(*it)->work && (*it)->hwnd == hwnd) {
+                dropped.push_back(*it);
+                it = g_queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& send : dropped)
+        Answer(send, 0);
+}
+
+void PumpSentMessages()
+{
+    for (;;) {
+        std::shared_ptr<PendingSend> send;
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            if (g_queue.empty())
+                return;
+            send = g_queue.front();
+            g_queue.pop_front();
+        }
+        LRESULT result = 0;
+        if (send->work) {
+            result = (*send->work)();
+        } else if (CWindowHost* host = CWindowRegistry::Instance().Find(send->hwnd)) {
+            result = host->Dispatch(send->message, send->wParam, send->lParam);
+        }
+        Answer(send, result);
+    }
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (IsUiThread()) {
+        CWindowHost* host = CWindowRegistry::Instance().Find(hwnd);
+        return host ? host->Dispatch(message, wParam, lParam) : 0;
+    }
+    if (!CWindowRegistry::Instance().Contains(hwnd))
+        return 0;
+    auto send = std::make_shared<PendingSend>();
+    send->hwnd = hwnd;
+    send->message = message;
+    send->wParam = wParam;
+    send->lParam = lParam;
+    return WaitForUiThread(send);
+}
+
+LRESULT RunOnUiThread(const std::function<LRESULT()>& work)
+{
+    if (IsUiThread())
+        return work();
+    auto send = std::make_shared<PendingSend>();
+    send->work = &work;
+    return WaitForUiThread(send);
+}
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!CWindowRegistry::Instance().Contains(hwnd))
+        return FALSE;
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_posted.push_back(PostedMessage{hwnd, message, wParam, lParam});
+    WakeUiThread();
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd)
+{
+    return hwnd && CWindowRegistry::Instance().Contains(hwnd) ? TRUE : FALSE;
+}

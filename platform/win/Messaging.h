@@ -1,0 +1,35 @@
+// Sending and posting window messages, from the UI thread and from any other thread.
+#pragma once
+
+// Stands in for the system's message queues. A send from another thread waits until the UI
+// thread has run the handler and returns its result. The UI thread serves such sends in every
+// loop it runs (main loop, modal dialogs, message boxes) and in foundation waits (WaitPump.h).
+// A send returns 0 at once when the window is gone or shut-down has begun.
+
+#include "WinDefs.h"
+
+#include <functional>
+
+// Safe from any thread.
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Safe from any thread; messages to one window arrive in the order they were posted.
+// FALSE when the window is gone.
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Runs the work on the UI thread and returns its result, waiting as a send does (0 after
+// shut-down began). Safe from any thread.
+LRESULT RunOnUiThread(const std::function<LRESULT()>& work);
+BOOL IsWindow(HWND hwnd);
+
+// True on the thread that runs the windows.
+bool IsUiThread();
+// Serves every send waiting for the UI thread. Called on the UI thread only.
+void PumpSentMessages();
+
+// Makes the calling thread the UI thread and starts serving sends (WinLayerInit calls it,
+// once the application object exists).
+void StartMessaging();
+// Answers every waiting send with 0; later sends from other threads return 0 at once.
+void BeginMessagingShutdown();
+bool IsMessagingShutDown();
+// Answers with 0 the sends still waiting for a window that is being destroyed.
+void AnswerSendsTo(HWND hwnd);

@@ -1,0 +1,55 @@
+// Start and end of the window layer, and the program's main window.
+#include "WinApp.h"
+
+#include "MessageBox.h"
+#include "Messaging.h"
+
+#include "foundation/base/MessageBoxHook.h"
+
+#include <QCoreApplication>
+#include <string>
+
+namespace {
+CWnd* g_mainWnd = nullptr;
+std::string g_appName = "Lobby";
+
+void ShowFoundationMessage(const char* text, const char* caption)
+{
+    MessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR);
+}
+}  // namespace
+
+void WinLayerInit()
+{
+    if (IsUiThread() || !QCoreApplication::instance())
+        return;
+    StartMessaging();
+    SetMessageBoxHook(&ShowFoundationMessage);
+    if (auto* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [] { WinLayerShutdown(); });
+}
+
+void WinLayerShutdown()
+{
+    BeginMessagingShutdown();
+}
+
+CWnd* AfxGetMainWnd()
+{
+    return g_mainWnd;
+}
+
+void AfxSetMainWnd(CWnd* wnd)
+{
+    g_mainWnd = wnd;
+}
+
+const char* AfxGetAppName()
+{
+    return g_appName.c_str();
+}
+
+void AfxSetAppName(const char* name)
+{
+    g_appName = name ? name : "";
+}

@@ -1,0 +1,21 @@
+// Start and end of the window layer, and the program's main window.
+#pragma once
+
+// Stands in for the class library's application start-up. UI thread only.
+
+class CWnd;
+
+// Makes the calling thread (which owns the QApplication) the UI thread: sends from other
+// threads are served from then on, foundation waits on it pump them, and the foundation's
+// message box shows the layer's. Creating a window calls it; calling it again, or before the
+// application object exists, does nothing.
+void WinLayerInit();
+// Begins shut-down: waiting and later cross-thread sends return 0. Also runs when the
+// application is about to quit.
+void WinLayerShutdown();
+
+CWnd* AfxGetMainWnd();
+void AfxSetMainWnd(CWnd* wnd);
+// The caption AfxMessageBox uses.
+const char* AfxGetAppName();
+void AfxSetAppName(const char* name);

@@ -1,0 +1,582 @@
+// The Qt widget behind one window: turns Qt's events into window messages.
+#include "WindowHost.h"
+
+#include "DC.h"
+#include "GbkText.h"
+#include "GdiHandles.h"
+#include "Messaging.h"
+#include "Wnd.h"
+#include "WindowRegistry.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QWindow>
+#include <cstring>
+
+namespace {
+HWND g_capture = nullptr;
+HWND g_focus = nullptr;
+CWindowHost* g_cursorHost = nullptr;
+CaptionDragHook g_captionHook = nullptr;
+thread_local MSG t_current{};
+
+// The colour of a dialog's face, which windows are erased with.
+constexpr COLORREF kFaceColor = RGB(236, 233, 216);
+
+WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    WPARAM keys = 0;
+    if (buttons & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        keys |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    return keys;
+}
+
+UINT VirtualKey(int key)
+{
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return static_cast<UINT>(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+    }
+}
+
+LPARAM PointParam(QPoint p)
+{
+    return MAKELPARAM(p.x(), p.y());
+}
+
+// The DC of WM_ERASEBKGND: the window's back buffer.
+class CBufferDC : public CDC {
+public:
+    explicit CBufferDC(QImage* image) { AttachImage(image); }
+};
+}  // namespace
+
+HWND GetCaptureHwnd() { return g_capture; }
+HWND GetFocusHwnd() { return g_focus; }
+void SetFocusHwnd(HWND hwnd) { g_focus = hwnd; }
+CWindowHost* CursorHost() { return g_cursorHost; }
+void SetCaptionDragHook(CaptionDragHook hook) { g_captionHook = hook; }
+
+HWND SetCaptureHwnd(HWND hwnd)
+{
+    HWND old = g_capture;
+    g_capture = hwnd;
+    if (old && old != hwnd)
+        if (CWindowHost* host = CWindowHost::FromHwnd(old)) {
+            host->SetCaptured(false);
+            host->Dispatch(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+        }
+    if (hwnd)
+        if (CWindowHost* host = CWindowHost::FromHwnd(hwnd))
+            host->SetCaptured(true);
+    return old;
+}
+
+CWindowHost::CWindowHost(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(isWindow() ? Qt::StrongFocus : Qt::NoFocus);
+    m_hoverTimer.setSingleShot(true);
+    connect(&m_hoverTimer, &QTimer::timeout, this, [this] { OnHoverTimeout(); });
+}
+
+CWindowHost::~CWindowHost()
+{
+    if (g_cursorHost == this)
+        g_cursorHost = nullptr;
+}
+
+CWindowHost* CWindowHost::FromHwnd(HWND hwnd)
+{
+    return hwnd ? CWindowRegistry::Instance().Find(hwnd) : nullptr;
+}
+
+CWindowHost* CWindowHost::ParentHost() const
+{
+    return dynamic_cast<CWindowHost*>(parentWidget());
+}
+
+LRESULT CWindowHost::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_hWnd)
+        return 0;
+    MSG saved = t_current;
+    t_current = MSG{m_hWnd, message, wParam, lParam, {}};
+    LRESULT result = m_wnd ? m_wnd->WindowProc(message, wParam, lParam)
+                           : DefaultProc(message, wParam, lParam);
+    t_current = saved;
+    return result;
+}
+
+const MSG& CurrentMessage()
+{
+    return t_current;
+}
+
+LRESULT CWindowHost::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ERASEBKGND: {
+        auto* dc = reinterpret_cast<CDC*>(wParam);
+        if (dc)
+            dc->FillSolidRect(0, 0, width(), height(), kFaceColor);
+        return TRUE;
+    }
+    case WM_SETTEXT:
+        m_text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        if (isWindow())
+            setWindowTitle(FromGbk(m_text));
+        return TRUE;
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(m_text.size());
+    case WM_GETTEXT: {
+        if (wParam == 0 || !lParam)
+            return 0;
+        size_t n = std::min<size_t>(m_text.size(), wParam - 1);
+        std::memcpy(reinterpret_cast<char*>(lParam), m_text.data(), n);
+        reinterpret_cast<char*>(lParam)[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    case WM_SETCURSOR:
+        // A child asks its parent first; a parent that answers TRUE has set the cursor.
+        if (!isWindow())
+            if (CWindowHost* parent = ParentHost())
+                if (parent->Dispatch(WM_SETCURSOR, wParam, lParam))
+                    return TRUE;
+        if (LOWORD(static_cast<uintptr_t>(lParam)) == HTCLIENT)
+            setCursor(Qt::ArrowCursor);
+        return FALSE;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == static_cast<WPARAM>(HTCAPTION)) {
+            QWidget* top = window();
+            if (g_captionHook)
+                g_captionHook(m_hWnd);
+            else if (top->windowHandle())
+                top->windowHandle()->startSystemMove();
+        }
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (!isWindow())
+            if (CWindowHost* parent = ParentHost())
+                return parent->Dispatch(message, wParam, lParam);
+        return 0;
+    case WM_CLOSE:
+        Destroy();
+        return 0;
+    case WM_SETFONT:
+        m_font = reinterpret_cast<HFONT__*>(wParam);
+        if (LOWORD(static_cast<uintptr_t>(lParam)))
+            update();
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(m_font);
+    default:
+        return 0;
+    }
+}
+
+bool CWindowHost::PreTranslate(MSG& msg)
+{
+    for (CWindowHost* host = this; host; host = host->ParentHost()) {
+        if (host->m_wnd && host->m_hWnd && host->m_wnd->PreTranslateMessage(&msg))
+            return true;
+        if (host->isWindow())
+            break;
+    }
+    return false;
+}
+
+void CWindowHost::ReportGeometry()
+{
+    QPoint pos = geometry().topLeft();
+    QSize size = geometry().size();
+    if (pos != m_reportedPos) {
+        m_reportedPos = pos;
+        Dispatch(WM_MOVE, 0, PointParam(pos));
+    }
+    if (size != m_reportedSize && m_hWnd) {
+        m_reportedSize = size;
+        Dispatch(WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.width(), size.height()));
+    }
+}
+
+void CWindowHost::MoveTo(int x, int y, int width, int height, UINT flags)
+{
+    WINDOWPOS pos{m_hWnd, nullptr, x, y, width, height, flags};
+    Dispatch(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    if (!m_hWnd)
+        return;
+    QRect place = geometry();
+    if (!(pos.flags & SWP_NOMOVE))
+        place.moveTo(pos.x, pos.y);
+    if (!(pos.flags & SWP_NOSIZE))
+        place.setSize(QSize(std::max(0, pos.cx), std::max(0, pos.cy)));
+    setGeometry(place);
+    ReportGeometry();
+}
+
+void CWindowHost::ShowHost(bool show)
+{
+    QRect place = geometry();
+    WINDOWPOS pos{m_hWnd, nullptr, place.x(), place.y(), place.width(), place.height(),
+                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                      static_cast<UINT>(show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)};
+    Dispatch(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    if (m_hWnd && (pos.flags & (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)))
+        setVisible(show);
+}
+
+void CWindowHost::resizeEvent(QResizeEvent*)
+{
+    ReportGeometry();
+}
+
+void CWindowHost::moveEvent(QMoveEvent*)
+{
+    ReportGeometry();
+}
+
+void CWindowHost::Destroy()
+{
+    if (m_destroying || !m_hWnd)
+        return;
+    m_destroying = true;
+    HWND hwnd = m_hWnd;
+    if (g_capture == hwnd)
+        SetCaptureHwnd(nullptr);
+    Dispatch(WM_DESTROY, 0, 0);
+    // Children and owned windows go before their parent's last message.
+    const QObjectList kids = children();
+    for (QObject* child : kids)
+        if (auto* host = dynamic_cast<CWindowHost*>(child))
+            host->Destroy();
+    for (auto& [qtId, id] : m_timerIds)
+        killTimer(qtId);
+    m_timerIds.clear();
+    m_hoverTimer.stop();
+    Dispatch(WM_NCDESTROY, 0, 0);
+    CWindowRegistry::Instance().Remove(hwnd);
+    AnswerSendsTo(hwnd);
+    if (g_focus == hwnd)
+        g_focus = nullptr;
+    m_hWnd = nullptr;
+    // The objects let go of the handle; the one that got the messages is told last.
+    CWnd* routed = m_wnd;
+    m_wnd = nullptr;
+    std::vector<CWnd*> attached;
+    attached.swap(m_attached);
+    for (CWnd* wnd : attached)
+        wnd->m_hWnd = nullptr;
+    hide();
+    // Deleted later: the window may be destroyed from inside one of its own events.
+    deleteLater();
+    for (CWnd* wnd = routed; wnd;) {
+        CWnd* super = wnd->m_super;
+        wnd->m_super = nullptr;
+        wnd->PostNcDestroy();
+        wnd = super;
+    }
+}
+
+void CWindowHost::DeliverPosted(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_hWnd)
+        return;
+    MSG msg{m_hWnd, message, wParam, lParam, {}};
+    if (!PreTranslate(msg))
+        Dispatch(message, wParam, lParam);
+}
+
+void CWindowHost::paintEvent(QPaintEvent*)
+{
+    if (!m_hWnd)
+        return;
+    if (m_buffer.size() != size()) {
+        m_buffer = QImage(size(), QImage::Format_RGB32);
+        m_buffer.fill(Qt::white);
+        m_erasePending = true;
+    }
+    if (m_erasePending) {
+        m_erasePending = false;
+        CBufferDC dc(&m_buffer);
+        Dispatch(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
+    }
+    Dispatch(WM_PAINT, 0, 0);
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_buffer);
+}
+
+bool CWindowHost::DeliverInput(UINT message, WPARAM wParam, LPARAM lParam, QPoint screen)
+{
+    MSG msg{m_hWnd, message, wParam, lParam, {screen.x(), screen.y()}};
+    if (PreTranslate(msg))
+        return true;
+    if (m_hWnd)
+        Dispatch(message, wParam, lParam);
+    return false;
+}
+
+void CWindowHost::HandleMouse(QMouseEvent* event, MouseKind kind)
+{
+    if (!m_hWnd)
+        return;
+    QPoint screen = event->globalPosition().toPoint();
+    // A captured mouse goes to the capturing window, in its coordinates.
+    if (g_capture && g_capture != m_hWnd) {
+        if (CWindowHost* captor = FromHwnd(g_capture)) {
+            captor->DeliverMouse(event, kind, captor->mapFromGlobal(screen));
+            return;
+        }
+    }
+    if (!g_capture) {
+        LRESULT hit = Dispatch(WM_NCHITTEST, 0, PointParam(screen));
+        if (hit == HTTRANSPARENT) {
+            event->ignore();  // the parent gets it
+            return;
+        }
+        if (hit != HTCLIENT) {
+            if (kind == MouseKind::Press && event->button() == Qt::LeftButton)
+                Dispatch(WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), PointParam(screen));
+            else if (kind == MouseKind::DoubleClick && event->button() == Qt::LeftButton)
+                Dispatch(WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(hit), PointParam(screen));
+            else if (kind == MouseKind::Release && event->button() == Qt::LeftButton)
+                Dispatch(WM_NCLBUTTONUP, static_cast<WPARAM>(hit), PointParam(screen));
+            return;
+        }
+        g_cursorHost = this;
+        UINT trigger = kind == MouseKind::Move ? WM_MOUSEMOVE
+                       : event->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                                                            : WM_LBUTTONDOWN;
+        Dispatch(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, trigger));
+    }
+    if (m_hWnd)
+        DeliverMouse(event, kind, event->position().toPoint());
+}
+
+void CWindowHost::DeliverMouse(QMouseEvent* event, MouseKind kind, QPoint client)
+{
+    WPARAM keys = KeyFlags(event->buttons(), event->modifiers());
+    LPARAM where = PointParam(client);
+    QPoint screen = event->globalPosition().toPoint();
+    UINT message = 0;
+    Qt::MouseButton button = event->button();
+    switch (kind) {
+    case MouseKind::Move:
+        m_inside = true;
+        m_lastMouse = client;
+        m_lastKeys = keys;
+        if (m_trackFlags & TME_HOVER)
+            m_hoverTimer.start();
+        message = WM_MOUSEMOVE;
+        break;
+    case MouseKind::Press:
+        message = button == Qt::RightButton ? WM_RBUTTONDOWN
+                  : button == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                               : WM_LBUTTONDOWN;
+        break;
+    case MouseKind::Release:
+        message = button == Qt::RightButton ? WM_RBUTTONUP
+                  : button == Qt::MiddleButton ? WM_MBUTTONUP
+                                               : WM_LBUTTONUP;
+        break;
+    case MouseKind::DoubleClick:
+        message = button == Qt::RightButton ? WM_RBUTTONDBLCLK
+                  : button == Qt::MiddleButton ? WM_MBUTTONDBLCLK
+                                               : WM_LBUTTONDBLCLK;
+        break;
+    }
+    DeliverInput(message, keys, where, screen);
+}
+
+void CWindowHost::mousePressEvent(QMouseEvent* event) { HandleMouse(event, MouseKind::Press); }
+void CWindowHost::mouseReleaseEvent(QMouseEvent* event) { HandleMouse(event, MouseKind::Release); }
+void CWindowHost::mouseDoubleClickEvent(QMouseEvent* event) { HandleMouse(event, MouseKind::DoubleClick); }
+void CWindowHost::mouseMoveEvent(QMouseEvent* event) { HandleMouse(event, MouseKind::Move); }
+
+void CWindowHost::wheelEvent(QWheelEvent* event)
+{
+    if (!m_hWnd)
+        return;
+    QPoint screen = event->globalPosition().toPoint();
+    WPARAM keys = KeyFlags(event->buttons(), event->modifiers());
+    DeliverInput(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(keys), event->angleDelta().y()),
+                 PointParam(screen), screen);
+}
+
+void CWindowHost::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_hWnd)
+        return;
+    UINT vk = VirtualKey(event->key());
+    LPARAM flags = 1 | (event->isAutoRepeat() ? (1 << 30) : 0);
+    // A key taken by PreTranslateMessage makes no characters, as on Windows.
+    if (vk && (DeliverInput(WM_KEYDOWN, vk, flags, QCursor::pos()) || !m_hWnd))
+        return;
+    // The characters of the key, one message per GBK byte, as a GBK window receives them.
+    std::string bytes = ToGbk(event->text());
+    for (unsigned char byte : bytes) {
+        if (!m_hWnd)
+            return;
+        DeliverInput(WM_CHAR, byte, flags, QCursor::pos());
+    }
+}
+
+void CWindowHost::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!m_hWnd || event->isAutoRepeat())
+        return;
+    if (UINT vk = VirtualKey(event->key()))
+        DeliverInput(WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u), QCursor::pos());
+}
+
+void CWindowHost::enterEvent(QEnterEvent*)
+{
+    m_inside = true;
+}
+
+void CWindowHost::leaveEvent(QEvent*)
+{
+    if (!m_inside)
+        return;
+    m_inside = false;
+    m_hoverTimer.stop();
+    if (m_trackFlags & TME_LEAVE) {
+        m_trackFlags = 0;
+        PostMessage(m_hWnd, WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+void CWindowHost::SetTrackMouse(DWORD flags, DWORD hoverTime)
+{
+    if (flags & TME_CANCEL) {
+        m_trackFlags &= ~(flags & (TME_HOVER | TME_LEAVE));
+        if (!(m_trackFlags & TME_HOVER))
+            m_hoverTimer.stop();
+        return;
+    }
+    // Leave tracking asked while the mouse is outside reports the leave at once.
+    if ((flags & TME_LEAVE) && !m_inside && !underMouse()) {
+        PostMessage(m_hWnd, WM_MOUSELEAVE, 0, 0);
+        return;
+    }
+    m_trackFlags |= flags & (TME_HOVER | TME_LEAVE);
+    if (flags & TME_HOVER) {
+        int ms = hoverTime == HOVER_DEFAULT ? 400 : static_cast<int>(std::max<DWORD>(hoverTime, 10));
+        m_hoverTimer.setInterval(ms);
+        m_hoverTimer.start();
+    }
+}
+
+void CWindowHost::OnHoverTimeout()
+{
+    if (!(m_trackFlags & TME_HOVER) || !m_hWnd)
+        return;
+    m_trackFlags &= ~TME_HOVER;
+    PostMessage(m_hWnd, WM_MOUSEHOVER, m_lastKeys, PointParam(m_lastMouse));
+}
+
+void CWindowHost::focusInEvent(QFocusEvent*)
+{
+    if (!m_hWnd || g_focus == m_hWnd)
+        return;
+    HWND old = g_focus;
+    g_focus = m_hWnd;
+    if (CWindowHost* previous = FromHwnd(old))
+        previous->Dispatch(WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 0);
+    Dispatch(WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+}
+
+bool CWindowHost::SetTimerId(uintptr_t id, unsigned int elapse)
+{
+    KillTimerId(id);
+    // As on Windows, no timer runs faster than every 10 ms.
+    int qtId = startTimer(static_cast<int>(std::max(10u, elapse)), Qt::PreciseTimer);
+    if (qtId == 0)
+        return false;
+    m_timerIds[qtId] = id;
+    return true;
+}
+
+bool CWindowHost::KillTimerId(uintptr_t id)
+{
+    for (auto it = m_timerIds.begin(); it != m_timerIds.end(); ++it)
+        if (it->second == id) {
+            killTimer(it->first);
+            m_timerIds.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void CWindowHost::timerEvent(QTimerEvent* event)
+{
+    auto it = m_timerIds.find(event->timerId());
+    if (it != m_timerIds.end() && m_hWnd)
+        Dispatch(WM_TIMER, it->second, 0);
+}
+
+void CWindowHost::closeEvent(QCloseEvent* event)
+{
+    // The system's close request becomes WM_CLOSE; the window decides.
+    event->ignore();
+    if (m_hWnd && !m_destroying)
+        Dispatch(WM_CLOSE, 0, 0);
+}
+
+void CWindowHost::SetDisabled(bool disabled)
+{
+    m_disabled = disabled;
+    setEnabled(!disabled);
+    for (QObject* child : children())
+        if (auto* owned = dynamic_cast<CWindowHost*>(child); owned && owned->isWindow())
+            owned->setEnabled(!owned->m_disabled);
+}
+
+void CWindowHost::SetCaptured(bool captured)
+{
+    // The offscreen platform cannot grab; elsewhere the grab brings moves outside the window.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    if (captured && isVisible())
+        grabMouse();
+    else if (!captured)
+        releaseMouse();
+}

@@ -1,0 +1,118 @@
+// The Qt widget behind one window: turns Qt's events into window messages.
+#pragma once
+
+// Internal to the window layer. Used on the UI thread only.
+
+#include "WinDefs.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CWnd;
+struct HFONT__;
+
+class CWindowHost : public QWidget {
+public:
+    CWindowHost(QWidget* parent, Qt::WindowFlags flags);
+    ~CWindowHost() override;
+
+    static CWindowHost* FromHwnd(HWND hwnd);
+    CWindowHost* ParentHost() const;
+    bool IsTopLevel() const { return isWindow(); }
+
+    // Runs the message through the window's procedure (or the default one).
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    // What a window does with a message nobody handled.
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Offers the message to PreTranslateMessage from this window up to its top-level window.
+    bool PreTranslate(MSG& msg);
+
+    // Moves and sizes with WM_MOVE and WM_SIZE sent at once, also while hidden. First
+    // WM_WINDOWPOSCHANGING lets the window change the request (flags SWP_*).
+    void MoveTo(int x, int y, int width, int height, UINT flags = SWP_NOZORDER);
+    // Shows or hides the window unless WM_WINDOWPOSCHANGING takes the request back.
+    void ShowHost(bool show);
+    void Destroy();
+    void SetTrackMouse(DWORD flags, DWORD hoverTime);
+    bool SetTimerId(uintptr_t id, unsigned int elapse);
+    bool KillTimerId(uintptr_t id);
+    void SetCaptured(bool captured);
+    // Enables or disables the window. Qt would pass the state on to owned windows too;
+    // as on Windows they keep their own.
+    void SetDisabled(bool disabled);
+    // A message taken from the posted queue: PreTranslateMessage first, then the window.
+    void DeliverPosted(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND m_hWnd = nullptr;
+    CWnd* m_wnd = nullptr;                 // the object whose WindowProc gets the messages
+    std::vector<CWnd*> m_attached;         // every object attached to the handle
+    std::unique_ptr<CWnd> m_plain;         // the object FromHandle hands out when none is attached
+    DWORD m_style = 0;
+    DWORD m_exStyle = 0;
+    int m_id = 0;
+    intptr_t m_userData = 0;
+    bool m_disabled = false;               // the window's own WS_DISABLED
+    std::string m_text;                    // GBK
+    HFONT__* m_font = nullptr;
+    QImage m_buffer;                       // what WM_PAINT draws into
+    bool m_erasePending = true;
+    bool m_hasRegion = false;
+    QRegion m_region;
+    bool m_destroying = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class MouseKind { Press, Release, DoubleClick, Move };
+    void HandleMouse(QMouseEvent* event, MouseKind kind);
+    void DeliverMouse(QMouseEvent* event, MouseKind kind, QPoint client);
+    // True when PreTranslateMessage took the message.
+    bool DeliverInput(UINT message, WPARAM wParam, LPARAM lParam, QPoint screen);
+    void OnHoverTimeout();
+    void ReportGeometry();
+
+    std::map<int, uintptr_t> m_timerIds;   // Qt timer id -> window timer id
+    DWORD m_trackFlags = 0;
+    QTimer m_hoverTimer;
+    bool m_inside = false;
+    QPoint m_lastMouse;
+    WPARAM m_lastKeys = 0;
+    QSize m_reportedSize{-1, -1};
+    QPoint m_reportedPos{INT32_MIN, INT32_MIN};
+};
+
+// The message being handled on this thread (for CWnd::Default).
+const MSG& CurrentMessage();
+
+// The window currently holding the mouse capture, or null. UI thread only.
+HWND GetCaptureHwnd();
+HWND SetCaptureHwnd(HWND hwnd);
+// The window that last had the keyboard focus through the layer. UI thread only.
+HWND GetFocusHwnd();
+void SetFocusHwnd(HWND hwnd);
+// The window under the mouse whose cursor SetCursor changes. UI thread only.
+CWindowHost* CursorHost();
+// Replaces what a press on the caption band does (tests); null restores the system move.
+using CaptionDragHook = void (*)(HWND hwnd);
+void SetCaptionDragHook(CaptionDragHook hook);

@@ -1,0 +1,160 @@
+// A window object: creates, finds and drives a window through its handle.
+#pragma once
+
+// Stands in for the class library's window class. Used on the UI thread only, except
+// SendMessage and PostMessage (safe from any thread, see Messaging.h).
+
+#include "GdiHandles.h"
+#include "Messaging.h"
+#include "Point.h"
+#include "Rect.h"
+#include "WinDefs.h"
+
+#include <string>
+
+class CFont;
+class CRgn;
+class CWindowHost;
+class QWidget;
+
+struct NMHDR {
+    HWND hwndFrom;
+    uintptr_t idFrom;
+    UINT code;
+};
+
+class CWnd {
+public:
+    CWnd();
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND m_hWnd = nullptr;
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    operator HWND() const { return m_hWnd; }
+
+    // Class names are accepted and ignored: every window starts as a plain window.
+    // WM_CREATE (CREATESTRUCT*), then WM_MOVE and WM_SIZE run inside Create; a window with
+    // WS_CHILD needs a parent; one without is a top-level window owned by the parent.
+    virtual BOOL Create(const char* className, const char* windowName, DWORD style,
+                        const RECT& rect, CWnd* parent, UINT id, void* param = nullptr);
+    virtual BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName,
+                          DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                          void* param = nullptr);
+    virtual BOOL DestroyWindow();
+
+    // Attach binds the object to the handle; SubclassWindow also routes its messages here,
+    // with the previous procedure as the default one.
+    BOOL Attach(HWND hwnd);
+    HWND Detach();
+    BOOL SubclassWindow(HWND hwnd);
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
+    static CWnd* FromHandle(HWND hwnd);
+    static CWnd* FromHandlePermanent(HWND hwnd);
+
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Default processing of the message being handled.
+    LRESULT Default();
+    // Input and posted messages pass here first, from the target window up to its top-level
+    // window; TRUE eats the message.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    // A notification a parent reflects to the child control it came from; TRUE handles it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+
+    CWnd* GetParent() const;
+    CWnd* GetTopLevelParent() const;
+    CWnd* GetDlgItem(int id) const;
+    int GetDlgCtrlID() const;
+    int SetDlgCtrlID(int id);
+    DWORD GetStyle() const;
+    DWORD GetExStyle() const;
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
+
+    // Texts are GBK.
+    void SetWindowText(const char* text);
+    int GetWindowText(char* buffer, int size) const;
+    void GetWindowText(std::string& text) const;
+    int GetWindowTextLength() const;
+
+    void GetClientRect(RECT* rect) const;
+    void GetWindowRect(RECT* rect) const;  // screen coordinates
+    void ClientToScreen(POINT* point) const;
+    void ClientToScreen(RECT* rect) const;
+    void ScreenToClient(POINT* point) const;
+    void ScreenToClient(RECT* rect) const;
+    void MapWindowPoints(CWnd* to, POINT* points, int count) const;
+    void MapWindowPoints(CWnd* to, RECT* rect) const;
+    // Position in the parent's client coordinates (screen for top-level windows); WM_MOVE
+    // and WM_SIZE arrive before it returns, also while the window is hidden.
+    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    void MoveWindow(const RECT* rect, BOOL repaint = TRUE);
+    BOOL SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+    // Centres on the alternate window, else the owner or parent, else the work area.
+    void CenterWindow(CWnd* alternate = nullptr);
+
+    BOOL ShowWindow(int command);  // whether it was visible before
+    BOOL IsWindowVisible() const;
+    BOOL EnableWindow(BOOL enable);  // whether it was disabled before
+    BOOL IsWindowEnabled() const;
+
+    // Moves the window under another parent, keeping its place and visibility.
+    CWnd* SetParent(CWnd* parent);
+    // GWL_USERDATA, GWL_STYLE, GWL_EXSTYLE and GWL_ID; the previous value.
+    intptr_t GetWindowLongPtr(int index) const;
+    intptr_t SetWindowLongPtr(int index, intptr_t value);
+
+    void Invalidate(BOOL erase = TRUE);
+    void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    void InvalidateRgn(CRgn* region, BOOL erase = TRUE);
+    void UpdateWindow();
+    // RDW_INVALIDATE (with RDW_ERASE) then, with RDW_UPDATENOW, an immediate repaint.
+    BOOL RedrawWindow(const RECT* rect = nullptr, CRgn* region = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
+    CWnd* SetCapture();
+    static CWnd* GetCapture();
+
+    // Timers tick no faster than every 10 ms; WM_TIMER carries the id.
+    uintptr_t SetTimer(uintptr_t id, UINT elapse, void* unused = nullptr);
+    BOOL KillTimer(uintptr_t id);
+
+    // The window takes the region; the layer keeps it for GetWindowRgn.
+    int SetWindowRgn(HRGN region, BOOL redraw);
+    int GetWindowRgn(HRGN region) const;
+
+    void SetFont(CFont* font, BOOL redraw = TRUE);
+    CFont* GetFont() const;
+    BOOL SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags);
+    BOOL FlashWindow(BOOL invert);
+
+    // The widget behind the window (controls embed Qt widgets in it).
+    QWidget* GetWidget() const;
+
+protected:
+    // Called after the window's last message; a self-owned window deletes itself here.
+    virtual void PostNcDestroy();
+
+    // Hands a notification from a child control back to that control (OnChildNotify).
+    bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+private:
+    friend class CWindowHost;
+    CWindowHost* Host() const;
+
+    CWnd* m_super = nullptr;  // the procedure this one subclassed
+    bool m_routed = false;    // messages of the handle come here
+};
+
+BOOL DestroyWindow(HWND hwnd);
+BOOL ReleaseCapture();
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
+// The mouse position in screen coordinates.
+BOOL GetCursorPos(POINT* point);

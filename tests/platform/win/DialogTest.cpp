@@ -1,0 +1,163 @@
+// Dialogs: the modal loop, EndDialog, the dialog manager's Enter and Escape, modeless use.
+#include "WinTestApp.h"
+
+#include "foundation/base/MessageBoxHook.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/DialogTemplate.h"
+#include "platform/win/MessageBox.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+class CTestDialog : public CDialog {
+public:
+    explicit CTestDialog(UINT id = 901) : CDialog(id) {}
+    BOOL OnInitDialog() override
+    {
+        ++inits;
+        if (endAtInit)
+            EndDialog(55);
+        return TRUE;
+    }
+    int inits = 0;
+    bool endAtInit = false;
+};
+
+void PressKey(QWidget* widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+}  // namespace
+
+TEST_F(WinTest, DoModalRunsUntilEndDialogAndReturnsItsResult)
+{
+    RegisterDialogTemplate(901, DialogTemplate{120, 80, WS_POPUP, "对话框"});
+    CTestDialog dialog;
+    QTimer::singleShot(20, [&] {
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        dialog.EndDialog(33);
+    });
+    EXPECT_EQ(dialog.DoModal(), 33);
+    EXPECT_EQ(dialog.inits, 1);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST_F(WinTest, DoModalDisablesTheOwnerWhileItRuns)
+{
+    CRecorderWnd owner;
+    ASSERT_TRUE(owner.CreateTop(CRect(0, 0, 300, 300), WS_VISIBLE));
+    CDialog dialog(902, &owner);
+    bool ownerEnabledInside = true;
+    QTimer::singleShot(10, [&] {
+        ownerEnabledInside = owner.IsWindowEnabled() != FALSE;
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(ownerEnabledInside);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+TEST_F(WinTest, DialogEndedDuringInitReturnsWithoutALoop)
+{
+    CTestDialog dialog;
+    dialog.endAtInit = true;
+    EXPECT_EQ(dialog.DoModal(), 55);
+}
+
+TEST_F(WinTest, EnterGivesOkAndEscapeGivesCancel)
+{
+    for (auto [key, expected] : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
+        CTestDialog dialog;
+        QTimer::singleShot(10, [&, key = key] { PressKey(dialog.GetWidget(), key); });
+        EXPECT_EQ(dialog.DoModal(), expected);
+    }
+}
+
+TEST_F(WinTest, ModelessDialogHidesOnEndDialog)
+{
+    RegisterDialogTemplate(903, DialogTemplate{100, 60, WS_POPUP | WS_VISIBLE, ""});
+    CTestDialog dialog(903);
+    ASSERT_TRUE(dialog.Create(903, nullptr));
+    EXPECT_EQ(dialog.inits, 1);
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    PressKey(dialog.GetWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.IsWindowVisible());
+    EXPECT_TRUE(IsWindow(dialog.m_hWnd));
+    CRect rect;
+    dialog.GetClientRect(&rect);
+    EXPECT_EQ(rect, CRect(0, 0, 100, 60));
+}
+
+TEST_F(WinTest, MessageBoxOverrideSeesTheBoxAndAnswers)
+{
+    std::string shown, caption;
+    UINT type = 0;
+    SetMessageBoxOverride([&](HWND, const std::string& t, const std::string& c, UINT ty) {
+        shown = t;
+        caption = c;
+        type = ty;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(MessageBox(nullptr, "文件损坏", nullptr, MB_OKCANCEL | MB_ICONERROR), IDCANCEL);
+    EXPECT_EQ(shown, std::string("文件损坏"));
+    EXPECT_EQ(caption, std::string("错误"));
+    EXPECT_EQ(type, MB_OKCANCEL | MB_ICONERROR);
+    // The foundation's message box is the layer's.
+    ShowMessageBoxA("配置", "标题");
+    EXPECT_EQ(shown, std::string("配置"));
+    EXPECT_EQ(caption, std::string("标题"));
+    EXPECT_EQ(type, MB_OK | MB_ICONERROR);
+    SetMessageBoxOverride(nullptr);
+}
+
+TEST_F(WinTest, ModalDialogTakesInputWhileItsOwnerIsDisabled)
+{
+    CRecorderWnd owner;
+    ASSERT_TRUE(owner.CreateTop(CRect(0, 0, 300, 300), WS_VISIBLE));
+    CDialog withOwner(904, &owner);
+    bool dialogEnabled = false;
+    QTimer::singleShot(10, [&] {
+        dialogEnabled = withOwner.IsWindowEnabled() && withOwner.GetWidget()->isEnabled();
+        PressKey(withOwner.GetWidget(), Qt::Key_Escape);
+    });
+    QTimer::singleShot(5000, [&] { withOwner.EndDialog(-7); });  // a limit, should not be needed
+    EXPECT_EQ(withOwner.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dialogEnabled);
+}
+
+TEST_F(WinTest, DestroyingTheOwnerEndsAModalDialog)
+{
+    auto owner = std::make_unique<CRecorderWnd>();
+    ASSERT_TRUE(owner->CreateTop(CRect(0, 0, 300, 300), WS_VISIBLE));
+    CDialog dialog(905, owner.get());
+    QTimer::singleShot(10, [&] { owner->DestroyWindow(); });
+    QTimer::singleShot(5000, [&] { dialog.EndDialog(-7); });  // a limit, should not be needed
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST_F(WinTest, AKeyTakenByTheDialogManagerMakesNoCharacter)
+{
+    RegisterDialogTemplate(906, DialogTemplate{100, 60, WS_POPUP | WS_VISIBLE, ""});
+    struct RecordingDialog : CTestDialog {
+        RecordingDialog() : CTestDialog(906) {}
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_CHAR)
+                chars.push_back(wParam);
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+        void OnOK() override { ++oks; }
+        std::vector<WPARAM> chars;
+        int oks = 0;
+    } dialog;
+    ASSERT_TRUE(dialog.Create(906, nullptr));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(dialog.GetWidget(), &enter);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(dialog.GetWidget(), &letter);
+    EXPECT_EQ(dialog.oks, 1);
+    EXPECT_EQ(dialog.chars, std::vector<WPARAM>{'x'});
+}

@@ -1,0 +1,254 @@
+// Sending and posting across threads: every loop of the UI thread serves sends.
+#include "WinTestApp.h"
+
+#include "foundation/base/NamedThread.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+constexpr UINT kAsk = WM_USER + 4096;
+
+// A window whose WM_USER+4096 answers wParam + 1 and notes the thread it ran on.
+struct AnsweringWnd : CRecorderWnd {
+    AnsweringWnd()
+    {
+        handler = [this](UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+            if (message != kAsk)
+                return std::nullopt;
+            ranOnUiThread = ranOnUiThread && IsUiThread();
+            ++answered;
+            return static_cast<LRESULT>(wParam + 1);
+        };
+    }
+    bool ranOnUiThread = true;
+    int answered = 0;
+};
+
+// Sends once from a worker thread; the result and a done flag are read on the UI thread.
+struct SendingThread {
+    SendingThread(HWND hwnd, WPARAM value)
+        : thread([this, hwnd, value] {
+              result = SendMessage(hwnd, kAsk, value, 0);
+              done = true;
+          })
+    {
+    }
+    ~SendingThread() { thread.join(); }
+    std::atomic<LRESULT> result{-1};
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
+class CSendingLoop : public CNamedThread {
+public:
+    explicit CSendingLoop(HWND hwnd) : CNamedThread("sender"), m_hwnd(hwnd) {}
+    ~CSendingLoop() override { Stop(1000); }
+    std::atomic<int> sends{0};
+    std::atomic<bool> aboutToSend{false};
+
+protected:
+    void Run() override
+    {
+        while (IsRunning()) {
+            aboutToSend = true;
+            if (SendMessage(m_hwnd, kAsk, 1, 0) == 2)
+                ++sends;
+        }
+    }
+
+private:
+    HWND m_hwnd;
+};
+
+class CModalDialog : public CDialog {
+public:
+    CModalDialog() : CDialog(900) {}
+    std::function<void()> onInit;
+    BOOL OnInitDialog() override
+    {
+        if (onInit)
+            onInit();
+        return TRUE;
+    }
+};
+}  // namespace
+
+TEST_F(WinTest, SendFromWorkerRunsOnUiThreadAndReturnsResult)
+{
+    AnsweringWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    SendingThread sender(wnd.m_hWnd, 41);
+    ASSERT_TRUE(PumpUntil([&] { return sender.done.load(); }));
+    EXPECT_EQ(sender.result.load(), 42);
+    EXPECT_TRUE(wnd.ranOnUiThread);
+}
+
+TEST_F(WinTest, SendIsServedWhileModalDialogRuns)
+{
+    AnsweringWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    CModalDialog dialog;
+    std::unique_ptr<SendingThread> sender;
+    QTimer poll;
+    dialog.onInit = [&] { sender = std::make_unique<SendingThread>(wnd.m_hWnd, 6); };
+    // The dialog ends itself once the worker got its answer (or after a generous limit).
+    QElapsedTimer limit;
+    limit.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if ((sender && sender->done) || limit.elapsed() > 20000)
+            dialog.EndDialog(IDOK);
+    });
+    poll.start(5);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_TRUE(sender);
+    EXPECT_TRUE(sender->done.load());
+    EXPECT_EQ(sender->result.load(), 7);
+}
+
+TEST_F(WinTest, SendIsServedWhileMessageBoxShows)
+{
+    AnsweringWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    std::unique_ptr<SendingThread> sender;
+    QTimer poll;
+    QElapsedTimer limit;
+    limit.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!sender)
+            sender = std::make_unique<SendingThread>(wnd.m_hWnd, 9);
+        if (sender->done || limit.elapsed() > 20000)
+            box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(5);
+    EXPECT_EQ(MessageBox(nullptr, "等待", "标题", MB_OK | MB_ICONINFORMATION), IDOK);
+    ASSERT_TRUE(sender);
+    EXPECT_TRUE(sender->done.load());
+    EXPECT_EQ(sender->result.load(), 10);
+}
+
+TEST_F(WinTest, StoppingAThreadThatIsSendingToTheUiThreadDoesNotDeadlock)
+{
+    AnsweringWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    CSendingLoop loop(wnd.m_hWnd);
+    ASSERT_TRUE(loop.Start());
+    // Without serving anything, wait until the worker is inside a send to us.
+    for (int i = 0; i < 2000 && !loop.aboutToSend; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(loop.sends.load(), 0);
+    auto started = std::chrono::steady_clock::now();
+    loop.Stop(30000);
+    EXPECT_FALSE(loop.IsRunning());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_GE(loop.sends.load(), 1);
+}
+
+TEST_F(WinTest, SendToDestroyedWindowReturnsZeroAtOnce)
+{
+    AnsweringWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    HWND gone = wnd.m_hWnd;
+    wnd.DestroyWindow();
+    EXPECT_FALSE(IsWindow(gone));
+    // The UI thread serves nothing here: the worker must not wait for it.
+    std::atomic<LRESULT> result{-1};
+    std::thread([&] { result = SendMessage(gone, kAsk, 1, 0); }).join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_FALSE(PostMessage(gone, kAsk, 1, 0));
+    EXPECT_EQ(SendMessage(gone, kAsk, 1, 0), 0);
+}
+
+TEST_F(WinTest, SendWaitingWhenItsWindowIsDestroyedReturnsZero)
+{
+    AnsweringWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    std::atomic<bool> sending{false};
+    std::atomic<LRESULT> result{-1};
+    std::thread worker([&] {
+        sending = true;
+        result = SendMessage(wnd.m_hWnd, kAsk, 1, 0);
+    });
+    while (!sending)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    wnd.DestroyWindow();
+    worker.join();
+    // Either the send was already queued and is answered 0, or it found no window.
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(wnd.answered, 0);
+}
+
+TEST_F(WinTest, PostedMessagesArriveInOrder)
+{
+    CRecorderWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    constexpr int kCount = 200;
+    std::thread worker([&] {
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_TRUE(PostMessage(wnd.m_hWnd, WM_USER + 1, static_cast<WPARAM>(i), 0));
+    });
+    for (int i = 0; i < kCount; ++i)
+        PostMessage(wnd.m_hWnd, WM_USER + 2, static_cast<WPARAM>(i), 0);
+    worker.join();
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Count(WM_USER + 1) + wnd.Count(WM_USER + 2) == 2 * kCount; }));
+    for (UINT message : {WM_USER + 1, WM_USER + 2}) {
+        auto entries = wnd.Only({message});
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_EQ(entries[i].wParam, static_cast<WPARAM>(i));
+    }
+}
+
+TEST_F(WinTest, RunOnUiThreadReturnsTheResult)
+{
+    std::atomic<LRESULT> result{-1};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result = RunOnUiThread([] { return static_cast<LRESULT>(IsUiThread() ? 5 : 6); });
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(result.load(), 5);
+}
+
+TEST_F(WinTest, SendIsServedInsideTheHandlerOfAnotherSend)
+{
+    // The first worker's handler runs a modal dialog; a second worker's send is served in it.
+    AnsweringWnd inner;
+    ASSERT_TRUE(inner.CreateTop(CRect(0, 0, 50, 50)));
+    std::unique_ptr<SendingThread> second;
+    CRecorderWnd outer;
+    ASSERT_TRUE(outer.CreateTop(CRect(0, 0, 50, 50)));
+    outer.handler = [&](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != kAsk)
+            return std::nullopt;
+        CModalDialog dialog;
+        QTimer poll;
+        QElapsedTimer limit;
+        limit.start();
+        dialog.onInit = [&] { second = std::make_unique<SendingThread>(inner.m_hWnd, 1); };
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if ((second && second->done) || limit.elapsed() > 20000)
+                dialog.EndDialog(IDOK);
+        });
+        poll.start(5);
+        dialog.DoModal();
+        return 99;
+    };
+    SendingThread first(outer.m_hWnd, 0);
+    ASSERT_TRUE(PumpUntil([&] { return first.done.load(); }));
+    EXPECT_EQ(first.result.load(), 99);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->result.load(), 2);
+}
