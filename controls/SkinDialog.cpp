@@ -1,0 +1,337 @@
+// The skinned dialog base: a borderless dialog framed by bitmap pieces of the skin folder.
+#include "SkinDialog.h"
+
+#include "NoEraseBkgnd.h"
+#include "ResourceFolder.h"
+
+#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/win/ClientDC.h"
+#include "platform/win/PaintDC.h"
+#include "platform/win/Screen.h"
+
+#include <cstdio>
+
+namespace {
+CFont* g_captionFont = nullptr;  // made once, never freed
+
+// The corner slots in the order of the corner regions.
+constexpr int kCornerSlots[4] = {CSkinDialog::kTopLeft, CSkinDialog::kTopRight,
+                                 CSkinDialog::kBottomLeft, CSkinDialog::kBottomRight};
+}  // namespace
+
+CFont* GetCaptionFont()
+{
+    return g_captionFont;
+}
+
+CSkinDialog::CSkinDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
+
+CSkinDialog::~CSkinDialog()
+{
+    DestroyWindow();
+    DeleteSkin();
+}
+
+BOOL CSkinDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (!g_captionFont) {
+        g_captionFont = new CFont;
+        g_captionFont->CreateFont(12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 48,
+                                  "宋体");
+    }
+    return TRUE;
+}
+
+bool CSkinDialog::LoadSkin(long skin)
+{
+    m_hollowBrush = GetStockObject(HOLLOW_BRUSH);
+    char suffix[32];
+    if (skin == 0)
+        std::snprintf(suffix, sizeof(suffix), ".bmp");
+    else
+        std::snprintf(suffix, sizeof(suffix), "%ld.bmp", skin);
+    static const struct {
+        const char* piece;
+        int slot;
+    } kPieces[] = {{"a1", kTopLeft}, {"a3", kTopRight}, {"c1", kBottomLeft},
+                   {"c3", kBottomRight}, {"a2", kTopEdge}, {"c2", kBottomEdge},
+                   {"b1", kLeftEdge}, {"b3", kRightEdge}};
+    const std::string folder = ResourceFolder();
+    int loaded = 0;
+    for (const auto& piece : kPieces) {
+        HBITMAP bitmap = LoadBitmapFile((folder + piece.piece + suffix).c_str(), 0);
+        if (bitmap) {
+            SetBorderBitmap(piece.slot, bitmap);
+            ++loaded;
+        }
+    }
+    if (loaded != 8)
+        return false;
+    m_skinLoaded = true;
+    return true;
+}
+
+void CSkinDialog::SetFrameSize(int width, int height)
+{
+    if (!m_skinLoaded)
+        return;
+    m_normalFrameRect = CRect(0, 0, width, height);
+    OnSkinResize(width, height);
+    SetMaximized(m_maximized);
+}
+
+void CSkinDialog::SetBorderBitmap(int slot, HBITMAP bitmap)
+{
+    if (slot < 0 || slot >= kSlotCount)
+        return;
+    if (m_border[slot] && m_border[slot] != bitmap)
+        ::DeleteObject(m_border[slot]);  // the dialog owns its pieces: a replaced one goes
+    m_border[slot] = bitmap;
+    m_borderSize[slot] = GetBitmapSize(bitmap);
+}
+
+void CSkinDialog::SetTitle(const std::string& text)
+{
+    m_title = text;
+    DropFrameCache();
+    Invalidate();
+}
+
+bool CSkinDialog::SetMaximized(bool maximise)
+{
+    if (maximise) {
+        if (!m_canMaximize)
+            return maximise;
+        const CRect work = GetWorkArea();
+        MoveWindow(0, 0, work.Width(), work.Height());
+        m_maximized = true;
+    } else {
+        MoveWindow(&m_normalFrameRect);
+        CenterWindow();
+        m_maximized = false;
+    }
+    return maximise;
+}
+
+bool CSkinDialog::ToggleMaximized()
+{
+    m_maximized = !m_maximized;
+    if (!m_canMaximize && m_maximized) {
+        m_maximized = false;
+        return false;
+    }
+    return SetMaximized(m_maximized);
+}
+
+CRect CSkinDialog::AnchorRect(const RECT& given, int anchor, int refWidth, int refHeight)
+{
+    const int l = given.left, t = given.top, r = given.right, b = given.bottom;
+    const int w = r - l, h = b - t;
+    int x = l;
+    int y = t;
+    switch (anchor) {
+    case 0: break;
+    case 1: x = (refWidth - w) / 2; break;
+    case 2: x = refWidth - r; break;
+    case 3: y = t + (refHeight - h) / 2; break;
+    case 4: x = l + (refWidth - w) / 2; y = t + (refHeight - h) / 2; break;
+    case 5: x = refWidth - r; y = t + (refHeight - h) / 2; break;
+    case 6: y = refHeight - b; break;
+    case 7: x = (refWidth - w) / 2; y = refHeight - b; break;
+    case 8: x = refWidth - r; y = refHeight - b; break;
+    default: return CRect(given);
+    }
+    return CRect(x, y, x + w, y + h);
+}
+
+void CSkinDialog::PlaceControl(const ControlPlacement& placement)
+{
+    if (!placement.wnd || !::IsWindow(placement.wnd->m_hWnd))
+        return;
+    CRect reference;
+    if (placement.relativeToContent)
+        reference = m_contentRect;
+    else
+        GetClientRect(&reference);
+    CRect place = AnchorRect(RECT{placement.left, placement.top, placement.right, placement.bottom},
+                             placement.anchor, reference.Width(), reference.Height());
+    if (placement.relativeToContent)
+        place.OffsetRect(m_contentOrigin.x, m_contentOrigin.y);
+    placement.wnd->MoveWindow(&place, TRUE);
+}
+
+void CSkinDialog::OnSkinResize(int cx, int cy)
+{
+    for (int i = 0; i < 4; ++i) {
+        HBITMAP piece = m_border[kCornerSlots[i]];
+        if (!piece)
+            continue;
+        if (m_cornerRgn[i])
+            ::DeleteObject(m_cornerRgn[i]);
+        m_cornerRgn[i] = nullptr;
+        HRGN solid = BitmapToRegion(piece, m_keyColor);
+        if (!solid)
+            continue;
+        // Solid pixels XOR the whole piece leaves the key-coloured ones.
+        const CSize size = m_borderSize[kCornerSlots[i]];
+        CRgn whole;
+        whole.CreateRectRgn(0, 0, size.cx, size.cy);
+        CRgn keyed;
+        keyed.Attach(solid);
+        keyed.CombineRgn(&keyed, &whole, RGN_XOR);
+        m_cornerRgn[i] = static_cast<HRGN>(keyed.Detach());
+    }
+    m_contentOrigin = CPoint(m_borderSize[kLeftEdge].cx, m_borderSize[kTopLeft].cy);
+    m_frameRect = CRect(0, 0, cx, cy);
+    m_contentRect = CRect(m_borderSize[kLeftEdge].cx, m_borderSize[kTopEdge].cy,
+                          cx - m_borderSize[kRightEdge].cx, cy - m_borderSize[kBottomEdge].cy);
+    {
+        CClientDC dc(this);
+        PrepareBackground(&dc, m_contentRect.Width(), m_contentRect.Height());
+    }
+    Invalidate(TRUE);
+}
+
+void CSkinDialog::PrepareBackground(CDC*, int, int) {}
+
+void CSkinDialog::DrawContent(COffscreenDC*) {}
+
+void CSkinDialog::DropFrameCache()
+{
+    m_frameCache.reset();
+}
+
+LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ERASEBKGND:
+        return NoEraseBkgnd(reinterpret_cast<CDC*>(wParam));
+    case WM_NCHITTEST:
+        return OnNcHitTest(lParam);
+    case WM_LBUTTONDOWN:
+        return Default();
+    case WM_SIZE:
+        OnSize(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        ToggleMaximized();
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    default:
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CSkinDialog::OnNcHitTest(LPARAM lParam)
+{
+    LRESULT hit = Default();
+    if (hit != HTCLIENT)
+        return hit;
+    CPoint point(lParam);
+    ScreenToClient(&point);
+    return m_captionBand.PtInRect(point) ? HTCAPTION : hit;
+}
+
+void CSkinDialog::OnSize(int cx, int cy)
+{
+    OnSkinResize(cx, cy);
+    CRect window;
+    GetWindowRect(&window);
+    const int width = window.Width();
+    const int height = window.Height();
+    const CPoint corners[4] = {
+        CPoint(0, 0), CPoint(width - m_borderSize[kTopRight].cx, 0),
+        CPoint(0, height - m_borderSize[kBottomLeft].cy),
+        CPoint(width - m_borderSize[kBottomRight].cx, height - m_borderSize[kBottomRight].cy)};
+    CRgn region;
+    if (region.CreateRectRgn(0, 0, width, height)) {
+        for (int i = 0; i < 4; ++i) {
+            if (!m_cornerRgn[i] || !m_border[kCornerSlots[i]])
+                continue;
+            CRgn corner;
+            corner.CreateRectRgn(0, 0, 0, 0);
+            corner.CombineRgn(CRgn::FromHandle(m_cornerRgn[i]), nullptr, RGN_COPY);
+            corner.OffsetRgn(corners[i].x, corners[i].y);
+            region.CombineRgn(&region, &corner, RGN_DIFF);
+        }
+        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    }
+    if (m_frameCache && (cx != m_cachedWidth || cy != m_cachedHeight)) {
+        m_frameCache.reset();
+        m_cachedWidth = cx;
+        m_cachedHeight = cy;
+    }
+    Default();
+}
+
+void CSkinDialog::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    if (!m_frameCache)
+        BuildFrameCache(&dc, client.Width(), client.Height());
+    dc.BitBlt(0, 0, client.Width(), client.Height(), m_frameCache.get(), 0, 0, SRCCOPY);
+}
+
+void CSkinDialog::BuildFrameCache(CDC* reference, int w, int h)
+{
+    m_frameCache = std::make_unique<COffscreenDC>(reference, w, h);
+    COffscreenDC* cache = m_frameCache.get();
+    const CSize* size = m_borderSize;
+    DrawBitmap(cache, 0, 0, m_border[kTopLeft], 0, 0, SRCCOPY);
+    DrawBitmap(cache, w - size[kTopRight].cx, 0, m_border[kTopRight], 0, 0, SRCCOPY);
+    DrawBitmap(cache, 0, h - size[kBottomLeft].cy, m_border[kBottomLeft], 0, 0, SRCCOPY);
+    DrawBitmap(cache, w - size[kBottomRight].cx, h - size[kBottomRight].cy, m_border[kBottomRight],
+               0, 0, SRCCOPY);
+
+    TileBitmap(cache, size[kTopLeft].cx, 0, w - size[kTopRight].cx, 0, m_border[kTopEdge], false);
+    m_captionBand = CRect(size[kTopLeft].cx, 0, w - size[kTopRight].cx, size[kTopEdge].cy);
+    TileBitmap(cache, size[kBottomLeft].cx, h - size[kBottomEdge].cy, w - size[kBottomRight].cx, 0,
+               m_border[kBottomEdge], false);
+    const int sideHeight = h - size[kTopEdge].cy - size[kBottomEdge].cy;
+    TileBitmap(cache, 0, size[kTopLeft].cy, 0, size[kTopLeft].cy + sideHeight, m_border[kLeftEdge],
+               true);
+    TileBitmap(cache, w - size[kRightEdge].cx, size[kTopLeft].cy, 0, size[kTopLeft].cy + sideHeight,
+               m_border[kRightEdge], true);
+
+    CFont* oldFont = cache->SelectObject(g_captionFont);
+    m_captionTextRect = CRect(27, 8, 327, 28);
+    DrawOutlinedText(cache, m_captionTextRect, m_title.c_str(), g_captionFont, DT_SINGLELINE,
+                     RGB(255, 255, 255), 0xFF8901);
+    if (m_background) {
+        cache->SetViewportOrg(m_contentOrigin.x, m_contentOrigin.y);
+        cache->BitBlt(0, 0, m_contentRect.Width(), m_contentRect.Height(), m_background.get(), 0, 0,
+                      SRCCOPY);
+        cache->SetViewportOrg(0, 0);
+    }
+    cache->SelectObject(oldFont);
+    DrawContent(cache);
+}
+
+void CSkinDialog::OnDestroy()
+{
+    DeleteSkin();
+    Default();
+}
+
+void CSkinDialog::DeleteSkin()
+{
+    for (HBITMAP& bitmap : m_border) {
+        if (bitmap)
+            ::DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    for (HRGN& region : m_cornerRgn) {
+        if (region)
+            ::DeleteObject(region);
+        region = nullptr;
+    }
+    m_frameCache.reset();
+}

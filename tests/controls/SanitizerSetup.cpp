@@ -1,0 +1,15 @@
+// Keeps the sanitizers' reports to this program's own code.
+
+// fontconfig keeps its caches for the life of the process; Qt's font database holds them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+// Qt's raster painter splits large blits over a private thread pool; Qt is not built for the
+// thread checker, which then reports those internal hand-offs. The controls run on the UI
+// thread only, so nothing of theirs is hidden by this.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libQt6Gui.so.6\nrace:libQt6Core.so.6\n";
+}

@@ -1,0 +1,279 @@
+// The skinned dialog base: skin files, corner regions, frame pixels, anchors, maximising and
+// the close box.
+#include "SkinFixture.h"
+
+#include "controls/ButtonBarImpl.h"
+#include "controls/MainFrameDialog.h"
+#include "controls/ResourceFolder.h"
+#include "platform/win/Screen.h"
+
+namespace {
+// A dialog that starts as every skinned dialog does: skin, frame size, close box.
+class CTestSkinDialog : public CSkinDialog, public IButtonClickSink {
+public:
+    explicit CTestSkinDialog(bool canMaximize = false) : CSkinDialog(0, nullptr)
+    {
+        m_maximized = false;
+        m_canMaximize = canMaximize;
+    }
+    ~CTestSkinDialog() override { delete m_closeBar; }
+
+    BOOL OnInitDialog() override
+    {
+        CSkinDialog::OnInitDialog();
+        if (!LoadSkin(m_skin)) {
+            OnCancel();
+            return TRUE;
+        }
+        SetFrameSize(500, 400);
+        m_closeBar = CreateButtonBarWithButton(
+            this, this, 0, 0, 1000, LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0),
+            true, false, true);
+        SetTitle("测试");
+        return TRUE;
+    }
+    void OnButtonClick(int id) override
+    {
+        if (id == 1000)
+            OnCancel();
+    }
+    void OnCancel() override
+    {
+        ++cancels;
+        CSkinDialog::OnCancel();
+    }
+    HRGN Region() const
+    {
+        HRGN region = CreateRegionHandle(QRegion());
+        GetWindowRgn(region);
+        return region;
+    }
+    bool RegionHas(int x, int y) const
+    {
+        HRGN region = Region();
+        const bool in = region->region.contains(QPoint(x, y));
+        ::DeleteObject(region);
+        return in;
+    }
+
+    long m_skin = 0;
+    IButtonBar* m_closeBar = nullptr;
+    int cancels = 0;
+};
+
+CRect WindowRect(const CWnd& wnd)
+{
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    return rect;
+}
+}  // namespace
+
+TEST_F(SkinTest, SkinNumbersPickTheFileSuffix)
+{
+    // Skin 3 reads a13.bmp ... b33.bmp: made here from skin 1's pieces.
+    for (const char* piece : {"a1", "a2", "a3", "b1", "b3", "c1", "c2", "c3"})
+        std::filesystem::copy_file(Resource(std::string(piece) + "1.bmp"),
+                                   Resource(std::string(piece) + "3.bmp"));
+    struct Case {
+        long skin;
+        const char* removed;  // a piece taken away first, or null
+        bool loads;
+    };
+    const Case cases[] = {{0, nullptr, true}, {1, nullptr, true}, {3, nullptr, true},
+                          {3, "a13.bmp", false}, {1, "b31.bmp", false}, {0, "c2.bmp", false}};
+    for (const Case& c : cases) {
+        if (c.removed)
+            Remove(c.removed);
+        CTestSkinDialog dialog;
+        dialog.m_skin = c.skin;
+        ASSERT_TRUE(dialog.Create(0, nullptr));
+        EXPECT_EQ(dialog.IsSkinLoaded(), c.loads) << "skin " << c.skin;
+        EXPECT_EQ(dialog.cancels, c.loads ? 0 : 1);
+        if (!c.loads) {
+            // SetFrameSize without a skin changes nothing.
+            const CRect before = WindowRect(dialog);
+            dialog.SetFrameSize(321, 123);
+            EXPECT_EQ(WindowRect(dialog), before);
+        }
+    }
+}
+
+TEST_F(SkinTest, CornerKeyPixelsAreCutFromTheWindow)
+{
+    WritePiece("c3.bmp", 12, 8, 0xFF00FF);  // all key: its whole rectangle goes
+    WritePiece("c1.bmp", 12, 8, 0x336699);  // no key: the corner stays square
+    CTestSkinDialog dialog;
+    ASSERT_TRUE(dialog.Create(0, nullptr));
+    ASSERT_TRUE(dialog.IsSkinLoaded());
+    // The default a1 loses its rounded step: 4, 2, 1 and 1 pixels in its first rows.
+    EXPECT_FALSE(dialog.RegionHas(0, 0));
+    EXPECT_FALSE(dialog.RegionHas(3, 0));
+    EXPECT_TRUE(dialog.RegionHas(4, 0));
+    EXPECT_FALSE(dialog.RegionHas(1, 1));
+    EXPECT_TRUE(dialog.RegionHas(2, 1));
+    EXPECT_FALSE(dialog.RegionHas(0, 3));
+    EXPECT_TRUE(dialog.RegionHas(1, 3));
+    EXPECT_FALSE(dialog.RegionHas(499, 0));  // a3's mirror image
+    EXPECT_TRUE(dialog.RegionHas(250, 0));
+    EXPECT_TRUE(dialog.RegionHas(0, 399));  // c1 without key
+    for (int x = 488; x < 500; ++x)
+        for (int y = 392; y < 400; ++y)
+            ASSERT_FALSE(dialog.RegionHas(x, y)) << x << "," << y;
+    EXPECT_TRUE(dialog.RegionHas(487, 399));
+    EXPECT_TRUE(dialog.RegionHas(499, 391));
+}
+
+TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
+{
+    CTestSkinDialog dialog;
+    ASSERT_TRUE(dialog.Create(0, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    struct Probe {
+        const char* piece;
+        int x, y;  // in a 500 x 400 window; the piece's pixel (5, 5) or (1, 5)
+    };
+    const Probe probes[] = {{"a1.bmp", 5, 20}, {"a2.bmp", 400, 3}, {"a3.bmp", 494, 20},
+                            {"b1.bmp", 1, 200}, {"b3.bmp", 498, 200}, {"c1.bmp", 5, 395},
+                            {"c2.bmp", 250, 395}, {"c3.bmp", 494, 395}};
+    QImage shot = Snapshot(dialog);
+    for (const Probe& p : probes)
+        EXPECT_EQ(PixelAt(shot, p.x, p.y), SkinPixel(p.piece, 1, 5)) << p.piece;
+    // The content area shows no frame piece.
+    EXPECT_NE(PixelAt(shot, 250, 200), SkinPixel("b1.bmp", 1, 5));
+
+    // Only the width changes: the frame is drawn again at the new size.
+    dialog.MoveWindow(0, 0, 600, 400);
+    shot = Snapshot(dialog);
+    EXPECT_EQ(PixelAt(shot, 598, 200), SkinPixel("b3.bmp", 1, 5));
+    EXPECT_EQ(PixelAt(shot, 594, 395), SkinPixel("c3.bmp", 1, 5));
+    EXPECT_EQ(PixelAt(shot, 550, 3), SkinPixel("a2.bmp", 1, 5));
+}
+
+TEST_F(SkinTest, CaptionBandDragsTheWindow)
+{
+    CTestSkinDialog dialog;
+    ASSERT_TRUE(dialog.Create(0, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    Snapshot(dialog);  // the band is set when the frame is drawn
+    EXPECT_EQ(dialog.GetCaptionBand(), CRect(12, 0, 488, 30));
+    auto hit = [&](int x, int y) {
+        CPoint p(x, y);
+        dialog.ClientToScreen(&p);
+        return dialog.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    };
+    EXPECT_EQ(hit(100, 10), HTCAPTION);
+    EXPECT_EQ(hit(100, 40), HTCLIENT);
+    EXPECT_EQ(hit(5, 10), HTCLIENT);
+}
+
+TEST(SkinAnchorTest, AnchorsPlaceTheRectangleInTheReferenceArea)
+{
+    struct Case {
+        int anchor;
+        RECT given;
+        CPoint expected;
+    };
+    // A 500 x 300 reference; the rectangle is 30 x 20.
+    const Case cases[] = {
+        {0, {10, 5, 40, 25}, {10, 5}},    {1, {10, 5, 40, 25}, {235, 5}},
+        {2, {10, 5, 40, 25}, {460, 5}},   {3, {10, 5, 40, 25}, {10, 5 + 140}},
+        {4, {10, 5, 40, 25}, {245, 145}}, {5, {10, 5, 40, 25}, {460, 145}},
+        {6, {10, 5, 40, 25}, {10, 275}},  {7, {10, 5, 40, 25}, {235, 275}},
+        {8, {10, 5, 40, 25}, {460, 275}}, {9, {10, 5, 40, 25}, {10, 5}},
+        // Halves truncate toward zero, also when the rectangle is wider than the area.
+        {1, {0, 0, 505, 10}, {-2, 0}},
+    };
+    for (const Case& c : cases) {
+        CRect rect = CSkinDialog::AnchorRect(c.given, c.anchor, 500, 300);
+        EXPECT_EQ(rect.TopLeft(), c.expected) << "anchor " << c.anchor;
+        EXPECT_EQ(rect.Width(), c.given.right - c.given.left);
+        EXPECT_EQ(rect.Height(), c.given.bottom - c.given.top);
+    }
+}
+
+TEST_F(SkinTest, PlaceControlUsesClientOrContentArea)
+{
+    WritePiece("a1.bmp", 12, 80, 0x123456);  // a1 80 pixels high, b1 3 pixels wide
+    CTestSkinDialog dialog;
+    ASSERT_TRUE(dialog.Create(0, nullptr));
+    CRecorderWnd child;
+    ASSERT_TRUE(child.CreateChild(&dialog, 5, CRect(0, 0, 1, 1)));
+    auto place = [&](int l, int t, int r, int b, int anchor, bool content) {
+        dialog.PlaceControl(ControlPlacement{&child, l, t, r, b, anchor, content});
+        CRect rect;
+        child.GetWindowRect(&rect);
+        dialog.ScreenToClient(&rect);
+        return rect;
+    };
+    EXPECT_EQ(place(10, 5, 40, 25, 2, false), CRect(460, 5, 490, 25));
+    EXPECT_EQ(place(2, 100, 364, 600, 0, true), CRect(5, 180, 367, 680));
+    // A null or dead window is ignored.
+    dialog.PlaceControl(ControlPlacement{nullptr, 0, 0, 1, 1, 0, false});
+    CRecorderWnd dead;
+    dialog.PlaceControl(ControlPlacement{&dead, 0, 0, 1, 1, 0, false});
+}
+
+TEST_F(SkinTest, ToggleMaximizedUsesTheWorkAreaAndComesBackCentred)
+{
+    const RECT work{0, 0, 1000, 700};
+    SetWorkAreaOverride(&work);
+    CTestSkinDialog dialog(true);
+    ASSERT_TRUE(dialog.Create(0, nullptr));
+    EXPECT_EQ(WindowRect(dialog), CRect(250, 150, 750, 550));
+    EXPECT_TRUE(dialog.ToggleMaximized());
+    EXPECT_EQ(WindowRect(dialog), CRect(0, 0, 1000, 700));
+    EXPECT_TRUE(dialog.IsMaximized());
+    // A double click on the caption band does the same.
+    dialog.SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_EQ(WindowRect(dialog), CRect(250, 150, 750, 550));
+    EXPECT_FALSE(dialog.IsMaximized());
+
+    CTestSkinDialog fixed(false);
+    ASSERT_TRUE(fixed.Create(0, nullptr));
+    const CRect before = WindowRect(fixed);
+    EXPECT_FALSE(fixed.ToggleMaximized());
+    fixed.SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_EQ(WindowRect(fixed), before);
+    EXPECT_FALSE(fixed.IsMaximized());
+    SetWorkAreaOverride(nullptr);
+}
+
+TEST_F(SkinTest, CloseBoxClickCancelsTheDialog)
+{
+    CTestSkinDialog dialog;
+    ASSERT_TRUE(dialog.Create(0, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    CBarButton* close = static_cast<CButtonBar*>(dialog.m_closeBar)->Find(1000);
+    ASSERT_NE(close, nullptr);
+    CRect rect;
+    close->GetWindowRect(&rect);
+    dialog.ScreenToClient(&rect);
+    EXPECT_EQ(rect, CRect(480, 0, 500, 20));  // sys-dcls.bmp: 4 cells of 20 x 20, top right
+    SendMouse(close->GetWidget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(3, 3));
+    SendMouse(close->GetWidget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(3, 3));
+    EXPECT_EQ(dialog.cancels, 1);
+    EXPECT_FALSE(dialog.IsWindowVisible());
+}
+
+TEST_F(SkinTest, MainFrameBackgroundFillsTheContentArea)
+{
+    class CTestMainFrame : public CMainFrameDialog {
+    public:
+        CTestMainFrame() : CMainFrameDialog(0, nullptr) { m_canMaximize = false; }
+        BOOL OnInitDialog() override
+        {
+            CSkinDialog::OnInitDialog();
+            if (LoadSkin(0))
+                SetFrameSize(640, 480);
+            return TRUE;
+        }
+    } dialog;
+    ASSERT_TRUE(dialog.Create(0, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    const QImage shot = Snapshot(dialog);
+    EXPECT_EQ(PixelAt(shot, 320, 240), 0xFDB355u);
+    EXPECT_EQ(PixelAt(shot, 3, 30), 0xFDB355u);  // the content's top-left pixel
+    // Content 634 x 442: the left pane ends 2 pixels above the content's bottom.
+    EXPECT_EQ(dialog.m_leftPaneRect, CRect(2, 100, 364, 440));
+}

@@ -1,0 +1,78 @@
+// A test program folder holding the default skin, the Qt application and pixel helpers.
+#pragma once
+
+#include "tests/platform/win/WinTestApp.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tools/skingen/BmpFile.h"
+#include "tools/skingen/DefaultSkin.h"
+
+#include "foundation/base/SystemUtil.h"
+#include "foundation/util/image/DrawingHelpers.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <filesystem>
+#include <memory>
+
+class SkinTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        ASSERT_TRUE(WriteDefaultSkin(m_folder.Path() + "resource/"));
+        SetModulePath(m_folder.Path());
+    }
+    void TearDown() override { SetModulePath(""); }
+
+    std::string Resource(const std::string& name) const { return m_folder.Path() + "resource/" + name; }
+    void Remove(const std::string& name) const { std::filesystem::remove(Resource(name)); }
+    // A plain piece of one colour; with key, its pixels are all 0xFF00FF.
+    void WritePiece(const std::string& name, int width, int height, uint32_t rgb) const
+    {
+        ASSERT_TRUE(WriteBmp24(Resource(name), width, height,
+                               std::vector<uint32_t>(static_cast<size_t>(width) * height, rgb)));
+    }
+    // The colour of a pixel of a skin file, as COLORREF.
+    COLORREF SkinPixel(const std::string& name, int x, int y) const
+    {
+        HBITMAP bitmap = LoadBitmapFile(Resource(name).c_str(), 0);
+        EXPECT_NE(bitmap, nullptr) << name;
+        if (!bitmap)
+            return CLR_INVALID;
+        COLORREF color = RgbToColor(bitmap->image.pixel(x, y));
+        ::DeleteObject(bitmap);
+        return color;
+    }
+
+    TempProgramFolder m_folder;
+};
+
+// What the window shows now, painted afresh.
+inline QImage Snapshot(const CWnd& wnd)
+{
+    return wnd.GetWidget()->grab().toImage();
+}
+inline COLORREF PixelAt(const QImage& image, int x, int y)
+{
+    return RgbToColor(image.pixel(x, y));
+}
+
+// A key pressed and released on the widget, as the platform delivers it.
+inline void PressKey(QWidget* widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// A strip of four cells of the given width, each of its own colour (0x00RRGGBB as COLORREF).
+inline HBITMAP MakeStrip(int cellWidth, int height, const COLORREF (&cells)[4])
+{
+    QImage image(cellWidth * 4, height, QImage::Format_RGB32);
+    for (int c = 0; c < 4; ++c)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < cellWidth; ++x)
+                image.setPixel(c * cellWidth + x, y, ColorToRgb(cells[c]));
+    return CreateBitmapFromImage(image, 24);
+}
