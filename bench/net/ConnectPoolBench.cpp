@@ -1,0 +1,340 @@
+// The connection pool on loopback against a plain asio echo server and client: latency and bulk rate.
+#include "foundation/net/Connect.h"
+#include "foundation/net/ConnectPool.h"
+#include "foundation/net/ConnectPoolSink.h"
+#include "foundation/net/ConnectSink.h"
+
+#include <asio.hpp>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kEchoSize = 64;
+constexpr int32_t kBulkSize = 1024;
+constexpr int kBulkMessages = 4096;  // 4 MiB per iteration
+constexpr int kBatch = 100;          // round trips per iteration of the batch benchmarks
+
+// Counts received bytes and lets the benchmark thread wait for a total.
+class ByteCounter {
+public:
+    void Add(size_t bytes)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_total += bytes;
+        }
+        m_changed.notify_one();
+    }
+    void WaitFor(uint64_t total)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_total >= total; });
+    }
+    uint64_t Total()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_total;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint64_t m_total = 0;
+};
+
+// The server side of the pool: echoes or counts what arrives on each accepted connection.
+class PoolServer : public IConnectPoolSink, public IConnectSink {
+public:
+    explicit PoolServer(bool echo) : m_echo(echo) {}
+    void OnAccept(IConnect* connect) override
+    {
+        m_connect = connect;
+        connect->SetCallback(this);
+    }
+    void OnClose(IConnect*, bool) override {}
+    void OnAttach() override {}
+    void OnClosing(bool) override {}
+    int32_t OnReceive(const uint8_t* bytes, int32_t length) override
+    {
+        if (m_echo)
+            m_connect->Send(bytes, length);
+        else
+            m_counter.Add(static_cast<size_t>(length));
+        return length;
+    }
+
+    ByteCounter m_counter;
+
+private:
+    const bool m_echo;
+    IConnect* m_connect = nullptr;
+};
+
+// The client side of the pool: counts the bytes that come back.
+class PoolClient : public IConnectPoolSink, public IConnectSink {
+public:
+    void OnAccept(IConnect*) override {}
+    void OnClose(IConnect*, bool) override {}
+    void OnAttach() override {}
+    void OnClosing(bool) override {}
+    int32_t OnReceive(const uint8_t*, int32_t length) override
+    {
+        m_counter.Add(static_cast<size_t>(length));
+        return length;
+    }
+
+    ByteCounter m_counter;
+};
+
+// The client side for round trips answered on the dispatcher, as the pool's users work: each
+// echo sends the next message until the batch is done.
+class PoolPingClient : public IConnectPoolSink, public IConnectSink {
+public:
+    void OnAccept(IConnect*) override {}
+    void OnClose(IConnect*, bool) override {}
+    void OnAttach() override {}
+    void OnClosing(bool) override {}
+    int32_t OnReceive(const uint8_t*, int32_t length) override
+    {
+        m_pending -= length;
+        if (m_pending > 0)
+            return length;
+        if (--m_left > 0) {
+            m_pending = kEchoSize;
+            m_connect->Send(m_message, kEchoSize);
+        } else {
+            m_done.Add(1);
+        }
+        return length;
+    }
+    // Called while no round trip runs.
+    void Begin(IConnect* connect, int count)
+    {
+        m_connect = connect;
+        m_left = count;
+        m_pending = kEchoSize;
+        connect->Send(m_message, kEchoSize);
+    }
+
+    ByteCounter m_done;
+
+private:
+    IConnect* m_connect = nullptr;
+    int m_left = 0;
+    int32_t m_pending = 0;
+    uint8_t m_message[kEchoSize] = {};
+};
+
+// A server pool and a client pool joined by one connection.
+template <typename Client = PoolClient>
+struct PoolPair {
+    explicit PoolPair(bool echo) : server(echo)
+    {
+        serverPool = CreateConnectPool();
+        serverPool->SetCallback(&server);
+        serverPool->Start(IConnectPool::kAnyPort, 1, 0);
+        clientPool = CreateConnectPool();
+        clientPool->SetCallback(&client);
+        clientPool->Start(0, 0, 1);
+        connect = clientPool->Connect("127.0.0.1", serverPool->GetListenPort());
+        connect->SetCallback(&client);
+    }
+    ~PoolPair()
+    {
+        clientPool->Stop();
+        serverPool->Stop();
+        ReleaseConnectPool(clientPool);
+        ReleaseConnectPool(serverPool);
+    }
+
+    PoolServer server;
+    Client client;
+    IConnectPool* serverPool;
+    IConnectPool* clientPool;
+    IConnect* connect;
+};
+
+// The socket buffer sizes the pool uses, for a baseline with the same TCP window.
+constexpr int kPoolSocketBuffer = 4096;
+
+template <typename Socket>
+void SetPoolBuffers(Socket& socket)
+{
+    socket.set_option(asio::socket_base::send_buffer_size(kPoolSocketBuffer));
+    socket.set_option(asio::socket_base::receive_buffer_size(kPoolSocketBuffer));
+}
+
+// A plain asio server on its own thread: echoes or counts, one connection. smallBuffers gives
+// it the pool's socket buffer sizes.
+class AsioServer {
+public:
+    explicit AsioServer(bool echo, bool smallBuffers = false) : m_echo(echo), m_acceptor(m_context), m_socket(m_context)
+    {
+        m_acceptor.open(asio::ip::tcp::v4());
+        if (smallBuffers)
+            SetPoolBuffers(m_acceptor);
+        m_acceptor.bind(asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
+        m_acceptor.listen();
+        m_acceptor.async_accept(m_socket, [this](const asio::error_code& error) {
+            if (!error) {
+                m_socket.set_option(asio::ip::tcp::no_delay(true));
+                Read();
+            }
+        });
+        m_thread = std::thread([this] { m_context.run(); });
+    }
+    ~AsioServer()
+    {
+        m_context.stop();
+        m_thread.join();
+    }
+    uint16_t Port() const { return m_acceptor.local_endpoint().port(); }
+
+    ByteCounter m_counter;
+
+private:
+    void Read()
+    {
+        m_socket.async_read_some(asio::buffer(m_buffer), [this](const asio::error_code& error, size_t bytes) {
+            if (error)
+                return;
+            if (!m_echo) {
+                m_counter.Add(bytes);
+                Read();
+                return;
+            }
+            asio::async_write(m_socket, asio::buffer(m_buffer, bytes),
+                              [this](const asio::error_code& e, size_t) {
+                                  if (!e)
+                                      Read();
+                              });
+        });
+    }
+
+    const bool m_echo;
+    asio::io_context m_context;
+    asio::ip::tcp::acceptor m_acceptor;
+    asio::ip::tcp::socket m_socket;
+    uint8_t m_buffer[65536];
+    std::thread m_thread;
+};
+
+// A plain blocking asio client.
+struct AsioClient {
+    explicit AsioClient(uint16_t port, bool smallBuffers = false) : socket(context)
+    {
+        socket.open(asio::ip::tcp::v4());
+        if (smallBuffers)
+            SetPoolBuffers(socket);
+        socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port));
+        socket.set_option(asio::ip::tcp::no_delay(true));
+    }
+    asio::io_context context;
+    asio::ip::tcp::socket socket;
+};
+
+// One round trip per iteration, waited for by the benchmark thread: one hand-off more than a
+// pool user has, who answers on the dispatcher.
+void BM_PoolRoundTrip64(benchmark::State& state)
+{
+    PoolPair<> pair(true);
+    std::vector<uint8_t> message(kEchoSize, 0x5A);
+    uint64_t expected = 0;
+    for (auto _ : state) {
+        pair.connect->Send(message.data(), kEchoSize);
+        expected += kEchoSize;
+        pair.client.m_counter.WaitFor(expected);
+    }
+}
+BENCHMARK(BM_PoolRoundTrip64)->UseRealTime();
+
+// Round trips per second of a batch benchmark (items_per_second).
+void ReportRoundTrip(benchmark::State& state)
+{
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+}
+
+// Batches of round trips: the pool's client answers each echo on its dispatcher thread.
+void BM_PoolRoundTrip64OnDispatcher(benchmark::State& state)
+{
+    PoolPair<PoolPingClient> pair(true);
+    uint64_t batches = 0;
+    for (auto _ : state) {
+        pair.client.Begin(pair.connect, kBatch);
+        pair.client.m_done.WaitFor(++batches);
+    }
+    ReportRoundTrip(state);
+}
+BENCHMARK(BM_PoolRoundTrip64OnDispatcher)->UseRealTime();
+
+void BM_AsioRoundTrip64Batch(benchmark::State& state)
+{
+    AsioServer server(true);
+    AsioClient client(server.Port());
+    std::vector<uint8_t> message(kEchoSize, 0x5A), reply(kEchoSize);
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            asio::write(client.socket, asio::buffer(message));
+            asio::read(client.socket, asio::buffer(reply));
+        }
+    }
+    ReportRoundTrip(state);
+}
+BENCHMARK(BM_AsioRoundTrip64Batch)->UseRealTime();
+
+void BM_AsioRoundTrip64(benchmark::State& state)
+{
+    AsioServer server(true);
+    AsioClient client(server.Port());
+    std::vector<uint8_t> message(kEchoSize, 0x5A), reply(kEchoSize);
+    for (auto _ : state) {
+        asio::write(client.socket, asio::buffer(message));
+        asio::read(client.socket, asio::buffer(reply));
+    }
+}
+BENCHMARK(BM_AsioRoundTrip64)->UseRealTime();
+
+void BM_PoolBulk1024(benchmark::State& state)
+{
+    PoolPair<> pair(false);
+    std::vector<uint8_t> message(kBulkSize, 0x3C);
+    uint64_t expected = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBulkMessages; ++i)
+            pair.connect->Send(message.data(), kBulkSize);
+        expected += uint64_t(kBulkSize) * kBulkMessages;
+        pair.server.m_counter.WaitFor(expected);
+    }
+    state.SetBytesProcessed(int64_t(expected));
+}
+BENCHMARK(BM_PoolBulk1024)->UseRealTime();
+
+// state.range(0) 1: with the pool's socket buffer sizes.
+void BM_AsioBulk1024(benchmark::State& state)
+{
+    bool smallBuffers = state.range(0) != 0;
+    AsioServer server(false, smallBuffers);
+    AsioClient client(server.Port(), smallBuffers);
+    std::vector<uint8_t> message(kBulkSize, 0x3C);
+    uint64_t expected = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBulkMessages; ++i)
+            asio::write(client.socket, asio::buffer(message));
+        expected += uint64_t(kBulkSize) * kBulkMessages;
+        server.m_counter.WaitFor(expected);
+    }
+    state.SetBytesProcessed(int64_t(expected));
+}
+BENCHMARK(BM_AsioBulk1024)->Arg(0)->Arg(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

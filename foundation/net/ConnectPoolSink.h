@@ -1,0 +1,22 @@
+// The pool owner's call-backs: ticks, idle time, accepted connections and closes.
+#pragma once
+
+class IConnect;
+
+// Implemented by the pool's owner. Called on the pool's dispatcher thread only, one call at a
+// time, never after the pool's Stop has returned.
+class IConnectPoolSink {
+public:
+    virtual ~IConnectPoolSink() = default;
+    // While true the dispatcher handles no packet (it idles 1 ms per turn).
+    virtual bool IsPaused() { return false; }
+    // Once per change of GetTickSeconds().
+    virtual void OnTick() {}
+    // The queue is empty. The base waits at most 1 ms for the next packet and returns as soon
+    // as one arrives.
+    virtual void OnIdle();
+    // A connection was accepted on the pool's listener.
+    virtual void OnAccept(IConnect* connect) = 0;
+    // A connection without a sink closed; active is true only when our side closed it.
+    virtual void OnClose(IConnect* connect, bool active) = 0;
+};

@@ -1,0 +1,209 @@
+// The dispatcher thread of a connection pool: every call-back of the pool, one packet at a time.
+#include "Dispatcher.h"
+
+#include "ConnectImpl.h"
+#include "ConnectPoolImpl.h"
+#include "foundation/base/SystemUtil.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+thread_local CDispatcher* t_current = nullptr;
+}
+
+CDispatcher::CDispatcher() : CNamedThread("dispatcher") {}
+
+CDispatcher::~CDispatcher()
+{
+    Stop(500);
+    DropQueue();
+}
+
+void CDispatcher::StartFor(CConnectPool* owner)
+{
+    m_owner = owner;
+    m_lastTick = GetTickSeconds();
+    Start();
+}
+
+void CDispatcher::StopThread(uint32_t ms)
+{
+    Stop(ms);
+    m_owner = nullptr;
+}
+
+void CDispatcher::Enqueue(CPacket* packet)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_queue.Append(packet);
+        m_hasPackets.store(true, std::memory_order_release);
+    }
+    m_queued.notify_one();
+}
+
+void CDispatcher::EnqueueList(CPacketList& packets)
+{
+    if (packets.IsEmpty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_queue.Splice(packets);
+        m_hasPackets.store(true, std::memory_order_release);
+    }
+    m_queued.notify_one();
+}
+
+bool CDispatcher::IsQueueEmpty()
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    return m_queue.IsEmpty();
+}
+
+void CDispatcher::DropQueue()
+{
+    CPacketList dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        dropped.Splice(m_queue);
+        m_hasPackets.store(false, std::memory_order_release);
+    }
+}
+
+// Right after a packet the next one is often a reply on its way: polling for a moment keeps
+// the thread ready for it; past that moment the thread sleeps until a packet is queued.
+void CDispatcher::IdleWait(uint32_t ms)
+{
+    while (std::chrono::steady_clock::now() - m_lastPacket < kSpin) {
+        if (m_hasPackets.load(std::memory_order_acquire))
+            return;
+        std::this_thread::yield();
+    }
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    m_queued.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_queue.IsEmpty(); });
+}
+
+CDispatcher* CDispatcher::Current()
+{
+    return t_current;
+}
+
+void CDispatcher::AddDenied(const char* text)
+{
+    if (!text)
+        return;
+    CAutoLock lock(m_deniedLock);
+    m_denied.insert(text);
+}
+
+void CDispatcher::RemoveDenied(const char* text)
+{
+    CAutoLock lock(m_deniedLock);
+    if (text)
+        m_denied.erase(text);
+    else
+        m_denied.clear();
+}
+
+bool CDispatcher::IsDenied(const std::string& text)
+{
+    CAutoLock lock(m_deniedLock);
+    return m_denied.count(text) != 0;
+}
+
+void CDispatcher::Run()
+{
+    t_current = this;
+    while (IsRunning()) {
+        bool paused = false;
+        try {
+            paused = m_owner->IsPaused();
+        } catch (...) {
+        }
+        if (paused) {
+            SleepMs(1);  // a paused owner gets no packet, but the loop must not spin
+            continue;
+        }
+        GiveTick();
+        Step();
+    }
+    t_current = nullptr;
+    std::fputs("Info: dispatcher thread exit\n", stderr);
+}
+
+// One call per change of the seconds value; after an exception the tick is given again.
+void CDispatcher::GiveTick()
+{
+    uint32_t now = GetTickSeconds();
+    if (now == m_lastTick)
+        return;
+    try {
+        m_owner->OnTick();
+        m_lastTick = now;
+    } catch (...) {
+    }
+}
+
+void CDispatcher::Step()
+{
+    CPacket* packet;
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        packet = m_queue.PopFront();
+        m_hasPackets.store(!m_queue.IsEmpty(), std::memory_order_release);
+    }
+    if (packet)
+        m_lastPacket = std::chrono::steady_clock::now();
+    try {
+        if (packet)
+            OnPacket(packet);
+        else
+            m_owner->OnIdle();
+    } catch (...) {
+    }
+    delete packet;
+}
+
+void CDispatcher::OnPacket(CPacket* packet)
+{
+    CConnect* connection = packet->connection;
+    if (!connection)
+        return;
+    switch (packet->type) {
+    case PT_DATA:
+        connection->OnMsg(packet);
+        break;
+    case PT_ACCEPT:
+        std::fprintf(stderr, "Info: CPacket::PT_ACCEPT, %p\n", static_cast<void*>(connection));
+        m_owner->OnAccept(connection);
+        break;
+    case PT_SETCALLBACK:
+        connection->ApplyCallback(packet->callback);
+        break;
+    case PT_CLOSE_ACTIVE:
+    case PT_CLOSE_PASSIVE:
+        OnClosePacket(packet);
+        break;
+    default:
+        break;
+    }
+}
+
+// The connection's sink hears the close if it has one, otherwise the owner does; then the
+// manager resets the connection.
+void CDispatcher::OnClosePacket(CPacket* packet)
+{
+    CConnect* connection = packet->connection;
+    bool active = packet->type == PT_CLOSE_ACTIVE;
+    bool notify = false;
+    try {
+        notify = !connection->NotifyClosing(active);
+    } catch (...) {
+    }
+    m_owner->OnClose(connection, active, notify);
+    std::fprintf(stderr, active ? "Info: CDispatcher::OnPacket delete socket active %p\n"
+                                : "Info: CDispatcher::OnPacket delete socket passtive %p\n",
+                 static_cast<void*>(connection));
+}
