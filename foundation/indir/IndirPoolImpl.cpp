@@ -1,0 +1,409 @@
+// The encrypted pool's core: its clients, the once-a-second timer and the reconnect thread.
+#include "IndirPoolImpl.h"
+
+#include "IndirClient.h"
+#include "IndirConnectImpl.h"
+#include "IndirMsgId.h"
+#include "IndirPoolSink.h"
+#include "foundation/base/Log.h"
+#include "foundation/base/SystemUtil.h"
+#include "foundation/net/Connect.h"
+#include "foundation/net/ConnectPool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <openssl/crypto.h>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kHeartbeatTicks = 30;
+constexpr int32_t kAliveTicks = 180;
+constexpr int32_t kBudgetTicks = 6;
+constexpr uint32_t kPollSliceMs = 10;  // the reconnect thread looks at the clock every 100 ms in slices
+constexpr int kPollSlices = 10;
+
+}  // namespace
+
+CIndirPool::CIndirPool(const uint8_t* key, const uint8_t* iv) : CNamedThread(""), m_lastReconnect(GetTickSeconds())
+{
+    std::memcpy(m_key, key, sizeof(m_key));
+    std::memcpy(m_iv, iv, sizeof(m_iv));
+}
+
+CIndirPool::~CIndirPool()
+{
+    m_stopping = true;
+    CNamedThread::Stop(1000);
+    if (m_netPool)
+        ReleaseConnectPool(m_netPool);
+    m_netPool = nullptr;
+    ReleaseAll();
+    OPENSSL_cleanse(m_key, sizeof(m_key));
+    OPENSSL_cleanse(m_iv, sizeof(m_iv));
+}
+
+bool CIndirPool::Create()
+{
+    m_netPool = CreateConnectPool();
+    if (!m_netPool)
+        return false;
+    m_netPool->SetCallback(this);
+    return true;
+}
+
+void CIndirPool::SetSink(IIndirPoolSink* sink, int32_t reconnectSeconds)
+{
+    m_sink = sink;
+    m_reconnectInterval = reconnectSeconds;
+}
+
+bool CIndirPool::Start(int32_t listenPort, int32_t acceptCount, int32_t outgoingLimit, const char* listenAddress)
+{
+    m_stopping = false;
+    if (!m_netPool->Start(listenPort, acceptCount, outgoingLimit, listenAddress))
+        return false;
+    CNamedThread::Start();
+    return true;
+}
+
+void CIndirPool::AddDeniedAddress(const char* text)
+{
+    m_netPool->AddDeniedAddress(text);
+}
+
+void CIndirPool::RemoveDeniedAddress(const char* text)
+{
+    m_netPool->RemoveDeniedAddress(text);
+}
+
+void CIndirPool::Stop()
+{
+    // From here on the network layer's last deliveries reach nobody: no call to the application.
+    m_stopping = true;
+    // The reconnect thread first, so that no pass attaches a connection the network pool releases.
+    CNamedThread::Stop(500);
+    {
+        CAutoLock m(m_mapLock);
+        for (auto& entry : m_connections)
+            entry.first->DropConnection();
+    }
+    m_netPool->Stop();
+    CAutoLock q(m_queueLock);
+    m_reconnectQueue.clear();
+}
+
+int32_t CIndirPool::GetListenPort()
+{
+    return m_netPool->GetListenPort();
+}
+
+IIndirConnect* CIndirPool::Connect(const char* address, int32_t port, bool reconnect)
+{
+    if (!address || !*address)
+        return nullptr;
+    {
+        CAutoLock m(m_mapLock);
+        ++m_connectsInFlight;
+    }
+    IConnect* connection = m_netPool->Connect(address, port);
+    CIndirClient* client;
+    CIndirConnect* handle;
+    {
+        CAutoLock m(m_mapLock);
+        if (connection && !ClaimConnection(connection))
+            connection = nullptr;  // it closed before it was ours: as if the connect had failed
+        EndConnect();
+        if (!connection && !reconnect)
+            return nullptr;
+        client = new CIndirClient(this, connection, false, reconnect, address, port);
+        handle = new CIndirConnect(client);
+        m_connections[client] = handle;
+    }
+    if (connection)
+        return handle;
+    // The first pass connects it; the application sets the flag again for later losses.
+    client->SetReconnect(false);
+    CAutoLock q(m_queueLock);
+    QueueReconnectLocked(client);
+    return handle;
+}
+
+bool CIndirPool::ClaimConnection(IConnect* connection)
+{
+    return m_orphans.erase(connection) == 0;
+}
+
+void CIndirPool::EndConnect()
+{
+    if (--m_connectsInFlight == 0)
+        m_orphans.clear();
+}
+
+void CIndirPool::QueueReconnectLocked(CIndirClient* client)
+{
+    m_reconnectQueue.push_back(client);
+}
+
+bool CIndirPool::IsQueuedLocked(CIndirClient* client) const
+{
+    return client == m_connecting ||
+           std::find(m_reconnectQueue.begin(), m_reconnectQueue.end(), client) != m_reconnectQueue.end();
+}
+
+bool CIndirPool::ForgetReconnect(CIndirClient* client)
+{
+    CAutoLock q(m_queueLock);
+    m_reconnectQueue.erase(std::remove(m_reconnectQueue.begin(), m_reconnectQueue.end(), client),
+                           m_reconnectQueue.end());
+    if (client == m_connecting) {
+        m_connectingClosed = true;
+        return false;
+    }
+    return true;
+}
+
+void CIndirPool::Release(CIndirClient* client)
+{
+    CAutoLock m(m_mapLock);
+    auto entry = m_connections.find(client);
+    if (entry == m_connections.end())
+        return;
+    delete entry->second;
+    m_connections.erase(entry);
+    delete client;
+}
+
+void CIndirPool::ReleaseAll()
+{
+    {
+        CAutoLock q(m_queueLock);
+        m_reconnectQueue.clear();
+    }
+    {
+        CAutoLock m(m_mapLock);
+        for (auto& entry : m_connections) {
+            delete entry.second;
+            delete entry.first;
+        }
+        m_connections.clear();
+    }
+    CIndirClient::FreeList().FreeAll();
+    CIndirConnect::FreeList().FreeAll();
+}
+
+bool CIndirPool::IsPaused()
+{
+    IIndirPoolSink* sink = m_sink.load();
+    return sink && sink->IsPaused();
+}
+
+void CIndirPool::OnTick()
+{
+    OnTimer();
+}
+
+void CIndirPool::OnAccept(IConnect* connect)
+{
+    if (m_stopping) {
+        connect->Close();
+        return;
+    }
+    CIndirClient* client = new CIndirClient(this, connect, true, false, "", 0);
+    CIndirConnect* handle = new CIndirConnect(client);
+    {
+        CAutoLock m(m_mapLock);
+        m_connections[client] = handle;
+    }
+    if (IIndirPoolSink* sink = m_sink.load())
+        sink->OnAccept(handle);
+}
+
+void CIndirPool::OnClose(IConnect* connect, bool active)
+{
+    CIndirClient* found = nullptr;
+    {
+        CAutoLock m(m_mapLock);
+        for (auto& entry : m_connections) {
+            if (entry.first->HasConnection(connect)) {
+                found = entry.first;
+                break;
+            }
+        }
+        if (!found) {
+            // A connect in flight may not have registered this connection yet.
+            if (m_connectsInFlight > 0)
+                m_orphans.insert(connect);
+            return;
+        }
+    }
+    found->OnConnectionLost(active, true);
+}
+
+void CIndirPool::OnTimer()
+{
+    if (m_stopping)
+        return;
+    if (IIndirPoolSink* sink = m_sink.load())
+        sink->OnTick();
+    ++m_ticks30;
+    ++m_ticks180;
+    ++m_ticks6;
+    if (m_ticks6 >= kBudgetTicks) {
+        m_ticks6 = 0;
+        CheckKeyBudgets();
+    }
+    if (m_ticks30 >= kHeartbeatTicks) {
+        m_ticks30 = 0;
+        SendHeartbeats();
+    }
+    if (m_ticks180 >= kAliveTicks) {
+        m_ticks180 = 0;
+        CheckAlive();
+    }
+    ReportLostClients();
+}
+
+void CIndirPool::ReportLostClients()
+{
+    CAutoLock m(m_mapLock);
+    std::vector<CIndirClient*> clients;
+    for (auto& entry : m_connections)
+        clients.push_back(entry.first);
+    for (CIndirClient* client : clients) {
+        if (m_connections.count(client))
+            client->ReportLostIfAttached();
+    }
+}
+
+void CIndirPool::CheckKeyBudgets()
+{
+    CAutoLock m(m_mapLock);
+    std::vector<CIndirClient*> clients;
+    for (auto& entry : m_connections)
+        clients.push_back(entry.first);
+    for (CIndirClient* client : clients) {
+        if (!m_connections.count(client) || client->KeyDone() || client->IsLostUnattached())
+            continue;
+        if (client->KeyBudget() > 0) {
+            client->KeyBudget() -= kBudgetTicks;
+            continue;
+        }
+        bool queued;
+        {
+            CAutoLock q(m_queueLock);
+            queued = IsQueuedLocked(client);
+        }
+        if (queued)
+            continue;
+        Log(LOG_ERROR, "加密沟通超时,Close连接");
+        client->Close();
+    }
+}
+
+void CIndirPool::SendHeartbeats()
+{
+    static const uint8_t kHeartbeat[2] = {180, 0};
+    CAutoLock m(m_mapLock);
+    for (auto& entry : m_connections) {
+        CIndirClient* client = entry.first;
+        if (client->IsServerSide() || !client->KeyDone())
+            continue;
+        if (!client->SendMsg(IndirMsgCheckAct, kHeartbeat, sizeof(kHeartbeat), 0, 0, 0, 0))
+            std::fputs("ERROR: CIndirPool::OnTimer send heartpacket\n", stderr);
+    }
+}
+
+void CIndirPool::CheckAlive()
+{
+    CAutoLock m(m_mapLock);
+    std::vector<CIndirClient*> clients;
+    for (auto& entry : m_connections)
+        clients.push_back(entry.first);
+    for (CIndirClient* client : clients) {
+        if (!m_connections.count(client) || !client->IsServerSide() || !client->KeyDone())
+            continue;
+        if (client->TakeAlive())
+            continue;
+        Log(LOG_ERROR, "心跳检测超时,Close连接");
+        client->Close();
+    }
+}
+
+void CIndirPool::Run()
+{
+    while (IsRunning()) {
+        for (int i = 0; i < kPollSlices && IsRunning(); ++i)
+            SleepMs(kPollSliceMs);
+        if (!IsRunning())
+            break;
+        uint32_t now = GetTickSeconds();
+        int32_t interval = std::max<int32_t>(m_reconnectInterval.load(), 0);
+        if (now - m_lastReconnect.load() >= static_cast<uint32_t>(interval)) {
+            m_lastReconnect = now;
+            DoReConnectPacket();
+        }
+    }
+}
+
+void CIndirPool::DoReConnectPacket()
+{
+    std::vector<CIndirClient*> snapshot;
+    {
+        CAutoLock q(m_queueLock);
+        snapshot.assign(m_reconnectQueue.begin(), m_reconnectQueue.end());
+    }
+    for (CIndirClient* client : snapshot) {
+        if (!IsRunning())
+            return;
+        ReconnectOne(client);
+    }
+}
+
+void CIndirPool::ReconnectOne(CIndirClient* client)
+{
+    std::string address;
+    int32_t port;
+    {
+        CAutoLock q(m_queueLock);
+        // Closed by the application since the snapshot: its entry is gone and so may be the client.
+        if (std::find(m_reconnectQueue.begin(), m_reconnectQueue.end(), client) == m_reconnectQueue.end())
+            return;
+        m_connecting = client;
+        m_connectingClosed = false;
+        address = client->Address();
+        port = client->Port();
+    }
+    {
+        CAutoLock m(m_mapLock);
+        ++m_connectsInFlight;
+    }
+    IConnect* connection = m_netPool->Connect(address.c_str(), port);
+    bool release = false;
+    {
+        CAutoLock m(m_mapLock);
+        if (connection && !ClaimConnection(connection))
+            connection = nullptr;
+        EndConnect();
+        CAutoLock q(m_queueLock);
+        m_connecting = nullptr;
+        if (m_connectingClosed) {
+            // The application closed the client during the connect and left its release to us.
+            release = true;
+            if (connection)
+                connection->Close();
+        } else if (connection) {
+            if (client->TakeConnection(connection))
+                m_reconnectQueue.erase(std::remove(m_reconnectQueue.begin(), m_reconnectQueue.end(), client),
+                                       m_reconnectQueue.end());
+            else
+                connection->Close();  // being closed right now; its closer releases it
+        } else {
+            std::fprintf(stderr, "INFO: CIndirPool::DoReConnectPacket Connect return false ip = %s, port = %d\n",
+                         address.c_str(), port);
+        }
+    }
+    if (release)
+        Release(client);
+}

@@ -1,0 +1,100 @@
+// The encrypted pool's core: its clients, the once-a-second timer and the reconnect thread.
+#pragma once
+
+#include "StreamCipher.h"
+#include "foundation/base/CritSec.h"
+#include "foundation/base/NamedThread.h"
+#include "foundation/net/ConnectPoolSink.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+
+class CIndirClient;
+class CIndirConnect;
+class IConnectPool;
+class IIndirConnect;
+class IIndirPoolSink;
+
+// Thread contract: the IConnectPoolSink calls (timer, accepts, closes) come on the network
+// pool's dispatcher thread; Run is the reconnect thread; the application operations come from
+// the application's threads (never the dispatcher). The map lock guards the client map, the
+// orphaned connections and the count of connects in flight; the queue lock guards the reconnect
+// queue and the client a pass is connecting. Lock order: map -> queue -> a client's lock A.
+// Neither lock is held during a blocking connect.
+class CIndirPool : public IConnectPoolSink, public CNamedThread {
+public:
+    // key: the 32-byte default key; iv: the 16-byte vector. Both are copied.
+    CIndirPool(const uint8_t* key, const uint8_t* iv);
+    ~CIndirPool() override;
+
+    // Makes the network pool and becomes its owner; false when it cannot be made.
+    bool Create();
+
+    // Application side.
+    void SetSink(IIndirPoolSink* sink, int32_t reconnectSeconds);
+    bool Start(int32_t listenPort, int32_t acceptCount, int32_t outgoingLimit, const char* listenAddress);
+    void AddDeniedAddress(const char* text);
+    void RemoveDeniedAddress(const char* text);
+    void Stop();
+    IIndirConnect* Connect(const char* address, int32_t port, bool reconnect);
+    int32_t GetListenPort();
+
+    // Client side.
+    const uint8_t* DefaultKey() const { return m_key; }
+    const uint8_t* Iv() const { return m_iv; }
+    bool IsStopping() const { return m_stopping.load(); }
+    CCritSec& QueueLock() { return m_queueLock; }
+    // Under the queue lock.
+    void QueueReconnectLocked(CIndirClient* client);
+    // A client closed by the application while it had no connection, already marked closing:
+    // drops its reconnect entry and tells whether the caller releases it (false: the reconnect
+    // pass connecting it right now releases it when its connect returns).
+    bool ForgetReconnect(CIndirClient* client);
+    // Destroys the client and its handle.
+    void Release(CIndirClient* client);
+
+    // IConnectPoolSink.
+    bool IsPaused() override;
+    void OnTick() override;
+    void OnAccept(IConnect* connect) override;
+    void OnClose(IConnect* connect, bool active) override;
+
+protected:
+    void Run() override;
+
+private:
+    void OnTimer();
+    void CheckKeyBudgets();
+    void SendHeartbeats();
+    void CheckAlive();
+    void ReportLostClients();
+    void DoReConnectPacket();
+    void ReconnectOne(CIndirClient* client);
+    bool IsQueuedLocked(CIndirClient* client) const;
+    // Under the map lock: false when the connection closed before its client was registered.
+    bool ClaimConnection(IConnect* connection);
+    void EndConnect();
+    void ReleaseAll();
+
+    uint8_t m_key[CStreamCipher::kMaxKeyLength];
+    uint8_t m_iv[CStreamCipher::kIvLength];
+    std::atomic<uint32_t> m_lastReconnect;
+    IConnectPool* m_netPool = nullptr;
+    std::atomic<IIndirPoolSink*> m_sink{nullptr};
+    std::atomic<int32_t> m_reconnectInterval{30};
+    std::map<CIndirClient*, CIndirConnect*> m_connections;
+    std::deque<CIndirClient*> m_reconnectQueue;
+    CCritSec m_mapLock;
+    CCritSec m_queueLock;
+    int32_t m_ticks30 = 0;   // the dispatcher's
+    int32_t m_ticks180 = 0;
+    int32_t m_ticks6 = 0;
+    CIndirClient* m_connecting = nullptr;  // queue lock: the client a reconnect pass connects now
+    bool m_connectingClosed = false;       // queue lock: the application closed it meanwhile
+    int32_t m_connectsInFlight = 0;        // map lock
+    std::set<IConnect*> m_orphans;         // map lock: closed before their client was registered
+    std::atomic<bool> m_stopping{false};
+};

@@ -1,0 +1,237 @@
+// The encrypted pool: heartbeats, reconnection, stopping, and its creation.
+#include "IndirFixture.h"
+#include "tests/support/TempProgramFolder.h"
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using hallsim::Frame;
+using hallsim::HallSim;
+using hallsim::SimLink;
+
+// A loopback port nobody listens on.
+int UnusedPort()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+class IndirPoolTest : public IndirTest {
+protected:
+    AcceptingSink sink;
+};
+
+TEST_F(IndirPoolTest, ClientSendsAHeartbeatEveryThirtyTickSeconds)
+{
+    HallSim hall(keys);
+    std::mutex lock;
+    std::vector<double> beats;
+    hall.SetHandler(4, [&](SimLink&, const Frame& frame) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (frame.body == std::vector<uint8_t>{0xB4, 0x00} && frame.h[0] == 0 && frame.h[3] == 0)
+            beats.push_back(TickSeconds());
+    });
+    ASSERT_TRUE(hall.Start());
+    RecordingCallback callback;
+    auto pool = MakePool(&sink);
+    IIndirConnect* handle = pool->Connect("127.0.0.1", hall.Port(), false);
+    ASSERT_TRUE(handle && handle->SetCallback(&callback));
+    SimLink* link = hall.WaitLink(0, kWaitMs);
+    ASSERT_TRUE(link && link->WaitCount(4, 3, kWaitMs));
+    pool->Stop();
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_GE(beats.size(), 3u);
+    // Delivery jitter may shorten one gap a little; a stalled dispatcher only lengthens them.
+    for (size_t i = 1; i < beats.size(); ++i) {
+        EXPECT_GE(beats[i] - beats[i - 1], 15.0);
+        EXPECT_LE(beats[i] - beats[i - 1], 120.0);
+    }
+    EXPECT_GE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 27.0);
+}
+
+TEST_F(IndirPoolTest, DroppedLinkReconnectsOnTheSameHandleWithAFreshHandshake)
+{
+    HallSim hall(keys);
+    ASSERT_TRUE(hall.Start());
+    RecordingCallback callback;
+    auto pool = MakePool(&sink);
+    IIndirConnect* handle = pool->Connect("127.0.0.1", hall.Port(), true);
+    ASSERT_TRUE(handle && handle->SetCallback(&callback));
+    SimLink* first = hall.WaitLink(0, kWaitMs);
+    ASSERT_TRUE(first && callback.WaitConnects(1, kWaitMs));
+
+    first->Drop();
+    ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));
+    EXPECT_FALSE(callback.Closes()[0].active);
+    EXPECT_TRUE(callback.Closes()[0].reconnect);
+    EXPECT_FALSE(handle->SendMsg(6000, nullptr, 0));
+
+    SimLink* second = hall.WaitLink(1, kWaitMs);
+    ASSERT_TRUE(second && callback.WaitConnects(2, kWaitMs));
+    Frame version;
+    ASSERT_TRUE(second->WaitFrame(1, kWaitMs, &version));  // read under the default key again
+    EXPECT_EQ(version.body, (std::vector<uint8_t>{1, 0, 0, 0}));
+    uint8_t body[2] = {4, 2};
+    ASSERT_TRUE(second->WaitKeyDone(kWaitMs));
+    ASSERT_TRUE(handle->SendMsg(6001, body, 2));
+    EXPECT_TRUE(second->WaitFrame(6001, kWaitMs));
+    EXPECT_EQ(callback.Closes().size(), 1u);
+}
+
+TEST_F(IndirPoolTest, UnreachableServerWithReconnectGivesAHandleAndIsTriedEveryPass)
+{
+    int port = UnusedPort();
+    RecordingCallback callback;
+    auto pool = MakePool(&sink);
+    testing::internal::CaptureStderr();
+    IIndirConnect* handle = pool->Connect("127.0.0.1", port, true);
+    ASSERT_TRUE(handle && handle->SetCallback(&callback));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    handle->Close();
+    std::string output = testing::internal::GetCapturedStderr();
+    std::string line = "INFO: CIndirPool::DoReConnectPacket Connect return false ip = 127.0.0.1, port = " +
+                       std::to_string(port) + "\n";
+    size_t count = 0;
+    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
+        ++count;
+    EXPECT_GE(count, 2u);
+    ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));
+    EXPECT_TRUE(callback.Closes()[0].active);
+    EXPECT_FALSE(callback.Closes()[0].reconnect);
+    EXPECT_EQ(callback.Connects(), 0);
+    EXPECT_EQ(pool->Connect("", port, true), nullptr);
+    EXPECT_EQ(pool->Connect(nullptr, port, true), nullptr);
+    EXPECT_EQ(pool->Connect("127.0.0.1", port, false), nullptr);
+}
+
+TEST_F(IndirPoolTest, CloseRacingTheReconnectPassTellsTheApplicationOnce)
+{
+    auto pool = MakePool(&sink);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        HallSim hall(keys);
+        ASSERT_TRUE(hall.Start());
+        RecordingCallback callback;
+        IIndirConnect* handle = pool->Connect("127.0.0.1", hall.Port(), true);
+        ASSERT_TRUE(handle && handle->SetCallback(&callback));
+        SimLink* link = hall.WaitLink(0, kWaitMs);
+        ASSERT_TRUE(link && callback.WaitConnects(1, kWaitMs));
+        link->Drop();
+        ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 4 * 40));
+        handle->Close();
+        ASSERT_TRUE(callback.WaitCloses(2, kWaitMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::vector<CloseEvent> closes = callback.Closes();
+        ASSERT_EQ(closes.size(), 2u);
+        EXPECT_TRUE(closes[1].active);
+        EXPECT_FALSE(closes[1].reconnect);
+    }
+}
+
+TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsSetIsReportedOnceItIsSet)
+{
+    HallSim hall(keys);
+    ASSERT_TRUE(hall.Start());
+    auto pool = MakePool(&sink);
+    IIndirConnect* handle = pool->Connect("127.0.0.1", hall.Port(), false);
+    ASSERT_TRUE(handle);
+    SimLink* link = hall.WaitLink(0, kWaitMs);
+    ASSERT_TRUE(link);
+    testing::internal::CaptureStderr();
+    link->Drop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the close reaches the pool first
+    std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n"),
+              std::string::npos);
+    RecordingCallback callback;
+    ASSERT_TRUE(handle->SetCallback(&callback));  // the handle is still valid
+    ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));
+    EXPECT_FALSE(callback.Closes()[0].active);
+    EXPECT_FALSE(callback.Closes()[0].reconnect);
+    EXPECT_EQ(callback.Connects(), 0);
+}
+
+TEST_F(IndirPoolTest, StopIsFollowedByNoApplicationCall)
+{
+    HallSim hall(keys);
+    ASSERT_TRUE(hall.Start());
+    RecordingCallback live, waiting;
+    auto client = MakePool(&sink);
+    IIndirConnect* liveHandle = client->Connect("127.0.0.1", hall.Port(), false);
+    ASSERT_TRUE(liveHandle && liveHandle->SetCallback(&live));
+    IIndirConnect* waitingHandle = client->Connect("127.0.0.1", UnusedPort(), true);
+    ASSERT_TRUE(waitingHandle && waitingHandle->SetCallback(&waiting));
+    ASSERT_TRUE(live.WaitConnects(1, kWaitMs));
+
+    auto server = MakePool(&sink, true);
+    std::unique_ptr<SimLink> peer = SimLink::Connect(server->GetListenPort(), keys);
+    ASSERT_TRUE(peer && peer->StartHandshake() && peer->WaitKeyDone(kWaitMs));
+    RecordingCallback* accepted = sink.WaitAccepted(0, kWaitMs);
+    ASSERT_TRUE(accepted && accepted->WaitConnects(1, kWaitMs));
+
+    client->Stop();
+    server->Stop();
+    int events = live.Events() + waiting.Events() + accepted->Events();
+    EXPECT_FALSE(liveHandle->SendMsg(7000, nullptr, 0));
+    EXPECT_TRUE(hall.WaitLink(0, kWaitMs)->WaitClosed(kWaitMs));
+    EXPECT_TRUE(peer->WaitClosed(kWaitMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    client.reset();
+    server.reset();
+    EXPECT_EQ(live.Events() + waiting.Events() + accepted->Events(), events);
+}
+
+TEST_F(IndirPoolTest, TwoPoolsTalkToEachOther)
+{
+    auto server = MakePool(&sink, true);
+    ASSERT_TRUE(server);
+    AcceptingSink clientSink;
+    auto client = MakePool(&clientSink);
+    RecordingCallback callback;
+    IIndirConnect* handle = client->Connect("127.0.0.1", server->GetListenPort(), false);
+    ASSERT_TRUE(handle && handle->SetCallback(&callback));
+    ASSERT_TRUE(callback.WaitConnects(1, kWaitMs));
+    RecordingCallback* accepted = sink.WaitAccepted(0, kWaitMs);
+    ASSERT_TRUE(accepted && accepted->WaitConnects(1, kWaitMs));
+    for (int i = 0; i < 50; ++i) {
+        int32_t value = i;
+        ASSERT_TRUE(handle->SendMsg(8000 + i, reinterpret_cast<uint8_t*>(&value), 4, i));
+    }
+    ASSERT_TRUE(accepted->WaitMsgs(50, kWaitMs));
+    std::vector<ReceivedMsg> msgs = accepted->Msgs();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(msgs[static_cast<size_t>(i)].id, 8000 + i);
+        EXPECT_EQ(msgs[static_cast<size_t>(i)].h[0], i);
+    }
+    handle->Close();
+    ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));
+    ASSERT_TRUE(accepted->WaitCloses(1, kWaitMs));
+    EXPECT_TRUE(callback.Closes()[0].active);
+    EXPECT_FALSE(accepted->Closes()[0].active);
+}
+
+TEST(IndirPoolCreation, NoPoolWithoutDeploymentSettings)
+{
+    TempProgramFolder folder;
+    SetDeploymentSettings(nullptr);
+    testing::internal::CaptureStderr();
+    IIndirPool* pool = CreateIndirPool();
+    std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(pool, nullptr);
+    EXPECT_NE(output.find("deploy.ini"), std::string::npos);
+    SetDeploymentSettings(nullptr);
+}
+
+}  // namespace

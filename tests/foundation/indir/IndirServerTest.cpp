@@ -1,0 +1,130 @@
+// The server side of the encrypted layer, with the independent test hall as its client.
+#include "IndirFixture.h"
+
+#include <thread>
+
+namespace {
+
+using hallsim::Frame;
+using hallsim::SimLink;
+
+const char kPolicyAnswer[] =
+    "<?xml version=\"1.0\"?>\n<cross-domain-policy>\n<allow-access-from domain=\"*\" to-ports=\"*\"/>\n"
+    "</cross-domain-policy>";
+
+class IndirServerTest : public IndirTest {
+protected:
+    std::unique_ptr<SimLink> Dial() { return SimLink::Connect(pool->GetListenPort(), keys); }
+
+    AcceptingSink sink;
+    std::unique_ptr<IIndirPool> pool;
+};
+
+TEST_F(IndirServerTest, HandshakeAfterPolicyRequestAndMessagesBothWays)
+{
+    pool = MakePool(&sink, true);
+    ASSERT_TRUE(pool);
+    ASSERT_GT(pool->GetListenPort(), 0);
+    std::unique_ptr<SimLink> link = Dial();
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(link->SendPolicyRequest());
+    std::string policy;
+    ASSERT_TRUE(link->WaitPolicyReply(kWaitMs, &policy));
+    EXPECT_EQ(policy, kPolicyAnswer);
+    RecordingCallback* callback = sink.WaitAccepted(0, kWaitMs);
+    ASSERT_TRUE(callback);
+
+    // An application message before the handshake is dropped without closing.
+    uint8_t early[2] = {1, 2};
+    ASSERT_TRUE(link->SendFrame(5000, early, 2));
+    ASSERT_TRUE(link->StartHandshake());
+    ASSERT_TRUE(link->WaitKeyDone(kWaitMs));
+    ASSERT_TRUE(callback->WaitConnects(1, kWaitMs));
+    Frame version, key;
+    ASSERT_TRUE(link->WaitFrame(1, kWaitMs, &version));
+    EXPECT_EQ(version.body, (std::vector<uint8_t>{1, 0, 0, 0}));
+    ASSERT_TRUE(link->WaitFrame(3, kWaitMs, &key));
+    ASSERT_FALSE(key.body.empty());
+    EXPECT_EQ(static_cast<int>(key.body.size()), 1 + key.body[0]);
+    EXPECT_EQ(link->KeyLength(), key.body[0]);
+
+    uint8_t in[5] = {5, 4, 3, 2, 1};
+    ASSERT_TRUE(link->SendFrame(5001, in, 5, 100, 200, 300, 400));
+    ASSERT_TRUE(callback->WaitMsgs(1, kWaitMs));
+    std::vector<ReceivedMsg> msgs = callback->Msgs();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].id, 5001);
+    EXPECT_EQ(msgs[0].body, std::vector<uint8_t>(in, in + 5));
+    EXPECT_EQ(std::vector<int32_t>(msgs[0].h, msgs[0].h + 4), (std::vector<int32_t>{100, 200, 300, 400}));
+
+    uint8_t out[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(sink.Handle(0)->SendMsg(5002, out, 4, -1, -2, -3, -4));
+    Frame got;
+    ASSERT_TRUE(link->WaitFrame(5002, kWaitMs, &got));
+    EXPECT_EQ(got.body, std::vector<uint8_t>(out, out + 4));
+    EXPECT_EQ(std::vector<int32_t>(got.h, got.h + 4), (std::vector<int32_t>{-1, -2, -3, -4}));
+    EXPECT_TRUE(callback->Closes().empty());
+}
+
+TEST_F(IndirServerTest, ShortFirstChunkNeverGetsThePolicyAnswer)
+{
+    pool = MakePool(&sink, true);
+    ASSERT_TRUE(pool);
+    std::unique_ptr<SimLink> link = Dial();
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(sink.WaitAccepted(0, kWaitMs));
+    ASSERT_TRUE(link->SendRaw("<policy-file", 12));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(link->SendPolicyRequest());
+    std::string policy;
+    EXPECT_FALSE(link->WaitPolicyReply(500, &policy));
+}
+
+TEST_F(IndirServerTest, SilentPeerIsClosedAfterTheSilenceLimitWhileABeatingPeerStays)
+{
+    pool = MakePool(&sink, true);
+    ASSERT_TRUE(pool);
+    std::unique_ptr<SimLink> silent = Dial();
+    ASSERT_TRUE(silent && silent->StartHandshake() && silent->WaitKeyDone(kWaitMs));
+    std::unique_ptr<SimLink> beating = Dial();
+    ASSERT_TRUE(beating && beating->StartHandshake() && beating->WaitKeyDone(kWaitMs));
+    double keyDone = TickSeconds();
+    RecordingCallback* silentCallback = sink.WaitAccepted(0, kWaitMs);
+    RecordingCallback* beatingCallback = sink.WaitAccepted(1, kWaitMs);
+    ASSERT_TRUE(silentCallback && beatingCallback);
+
+    std::atomic<bool> stop{false};
+    std::thread heart([&] {
+        while (!stop) {
+            beating->SendHeartbeat();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // 10 tick seconds
+        }
+    });
+    bool closed = silent->WaitClosed(kWaitMs);
+    double elapsed = TickSeconds() - keyDone;
+    bool beatingOpen = !beating->IsClosed();
+    stop = true;
+    heart.join();
+
+    ASSERT_TRUE(closed);
+    EXPECT_GE(elapsed, 175.0);
+    ASSERT_TRUE(silentCallback->WaitCloses(1, kWaitMs));
+    EXPECT_TRUE(silentCallback->Closes()[0].active);
+    EXPECT_TRUE(beatingOpen);
+    EXPECT_TRUE(beatingCallback->Closes().empty());
+}
+
+TEST_F(IndirServerTest, AcceptedConnectionWithoutCallBackIsClosedWhenItsBudgetRunsOut)
+{
+    AcceptingSink silentApplication(false);
+    std::unique_ptr<IIndirPool> quiet = MakePool(&silentApplication, true);
+    ASSERT_TRUE(quiet);
+    double start = TickSeconds();
+    std::unique_ptr<SimLink> link = SimLink::Connect(quiet->GetListenPort(), keys);
+    ASSERT_TRUE(link && link->StartHandshake());
+    ASSERT_TRUE(link->WaitClosed(kWaitMs));
+    EXPECT_GE(TickSeconds() - start, 175.0);
+    EXPECT_EQ(link->CountOf(1), 0);  // nothing is answered before the call-back is set
+}
+
+}  // namespace
