@@ -1,0 +1,59 @@
+// The lobby's end of its connection to the lobby (verify) server.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "LinkClient.h"
+#include "LobbyClientSink.h"
+#include "RelayTarget.h"
+#include "lobby/protocol/LobbySender.h"
+
+// OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time. The typed
+// senders are safe from any thread. The setters run on the UI thread before the client becomes
+// its connection's call-back.
+class CLobbyClient : public CLinkClient, public CLobbySender {
+public:
+    static constexpr size_t kLoginRecordSize = 96;
+
+    explicit CLobbyClient(int32_t ownerValue = 0);
+
+    void SetSink(ILobbyClientSink* sink) { m_sink = sink; }
+    // The server this client was made for.
+    void SetServer(const std::string& host, int32_t port);
+    const std::string& GetHost() const { return m_host; }
+    int32_t GetPort() const { return m_port; }
+    int32_t GetOwnerValue() const { return m_ownerValue; }
+    // The login data kept for the next login request.
+    uint8_t* GetLoginRecord() { return m_loginRecord; }
+    void SetRelay(int32_t mode, const RelayTarget& target);
+    int32_t GetRelayMode() const { return m_relayMode; }
+    const RelayTarget& GetRelayTarget() const { return m_relayTarget; }
+    bool IsConnected() const { return m_connected.load(); }
+
+    void OnConnect(bool connected) override;
+    bool OnClose(bool active, bool reconnect) override;
+    // Always true: nothing received closes the connection.
+    bool OnMsg(int id, const uint8_t* body, int length, int32_t h1, int32_t h2, int32_t h3, int32_t h4) override;
+
+    // Message 100 with the relay target.
+    bool Send100(const RelayTarget* record, int32_t h1, int32_t h2);
+    // 25040 type 11 for matchid (0: the hall), with the signed-in player's ids, account and digest.
+    bool SendRefreshRequest(int32_t matchid);
+
+protected:
+    IIndirConnect* GetSendLink() override;
+
+private:
+    void Dispatch(int id, CBinaryStream& stream);
+
+    std::atomic<bool> m_connected{false};
+    ILobbyClientSink* m_sink = nullptr;
+    std::string m_host;
+    int32_t m_ownerValue = 0;
+    int32_t m_port = 0;
+    uint8_t m_loginRecord[kLoginRecordSize] = {};
+    int32_t m_relayMode = kLinkDirect;
+    RelayTarget m_relayTarget = {};
+};

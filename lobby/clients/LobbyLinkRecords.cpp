@@ -1,0 +1,40 @@
+// The records that only the lobby server link receives (25120, 25150, 25180, 25184).
+#include "LobbyLinkRecords.h"
+
+#include "lobby/protocol/RecordIo.h"
+
+using namespace recordio;
+
+CBinaryStream& Deserialize25120(CBinaryStream& stream, IdPairList& record)
+{
+    Zero(record);
+    stream.ReadValue(&record.count);
+    if (record.count < 0 || record.count > IdPairList::kCapacity)
+        throw agproexception{2};
+    for (int16_t i = 0; i < record.count; ++i)
+        ReadInts(stream, record.pairs[i][0], record.pairs[i][1]);
+    return stream;
+}
+
+CBinaryStream& Deserialize25150(CBinaryStream& stream, OnlineCountRecord& record)
+{
+    Zero(record);
+    ReadInts(stream, record.online, record.further, record.matchid);
+    return stream;
+}
+
+CBinaryStream& Deserialize25180(CBinaryStream& stream, TransferLimits& record)
+{
+    Zero(record);
+    Reader{stream}(record.values[0], record.values[1], record.values[2], record.values[3], record.value5,
+                   record.value6);
+    return stream;
+}
+
+CBinaryStream& Deserialize25184(CBinaryStream& stream, CharmRanking& record)
+{
+    Zero(record);
+    for (CharmEntry& entry : record.entries)
+        Reader{stream}(entry.value1, entry.value2, entry.value4, entry.value5, entry.text);
+    return stream;
+}

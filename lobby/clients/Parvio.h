@@ -1,0 +1,88 @@
+// The lobby's end of the connection to one room's game server.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "EnterRoomRequest.h"
+#include "GameServerSink.h"
+#include "LinkClient.h"
+#include "MainWindowPoster.h"
+#include "RelayTarget.h"
+#include "lobby/protocol/GameSender.h"
+
+class CShellClient;
+
+template <> struct GameSendRecord<GameMsgId::EnterRoom> : EncodedSend<EnterRoomRequest, Serialize18004> {};
+template <> struct GameSendRecord<GameMsgId::Relay> : EncodedSend<RelayTarget, Serialize100> {};
+
+// OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time; so do the
+// forwards and relays to the room's game client. The senders are safe from any thread. The main
+// window sets the shell on the dispatcher thread (or on the UI thread while the dispatcher waits
+// for it); the other setters run before the client becomes its connection's call-back.
+class CParvio : public CLinkClient, public CGameSender {
+public:
+    explicit CParvio(int32_t matchid);
+
+    void SetSink(IGameServerSink* sink) { m_sink = sink; }
+    // The application's main window, for seat requests and find-player answers.
+    void SetPoster(IMainWindowPoster* poster) { m_poster = poster; }
+    int32_t GetMatchId() const { return m_matchid; }
+    // The local link of the game client running for this room, or null.
+    void SetShell(CShellClient* shell) { m_shell = shell; }
+    CShellClient* GetShell() const { return m_shell.load(); }
+    void SetRelay(int32_t mode, const RelayTarget& target);
+    int32_t GetRelayMode() const { return m_relayMode; }
+    const RelayTarget& GetRelayTarget() const { return m_relayTarget; }
+    int32_t GetCloseCount() const { return m_closeCount.load(); }
+    void ResetCloseCount() { m_closeCount = 0; }
+    bool IsConnected() const { return m_connected.load(); }
+
+    void OnConnect(bool connected) override;
+    bool OnClose(bool active, bool reconnect) override;
+    // Always true: nothing received closes the connection.
+    bool OnMsg(int id, const uint8_t* body, int length, int32_t h1, int32_t h2, int32_t h3, int32_t h4) override;
+
+    // The body unchanged, whether connected or not; false without a connection.
+    bool SendRaw(int id, const uint8_t* body, int length, int32_t h1, int32_t h2, int32_t h3, int32_t h4);
+    bool RequestTableList();
+    bool RequestPlayerList();
+    // Tableid and seat -1 leave the seat.
+    bool SendChangeSeat(int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid, int32_t oldseat,
+                        int32_t tableid, int32_t seat, int32_t numberid1, int32_t areaid1, uint8_t watch);
+    // As SendChangeSeat with the table password (at most 32 characters); unused is not sent.
+    bool SendChangeSeatEx(int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid, int32_t oldseat,
+                          int32_t tableid, int32_t seat, const char* password, int32_t unused, int32_t numberid1,
+                          int32_t areaid1, uint8_t watch);
+    // unused1 and unused2 are not sent.
+    bool SendStandUp(int32_t matchid, int32_t areaid, int32_t numberid, int32_t unused1, int32_t unused2);
+    bool SendKickPlayer(int32_t matchid, int32_t areaid, int32_t numberid, int32_t tableid, int32_t seat);
+    bool SendInvite(int32_t matchid, int32_t areaid, int32_t numberid, int32_t tableid);
+    bool SendRelation(int32_t areaid, int32_t numberid, int32_t otherAreaid, int32_t otherNumberid, int32_t kind);
+    bool SendGift(int32_t areaid, int32_t numberid, int32_t otherAreaid, int32_t otherNumberid, int32_t giftIndex);
+    bool SendJoinGame(int32_t matchid, int32_t areaid, int32_t numberid);
+    bool SendFlowerExchange(int32_t areaid, int32_t numberid, int32_t first, int32_t second);
+
+protected:
+    IIndirConnect* GetSendLink() override;
+
+private:
+    // False for an id the client does not handle.
+    bool DispatchPlayer(int id, CBinaryStream& stream);
+    bool DispatchRoom(int id, CBinaryStream& stream);
+    bool DispatchMatch(int id, CBinaryStream& stream, const uint8_t* body, int length);
+    bool DispatchGm(int id, CBinaryStream& stream);
+    void RelayToShell(int id, const uint8_t* body, int length);
+    template <int32_t Id, typename Record>
+    void ForwardToShell(const Record& record);
+    intptr_t SendToMain(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+    std::atomic<bool> m_connected{false};
+    IGameServerSink* m_sink = nullptr;
+    IMainWindowPoster* m_poster = nullptr;
+    const int32_t m_matchid;
+    std::atomic<CShellClient*> m_shell{nullptr};
+    int32_t m_relayMode = kLinkDirect;
+    std::atomic<int32_t> m_closeCount{0};
+    RelayTarget m_relayTarget = {};
+};

@@ -1,0 +1,37 @@
+// The records the lobby writes on the local link to a game client (20009, 20010).
+#include "ShellLinkRecords.h"
+
+#include "lobby/protocol/RecordIo.h"
+
+using namespace recordio;
+
+namespace {
+
+constexpr auto Fields20009 = [](auto& io, auto& r) {
+    io(r.text1, r.text2, r.text3, r.value1, r.value2, r.value3, r.numberid, r.areaid);
+};
+constexpr auto Fields20010 = [](auto& io, auto& r) {
+    io(r.matchid, r.lefttime, r.signup, r.waitmatch, r.nickname, r.sex, r.avatar, r.identity, r.baseextra);
+};
+
+}  // namespace
+
+CBinaryStream& Serialize20009(CBinaryStream& stream, const ShellRoomInfo& record)
+{
+    return WriteRecord(stream, record, Fields20009);
+}
+
+CBinaryStream& Deserialize20009(CBinaryStream& stream, ShellRoomInfo& record)
+{
+    return ReadRecord(stream, record, Fields20009);
+}
+
+CBinaryStream& Serialize20010(CBinaryStream& stream, const MatchInit& record)
+{
+    return WriteRecord(stream, record, Fields20010);
+}
+
+CBinaryStream& Deserialize20010(CBinaryStream& stream, MatchInit& record)
+{
+    return ReadRecord(stream, record, Fields20010);
+}

@@ -1,0 +1,132 @@
+// The fixture of the server-client tests: deployment keys, the lobby's pool, the log and a hall.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/base/Log.h"
+#include "foundation/config/DeploymentSettings.h"
+#include "foundation/indir/IndirConnect.h"
+#include "foundation/indir/IndirPool.h"
+#include "foundation/indir/IndirPoolSink.h"
+#include "lobby/clients/LinkClient.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/hallsim/HallRole.h"
+#include "tests/support/hallsim/SimBody.h"
+
+constexpr int kWaitMs = 15000;
+
+// Collects the log lines written during a test (the file output only).
+class LogLines : public ILogSink {
+public:
+    void OnLogLine(const char* line) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(line);
+    }
+    // Whether a line written so far contains text (waits for the writer first).
+    bool Contains(const std::string& text)
+    {
+        LogWaitIdle(10000);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+    void Clear()
+    {
+        LogWaitIdle(10000);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// The lobby's pool sink when it listens for game clients: hands each accepted link on.
+class AcceptSink : public IIndirPoolSink {
+public:
+    std::function<void(IIndirConnect*)> onAccept;
+    void OnAccept(IIndirConnect* connect) override
+    {
+        if (onAccept)
+            onAccept(connect);
+    }
+};
+
+class ClientTest : public ::testing::Test {
+protected:
+    ClientTest()
+    {
+        LogInit("clienttest", 1, LOG_DEBUG, &lines);
+        RAND_bytes(keys.key, sizeof(keys.key));
+        RAND_bytes(keys.iv, sizeof(keys.iv));
+        DeploymentSettings settings{};
+        std::memcpy(settings.key, keys.key, sizeof(settings.key));
+        std::memcpy(settings.iv, keys.iv, sizeof(settings.iv));
+        settings.digestSuffix = "@suffix";
+        SetDeploymentSettings(&settings);
+        pool.reset(CreateIndirPool());
+    }
+    ~ClientTest() override
+    {
+        StopPool();
+        SetDeploymentSettings(nullptr);
+        LogClose();
+    }
+
+    // Starts the pool: with a loopback listener for game clients when asked.
+    bool StartPool(bool listen = false)
+    {
+        if (!pool)
+            return false;
+        pool->SetSink(&acceptSink, 3);
+        return pool->Start(listen ? IIndirPool::kAnyPort : 0, 10, 10);
+    }
+    // No call-back comes after this; clients may then be deleted.
+    void StopPool()
+    {
+        if (pool)
+            pool->Stop();
+    }
+
+    // Connects a client to a hall role as the main window does and waits for the handshake.
+    bool Attach(CLinkClient& client, hallsim::HallRole& role, bool reconnect = false)
+    {
+        const int before = role.LinkCount();
+        IIndirConnect* connect = pool->Connect("127.0.0.1", role.Port(), reconnect);
+        if (!connect)
+            return false;
+        client.SetConnection(connect);
+        if (!connect->SetCallback(&client))
+            return false;
+        hallsim::SimLink* link = role.WaitLink(before, kWaitMs);
+        return link && link->WaitKeyDone(kWaitMs);
+    }
+
+    // One tick second lasts 10 ms: reconnect passes come within a fraction of a second.
+    TestClock clock{1700000000, 100};
+    TempProgramFolder folder;
+    LogLines lines;
+    hallsim::SimKeys keys;
+    AcceptSink acceptSink;
+    std::unique_ptr<IIndirPool> pool;
+};
+
+// Four int32 values as one body, the way most small records travel.
+inline std::vector<uint8_t> Ints(std::initializer_list<int32_t> values)
+{
+    hallsim::BodyWriter body;
+    for (int32_t value : values)
+        body.I32(value);
+    return body.Data();
+}
