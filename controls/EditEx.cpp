@@ -1,6 +1,8 @@
 // An edit box with its own text colour on white that ignores Escape and reports hover and leave.
 #include "EditEx.h"
 
+#include "HoverTracking.h"
+
 #include "platform/win/DC.h"
 
 CEditEx::CEditEx() : m_backgroundBrush(RGB(255, 255, 255)) {}
@@ -40,10 +42,8 @@ LRESULT CEditEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_MOUSEMOVE:
-        if (!m_tracking) {
-            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 1};
-            m_tracking = ::TrackMouseEvent(&track);
-        }
+        if (!m_tracking)
+            m_tracking = TrackHoverAndLeave(m_hWnd);
         return Default();
     case WM_MOUSEHOVER:
         if (CWnd* parent = GetParent())

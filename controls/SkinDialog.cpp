@@ -262,11 +262,8 @@ void CSkinDialog::OnSize(int cx, int cy)
         }
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     }
-    if (m_frameCache && (cx != m_cachedWidth || cy != m_cachedHeight)) {
+    if (m_frameCache && (cx != m_cachedWidth || cy != m_cachedHeight))
         m_frameCache.reset();
-        m_cachedWidth = cx;
-        m_cachedHeight = cy;
-    }
     Default();
 }
 
@@ -283,6 +280,9 @@ void CSkinDialog::OnPaint()
 void CSkinDialog::BuildFrameCache(CDC* reference, int w, int h)
 {
     m_frameCache = std::make_unique<COffscreenDC>(reference, w, h);
+    // The size the cache was drawn for, which a later resize is compared with.
+    m_cachedWidth = w;
+    m_cachedHeight = h;
     COffscreenDC* cache = m_frameCache.get();
     const CSize* size = m_borderSize;
     DrawBitmap(cache, 0, 0, m_border[kTopLeft], 0, 0, SRCCOPY);

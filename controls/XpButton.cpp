@@ -1,6 +1,7 @@
 // An owner-drawn button: one cell of a four-state image strip, or a gradient face without one.
 #include "XpButton.h"
 
+#include "HoverTracking.h"
 #include "NoEraseBkgnd.h"
 
 #include "foundation/util/image/DrawingHelpers.h"
@@ -180,10 +181,8 @@ void CXpButton::DrawFrame(CDC* dc, const RECT& rect)
 
 void CXpButton::OnMouseMove()
 {
-    if (m_tracking)
-        return;
-    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 1};
-    m_tracking = ::TrackMouseEvent(&track);
+    if (!m_tracking)
+        m_tracking = TrackHoverAndLeave(m_hWnd);
 }
 
 LRESULT CXpButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

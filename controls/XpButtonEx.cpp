@@ -1,6 +1,7 @@
 // An owner-drawn button showing one cell of a four-state strip with per-pixel alpha.
 #include "XpButtonEx.h"
 
+#include "HoverTracking.h"
 #include "NoEraseBkgnd.h"
 
 #include "foundation/util/image/DrawingHelpers.h"
@@ -91,10 +92,8 @@ LRESULT CXpButtonEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     CWnd* parent = GetParent();
     switch (message) {
     case WM_MOUSEMOVE:
-        if (!m_tracking) {
-            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 1};
-            m_tracking = ::TrackMouseEvent(&track);
-        }
+        if (!m_tracking)
+            m_tracking = TrackHoverAndLeave(m_hWnd);
         return Default();
     case WM_MOUSEHOVER:
         if (m_state != 3)

@@ -55,7 +55,7 @@ TEST_F(EditTest, OneHoverAndOneLeavePerVisit)
     QApplication::sendEvent(edit.GetWidget(), &enter);
     QApplication::sendEvent(line, &enter);
     SendMouse(line, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(5, 5));
-    ASSERT_TRUE(PumpUntil([&] { return dialog.Count(WM_EDIT_HOVER) == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.Count(WM_EDIT_HOVER) == 1; }));
     // Resting and moving within the box ask for nothing more.
     for (int x = 6; x < 60; x += 7)
         SendMouse(line, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(x, 8));
@@ -64,7 +64,7 @@ TEST_F(EditTest, OneHoverAndOneLeavePerVisit)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(line, &leave);
     QApplication::sendEvent(edit.GetWidget(), &leave);
-    ASSERT_TRUE(PumpUntil([&] { return dialog.Count(WM_EDIT_LEAVE) == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.Count(WM_EDIT_LEAVE) == 1; }));
     PumpFor(30);
     EXPECT_EQ(dialog.Count(WM_EDIT_HOVER), 1u);
     EXPECT_EQ(dialog.Count(WM_EDIT_LEAVE), 1u);

@@ -72,13 +72,8 @@ TEST_F(MessageDlgTest, TakesTheBackgroundsSizeAndShape)
     for (const auto& p : probes)
         EXPECT_EQ(region->region.contains(QPoint(p.x, p.y)), p.in) << p.x << "," << p.y;
     ::DeleteObject(region);
-    auto hit = [&](int x, int y) {
-        CPoint point(x, y);
-        box->ClientToScreen(&point);
-        return box->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
-    };
-    EXPECT_EQ(hit(100, 10), HTCAPTION);
-    EXPECT_EQ(hit(100, 30), HTCLIENT);
+    EXPECT_EQ(HitTest(*box, 100, 10), HTCAPTION);
+    EXPECT_EQ(HitTest(*box, 100, 30), HTCLIENT);
 }
 
 TEST_F(MessageDlgTest, FlagsChooseFaceAndButtons)

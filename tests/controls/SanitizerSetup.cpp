@@ -1,10 +1,4 @@
-// Keeps the sanitizers' reports to this program's own code.
-
-// fontconfig keeps its caches for the life of the process; Qt's font database holds them.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
+// Keeps the thread checker's reports to this program's own code.
 
 // Qt's raster painter splits large blits over a private thread pool; Qt is not built for the
 // thread checker, which then reports those internal hand-offs. The controls run on the UI

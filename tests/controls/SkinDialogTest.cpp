@@ -148,6 +148,16 @@ TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
     EXPECT_EQ(PixelAt(shot, 598, 200), SkinPixel("b3.bmp", 1, 5));
     EXPECT_EQ(PixelAt(shot, 594, 395), SkinPixel("c3.bmp", 1, 5));
     EXPECT_EQ(PixelAt(shot, 550, 3), SkinPixel("a2.bmp", 1, 5));
+
+    // A cache dropped (by a new title) and drawn again at another size is still measured
+    // against the size it was drawn for.
+    dialog.SetTitle("again");
+    dialog.MoveWindow(0, 0, 500, 400);
+    Snapshot(dialog);
+    dialog.MoveWindow(0, 0, 600, 400);
+    shot = Snapshot(dialog);
+    EXPECT_EQ(PixelAt(shot, 598, 200), SkinPixel("b3.bmp", 1, 5));
+    EXPECT_EQ(PixelAt(shot, 594, 395), SkinPixel("c3.bmp", 1, 5));
 }
 
 TEST_F(SkinTest, CaptionBandDragsTheWindow)
@@ -157,14 +167,9 @@ TEST_F(SkinTest, CaptionBandDragsTheWindow)
     dialog.ShowWindow(SW_SHOW);
     Snapshot(dialog);  // the band is set when the frame is drawn
     EXPECT_EQ(dialog.GetCaptionBand(), CRect(12, 0, 488, 30));
-    auto hit = [&](int x, int y) {
-        CPoint p(x, y);
-        dialog.ClientToScreen(&p);
-        return dialog.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
-    };
-    EXPECT_EQ(hit(100, 10), HTCAPTION);
-    EXPECT_EQ(hit(100, 40), HTCLIENT);
-    EXPECT_EQ(hit(5, 10), HTCLIENT);
+    EXPECT_EQ(HitTest(dialog, 100, 10), HTCAPTION);
+    EXPECT_EQ(HitTest(dialog, 100, 40), HTCLIENT);
+    EXPECT_EQ(HitTest(dialog, 5, 10), HTCLIENT);
 }
 
 TEST(SkinAnchorTest, AnchorsPlaceTheRectangleInTheReferenceArea)

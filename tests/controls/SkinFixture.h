@@ -1,7 +1,7 @@
-// A test program folder holding the default skin, the Qt application and pixel helpers.
+// The skin fixture: a program folder with the default skin; pixel, key and hit-test helpers.
 #pragma once
 
-#include "tests/platform/win/WinTestApp.h"
+#include "tests/support/WinTestApp.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tools/skingen/BmpFile.h"
 #include "tools/skingen/DefaultSkin.h"
@@ -55,6 +55,13 @@ inline QImage Snapshot(const CWnd& wnd)
 inline COLORREF PixelAt(const QImage& image, int x, int y)
 {
     return RgbToColor(image.pixel(x, y));
+}
+// What the window answers WM_NCHITTEST for a point of its client area.
+inline LRESULT HitTest(CWnd& wnd, int x, int y)
+{
+    CPoint point(x, y);
+    wnd.ClientToScreen(&point);
+    return wnd.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
 }
 
 // A key pressed and released on the widget, as the platform delivers it.

@@ -54,7 +54,7 @@ TEST_F(SkinTest, AlphaStripButtonPostsItsPressBeforeTheClick)
     QWidget* widget = button.GetWidget();
     SendMouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(3, 3));
     EXPECT_EQ(button.GetState(), 2);
-    PumpUntil([&] { return parent.Count(WM_XPBUTTON_DOWN) == 1; }, 2000);
+    ASSERT_TRUE(PumpUntil([&] { return parent.Count(WM_XPBUTTON_DOWN) == 1; }));
     SendMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(3, 3));
     EXPECT_EQ(button.GetState(), 1);
     const auto sequence = parent.Only({WM_XPBUTTON_DOWN, WM_COMMAND});
@@ -67,7 +67,7 @@ TEST_F(SkinTest, AlphaStripButtonPostsItsPressBeforeTheClick)
     // Hover and leave go on to the parent with their own parameters.
     button.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(4, 5));
     button.SendMessage(WM_MOUSELEAVE);
-    ASSERT_TRUE(PumpUntil([&] { return parent.Count(WM_MOUSELEAVE) == 1; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return parent.Count(WM_MOUSELEAVE) == 1; }));
     EXPECT_EQ(parent.Only({WM_MOUSEHOVER}).at(0).lParam, MAKELPARAM(4, 5));
     EXPECT_EQ(button.GetState(), 0);
     button.EnableWindow(FALSE);

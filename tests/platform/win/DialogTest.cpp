@@ -1,5 +1,5 @@
 // Dialogs: the modal loop, EndDialog, the dialog manager's Enter and Escape, modeless use.
-#include "WinTestApp.h"
+#include "tests/support/WinTestApp.h"
 
 #include "foundation/base/MessageBoxHook.h"
 #include "platform/win/Dialog.h"

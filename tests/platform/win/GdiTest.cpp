@@ -1,5 +1,5 @@
 // Drawing: raster operations, colour conversions, stretching, alpha, fills, lines, texts, objects.
-#include "WinTestApp.h"
+#include "tests/support/WinTestApp.h"
 
 #include "platform/win/Bitmap.h"
 #include "platform/win/BmpFile.h"
@@ -8,29 +8,10 @@
 #include "platform/win/Font.h"
 #include "platform/win/Pen.h"
 #include "platform/win/Rgn.h"
-#include "tests/support/BmpWriter.h"
+#include "tests/support/TestCanvas.h"
+#include "tools/skingen/BmpFile.h"
 
 #include <QFontInfo>
-
-namespace {
-// A memory DC with its own 32-bit bitmap filled with one colour.
-struct Canvas {
-    Canvas(int width, int height, COLORREF fill, int bpp = 32)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        if (bpp == 1)
-            bitmap.CreateBitmap(width, height, 1, 1, nullptr);
-        else
-            bitmap.CreateCompatibleBitmap(nullptr, width, height);
-        old = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, width, height, fill);
-    }
-    ~Canvas() { dc.SelectObject(old); }
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* old = nullptr;
-};
-}  // namespace
 
 TEST_F(WinTest, BitBltAppliesRasterOperations)
 {

@@ -1,5 +1,5 @@
 // Sending and posting across threads: every loop of the UI thread serves sends.
-#include "WinTestApp.h"
+#include "tests/support/WinTestApp.h"
 
 #include "foundation/base/NamedThread.h"
 #include "platform/win/Dialog.h"

@@ -1,5 +1,5 @@
 // Once shut-down has begun, sends from other threads return 0 without waiting.
-#include "WinTestApp.h"
+#include "tests/support/WinTestApp.h"
 
 #include <atomic>
 #include <thread>

@@ -1,5 +1,5 @@
 // Windows: creation, geometry messages, painting, input translation, timers, tracking, regions.
-#include "WinTestApp.h"
+#include "tests/support/WinTestApp.h"
 
 #include "platform/win/Cursor.h"
 #include "platform/win/DC.h"

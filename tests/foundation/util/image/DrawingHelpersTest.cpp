@@ -1,9 +1,10 @@
 // The skin's drawing helpers: loaders, blits, tiling, colour keys, regions, texts, avatar map.
 #include "foundation/util/image/AvatarMap.h"
 #include "foundation/util/image/DrawingHelpers.h"
-#include "tests/platform/win/WinTestApp.h"
-#include "tests/support/BmpWriter.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/TestCanvas.h"
+#include "tests/support/WinTestApp.h"
+#include "tools/skingen/BmpFile.h"
 
 #include <QBuffer>
 #include <atomic>
@@ -29,21 +30,6 @@ protected:
         return folder.WriteFile(name, bytes.toStdString());
     }
     TempProgramFolder folder;
-};
-
-// A memory DC over its own 32-bit bitmap of one colour.
-struct Canvas {
-    Canvas(int width, int height, COLORREF fill)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(nullptr, width, height);
-        old = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, width, height, fill);
-    }
-    ~Canvas() { dc.SelectObject(old); }
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* old = nullptr;
 };
 
 // A 4 x 2 picture whose left half is the key colour, in the given depth.

@@ -1,4 +1,4 @@
-// The Qt application, a message-recording window and event helpers for the window-layer tests.
+// The Qt application, a message-recording window and event helpers for tests on the window layer.
 #pragma once
 
 #include "platform/win/WinApp.h"
