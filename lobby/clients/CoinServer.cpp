@@ -9,16 +9,10 @@
 
 CCoinServer::CCoinServer() = default;
 
-void CCoinServer::SetRelay(int32_t mode, const RelayTarget& target)
-{
-    m_relayMode = mode;
-    m_relayTarget = target;
-}
-
 void CCoinServer::OnConnect(bool connected)
 {
     Log(LOG_INFO, "成功连接上货币服务器");
-    m_connected = connected;
+    SetConnected(connected);
     if (m_sink)
         m_sink->OnConnect(this, connected);
 }
@@ -27,8 +21,9 @@ bool CCoinServer::OnClose(bool active, bool reconnect)
 {
     LogFormat(LOG_INFO, "大厅和货币服务断开连接, CCoinServer::OnClose, bactive = %d, reconnect = %d", active ? 1 : 0,
               reconnect ? 1 : 0);
-    m_connected = false;
-    OnLinkClosed(reconnect);
+    SetConnected(false);
+    if (!OnLinkClosed(reconnect))
+        FinishLinkClose();
     return true;
 }
 
@@ -188,5 +183,5 @@ bool CCoinServer::Send100(const RelayTarget* record, int32_t h1, int32_t h2)
 
 IIndirConnect* CCoinServer::GetSendLink()
 {
-    return m_connected.load() && m_link.IsAttached() ? &m_link : nullptr;
+    return ConnectedLink();
 }

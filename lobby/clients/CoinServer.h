@@ -1,29 +1,23 @@
 // The lobby's end of its connection to the coin server: coins, the mall's items and the bag.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "CoinServerSink.h"
-#include "LinkClient.h"
 #include "MainWindowPoster.h"
-#include "RelayTarget.h"
+#include "ServerLink.h"
 #include "lobby/protocol/CoinSender.h"
 
 // OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time; it is the only
 // writer of the item tables (PropTable.h). The typed senders are safe from any thread. The
 // setters run on the UI thread before the client becomes its connection's call-back.
-class CCoinServer : public CLinkClient, public CCoinSender {
+class CCoinServer : public CServerLink, public CCoinSender {
 public:
     CCoinServer();
 
     void SetSink(ICoinServerSink* sink) { m_sink = sink; }
     // The application's main window, for the mall and bag messages.
     void SetPoster(IMainWindowPoster* poster) { m_poster = poster; }
-    void SetRelay(int32_t mode, const RelayTarget& target);
-    int32_t GetRelayMode() const { return m_relayMode; }
-    const RelayTarget& GetRelayTarget() const { return m_relayTarget; }
-    bool IsConnected() const { return m_connected.load(); }
 
     void OnConnect(bool connected) override;
     bool OnClose(bool active, bool reconnect) override;
@@ -46,7 +40,4 @@ private:
 
     ICoinServerSink* m_sink = nullptr;
     IMainWindowPoster* m_poster = nullptr;
-    RelayTarget m_relayTarget = {};
-    int32_t m_relayMode = kLinkDirect;
-    std::atomic<bool> m_connected{false};
 };

@@ -19,6 +19,7 @@ void CLinkClient::SetConnection(IIndirConnect* connect)
 {
     std::lock_guard<std::recursive_mutex> lock(m_link.Lock());
     m_link.Attach(connect);
+    m_closing = false;
     m_closed = false;
 }
 
@@ -31,6 +32,10 @@ void CLinkClient::Release()
 {
     {
         std::unique_lock<std::recursive_mutex> lock(m_link.Lock());
+        if (m_closing) {
+            m_released = true;  // the close being delivered may still use the client
+            return;             // FinishLinkClose deletes it
+        }
         if (!m_closed && m_link.IsAttached()) {
             m_released = true;
             m_inRelease = true;
@@ -49,14 +54,29 @@ bool CLinkClient::OnLinkClosed(bool reconnect)
         return false;
     std::unique_lock<std::recursive_mutex> lock(m_link.Lock());
     m_link.Detach();
-    m_closed = true;
-    if (!m_released)
+    if (!m_released) {
+        m_closing = true;  // OnClose goes on to tell its sink
         return false;
+    }
+    m_closed = true;
     if (m_inRelease)
         return true;  // Release deletes the client when its Close returns
     lock.unlock();
     delete this;
     return true;
+}
+
+void CLinkClient::FinishLinkClose()
+{
+    std::unique_lock<std::recursive_mutex> lock(m_link.Lock());
+    if (!m_closing)
+        return;  // a close with reconnection
+    m_closing = false;
+    m_closed = true;
+    if (!m_released)
+        return;
+    lock.unlock();
+    delete this;
 }
 
 void CLinkClient::LogMsgHeader(const char* name, int id, int length, int32_t h1, int32_t h2, int32_t h3, int32_t h4)

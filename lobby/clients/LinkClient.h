@@ -17,14 +17,18 @@ public:
     bool HasConnection() const { return m_link.IsAttached(); }
 
     // Frees the client. While a call-back may still come, the connection is closed and the client
-    // is deleted once its final close has been delivered; otherwise at once. Plain delete is
-    // for clients that can get no call-back any more (the pool stopped, or the final close came).
+    // is deleted once its final close has been delivered; while the final close is being
+    // delivered, when its OnClose ends; otherwise at once. Plain delete is for clients that can
+    // get no call-back any more (the pool stopped, or the final close came).
     void Release();
 
 protected:
     // The first step of every OnClose. A close without reconnection is final: the pool frees the
     // handle, so the client forgets it. True when the client was released and is gone now.
     bool OnLinkClosed(bool reconnect);
+    // The last step of every OnClose whose first step returned false: the client is gone
+    // afterwards when a Release came while the final close was being delivered.
+    void FinishLinkClose();
 
     // "<name>, pid = <id> len = <length> rfield1 = <h1,h2> rfield2 = <h3,h4>" at debug level, each
     // pair as one 64-bit number with the first value low.
@@ -33,6 +37,7 @@ protected:
     CLinkProxy m_link;
 
 private:
+    bool m_closing = false;    // the final close is being delivered; guarded by m_link's lock
     bool m_closed = false;     // the final close was delivered; guarded by m_link's lock
     bool m_released = false;   // Release waits for the final close
     bool m_inRelease = false;  // the final close arrived inside Release's own Close

@@ -17,26 +17,21 @@ void CLobbyClient::SetServer(const std::string& host, int32_t port)
     m_port = port;
 }
 
-void CLobbyClient::SetRelay(int32_t mode, const RelayTarget& target)
-{
-    m_relayMode = mode;
-    m_relayTarget = target;
-}
-
 void CLobbyClient::OnConnect(bool connected)
 {
-    m_connected = true;
+    SetConnected(true);  // even when the connect failed: the sink gets the argument and decides
     if (m_sink)
         m_sink->OnConnected(this, connected);
 }
 
 bool CLobbyClient::OnClose(bool active, bool reconnect)
 {
-    m_connected = false;
+    SetConnected(false);
     if (OnLinkClosed(reconnect))
         return true;
     if (m_sink)
         m_sink->OnDisconnected(this, active, reconnect);
+    FinishLinkClose();
     return true;
 }
 
@@ -179,5 +174,5 @@ bool CLobbyClient::SendRefreshRequest(int32_t matchid)
 
 IIndirConnect* CLobbyClient::GetSendLink()
 {
-    return m_connected.load() && m_link.IsAttached() ? &m_link : nullptr;
+    return ConnectedLink();
 }

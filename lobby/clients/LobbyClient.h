@@ -1,19 +1,17 @@
 // The lobby's end of its connection to the lobby (verify) server.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
-#include "LinkClient.h"
 #include "LobbyClientSink.h"
-#include "RelayTarget.h"
+#include "ServerLink.h"
 #include "lobby/protocol/LobbySender.h"
 
 // OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time. The typed
 // senders are safe from any thread. The setters run on the UI thread before the client becomes
 // its connection's call-back.
-class CLobbyClient : public CLinkClient, public CLobbySender {
+class CLobbyClient : public CServerLink, public CLobbySender {
 public:
     static constexpr size_t kLoginRecordSize = 96;
 
@@ -27,10 +25,6 @@ public:
     int32_t GetOwnerValue() const { return m_ownerValue; }
     // The login data kept for the next login request.
     uint8_t* GetLoginRecord() { return m_loginRecord; }
-    void SetRelay(int32_t mode, const RelayTarget& target);
-    int32_t GetRelayMode() const { return m_relayMode; }
-    const RelayTarget& GetRelayTarget() const { return m_relayTarget; }
-    bool IsConnected() const { return m_connected.load(); }
 
     void OnConnect(bool connected) override;
     bool OnClose(bool active, bool reconnect) override;
@@ -48,12 +42,9 @@ protected:
 private:
     void Dispatch(int id, CBinaryStream& stream);
 
-    std::atomic<bool> m_connected{false};
     ILobbyClientSink* m_sink = nullptr;
     std::string m_host;
     int32_t m_ownerValue = 0;
     int32_t m_port = 0;
     uint8_t m_loginRecord[kLoginRecordSize] = {};
-    int32_t m_relayMode = kLinkDirect;
-    RelayTarget m_relayTarget = {};
 };

@@ -21,27 +21,22 @@ CMatchClient::~CMatchClient()
     }
 }
 
-void CMatchClient::SetRelay(int32_t mode, const RelayTarget& target)
-{
-    m_relayMode = mode;
-    m_relayTarget = target;
-}
-
 void CMatchClient::OnConnect(bool connected)
 {
     Log(LOG_INFO, "连接上比赛服务");
-    m_connected = connected;
+    SetConnected(connected);
     if (m_sink)
         m_sink->OnMatchConnected(this, connected);
 }
 
 bool CMatchClient::OnClose(bool active, bool reconnect)
 {
-    m_connected = false;
+    SetConnected(false);
     if (OnLinkClosed(reconnect))
         return true;
     if (m_sink)
         m_sink->OnMatchClosed(this, active, reconnect);
+    FinishLinkClose();
     return true;
 }
 
@@ -224,5 +219,5 @@ bool CMatchClient::SendRaw(int id, const uint8_t* body, int length, int32_t h1, 
 
 IIndirConnect* CMatchClient::GetSendLink()
 {
-    return m_connected.load() && m_link.IsAttached() ? &m_link : nullptr;
+    return ConnectedLink();
 }

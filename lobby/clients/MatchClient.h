@@ -1,15 +1,14 @@
 // The lobby's end of its connection to the match server, and the game clients of the matches.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "EnterRoomRequest.h"
-#include "LinkClient.h"
 #include "MatchClientSink.h"
 #include "RelayTarget.h"
+#include "ServerLink.h"
 #include "lobby/protocol/IntRecords.h"
 #include "lobby/protocol/MatchSender.h"
 
@@ -18,7 +17,7 @@ class CShellClient;
 // OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time; the match maps
 // are touched only there and by the main window's handlers called from it. The senders are safe
 // from any thread. The setters run before the client becomes its connection's call-back.
-class CMatchClient : public CLinkClient, public CMatchSender {
+class CMatchClient : public CServerLink, public CMatchSender {
 public:
     CMatchClient();
     // Releases every shell still held: each is freed once its link has closed, so while the pool
@@ -30,10 +29,6 @@ public:
     void SetSink(IMatchClientSink* sink) { m_sink = sink; }
     void SetHost(const std::string& host) { m_host = host; }
     const std::string& GetHost() const { return m_host; }
-    void SetRelay(int32_t mode, const RelayTarget& target);
-    int32_t GetRelayMode() const { return m_relayMode; }
-    const RelayTarget& GetRelayTarget() const { return m_relayTarget; }
-    bool IsConnected() const { return m_connected.load(); }
 
     // The game client of each match, kept by the main window.
     std::map<int32_t, CShellClient*>& MatchLinks() { return m_matchLinks; }
@@ -70,12 +65,9 @@ private:
     // Passes a match message unchanged to the game client of the match, when it has one.
     void RelayToMatch(int32_t matchid, int id, const uint8_t* body, int length);
 
-    std::atomic<bool> m_connected{false};
     IMatchClientSink* m_sink = nullptr;
     std::string m_host;
     std::map<int32_t, CShellClient*> m_matchLinks;
     std::map<int32_t, int32_t> m_withdrawn;
     std::map<int32_t, uint8_t> m_matchBytes;
-    RelayTarget m_relayTarget = {};
-    int32_t m_relayMode = kLinkDirect;
 };

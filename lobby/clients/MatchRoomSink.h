@@ -11,7 +11,7 @@ public:
     virtual ~IMatchRoomSink() = default;
     // Link message 20001: the owner binds the shell to its room or match.
     virtual void OnShellReady(CShellClient* shell, int32_t matchid) = 0;
-    // The link closed for good; the shell may be released (deleted) here, and is not used after.
+    // The link closed for good; the shell may be released here (it is freed when this returns).
     virtual void OnShellClosed(CShellClient* shell, int32_t matchid) = 0;
     // Link message 20004.
     virtual void OnShellExit(int32_t value) = 0;

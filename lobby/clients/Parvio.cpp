@@ -11,16 +11,10 @@
 
 CParvio::CParvio(int32_t matchid) : m_matchid(matchid) {}
 
-void CParvio::SetRelay(int32_t mode, const RelayTarget& target)
-{
-    m_relayMode = mode;
-    m_relayTarget = target;
-}
-
 void CParvio::OnConnect(bool connected)
 {
     Log(LOG_INFO, "成功连接上游戏服务器");
-    m_connected = connected;
+    SetConnected(connected);
     if (m_sink)
         m_sink->OnConnect(this, connected);
 }
@@ -29,12 +23,13 @@ bool CParvio::OnClose(bool active, bool reconnect)
 {
     LogFormat(LOG_INFO, "CParvio::OnClose, bactive = %d, reconnect = %d", active ? 1 : 0, reconnect ? 1 : 0);
     ++m_closeCount;
-    m_connected = false;
+    SetConnected(false);
     // An active close is never reconnected, so it is final like every close without reconnection.
     if (OnLinkClosed(reconnect))
         return true;
     if (m_sink)
         m_sink->OnGameServerClosed(this, active, reconnect);
+    FinishLinkClose();
     return true;
 }
 
@@ -410,5 +405,5 @@ bool CParvio::SendFlowerExchange(int32_t areaid, int32_t numberid, int32_t first
 
 IIndirConnect* CParvio::GetSendLink()
 {
-    return m_connected.load() && m_link.IsAttached() ? &m_link : nullptr;
+    return ConnectedLink();
 }

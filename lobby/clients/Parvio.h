@@ -6,9 +6,9 @@
 
 #include "EnterRoomRequest.h"
 #include "GameServerSink.h"
-#include "LinkClient.h"
 #include "MainWindowPoster.h"
 #include "RelayTarget.h"
+#include "ServerLink.h"
 #include "lobby/protocol/GameSender.h"
 
 class CShellClient;
@@ -20,7 +20,7 @@ template <> struct GameSendRecord<GameMsgId::Relay> : EncodedSend<RelayTarget, S
 // forwards and relays to the room's game client. The senders are safe from any thread. The main
 // window sets the shell on the dispatcher thread (or on the UI thread while the dispatcher waits
 // for it); the other setters run before the client becomes its connection's call-back.
-class CParvio : public CLinkClient, public CGameSender {
+class CParvio : public CServerLink, public CGameSender {
 public:
     explicit CParvio(int32_t matchid);
 
@@ -31,12 +31,8 @@ public:
     // The local link of the game client running for this room, or null.
     void SetShell(CShellClient* shell) { m_shell = shell; }
     CShellClient* GetShell() const { return m_shell.load(); }
-    void SetRelay(int32_t mode, const RelayTarget& target);
-    int32_t GetRelayMode() const { return m_relayMode; }
-    const RelayTarget& GetRelayTarget() const { return m_relayTarget; }
     int32_t GetCloseCount() const { return m_closeCount.load(); }
     void ResetCloseCount() { m_closeCount = 0; }
-    bool IsConnected() const { return m_connected.load(); }
 
     void OnConnect(bool connected) override;
     bool OnClose(bool active, bool reconnect) override;
@@ -77,12 +73,9 @@ private:
     void ForwardToShell(const Record& record);
     intptr_t SendToMain(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-    std::atomic<bool> m_connected{false};
     IGameServerSink* m_sink = nullptr;
     IMainWindowPoster* m_poster = nullptr;
     const int32_t m_matchid;
     std::atomic<CShellClient*> m_shell{nullptr};
-    int32_t m_relayMode = kLinkDirect;
     std::atomic<int32_t> m_closeCount{0};
-    RelayTarget m_relayTarget = {};
 };

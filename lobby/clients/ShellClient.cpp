@@ -33,6 +33,7 @@ bool CShellClient::OnClose(bool, bool)
         return true;
     if (owner)
         owner->OnShellClosed(this, matchid);
+    FinishLinkClose();
     return true;
 }
 

@@ -64,6 +64,29 @@ private:
     const uint8_t* m_bytes;
 };
 
+// The task fields that 12818 and 12820 share, at the same offsets (8 to 3596).
+template <class Task>
+void PutTask(RecordWriter& writer, const Task& task)
+{
+    writer.PutInt(8, task.serverType);
+    writer.PutText(12, 256, task.name);
+    writer.PutText(268, 256, task.key);
+    writer.PutText(524, 1024, task.localPath);
+    writer.PutText(1548, 1024, task.netPath);
+    writer.PutText(2572, 1024, task.tempPath);
+}
+
+template <class Task>
+void ReadTask(const RecordReader& reader, Task* task)
+{
+    task->serverType = reader.Int(8);
+    task->name = reader.Text(12, 256);
+    task->key = reader.Text(268, 256);
+    task->localPath = reader.Text(524, 1024);
+    task->netPath = reader.Text(1548, 1024);
+    task->tempPath = reader.Text(2572, 1024);
+}
+
 // True when the body is a record of the id with its whole layout.
 bool IsWhole(const void* body, size_t length, uint32_t id)
 {
@@ -117,12 +140,7 @@ bool ReadAddUpdateServer(const void* body, size_t length, AddUpdateServerMessage
 std::vector<uint8_t> WriteStartTask(const StartTaskMessage& message)
 {
     RecordWriter writer(MSG_START_TASK, 3596);
-    writer.PutInt(8, message.serverType);
-    writer.PutText(12, 256, message.name);
-    writer.PutText(268, 256, message.key);
-    writer.PutText(524, 1024, message.localPath);
-    writer.PutText(1548, 1024, message.netPath);
-    writer.PutText(2572, 1024, message.tempPath);
+    PutTask(writer, message);
     return writer.Take();
 }
 
@@ -130,13 +148,7 @@ bool ReadStartTask(const void* body, size_t length, StartTaskMessage* out)
 {
     if (!IsWhole(body, length, MSG_START_TASK))
         return false;
-    RecordReader reader(body);
-    out->serverType = reader.Int(8);
-    out->name = reader.Text(12, 256);
-    out->key = reader.Text(268, 256);
-    out->localPath = reader.Text(524, 1024);
-    out->netPath = reader.Text(1548, 1024);
-    out->tempPath = reader.Text(2572, 1024);
+    ReadTask(RecordReader(body), out);
     return true;
 }
 
@@ -165,12 +177,7 @@ bool ReadTaskStatus(const void* body, size_t length, TaskStatusMessage* out)
 std::vector<uint8_t> WriteUpdateAfterExit(const UpdateAfterExitMessage& message)
 {
     RecordWriter writer(MSG_UPDATE_AFTER_EXIT, 4128);
-    writer.PutInt(8, message.serverType);
-    writer.PutText(12, 256, message.name);
-    writer.PutText(268, 256, message.key);
-    writer.PutText(524, 1024, message.localPath);
-    writer.PutText(1548, 1024, message.netPath);
-    writer.PutText(2572, 1024, message.tempPath);
+    PutTask(writer, message);
     writer.PutInt(3596, message.mode);
     writer.PutInt(3600, message.flags);
     writer.PutInt(3604, message.stay);
@@ -184,12 +191,7 @@ bool ReadUpdateAfterExit(const void* body, size_t length, UpdateAfterExitMessage
     if (!IsWhole(body, length, MSG_UPDATE_AFTER_EXIT))
         return false;
     RecordReader reader(body);
-    out->serverType = reader.Int(8);
-    out->name = reader.Text(12, 256);
-    out->key = reader.Text(268, 256);
-    out->localPath = reader.Text(524, 1024);
-    out->netPath = reader.Text(1548, 1024);
-    out->tempPath = reader.Text(2572, 1024);
+    ReadTask(reader, out);
     out->mode = reader.Int(3596);
     out->flags = reader.Int(3600);
     out->stay = reader.Int(3604);

@@ -41,6 +41,10 @@ void CMsgDispatcher::Destroy()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         lost.swap(m_bodies);
+        // The counts follow one window: what it lost never arrives, so a new window starts at 0.
+        m_posted = 0;
+        m_arrived = 0;
+        m_dropUpTo = 0;
     }
     for (std::string* body : lost)
         delete body;

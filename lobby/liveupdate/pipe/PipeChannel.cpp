@@ -28,11 +28,6 @@ int ErrorOf(const std::error_code& error)
     return error.value();
 }
 
-uint32_t ReadU32(const uint8_t* at)
-{
-    return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<uint32_t>(at[3]) << 24);
-}
-
 }  // namespace
 
 CPipeChannel* CreatePipeChannel(const char* channelName, IPipeChannelSink* sink, int mode)
@@ -304,7 +299,7 @@ size_t CPipeChannel::Parse(const uint8_t* data, size_t size)
 {
     size_t position = 0;
     while (!m_closed && size - position >= PIPE_HEADER_SIZE) {
-        const uint64_t length = ReadU32(data + position);
+        const uint64_t length = CPipeMessage::View(data + position).BodyLength();
         if (length > size - position - PIPE_HEADER_SIZE)
             break;
         Deliver(data + position);

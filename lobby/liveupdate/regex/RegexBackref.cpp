@@ -20,24 +20,10 @@ bool CRegexBackref::Match(CRegexContext& context) const
     int32_t end = record.end == -1 ? context.m_pos : record.end; // a group still open runs to here
     int32_t low = std::min(record.start, end);
     int32_t count = std::max(record.start, end) - low;
-    int32_t from;
-    if (m_leftward) {
-        if (context.m_pos < count) {
-            return false;
-        }
-        from = context.m_pos - count;
-    } else {
-        if (context.m_length - context.m_pos < count) {
-            return false;
-        }
-        from = context.m_pos;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        unsigned char want = context.ByteAt(low + i);
-        unsigned char have = context.ByteAt(from + i);
-        if (want != have && !(m_ignoreCase && RegexLower(want) == RegexLower(have))) {
-            return false;
-        }
+    int32_t from = context.RunStart(count, m_leftward);
+    // The text may be null when it is empty, so an empty capture compares nothing.
+    if (from < 0 || (count > 0 && !RegexSameBytes(context.m_text + low, context.m_text + from, count, m_ignoreCase))) {
+        return false;
     }
     context.Push(context.m_pos);
     context.m_pos = m_leftward ? from : from + count;

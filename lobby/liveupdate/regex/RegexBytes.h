@@ -1,5 +1,8 @@
-// Byte helpers of the regular-expression engine: ASCII case and word bytes.
+// Byte helpers of the regular-expression engine: ASCII case, word bytes, byte runs and group numbers.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 inline unsigned char RegexLower(unsigned char byte)
 {
@@ -18,8 +21,19 @@ inline bool RegexIsWordByte(unsigned char byte)
         || byte == '_';
 }
 
-#include <cstdint>
-#include <string>
+// True when the count bytes at a and at b are equal, ASCII letters without regard to case when
+// ignoreCase is set.
+inline bool RegexSameBytes(const char* a, const char* b, int32_t count, bool ignoreCase)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x != y && !(ignoreCase && RegexLower(x) == RegexLower(y))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // True for a number of one to three digits with blanks around; the value goes to *number.
 inline bool RegexNumberText(const std::string& text, int32_t* number)

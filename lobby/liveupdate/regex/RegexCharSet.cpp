@@ -21,7 +21,8 @@ void CRegexCharSet::AddByte(unsigned char byte)
     m_own.set(byte);
 }
 
-void CRegexCharSet::AddClass(const CRegexCharSet& nested)
+template <class Nested>
+void CRegexCharSet::AddNested(const Nested& nested)
 {
     for (int byte = 0; byte < 256; ++byte) {
         if (nested.Accepts(static_cast<unsigned char>(byte))) {
@@ -30,13 +31,14 @@ void CRegexCharSet::AddClass(const CRegexCharSet& nested)
     }
 }
 
+void CRegexCharSet::AddClass(const CRegexCharSet& nested)
+{
+    AddNested(nested);
+}
+
 void CRegexCharSet::AddPosix(const CRegexPosixClass& nested)
 {
-    for (int byte = 0; byte < 256; ++byte) {
-        if (nested.Accepts(static_cast<unsigned char>(byte))) {
-            m_nested.set(byte);
-        }
-    }
+    AddNested(nested);
 }
 
 void CRegexCharSet::WidenCase()
@@ -54,18 +56,7 @@ void CRegexCharSet::WidenCase()
 
 bool CRegexCharSet::Match(CRegexContext& context) const
 {
-    if (m_leftward) {
-        if (context.m_pos <= 0 || !Accepts(context.ByteAt(context.m_pos - 1))) {
-            return false;
-        }
-        --context.m_pos;
-    } else {
-        if (context.m_pos >= context.m_length || !Accepts(context.ByteAt(context.m_pos))) {
-            return false;
-        }
-        ++context.m_pos;
-    }
-    return true;
+    return context.MatchByte(m_leftward, [this](unsigned char byte) { return Accepts(byte); });
 }
 
 bool CRegexCharSet::MatchNext(CRegexContext& context) const

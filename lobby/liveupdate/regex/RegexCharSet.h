@@ -25,6 +25,9 @@ public:
     bool MatchNext(CRegexContext& context) const override;
 
 private:
+    template <class Nested>
+    void AddNested(const Nested& nested);
+
     std::bitset<256> m_own;    // bytes of ranges and single bytes
     std::bitset<256> m_nested; // bytes of nested classes
     bool m_leftward;

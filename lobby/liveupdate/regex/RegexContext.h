@@ -48,6 +48,29 @@ public:
 
     unsigned char ByteAt(int32_t position) const { return static_cast<unsigned char>(m_text[position]); }
 
+    // Moves over the one byte beside the position (before it leftward) when accepts takes it.
+    template <class Accepts>
+    bool MatchByte(bool leftward, const Accepts& accepts)
+    {
+        if (leftward ? m_pos <= 0 : m_pos >= m_length) {
+            return false;
+        }
+        if (!accepts(ByteAt(leftward ? m_pos - 1 : m_pos))) {
+            return false;
+        }
+        m_pos += leftward ? -1 : 1;
+        return true;
+    }
+    // The start of the count bytes that end at the position (leftward) or begin there; -1 when
+    // the text holds fewer on that side.
+    int32_t RunStart(int32_t count, bool leftward) const
+    {
+        if (leftward) {
+            return m_pos >= count ? m_pos - count : -1;
+        }
+        return m_length - m_pos >= count ? m_pos : -1;
+    }
+
     void Push(int32_t value)
     {
         if (m_stack.size() >= kRegexMaxStack) {
@@ -67,6 +90,27 @@ public:
         if (++m_steps > kRegexMaxSteps) {
             throw REGEX_ERROR_STEPS;
         }
+    }
+
+    // An atomic match keeps what its body matched but forgets the body's other ways: Commit
+    // drops the body's backtracking entries above the mark taken before it, and UndoCommit later
+    // takes back its captures and its position.
+    struct Mark {
+        size_t stack;
+        int32_t captures;
+        int32_t pos;
+    };
+    Mark MarkHere() const { return {m_stack.size(), static_cast<int32_t>(m_captures.size()), m_pos}; }
+    void Commit(const Mark& mark)
+    {
+        m_stack.resize(mark.stack);
+        Push(mark.pos);
+        Push(mark.captures);
+    }
+    void UndoCommit()
+    {
+        CutCaptures(static_cast<size_t>(Pop()));
+        m_pos = Pop();
     }
 
     // Adds an open record for the group at the position; returns its index.

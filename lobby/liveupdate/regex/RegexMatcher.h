@@ -75,7 +75,7 @@ private:
     const IRegexElement* PredefinedClass(unsigned char letter, uint32_t flags);
     CRegexMatchResult SearchIn(CRegexContext& context, const char* text, int32_t length, int32_t start) const;
 
-    // Grammar (RegexCompiler.cpp), each on the tokenizer's current token.
+    // Grammar (RegexMatcherParse.cpp), each on the tokenizer's current token.
     const IRegexElement* ParseAlternation(uint32_t flags);
     const IRegexElement* ParseSequence(uint32_t& flags);
     const IRegexElement* ParseItem(uint32_t& flags);

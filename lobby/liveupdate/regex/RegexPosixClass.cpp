@@ -52,18 +52,7 @@ bool CRegexPosixClass::Accepts(unsigned char byte) const
 
 bool CRegexPosixClass::Match(CRegexContext& context) const
 {
-    if (m_leftward) {
-        if (context.m_pos <= 0 || !Accepts(context.ByteAt(context.m_pos - 1))) {
-            return false;
-        }
-        --context.m_pos;
-    } else {
-        if (context.m_pos >= context.m_length || !Accepts(context.ByteAt(context.m_pos))) {
-            return false;
-        }
-        ++context.m_pos;
-    }
-    return true;
+    return context.MatchByte(m_leftward, [this](unsigned char byte) { return Accepts(byte); });
 }
 
 bool CRegexPosixClass::MatchNext(CRegexContext& context) const

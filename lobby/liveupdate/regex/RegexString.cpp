@@ -12,24 +12,9 @@ CRegexString::CRegexString(std::string bytes, bool leftward, bool ignoreCase)
 bool CRegexString::Match(CRegexContext& context) const
 {
     int32_t count = static_cast<int32_t>(m_bytes.size());
-    int32_t from;
-    if (m_leftward) {
-        if (context.m_pos < count) {
-            return false;
-        }
-        from = context.m_pos - count;
-    } else {
-        if (context.m_length - context.m_pos < count) {
-            return false;
-        }
-        from = context.m_pos;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        unsigned char want = static_cast<unsigned char>(m_bytes[i]);
-        unsigned char have = context.ByteAt(from + i);
-        if (want != have && !(m_ignoreCase && RegexLower(want) == RegexLower(have))) {
-            return false;
-        }
+    int32_t from = context.RunStart(count, m_leftward);
+    if (from < 0 || !RegexSameBytes(m_bytes.data(), context.m_text + from, count, m_ignoreCase)) {
+        return false;
     }
     context.m_pos = m_leftward ? from : from + count;
     return true;

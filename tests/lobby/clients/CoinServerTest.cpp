@@ -1,6 +1,4 @@
 // The coin server client against the test hall: records, the item tables, messages, senders.
-#include <functional>
-
 #include "ClientFixture.h"
 #include "RecordingSinks.h"
 #include "foundation/base/SystemUtil.h"
@@ -10,7 +8,6 @@
 namespace {
 
 using hallsim::BodyWriter;
-using hallsim::Frame;
 using hallsim::HallKind;
 using hallsim::HallRole;
 
@@ -44,13 +41,9 @@ protected:
     {
         g_mallprop.Clear();
         g_mybag.Clear();
-        ASSERT_TRUE(StartPool());
-        ASSERT_TRUE(hall.Start());
         client.SetSink(&sink);
         client.SetPoster(&poster);
-        ASSERT_TRUE(Attach(client, hall));
-        ASSERT_FALSE(sink.log.WaitFor("OnConnect(true)").empty());
-        sink.log.Clear();
+        ASSERT_NO_FATAL_FAILURE(ConnectToHall(client, hall, sink.log, "OnConnect(true)"));
     }
     void TearDown() override
     {
@@ -62,14 +55,7 @@ protected:
     // Pushes a message, then a marker result, and returns what the poster got before the marker.
     std::vector<std::string> Deliver(int id, const std::vector<uint8_t>& body)
     {
-        poster.log.Clear();
-        hall.Push(id, body);
-        hall.Push(6, hallsim::ResultBody(1, 1));
-        poster.log.WaitFor("Send(133,true,1,1,");
-        std::vector<std::string> calls = poster.log.Calls();
-        if (!calls.empty())
-            calls.pop_back();
-        return calls;
+        return CallsBeforeMarker(hall, poster.log, id, body, 6, hallsim::ResultBody(1, 1), "Send(133,true,1,1,");
     }
 
     HallRole hall{HallKind::Coin, keys};
@@ -204,12 +190,7 @@ TEST(PropKeyTest, LowHalfIsSignExtended)
     EXPECT_EQ(MakePropKey(-2, 5), 0xFFFFFFFFFFFFFFFEull);
 }
 
-struct SendCase {
-    const char* name;
-    std::function<bool(CCoinServer&)> send;
-    int id;
-    std::vector<uint8_t> body;
-};
+using SendCase = ClientSendCase<CCoinServer>;
 
 std::vector<SendCase> SendCases()
 {
@@ -270,13 +251,7 @@ std::vector<SendCase> SendCases()
 
 TEST_F(CoinServerTest, SendersWriteWhatTheHallDecodes)
 {
-    for (const SendCase& c : SendCases()) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.send(client));
-        Frame frame;
-        ASSERT_TRUE(hall.WaitFor(c.id, kWaitMs, &frame));
-        EXPECT_EQ(frame.body, c.body);
-    }
+    ExpectSendsDecoded(client, hall, SendCases());
 }
 
 TEST_F(CoinServerTest, AfterTheCloseEverySenderFailsAndTheSinkIsNotTold)
@@ -286,10 +261,7 @@ TEST_F(CoinServerTest, AfterTheCloseEverySenderFailsAndTheSinkIsNotTold)
     for (int i = 0; i < 1000 && client.HasConnection(); ++i)
         SleepMs(10);
     EXPECT_FALSE(client.HasConnection());
-    for (const SendCase& c : SendCases()) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(c.send(client));
-    }
+    ExpectSendsRefused(client, SendCases());
     EXPECT_TRUE(lines.Contains("[INFO ] 大厅和货币服务断开连接, CCoinServer::OnClose, bactive = 0, reconnect = 0"));
     EXPECT_TRUE(sink.log.Calls().empty());
 }

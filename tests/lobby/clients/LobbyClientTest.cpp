@@ -1,5 +1,6 @@
 // The lobby server client against the test hall: every received id, the drops, the senders.
-#include <functional>
+#include <atomic>
+#include <thread>
 
 #include "ClientFixture.h"
 #include "RecordingSinks.h"
@@ -93,27 +94,16 @@ class LobbyClientTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartPool());
         hall.UseDefaultScripts();
-        ASSERT_TRUE(hall.Start());
         client.SetSink(&sink);
-        ASSERT_TRUE(Attach(client, hall));
-        ASSERT_FALSE(sink.log.WaitFor("OnConnected(true)").empty());
-        sink.log.Clear();
+        ASSERT_NO_FATAL_FAILURE(ConnectToHall(client, hall, sink.log, "OnConnected(true)"));
     }
     void TearDown() override { StopPool(); }
 
     // Pushes a message the client reads, then a marker, and returns what the sink got before it.
     std::vector<std::string> Deliver(int id, const std::vector<uint8_t>& body)
     {
-        sink.log.Clear();
-        hall.Push(id, body);
-        hall.Push(25150, Ints({1, 2, 99}));
-        sink.log.WaitFor("OnRoomOnlineCount(99,");
-        std::vector<std::string> calls = sink.log.Calls();
-        if (!calls.empty())
-            calls.pop_back();
-        return calls;
+        return CallsBeforeMarker(hall, sink.log, id, body, 25150, Ints({1, 2, 99}), "OnRoomOnlineCount(99,");
     }
 
     HallRole hall{HallKind::Lobby, keys};
@@ -153,12 +143,7 @@ TEST_F(LobbyClientTest, HeaderValuesAreLoggedAsTwoPairs)
     EXPECT_TRUE(lines.Contains("[DEBUG] CLobbyClient::OnMsg, pid = 25150 len = 12 rfield1 = 8589934591 rfield2 = 0"));
 }
 
-struct SendCase {
-    const char* name;
-    std::function<bool(CLobbyClient&)> send;
-    int id;
-    std::vector<uint8_t> body;
-};
+using SendCase = ClientSendCase<CLobbyClient>;
 
 std::vector<SendCase> SendCases()
 {
@@ -255,16 +240,7 @@ TEST_F(LobbyClientTest, SendersWriteWhatTheHallDecodes)
         std::strcpy(self.base.account, "myaccount");
         std::memset(self.pwddigest, 'f', 32);
     });
-    std::vector<SendCase> cases = SendCases();
-    std::map<int, int> seen;
-    for (const SendCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.send(client));
-        Frame frame;
-        ASSERT_TRUE(hall.WaitFor(c.id, kWaitMs, &frame, seen[c.id]++));
-        EXPECT_EQ(frame.body, c.body);
-        EXPECT_EQ(std::vector<int32_t>(frame.h, frame.h + 4), (std::vector<int32_t>{0, 0, 0, 0}));
-    }
+    std::map<int, int> seen = ExpectSendsDecoded(client, hall, SendCases());
     TextRecord text = {1, 2, 3, "x"};
     ASSERT_TRUE(client.Send25201(&text, 7, -8));
     Frame frame;
@@ -291,25 +267,38 @@ TEST_F(LobbyClientTest, AfterTheCloseEverySenderFails)
     ASSERT_FALSE(sink.log.WaitFor("OnDisconnected(false,false)").empty());
     EXPECT_FALSE(client.IsConnected());
     EXPECT_FALSE(client.HasConnection());
-    for (const SendCase& c : SendCases()) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(c.send(client));
-    }
+    ExpectSendsRefused(client, SendCases());
 }
+
+// Tries a send inside OnDisconnected: the reconnection's OnConnected cannot have run yet, as
+// both come on the dispatcher thread, however late the test thread wakes.
+class SendOnCloseSink : public RecordingLobbySink {
+public:
+    CLobbyClient* client = nullptr;
+    std::atomic<int> sentWhileClosed{-1};  // -1 until the close, then whether the send went
+
+    void OnDisconnected(CLobbyClient* c, bool active, bool reconnect) override
+    {
+        TextRecord text = {1, 2, 3, "x"};
+        sentWhileClosed = client->Send25201(&text, 0, 0) ? 1 : 0;
+        RecordingLobbySink::OnDisconnected(c, active, reconnect);
+    }
+};
 
 TEST_F(LobbyClientTest, SendersWaitForTheReconnectedLink)
 {
-    RecordingLobbySink again;
+    SendOnCloseSink again;
     CLobbyClient client2;
+    again.client = &client2;
     client2.SetSink(&again);
     ASSERT_TRUE(Attach(client2, hall, true));
     ASSERT_FALSE(again.log.WaitFor("OnConnected(true)").empty());
     again.log.Clear();
     hall.Latest()->Drop();
     ASSERT_EQ(again.log.WaitFor("OnDisconnected"), "OnDisconnected(false,true)");
-    TextRecord text = {1, 2, 3, "x"};
-    EXPECT_FALSE(client2.Send25201(&text, 0, 0));
+    EXPECT_EQ(again.sentWhileClosed.load(), 0);
     ASSERT_EQ(again.log.WaitFor("OnConnected"), "OnConnected(true)");
+    TextRecord text = {1, 2, 3, "x"};
     ASSERT_TRUE(client2.Send25201(&text, 0, 0));
     EXPECT_TRUE(hall.WaitFor(25201, kWaitMs));
     StopPool();
@@ -324,6 +313,40 @@ public:
 private:
     std::atomic<int>* m_deleted;
 };
+
+// Has another thread (standing for the UI thread) release the client inside OnDisconnected, and
+// notes whether the client was freed while its close was still being told.
+class ReleasingSink : public RecordingLobbySink {
+public:
+    CLobbyClient* client = nullptr;
+    std::atomic<int>* deleted = nullptr;
+    std::atomic<int> deletedDuringClose{-1};
+
+    void OnDisconnected(CLobbyClient* c, bool active, bool reconnect) override
+    {
+        std::thread other([this] { client->Release(); });
+        other.join();
+        deletedDuringClose = deleted->load();
+        RecordingLobbySink::OnDisconnected(c, active, reconnect);
+    }
+};
+
+TEST_F(LobbyClientTest, AReleaseDuringTheFinalCloseFreesTheClientOnlyOnceTheCloseIsDelivered)
+{
+    std::atomic<int> deleted{0};
+    ReleasingSink releasing;
+    auto* closing = new CountedLobbyClient(&deleted);
+    releasing.client = closing;
+    releasing.deleted = &deleted;
+    closing->SetSink(&releasing);
+    ASSERT_TRUE(Attach(*closing, hall));
+    hall.Latest()->Drop();
+    ASSERT_EQ(releasing.log.WaitFor("OnDisconnected"), "OnDisconnected(false,false)");
+    for (int i = 0; i < 1500 && deleted.load() == 0; ++i)
+        SleepMs(10);
+    EXPECT_EQ(releasing.deletedDuringClose.load(), 0);
+    EXPECT_EQ(deleted.load(), 1);
+}
 
 TEST_F(LobbyClientTest, AReleasedClientIsFreedOnlyAfterItsFinalClose)
 {
@@ -346,7 +369,9 @@ TEST_F(LobbyClientTest, AReleasedClientIsFreedOnlyAfterItsFinalClose)
     ASSERT_TRUE(Attach(*closed, hall));
     hall.Latest()->Drop();
     ASSERT_EQ(quiet.log.WaitFor("OnDisconnected"), "OnDisconnected(false,false)");
-    closed->Release();  // the final close came already: freed at once
+    closed->Release();  // the final close came already: freed as soon as its OnClose has ended
+    for (int i = 0; i < 1500 && deleted.load() == 1; ++i)
+        SleepMs(10);
     EXPECT_EQ(deleted.load(), 2);
 }
 

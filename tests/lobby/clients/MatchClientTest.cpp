@@ -1,6 +1,4 @@
 // The match server client against the test hall: received ids, sign-up and the senders.
-#include <functional>
-
 #include "ClientFixture.h"
 #include "RecordingSinks.h"
 #include "WireBodies.h"
@@ -59,26 +57,15 @@ class MatchClientTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartPool());
         hall.UseDefaultScripts();
-        ASSERT_TRUE(hall.Start());
         client.SetSink(&sink);
-        ASSERT_TRUE(Attach(client, hall));
-        ASSERT_FALSE(sink.log.WaitFor("OnMatchConnected(true)").empty());
-        sink.log.Clear();
+        ASSERT_NO_FATAL_FAILURE(ConnectToHall(client, hall, sink.log, "OnMatchConnected(true)"));
     }
     void TearDown() override { StopPool(); }
 
     std::vector<std::string> Deliver(int id, const std::vector<uint8_t>& body)
     {
-        sink.log.Clear();
-        hall.Push(id, body);
-        hall.Push(18040, Ints({999, 0}));
-        sink.log.WaitFor("OnMatchStart(999)");
-        std::vector<std::string> calls = sink.log.Calls();
-        if (!calls.empty())
-            calls.pop_back();
-        return calls;
+        return CallsBeforeMarker(hall, sink.log, id, body, 18040, Ints({999, 0}), "OnMatchStart(999)");
     }
 
     HallRole hall{HallKind::Match, keys};
@@ -131,12 +118,7 @@ TEST_F(MatchClientTest, SignUpWithdrawAndRequestsGoToTheMatchServer)
     EXPECT_FALSE(sink.log.WaitFor("OnMatchStatus(0,").empty());
 }
 
-struct SendCase {
-    const char* name;
-    std::function<bool(CMatchClient&)> send;
-    int id;
-    std::vector<uint8_t> body;
-};
+using SendCase = ClientSendCase<CMatchClient>;
 
 std::vector<SendCase> SendCases()
 {
@@ -162,13 +144,7 @@ std::vector<SendCase> SendCases()
 
 TEST_F(MatchClientTest, SendersWriteWhatTheHallDecodes)
 {
-    for (const SendCase& c : SendCases()) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.send(client));
-        Frame frame;
-        ASSERT_TRUE(hall.WaitFor(c.id, kWaitMs, &frame));
-        EXPECT_EQ(frame.body, c.body);
-    }
+    ExpectSendsDecoded(client, hall, SendCases());
     // The hall answers the relay message after it noted the target.
     EXPECT_EQ(sink.log.WaitFor("OnResultMatchClient(100"), "OnResultMatchClient(100,0,0,0,0)");
     ASSERT_EQ(hall.Relays().size(), 1u);
@@ -182,10 +158,7 @@ TEST_F(MatchClientTest, WithoutTheConnectionSignUpStillTellsTheSinkAndFails)
     ASSERT_EQ(sink.log.WaitFor("OnMatchClosed"), "OnMatchClosed(false,false)");
     EXPECT_FALSE(client.SignUp(60));
     EXPECT_EQ(sink.log.WaitFor("OnSignUp"), "OnSignUp(60)");
-    for (const SendCase& c : SendCases()) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(c.send(client));
-    }
+    ExpectSendsRefused(client, SendCases());
 }
 
 }  // namespace

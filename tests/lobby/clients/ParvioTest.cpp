@@ -1,6 +1,4 @@
 // The game server client against the test hall: every received id, the drops, the senders.
-#include <functional>
-
 #include "ClientFixture.h"
 #include "RecordingSinks.h"
 #include "WireBodies.h"
@@ -10,7 +8,6 @@
 namespace {
 
 using hallsim::BodyWriter;
-using hallsim::Frame;
 using hallsim::HallKind;
 using hallsim::HallRole;
 
@@ -97,29 +94,21 @@ protected:
     void SetUp() override
     {
         g_localPlayer.UpdateSelf([](RoomPlayer& self) { self.game.tableid = 4; });
-        ASSERT_TRUE(StartPool());
         hall.UseDefaultScripts();
-        ASSERT_TRUE(hall.Start());
         client.SetSink(&sink);
         client.SetPoster(&poster);
-        ASSERT_TRUE(Attach(client, hall));
-        ASSERT_FALSE(sink.log.WaitFor("OnConnect(true)").empty());
-        sink.log.Clear();
+        ASSERT_NO_FATAL_FAILURE(ConnectToHall(client, hall, sink.log, "OnConnect(true)"));
     }
     void TearDown() override { StopPool(); }
 
     // Pushes a message, then a marker, and returns the sink's and poster's calls before the marker.
     std::vector<std::string> Deliver(int id, const std::vector<uint8_t>& body)
     {
-        sink.log.Clear();
         poster.log.Clear();
-        hall.Push(id, body);
-        hall.Push(18050, Ints({99, 0, 0}));
-        sink.log.WaitFor("OnTableRestart(99,");
+        const std::vector<std::string> sinkCalls =
+            CallsBeforeMarker(hall, sink.log, id, body, 18050, Ints({99, 0, 0}), "OnTableRestart(99,");
         std::vector<std::string> calls = poster.log.Calls();
-        for (const std::string& call : sink.log.Calls())
-            if (call != "OnTableRestart(99,0,0)")
-                calls.push_back(call);
+        calls.insert(calls.end(), sinkCalls.begin(), sinkCalls.end());
         return calls;
     }
 
@@ -156,12 +145,7 @@ TEST_F(ParvioTest, UndecodableAndUnknownMessagesAreLoggedAndDropped)
     EXPECT_FALSE(hall.Latest()->IsClosed());
 }
 
-struct SendCase {
-    const char* name;
-    std::function<bool(CParvio&)> send;
-    int id;
-    std::vector<uint8_t> body;
-};
+using SendCase = ClientSendCase<CParvio>;
 
 std::vector<SendCase> SendCases()
 {
@@ -212,14 +196,7 @@ std::vector<SendCase> SendCases()
 
 TEST_F(ParvioTest, SendersWriteWhatTheHallDecodes)
 {
-    std::map<int, int> seen;
-    for (const SendCase& c : SendCases()) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.send(client));
-        Frame frame;
-        ASSERT_TRUE(hall.WaitFor(c.id, kWaitMs, &frame, seen[c.id]++));
-        EXPECT_EQ(frame.body, c.body);
-    }
+    ExpectSendsDecoded(client, hall, SendCases());
     EXPECT_TRUE(lines.Contains("[DEBUG] CParvio::SendProtocol"));
 }
 
@@ -237,10 +214,7 @@ TEST_F(ParvioTest, AfterAnActiveCloseEverySenderFails)
     ASSERT_EQ(sink.log.WaitFor("OnGameServerClosed"), "OnGameServerClosed(true,false)");
     EXPECT_EQ(client.GetCloseCount(), 1);
     EXPECT_TRUE(lines.Contains("[INFO ] CParvio::OnClose, bactive = 1, reconnect = 0"));
-    for (const SendCase& c : SendCases()) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(c.send(client));
-    }
+    ExpectSendsRefused(client, SendCases());
 }
 
 }  // namespace

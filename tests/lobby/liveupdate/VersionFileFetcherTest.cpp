@@ -26,7 +26,7 @@ protected:
 
 TEST_F(VersionFileFetcherTest, FetchesTheWholeFile)
 {
-    std::string longLine(5000, 'x'); // longer than any read piece
+    std::string longLine(5000, 'x'); // longer than any one read
     m_server.AddFile(kCheckPath, kDescription + longLine);
     CVersionFileFetcher fetcher;
     ASSERT_TRUE(fetcher.FetchVersionFile(m_server.Url(kCheckPath)));
@@ -146,15 +146,11 @@ TEST(VersionFileFetcherFtpTest, UnusableAddressesFail)
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST(VersionFileFetcherFtpTest, FetchesOverFtpWithTheAddressLogin)
 {
     FtpTestServer server;
     ASSERT_TRUE(server.IsListening());
-    std::string longLine(3000, 'z'); // longer than one read piece of 1023 bytes
+    std::string longLine(3000, 'z'); // longer than one read of 1023 bytes
     server.AddFile("/Update/Games/Vava/quarnversion.check", longLine + "\n" + kDescription);
     CVersionFileFetcher fetcher;
     ASSERT_TRUE(fetcher.FetchVersionFile(server.Url("/Update/Games/Vava/quarnversion.check")));

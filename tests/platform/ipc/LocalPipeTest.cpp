@@ -3,13 +3,13 @@
 #include "platform/ipc/LocalPipeListener.h"
 #include "platform/ipc/PeerCredentials.h"
 
+#include "tests/platform/ipc/StaleSocket.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -19,17 +19,6 @@ protected:
     void TearDown() override { SetPeerUserCheck(nullptr); }
     ScopedRuntimeFolder m_folder;
 };
-
-// A socket file as a crashed server leaves it: bound, then closed without removing it.
-void LeaveStaleSocket(const std::string& path)
-{
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    close(fd);
-}
 
 TEST_F(LocalPipe, ClientReachesServerAndBothKnowEachOther)
 {
@@ -68,7 +57,7 @@ TEST_F(LocalPipe, SecondServerOfANameIsRefusedUntilTheFirstCloses)
 
 TEST_F(LocalPipe, StaleSocketOfACrashedServerDoesNotStopTheNextOne)
 {
-    LeaveStaleSocket(LocalPipeSocketPath("Quarn.Update"));
+    ASSERT_NO_FATAL_FAILURE(LeaveStaleSocket(LocalPipeSocketPath("Quarn.Update")));
     int error = 0;
     PeerCredentials server;
     EXPECT_LT(ConnectLocalPipe("Quarn.Update", &server, &error), 0);

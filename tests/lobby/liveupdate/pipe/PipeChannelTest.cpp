@@ -1,27 +1,30 @@
 // Both ends of the pipe in one process: hellos, data both ways, framing, closing and refusals.
-#include "PipeTestApp.h"
 #include "PipeTestEndpoint.h"
 
 #include "lobby/liveupdate/pipe/PipePort.h"
 #include "platform/ipc/LocalPipeConnect.h"
 #include "platform/ipc/LocalPipeListener.h"
 
+#include "tests/platform/ipc/StaleSocket.h"
 #include "tests/support/ScopedRuntimeFolder.h"
+#include "tests/support/WinTestApp.h"
 
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
+// Generous: a loaded machine running the tests under a sanitizer.
+constexpr int kPipeWaitMs = 20000;
 
 class PipeChannelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsurePipeTestApp();
+        EnsureWinApp();
         ASSERT_TRUE(PipePortStart("Test.Pipe"));
     }
     void TearDown() override { PipePortShutdown(); }
@@ -89,7 +92,8 @@ TEST_F(PipeChannelTest, HelloAndDataTravelBothWaysAndArriveOnTheUiThread)
     ASSERT_TRUE(client.Open(PIPE_MODE_CLIENT));
     EXPECT_TRUE(client.Send("from client"));
 
-    ASSERT_TRUE(PumpUntil([&] { return client.Bodies().size() == 2 && server.Bodies().size() == 1; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return client.Bodies().size() == 2 && server.Bodies().size() == 1; }, kPipeWaitMs));
     ASSERT_EQ(client.events.front().message, WM_PIPE_HELLO);
     EXPECT_EQ(client.events.front().value, static_cast<uint32_t>(getpid()));
     ASSERT_EQ(server.events.front().message, WM_PIPE_HELLO);
@@ -117,7 +121,7 @@ TEST_F(PipeChannelTest, ManyMessagesOfAllSizesArriveWholeAndInOrder)
         sent.push_back(body);
         ASSERT_TRUE(client.Send(body));
     }
-    ASSERT_TRUE(PumpUntil([&] { return server.Bodies().size() == sent.size(); }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Bodies().size() == sent.size(); }, kPipeWaitMs));
     EXPECT_EQ(server.Bodies(), sent);
 }
 
@@ -131,14 +135,14 @@ TEST_F(PipeChannelTest, FramingAcrossReadsAndKindsFromARawPeer)
     const std::string split = Frame("split over reads");
     WriteAll(peer.fd, HelloFrame() + Frame("one") + Frame("two", 0x1234, 9) + Frame("three", PIPE_KIND_HELLO, PIPE_VERSION, 7) +
                           split.substr(0, 10));
-    ASSERT_TRUE(PumpUntil([&] { return server.Bodies().size() == 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Bodies().size() == 3; }, kPipeWaitMs));
     PumpFor(100);
     EXPECT_EQ(server.Bodies().size(), 3u);  // the partial one waits
     WriteAll(peer.fd, split.substr(10, 5));
     PumpFor(100);
     EXPECT_EQ(server.Bodies().size(), 3u);
     WriteAll(peer.fd, split.substr(15) + Frame(""));
-    ASSERT_TRUE(PumpUntil([&] { return server.Bodies().size() == 5; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Bodies().size() == 5; }, kPipeWaitMs));
     // Only id -2 with the hello kind is a hello; every other kind, version or id is data.
     EXPECT_EQ(server.Count(WM_PIPE_HELLO), 1u);
     EXPECT_EQ(server.Bodies(), (std::vector<std::string>{"one", "two", "three", "split over reads", ""}));
@@ -158,7 +162,7 @@ TEST_F(PipeChannelTest, ServerWritesItsHelloFirstToARawPeer)
         if (n > 0)
             received.append(buffer, static_cast<size_t>(n));
         return received.size() >= 20 + 16 + 11;
-    }));
+    }, kPipeWaitMs));
     const uint32_t pid = static_cast<uint32_t>(getpid());
     EXPECT_EQ(received.substr(0, 12), Frame(std::string(reinterpret_cast<const char*>(&pid), 4), PIPE_KIND_HELLO).substr(0, 12));
     EXPECT_EQ(received.substr(16, 4), std::string(reinterpret_cast<const char*>(&pid), 4));
@@ -171,17 +175,18 @@ TEST_F(PipeChannelTest, ClosingEitherEndIsReportedToTheOther)
     CPipeTestEndpoint client;
     ASSERT_TRUE(server.Open(PIPE_MODE_SERVER));
     ASSERT_TRUE(client.Open(PIPE_MODE_CLIENT));
-    ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_HELLO) == 1 && client.Count(WM_PIPE_HELLO) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_HELLO) == 1 && client.Count(WM_PIPE_HELLO) == 1; },
+                          kPipeWaitMs));
     client.CloseChannel();
-    ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_CLOSED) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_CLOSED) >= 1; }, kPipeWaitMs));
 
     // The owner reopens the server; a new client reaches it; now the server goes first.
     ASSERT_TRUE(server.Open(PIPE_MODE_SERVER));
     client.events.clear();
     ASSERT_TRUE(client.Open(PIPE_MODE_CLIENT));
-    ASSERT_TRUE(PumpUntil([&] { return client.Count(WM_PIPE_HELLO) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return client.Count(WM_PIPE_HELLO) == 1; }, kPipeWaitMs));
     server.CloseChannel();
-    ASSERT_TRUE(PumpUntil([&] { return client.Count(WM_PIPE_CLOSED) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return client.Count(WM_PIPE_CLOSED) >= 1; }, kPipeWaitMs));
     EXPECT_TRUE(client.AllOnUiThread());
 }
 
@@ -194,7 +199,7 @@ TEST_F(PipeChannelTest, SecondServerAndSecondClientAreRefused)
 
     CPipeTestEndpoint client;
     ASSERT_TRUE(client.Open(PIPE_MODE_CLIENT));
-    ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_HELLO) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_HELLO) == 1; }, kPipeWaitMs));
     CPipeTestEndpoint late;
     EXPECT_FALSE(late.Open(PIPE_MODE_CLIENT));  // the one instance is taken
     PumpFor(100);
@@ -214,18 +219,12 @@ TEST_F(PipeChannelTest, ClientWithoutServerFailsToStartAndHearsNothing)
 TEST_F(PipeChannelTest, StaleSocketOfACrashedLobbyDoesNotStopTheNextServer)
 {
     // What a killed lobby leaves: its socket file, bound once, with nobody behind it.
-    const std::string path = LocalPipeSocketPath("Quarn.Update");
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    close(fd);
+    ASSERT_NO_FATAL_FAILURE(LeaveStaleSocket(LocalPipeSocketPath("Quarn.Update")));
     CPipeTestEndpoint server;
     CPipeTestEndpoint client;
     ASSERT_TRUE(server.Open(PIPE_MODE_SERVER));
     ASSERT_TRUE(client.Open(PIPE_MODE_CLIENT));
-    ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_HELLO) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_HELLO) == 1; }, kPipeWaitMs));
 }
 
 // A sink that records on the worker thread directly, to see what happens after Close.
@@ -244,7 +243,7 @@ TEST_F(PipeChannelTest, NoCallBackAfterCloseEvenWithTrafficInFlight)
     RawPeer peer;
     ASSERT_GE(peer.fd, 0);
     WriteAll(peer.fd, HelloFrame());
-    ASSERT_TRUE(PumpUntil([&] { return sink.hellos.load() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return sink.hellos.load() == 1; }, kPipeWaitMs));
     for (int i = 0; i < 50; ++i)
         WriteAll(peer.fd, Frame(std::string(100, 'x')));
     server->Close();
@@ -277,7 +276,7 @@ TEST(PipePort, StartsOncePerProcessAndShutsDownWithNoIoOutstanding)
 
 TEST(MsgDispatcher, BodiesNeverHandedOverAreFreedWithTheWindow)
 {
-    EnsurePipeTestApp();
+    EnsureWinApp();
     struct Owner : IMsgDispatchOwner {
         LRESULT OnDispatch(UINT, WPARAM, LPARAM) override { return ++calls; }
         int calls = 0;
@@ -294,21 +293,24 @@ TEST(MsgDispatcher, BodiesNeverHandedOverAreFreedWithTheWindow)
     EXPECT_FALSE(dispatcher.PostClosed(0));
 }
 
+// Records the bodies and the values the dispatcher hands over.
+struct RecordingOwner : IMsgDispatchOwner {
+    LRESULT OnDispatch(UINT message, WPARAM wParam, LPARAM) override
+    {
+        if (message == WM_PIPE_MESSAGE)
+            bodies.push_back(*CMsgDispatcher::TakePipeMessage(wParam));
+        else
+            values.push_back(static_cast<uint32_t>(wParam));
+        return 0;
+    }
+    std::vector<std::string> bodies;
+    std::vector<uint32_t> values;
+};
+
 TEST(MsgDispatcher, DropQueuedDiscardsOnlyWhatWasPostedBefore)
 {
-    EnsurePipeTestApp();
-    struct Owner : IMsgDispatchOwner {
-        LRESULT OnDispatch(UINT message, WPARAM wParam, LPARAM) override
-        {
-            if (message == WM_PIPE_MESSAGE)
-                bodies.push_back(*CMsgDispatcher::TakePipeMessage(wParam));
-            else
-                values.push_back(static_cast<uint32_t>(wParam));
-            return 0;
-        }
-        std::vector<std::string> bodies;
-        std::vector<uint32_t> values;
-    } owner;
+    EnsureWinApp();
+    RecordingOwner owner;
     CMsgDispatcher dispatcher(&owner);
     ASSERT_TRUE(dispatcher.Create("Quarn.LiveUpdate"));
     dispatcher.PostClosed(1);  // the old channel's events, still queued
@@ -316,7 +318,25 @@ TEST(MsgDispatcher, DropQueuedDiscardsOnlyWhatWasPostedBefore)
     dispatcher.DropQueued();
     dispatcher.PostHello(2);  // the new channel's
     dispatcher.PostPipeMessage("new", 3);
-    ASSERT_TRUE(PumpUntil([&] { return owner.bodies.size() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return owner.bodies.size() == 1; }, kPipeWaitMs));
+    EXPECT_EQ(owner.bodies, std::vector<std::string>{"new"});
+    EXPECT_EQ(owner.values, std::vector<uint32_t>{2});
+}
+
+TEST(MsgDispatcher, EventsLostWithTheOldWindowDoNotSwallowTheNewWindowsEvents)
+{
+    EnsureWinApp();
+    RecordingOwner owner;
+    CMsgDispatcher dispatcher(&owner);
+    ASSERT_TRUE(dispatcher.Create("Quarn.LiveUpdate"));
+    dispatcher.PostClosed(1);
+    dispatcher.PostPipeMessage("old", 3);
+    dispatcher.DropQueued();
+    dispatcher.Destroy();  // both go with the window, never arriving
+    ASSERT_TRUE(dispatcher.Create("Quarn.LiveUpdate"));
+    dispatcher.PostHello(2);
+    dispatcher.PostPipeMessage("new", 3);
+    ASSERT_TRUE(PumpUntil([&] { return owner.bodies.size() == 1; }, kPipeWaitMs));
     EXPECT_EQ(owner.bodies, std::vector<std::string>{"new"});
     EXPECT_EQ(owner.values, std::vector<uint32_t>{2});
 }
