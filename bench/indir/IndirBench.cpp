@@ -1,4 +1,5 @@
 // The session cipher against raw EVP, and encrypted pools against plain network pools on loopback.
+#include "bench/net/PoolBenchPeers.h"
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/indir/IndirCallback.h"
 #include "foundation/indir/IndirConnect.h"
@@ -7,18 +8,13 @@
 #include "foundation/indir/StreamCipher.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
-#include "foundation/net/ConnectPoolSink.h"
-#include "foundation/net/ConnectSink.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -42,91 +38,42 @@ const Keys& BenchKeys()
     return keys;
 }
 
-void BM_StreamCipherEncrypt4K(benchmark::State& state)
+// encrypt false: the same body decrypted.
+void BM_StreamCipher4K(benchmark::State& state, bool encrypt)
 {
     const Keys& keys = BenchKeys();
     CStreamCipher cipher(keys.key);
     std::vector<uint8_t> in(kBody, 0x42), out(kBody);
     for (auto _ : state) {
-        cipher.Encrypt(in.data(), out.data(), kBody, keys.iv, 0);
+        if (encrypt)
+            cipher.Encrypt(in.data(), out.data(), kBody, keys.iv, 0);
+        else
+            cipher.Decrypt(in.data(), out.data(), kBody, keys.iv, 0);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kBody);
 }
-BENCHMARK(BM_StreamCipherEncrypt4K);
+BENCHMARK_CAPTURE(BM_StreamCipher4K, Encrypt, true);
+BENCHMARK_CAPTURE(BM_StreamCipher4K, Decrypt, false);
 
 // The same work straight on EVP: one keyed context, the vector restarted for every body.
-void BM_RawEvpEncrypt4K(benchmark::State& state)
+void BM_RawEvp4K(benchmark::State& state, bool encrypt)
 {
     const Keys& keys = BenchKeys();
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(context, EVP_aes_256_cfb128(), nullptr, keys.key, nullptr);
+    EVP_CipherInit_ex(context, EVP_aes_256_cfb128(), nullptr, keys.key, nullptr, encrypt ? 1 : 0);
     std::vector<uint8_t> in(kBody, 0x42), out(kBody);
     int written = 0;
     for (auto _ : state) {
-        EVP_EncryptInit_ex(context, nullptr, nullptr, nullptr, keys.iv);
-        EVP_EncryptUpdate(context, out.data(), &written, in.data(), kBody);
+        EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, keys.iv, -1);
+        EVP_CipherUpdate(context, out.data(), &written, in.data(), kBody);
         benchmark::DoNotOptimize(out.data());
     }
     EVP_CIPHER_CTX_free(context);
     state.SetBytesProcessed(int64_t(state.iterations()) * kBody);
 }
-BENCHMARK(BM_RawEvpEncrypt4K);
-
-void BM_StreamCipherDecrypt4K(benchmark::State& state)
-{
-    const Keys& keys = BenchKeys();
-    CStreamCipher cipher(keys.key);
-    std::vector<uint8_t> in(kBody, 0x42), out(kBody);
-    for (auto _ : state) {
-        cipher.Decrypt(in.data(), out.data(), kBody, keys.iv, 0);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kBody);
-}
-BENCHMARK(BM_StreamCipherDecrypt4K);
-
-void BM_RawEvpDecrypt4K(benchmark::State& state)
-{
-    const Keys& keys = BenchKeys();
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    EVP_DecryptInit_ex(context, EVP_aes_256_cfb128(), nullptr, keys.key, nullptr);
-    std::vector<uint8_t> in(kBody, 0x42), out(kBody);
-    int written = 0;
-    for (auto _ : state) {
-        EVP_DecryptInit_ex(context, nullptr, nullptr, nullptr, keys.iv);
-        EVP_DecryptUpdate(context, out.data(), &written, in.data(), kBody);
-        benchmark::DoNotOptimize(out.data());
-    }
-    EVP_CIPHER_CTX_free(context);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kBody);
-}
-BENCHMARK(BM_RawEvpDecrypt4K);
-
-// Counts what arrives and lets the benchmark thread wait for a total; the receiving thread
-// takes the lock only when it reaches the total waited for.
-class Counter {
-public:
-    void Add(uint64_t n)
-    {
-        if (m_total.fetch_add(n) + n >= m_target.load()) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_changed.notify_one();
-        }
-    }
-    void WaitFor(uint64_t total)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_target = total;
-        m_changed.wait(lock, [&] { return m_total.load() >= total; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::atomic<uint64_t> m_total{0};
-    std::atomic<uint64_t> m_target{~0ull};
-};
+BENCHMARK_CAPTURE(BM_RawEvp4K, Encrypt, true);
+BENCHMARK_CAPTURE(BM_RawEvp4K, Decrypt, false);
 
 // The encrypted server: counts messages on every accepted connection.
 class IndirServer : public IIndirPoolSink, public IIndirCallback {
@@ -186,33 +133,10 @@ void BM_IndirPoolMessages(benchmark::State& state)
 BENCHMARK(BM_IndirPoolMessages)->Arg(64)->Arg(1024)->UseRealTime();
 
 // The plain network pool carrying the same payloads as raw bytes.
-class NetServer : public IConnectPoolSink, public IConnectSink {
-public:
-    void OnAccept(IConnect* connect) override { connect->SetCallback(this); }
-    void OnClose(IConnect*, bool) override {}
-    void OnAttach() override {}
-    void OnClosing(bool) override {}
-    int32_t OnReceive(const uint8_t*, int32_t length) override
-    {
-        bytes.Add(static_cast<uint64_t>(length));
-        return length;
-    }
-    Counter bytes;
-};
-
-class NetClient : public IConnectPoolSink, public IConnectSink {
-public:
-    void OnAccept(IConnect*) override {}
-    void OnClose(IConnect*, bool) override {}
-    void OnAttach() override {}
-    void OnClosing(bool) override {}
-    int32_t OnReceive(const uint8_t*, int32_t length) override { return length; }
-};
-
 void BM_NetPoolMessages(benchmark::State& state)
 {
-    NetServer server;
-    NetClient client;
+    CountingSink server;
+    CountingSink client;
     IConnectPool* serverPool = CreateConnectPool();
     serverPool->SetCallback(&server);
     serverPool->Start(IConnectPool::kAnyPort, 1, 0);

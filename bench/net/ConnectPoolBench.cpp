@@ -1,4 +1,5 @@
 // The connection pool on loopback against a plain asio echo server and client: latency and bulk rate.
+#include "PoolBenchPeers.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
 #include "foundation/net/ConnectPoolSink.h"
@@ -7,11 +8,7 @@
 #include <asio.hpp>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,38 +19,9 @@ constexpr int32_t kBulkSize = 1024;
 constexpr int kBulkMessages = 4096;  // 4 MiB per iteration
 constexpr int kBatch = 100;          // round trips per iteration of the batch benchmarks
 
-// Counts received bytes and lets the benchmark thread wait for a total.
-class ByteCounter {
+// The server side of the pool: echoes what arrives on each accepted connection.
+class EchoSink : public IConnectPoolSink, public IConnectSink {
 public:
-    void Add(size_t bytes)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_total += bytes;
-        }
-        m_changed.notify_one();
-    }
-    void WaitFor(uint64_t total)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_total >= total; });
-    }
-    uint64_t Total()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_total;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    uint64_t m_total = 0;
-};
-
-// The server side of the pool: echoes or counts what arrives on each accepted connection.
-class PoolServer : public IConnectPoolSink, public IConnectSink {
-public:
-    explicit PoolServer(bool echo) : m_echo(echo) {}
     void OnAccept(IConnect* connect) override
     {
         m_connect = connect;
@@ -64,34 +32,12 @@ public:
     void OnClosing(bool) override {}
     int32_t OnReceive(const uint8_t* bytes, int32_t length) override
     {
-        if (m_echo)
-            m_connect->Send(bytes, length);
-        else
-            m_counter.Add(static_cast<size_t>(length));
+        m_connect->Send(bytes, length);
         return length;
     }
-
-    ByteCounter m_counter;
 
 private:
-    const bool m_echo;
     IConnect* m_connect = nullptr;
-};
-
-// The client side of the pool: counts the bytes that come back.
-class PoolClient : public IConnectPoolSink, public IConnectSink {
-public:
-    void OnAccept(IConnect*) override {}
-    void OnClose(IConnect*, bool) override {}
-    void OnAttach() override {}
-    void OnClosing(bool) override {}
-    int32_t OnReceive(const uint8_t*, int32_t length) override
-    {
-        m_counter.Add(static_cast<size_t>(length));
-        return length;
-    }
-
-    ByteCounter m_counter;
 };
 
 // The client side for round trips answered on the dispatcher, as the pool's users work: each
@@ -111,7 +57,7 @@ public:
             m_pending = kEchoSize;
             m_connect->Send(m_message, kEchoSize);
         } else {
-            m_done.Add(1);
+            done.Add(1);
         }
         return length;
     }
@@ -124,7 +70,7 @@ public:
         connect->Send(m_message, kEchoSize);
     }
 
-    ByteCounter m_done;
+    Counter done;
 
 private:
     IConnect* m_connect = nullptr;
@@ -134,9 +80,9 @@ private:
 };
 
 // A server pool and a client pool joined by one connection.
-template <typename Client = PoolClient>
+template <typename Server, typename Client>
 struct PoolPair {
-    explicit PoolPair(bool echo) : server(echo)
+    PoolPair()
     {
         serverPool = CreateConnectPool();
         serverPool->SetCallback(&server);
@@ -155,7 +101,7 @@ struct PoolPair {
         ReleaseConnectPool(serverPool);
     }
 
-    PoolServer server;
+    Server server;
     Client client;
     IConnectPool* serverPool;
     IConnectPool* clientPool;
@@ -198,7 +144,7 @@ public:
     }
     uint16_t Port() const { return m_acceptor.local_endpoint().port(); }
 
-    ByteCounter m_counter;
+    Counter received;
 
 private:
     void Read()
@@ -207,7 +153,7 @@ private:
             if (error)
                 return;
             if (!m_echo) {
-                m_counter.Add(bytes);
+                received.Add(bytes);
                 Read();
                 return;
             }
@@ -237,21 +183,30 @@ struct AsioClient {
         socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port));
         socket.set_option(asio::ip::tcp::no_delay(true));
     }
+    // One message out and its echo back.
+    void RoundTrip()
+    {
+        asio::write(socket, asio::buffer(message));
+        asio::read(socket, asio::buffer(reply));
+    }
+
     asio::io_context context;
     asio::ip::tcp::socket socket;
+    uint8_t message[kEchoSize] = {};
+    uint8_t reply[kEchoSize] = {};
 };
 
 // One round trip per iteration, waited for by the benchmark thread: one hand-off more than a
 // pool user has, who answers on the dispatcher.
 void BM_PoolRoundTrip64(benchmark::State& state)
 {
-    PoolPair<> pair(true);
+    PoolPair<EchoSink, CountingSink> pair;
     std::vector<uint8_t> message(kEchoSize, 0x5A);
     uint64_t expected = 0;
     for (auto _ : state) {
         pair.connect->Send(message.data(), kEchoSize);
         expected += kEchoSize;
-        pair.client.m_counter.WaitFor(expected);
+        pair.client.bytes.WaitFor(expected);
     }
 }
 BENCHMARK(BM_PoolRoundTrip64)->UseRealTime();
@@ -265,11 +220,11 @@ void ReportRoundTrip(benchmark::State& state)
 // Batches of round trips: the pool's client answers each echo on its dispatcher thread.
 void BM_PoolRoundTrip64OnDispatcher(benchmark::State& state)
 {
-    PoolPair<PoolPingClient> pair(true);
+    PoolPair<EchoSink, PoolPingClient> pair;
     uint64_t batches = 0;
     for (auto _ : state) {
         pair.client.Begin(pair.connect, kBatch);
-        pair.client.m_done.WaitFor(++batches);
+        pair.client.done.WaitFor(++batches);
     }
     ReportRoundTrip(state);
 }
@@ -279,12 +234,9 @@ void BM_AsioRoundTrip64Batch(benchmark::State& state)
 {
     AsioServer server(true);
     AsioClient client(server.Port());
-    std::vector<uint8_t> message(kEchoSize, 0x5A), reply(kEchoSize);
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            asio::write(client.socket, asio::buffer(message));
-            asio::read(client.socket, asio::buffer(reply));
-        }
+        for (int i = 0; i < kBatch; ++i)
+            client.RoundTrip();
     }
     ReportRoundTrip(state);
 }
@@ -294,24 +246,21 @@ void BM_AsioRoundTrip64(benchmark::State& state)
 {
     AsioServer server(true);
     AsioClient client(server.Port());
-    std::vector<uint8_t> message(kEchoSize, 0x5A), reply(kEchoSize);
-    for (auto _ : state) {
-        asio::write(client.socket, asio::buffer(message));
-        asio::read(client.socket, asio::buffer(reply));
-    }
+    for (auto _ : state)
+        client.RoundTrip();
 }
 BENCHMARK(BM_AsioRoundTrip64)->UseRealTime();
 
 void BM_PoolBulk1024(benchmark::State& state)
 {
-    PoolPair<> pair(false);
+    PoolPair<CountingSink, CountingSink> pair;
     std::vector<uint8_t> message(kBulkSize, 0x3C);
     uint64_t expected = 0;
     for (auto _ : state) {
         for (int i = 0; i < kBulkMessages; ++i)
             pair.connect->Send(message.data(), kBulkSize);
         expected += uint64_t(kBulkSize) * kBulkMessages;
-        pair.server.m_counter.WaitFor(expected);
+        pair.server.bytes.WaitFor(expected);
     }
     state.SetBytesProcessed(int64_t(expected));
 }
@@ -329,7 +278,7 @@ void BM_AsioBulk1024(benchmark::State& state)
         for (int i = 0; i < kBulkMessages; ++i)
             asio::write(client.socket, asio::buffer(message));
         expected += uint64_t(kBulkSize) * kBulkMessages;
-        server.m_counter.WaitFor(expected);
+        server.received.WaitFor(expected);
     }
     state.SetBytesProcessed(int64_t(expected));
 }

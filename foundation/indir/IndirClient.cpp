@@ -199,7 +199,9 @@ void CIndirClient::OnConnectionLost(bool active, bool viaPool)
         CAutoLock a(m_lockA);
         m_connection = nullptr;
         m_keyDone = false;
-        reconnect = m_reconnect && !m_serverSide && !active && !m_closing;
+        // A close the application asked for ends the client even when the peer's close came
+        // first: it must not be connected again behind the application's back.
+        reconnect = m_reconnect && !m_serverSide && !active && !m_closing && !m_closeRequested;
         if (reconnect) {
             if (m_protocol)
                 m_protocol->ResetToDefault();

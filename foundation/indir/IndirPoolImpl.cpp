@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <openssl/crypto.h>
 #include <vector>
 
@@ -265,7 +266,9 @@ void CIndirPool::OnTimer()
     ReportLostClients();
 }
 
-void CIndirPool::ReportLostClients()
+// A visit may release clients (its own or, through call-backs, others): the map is copied
+// first and a client released meanwhile is skipped. Other threads wait for the map lock.
+void CIndirPool::ForEachClient(const std::function<void(CIndirClient*)>& visit)
 {
     CAutoLock m(m_mapLock);
     std::vector<CIndirClient*> clients;
@@ -273,22 +276,23 @@ void CIndirPool::ReportLostClients()
         clients.push_back(entry.first);
     for (CIndirClient* client : clients) {
         if (m_connections.count(client))
-            client->ReportLostIfAttached();
+            visit(client);
     }
+}
+
+void CIndirPool::ReportLostClients()
+{
+    ForEachClient([](CIndirClient* client) { client->ReportLostIfAttached(); });
 }
 
 void CIndirPool::CheckKeyBudgets()
 {
-    CAutoLock m(m_mapLock);
-    std::vector<CIndirClient*> clients;
-    for (auto& entry : m_connections)
-        clients.push_back(entry.first);
-    for (CIndirClient* client : clients) {
-        if (!m_connections.count(client) || client->KeyDone() || client->IsLostUnattached())
-            continue;
+    ForEachClient([this](CIndirClient* client) {
+        if (client->KeyDone() || client->IsLostUnattached())
+            return;
         if (client->KeyBudget() > 0) {
             client->KeyBudget() -= kBudgetTicks;
-            continue;
+            return;
         }
         bool queued;
         {
@@ -296,39 +300,31 @@ void CIndirPool::CheckKeyBudgets()
             queued = IsQueuedLocked(client);
         }
         if (queued)
-            continue;
+            return;
         Log(LOG_ERROR, "加密沟通超时,Close连接");
         client->Close();
-    }
+    });
 }
 
 void CIndirPool::SendHeartbeats()
 {
     static const uint8_t kHeartbeat[2] = {180, 0};
-    CAutoLock m(m_mapLock);
-    for (auto& entry : m_connections) {
-        CIndirClient* client = entry.first;
+    ForEachClient([](CIndirClient* client) {
         if (client->IsServerSide() || !client->KeyDone())
-            continue;
+            return;
         if (!client->SendMsg(IndirMsgCheckAct, kHeartbeat, sizeof(kHeartbeat), 0, 0, 0, 0))
             std::fputs("ERROR: CIndirPool::OnTimer send heartpacket\n", stderr);
-    }
+    });
 }
 
 void CIndirPool::CheckAlive()
 {
-    CAutoLock m(m_mapLock);
-    std::vector<CIndirClient*> clients;
-    for (auto& entry : m_connections)
-        clients.push_back(entry.first);
-    for (CIndirClient* client : clients) {
-        if (!m_connections.count(client) || !client->IsServerSide() || !client->KeyDone())
-            continue;
-        if (client->TakeAlive())
-            continue;
+    ForEachClient([](CIndirClient* client) {
+        if (!client->IsServerSide() || !client->KeyDone() || client->TakeAlive())
+            return;
         Log(LOG_ERROR, "心跳检测超时,Close连接");
         client->Close();
-    }
+    });
 }
 
 void CIndirPool::Run()

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -67,6 +68,7 @@ protected:
 
 private:
     void OnTimer();
+    void ForEachClient(const std::function<void(CIndirClient*)>& visit);
     void CheckKeyBudgets();
     void SendHeartbeats();
     void CheckAlive();

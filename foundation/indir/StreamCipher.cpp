@@ -26,6 +26,13 @@ const EVP_CIPHER* CipherFor(int keyLength)
     }
 }
 
+// Plain or cipher text combined with key stream; input and output may be the same buffer.
+void XorStream(const uint8_t* input, const uint8_t* stream, uint8_t* output, int length)
+{
+    for (int i = 0; i < length; ++i)
+        output[i] = static_cast<uint8_t>(input[i] ^ stream[i]);
+}
+
 }  // namespace
 
 CStreamCipher::CStreamCipher(const uint8_t* defaultKey) : m_blocks(EVP_CIPHER_CTX_new())
@@ -115,15 +122,14 @@ bool CStreamCipher::EncryptBlocks(const uint8_t* input, uint8_t* output, int len
             return false;
         int take = length < kBlock ? length : kBlock;
         if (take == kBlock) {
+            // Made in a block of its own, which cannot alias the input: the loop then runs as
+            // one vector operation. The cipher text feeds the next block.
             uint8_t block[kBlock];
-            std::memcpy(block, input, kBlock);
-            for (int i = 0; i < kBlock; ++i)
-                block[i] ^= stream[i];
+            XorStream(input, stream, block, kBlock);
             std::memcpy(output, block, kBlock);
             std::memcpy(feedback, block, kBlock);
         } else {
-            for (int i = 0; i < take; ++i)
-                output[i] = static_cast<uint8_t>(input[i] ^ stream[i]);
+            XorStream(input, stream, output, take);
         }
         input += take;
         output += take;
@@ -147,8 +153,7 @@ bool CStreamCipher::DecryptBlocks(const uint8_t* input, uint8_t* output, int len
         int written = 0;
         if (EVP_EncryptUpdate(m_blocks, stream, &written, feed, blocks * kBlock) != 1)
             return false;
-        for (int i = 0; i < bytes; ++i)
-            output[i] = static_cast<uint8_t>(input[i] ^ stream[i]);
+        XorStream(input, stream, output, bytes);
         input += bytes;
         output += bytes;
         length -= bytes;

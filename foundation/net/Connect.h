@@ -12,7 +12,8 @@ class IConnectSink;
 class IConnect {
 public:
     // Stops further sends at once; the bytes already accepted are sent, then the socket closes
-    // and exactly one close with active = true follows.
+    // and exactly one close with active = true follows. When the peer's close came first it
+    // does nothing: that close, passive, is the one that follows.
     virtual void Close() = 0;
     // Queues the bytes as one unit (never interleaved with another Send); false for a null
     // pointer, a length below 1, or a connection that is closed or closing.

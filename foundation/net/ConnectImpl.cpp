@@ -71,6 +71,18 @@ bool SetOption(Socket& socket, const Option& option)
     return !error;
 }
 
+// No delay and the two buffer sizes; a refused option is reported under who and not fatal.
+template <typename Socket>
+void SetSocketOptions(Socket& socket, int32_t recvSize, int32_t sendSize, const char* who)
+{
+    if (!SetOption(socket, asio::ip::tcp::no_delay(true)))
+        std::fprintf(stderr, "Error: %s setnodelay failed\n", who);
+    if (!SetOption(socket, asio::socket_base::receive_buffer_size(recvSize)))
+        std::fprintf(stderr, "Error: %s setrecvbuffer failed\n", who);
+    if (!SetOption(socket, asio::socket_base::send_buffer_size(sendSize)))
+        std::fprintf(stderr, "Error: %s setsendbuffer failed\n", who);
+}
+
 }  // namespace
 
 CConnect::CConnect() : CConnect(CIoService::NextContext()) {}
@@ -96,12 +108,7 @@ bool CConnect::Connect(CDispatcher* dispatcher, const char* host, int32_t port, 
     address.sin_port = htons(static_cast<uint16_t>(port));
     int failure = ResolveHost(host, &address.sin_addr);
 
-    if (!SetOption(m_socket, asio::ip::tcp::no_delay(true)))
-        std::fputs("Error: CConnect::Connect setnodelay failed\n", stderr);
-    if (!SetOption(m_socket, asio::socket_base::receive_buffer_size(recvSize)))
-        std::fputs("Error: CConnect::Connect setrecvbuffer failed\n", stderr);
-    if (!SetOption(m_socket, asio::socket_base::send_buffer_size(sendSize)))
-        std::fputs("Error: CConnect::Connect setsendbuffer failed\n", stderr);
+    SetSocketOptions(m_socket, recvSize, sendSize, "CConnect::Connect");
 
     if (!failure) {
         int fd = m_socket.native_handle();
@@ -143,12 +150,7 @@ bool CConnect::Listen(CDispatcher* dispatcher, const char* address, uint16_t por
         std::fprintf(stderr, "Error: CConnect::Listen socket创建失败 err=%d\n", error.value());
         return false;
     }
-    if (!SetOption(m_acceptor, asio::ip::tcp::no_delay(true)))
-        std::fputs("Error: CConnect::Listen setnodelay failed\n", stderr);
-    if (!SetOption(m_acceptor, asio::socket_base::receive_buffer_size(recvSize)))
-        std::fputs("Error: CConnect::Listen setrecvbuffer failed\n", stderr);
-    if (!SetOption(m_acceptor, asio::socket_base::send_buffer_size(sendSize)))
-        std::fputs("Error: CConnect::Listen setsendbuffer failed\n", stderr);
+    SetSocketOptions(m_acceptor, recvSize, sendSize, "CConnect::Listen");
     // Address reuse goes before the bind here, or it does not apply to the bind.
     if (!SetOption(m_acceptor, asio::socket_base::reuse_address(true)))
         std::fputs("Error: CConnect::Listen setreuseport failed\n", stderr);

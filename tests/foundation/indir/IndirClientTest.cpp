@@ -80,7 +80,6 @@ TEST_F(IndirClientTest, HandshakeWithEachKeyLengthCarriesMessagesBothWays)
         EXPECT_EQ(msg.id, -2);  // the 16-bit id widened with its sign
         EXPECT_EQ(msg.body, in);
         EXPECT_EQ(std::vector<int32_t>(msg.h, msg.h + 4), (std::vector<int32_t>{-1, 2, -3, 4}));
-
     }
 }
 
@@ -104,12 +103,13 @@ TEST_F(IndirClientTest, KeyRecordThatCannotBeDecodedNeverFinishesTheHandshake)
         LinkOptions options;
         options.keyLength = announced;
         options.keyBytes = keyBytes;
+        // Taken before the client exists: its handshake budget (181 to 186 tick seconds) can
+        // only seem longer from here, however slowly the connect goes.
+        double start = TickSeconds();
         ASSERT_TRUE(Connect(options));
         ASSERT_TRUE(link->WaitKeyDone(kWaitMs));
-        double sent = TickSeconds();
-        // The handshake budget runs out (181 to 186 tick seconds) and the client closes.
         ASSERT_TRUE(callback->WaitCloses(1, kWaitMs));
-        EXPECT_GE(TickSeconds() - sent, 170.0);
+        EXPECT_GE(TickSeconds() - start, 175.0);
         EXPECT_EQ(callback->Connects(), 0);
         EXPECT_TRUE(callback->Closes()[0].active);
         EXPECT_TRUE(link->WaitClosed(kWaitMs));

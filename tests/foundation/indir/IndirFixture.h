@@ -19,10 +19,12 @@
 #include <vector>
 
 // Takes accepted connections; optionally sets a recording call-back on each at once.
+// Called on the pool's dispatcher thread; the test thread reads under m_lock and sets paused.
 class AcceptingSink : public IIndirPoolSink {
 public:
     explicit AcceptingSink(bool attach = true) : m_attach(attach) {}
 
+    bool IsPaused() override { return paused.load(); }
     void OnTick() override { ++ticks; }
     void OnAccept(IIndirConnect* connect) override
     {
@@ -50,6 +52,8 @@ public:
     }
 
     std::atomic<int> ticks{0};
+    // While set the pool's dispatcher delivers nothing: closes wait in its queue.
+    std::atomic<bool> paused{false};
 
 private:
     const bool m_attach;

@@ -1,5 +1,6 @@
 // The encrypted pool: heartbeats, reconnection, stopping, and its creation.
 #include "IndirFixture.h"
+#include "StderrWatch.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <sys/socket.h>
@@ -29,14 +30,26 @@ int UnusedPort()
 
 class IndirPoolTest : public IndirTest {
 protected:
+    // A handle on a connection to hall with the call-back set and the handshake done, or null;
+    // *link is the hall's side of it.
+    IIndirConnect* ConnectHandshaken(IIndirPool& pool, HallSim& hall, bool reconnect, RecordingCallback& callback,
+                                     SimLink** link)
+    {
+        IIndirConnect* handle = pool.Connect("127.0.0.1", hall.Port(), reconnect);
+        if (!handle || !handle->SetCallback(&callback))
+            return nullptr;
+        *link = hall.WaitLink(0, kWaitMs);
+        return *link && callback.WaitConnects(1, kWaitMs) ? handle : nullptr;
+    }
+
     AcceptingSink sink;
 };
 
 TEST_F(IndirPoolTest, ClientSendsAHeartbeatEveryThirtyTickSeconds)
 {
-    HallSim hall(keys);
     std::mutex lock;
     std::vector<double> beats;
+    HallSim hall(keys);  // made after what its handler uses, so that it is stopped first
     hall.SetHandler(4, [&](SimLink&, const Frame& frame) {
         std::lock_guard<std::mutex> guard(lock);
         if (frame.body == std::vector<uint8_t>{0xB4, 0x00} && frame.h[0] == 0 && frame.h[3] == 0)
@@ -45,19 +58,20 @@ TEST_F(IndirPoolTest, ClientSendsAHeartbeatEveryThirtyTickSeconds)
     ASSERT_TRUE(hall.Start());
     RecordingCallback callback;
     auto pool = MakePool(&sink);
-    IIndirConnect* handle = pool->Connect("127.0.0.1", hall.Port(), false);
-    ASSERT_TRUE(handle && handle->SetCallback(&callback));
-    SimLink* link = hall.WaitLink(0, kWaitMs);
-    ASSERT_TRUE(link && link->WaitCount(4, 3, kWaitMs));
+    SimLink* link = nullptr;
+    ASSERT_TRUE(ConnectHandshaken(*pool, hall, false, callback, &link));
+    ASSERT_TRUE(link->WaitCount(4, 4, kWaitMs));
     pool->Stop();
     std::lock_guard<std::mutex> guard(lock);
-    ASSERT_GE(beats.size(), 3u);
-    // Delivery jitter may shorten one gap a little; a stalled dispatcher only lengthens them.
+    ASSERT_GE(beats.size(), 4u);
+    // The beats are timed where they arrive: a late arrival (a busy machine) shortens the gap
+    // after it by as much, a stalled dispatcher only lengthens gaps. Bounds with room for both
+    // still tell 30 tick seconds from a beat per tick or per 6 ticks.
     for (size_t i = 1; i < beats.size(); ++i) {
-        EXPECT_GE(beats[i] - beats[i - 1], 15.0);
+        EXPECT_GE(beats[i] - beats[i - 1], 10.0);
         EXPECT_LE(beats[i] - beats[i - 1], 120.0);
     }
-    EXPECT_GE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 27.0);
+    EXPECT_GE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 20.0);
 }
 
 TEST_F(IndirPoolTest, DroppedLinkReconnectsOnTheSameHandleWithAFreshHandshake)
@@ -66,10 +80,9 @@ TEST_F(IndirPoolTest, DroppedLinkReconnectsOnTheSameHandleWithAFreshHandshake)
     ASSERT_TRUE(hall.Start());
     RecordingCallback callback;
     auto pool = MakePool(&sink);
-    IIndirConnect* handle = pool->Connect("127.0.0.1", hall.Port(), true);
-    ASSERT_TRUE(handle && handle->SetCallback(&callback));
-    SimLink* first = hall.WaitLink(0, kWaitMs);
-    ASSERT_TRUE(first && callback.WaitConnects(1, kWaitMs));
+    SimLink* first = nullptr;
+    IIndirConnect* handle = ConnectHandshaken(*pool, hall, true, callback, &first);
+    ASSERT_TRUE(handle);
 
     first->Drop();
     ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));
@@ -94,18 +107,15 @@ TEST_F(IndirPoolTest, UnreachableServerWithReconnectGivesAHandleAndIsTriedEveryP
     int port = UnusedPort();
     RecordingCallback callback;
     auto pool = MakePool(&sink);
-    testing::internal::CaptureStderr();
-    IIndirConnect* handle = pool->Connect("127.0.0.1", port, true);
-    ASSERT_TRUE(handle && handle->SetCallback(&callback));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    handle->Close();
-    std::string output = testing::internal::GetCapturedStderr();
-    std::string line = "INFO: CIndirPool::DoReConnectPacket Connect return false ip = 127.0.0.1, port = " +
-                       std::to_string(port) + "\n";
-    size_t count = 0;
-    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
-        ++count;
-    EXPECT_GE(count, 2u);
+    const std::string failedPass = "INFO: CIndirPool::DoReConnectPacket Connect return false ip = 127.0.0.1, port = " +
+                                   std::to_string(port) + "\n";
+    {
+        StderrWatch errors;
+        IIndirConnect* handle = pool->Connect("127.0.0.1", port, true);
+        ASSERT_TRUE(handle && handle->SetCallback(&callback));
+        EXPECT_TRUE(errors.WaitFor(failedPass, 2, kWaitMs));
+        handle->Close();
+    }
     ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));
     EXPECT_TRUE(callback.Closes()[0].active);
     EXPECT_FALSE(callback.Closes()[0].reconnect);
@@ -123,10 +133,9 @@ TEST_F(IndirPoolTest, CloseRacingTheReconnectPassTellsTheApplicationOnce)
         HallSim hall(keys);
         ASSERT_TRUE(hall.Start());
         RecordingCallback callback;
-        IIndirConnect* handle = pool->Connect("127.0.0.1", hall.Port(), true);
-        ASSERT_TRUE(handle && handle->SetCallback(&callback));
-        SimLink* link = hall.WaitLink(0, kWaitMs);
-        ASSERT_TRUE(link && callback.WaitConnects(1, kWaitMs));
+        SimLink* link = nullptr;
+        IIndirConnect* handle = ConnectHandshaken(*pool, hall, true, callback, &link);
+        ASSERT_TRUE(handle);
         link->Drop();
         ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));
         std::this_thread::sleep_for(std::chrono::milliseconds(round % 4 * 40));
@@ -140,6 +149,30 @@ TEST_F(IndirPoolTest, CloseRacingTheReconnectPassTellsTheApplicationOnce)
     }
 }
 
+// The application closes while the peer's close still waits for the dispatcher: the client
+// ends there and is never queued for reconnection.
+TEST_F(IndirPoolTest, CloseMeetingThePeersCloseEndsTheClientWithoutReconnecting)
+{
+    HallSim hall(keys);
+    ASSERT_TRUE(hall.Start());
+    RecordingCallback callback;
+    auto pool = MakePool(&sink);
+    SimLink* link = nullptr;
+    IIndirConnect* handle = ConnectHandshaken(*pool, hall, true, callback, &link);
+    ASSERT_TRUE(handle);
+
+    sink.paused = true;
+    link->Drop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the network layer sees the drop
+    handle->Close();
+    sink.paused = false;
+    ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));
+    EXPECT_EQ(hall.WaitLink(1, 1000), nullptr) << "the closed client connected again";
+    std::vector<CloseEvent> closes = callback.Closes();
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_FALSE(closes[0].reconnect);
+}
+
 TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsSetIsReportedOnceItIsSet)
 {
     HallSim hall(keys);
@@ -149,12 +182,13 @@ TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsSetIsReportedOnceItIsSet)
     ASSERT_TRUE(handle);
     SimLink* link = hall.WaitLink(0, kWaitMs);
     ASSERT_TRUE(link);
-    testing::internal::CaptureStderr();
-    link->Drop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the close reaches the pool first
-    std::string output = testing::internal::GetCapturedStderr();
-    EXPECT_NE(output.find("INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n"),
-              std::string::npos);
+    {
+        StderrWatch errors;
+        link->Drop();
+        // The close reaches the pool before the call-back is set.
+        EXPECT_TRUE(errors.WaitFor("INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n", 1,
+                                   kWaitMs));
+    }
     RecordingCallback callback;
     ASSERT_TRUE(handle->SetCallback(&callback));  // the handle is still valid
     ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));

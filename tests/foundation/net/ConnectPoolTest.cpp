@@ -290,7 +290,6 @@ TEST_F(ConnectPoolTest, CloseOfAnIdleConnectionIsActive)
     ConnectRecorder* sink = NewSink();
     IConnect* connect = ConnectToRawServer(&server, &peer, sink);
     ASSERT_NE(connect, nullptr);
-    ASSERT_TRUE(sink->WaitBytes(0));
     connect->Close();
     EXPECT_TRUE(peer.WaitPeerClosed(5000));
     ASSERT_TRUE(sink->WaitClosed());

@@ -9,8 +9,9 @@
 
 namespace hallsim {
 
-// Safe from any thread (its SimLink is). Connects, finishes the handshake and then sends and
-// records link messages as a game client would.
+// Connect comes from the test thread before any other call; the rest is safe from any thread
+// (its SimLink is). Connects, finishes the handshake and then sends and records link messages
+// as a game client would.
 class FakeGameClient {
 public:
     explicit FakeGameClient(const SimKeys& keys) : m_keys(keys) {}

@@ -1,7 +1,6 @@
 // One server of the test hall (lobby, coin, match or game) with scripted replies per message id.
 #include "HallRole.h"
 
-
 namespace hallsim {
 
 namespace {
