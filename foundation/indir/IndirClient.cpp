@@ -59,7 +59,10 @@ bool CIndirClient::SendMsg(int id, const uint8_t* body, int length, int32_t h1, 
     CAutoLock a(m_lockA);
     if (!m_protocol || !m_connection)
         return false;
-    m_protocol->Encrypt(body, frame + kHeaderSize, length, m_pool->Iv(), 0);
+    if (!m_protocol->Encrypt(body, frame + kHeaderSize, length, m_pool->Iv(), 0)) {
+        std::fputs("ERROR: CIndirClient::SendMsg encrypt failed\n", stderr);
+        return false;
+    }
     return m_connection->Send(frame, length + kHeaderSize);
 }
 
@@ -95,8 +98,14 @@ bool CIndirClient::MarkClosingWithoutConnection()
         m_connection->Close();
         return false;
     }
-    if (m_closing)
-        return false;
+    if (m_closing) {
+        // Lost before its call-back was set and not reported yet: this close is the handle's
+        // last use, so the client ends here.
+        if (!m_lostUnattached)
+            return false;
+        m_lostUnattached = false;
+        return true;
+    }
     m_closing = true;
     return true;
 }
@@ -257,7 +266,12 @@ int32_t CIndirClient::OnReceive(const uint8_t* bytes, int32_t length)
         }
         if (length - consumed < kHeaderSize + header.length)
             break;
-        DecryptBody(bytes + consumed + kHeaderSize, plain, header.length);
+        if (!DecryptBody(bytes + consumed + kHeaderSize, plain, header.length)) {
+            // What follows is no better: the frame is dropped and the connection ended.
+            std::fputs("ERROR: CIndirClient::OnMsg decrypt failed, closing\n", stderr);
+            Close();
+            return length;
+        }
         consumed += kHeaderSize + header.length;
         const int32_t values[4] = {header.h1, header.h2, header.h3, header.h4};
         bool stop = false;
@@ -279,13 +293,13 @@ bool CIndirClient::AnswerPolicy(const uint8_t* bytes, int32_t length)
     return true;
 }
 
-void CIndirClient::DecryptBody(const uint8_t* input, uint8_t* output, int length)
+bool CIndirClient::DecryptBody(const uint8_t* input, uint8_t* output, int length)
 {
     CAutoLock a(m_lockA);
     if (m_protocol)
-        m_protocol->Decrypt(input, output, length, m_pool->Iv(), 0);
-    else
-        std::memcpy(output, input, static_cast<size_t>(length));
+        return m_protocol->Decrypt(input, output, length, m_pool->Iv(), 0);
+    std::memcpy(output, input, static_cast<size_t>(length));
+    return true;
 }
 
 void CIndirClient::Deliver(int id, const uint8_t* body, int length, const int32_t* header, bool* stop)

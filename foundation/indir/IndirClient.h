@@ -29,6 +29,8 @@ public:
     ~CIndirClient() override;
 
     // Application side.
+    // Touches nothing of the client after leaving lock A: a client lost before it was attached
+    // may be released by the dispatcher from then on.
     void Attach(IIndirCallback* callback);
     bool SendMsg(int id, const uint8_t* body, int length, int32_t h1, int32_t h2, int32_t h3, int32_t h4);
     void Close();
@@ -54,7 +56,8 @@ public:
     // Stop: the connection is about to be released by the network pool.
     void DropConnection();
     bool IsServerSide() const { return m_serverSide; }
-    // Marks the client closing when it has no connection; true when it did.
+    // Marks the client closing when it has no connection; true when the caller is to tell the
+    // application and release the client (also for one lost before its call-back was set).
     bool MarkClosingWithoutConnection();
     // On the dispatcher: a client-side client that lost its connection before the application
     // set its call-back is told now that the call-back exists; true when it was (and released).
@@ -73,8 +76,8 @@ private:
     void OnRecvRespKey(const uint8_t* body, int length);
     void OnRecvCheckAct(const uint8_t* body, int length);
     bool AnswerPolicy(const uint8_t* bytes, int32_t length);
-    // Decrypts one received body under lock A.
-    void DecryptBody(const uint8_t* input, uint8_t* output, int length);
+    // Decrypts one received body under lock A; false when the cipher failed.
+    bool DecryptBody(const uint8_t* input, uint8_t* output, int length);
     void Deliver(int id, const uint8_t* body, int length, const int32_t* header, bool* stop);
 
     IConnect* m_connection;  // lock A

@@ -6,7 +6,10 @@
 
 class IIndirCallback;
 
-// Made by the encrypted pool. Safe from any thread.
+// Made by the encrypted pool. Safe from any thread. The pool releases it at its final close, so
+// it is not used after IIndirCallback::OnClose (reconnect false) nor, when the link was already
+// lost, after Close. A handle whose link was lost before SetCallback is kept until SetCallback
+// (the loss is then reported) or Close.
 class IIndirConnect {
 public:
     // The largest body one message may carry.

@@ -18,11 +18,15 @@ bool CIndirConnect::SendMsg(int id, const uint8_t* body, int length, int32_t h1,
 
 bool CIndirConnect::SetCallback(IIndirCallback* callback)
 {
-    CAutoLock lock(m_lock);
-    if (m_callbackSet)
-        return false;
-    m_callback = callback;
-    m_callbackSet = true;
+    {
+        CAutoLock lock(m_lock);
+        if (m_callbackSet)
+            return false;
+        m_callback = callback;
+        m_callbackSet = true;
+    }
+    // Outside the lock: once attached, a client lost before this call may be released by the
+    // dispatcher together with this handle. Nothing of the handle is touched after Attach.
     m_client->Attach(callback);
     return true;
 }

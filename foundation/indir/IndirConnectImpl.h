@@ -8,7 +8,12 @@
 class CIndirClient;
 
 // Safe from any thread; the call-back is set once under the handle's lock. Made and destroyed
-// by the pool together with its client.
+// by the pool together with its client. Lifetime: the pool releases a handle at its close once
+// the close was reported through the call-back or the application closed it itself. Without a
+// call-back only a server-side handle is released at its close (its application sets the
+// call-back in IIndirPoolSink::OnAccept, on the dispatcher); a client-side handle lost before its
+// call-back was set is kept until SetCallback has attached it (the dispatcher's next tick then
+// tells and releases it) or until Close; SetCallback touches nothing of it after attaching.
 class CIndirConnect : public IIndirConnect, public CPooled<CIndirConnect, 5> {
 public:
     explicit CIndirConnect(CIndirClient* client) : m_client(client) {}

@@ -24,7 +24,8 @@ public:
     virtual void AddDeniedAddress(const char* text) = 0;
     // Null empties the set.
     virtual void RemoveDeniedAddress(const char* text) = 0;
-    // Ends every connection and the reconnect thread; no call-back comes after it returns.
+    // Ends every connection and the reconnect thread (a reconnect connect in progress is cut
+    // short); no call-back comes after it returns.
     // Clients that waited for reconnection stay without a connection until the destructor.
     virtual void Stop() = 0;
     // A client-side connection; null for an empty address or a failed connect without reconnect.

@@ -35,7 +35,9 @@ CIndirPool::CIndirPool(const uint8_t* key, const uint8_t* iv) : CNamedThread("")
 
 CIndirPool::~CIndirPool()
 {
-    m_stopping = true;
+    // As the application's stop, which also cuts a running reconnect pass's connect short.
+    if (m_netPool)
+        Stop();
     CNamedThread::Stop(1000);
     if (m_netPool)
         ReleaseConnectPool(m_netPool);
@@ -81,16 +83,19 @@ void CIndirPool::RemoveDeniedAddress(const char* text)
 
 void CIndirPool::Stop()
 {
-    // From here on the network layer's last deliveries reach nobody: no call to the application.
-    m_stopping = true;
-    // The reconnect thread first, so that no pass attaches a connection the network pool releases.
-    CNamedThread::Stop(500);
     {
+        // From here on the network layer's last deliveries reach nobody (no call to the
+        // application), and a reconnect pass, which looks at the flag under this lock, gives
+        // no client a connection the network pool is about to release.
         CAutoLock m(m_mapLock);
+        m_stopping = true;
         for (auto& entry : m_connections)
             entry.first->DropConnection();
     }
+    // The network pool first: its stop cancels a pass's blocking connect, which the reconnect
+    // thread would otherwise sit out (up to the connect time-out) before it could be joined.
     m_netPool->Stop();
+    CNamedThread::Stop(500);
     CAutoLock q(m_queueLock);
     m_reconnectQueue.clear();
 }
@@ -351,7 +356,7 @@ void CIndirPool::DoReConnectPacket()
         snapshot.assign(m_reconnectQueue.begin(), m_reconnectQueue.end());
     }
     for (CIndirClient* client : snapshot) {
-        if (!IsRunning())
+        if (!IsRunning() || m_stopping)
             return;
         ReconnectOne(client);
     }
@@ -384,6 +389,8 @@ void CIndirPool::ReconnectOne(CIndirClient* client)
         EndConnect();
         CAutoLock q(m_queueLock);
         m_connecting = nullptr;
+        if (m_stopping)
+            connection = nullptr;  // made just before the stop: the network pool's stop ends it
         if (m_connectingClosed) {
             // The application closed the client during the connect and left its release to us.
             release = true;
@@ -395,7 +402,7 @@ void CIndirPool::ReconnectOne(CIndirClient* client)
                                        m_reconnectQueue.end());
             else
                 connection->Close();  // being closed right now; its closer releases it
-        } else {
+        } else if (!m_stopping) {
             std::fprintf(stderr, "INFO: CIndirPool::DoReConnectPacket Connect return false ip = %s, port = %d\n",
                          address.c_str(), port);
         }

@@ -24,7 +24,8 @@ class IIndirPoolSink;
 // the application's threads (never the dispatcher). The map lock guards the client map, the
 // orphaned connections and the count of connects in flight; the queue lock guards the reconnect
 // queue and the client a pass is connecting. Lock order: map -> queue -> a client's lock A.
-// Neither lock is held during a blocking connect.
+// Neither lock is held during a blocking connect; Stop cancels a pass's connect by stopping the
+// network pool before it joins the reconnect thread.
 class CIndirPool : public IConnectPoolSink, public CNamedThread {
 public:
     // key: the 32-byte default key; iv: the 16-byte vector. Both are copied.
@@ -98,5 +99,5 @@ private:
     bool m_connectingClosed = false;       // queue lock: the application closed it meanwhile
     int32_t m_connectsInFlight = 0;        // map lock
     std::set<IConnect*> m_orphans;         // map lock: closed before their client was registered
-    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_stopping{false};   // set by Stop under the map lock; a pass reads it there
 };

@@ -94,6 +94,8 @@ bool CStreamCipher::Run(bool encrypt, const uint8_t* input, uint8_t* output, int
 {
     if (length <= 0)
         return true;
+    if (!m_blocks)
+        return false;  // the context could not be made
     uint8_t feedback[kBlock];
     std::memcpy(feedback, iv, kBlock);
     // A start inside the first block uses the vector's remaining bytes as key stream, as the

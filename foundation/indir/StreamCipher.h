@@ -29,7 +29,8 @@ public:
     int KeyLength() const { return m_keyLength; }
 
     // AES CFB-128 over length bytes from the 16-byte iv, starting at byte offset num (0 to 15)
-    // of the first block. input and output may be the same buffer.
+    // of the first block. input and output may be the same buffer. False when the block cipher
+    // failed: output is then not to be used.
     bool Encrypt(const uint8_t* input, uint8_t* output, int length, const uint8_t* iv, int num);
     bool Decrypt(const uint8_t* input, uint8_t* output, int length, const uint8_t* iv, int num);
 

@@ -1,10 +1,16 @@
 // The encrypted pool: heartbeats, reconnection, stopping, and its creation.
 #include "IndirFixture.h"
 #include "StderrWatch.h"
+#include "foundation/indir/IndirClient.h"
+#include "foundation/indir/IndirConnectImpl.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <sys/socket.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -27,6 +33,83 @@ int UnusedPort()
     close(s);
     return ntohs(address.sin_port);
 }
+
+// A loopback port that refuses connects until Fill makes it a listener with a full backlog: the
+// system then drops new handshakes, so a connect to it hangs until its time-out.
+class HangingPort {
+public:
+    HangingPort() : m_fd(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address = Loopback(0);
+        socklen_t size = sizeof(address);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~HangingPort()
+    {
+        for (int fd : m_fillers)
+            close(fd);
+        close(m_fd);
+    }
+    HangingPort(const HangingPort&) = delete;
+    HangingPort& operator=(const HangingPort&) = delete;
+
+    int Port() const { return m_port; }
+    // Listens with the smallest backlog and connects until a handshake goes unanswered; false
+    // when the backlog would not fill. The unanswered filler is closed again, so that every
+    // handshake to the port still waiting afterwards is someone else's.
+    bool Fill()
+    {
+        listen(m_fd, 0);
+        for (int i = 0; i < 16; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_in address = Loopback(m_port);
+            connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            pollfd pfd{fd, POLLOUT, 0};
+            if (poll(&pfd, 1, 300) == 0) {
+                close(fd);
+                return true;
+            }
+            m_fillers.push_back(fd);
+        }
+        return false;
+    }
+    // Connects to the port whose handshake is still unanswered (read from the system's table);
+    // -1 when the table cannot be read.
+    int PendingConnects() const
+    {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        if (!std::getline(table, line))  // the column titles
+            return -1;
+        int count = 0;
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            size_t colon = remote.find(':');
+            if (colon != std::string::npos && std::strtol(remote.c_str() + colon + 1, nullptr, 16) == m_port &&
+                state == "02")  // SYN_SENT
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    static sockaddr_in Loopback(int port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    int m_fd;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
 
 class IndirPoolTest : public IndirTest {
 protected:
@@ -189,12 +272,73 @@ TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsSetIsReportedOnceItIsSet)
         EXPECT_TRUE(errors.WaitFor("INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n", 1,
                                    kWaitMs));
     }
+    size_t clients = CIndirClient::FreeList().FreeCount();
     RecordingCallback callback;
     ASSERT_TRUE(handle->SetCallback(&callback));  // the handle is still valid
     ASSERT_TRUE(callback.WaitCloses(1, kWaitMs));
     EXPECT_FALSE(callback.Closes()[0].active);
     EXPECT_FALSE(callback.Closes()[0].reconnect);
     EXPECT_EQ(callback.Connects(), 0);
+    // Released by the dispatcher once it has told the application.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (CIndirClient::FreeList().FreeCount() == clients && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(CIndirClient::FreeList().FreeCount(), clients + 1);
+}
+
+// The application closes a handle whose link was lost before it set a call-back: nobody is told,
+// and the client and its handle go back to their lists at once.
+TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsReleasedWhenTheHandleIsClosed)
+{
+    HallSim hall(keys);
+    ASSERT_TRUE(hall.Start());
+    auto pool = MakePool(&sink);
+    IIndirConnect* handle = pool->Connect("127.0.0.1", hall.Port(), false);
+    ASSERT_TRUE(handle);
+    SimLink* link = hall.WaitLink(0, kWaitMs);
+    ASSERT_TRUE(link);
+    {
+        StderrWatch errors;
+        link->Drop();
+        ASSERT_TRUE(errors.WaitFor("INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n", 1,
+                                   kWaitMs));
+    }
+    size_t clients = CIndirClient::FreeList().FreeCount();
+    size_t handles = CIndirConnect::FreeList().FreeCount();
+    handle->Close();
+    EXPECT_EQ(CIndirClient::FreeList().FreeCount(), clients + 1);
+    EXPECT_EQ(CIndirConnect::FreeList().FreeCount(), handles + 1);
+}
+
+// A reconnect pass is stuck in a connect that the peer never answers: Stop, or destroying the
+// pool without it, cuts it short instead of waiting for the connect's time-out.
+TEST_F(IndirPoolTest, StopCutsARunningReconnectShort)
+{
+    for (bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Stop" : "destructor");
+        HangingPort target;
+        std::unique_ptr<IIndirPool> pool(CreateIndirPool());
+        ASSERT_TRUE(pool);
+        pool->SetSink(&sink, 1000000);  // no pass until the port hangs
+        ASSERT_TRUE(pool->Start(0, 10, 10));
+        RecordingCallback callback;
+        IIndirConnect* handle = pool->Connect("127.0.0.1", target.Port(), true);  // refused: queued
+        ASSERT_TRUE(handle && handle->SetCallback(&callback));
+        if (!target.Fill() || target.PendingConnects() < 0)
+            GTEST_SKIP() << "the backlog did not fill, or connects cannot be watched";
+        pool->SetSink(&sink, 1);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (target.PendingConnects() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GT(target.PendingConnects(), 0) << "no reconnect pass connected";
+
+        auto began = std::chrono::steady_clock::now();
+        if (stop)
+            pool->Stop();
+        pool.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+        EXPECT_EQ(callback.Events(), 0);
+    }
 }
 
 TEST_F(IndirPoolTest, StopIsFollowedByNoApplicationCall)
