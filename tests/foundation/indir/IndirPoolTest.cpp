@@ -125,6 +125,21 @@ protected:
         return *link && callback.WaitConnects(1, kWaitMs) ? handle : nullptr;
     }
 
+    // A handle on a connection to hall whose link the hall dropped before any call-back was set,
+    // once the pool has seen the close; null when that did not happen in time.
+    IIndirConnect* ConnectAndLoseLinkBeforeCallBack(IIndirPool& pool, HallSim& hall)
+    {
+        IIndirConnect* handle = pool.Connect("127.0.0.1", hall.Port(), false);
+        SimLink* link = handle ? hall.WaitLink(0, kWaitMs) : nullptr;
+        if (!link)
+            return nullptr;
+        StderrWatch errors;
+        link->Drop();
+        bool seen =
+            errors.WaitFor("INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n", 1, kWaitMs);
+        return seen ? handle : nullptr;
+    }
+
     AcceptingSink sink;
 };
 
@@ -261,17 +276,8 @@ TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsSetIsReportedOnceItIsSet)
     HallSim hall(keys);
     ASSERT_TRUE(hall.Start());
     auto pool = MakePool(&sink);
-    IIndirConnect* handle = pool->Connect("127.0.0.1", hall.Port(), false);
+    IIndirConnect* handle = ConnectAndLoseLinkBeforeCallBack(*pool, hall);
     ASSERT_TRUE(handle);
-    SimLink* link = hall.WaitLink(0, kWaitMs);
-    ASSERT_TRUE(link);
-    {
-        StderrWatch errors;
-        link->Drop();
-        // The close reaches the pool before the call-back is set.
-        EXPECT_TRUE(errors.WaitFor("INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n", 1,
-                                   kWaitMs));
-    }
     size_t clients = CIndirClient::FreeList().FreeCount();
     RecordingCallback callback;
     ASSERT_TRUE(handle->SetCallback(&callback));  // the handle is still valid
@@ -293,16 +299,8 @@ TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsReleasedWhenTheHandleIsClosed)
     HallSim hall(keys);
     ASSERT_TRUE(hall.Start());
     auto pool = MakePool(&sink);
-    IIndirConnect* handle = pool->Connect("127.0.0.1", hall.Port(), false);
+    IIndirConnect* handle = ConnectAndLoseLinkBeforeCallBack(*pool, hall);
     ASSERT_TRUE(handle);
-    SimLink* link = hall.WaitLink(0, kWaitMs);
-    ASSERT_TRUE(link);
-    {
-        StderrWatch errors;
-        link->Drop();
-        ASSERT_TRUE(errors.WaitFor("INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n", 1,
-                                   kWaitMs));
-    }
     size_t clients = CIndirClient::FreeList().FreeCount();
     size_t handles = CIndirConnect::FreeList().FreeCount();
     handle->Close();
