@@ -7,6 +7,7 @@
 #include "WindowHost.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <mutex>
 
 namespace {
@@ -24,31 +25,50 @@ QMessageBox::Icon IconOf(UINT type)
     }
 }
 
+// The answer of a box that went without a click (its owner was destroyed under it, or the
+// application is quitting): nothing is taken as confirmed.
+int Unanswered(UINT type)
+{
+    switch (type & 0x0F) {
+    case MB_OKCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+    }
+}
+
 int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
 {
     CWindowHost* host = CWindowHost::FromHwnd(owner);
-    QMessageBox box(IconOf(type), FromGbk(caption), FromGbk(text), QMessageBox::NoButton,
-                    host ? host->window() : nullptr);
-    box.setTextFormat(Qt::PlainText);
-    box.setEnabled(true);  // its owner may be disabled by a modal dialog
+    // Made on the heap and watched: the box is a child of the owner's window, which may be
+    // destroyed and deleted (taking the box with it) while the box runs its loop.
+    QPointer<QMessageBox> box = new QMessageBox(IconOf(type), FromGbk(caption), FromGbk(text),
+                                                QMessageBox::NoButton, host ? host->window() : nullptr);
+    box->setTextFormat(Qt::PlainText);
+    box->setEnabled(true);  // its owner may be disabled by a modal dialog
     switch (type & 0x0F) {
     case MB_OKCANCEL:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setEscapeButton(QMessageBox::Cancel);
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->setEscapeButton(QMessageBox::Cancel);
         break;
     case MB_YESNO:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     default:
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
         break;
     }
-    switch (box.exec()) {
+    box->exec();
+    if (!box)
+        return Unanswered(type);
+    QMessageBox::StandardButton clicked = box->standardButton(box->clickedButton());
+    delete box;
+    switch (clicked) {
+    case QMessageBox::Ok: return IDOK;
     case QMessageBox::Cancel: return IDCANCEL;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
-    default: return IDOK;
+    default: return Unanswered(type);
     }
 }
 }  // namespace
@@ -70,6 +90,9 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     }
     if (box)
         return box(owner, shownText, shownCaption, type);
+    // A box may come before the program's first window: on the application's thread that
+    // starts the layer (elsewhere it does nothing), so the box is shown rather than answered 0.
+    WinLayerInit();
     return static_cast<int>(
         RunOnUiThread([&]() -> LRESULT { return ShowBox(owner, shownText, shownCaption, type); }));
 }

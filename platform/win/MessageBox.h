@@ -3,7 +3,10 @@
 
 // Stands in for the system message box. Safe from any thread: the box always appears on the
 // UI thread, and the caller waits for the answer (0 once shut-down has begun). While it is
-// shown the UI thread keeps serving sends from other threads.
+// shown the UI thread keeps serving sends from other threads. A box whose owner is destroyed
+// while it shows goes with it, answered as not confirmed (IDOK, IDCANCEL or IDNO by type).
+// Before the application's thread has shown a box or made a window, a box asked for on another
+// thread answers 0, as nobody runs the windows yet.
 
 #include "WinDefs.h"
 

@@ -181,7 +181,15 @@ void AnswerSendsTo(HWND hwnd)
 
 void PumpSentMessages()
 {
-    for (;;) {
+    // Serves the sends queued so far: threads that send again at once would otherwise keep
+    // the caller here for good (a wait on the UI thread would never look at its event again).
+    // Each later send has written its own wake-up, so none is left behind.
+    size_t count;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        count = g_queue.size();
+    }
+    for (; count > 0; --count) {
         std::shared_ptr<PendingSend> send;
         {
             std::lock_guard<std::mutex> lock(g_lock);

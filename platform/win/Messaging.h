@@ -22,7 +22,8 @@ BOOL IsWindow(HWND hwnd);
 
 // True on the thread that runs the windows.
 bool IsUiThread();
-// Serves every send waiting for the UI thread. Called on the UI thread only.
+// Serves the sends waiting for the UI thread when it is called (later ones wait for the next
+// call, so senders that never pause cannot hold it). Called on the UI thread only.
 void PumpSentMessages();
 
 // Makes the calling thread the UI thread and starts serving sends (WinLayerInit calls it,

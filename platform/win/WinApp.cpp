@@ -7,6 +7,7 @@
 #include "foundation/base/MessageBoxHook.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <string>
 
 namespace {
@@ -21,7 +22,9 @@ void ShowFoundationMessage(const char* text, const char* caption)
 
 void WinLayerInit()
 {
-    if (IsUiThread() || !QCoreApplication::instance())
+    // Only the thread that owns the application object can run the windows.
+    if (IsUiThread() || !QCoreApplication::instance() ||
+        QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     StartMessaging();
     SetMessageBoxHook(&ShowFoundationMessage);

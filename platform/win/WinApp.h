@@ -7,8 +7,8 @@ class CWnd;
 
 // Makes the calling thread (which owns the QApplication) the UI thread: sends from other
 // threads are served from then on, foundation waits on it pump them, and the foundation's
-// message box shows the layer's. Creating a window calls it; calling it again, or before the
-// application object exists, does nothing.
+// message box shows the layer's. Creating a window or showing a message box calls it; calling
+// it again, before the application object exists, or on another thread, does nothing.
 void WinLayerInit();
 // Begins shut-down: waiting and later cross-thread sends return 0. Also runs when the
 // application is about to quit.

@@ -304,7 +304,7 @@ void CWindowHost::Destroy()
     std::vector<CWnd*> attached;
     attached.swap(m_attached);
     for (CWnd* wnd : attached)
-        wnd->m_hWnd = nullptr;
+        StoreHandle(wnd->m_hWnd, nullptr);
     hide();
     // Deleted later: the window may be destroyed from inside one of its own events.
     deleteLater();

@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +102,17 @@ private:
     QSize m_reportedSize{-1, -1};
     QPoint m_reportedPos{INT32_MIN, INT32_MIN};
 };
+
+// A window object's handle, which other threads read in CWnd::SendMessage and PostMessage:
+// the layer stores it, and those reads load it, atomically.
+inline HWND LoadHandle(const HWND& slot)
+{
+    return std::atomic_ref<HWND>(const_cast<HWND&>(slot)).load();
+}
+inline void StoreHandle(HWND& slot, HWND value)
+{
+    std::atomic_ref<HWND>(slot).store(value);
+}
 
 // The message being handled on this thread (for CWnd::Default).
 const MSG& CurrentMessage();

@@ -82,7 +82,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char*, const char* windowName, DWORD st
     host->SetDisabled((style & WS_DISABLED) != 0);
     // Hidden for good until shown: Qt would otherwise show a child along with its parent.
     host->setVisible(false);
-    m_hWnd = host->m_hWnd;
+    StoreHandle(m_hWnd, host->m_hWnd);
     m_routed = true;
     host->m_wnd = this;
     host->m_attached.insert(host->m_attached.begin(), this);
@@ -121,7 +121,7 @@ BOOL CWnd::Attach(HWND hwnd)
     CWindowHost* host = CWindowHost::FromHwnd(hwnd);
     if (!host || m_hWnd)
         return FALSE;
-    m_hWnd = hwnd;
+    StoreHandle(m_hWnd, hwnd);
     host->m_attached.push_back(this);
     return TRUE;
 }
@@ -135,7 +135,7 @@ HWND CWnd::Detach()
         if (m_routed && host->m_wnd == this)
             host->m_wnd = m_super;
     }
-    m_hWnd = nullptr;
+    StoreHandle(m_hWnd, nullptr);
     m_routed = false;
     m_super = nullptr;
     return hwnd;
@@ -146,7 +146,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     CWindowHost* host = CWindowHost::FromHwnd(hwnd);
     if (!host || m_hWnd)
         return FALSE;
-    m_hWnd = hwnd;
+    StoreHandle(m_hWnd, hwnd);
     m_super = host->m_wnd;
     m_routed = true;
     host->m_wnd = this;
@@ -242,12 +242,12 @@ void CWnd::PostNcDestroy() {}
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    return ::SendMessage(m_hWnd, message, wParam, lParam);
+    return ::SendMessage(LoadHandle(m_hWnd), message, wParam, lParam);
 }
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    return ::PostMessage(m_hWnd, message, wParam, lParam);
+    return ::PostMessage(LoadHandle(m_hWnd), message, wParam, lParam);
 }
 
 CWnd* CWnd::GetParent() const

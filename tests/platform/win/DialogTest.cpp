@@ -6,8 +6,12 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
 
+#include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTimer>
+#include <thread>
 
 namespace {
 class CTestDialog : public CDialog {
@@ -160,4 +164,40 @@ TEST_F(WinTest, AKeyTakenByTheDialogManagerMakesNoCharacter)
     QApplication::sendEvent(dialog.GetWidget(), &letter);
     EXPECT_EQ(dialog.oks, 1);
     EXPECT_EQ(dialog.chars, std::vector<WPARAM>{'x'});
+}
+
+TEST_F(WinTest, MessageBoxGoesWithItsDestroyedOwnerUnconfirmed)
+{
+    // While the box shows, a worker closes its owner: the box goes with the owner's window and
+    // nothing is taken as confirmed.
+    for (auto [type, expected] : {std::pair{UINT{MB_OK}, IDOK}, std::pair{UINT{MB_OKCANCEL}, IDCANCEL},
+                                  std::pair{UINT{MB_YESNO}, IDNO}}) {
+        CRecorderWnd owner;
+        ASSERT_TRUE(owner.CreateTop(CRect(0, 0, 300, 300), WS_VISIBLE));
+        const HWND ownerHwnd = owner.m_hWnd;
+        std::thread closer;
+        bool limitHit = false;
+        QElapsedTimer limit;
+        limit.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (!closer.joinable())
+                closer = std::thread([ownerHwnd] { SendMessage(ownerHwnd, WM_CLOSE); });
+            if (limit.elapsed() > 20000) {  // a limit, should not be needed
+                limitHit = true;
+                box->buttons().front()->click();
+            }
+        });
+        poll.start(5);
+        EXPECT_EQ(MessageBox(ownerHwnd, "等待", "标题", type), expected);
+        poll.stop();
+        ASSERT_TRUE(closer.joinable());
+        closer.join();
+        EXPECT_FALSE(limitHit);
+        EXPECT_FALSE(IsWindow(ownerHwnd));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }

@@ -1,6 +1,7 @@
 // Sending and posting across threads: every loop of the UI thread serves sends.
 #include "tests/support/WinTestApp.h"
 
+#include "foundation/base/ManualEvent.h"
 #include "foundation/base/NamedThread.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/MessageBox.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 constexpr UINT kAsk = WM_USER + 4096;
@@ -251,4 +253,83 @@ TEST_F(WinTest, SendIsServedInsideTheHandlerOfAnotherSend)
     EXPECT_EQ(first.result.load(), 99);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->result.load(), 2);
+}
+
+TEST_F(WinTest, WaitOnUiThreadEndsWhileOtherThreadsKeepSending)
+{
+    // Three threads send without pause to a window whose handler takes a while, so one of them
+    // is always queued. A foundation wait on the UI thread serves them between its slices and
+    // must still see its event.
+    AnsweringWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    std::atomic<int> served{0};
+    auto answer = wnd.handler;
+    wnd.handler = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == kAsk) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++served;
+        }
+        return answer(message, wParam, lParam);
+    };
+    std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 3; ++i)
+        senders.emplace_back([&] {
+            ++started;
+            while (!stop)
+                SendMessage(wnd.m_hWnd, kAsk, 1, 0);
+        });
+    while (started < 3)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The event is set once the wait has served some sends; past a generous limit the senders
+    // are stopped, which ends even a wait that never looks at its event again.
+    CManualEvent event;
+    std::atomic<bool> waitEnded{false};
+    std::atomic<bool> hadToStopSenders{false};
+    std::thread helper([&] {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!waitEnded && std::chrono::steady_clock::now() < limit) {
+            if (served >= 20)
+                event.Set();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!waitEnded) {
+            hadToStopSenders = true;
+            stop = true;
+        }
+    });
+    EXPECT_TRUE(event.Wait(60000));
+    waitEnded = true;
+    helper.join();
+    EXPECT_FALSE(hadToStopSenders);
+    // The window's end answers the senders still waiting; later sends return at once.
+    stop = true;
+    wnd.DestroyWindow();
+    for (auto& sender : senders)
+        sender.join();
+}
+
+TEST_F(WinTest, WindowObjectSendsFromAWorkerWhileTheWindowIsDestroyed)
+{
+    // The object's own SendMessage and PostMessage are used from other threads; the handle
+    // they read is let go by the UI thread (ThreadSanitizer checks the pair).
+    AnsweringWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::thread worker([&] {
+        while (!stop) {
+            if (wnd.SendMessage(kAsk, 1, 0) == 2)
+                ++answered;
+            wnd.PostMessage(WM_USER + 7, 0, 0);
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return answered >= 3; }));
+    wnd.DestroyWindow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop = true;
+    worker.join();
+    EXPECT_EQ(wnd.SendMessage(kAsk, 1, 0), 0);
 }
