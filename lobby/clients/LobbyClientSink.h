@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "LobbyLinkRecords.h"
 #include "controls/RoomPlayer.h"
+#include "lobby/protocol/LobbyLinkRecords.h"
 #include "lobby/protocol/LobbyRecords.h"
 
 class CLobbyClient;

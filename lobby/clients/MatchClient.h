@@ -5,12 +5,12 @@
 #include <map>
 #include <string>
 
-#include "EnterRoomRequest.h"
 #include "MatchClientSink.h"
-#include "RelayTarget.h"
 #include "ServerLink.h"
+#include "lobby/protocol/EnterRoomRequest.h"
 #include "lobby/protocol/IntRecords.h"
 #include "lobby/protocol/MatchSender.h"
+#include "lobby/protocol/RelayTarget.h"
 
 class CShellClient;
 

@@ -4,17 +4,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "EnterRoomRequest.h"
 #include "GameServerSink.h"
 #include "MainWindowPoster.h"
-#include "RelayTarget.h"
 #include "ServerLink.h"
 #include "lobby/protocol/GameSender.h"
 
 class CShellClient;
-
-template <> struct GameSendRecord<GameMsgId::EnterRoom> : EncodedSend<EnterRoomRequest, Serialize18004> {};
-template <> struct GameSendRecord<GameMsgId::Relay> : EncodedSend<RelayTarget, Serialize100> {};
 
 // OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time; so do the
 // forwards and relays to the room's game client. The senders are safe from any thread. The main

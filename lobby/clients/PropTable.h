@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "CoinLinkRecords.h"
+#include "lobby/protocol/CoinLinkRecords.h"
 
 // The 64-bit key of both tables: low zero-extended, high shifted up by 32, OR the sign
 // extension of low (a negative low half fills the high half with ones).

@@ -7,14 +7,10 @@
 #include "LinkClient.h"
 #include "MainWindowPoster.h"
 #include "MatchRoomSink.h"
-#include "ShellLinkRecords.h"
 #include "lobby/protocol/ShellSender.h"
 
 class CParvio;
 class CMatchClient;
-
-template <> struct ShellSendRecord<ShellMsgId::RoomInfo> : EncodedSend<ShellRoomInfo, Serialize20009> {};
-template <> struct ShellSendRecord<ShellMsgId::MatchInit> : EncodedSend<MatchInit, Serialize20010> {};
 
 // OnClose and OnMsg run on the pool's dispatcher thread, which also runs the server clients, so a
 // relay from the game client and a forward from a server never overlap. The senders are safe from

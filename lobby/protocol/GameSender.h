@@ -2,10 +2,12 @@
 #pragma once
 
 #include "ChatRecord.h"
+#include "EnterRoomRequest.h"
 #include "GameMsgId.h"
 #include "IntRecords.h"
 #include "LobbyRecords.h"
 #include "PlayerRecords.h"
+#include "RelayTarget.h"
 #include "RoomRecords.h"
 #include "TypedSender.h"
 
@@ -29,6 +31,8 @@ template <> struct GameSendRecord<GameMsgId::Signature> : EncodedSend<TextRecord
 template <> struct GameSendRecord<GameMsgId::FlowerExchange> : EncodedSend<FlowerExchange, Serialize28205> {};
 template <> struct GameSendRecord<GameMsgId::ShellReady> : RawIntSend {};
 template <> struct GameSendRecord<GameMsgId::ShellValue> : RawIntSend {};
+template <> struct GameSendRecord<GameMsgId::EnterRoom> : EncodedSend<EnterRoomRequest, Serialize18004> {};
+template <> struct GameSendRecord<GameMsgId::Relay> : EncodedSend<RelayTarget, Serialize100> {};
 
 // Safe from any thread (see CTypedSender). Each send logs "CParvio::SendProtocol" at debug level
 // before it sends; a record that does not fit logs "SendProtocol memcpy error" and returns false.

@@ -4,6 +4,7 @@
 #include "GameSender.h"
 #include "MatchRecords.h"
 #include "RelayBlob.h"
+#include "ShellLinkRecords.h"
 #include "ShellMsgId.h"
 
 // The record and writer of each id the lobby sends to a game client.
@@ -18,6 +19,8 @@ template <> struct ShellSendRecord<ShellMsgId::MatchStep> : EncodedSend<MatchSte
 template <> struct ShellSendRecord<ShellMsgId::GameResult> : EncodedSend<GameResult, Serialize18060> {};
 template <> struct ShellSendRecord<ShellMsgId::StandUp> : EncodedSend<FourIntRecord, Serialize28215> {};
 template <> struct ShellSendRecord<ShellMsgId::SignupNum> : RawIntSend {};
+template <> struct ShellSendRecord<ShellMsgId::RoomInfo> : EncodedSend<ShellRoomInfo, Serialize20009> {};
+template <> struct ShellSendRecord<ShellMsgId::MatchInit> : EncodedSend<MatchInit, Serialize20010> {};
 
 // Safe from any thread (see CTypedSender). Needs only the link's connection, connected or not;
 // a record that does not fit logs "SendProtocol memcpy error" and returns false.

@@ -1,7 +1,7 @@
 // The enter-room request (message 18004) sent first on a game-server or match link.
 #include "EnterRoomRequest.h"
 
-#include "lobby/protocol/RecordIo.h"
+#include "RecordIo.h"
 
 CBinaryStream& Serialize18004(CBinaryStream& stream, const EnterRoomRequest& record)
 {

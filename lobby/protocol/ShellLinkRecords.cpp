@@ -1,7 +1,7 @@
 // The records the lobby writes on the local link to a game client (20009, 20010).
 #include "ShellLinkRecords.h"
 
-#include "lobby/protocol/RecordIo.h"
+#include "RecordIo.h"
 
 using namespace recordio;
 

@@ -1,7 +1,7 @@
 // The real server's address that a client sends first (message 100) on a link through a relay.
 #include "RelayTarget.h"
 
-#include "lobby/protocol/RecordIo.h"
+#include "RecordIo.h"
 
 CBinaryStream& Serialize100(CBinaryStream& stream, const RelayTarget& record)
 {

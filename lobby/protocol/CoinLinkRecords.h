@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/stream/BinaryStream.h"
-#include "lobby/protocol/CoinRecords.h"
+#include "CoinRecords.h"
 
 // One mall item.
 struct PropInfo {

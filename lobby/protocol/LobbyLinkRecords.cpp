@@ -1,7 +1,7 @@
 // The records that only the lobby server link receives (25120, 25150, 25180, 25184).
 #include "LobbyLinkRecords.h"
 
-#include "lobby/protocol/RecordIo.h"
+#include "RecordIo.h"
 
 using namespace recordio;
 

@@ -1,7 +1,7 @@
 // The records that only the coin server link receives: shop items, bag lists and stock.
 #include "CoinLinkRecords.h"
 
-#include "lobby/protocol/RecordIo.h"
+#include "RecordIo.h"
 
 using namespace recordio;
 
