@@ -1,0 +1,112 @@
+// A script function with five integers, called through the kit beside a bare lua_pcall of it.
+#include <benchmark/benchmark.h>
+
+#include "platform/kit/UiKit.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// One kit state with the script file of a package; the function is the one both calls run.
+class BenchKit {
+public:
+    BenchKit()
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("hall-kit-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder / "XAR/Lottery/layout/callback");
+        const std::filesystem::path file = m_folder / "XAR/Lottery/layout/callback/callback.lua";
+        std::ofstream(file) << "function OnFive(a, b, c, d, e) last = a + b + c + d + e end\n";
+        const std::string path = file.string();
+        m_path.assign(path.begin(), path.end());
+        XLFS_Init();
+        XLUE_InitLoader(nullptr);
+        m_env = XLLRT_GetEnv(nullptr);
+        m_runtime = XLLRT_GetRuntime(m_env, nullptr);
+        m_state = XLLRT_GetLuaState(m_runtime);
+        // The bare call's function: the same one, taken from the file's environment once.
+        XL_LRT_CHUNK_HANDLE chunk = nullptr;
+        XLLRT_CreateChunkFromModule(u"", m_path.c_str(), "OnFive", &chunk);
+        XLLRT_PrepareChunk(m_runtime, chunk);
+        m_function = luaL_ref(m_state, LUA_REGISTRYINDEX);
+        XLLRT_ReleaseChunk(chunk);
+    }
+    ~BenchKit()
+    {
+        XLLRT_ReleaseRunTime(m_runtime);
+        XLLRT_ReleaseEnv(m_env);
+        XLUE_Uninit(nullptr);
+        XLUE_UninitLuaHost(nullptr);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    std::filesystem::path m_folder;
+    std::u16string m_path;
+    XL_LRT_ENV_HANDLE m_env = nullptr;
+    XL_LRT_RUNTIME_HANDLE m_runtime = nullptr;
+    lua_State* m_state = nullptr;
+    int m_function = LUA_NOREF;
+};
+
+BenchKit& Kit()
+{
+    static BenchKit kit;
+    return kit;
+}
+
+void PushFive(lua_State* state, int64_t i)
+{
+    for (int k = 0; k < 5; ++k)
+        lua_pushinteger(state, static_cast<lua_Integer>(i + k));
+}
+
+// The anchor: the function pushed from a registry reference and called with lua_pcall.
+void BM_BarePcall(benchmark::State& state)
+{
+    BenchKit& kit = Kit();
+    lua_State* L = kit.m_state;
+    int64_t i = 0;
+    for (auto _ : state) {
+        const int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, kit.m_function);
+        PushFive(L, ++i);
+        benchmark::DoNotOptimize(lua_pcall(L, 5, 0, 0));
+        lua_settop(L, top);
+    }
+}
+BENCHMARK(BM_BarePcall)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The lobby's whole call through the kit: chunk from the file path and function name, prepare,
+// five integers, the protected call with its traceback handler, the stack set back, release.
+void BM_KitCall(benchmark::State& state)
+{
+    BenchKit& kit = Kit();
+    lua_State* L = kit.m_state;
+    int64_t i = 0;
+    for (auto _ : state) {
+        XL_LRT_CHUNK_HANDLE chunk = nullptr;
+        if (XLLRT_CreateChunkFromModule(u"", kit.m_path.c_str(), "OnFive", &chunk) != 0 || !chunk) {
+            state.SkipWithError("no chunk");
+            break;
+        }
+        const int top = lua_gettop(L);
+        if (XLLRT_PrepareChunk(kit.m_runtime, chunk) == 0) {
+            PushFive(L, ++i);
+            benchmark::DoNotOptimize(XLLRT_LuaCall(L, 5, 0, kit.m_path.c_str()));
+        }
+        lua_settop(L, top);
+        XLLRT_ReleaseChunk(chunk);
+    }
+}
+BENCHMARK(BM_KitCall)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,290 @@
+// The kit's process-wide script host: the one Lua state, its files, objects, packages and errors.
+#include "KitHost.h"
+
+#include "KitSandbox.h"
+#include "KitScriptApi.h"
+
+#include "foundation/config/FileBytes.h"
+#include "foundation/util/PathUtil.h"
+#include "foundation/util/TextConv.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include <sys/stat.h>
+
+namespace {
+
+CKitHost* g_host = nullptr;
+
+// Registry keys of the kit's own tables.
+const char* const kInstancesKey = "uikit.instances";  // object name -> its script object
+
+// The message handler of every kit call: keeps the traceback for the last error and returns the
+// message (as text) unchanged.
+int Traceback(lua_State* state)
+{
+    if (!lua_isstring(state, 1)) {
+        lua_pushfstring(state, "(error object is a %s value)", luaL_typename(state, 1));
+        lua_replace(state, 1);
+    }
+    std::string text = "stack traceback:";
+    lua_Debug info;
+    constexpr int kMaxLevels = 22;
+    for (int level = 1; lua_getstack(state, level, &info); ++level) {
+        if (level > kMaxLevels) {
+            text += "\n\t...";
+            break;
+        }
+        lua_getinfo(state, "Snl", &info);
+        text += "\n\t";
+        text += info.short_src;
+        text += ":";
+        if (info.currentline > 0)
+            text += std::to_string(info.currentline) + ":";
+        if (*info.namewhat)
+            text += std::string(" in function '") + (info.name ? info.name : "?") + "'";
+        else if (*info.what == 'm')
+            text += " in main chunk";
+        else if (*info.what == 'C')
+            text += " ?";
+        else
+            text += std::string(" in function <") + info.short_src + ":" + std::to_string(info.linedefined) + ">";
+    }
+    if (CKitHost* host = CKitHost::ForState(state))
+        host->SetLastStack(text);
+    return 1;
+}
+
+// GetObject(name): the global object registered under the name, or nil.
+int GetObjectFunction(lua_State* state)
+{
+    CKitHost* host = CKitHost::ForState(state);
+    const char* name = lua_tostring(state, 1);
+    if (!host || !name)
+        return 0;
+    lua_getfield(state, LUA_REGISTRYINDEX, kInstancesKey);
+    lua_getfield(state, -1, name);
+    return 1;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+CKitHost* CKitHost::Instance()
+{
+    return g_host;
+}
+
+CKitHost* CKitHost::ForState(lua_State* state)
+{
+    if (!g_host || !state)
+        return nullptr;
+    // Coroutines share the main state's registry and globals.
+    return lua_topointer(state, LUA_GLOBALSINDEX) == lua_topointer(g_host->m_state, LUA_GLOBALSINDEX) ? g_host
+                                                                                                      : nullptr;
+}
+
+void CKitHost::Create()
+{
+    if (!g_host)
+        g_host = new CKitHost();
+}
+
+void CKitHost::Destroy()
+{
+    delete g_host;
+    g_host = nullptr;
+}
+
+CKitHost::CKitHost() : m_state(NewSandboxState())
+{
+    InstallGlobals();
+}
+
+CKitHost::~CKitHost()
+{
+    CloseScriptWindows();
+    lua_close(m_state);
+}
+
+void CKitHost::InstallGlobals()
+{
+    lua_newtable(m_state);
+    lua_setfield(m_state, LUA_REGISTRYINDEX, kInstancesKey);
+    lua_pushcfunction(m_state, GetObjectFunction);
+    lua_setfield(m_state, LUA_GLOBALSINDEX, "GetObject");
+    InstallScriptApi(m_state);
+    lua_pushcfunction(m_state, Traceback);
+    m_traceback = luaL_ref(m_state, LUA_REGISTRYINDEX);
+}
+
+int CKitHost::RegisterObject(const XLLRTGlobalObject& object)
+{
+    if (!object.objName || !*object.objName || !object.className || !object.methods)
+        return 1;
+    if (m_objects.count(object.objName))
+        return 2;
+    m_objects[object.objName] = object;
+    // One script object per name: a userdata holding the object's pointer, whose class table
+    // holds the methods. The class table cannot be read or replaced from scripts.
+    void* pointer = object.getObject ? object.getObject(object.userData) : nullptr;
+    lua_getfield(m_state, LUA_REGISTRYINDEX, kInstancesKey);
+    *static_cast<void**>(lua_newuserdata(m_state, sizeof(void*))) = pointer;
+    luaL_newmetatable(m_state, object.className);
+    lua_newtable(m_state);
+    for (const XLLRTObjectMethod* method = object.methods; method->name; ++method) {
+        lua_pushcfunction(m_state, method->func);
+        lua_setfield(m_state, -2, method->name);
+    }
+    lua_setfield(m_state, -2, "__index");
+    lua_pushboolean(m_state, 0);
+    lua_setfield(m_state, -2, "__metatable");
+    lua_setmetatable(m_state, -2);
+    lua_setfield(m_state, -2, object.objName);
+    lua_pop(m_state, 1);
+    return 0;
+}
+
+CKitHost::FileResult CKitHost::RunFile(const std::string& path, int* environment, std::string* error)
+{
+    auto cached = m_fileEnvs.find(path);
+    if (cached != m_fileEnvs.end()) {
+        *environment = cached->second;
+        return FileResult::Ran;
+    }
+    if (!IsRegularFile(path))
+        return FileResult::Missing;
+    std::string source;
+    if (!ReadFileBytes(path, &source)) {
+        *error = "cannot read " + path;
+        return FileResult::Failed;
+    }
+    const int top = lua_gettop(m_state);
+    if (!LoadSandboxedChunk(m_state, source, "@" + path, error))
+        return FileResult::Failed;
+    // The file's own environment: what it defines stays in it; globals read through.
+    lua_newtable(m_state);
+    lua_newtable(m_state);
+    lua_pushvalue(m_state, LUA_GLOBALSINDEX);
+    lua_setfield(m_state, -2, "__index");
+    lua_setmetatable(m_state, -2);
+    lua_pushvalue(m_state, -1);
+    lua_insert(m_state, top + 1);  // environment, chunk, environment
+    lua_setfenv(m_state, -2);
+    if (Call(m_state, 0, 0) != 0) {
+        *error = m_lastErrorUtf8;
+        lua_settop(m_state, top);
+        return FileResult::Failed;
+    }
+    *environment = luaL_ref(m_state, LUA_REGISTRYINDEX);
+    m_fileEnvs[path] = *environment;
+    lua_settop(m_state, top);
+    return FileResult::Ran;
+}
+
+CKitHost::FileResult CKitHost::RunFile(const std::u16string& path, int* environment, std::string* error)
+{
+    auto known = m_givenPathEnvs.find(path);
+    if (known != m_givenPathEnvs.end()) {
+        *environment = known->second;
+        return FileResult::Ran;
+    }
+    std::string gbk;
+    WideToAnsi(path.data(), path.size(), &gbk);
+    FileResult result = RunFile(ExistingPath(gbk), environment, error);
+    if (result == FileResult::Ran)
+        m_givenPathEnvs[path] = *environment;
+    return result;
+}
+
+int CKitHost::Call(lua_State* state, int nargs, int nresults)
+{
+    const int base = lua_gettop(state) - nargs;
+    lua_rawgeti(state, LUA_REGISTRYINDEX, m_traceback);
+    lua_insert(state, base);
+    m_lastStack.clear();
+    const int result = lua_pcall(state, nargs, nresults, base);
+    lua_remove(state, base);
+    if (result != 0) {
+        size_t length = 0;
+        const char* message = lua_tolstring(state, -1, &length);
+        std::string text = message ? std::string(message, length) : std::string("unknown error");
+        lua_pop(state, 1);
+        SetLastError(m_lastStack.empty() ? text : text + "\n" + m_lastStack);
+    }
+    return result;
+}
+
+void CKitHost::SetLastError(const std::string& utf8Error)
+{
+    m_lastErrorUtf8 = utf8Error;
+    m_lastError = Utf8ToAnsi(utf8Error);
+}
+
+void CKitHost::ReportError(const std::string& context, const std::string& error, const std::string& stack)
+{
+    if (!m_errorHandler)
+        return;
+    std::u16string wideContext, wideError, wideStack;
+    Utf8ToWide(context.data(), context.size(), &wideContext);
+    Utf8ToWide(error.data(), error.size(), &wideError);
+    Utf8ToWide(stack.data(), stack.size(), &wideStack);
+    m_errorHandler(m_state, wideContext.empty() ? nullptr : wideContext.c_str(), wideError.c_str(),
+                   wideStack.empty() ? nullptr : wideStack.c_str());
+}
+
+void CKitHost::RunCallback(int reference, const std::function<int(lua_State*)>& push, const std::string& context,
+                           bool* returnedFalse)
+{
+    const int top = lua_gettop(m_state);
+    lua_rawgeti(m_state, LUA_REGISTRYINDEX, reference);
+    const int nargs = push ? push(m_state) : 0;
+    if (Call(m_state, nargs, 1) != 0) {
+        const std::string error = m_lastErrorUtf8;
+        const std::string stack = m_lastStack;
+        ReportError(context, error, stack);
+    } else if (returnedFalse) {
+        *returnedFalse = lua_isboolean(m_state, -1) && !lua_toboolean(m_state, -1);
+    }
+    lua_settop(m_state, top);
+}
+
+int CKitHost::LoadPackage(const std::string& name)
+{
+    // A package is a folder of its own directly under a search path.
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+        return 1;
+    if (m_packages.count(name))
+        return 0;
+    for (const std::string& searchPath : m_searchPaths) {
+        const std::string entry = FindPathNoCase(searchPath + "/" + name + "/onload.lua");
+        if (!IsRegularFile(entry))
+            continue;
+        m_packages[name] = entry.substr(0, entry.rfind('/'));
+        std::string error;
+        int environment = LUA_NOREF;
+        if (RunFile(entry, &environment, &error) == FileResult::Ran)
+            return 0;
+        m_packages.erase(name);
+        // The stack traceback is part of the error text already.
+        ReportError(entry, error, std::string());
+        return 2;
+    }
+    return 1;
+}
+
+std::string CKitHost::PackageFolderOf(const std::string& filePath) const
+{
+    for (const auto& [name, folder] : m_packages)
+        if (filePath.size() > folder.size() && filePath.compare(0, folder.size(), folder) == 0 &&
+            filePath[folder.size()] == '/')
+            return folder;
+    return std::string();
+}

@@ -1,0 +1,94 @@
+// The kit's process-wide script host: the one Lua state, its files, objects, packages and errors.
+#pragma once
+
+// Internal to the kit. UI thread only: every script runs on the UI thread.
+
+#include "UiKit.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <string>
+#include <vector>
+
+struct KitEnv {
+    long refs = 0;
+};
+struct KitRuntime {
+    long refs = 0;
+};
+struct KitChunk {
+    int environment;       // registry reference of the file's environment; LUA_NOREF when it failed
+    std::string function;
+    std::string failure;   // UTF-8 error of a file that failed to load or run
+};
+
+class CKitHost {
+public:
+    // The host, or null before XLUE_InitLoader and after XLUE_UninitLuaHost.
+    static CKitHost* Instance();
+    // The host of a state: null unless it is the kit's state (or one of its coroutines).
+    static CKitHost* ForState(lua_State* state);
+    static void Create();
+    static void Destroy();
+
+    lua_State* State() const { return m_state; }
+    KitEnv& Env() { return m_env; }
+    KitRuntime& Runtime() { return m_runtime; }
+
+    int RegisterObject(const XLLRTGlobalObject& object);
+
+    enum class FileResult { Ran, Missing, Failed };
+    // Runs the file once (later calls find it cached): on Ran, *environment is the registry
+    // reference of its environment; on Failed, *error holds the UTF-8 error text.
+    FileResult RunFile(const std::string& path, int* environment, std::string* error);
+    // The same by the path a program gave (wide, any separators and letter case), remembered
+    // once the file ran so that later chunks of it are found without touching the disk.
+    FileResult RunFile(const std::u16string& path, int* environment, std::string* error);
+
+    // lua_pcall on the state (the kit's or a coroutine of it) with the traceback handler;
+    // non-zero sets the last error and leaves nothing.
+    int Call(lua_State* state, int nargs, int nresults);
+    // Hands an error of a script the kit ran on its own to the script-error call-back.
+    void ReportError(const std::string& context, const std::string& error, const std::string& stack);
+    // Calls the registered function with the arguments push() pushed (it returns their count);
+    // a failure goes to the script-error call-back with the context. The stack is left as found.
+    // *returnedFalse (when given) tells whether the function returned false.
+    void RunCallback(int reference, const std::function<int(lua_State*)>& push, const std::string& context,
+                     bool* returnedFalse = nullptr);
+
+    void SetLastError(const std::string& utf8Error);
+    const std::string& LastError() const { return m_lastError; }
+    const std::string& LastStack() const { return m_lastStack; }
+    void SetLastStack(const std::string& stack) { m_lastStack = stack; }
+    void SetErrorHandler(XLLRT_ErrorHandler handler) { m_errorHandler = handler; }
+
+    void AddSearchPath(const std::string& path) { m_searchPaths.push_back(path); }
+    int LoadPackage(const std::string& name);
+    // The folder of the package whose file is running or was named (file-system form, no "/" at
+    // the end); empty when the path is in no loaded package.
+    std::string PackageFolderOf(const std::string& filePath) const;
+
+private:
+    CKitHost();
+    ~CKitHost();
+    void InstallGlobals();
+
+    lua_State* m_state = nullptr;
+    KitEnv m_env;
+    KitRuntime m_runtime;
+    XLLRT_ErrorHandler m_errorHandler = nullptr;
+    std::map<std::string, XLLRTGlobalObject> m_objects;
+    std::map<std::string, int> m_fileEnvs;          // path -> registry reference of its environment
+    std::unordered_map<std::u16string, int> m_givenPathEnvs;  // the same by the paths programs gave
+    int m_traceback = LUA_NOREF;                     // registry reference of the message handler
+    std::vector<std::string> m_searchPaths;          // file-system form
+    std::map<std::string, std::string> m_packages;   // name -> folder
+    std::string m_lastError;                         // GBK, for XLLRT_GetLastError
+    std::string m_lastErrorUtf8;
+    std::string m_lastStack;                         // UTF-8, set by the traceback handler
+};

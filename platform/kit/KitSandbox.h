@@ -1,0 +1,20 @@
+// The restricted script state of the kit and the loading of script files into it.
+#pragma once
+
+// UI packages can be replaced by a live update: their scripts get the base, string, table and
+// math libraries only (no io, os, package or debug, no function that loads code or modules),
+// and reach files or commands only through the objects the programs register.
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <string>
+
+// A new state with the restricted libraries open. Close it with lua_close.
+lua_State* NewSandboxState();
+
+// Compiles source text (a first line starting with "#" is skipped, its line end kept) and pushes
+// the function; precompiled chunks are refused. False with the UTF-8 error text, nothing pushed.
+bool LoadSandboxedChunk(lua_State* state, const std::string& source, const std::string& chunkName,
+                        std::string* error);

@@ -1,0 +1,921 @@
+// The calls UI package scripts make on the kit: the "ui" table of windows, controls, timers and boxes.
+#include "KitScriptApi.h"
+
+#include "KitHost.h"
+#include "KitWindow.h"
+
+#include "foundation/util/PathUtil.h"
+#include "platform/win/GbkText.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Wnd.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QValidator>
+#include <map>
+#include <vector>
+
+namespace {
+
+const char* const kWidgetMeta = "uikit.widget";
+
+// The script functions one control or window holds, by event name; released with it.
+class CKitBinding : public QObject {
+public:
+    explicit CKitBinding(QObject* owner) : QObject(owner) {}
+    ~CKitBinding() override
+    {
+        CKitHost* host = CKitHost::Instance();
+        for (auto& [event, reference] : m_handlers)
+            if (host)
+                luaL_unref(host->State(), LUA_REGISTRYINDEX, reference);
+    }
+    void Set(const std::string& event, int reference)
+    {
+        Drop(event);
+        m_handlers[event] = reference;
+    }
+    void Drop(const std::string& event)
+    {
+        auto found = m_handlers.find(event);
+        if (found == m_handlers.end())
+            return;
+        if (CKitHost* host = CKitHost::Instance())
+            luaL_unref(host->State(), LUA_REGISTRYINDEX, found->second);
+        m_handlers.erase(found);
+    }
+    // Runs the event's function with the arguments push() pushes; nothing without one. True
+    // when the function returned false.
+    bool Fire(const std::string& event, const std::function<int(lua_State*)>& push = nullptr)
+    {
+        auto found = m_handlers.find(event);
+        CKitHost* host = CKitHost::Instance();
+        if (found == m_handlers.end() || !host)
+            return false;
+        // The function may close this control: nothing here is used after the call.
+        bool returnedFalse = false;
+        host->RunCallback(found->second, push, event, &returnedFalse);
+        return returnedFalse;
+    }
+
+private:
+    std::map<std::string, int> m_handlers;
+};
+
+CKitBinding* BindingOf(QObject* object)
+{
+    // The binding has no meta-object of its own, so Qt's typed lookups cannot tell it apart.
+    for (QObject* child : object->children())
+        if (auto* binding = dynamic_cast<CKitBinding*>(child))
+            return binding;
+    return nullptr;
+}
+
+// A picture control: draws a QImage scaled into its rectangle.
+class CKitImage : public QWidget {
+public:
+    using QWidget::QWidget;
+    void SetImage(const QImage& image)
+    {
+        m_image = image;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_image.isNull())
+            return;
+        QPainter painter(this);
+        painter.drawImage(rect(), m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+// An edit's limit in GBK bytes, the unit the programs' records count in.
+class CGbkLimitValidator : public QValidator {
+public:
+    CGbkLimitValidator(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
+    State validate(QString& input, int&) const override
+    {
+        return static_cast<int>(ToGbk(input).size()) <= m_limit ? Acceptable : Invalid;
+    }
+
+private:
+    int m_limit;
+};
+
+// Every window the scripts made, destroyed at the kit's shut-down.
+std::vector<QPointer<CKitWindow>> g_windows;
+
+struct KitTimer {
+    QTimer* timer;
+    int reference;
+    bool repeating;
+};
+std::map<int, KitTimer> g_timers;
+int g_nextTimerId = 1;
+
+// ---- Values between Lua and Qt ---------------------------------------------------------------
+
+QString ToQString(lua_State* state, int index)
+{
+    size_t length = 0;
+    const char* text = lua_tolstring(state, index, &length);
+    return text ? QString::fromUtf8(text, static_cast<qsizetype>(length)) : QString();
+}
+
+void PushQString(lua_State* state, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    lua_pushlstring(state, utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+int IntField(lua_State* state, int table, const char* name, int fallback)
+{
+    lua_getfield(state, table, name);
+    const int value = lua_isnumber(state, -1) ? static_cast<int>(lua_tointeger(state, -1)) : fallback;
+    lua_pop(state, 1);
+    return value;
+}
+
+bool BoolField(lua_State* state, int table, const char* name)
+{
+    lua_getfield(state, table, name);
+    const bool value = lua_toboolean(state, -1);
+    lua_pop(state, 1);
+    return value;
+}
+
+bool TextField(lua_State* state, int table, const char* name, QString* out)
+{
+    lua_getfield(state, table, name);
+    const bool present = lua_isstring(state, -1);
+    if (present)
+        *out = ToQString(state, -1);
+    lua_pop(state, 1);
+    return present;
+}
+
+// ---- Script objects for controls -------------------------------------------------------------
+
+void PushWidget(lua_State* state, QWidget* widget)
+{
+    new (lua_newuserdata(state, sizeof(QPointer<QWidget>))) QPointer<QWidget>(widget);
+    luaL_getmetatable(state, kWidgetMeta);
+    lua_setmetatable(state, -2);
+}
+
+// The control behind argument 1; null when it is gone (its methods then do nothing).
+QWidget* CheckWidget(lua_State* state)
+{
+    auto* pointer = static_cast<QPointer<QWidget>*>(luaL_checkudata(state, 1, kWidgetMeta));
+    return pointer->data();
+}
+
+template <typename T>
+T* CheckKind(lua_State* state, const char* what)
+{
+    QWidget* widget = CheckWidget(state);
+    if (!widget)
+        return nullptr;
+    T* typed = dynamic_cast<T*>(widget);
+    if (!typed)
+        luaL_error(state, "this control is not %s", what);
+    return typed;
+}
+
+int WidgetGc(lua_State* state)
+{
+    static_cast<QPointer<QWidget>*>(lua_touserdata(state, 1))->~QPointer<QWidget>();
+    return 0;
+}
+
+// Stores the function at the index as the handler of the event (nil removes it).
+void SetHandler(lua_State* state, QObject* object, const std::string& event, int index)
+{
+    CKitBinding* binding = BindingOf(object);
+    if (!binding)
+        return;
+    if (lua_isfunction(state, index)) {
+        lua_pushvalue(state, index);
+        binding->Set(event, luaL_ref(state, LUA_REGISTRYINDEX));
+    } else {
+        binding->Drop(event);
+    }
+}
+
+void SetHandlersFromOptions(lua_State* state, QObject* object, int options, std::initializer_list<const char*> events)
+{
+    for (const char* event : events) {
+        lua_getfield(state, options, event);
+        if (lua_isfunction(state, -1))
+            SetHandler(state, object, event, lua_gettop(state));
+        lua_pop(state, 1);
+    }
+}
+
+// Picture files come from the calling script's package folder, by a relative path that stays in it.
+QImage LoadPackageImage(lua_State* state, const QString& relative)
+{
+    CKitHost* host = CKitHost::ForState(state);
+    lua_Debug info;
+    std::string folder;
+    for (int level = 1; host && folder.empty() && lua_getstack(state, level, &info); ++level) {
+        lua_getinfo(state, "S", &info);
+        if (info.source[0] == '@')
+            folder = host->PackageFolderOf(info.source + 1);
+    }
+    const std::string name = relative.toStdString();
+    if (folder.empty() || name.empty() || name[0] == '/' || name.find("..") != std::string::npos)
+        return QImage();
+    return QImage(QString::fromStdString(FindPathNoCase(folder + "/" + ToSlashes(name))));
+}
+
+// ---- Creating controls -----------------------------------------------------------------------
+
+// Places a new control of the window (argument 1) by the options table (argument 2).
+template <typename T>
+T* NewControl(lua_State* state, CKitWindow** windowOut)
+{
+    CKitWindow* window = CheckKind<CKitWindow>(state, "a window");
+    luaL_checktype(state, 2, LUA_TTABLE);
+    if (!window)
+        return nullptr;
+    T* control = new T(window->Content());
+    new CKitBinding(control);
+    control->setGeometry(IntField(state, 2, "x", 0), IntField(state, 2, "y", 0), IntField(state, 2, "w", 80),
+                         IntField(state, 2, "h", 22));
+    control->setVisible(!BoolField(state, 2, "hidden"));
+    control->setEnabled(!BoolField(state, 2, "disabled"));
+    if (windowOut)
+        *windowOut = window;
+    return control;
+}
+
+int NewLabel(lua_State* state)
+{
+    auto* label = NewControl<QLabel>(state, nullptr);
+    if (!label)
+        return 0;
+    QString text;
+    TextField(state, 2, "text", &text);
+    label->setText(text);
+    label->setWordWrap(BoolField(state, 2, "wrap"));
+    PushWidget(state, label);
+    return 1;
+}
+
+void ApplyLimit(QLineEdit* edit, int limit)
+{
+    if (limit <= 0) {
+        edit->setValidator(nullptr);
+        return;
+    }
+    edit->setValidator(new CGbkLimitValidator(limit, edit));
+    QString text = edit->text();
+    while (static_cast<int>(ToGbk(text).size()) > limit)
+        text.chop(1);
+    edit->setText(text);
+}
+
+int NewEdit(lua_State* state)
+{
+    auto* edit = NewControl<QLineEdit>(state, nullptr);
+    if (!edit)
+        return 0;
+    QString text;
+    TextField(state, 2, "text", &text);
+    edit->setText(text);
+    if (BoolField(state, 2, "password"))
+        edit->setEchoMode(QLineEdit::Password);
+    edit->setReadOnly(BoolField(state, 2, "readonly"));
+    ApplyLimit(edit, IntField(state, 2, "limit", 0));
+    SetHandlersFromOptions(state, edit, 2, {"onchange", "onenter"});
+    CKitBinding* binding = BindingOf(edit);
+    QObject::connect(edit, &QLineEdit::textEdited, binding, [binding](const QString& now) {
+        binding->Fire("onchange", [now](lua_State* s) {
+            PushQString(s, now);
+            return 1;
+        });
+    });
+    QObject::connect(edit, &QLineEdit::returnPressed, binding, [binding] { binding->Fire("onenter"); });
+    PushWidget(state, edit);
+    return 1;
+}
+
+int NewButton(lua_State* state)
+{
+    auto* button = NewControl<QPushButton>(state, nullptr);
+    if (!button)
+        return 0;
+    QString text;
+    TextField(state, 2, "text", &text);
+    button->setText(text);
+    button->setAutoDefault(false);
+    SetHandlersFromOptions(state, button, 2, {"onclick"});
+    CKitBinding* binding = BindingOf(button);
+    QObject::connect(button, &QPushButton::clicked, binding, [binding] { binding->Fire("onclick"); });
+    PushWidget(state, button);
+    return 1;
+}
+
+int NewCheckBox(lua_State* state)
+{
+    auto* box = NewControl<QCheckBox>(state, nullptr);
+    if (!box)
+        return 0;
+    QString text;
+    TextField(state, 2, "text", &text);
+    box->setText(text);
+    box->setChecked(BoolField(state, 2, "checked"));
+    SetHandlersFromOptions(state, box, 2, {"onclick"});
+    CKitBinding* binding = BindingOf(box);
+    QObject::connect(box, &QCheckBox::clicked, binding, [binding](bool checked) {
+        binding->Fire("onclick", [checked](lua_State* s) {
+            lua_pushboolean(s, checked);
+            return 1;
+        });
+    });
+    PushWidget(state, box);
+    return 1;
+}
+
+void FillItems(lua_State* state, int options, const std::function<void(const QString&)>& add)
+{
+    lua_getfield(state, options, "items");
+    if (lua_istable(state, -1))
+        for (int i = 1;; ++i) {
+            lua_rawgeti(state, -1, i);
+            if (lua_isnil(state, -1)) {
+                lua_pop(state, 1);
+                break;
+            }
+            add(ToQString(state, -1));
+            lua_pop(state, 1);
+        }
+    lua_pop(state, 1);
+}
+
+// A selection handed to scripts: 1-based, 0 for none.
+std::function<int(lua_State*)> PushSelection(int row, const QString& text)
+{
+    return [row, text](lua_State* s) {
+        lua_pushinteger(s, row + 1);
+        PushQString(s, text);
+        return 2;
+    };
+}
+
+int NewComboBox(lua_State* state)
+{
+    auto* combo = NewControl<QComboBox>(state, nullptr);
+    if (!combo)
+        return 0;
+    combo->setEditable(BoolField(state, 2, "editable"));
+    FillItems(state, 2, [combo](const QString& item) { combo->addItem(item); });
+    combo->setCurrentIndex(IntField(state, 2, "selected", combo->count() ? 1 : 0) - 1);
+    QString text;
+    if (combo->isEditable() && TextField(state, 2, "text", &text))
+        combo->setEditText(text);
+    SetHandlersFromOptions(state, combo, 2, {"onselect"});
+    CKitBinding* binding = BindingOf(combo);
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), binding, [binding, combo](int row) {
+        binding->Fire("onselect", PushSelection(row, combo->itemText(row)));
+    });
+    PushWidget(state, combo);
+    return 1;
+}
+
+int NewList(lua_State* state)
+{
+    auto* list = NewControl<QListWidget>(state, nullptr);
+    if (!list)
+        return 0;
+    FillItems(state, 2, [list](const QString& item) { list->addItem(item); });
+    SetHandlersFromOptions(state, list, 2, {"onselect", "ondblclick"});
+    CKitBinding* binding = BindingOf(list);
+    QObject::connect(list, &QListWidget::currentRowChanged, binding, [binding, list](int row) {
+        binding->Fire("onselect", PushSelection(row, row >= 0 ? list->item(row)->text() : QString()));
+    });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, binding, [binding, list](QListWidgetItem* item) {
+        binding->Fire("ondblclick", PushSelection(list->row(item), item->text()));
+    });
+    PushWidget(state, list);
+    return 1;
+}
+
+int NewImage(lua_State* state)
+{
+    auto* image = NewControl<CKitImage>(state, nullptr);
+    if (!image)
+        return 0;
+    QString file;
+    if (TextField(state, 2, "file", &file))
+        image->SetImage(LoadPackageImage(state, file));
+    PushWidget(state, image);
+    return 1;
+}
+
+int NewProgress(lua_State* state)
+{
+    auto* bar = NewControl<QProgressBar>(state, nullptr);
+    if (!bar)
+        return 0;
+    bar->setRange(IntField(state, 2, "min", 0), IntField(state, 2, "max", 100));
+    bar->setValue(IntField(state, 2, "value", 0));
+    bar->setTextVisible(BoolField(state, 2, "percent"));
+    PushWidget(state, bar);
+    return 1;
+}
+
+// ---- Windows ---------------------------------------------------------------------------------
+
+// The window's owner or host from an option: another window of the kit or a window handle.
+QWidget* OwnerWidget(lua_State* state, int index)
+{
+    if (index < 0)
+        index = lua_gettop(state) + index + 1;
+    if (lua_islightuserdata(state, index)) {
+        HWND hwnd = static_cast<HWND>(lua_touserdata(state, index));
+        CWnd* wnd = IsWindow(hwnd) ? CWnd::FromHandle(hwnd) : nullptr;
+        return wnd ? wnd->GetWidget() : nullptr;
+    }
+    if (!lua_isuserdata(state, index) || !lua_getmetatable(state, index))
+        return nullptr;
+    luaL_getmetatable(state, kWidgetMeta);
+    const bool isWidget = lua_rawequal(state, -1, -2);
+    lua_pop(state, 2);
+    return isWidget ? static_cast<QPointer<QWidget>*>(lua_touserdata(state, index))->data() : nullptr;
+}
+
+int NewWindow(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    lua_getfield(state, 1, "host");
+    QWidget* host = OwnerWidget(state, -1);
+    lua_getfield(state, 1, "parent");
+    QWidget* owner = OwnerWidget(state, -1);
+    lua_pop(state, 2);
+    auto* window = new CKitWindow(host ? host : owner, host != nullptr);
+    new CKitBinding(window);
+    g_windows.emplace_back(window);
+    QString title;
+    TextField(state, 1, "title", &title);
+    window->SetTitle(title);
+    if (!host)
+        window->SetContentSize(IntField(state, 1, "width", 300), IntField(state, 1, "height", 200));
+    if (!host) {
+        const QRect area = owner ? owner->window()->geometry() : QRect(QPoint(0, 0), QSize(1024, 768));
+        const int x = IntField(state, 1, "x", area.center().x() - window->width() / 2);
+        const int y = IntField(state, 1, "y", area.center().y() - window->height() / 2);
+        window->move(x, y);
+    }
+    SetHandlersFromOptions(state, window, 1, {"onclose"});
+    CKitBinding* binding = BindingOf(window);
+    QPointer<CKitBinding> guard(binding);
+    // A close handler that returns false keeps the window open.
+    window->m_onClose = [guard]() { return !guard || !guard->Fire("onclose"); };
+    PushWidget(state, window);
+    return 1;
+}
+
+int ShowModal(lua_State* state)
+{
+    CKitWindow* window = CheckKind<CKitWindow>(state, "a window");
+    lua_pushinteger(state, window ? window->ShowModal() : 0);
+    return 1;
+}
+
+int EndModal(lua_State* state)
+{
+    if (CKitWindow* window = CheckKind<CKitWindow>(state, "a window"))
+        window->EndModal(static_cast<int>(luaL_optinteger(state, 2, 0)));
+    return 0;
+}
+
+int CloseWindow(lua_State* state)
+{
+    if (CKitWindow* window = CheckKind<CKitWindow>(state, "a window"))
+        window->Close();
+    return 0;
+}
+
+int SetTitle(lua_State* state)
+{
+    if (CKitWindow* window = CheckKind<CKitWindow>(state, "a window"))
+        window->SetTitle(ToQString(state, 2));
+    return 0;
+}
+
+int SetContentSize(lua_State* state)
+{
+    if (CKitWindow* window = CheckKind<CKitWindow>(state, "a window"))
+        window->SetContentSize(static_cast<int>(luaL_checkinteger(state, 2)), static_cast<int>(luaL_checkinteger(state, 3)));
+    return 0;
+}
+
+// ---- Methods of every control ----------------------------------------------------------------
+
+int SetText(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    const QString text = ToQString(state, 2);
+    if (auto* window = dynamic_cast<CKitWindow*>(widget))
+        window->SetTitle(text);
+    else if (auto* label = dynamic_cast<QLabel*>(widget))
+        label->setText(text);
+    else if (auto* edit = dynamic_cast<QLineEdit*>(widget)) {
+        edit->setText(text);
+        if (auto* limit = dynamic_cast<const CGbkLimitValidator*>(edit->validator())) {
+            QString cut = text;
+            int position = 0;
+            while (!cut.isEmpty() && limit->validate(cut, position) != QValidator::Acceptable)
+                cut.chop(1);
+            edit->setText(cut);
+        }
+    } else if (auto* button = dynamic_cast<QAbstractButton*>(widget))
+        button->setText(text);
+    else if (auto* combo = dynamic_cast<QComboBox*>(widget)) {
+        combo->setEditable(true);
+        combo->setEditText(text);
+    }
+    return 0;
+}
+
+int GetText(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    if (auto* window = dynamic_cast<CKitWindow*>(widget))
+        PushQString(state, window->Title());
+    else if (auto* label = dynamic_cast<QLabel*>(widget))
+        PushQString(state, label->text());
+    else if (auto* edit = dynamic_cast<QLineEdit*>(widget))
+        PushQString(state, edit->text());
+    else if (auto* button = dynamic_cast<QAbstractButton*>(widget))
+        PushQString(state, button->text());
+    else if (auto* combo = dynamic_cast<QComboBox*>(widget))
+        PushQString(state, combo->currentText());
+    else
+        lua_pushnil(state);
+    return 1;
+}
+
+int Show(lua_State* state)
+{
+    if (QWidget* widget = CheckWidget(state))
+        widget->setVisible(lua_isnone(state, 2) || lua_toboolean(state, 2));
+    return 0;
+}
+
+int IsVisible(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    lua_pushboolean(state, widget && widget->isVisible());
+    return 1;
+}
+
+int Enable(lua_State* state)
+{
+    if (QWidget* widget = CheckWidget(state))
+        widget->setEnabled(lua_isnone(state, 2) || lua_toboolean(state, 2));
+    return 0;
+}
+
+int IsEnabled(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    lua_pushboolean(state, widget && widget->isEnabled());
+    return 1;
+}
+
+int Move(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    if (!widget)
+        return 0;
+    const int x = static_cast<int>(luaL_checkinteger(state, 2));
+    const int y = static_cast<int>(luaL_checkinteger(state, 3));
+    widget->move(x, y);
+    if (lua_isnumber(state, 4) && lua_isnumber(state, 5))
+        widget->resize(static_cast<int>(lua_tointeger(state, 4)), static_cast<int>(lua_tointeger(state, 5)));
+    return 0;
+}
+
+int SetFocus(lua_State* state)
+{
+    if (QWidget* widget = CheckWidget(state))
+        widget->setFocus();
+    return 0;
+}
+
+int On(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    const char* event = luaL_checkstring(state, 2);
+    if (widget)
+        SetHandler(state, widget, event, 3);
+    return 0;
+}
+
+int IsAlive(lua_State* state)
+{
+    lua_pushboolean(state, CheckWidget(state) != nullptr);
+    return 1;
+}
+
+// ---- Methods of some controls ----------------------------------------------------------------
+
+int SetChecked(lua_State* state)
+{
+    if (auto* box = CheckKind<QCheckBox>(state, "a check box"))
+        box->setChecked(lua_toboolean(state, 2));
+    return 0;
+}
+
+int GetChecked(lua_State* state)
+{
+    auto* box = CheckKind<QCheckBox>(state, "a check box");
+    lua_pushboolean(state, box && box->isChecked());
+    return 1;
+}
+
+int SetLimit(lua_State* state)
+{
+    if (auto* edit = CheckKind<QLineEdit>(state, "an edit"))
+        ApplyLimit(edit, static_cast<int>(luaL_checkinteger(state, 2)));
+    return 0;
+}
+
+int AddItem(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    const QString text = ToQString(state, 2);
+    if (auto* combo = dynamic_cast<QComboBox*>(widget))
+        combo->addItem(text);
+    else if (auto* list = dynamic_cast<QListWidget*>(widget))
+        list->addItem(text);
+    else if (widget)
+        luaL_error(state, "this control has no items");
+    return 0;
+}
+
+int ClearItems(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    if (auto* combo = dynamic_cast<QComboBox*>(widget))
+        combo->clear();
+    else if (auto* list = dynamic_cast<QListWidget*>(widget))
+        list->clear();
+    return 0;
+}
+
+int GetCount(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    int count = 0;
+    if (auto* combo = dynamic_cast<QComboBox*>(widget))
+        count = combo->count();
+    else if (auto* list = dynamic_cast<QListWidget*>(widget))
+        count = list->count();
+    lua_pushinteger(state, count);
+    return 1;
+}
+
+int GetSel(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    int row = -1;
+    if (auto* combo = dynamic_cast<QComboBox*>(widget))
+        row = combo->currentIndex();
+    else if (auto* list = dynamic_cast<QListWidget*>(widget))
+        row = list->currentRow();
+    lua_pushinteger(state, row + 1);
+    return 1;
+}
+
+int SetSel(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    const int row = static_cast<int>(luaL_checkinteger(state, 2)) - 1;
+    if (auto* combo = dynamic_cast<QComboBox*>(widget))
+        combo->setCurrentIndex(row);
+    else if (auto* list = dynamic_cast<QListWidget*>(widget))
+        list->setCurrentRow(row);
+    return 0;
+}
+
+int GetItem(lua_State* state)
+{
+    QWidget* widget = CheckWidget(state);
+    const int row = static_cast<int>(luaL_checkinteger(state, 2)) - 1;
+    if (auto* combo = dynamic_cast<QComboBox*>(widget); combo && row >= 0 && row < combo->count())
+        PushQString(state, combo->itemText(row));
+    else if (auto* list = dynamic_cast<QListWidget*>(widget); list && row >= 0 && row < list->count())
+        PushQString(state, list->item(row)->text());
+    else
+        lua_pushnil(state);
+    return 1;
+}
+
+int SetRange(lua_State* state)
+{
+    if (auto* bar = CheckKind<QProgressBar>(state, "a progress bar"))
+        bar->setRange(static_cast<int>(luaL_checkinteger(state, 2)), static_cast<int>(luaL_checkinteger(state, 3)));
+    return 0;
+}
+
+int SetValue(lua_State* state)
+{
+    if (auto* bar = CheckKind<QProgressBar>(state, "a progress bar"))
+        bar->setValue(static_cast<int>(luaL_checkinteger(state, 2)));
+    return 0;
+}
+
+int GetValue(lua_State* state)
+{
+    auto* bar = CheckKind<QProgressBar>(state, "a progress bar");
+    lua_pushinteger(state, bar ? bar->value() : 0);
+    return 1;
+}
+
+int SetImage(lua_State* state)
+{
+    if (auto* image = CheckKind<CKitImage>(state, "an image"))
+        image->SetImage(LoadPackageImage(state, ToQString(state, 2)));
+    return 0;
+}
+
+// ---- Timers and message boxes ----------------------------------------------------------------
+
+void KillTimerById(int id)
+{
+    auto found = g_timers.find(id);
+    if (found == g_timers.end())
+        return;
+    KitTimer timer = found->second;
+    g_timers.erase(found);
+    timer.timer->stop();
+    timer.timer->deleteLater();
+    if (CKitHost* host = CKitHost::Instance())
+        luaL_unref(host->State(), LUA_REGISTRYINDEX, timer.reference);
+}
+
+int SetTimer(lua_State* state)
+{
+    const int interval = static_cast<int>(luaL_checkinteger(state, 1));
+    luaL_checktype(state, 2, LUA_TFUNCTION);
+    const bool repeating = lua_toboolean(state, 3);
+    lua_pushvalue(state, 2);
+    const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    const int id = g_nextTimerId++;
+    auto* timer = new QTimer();
+    timer->setSingleShot(!repeating);
+    timer->setInterval(std::max(0, interval));
+    QObject::connect(timer, &QTimer::timeout, [id, timer] {
+        auto found = g_timers.find(id);
+        CKitHost* host = CKitHost::Instance();
+        if (found == g_timers.end() || !host)
+            return;
+        const int function = found->second.reference;
+        const bool once = !found->second.repeating;
+        // A one-shot timer is gone before its function runs; the function stays referenced
+        // until the call ends.
+        if (once)
+            g_timers.erase(found);
+        host->RunCallback(function, [id](lua_State* s) {
+            lua_pushinteger(s, id);
+            return 1;
+        }, "timer");
+        if (once) {
+            luaL_unref(host->State(), LUA_REGISTRYINDEX, function);
+            timer->deleteLater();
+        }
+    });
+    g_timers[id] = KitTimer{timer, reference, repeating};
+    timer->start();
+    lua_pushinteger(state, id);
+    return 1;
+}
+
+int KillTimer(lua_State* state)
+{
+    const int id = static_cast<int>(luaL_checkinteger(state, 1));
+    const bool existed = g_timers.count(id) != 0;
+    KillTimerById(id);
+    lua_pushboolean(state, existed);
+    return 1;
+}
+
+int ScriptMessageBox(lua_State* state)
+{
+    const std::string text = ToGbk(ToQString(state, 1));
+    const bool hasCaption = lua_isstring(state, 2);
+    const std::string caption = hasCaption ? ToGbk(ToQString(state, 2)) : std::string();
+    const UINT type = static_cast<UINT>(luaL_optinteger(state, 3, MB_OK));
+    lua_pushinteger(state, MessageBox(nullptr, text.c_str(), hasCaption ? caption.c_str() : nullptr, type));
+    return 1;
+}
+
+const luaL_Reg kWidgetMethods[] = {
+    // windows
+    {"Label", NewLabel},
+    {"Edit", NewEdit},
+    {"Button", NewButton},
+    {"CheckBox", NewCheckBox},
+    {"ComboBox", NewComboBox},
+    {"List", NewList},
+    {"Image", NewImage},
+    {"Progress", NewProgress},
+    {"ShowModal", ShowModal},
+    {"EndModal", EndModal},
+    {"Close", CloseWindow},
+    {"SetTitle", SetTitle},
+    {"SetSize", SetContentSize},
+    // every control
+    {"SetText", SetText},
+    {"GetText", GetText},
+    {"Show", Show},
+    {"IsVisible", IsVisible},
+    {"Enable", Enable},
+    {"IsEnabled", IsEnabled},
+    {"Move", Move},
+    {"SetFocus", SetFocus},
+    {"On", On},
+    {"IsAlive", IsAlive},
+    // some controls
+    {"SetChecked", SetChecked},
+    {"GetChecked", GetChecked},
+    {"SetLimit", SetLimit},
+    {"AddItem", AddItem},
+    {"Clear", ClearItems},
+    {"GetCount", GetCount},
+    {"GetSel", GetSel},
+    {"SetSel", SetSel},
+    {"GetItem", GetItem},
+    {"SetRange", SetRange},
+    {"SetValue", SetValue},
+    {"GetValue", GetValue},
+    {"SetImage", SetImage},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kUiFunctions[] = {
+    {"Window", NewWindow},
+    {"SetTimer", SetTimer},
+    {"KillTimer", KillTimer},
+    {"MessageBox", ScriptMessageBox},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+void InstallScriptApi(lua_State* state)
+{
+    luaL_newmetatable(state, kWidgetMeta);
+    lua_newtable(state);
+    for (const luaL_Reg* method = kWidgetMethods; method->name; ++method) {
+        lua_pushcfunction(state, method->func);
+        lua_setfield(state, -2, method->name);
+    }
+    lua_setfield(state, -2, "__index");
+    lua_pushcfunction(state, WidgetGc);
+    lua_setfield(state, -2, "__gc");
+    lua_pushboolean(state, 0);
+    lua_setfield(state, -2, "__metatable");
+    lua_pop(state, 1);
+
+    lua_newtable(state);
+    for (const luaL_Reg* function = kUiFunctions; function->name; ++function) {
+        lua_pushcfunction(state, function->func);
+        lua_setfield(state, -2, function->name);
+    }
+    lua_setfield(state, LUA_GLOBALSINDEX, "ui");
+}
+
+void CloseScriptWindows()
+{
+    std::vector<QPointer<CKitWindow>> windows;
+    windows.swap(g_windows);
+    for (auto& window : windows)
+        delete window.data();
+    std::vector<int> ids;
+    for (const auto& [id, timer] : g_timers)
+        ids.push_back(id);
+    for (int id : ids)
+        KillTimerById(id);
+}

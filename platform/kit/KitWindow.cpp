@@ -1,0 +1,162 @@
+// A top-level window of a UI package: skin frame, caption, close box, content area, modal loop.
+#include "KitWindow.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kCloseBoxSize = 20;
+
+}  // namespace
+
+CKitWindow::CKitWindow(QWidget* owner, bool embedded)
+    : QWidget(owner, embedded ? Qt::Widget : Qt::Window | Qt::FramelessWindowHint), m_embedded(embedded)
+{
+    if (!embedded)
+        m_frame.Load();
+    QFont font = this->font();
+    font.setPixelSize(12);
+    setFont(font);
+    m_content = new QWidget(this);
+    if (!embedded && m_frame.IsLoaded()) {
+        m_closeBox = new QToolButton(this);
+        m_closeBox->setText(QStringLiteral("\u00D7"));
+        m_closeBox->setAutoRaise(true);
+        m_closeBox->setFocusPolicy(Qt::NoFocus);
+        m_closeBox->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; border: none; }"
+                                                 "QToolButton:hover { background: rgba(255, 255, 255, 60); }"));
+        connect(m_closeBox, &QToolButton::clicked, this, [this] { RequestClose(); });
+    }
+    if (embedded && owner)
+        setGeometry(owner->rect());
+    else
+        SetContentSize(300, 200);
+}
+
+CKitWindow::~CKitWindow()
+{
+    if (m_loop)
+        m_loop->quit();
+}
+
+void CKitWindow::SetContentSize(int width, int height)
+{
+    resize(width + m_frame.Left() + m_frame.Right(), height + m_frame.Top() + m_frame.Bottom());
+}
+
+void CKitWindow::SetTitle(const QString& title)
+{
+    m_title = title;
+    setWindowTitle(title);
+    update();
+}
+
+int CKitWindow::ShowModal()
+{
+    if (m_loop)
+        return 0;
+    QPointer<CKitWindow> self(this);
+    m_result = 0;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return 0;
+    m_loop = nullptr;
+    setWindowModality(Qt::NonModal);
+    return m_result;
+}
+
+void CKitWindow::EndModal(int result)
+{
+    m_result = result;
+    if (m_loop)
+        m_loop->quit();
+    hide();
+}
+
+void CKitWindow::RequestClose()
+{
+    if (m_onClose && !m_onClose())
+        return;
+    Close();
+}
+
+void CKitWindow::Close()
+{
+    m_result = 0;
+    if (m_loop)
+        m_loop->quit();
+    hide();
+    deleteLater();
+}
+
+void CKitWindow::Layout()
+{
+    m_content->setGeometry(m_frame.Left(), m_frame.Top(), std::max(0, width() - m_frame.Left() - m_frame.Right()),
+                           std::max(0, height() - m_frame.Top() - m_frame.Bottom()));
+    if (m_closeBox) {
+        const QRect band = m_frame.CaptionBand(width());
+        m_closeBox->setGeometry(band.right() - kCloseBoxSize, std::max(0, (band.height() - kCloseBoxSize) / 2),
+                                kCloseBoxSize, kCloseBoxSize);
+    }
+    if (!m_embedded)
+        setMask(m_frame.Shape(width(), height()));
+}
+
+void CKitWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    m_frame.Paint(painter, width(), height(), m_title);
+}
+
+void CKitWindow::resizeEvent(QResizeEvent*)
+{
+    Layout();
+}
+
+void CKitWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_embedded && event->button() == Qt::LeftButton &&
+        m_frame.CaptionBand(width()).contains(event->position().toPoint())) {
+        m_dragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - pos();
+    }
+}
+
+void CKitWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void CKitWindow::mouseReleaseEvent(QMouseEvent*)
+{
+    m_dragging = false;
+}
+
+void CKitWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !m_embedded)
+        RequestClose();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void CKitWindow::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close goes the way of the close box.
+    event->ignore();
+    RequestClose();
+}

@@ -1,0 +1,239 @@
+// The interface kit's calls: start and stop, script environments, global objects, packages, chunks.
+#include "UiKit.h"
+
+#include "KitHost.h"
+#include "KitScriptApi.h"
+#include "KitSkin.h"
+
+#include "foundation/util/PathUtil.h"
+#include "foundation/util/TextConv.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+bool g_graphicsUnavailable = false;
+
+std::string WideToNative(const char16_t* wide)
+{
+    std::u16string text = wide ? std::u16string(wide) : std::u16string();
+    std::string gbk;
+    WideToAnsi(text.data(), text.size(), &gbk);
+    return ExistingPath(gbk);
+}
+
+bool IsDefaultName(const char16_t* name)
+{
+    return !name || !*name;
+}
+
+}  // namespace
+
+int XLFS_Init()
+{
+    return 0;
+}
+
+int XL_PrepareGraphicParam(XLGraphicParam* param)
+{
+    if (!param || g_graphicsUnavailable || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 0;
+    *param = XLGraphicParam();
+    return 1;
+}
+
+int XL_InitGraphicLib(const XLGraphicParam*)
+{
+    return 0;
+}
+
+int XL_SetFreeTypeEnabled(int)
+{
+    return 0;
+}
+
+int XLUE_InitLoader(void*)
+{
+    CKitHost::Create();
+    return 0;
+}
+
+int XLLRT_ErrorHandle(XLLRT_ErrorHandler handler)
+{
+    if (CKitHost* host = CKitHost::Instance())
+        host->SetErrorHandler(handler);
+    else
+        return 1;
+    return 0;
+}
+
+int XLUE_Uninit(void*)
+{
+    CloseScriptWindows();
+    return 0;
+}
+
+int XLUE_UninitLuaHost(void*)
+{
+    CKitHost::Destroy();
+    return 0;
+}
+
+int XL_UnInitGraphicLib()
+{
+    return 0;
+}
+
+int XLUE_UninitHandleMap(void*)
+{
+    return 0;
+}
+
+int XLFS_Uninit()
+{
+    return 0;
+}
+
+XL_LRT_ENV_HANDLE XLLRT_GetEnv(const char16_t* name)
+{
+    CKitHost* host = CKitHost::Instance();
+    if (!host || !IsDefaultName(name))
+        return nullptr;
+    ++host->Env().refs;
+    return &host->Env();
+}
+
+long XLLRT_ReleaseEnv(XL_LRT_ENV_HANDLE env)
+{
+    if (!env || env->refs <= 0)
+        return 0;
+    return --env->refs;
+}
+
+int XLLRT_RegisterGlobalObj(XL_LRT_ENV_HANDLE env, const XLLRTGlobalObject* object)
+{
+    CKitHost* host = CKitHost::Instance();
+    if (!host || !env || env != &host->Env() || !object)
+        return 1;
+    return host->RegisterObject(*object);
+}
+
+XL_LRT_RUNTIME_HANDLE XLLRT_GetRuntime(XL_LRT_ENV_HANDLE env, const char16_t* name)
+{
+    CKitHost* host = CKitHost::Instance();
+    if (!host || env != &host->Env() || !IsDefaultName(name))
+        return nullptr;
+    ++host->Runtime().refs;
+    return &host->Runtime();
+}
+
+lua_State* XLLRT_GetLuaState(XL_LRT_RUNTIME_HANDLE runtime)
+{
+    CKitHost* host = CKitHost::Instance();
+    return host && runtime == &host->Runtime() ? host->State() : nullptr;
+}
+
+long XLLRT_ReleaseRunTime(XL_LRT_RUNTIME_HANDLE runtime)
+{
+    if (!runtime || runtime->refs <= 0)
+        return 0;
+    return --runtime->refs;
+}
+
+int XLLRT_CreateChunkFromModule(const char16_t*, const char16_t* path, const char* function,
+                                XL_LRT_CHUNK_HANDLE* chunk)
+{
+    if (!chunk)
+        return 1;
+    *chunk = nullptr;
+    CKitHost* host = CKitHost::Instance();
+    if (!host || !path || !function)
+        return 1;
+    int environment = LUA_NOREF;
+    std::string error;
+    CKitHost::FileResult result = host->RunFile(std::u16string(path), &environment, &error);
+    if (result == CKitHost::FileResult::Missing)
+        return 2;
+    if (result == CKitHost::FileResult::Ran) {
+        lua_State* state = host->State();
+        lua_rawgeti(state, LUA_REGISTRYINDEX, environment);
+        lua_getfield(state, -1, function);
+        const bool defined = lua_isfunction(state, -1);
+        lua_pop(state, 2);
+        if (!defined)
+            return 3;
+    }
+    *chunk = new KitChunk{environment, function, error};
+    return 0;
+}
+
+int XLLRT_PrepareChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk)
+{
+    CKitHost* host = CKitHost::Instance();
+    if (!host || runtime != &host->Runtime() || !chunk)
+        return 1;
+    if (chunk->environment == LUA_NOREF) {
+        host->SetLastError(chunk->failure);
+        return 2;
+    }
+    lua_State* state = host->State();
+    lua_rawgeti(state, LUA_REGISTRYINDEX, chunk->environment);
+    lua_getfield(state, -1, chunk->function.c_str());
+    lua_remove(state, -2);
+    if (!lua_isfunction(state, -1)) {
+        lua_pop(state, 1);
+        host->SetLastError("no function " + chunk->function);
+        return 3;
+    }
+    return 0;
+}
+
+long XLLRT_ReleaseChunk(XL_LRT_CHUNK_HANDLE chunk)
+{
+    delete chunk;
+    return 0;
+}
+
+int XLLRT_LuaCall(lua_State* state, int nargs, int nresults, const char16_t*)
+{
+    CKitHost* host = CKitHost::ForState(state);
+    if (!host || nargs < 0 || lua_gettop(state) < nargs + 1)
+        return 1;
+    return host->Call(state, nargs, nresults);
+}
+
+const char* XLLRT_GetLastError(lua_State* state)
+{
+    CKitHost* host = CKitHost::ForState(state);
+    return host ? host->LastError().c_str() : "";
+}
+
+int XLUE_AddXARSearchPath(const char16_t* path)
+{
+    CKitHost* host = CKitHost::Instance();
+    if (!host || !path || !*path)
+        return 1;
+    host->AddSearchPath(WideToNative(path));
+    return 0;
+}
+
+int XLUE_LoadXAR(const char16_t* name)
+{
+    CKitHost* host = CKitHost::Instance();
+    if (!host || !name)
+        return 1;
+    std::string utf8;
+    const std::u16string wide(name);
+    WideToUtf8(wide.data(), wide.size(), &utf8);
+    return host->LoadPackage(utf8);
+}
+
+void KitSetSkinFolder(const char* folder)
+{
+    SetKitSkinFolder(folder ? folder : "");
+}
+
+void KitSetGraphicsUnavailable(bool unavailable)
+{
+    g_graphicsUnavailable = unavailable;
+}

@@ -1,0 +1,233 @@
+// The kit's script host: objects, chunks, calls, errors, packages and the sandbox.
+#include "tests/support/KitTestHost.h"
+
+#include <filesystem>
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace {
+
+struct CallRecord {
+    int top = 0;
+    bool firstIsObject = false;
+    std::vector<std::string> args;
+    void* self = nullptr;
+};
+CallRecord g_call;
+int g_counter = 0;
+
+void* GetCounter(void*)
+{
+    return &g_counter;
+}
+
+int RecordCall(lua_State* state)
+{
+    g_call = CallRecord();
+    g_call.top = lua_gettop(state);
+    g_call.firstIsObject = lua_isuserdata(state, 1);
+    g_call.self = lua_isuserdata(state, 1) ? *static_cast<void**>(lua_touserdata(state, 1)) : nullptr;
+    for (int i = 2; i <= lua_gettop(state); ++i)
+        g_call.args.push_back(lua_tostring(state, i) ? lua_tostring(state, i) : "?");
+    lua_pushinteger(state, 42);
+    lua_pushboolean(state, 1);
+    return 2;
+}
+
+const XLLRTObjectMethod kMethods[] = {{"Record", RecordCall, 0}, {nullptr, nullptr, 0}};
+const XLLRTGlobalObject kObject = {GetCounter, nullptr, "Test.Obj", "Test.Obj.class", kMethods, 0};
+
+class KitCoreTest : public KitTest {
+protected:
+    // Creates, prepares and calls fn of the file with no arguments, as the lobby does.
+    int CallFile(const std::string& path, const char* fn, std::string* error = nullptr)
+    {
+        XL_LRT_CHUNK_HANDLE chunk = nullptr;
+        if (XLLRT_CreateChunkFromModule(u"", Wide(path).c_str(), fn, &chunk) != 0 || !chunk)
+            return -1;
+        const int top = lua_gettop(m_state);
+        int result = XLLRT_PrepareChunk(m_runtime, chunk);
+        if (result == 0)
+            result = XLLRT_LuaCall(m_state, 0, 0, Wide(path).c_str()) == 0 ? 0 : 2;
+        else
+            result = 1;
+        if (result != 0 && error)
+            *error = XLLRT_GetLastError(m_state);
+        lua_settop(m_state, top);
+        XLLRT_ReleaseChunk(chunk);
+        return result;
+    }
+};
+
+TEST_F(KitCoreTest, ObjectMethodsTakeTheirArgumentsFromIndexTwo)
+{
+    XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(XLLRT_RegisterGlobalObj(env, &kObject), 0);
+    EXPECT_NE(XLLRT_RegisterGlobalObj(env, &kObject), 0) << "a name is registered once";
+    XLLRT_ReleaseEnv(env);
+    ASSERT_EQ(RunPackage("P", "local o = GetObject('Test.Obj')\n"
+                              "_G.n, _G.ok = o:Record('a', 7)\n"
+                              "_G.missing = GetObject('No.Such') == nil\n"
+                              "_G.locked = getmetatable(o) == false\n"),
+              0);
+    EXPECT_EQ(g_call.top, 3);
+    EXPECT_TRUE(g_call.firstIsObject);
+    EXPECT_EQ(g_call.self, &g_counter);
+    EXPECT_EQ(g_call.args, (std::vector<std::string>{"a", "7"}));
+    EXPECT_EQ(Number("n"), 42);
+    EXPECT_EQ(Text("ok"), "");  // a boolean is no text
+    lua_getglobal(m_state, "ok");
+    EXPECT_TRUE(lua_toboolean(m_state, -1));
+    lua_pop(m_state, 1);
+    lua_getglobal(m_state, "missing");
+    EXPECT_TRUE(lua_toboolean(m_state, -1));
+    lua_getglobal(m_state, "locked");
+    EXPECT_TRUE(lua_toboolean(m_state, -1));
+    lua_pop(m_state, 2);
+}
+
+TEST_F(KitCoreTest, HandlesFollowTheStateAndANullEnvironmentRegistersNothing)
+{
+    EXPECT_EQ(XLLRT_GetEnv(u"other"), nullptr);
+    EXPECT_NE(XLLRT_RegisterGlobalObj(nullptr, &kObject), 0);
+    EXPECT_NE(m_state, nullptr);
+    XLLRT_ReleaseRunTime(m_runtime);
+    m_runtime = nullptr;
+    XLUE_UninitLuaHost(nullptr);
+    EXPECT_EQ(XLLRT_GetEnv(nullptr), nullptr) << "no environment without the loader";
+    EXPECT_EQ(XLLRT_GetLuaState(nullptr), nullptr);
+}
+
+TEST_F(KitCoreTest, GraphicsPreparationFailsWithoutAnything)
+{
+    XLGraphicParam param;
+    KitSetGraphicsUnavailable(true);
+    EXPECT_EQ(XL_PrepareGraphicParam(&param), 0);
+    KitSetGraphicsUnavailable(false);
+    EXPECT_NE(XL_PrepareGraphicParam(&param), 0);
+}
+
+TEST_F(KitCoreTest, MissingFileOrFunctionGivesNoChunk)
+{
+    const std::string path = WriteScript("P/layout/f.lua", "function Here() _G.called = (_G.called or 0) + 1 end");
+    XL_LRT_CHUNK_HANDLE chunk = reinterpret_cast<XL_LRT_CHUNK_HANDLE>(1);
+    EXPECT_NE(XLLRT_CreateChunkFromModule(u"", Wide(m_folder.Path() + "XAR/P/none.lua").c_str(), "Here", &chunk), 0);
+    EXPECT_EQ(chunk, nullptr);
+    EXPECT_NE(XLLRT_CreateChunkFromModule(u"", Wide(path).c_str(), "NotHere", &chunk), 0);
+    EXPECT_EQ(chunk, nullptr);
+    EXPECT_EQ(CallFile(path, "Here"), 0);
+    EXPECT_EQ(Number("called"), 1);
+    EXPECT_TRUE(s_errors.empty());
+}
+
+TEST_F(KitCoreTest, AFileRunsOncePerPathAndKeepsItsOwnEnvironment)
+{
+    const std::string a = WriteScript("P/a.lua", "_G.loads = (_G.loads or 0) + 1\nlocal n = 0\n"
+                                                 "function F() n = n + 1; _G.fromA = n end");
+    const std::string b = WriteScript("P/b.lua", "function F() _G.fromB = true end");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CallFile(a, "F"), 0);
+    EXPECT_EQ(CallFile(b, "F"), 0);
+    EXPECT_EQ(Number("loads"), 1);
+    EXPECT_EQ(Number("fromA"), 3);
+    lua_getglobal(m_state, "F");
+    EXPECT_TRUE(lua_isnil(m_state, -1)) << "a file's functions stay in its environment";
+    lua_pop(m_state, 1);
+    // The path is looked up without regard to case, with either separator.
+    std::string windowsForm = m_folder.Path() + "xar\\p\\A.LUA";
+    EXPECT_EQ(CallFile(windowsForm, "F"), 0);
+    EXPECT_EQ(Number("fromA"), 4);
+}
+
+TEST_F(KitCoreTest, BrokenFilesGiveAChunkWhosePreparationFails)
+{
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* errorPart;
+    } cases[] = {
+        {"syntax", "function F( end", "expected near 'end'"},
+        {"runtime", "error('top level failed')\nfunction F() end", "top level failed"},
+        {"bytecode", std::string("\x1bLua\x51") + "rest", "precompiled chunks are not accepted"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteScript(std::string("P/") + c.name + ".lua", c.source);
+        std::string error;
+        EXPECT_EQ(CallFile(path, "F", &error), 1) << c.name;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST_F(KitCoreTest, ACallErrorLeavesNothingAndKeepsTheTraceback)
+{
+    const std::string path = WriteScript("P/e.lua", "local function inner() error('boom') end\n"
+                                                    "function F() inner() end");
+    const int top = lua_gettop(m_state);
+    std::string error;
+    EXPECT_EQ(CallFile(path, "F", &error), 2);
+    EXPECT_EQ(lua_gettop(m_state), top);
+    EXPECT_NE(error.find("e.lua:1: boom"), std::string::npos) << error;
+    EXPECT_NE(error.find("stack traceback:"), std::string::npos) << error;
+    EXPECT_NE(error.find("in function 'inner'"), std::string::npos) << error;
+    // A call of a value that is no function fails the same way.
+    lua_pushinteger(m_state, 5);
+    EXPECT_NE(XLLRT_LuaCall(m_state, 0, 0, u""), 0);
+    EXPECT_EQ(lua_gettop(m_state), top);
+}
+
+TEST_F(KitCoreTest, PackagesLoadOnceFromTheSearchPath)
+{
+    EXPECT_EQ(RunPackage("Lobby", "_G.runs = (_G.runs or 0) + 1"), 0);
+    EXPECT_EQ(XLUE_LoadXAR(u"Lobby"), 0);
+    EXPECT_EQ(Number("runs"), 1);
+    EXPECT_NE(XLUE_LoadXAR(u"Missing"), 0);
+    EXPECT_NE(XLUE_LoadXAR(u""), 0);
+    m_folder.WriteFile("outside/onload.lua", "_G.escaped = true");
+    EXPECT_NE(XLUE_LoadXAR(u"../outside"), 0);
+    EXPECT_EQ(Text("escaped"), "");
+    // A folder made on Windows, with other letter cases.
+    WriteScript("Cased/OnLoad.LUA", "_G.cased = 1");
+    EXPECT_EQ(XLUE_LoadXAR(u"cased"), 0);
+    EXPECT_EQ(Number("cased"), 1);
+    EXPECT_TRUE(s_errors.empty());
+}
+
+TEST_F(KitCoreTest, AFailingEntryScriptFailsTheLoadAndIsReported)
+{
+    EXPECT_NE(RunPackage("Bad", "_G.before = 1\nerror('entry failed')"), 0);
+    ASSERT_EQ(s_errors.size(), 1u);
+    EXPECT_NE(Narrow(s_errors[0].error).find("entry failed"), std::string::npos);
+    EXPECT_NE(Narrow(s_errors[0].extra).find("onload.lua"), std::string::npos);
+}
+
+// What a package may not do: each fails with a script error and changes nothing.
+TEST_F(KitCoreTest, SandboxRefusesFilesCommandsModulesBytecodeAndDebug)
+{
+    const std::string marker = m_folder.Path() + "marker";
+    const std::string attempts[] = {
+        "os.execute('touch " + marker + "')",
+        "io.open('" + marker + "', 'w'):write('x')",
+        "require('os')",
+        "load(string.dump(function() end))()",
+        "loadstring('return 1')()",
+        "dofile('" + marker + "')",
+        "debug.getregistry()",
+        "package.loadlib('libc.so.6', 'system')",
+        "module('x')",
+    };
+    int i = 0;
+    for (const std::string& attempt : attempts) {
+        const std::string name = "S" + std::to_string(i++);
+        EXPECT_NE(RunPackage(name, attempt), 0) << attempt;
+    }
+    EXPECT_EQ(s_errors.size(), std::size(attempts));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    // What packages do need is there.
+    EXPECT_EQ(RunPackage("Ok", "_G.v = string.format('%d', math.floor(table.getn({1, 2}) * 1.5))"), 0);
+    EXPECT_EQ(Text("v"), "3");
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+// The kit's windows, controls, timers and boxes as package scripts use them.
+#include "tests/support/KitTestHost.h"
+
+#include "platform/kit/KitWindow.h"
+#include "platform/win/Messaging.h"
+#include "tools/skingen/DefaultSkin.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> g_entered{false};
+std::atomic<bool> g_served{false};
+HWND g_hostHandle = nullptr;
+
+int ProbeEntered(lua_State*)
+{
+    g_entered = true;
+    return 0;
+}
+int ProbeServed(lua_State* state)
+{
+    lua_pushboolean(state, g_served.load());
+    return 1;
+}
+int ProbeHost(lua_State* state)
+{
+    lua_pushlightuserdata(state, g_hostHandle);
+    return 1;
+}
+void* NoObject(void*)
+{
+    return nullptr;
+}
+const XLLRTObjectMethod kProbeMethods[] = {
+    {"Entered", ProbeEntered, 0}, {"Served", ProbeServed, 0}, {"Host", ProbeHost, 0}, {nullptr, nullptr, 0}};
+const XLLRTGlobalObject kProbe = {NoObject, nullptr, "Test.Probe", "Test.Probe.class", kProbeMethods, 0};
+
+std::vector<CKitWindow*> KitWindows()
+{
+    std::vector<CKitWindow*> windows;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* window = dynamic_cast<CKitWindow*>(widget))
+            windows.push_back(window);
+    return windows;
+}
+
+template <typename T>
+T* Find(CKitWindow* window, int index = 0)
+{
+    QList<T*> found = window->Content()->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly);
+    return index < found.size() ? found[index] : nullptr;
+}
+
+class KitWidgetTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        ASSERT_TRUE(WriteDefaultSkin(m_folder.Path() + "resource/"));
+        g_entered = false;
+        g_served = false;
+        XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
+        XLLRT_RegisterGlobalObj(env, &kProbe);
+        XLLRT_ReleaseEnv(env);
+        // Whatever a test leaves waiting is closed rather than hanging the run.
+        m_failSafe.setSingleShot(true);
+        QObject::connect(&m_failSafe, &QTimer::timeout, [] { XLUE_Uninit(nullptr); });
+        m_failSafe.start(30000);
+    }
+    void TearDown() override
+    {
+        m_failSafe.stop();
+        KitTest::TearDown();
+    }
+    QTimer m_failSafe;
+};
+
+TEST_F(KitWidgetTest, NestedModalWindowsFromAnEntryScriptServeOtherThreadsSends)
+{
+    std::atomic<LRESULT> answer{0};
+    std::thread sender([&] {
+        for (int i = 0; i < 3000 && !g_entered; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        answer = RunOnUiThread([] {
+            g_served = true;
+            return LRESULT(42);
+        });
+    });
+    const int result = RunPackage("Nested",
+                                  "local probe = GetObject('Test.Probe')\n"
+                                  "local outer = ui.Window{title = 'outer', width = 200, height = 100}\n"
+                                  "ui.SetTimer(10, function()\n"
+                                  "  local inner = ui.Window{title = 'inner', parent = outer}\n"
+                                  "  ui.SetTimer(10, function(id)\n"
+                                  "    probe:Entered()\n"
+                                  "    if probe:Served() then ui.KillTimer(id); inner:EndModal(7) end\n"
+                                  "  end, true)\n"
+                                  "  _G.inner = inner:ShowModal()\n"
+                                  "  outer:EndModal(5)\n"
+                                  "end)\n"
+                                  "_G.outer = outer:ShowModal()\n");
+    sender.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(answer.load(), 42);
+    EXPECT_EQ(Number("inner"), 7);
+    EXPECT_EQ(Number("outer"), 5);
+    EXPECT_TRUE(s_errors.empty());
+}
+
+TEST_F(KitWidgetTest, ControlsCarryUtf8TextsAndEventsToScripts)
+{
+    ASSERT_EQ(RunPackage("Controls",
+                         u8"w = ui.Window{title = '登录', width = 300, height = 200}\n"
+                         "_G.w = w\n"
+                         "_G.name = w:Edit{x = 10, y = 10, w = 120, h = 22, text = '玩家', limit = 6,\n"
+                         "  onchange = function(t) _G.changed = t end}\n"
+                         "_G.pwd = w:Edit{x = 10, y = 40, w = 120, h = 22, password = true}\n"
+                         "_G.keep = w:CheckBox{x = 10, y = 70, text = '记住', checked = true,\n"
+                         "  onclick = function(on) _G.kept = on end}\n"
+                         "_G.area = w:ComboBox{x = 10, y = 100, items = {'一区', '二区'}, selected = 2,\n"
+                         "  onselect = function(i, t) _G.picked = i .. t end}\n"
+                         "_G.list = w:List{x = 150, y = 10, w = 100, h = 60, items = {'a', 'b'},\n"
+                         "  ondblclick = function(i) _G.dbl = i end}\n"
+                         "_G.bar = w:Progress{x = 150, y = 80, w = 100, h = 12, max = 10, value = 3}\n"
+                         "w:Button{x = 10, y = 150, text = '确定', onclick = function() _G.clicks = (_G.clicks or 0) + 1 end}\n"
+                         "w:Show()\n"),
+              0);
+    std::vector<CKitWindow*> windows = KitWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    CKitWindow* window = windows[0];
+    EXPECT_EQ(window->Title(), QString::fromUtf8(u8"登录"));
+    auto* name = Find<QLineEdit>(window, 0);
+    auto* pwd = Find<QLineEdit>(window, 1);
+    ASSERT_TRUE(name && pwd);
+    EXPECT_EQ(name->text(), QString::fromUtf8(u8"玩家"));
+    EXPECT_EQ(pwd->echoMode(), QLineEdit::Password);
+    // The limit counts GBK bytes: two Chinese characters and two letters fill six.
+    name->setText(QString::fromUtf8(u8"玩家ab"));
+    QString tooLong = QString::fromUtf8(u8"玩家abc");
+    int position = 0;
+    EXPECT_EQ(name->validator()->validate(tooLong, position), QValidator::Invalid);
+    luaL_dostring(m_state, U8(u8"_G.name:SetText('一二三四')").c_str());
+    EXPECT_EQ(name->text(), QString::fromUtf8(u8"一二三"));
+    Q_EMIT name->textEdited(QString::fromUtf8(u8"一"));
+    EXPECT_EQ(Text("changed"), U8(u8"一"));
+
+    Find<QCheckBox>(window)->click();
+    lua_getglobal(m_state, "kept");
+    EXPECT_TRUE(lua_isboolean(m_state, -1) && !lua_toboolean(m_state, -1));
+    lua_pop(m_state, 1);
+    auto* combo = Find<QComboBox>(window);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    combo->setCurrentIndex(0);
+    Q_EMIT combo->activated(0);
+    EXPECT_EQ(Text("picked"), U8(u8"1一区"));
+    auto* list = Find<QListWidget>(window);
+    Q_EMIT list->itemDoubleClicked(list->item(1));
+    EXPECT_EQ(Number("dbl"), 2);
+    EXPECT_EQ(Find<QProgressBar>(window)->value(), 3);
+    Find<QPushButton>(window)->click();
+    Find<QPushButton>(window)->click();
+    EXPECT_EQ(Number("clicks"), 2);
+
+    luaL_dostring(m_state, "_G.got = _G.name:GetText() .. '|' .. tostring(_G.keep:GetChecked()) .. '|' ..\n"
+                           "  _G.area:GetSel() .. _G.area:GetText() .. '|' .. _G.list:GetCount() .. '|' ..\n"
+                           "  _G.w:GetText()");
+    EXPECT_EQ(Text("got"), U8(u8"一二三|false|1一区|2|登录"));
+    EXPECT_TRUE(s_errors.empty());
+}
+
+TEST_F(KitWidgetTest, TimersFireOnceOrUntilKilled)
+{
+    ASSERT_EQ(RunPackage("Timers", "_G.once, _G.many = 0, 0\n"
+                                   "ui.SetTimer(1, function() _G.once = _G.once + 1 end)\n"
+                                   "ui.SetTimer(1, function(id) _G.many = _G.many + 1\n"
+                                   "  if _G.many == 3 then _G.killed = ui.KillTimer(id) end end, true)\n"
+                                   "_G.unknown = ui.KillTimer(999)\n"),
+              0);
+    EXPECT_TRUE(PumpUntil([&] { return Number("many") >= 3 && Number("once") >= 1; }));
+    PumpFor(50);
+    EXPECT_EQ(Number("once"), 1);
+    EXPECT_EQ(Number("many"), 3);
+    lua_getglobal(m_state, "killed");
+    lua_getglobal(m_state, "unknown");
+    EXPECT_TRUE(lua_toboolean(m_state, -2));
+    EXPECT_FALSE(lua_toboolean(m_state, -1));
+    lua_pop(m_state, 2);
+}
+
+TEST_F(KitWidgetTest, EventErrorsGoToTheErrorHandlerWithTheEventName)
+{
+    ASSERT_EQ(RunPackage("Errors", "local w = ui.Window{}\n"
+                                   "w:Button{text = 'x', onclick = function() error('click broke') end}\n"
+                                   "ui.SetTimer(1, function() error('timer broke') end)\n"),
+              0);
+    ASSERT_TRUE(PumpUntil([] { return !s_errors.empty(); }));
+    Find<QPushButton>(KitWindows()[0])->click();
+    ASSERT_EQ(s_errors.size(), 2u);
+    EXPECT_EQ(Narrow(s_errors[0].extra), "timer");
+    EXPECT_NE(Narrow(s_errors[0].error).find("timer broke"), std::string::npos);
+    EXPECT_EQ(Narrow(s_errors[1].extra), "onclick");
+    EXPECT_NE(Narrow(s_errors[1].error).find("click broke"), std::string::npos);
+    EXPECT_NE(Narrow(s_errors[1].stack).find("stack traceback:"), std::string::npos);
+}
+
+TEST_F(KitWidgetTest, CloseHandlerMayKeepTheWindowAndClosedControlsDoNothing)
+{
+    ASSERT_EQ(RunPackage("Close", "_G.refuse = true\n"
+                                  "_G.w = ui.Window{onclose = function() _G.asked = (_G.asked or 0) + 1\n"
+                                  "  if _G.refuse then return false end end}\n"
+                                  "_G.e = _G.w:Edit{}\n"
+                                  "_G.w:Show()\n"),
+              0);
+    CKitWindow* window = KitWindows()[0];
+    QPointer<CKitWindow> alive(window);
+    window->RequestClose();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive);
+    luaL_dostring(m_state, "_G.refuse = false");
+    window->RequestClose();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(Number("asked"), 2);
+    EXPECT_EQ(luaL_dostring(m_state, "_G.e:SetText('x'); _G.alive = _G.e:IsAlive(); _G.t = _G.e:GetText()"), 0);
+    lua_getglobal(m_state, "alive");
+    EXPECT_FALSE(lua_toboolean(m_state, -1));
+    lua_pop(m_state, 1);
+}
+
+TEST_F(KitWidgetTest, ScriptMessageBoxesShowGbkAndAnswer)
+{
+    ASSERT_EQ(RunPackage("Box", u8"_G.answer = ui.MessageBox('确定退出吗？', '提示', 1)"), 0);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "确定退出吗？");
+    EXPECT_EQ(m_boxes[0].caption, "提示");
+    EXPECT_EQ(Number("answer"), IDOK);
+}
+
+TEST_F(KitWidgetTest, ImagesComeFromInsideTheirPackageOnly)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(m_folder.Path() + "XAR/Pics/res")));
+    ASSERT_TRUE(picture.save(QString::fromStdString(m_folder.Path() + "XAR/Pics/res/logo.png")));
+    ASSERT_TRUE(picture.save(QString::fromStdString(m_folder.Path() + "secret.png")));
+    ASSERT_EQ(RunPackage("Pics", "local w = ui.Window{width = 40, height = 40}\n"
+                                 "w:Image{w = 8, h = 6, file = 'res/logo.png'}\n"
+                                 "w:Image{x = 10, w = 8, h = 6, file = '../../secret.png'}\n"),
+              0);
+    CKitWindow* window = KitWindows()[0];
+    QList<QWidget*> images = window->Content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(images.size(), 2);
+    QImage inside = images[0]->grab().toImage();
+    QImage outside = images[1]->grab().toImage();
+    EXPECT_EQ(QColor(inside.pixel(2, 2)), QColor(Qt::red));
+    EXPECT_NE(QColor(outside.pixel(2, 2)), QColor(Qt::red));
+}
+
+TEST_F(KitWidgetTest, AWindowCanFillANativeWindow)
+{
+    CRecorderWnd host;
+    ASSERT_TRUE(host.CreateTop(CRect(0, 0, 240, 160), WS_VISIBLE));
+    g_hostHandle = host.GetSafeHwnd();
+    ASSERT_EQ(RunPackage("Embedded", "local w = ui.Window{host = GetObject('Test.Probe'):Host()}\n"
+                                     "w:Label{text = 'inside'}\n"
+                                     "w:Show()\n"),
+              0);
+    std::vector<CKitWindow*> windows = KitWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->parentWidget(), host.GetWidget());
+    EXPECT_EQ(windows[0]->size(), host.GetWidget()->size());
+    XLUE_Uninit(nullptr);
+    EXPECT_TRUE(KitWindows().empty());
+    host.DestroyWindow();
+}
+
+TEST_F(KitWidgetTest, ShutDownClosesWindowsAndTimersAndReleasesTheirFunctions)
+{
+    ASSERT_EQ(RunPackage("Down", "_G.weak = setmetatable({}, {__mode = 'v'})\n"
+                                 "local f1 = function() end\n"
+                                 "local f2 = function() end\n"
+                                 "_G.weak[1], _G.weak[2] = f1, f2\n"
+                                 "local w = ui.Window{}\n"
+                                 "w:Button{onclick = f1}\n"
+                                 "w:Show()\n"
+                                 "ui.SetTimer(100000, f2)\n"),
+              0);
+    XLUE_Uninit(nullptr);
+    EXPECT_TRUE(KitWindows().empty());
+    lua_gc(m_state, LUA_GCCOLLECT, 0);
+    luaL_dostring(m_state, "_G.gone = _G.weak[1] == nil and _G.weak[2] == nil");
+    lua_getglobal(m_state, "gone");
+    EXPECT_TRUE(lua_toboolean(m_state, -1));
+    lua_pop(m_state, 1);
+}
+
+// The picture of a package's modal login window under the program's skin, for people to look at.
+TEST_F(KitWidgetTest, ModalWindowUnderTheSkinIsShot)
+{
+    const char* programDir = std::getenv("HALL_PROGRAM_DIR");
+    const std::string shots = std::string(programDir ? programDir : ".") + "/../shots/kit/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(shots)));
+    // Taken while the modal loop runs, as the screen shows the window.
+    bool saved = false;
+    QTimer::singleShot(50, [&] {
+        std::vector<CKitWindow*> windows = KitWindows();
+        if (windows.size() == 1)
+            saved = windows[0]->grab().toImage().save(QString::fromStdString(shots + "login.png"));
+    });
+    ASSERT_EQ(RunPackage("Shot",
+                         u8"local w = ui.Window{title = '游戏大厅 - 登录', width = 320, height = 190}\n"
+                         "w:Label{x = 20, y = 18, w = 60, text = '账号：'}\n"
+                         "w:Edit{x = 80, y = 16, w = 200, h = 24, text = 'player01', limit = 20}\n"
+                         "w:Label{x = 20, y = 52, w = 60, text = '密码：'}\n"
+                         "w:Edit{x = 80, y = 50, w = 200, h = 24, text = 'secret', password = true}\n"
+                         "w:CheckBox{x = 80, y = 82, w = 120, text = '记住密码', checked = true}\n"
+                         "w:Label{x = 20, y = 114, w = 60, text = '区服：'}\n"
+                         "w:ComboBox{x = 80, y = 112, w = 200, h = 24, items = {'电信一区', '网通二区'}}\n"
+                         "w:Button{x = 80, y = 150, w = 90, h = 28, text = '登录'}\n"
+                         "w:Button{x = 190, y = 150, w = 90, h = 28, text = '取消'}\n"
+                         "ui.SetTimer(300, function() w:EndModal(1) end)\n"
+                         "_G.result = w:ShowModal()\n"
+                         "w:Close()\n"),
+              0);
+    EXPECT_EQ(Number("result"), 1);
+    EXPECT_TRUE(saved);
+    QImage shot(QString::fromStdString(shots + "login.png"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(320 + 3 + 3, 190 + 30 + 8));
+}
+
+}  // namespace
