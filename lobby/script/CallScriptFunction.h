@@ -1,0 +1,18 @@
+// Calling a named function of a script file of a UI package, with any script values.
+#pragma once
+
+// UI thread only.
+
+#include "ScriptValue.h"
+
+#include "platform/win/WinDefs.h"
+
+#include <string>
+#include <vector>
+
+// The file is the package-relative GBK path below the program folder's "XAR" folder (for
+// example "\\NewLobby\\layout\\Mall\\luacode\\ShowMallDlg.lua"). A missing file or function does
+// nothing; a file or call that fails shows the kit's error text in a box owned by owner (or
+// none). The script stack is left as it was found.
+void CallScriptFunction(const std::string& relativePath, const char* function, const std::vector<ScriptValue>& args,
+                        HWND owner = nullptr);

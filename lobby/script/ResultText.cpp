@@ -1,0 +1,48 @@
+// The text of a lobby result handed to the scripts' "OnResult" listener.
+#include "ResultText.h"
+
+#include "foundation/util/PathUtil.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string EscapeLuaString(const char* text, size_t length)
+{
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (IsGbkLeadByte(c) && i + 1 < length) {
+            // A two-byte character: its second byte may be a backslash and stays as it is.
+            out.append(text + i, 2);
+            ++i;
+        } else if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\%03u", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string FormatResultText(const ResultInfo& result)
+{
+    const std::string extstr = EscapeLuaString(result.extstr, strnlen(result.extstr, sizeof result.extstr));
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, "{pid=%d, reason=%d, ext1=%d, ext2=%d, ext3=%d, ext4=%d, ext5=%d, extstr=\"%s\"}",
+                  result.pid, result.reason, result.ext1, result.ext2, result.ext3, result.ext4, result.ext5,
+                  extstr.c_str());
+    return buffer;
+}

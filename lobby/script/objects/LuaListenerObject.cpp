@@ -1,0 +1,63 @@
+// The "Quarn.LuaListener" script object: the registry of script call-backs, as the UI packages' scripts call it.
+#include "LuaListenerObject.h"
+
+#include "lobby/script/LuaListener.h"
+#include "lobby/script/ScriptArgs.h"
+#include "lobby/script/ScriptObject.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace {
+
+const XLLRTObjectMethod kMethods[] = {
+    {"AttachListener", &CLuaListenerObject::AttachListener, 0},
+    {nullptr, nullptr, 0},
+};
+
+// The kit's main state: a reference must not keep a coroutine, which may be gone when it fires.
+lua_State* MainState(lua_State* caller)
+{
+    XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
+    XL_LRT_RUNTIME_HANDLE runtime = XLLRT_GetRuntime(env, nullptr);
+    lua_State* state = XLLRT_GetLuaState(runtime);
+    XLLRT_ReleaseRunTime(runtime);
+    XLLRT_ReleaseEnv(env);
+    return state ? state : caller;
+}
+
+}  // namespace
+
+void* CLuaListenerObject::GetObject(void*)
+{
+    static CLuaListenerObject object;
+    return &object;
+}
+
+void RegisterLuaListenerObject(XL_LRT_ENV_HANDLE env)
+{
+    RegisterScriptObject(env, &CLuaListenerObject::GetObject, "Quarn.LuaListener", "Quarn.LuaListener.class",
+                         kMethods);
+}
+
+int CLuaListenerObject::AttachListener(lua_State* state)
+{
+    if (!lua_isfunction(state, 3)) {
+        lua_pushinteger(state, -1);
+        lua_pushboolean(state, 0);
+        return 2;
+    }
+    const std::string name = ScriptArgRaw(state, 2);
+    CLuaListener* listener = CLuaListener::GetInstance();
+    int32_t cookie = 0;
+    if (!listener->HasListener(name)) {
+        // The function checked above is the one kept, wherever the stack's top is.
+        lua_pushvalue(state, 3);
+        const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+        cookie = listener->AddListener(name, MainState(state), reference);
+    }
+    lua_pushinteger(state, cookie);
+    lua_pushboolean(state, 1);
+    return 2;
+}

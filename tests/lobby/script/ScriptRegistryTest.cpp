@@ -1,0 +1,330 @@
+// The script objects, the call-back registry, the log object and the calls into package scripts.
+#include "lobby/script/CallScriptFunction.h"
+#include "lobby/script/LuaListener.h"
+#include "lobby/script/ResultText.h"
+#include "lobby/script/ScriptCaller.h"
+#include "lobby/script/ScriptErrorBox.h"
+#include "lobby/script/ScriptObjects.h"
+
+#include "foundation/base/Log.h"
+#include "foundation/util/TextConv.h"
+#include "tests/support/KitTestHost.h"
+
+#include <atomic>
+#include <mutex>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lualib.h>
+}
+
+namespace {
+
+class ScriptRegistryTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        ASSERT_TRUE(RegisterScriptObjects());
+    }
+    void TearDown() override
+    {
+        // Listeners go before the state, as the lobby's shut-down does.
+        CLuaListener::GetInstance()->Clear();
+        KitTest::TearDown();
+    }
+    bool Boolean(const char* name)
+    {
+        lua_getglobal(m_state, name);
+        const bool value = lua_toboolean(m_state, -1);
+        lua_pop(m_state, 1);
+        return value;
+    }
+};
+
+TEST_F(ScriptRegistryTest, TheTenObjectsAreReachableWithTheirMethods)
+{
+    ASSERT_EQ(RunPackage("P",
+                         "local expected = {\n"
+                         "  ['Quarn.LuaListener'] = {'AttachListener'},\n"
+                         "  ['Quarn.UserRecord'] = {'Load', 'GetUserCount', 'GetUserID', 'GetPwdByUserID',\n"
+                         "     'ClearUserInfo', 'SaveLoginInfo', 'ChangePwdToMD5', 'GetNetworkType'},\n"
+                         "  ['Quarn.Login'] = {'Login', 'MD5Login', 'ConnectAuthServer', 'AddUpdateServer', 'DoUpdate',\n"
+                         "     'Register', 'FindPassword', 'Close', 'GetS', 'GetI', 'DownloadFile', 'UnZip',\n"
+                         "     'CheckNeedUpdate', 'TimeIn'},\n"
+                         "  ['Quarn.Log'] = {'LOGD', 'LOGI', 'LOGE'},\n"
+                         "  ['Quarn.Me'] = {'GetNickName', 'GetCoin1', 'GetCoin2', 'GetCoin3', 'GetGameLogoID',\n"
+                         "     'GetIdentityID', 'GetBankCoin3', 'GetRelation', 'IsMe', 'GetLevel', 'GetAreaid', 'GetNumberid'},\n"
+                         "  ['Quarn.Downloader'] = {'DownloadFile'},\n"
+                         "  ['Quarn.Speaker'] = {'SendSpeaker'},\n"
+                         "  ['Quarn.Bank'] = {'DrawMoney'},\n"
+                         "  ['Quarn.Mall'] = {'BuyProp', 'GetMyItem', 'UseProp', 'UseCleanScore', 'UseFindPlayer',\n"
+                         "     'PresentProp', 'GetMallItem', 'PutOnAvatar', 'GetPropInfo', 'DoLottery'},\n"
+                         "  ['Quarn.Lottery'] = {'GetLotteryInfo', 'ExitRoom'},\n"
+                         "}\n"
+                         "_G.missing = ''\n"
+                         "for name, methods in pairs(expected) do\n"
+                         "  local o = GetObject(name)\n"
+                         "  if not o then _G.missing = _G.missing .. name .. ' ' else\n"
+                         "    for _, m in ipairs(methods) do\n"
+                         "      if type(o[m]) ~= 'function' then _G.missing = _G.missing .. name .. ':' .. m .. ' ' end\n"
+                         "    end\n"
+                         "  end\n"
+                         "end\n"),
+              0);
+    EXPECT_EQ(Text("missing"), "");
+}
+
+TEST_F(ScriptRegistryTest, WithoutTheKitNothingIsRegisteredAndStartUpGoesOn)
+{
+    XLLRT_ReleaseRunTime(m_runtime);
+    m_runtime = nullptr;
+    XLUE_UninitLuaHost(nullptr);
+    EXPECT_TRUE(RegisterScriptObjects());
+}
+
+TEST_F(ScriptRegistryTest, ListenerCookiesAndTheFirstFunctionStays)
+{
+    ASSERT_EQ(RunPackage("P", "local L = GetObject('Quarn.LuaListener')\n"
+                              "_G.c1, _G.ok1 = L:AttachListener('OnResult', function(t) _G.first = t end)\n"
+                              "_G.c2, _G.ok2 = L:AttachListener('DownLoadCallBack', function(n) _G.code = n end)\n"
+                              "_G.c3, _G.ok3 = L:AttachListener('OnResult', function(t) _G.second = t end)\n"
+                              "_G.c4, _G.ok4 = L:AttachListener('Other', 'not a function')\n"),
+              0);
+    EXPECT_EQ(Number("c1"), 0);
+    EXPECT_TRUE(Boolean("ok1"));
+    EXPECT_EQ(Number("c2"), 1);
+    EXPECT_TRUE(Boolean("ok2"));
+    EXPECT_EQ(Number("c3"), 0);
+    EXPECT_TRUE(Boolean("ok3"));
+    EXPECT_EQ(Number("c4"), -1);
+    EXPECT_FALSE(Boolean("ok4"));
+    EXPECT_FALSE(CLuaListener::GetInstance()->HasListener("Other"));
+
+    CLuaListener::GetInstance()->FireText("OnResult", "游戏");
+    EXPECT_EQ(Text("first"), U8(u8"游戏")) << "GBK in C++, UTF-8 in the script";
+    EXPECT_EQ(Text("second"), "");
+    CLuaListener::GetInstance()->FireNumber("DownLoadCallBack", 7);
+    EXPECT_EQ(Number("code"), 7);
+    CLuaListener::GetInstance()->FireNumber("NoListener", 7);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ScriptRegistryTest, AListenerAttachedInACoroutineFiresAfterTheCoroutineIsGone)
+{
+    ASSERT_EQ(RunPackage("P", "local co = coroutine.create(function()\n"
+                              "  GetObject('Quarn.LuaListener'):AttachListener('E', function(n) _G.got = n end)\n"
+                              "end)\n"
+                              "coroutine.resume(co)\n"
+                              "co = nil\n"
+                              "collectgarbage('collect')\n"),
+              0);
+    lua_gc(m_state, LUA_GCCOLLECT, 0);
+    const int top = lua_gettop(m_state);
+    CLuaListener::GetInstance()->FireNumber("E", 5);
+    EXPECT_EQ(Number("got"), 5);
+    EXPECT_EQ(lua_gettop(m_state), top);
+}
+
+TEST_F(ScriptRegistryTest, AFailingListenerShowsTheErrorAndClearReleasesEveryFunction)
+{
+    ASSERT_EQ(RunPackage("P", "local fn = function() error('listener broke') end\n"
+                              "_G.weak = setmetatable({fn}, {__mode = 'v'})\n"
+                              "GetObject('Quarn.LuaListener'):AttachListener('E', fn)\n"),
+              0);
+    const int top = lua_gettop(m_state);
+    CLuaListener::GetInstance()->FireText("E", "x");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].text.find("listener broke"), std::string::npos);
+    EXPECT_EQ(lua_gettop(m_state), top);
+
+    CLuaListener::GetInstance()->Clear();
+    lua_gc(m_state, LUA_GCCOLLECT, 0);
+    luaL_dostring(m_state, "_G.released = _G.weak[1] == nil");
+    EXPECT_TRUE(Boolean("released"));
+    EXPECT_FALSE(CLuaListener::GetInstance()->HasListener("E"));
+}
+
+class LineSink : public ILogSink {
+public:
+    void OnLogLine(const char* line) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+TEST_F(ScriptRegistryTest, LogMethodsWriteTheGbkTextAtTheirLevels)
+{
+    LineSink sink;
+    LogInit("lobby", 1, LOG_DEBUG, &sink);
+    ASSERT_EQ(RunPackage("P", u8"local log = GetObject('Quarn.Log')\n"
+                              "log:LOGD('d')\nlog:LOGI('i')\nlog:LOGE('游戏')\n"),
+              0);
+    ASSERT_TRUE(LogWaitIdle(5000));
+    LogClose();
+    ASSERT_EQ(sink.lines.size(), 3u);
+    EXPECT_NE(sink.lines[0].find("[DEBUG] CLuaLog = d"), std::string::npos) << sink.lines[0];
+    EXPECT_NE(sink.lines[1].find("[INFO ] CLuaLog = i"), std::string::npos) << sink.lines[1];
+    EXPECT_NE(sink.lines[2].find("[ERROR] CLuaLog = 游戏"), std::string::npos) << sink.lines[2];
+}
+
+class ScriptCallerTest : public ScriptRegistryTest {
+protected:
+    void SetUp() override
+    {
+        ScriptRegistryTest::SetUp();
+        m_path = WriteScript("Lottery/layout/callback/callback.lua",
+                             "function Record(...)\n"
+                             "  _G.count = select('#', ...)\n"
+                             "  _G.args = table.concat({...}, ',')\n"
+                             "end\n"
+                             "function Fail() error('call failed') end\n");
+        m_caller.Init();
+    }
+    void TearDown() override
+    {
+        m_caller.Release();
+        ScriptRegistryTest::TearDown();
+    }
+    std::string m_path;
+    CScriptCaller m_caller;
+};
+
+TEST_F(ScriptCallerTest, IntegersReachTheScriptInOrder)
+{
+    const char* path = m_path.c_str();
+    m_caller.CallFunction("", path, "Record");
+    EXPECT_EQ(Number("count"), 0);
+    m_caller.CallFunction("", path, "Record", -1);
+    EXPECT_EQ(Text("args"), "-1");
+    m_caller.CallFunction("", path, "Record", 1, 2, 3, 4, 5);
+    EXPECT_EQ(Text("args"), "1,2,3,4,5");
+    m_caller.CallFunction("", path, "Record", 1, 2, 3, 4, 5, 6, 2147483647);
+    EXPECT_EQ(Text("args"), "1,2,3,4,5,6,2147483647");
+    EXPECT_EQ(Number("count"), 7);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ScriptCallerTest, MissingFileOrFunctionDoesNothingAndAnErrorShowsItsText)
+{
+    m_caller.CallFunction("", (m_folder.Path() + "XAR/none.lua").c_str(), "Record", 1);
+    m_caller.CallFunction("", m_path.c_str(), "NoSuchFunction", 1);
+    EXPECT_TRUE(m_boxes.empty());
+    m_caller.CallFunction("", m_path.c_str(), "Fail");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].text.find("call failed"), std::string::npos);
+    EXPECT_EQ(m_boxes[0].caption, "错误");
+}
+
+TEST_F(ScriptCallerTest, TheStackStaysWhereItWasOverManyCalls)
+{
+    const int top = lua_gettop(m_caller.State());
+    for (int i = 0; i < 10000; ++i)
+        m_caller.CallFunction("", m_path.c_str(), "Record", i, i, i, i, i);
+    for (int i = 0; i < 100; ++i)
+        m_caller.CallFunction("", m_path.c_str(), "Fail");
+    EXPECT_EQ(lua_gettop(m_caller.State()), top);
+    EXPECT_EQ(Text("args"), "9999,9999,9999,9999,9999");
+}
+
+TEST_F(ScriptCallerTest, CallScriptFunctionPassesNestedTablesAndTexts)
+{
+    WriteScript("NewLobby/layout/Mall/luacode/ShowMallDlg.lua",
+                "function UpdateMyItemInfo(items, name, n, flag)\n"
+                "  _G.seen = #items .. ':' .. items[2].propid .. ':' .. items[1].deadline .. ':' .. name .. ':' ..\n"
+                "    n .. ':' .. tostring(flag) .. ':' .. tostring(items[1].none)\n"
+                "end\n");
+    std::vector<ScriptValue> args;
+    ScriptValue items = ScriptValue::Table();
+    items.Append(ScriptValue::Table().Set("propid", ScriptValue::Number(1001)).Set("deadline", ScriptValue::Text("明天")));
+    items.Append(ScriptValue::Table().Set("propid", ScriptValue::Number(1002)));
+    args.push_back(items);
+    args.push_back(ScriptValue::Text(std::string("abc\0def", 7)));
+    args.push_back(ScriptValue::Number(2.5));
+    args.push_back(ScriptValue::Boolean(true));
+    const int top = lua_gettop(m_state);
+    CallScriptFunction("\\NewLobby\\layout\\Mall\\luacode\\ShowMallDlg.lua", "UpdateMyItemInfo", args);
+    EXPECT_EQ(Text("seen"), U8(u8"2:1002:明天:abc:2.5:true:nil"));
+    EXPECT_EQ(lua_gettop(m_state), top);
+    CallScriptFunction("\\NewLobby\\layout\\Mall\\luacode\\ShowMallDlg.lua", "Missing", args);
+    CallScriptFunction("\\NewLobby\\none.lua", "UpdateMyItemInfo", args);
+    EXPECT_TRUE(m_boxes.empty());
+    CallScriptFunction("\\NewLobby\\layout\\Mall\\luacode\\ShowMallDlg.lua", "UpdateMyItemInfo", {});
+    EXPECT_EQ(m_boxes.size(), 1u) << "indexing a nil argument fails";
+}
+
+TEST(ResultText, IsTheExactTableText)
+{
+    ResultInfo result{};
+    result.pid = 25010;
+    result.reason = 3;
+    std::strcpy(result.extstr, "abc");
+    EXPECT_EQ(FormatResultText(result),
+              "{pid=25010, reason=3, ext1=0, ext2=0, ext3=0, ext4=0, ext5=0, extstr=\"abc\"}");
+}
+
+TEST(ResultText, AnExtstrWithQuotesAndCodeReadsBackAsTheSameText)
+{
+    // A quote that would end the string early, a backslash, a line end, and a GBK character whose
+    // second byte is a backslash ("瓈" is 0xAD 0x5C in GBK). The script reads the UTF-8 form.
+    const std::string hostile = "a\"} os.exit() --\\\n\r" "\x01" "\xAD\x5C" "end";
+    ResultInfo result{};
+    result.pid = 25010;
+    result.ext5 = -7;
+    std::memcpy(result.extstr, hostile.data(), hostile.size());
+    const std::string text = AnsiToUtf8(FormatResultText(result));
+    lua_State* state = luaL_newstate();
+    ASSERT_EQ(luaL_loadstring(state, ("return " + text).c_str()), 0) << text;
+    ASSERT_EQ(lua_pcall(state, 0, 1, 0), 0);
+    lua_getfield(state, -1, "extstr");
+    size_t length = 0;
+    const char* back = lua_tolstring(state, -1, &length);
+    EXPECT_EQ(std::string(back, length), AnsiToUtf8(hostile));
+    lua_getfield(state, -2, "ext5");
+    EXPECT_EQ(lua_tointeger(state, -1), -7);
+    lua_close(state);
+}
+
+TEST(ResultText, IsCutTo1023Bytes)
+{
+    ResultInfo result{};
+    result.pid = 25010;
+    std::memset(result.extstr, '\x01', sizeof result.extstr - 1);
+    EXPECT_EQ(FormatResultText(result).size(), 1023u);
+}
+
+TEST_F(ScriptRegistryTest, OneScriptErrorBoxAtATime)
+{
+    XLLRT_ErrorHandle(&OnScriptError);
+    int boxes = 0;
+    std::string shown, caption;
+    SetMessageBoxOverride([&](HWND, const std::string& text, const std::string& title, UINT type) {
+        ++boxes;
+        shown = text;
+        caption = title;
+        EXPECT_EQ(type & MB_ICONERROR, MB_ICONERROR);
+        // A second error while the box shows: dropped.
+        EXPECT_NE(RunPackage("Second", "error('second')"), 0);
+        return IDOK;
+    });
+    EXPECT_NE(RunPackage("First", "error('first')"), 0);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_NE(shown.find("first"), std::string::npos);
+    EXPECT_NE(shown.find(" @ "), std::string::npos);
+    EXPECT_NE(shown.find("onload.lua"), std::string::npos);
+    EXPECT_EQ(caption, "为了帮助我们改进质量,请反馈此脚本错误");
+    // Once the box has closed, the next error shows again; without extra information the error alone.
+    SetMessageBoxOverride([&](HWND, const std::string& text, const std::string&, UINT) {
+        ++boxes;
+        shown = text;
+        return IDOK;
+    });
+    OnScriptError(m_state, nullptr, u"plain", nullptr);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(shown, "plain");
+}
+
+}  // namespace
