@@ -243,6 +243,12 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
+void PostQuitMessage(int exitCode)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
 BOOL IsWindow(HWND hwnd)
 {
     return hwnd && CWindowRegistry::Instance().Contains(hwnd) ? TRUE : FALSE;

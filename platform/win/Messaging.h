@@ -19,6 +19,9 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // shut-down began). Safe from any thread.
 LRESULT RunOnUiThread(const std::function<LRESULT()>& work);
 BOOL IsWindow(HWND hwnd);
+// Asks the UI thread's main loop to end with the exit code once the messages posted before
+// have been handled; nothing happens when no main loop runs. Safe from any thread.
+void PostQuitMessage(int exitCode);
 
 // True on the thread that runs the windows.
 bool IsUiThread();
