@@ -1,0 +1,94 @@
+// The live-update controller's request for an update of the lobby itself.
+#include "LiveUpdateImpl.h"
+
+#include "UpdaterPacker.h"
+
+#include "foundation/base/SystemUtil.h"
+#include "foundation/util/TextConv.h"
+#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
+#include "lobby/liveupdate/pipe/PipeChannel.h"
+
+#include <unistd.h>
+
+namespace {
+
+const char kLobbyPackageName[] = "游戏大厅更新包";
+const char kLobbyKey[] = "Lobby";
+const char kDefaultNetPath[] = "Update/Lobby/";
+const char kDefaultTempPath[] = "Update\\Lobby\\";
+const int kHelloPolls = 20;        // the first test and 19 more
+const uint32_t kHelloPollMs = 100;
+// SetWindowPos arguments that bring the updater's window to the top and show it.
+const int32_t kTop = 0;
+const int32_t kShowNoSizeNoMove = 0x40 | 0x02 | 0x01;
+
+// The lobby's own program file, GBK.
+std::string OwnProgramPath()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return n > 0 ? Utf8ToAnsi(std::string(path, static_cast<size_t>(n))) : "";
+}
+
+}  // namespace
+
+void CLiveUpdate::UpdateLobby(int32_t mode, const std::string& version, const std::string& localPath,
+                              const std::string& netPath, const std::string& tempPath, int32_t flags, int32_t stay)
+{
+    RequestLobby(LobbyRequest{version, mode, flags, stay, localPath, netPath, tempPath});
+}
+
+void CLiveUpdate::UpdateLobbyDefault(int32_t mode, const std::string& version, int32_t flags, int32_t stay)
+{
+    RequestLobby(LobbyRequest{version, mode, flags, stay, "", kDefaultNetPath, kDefaultTempPath});
+}
+
+void CLiveUpdate::RequestLobby(const LobbyRequest& request)
+{
+    if (m_lobbyUpdateRequested) {
+        SetUpdaterWindowPos(kTop, -1, -1, -1, -1, kShowNoSizeNoMove);
+        return;
+    }
+    if (!IsUpdaterAlive()) {
+        // Only a copy unpacked by this call is started; without one the request waits for a hello.
+        const std::string program = CUpdaterPacker::PackAndUnpack();
+        if (!program.empty())
+            StartProgram(Utf8ToAnsi(program));
+    }
+    for (int poll = 0; poll < kHelloPolls; ++poll) {
+        if (m_channel && m_channel->IsHelloReceived())
+            break;
+        if (poll + 1 < kHelloPolls)
+            SleepMs(kHelloPollMs);
+    }
+    m_lobbyRequest = request;
+    m_lobbyUpdateRequested = true;
+    if (m_updaterConnected) {
+        const LobbyRequest& r = m_lobbyRequest;
+        RequestLobbyUpdateWithPaths(r.mode, r.version, r.localPath, r.netPath, r.tempPath, r.flags, r.stay);
+    }
+}
+
+void CLiveUpdate::RequestLobbyUpdate(int32_t mode, const std::string& version, int32_t flags, int32_t stay)
+{
+    RequestLobbyUpdateWithPaths(mode, version, "", kDefaultNetPath, kDefaultTempPath, flags, stay);
+}
+
+void CLiveUpdate::RequestLobbyUpdateWithPaths(int32_t mode, const std::string& version, const std::string& localPath,
+                                              const std::string& netPath, const std::string& tempPath,
+                                              int32_t flags, int32_t stay)
+{
+    UpdateAfterExitMessage request;
+    request.serverType = m_preferredType;
+    request.name = kLobbyPackageName;
+    request.key = kLobbyKey;
+    request.localPath = localPath;
+    request.netPath = netPath;
+    request.tempPath = tempPath;
+    request.mode = mode;
+    request.flags = flags;
+    request.stay = stay;
+    request.version = version;
+    request.lobbyPath = OwnProgramPath();
+    Send(WriteUpdateAfterExit(request));
+}
