@@ -9,11 +9,7 @@ CClientDC::CClientDC(CWnd* wnd)
     m_host = wnd ? dynamic_cast<CWindowHost*>(wnd->GetWidget()) : nullptr;
     if (!m_host)
         return;
-    if (m_host->m_buffer.size() != m_host->size()) {
-        m_host->m_buffer = QImage(m_host->size(), QImage::Format_RGB32);
-        m_host->m_buffer.fill(Qt::white);
-    }
-    AttachImage(&m_host->m_buffer);
+    AttachImage(&m_host->Buffer());
 }
 
 CClientDC::~CClientDC()

@@ -10,6 +10,8 @@
 #include <QSocketNotifier>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -125,6 +127,16 @@ bool IsUiThread()
     if (!g_started.load(std::memory_order_acquire))
         return false;
     return std::this_thread::get_id() == g_uiThread;
+}
+
+void AssertUiThread(const char* call)
+{
+    if (!g_started.load(std::memory_order_acquire) || std::this_thread::get_id() == g_uiThread)
+        return;
+    std::fprintf(stderr, "window layer: %s is a UI-only call, made on a thread other than the UI "
+                         "thread (hand it over with SendMessage or RunOnUiThread)\n", call);
+    std::fflush(stderr);
+    std::abort();
 }
 
 void StartMessaging()

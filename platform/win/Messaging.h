@@ -25,6 +25,10 @@ void PostQuitMessage(int exitCode);
 
 // True on the thread that runs the windows.
 bool IsUiThread();
+// Every UI-only call of the layer starts with this: once the layer has started, a call from
+// another thread stops the program with a message naming the call (a sink that forgot the
+// hand-off would otherwise touch widgets from its own thread). Safe from any thread.
+void AssertUiThread(const char* call);
 // Serves the sends waiting for the UI thread when it is called (later ones wait for the next
 // call, so senders that never pause cannot hold it). Called on the UI thread only.
 void PumpSentMessages();

@@ -3,6 +3,7 @@
 
 #include "MessageBox.h"
 #include "Messaging.h"
+#include "WindowHost.h"
 
 #include "foundation/base/MessageBoxHook.h"
 
@@ -27,6 +28,7 @@ void WinLayerInit()
         QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     StartMessaging();
+    FollowQtFocus();
     SetMessageBoxHook(&ShowFoundationMessage);
     if (auto* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, [] { WinLayerShutdown(); });

@@ -5,9 +5,12 @@
 #include "GbkText.h"
 #include "GdiHandles.h"
 #include "Messaging.h"
+#include "Screen.h"
+#include "StandardScrollBar.h"
 #include "Wnd.h"
 #include "WindowRegistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -26,6 +29,9 @@ thread_local MSG t_current{};
 
 // The colour of a dialog's face, which windows are erased with.
 constexpr COLORREF kFaceColor = RGB(236, 233, 216);
+// Lines a notch of the wheel scrolls a window with a standard vertical bar.
+constexpr int kWheelLines = 3;
+constexpr int kWheelDelta = 120;
 
 WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
@@ -88,7 +94,39 @@ public:
 
 HWND GetCaptureHwnd() { return g_capture; }
 HWND GetFocusHwnd() { return g_focus; }
-void SetFocusHwnd(HWND hwnd) { g_focus = hwnd; }
+
+void MoveFocusRecord(HWND hwnd)
+{
+    HWND old = g_focus;
+    if (old == hwnd)
+        return;
+    g_focus = hwnd;
+    if (CWindowHost* previous = CWindowHost::FromHwnd(old))
+        previous->Dispatch(WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    // A WM_KILLFOCUS handler may have moved the focus on already.
+    if (g_focus == hwnd)
+        if (CWindowHost* now = CWindowHost::FromHwnd(hwnd))
+            now->Dispatch(WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+}
+
+void FollowQtFocus()
+{
+    static bool connected = false;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (connected || !app)
+        return;
+    connected = true;
+    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+        // Losing the focus to no widget (another program was activated) keeps the record,
+        // so the window gets it back when the program is active again.
+        for (QWidget* widget = now; widget; widget = widget->parentWidget())
+            if (auto* host = dynamic_cast<CWindowHost*>(widget)) {
+                if (host->m_hWnd && !host->m_destroying)
+                    MoveFocusRecord(host->m_hWnd);
+                return;
+            }
+    });
+}
 CWindowHost* CursorHost() { return g_cursorHost; }
 void SetCaptionDragHook(CaptionDragHook hook) { g_captionHook = hook; }
 
@@ -173,8 +211,38 @@ LRESULT CWindowHost::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
         reinterpret_cast<char*>(lParam)[n] = '\0';
         return static_cast<LRESULT>(n);
     }
-    case WM_NCHITTEST:
-        return HTCLIENT;
+    case WM_NCCALCSIZE: {
+        // The window's rectangle becomes the client's: borders and visible bars come off.
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (!rect)
+            return 0;
+        int border = (m_exStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
+        if (m_style & WS_BORDER)
+            border += GetSystemMetrics(SM_CXBORDER);
+        rect->left += border;
+        rect->top += border;
+        rect->right -= border;
+        rect->bottom -= border;
+        if (m_style & WS_VSCROLL)
+            rect->right -= GetSystemMetrics(SM_CXVSCROLL);
+        if (m_style & WS_HSCROLL)
+            rect->bottom -= GetSystemMetrics(SM_CYHSCROLL);
+        rect->right = std::max(rect->right, rect->left);
+        rect->bottom = std::max(rect->bottom, rect->top);
+        return 0;
+    }
+    case WM_NCHITTEST: {
+        const QPoint at = mapFromGlobal(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        if (m_client.contains(at))
+            return HTCLIENT;
+        for (int which : {SB_VERT, SB_HORZ})
+            if (m_bars[which] && m_bars[which]->Rect().contains(at))
+                return which == SB_VERT ? HTVSCROLL : HTHSCROLL;
+        if ((m_style & WS_VSCROLL) && (m_style & WS_HSCROLL) && at.x() > m_client.right() &&
+            at.y() > m_client.bottom() && rect().contains(at))
+            return HTSIZE;
+        return rect().contains(at) ? HTBORDER : HTNOWHERE;
+    }
     case WM_SETCURSOR:
         // A child asks its parent first; a parent that answers TRUE has set the cursor.
         if (!isWindow())
@@ -194,6 +262,18 @@ LRESULT CWindowHost::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_MOUSEWHEEL:
+        // A window with a vertical bar scrolls by lines; others hand the wheel to the parent.
+        if ((m_style & WS_VSCROLL) && m_bars[SB_VERT] && m_bars[SB_VERT]->Scrollable()) {
+            m_wheelRest += GET_WHEEL_DELTA_WPARAM(wParam);
+            const HWND self = m_hWnd;
+            for (; m_wheelRest >= kWheelDelta && m_hWnd == self; m_wheelRest -= kWheelDelta)
+                for (int i = 0; i < kWheelLines && m_hWnd == self; ++i)
+                    Dispatch(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+            for (; m_wheelRest <= -kWheelDelta && m_hWnd == self; m_wheelRest += kWheelDelta)
+                for (int i = 0; i < kWheelLines && m_hWnd == self; ++i)
+                    Dispatch(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+            return 0;
+        }
         if (!isWindow())
             if (CWindowHost* parent = ParentHost())
                 return parent->Dispatch(message, wParam, lParam);
@@ -224,10 +304,65 @@ bool CWindowHost::PreTranslate(MSG& msg)
     return false;
 }
 
+QRect CWindowHost::PlaceInParent() const
+{
+    CWindowHost* parent = isWindow() ? nullptr : ParentHost();
+    return parent ? geometry().translated(-parent->ClientOrigin()) : geometry();
+}
+
+CStandardScrollBar* CWindowHost::Bar(int which, bool make)
+{
+    if (which != SB_HORZ && which != SB_VERT)
+        return nullptr;
+    if (!m_bars[which] && make)
+        m_bars[which] = std::make_unique<CStandardScrollBar>(this, which == SB_VERT);
+    return m_bars[which].get();
+}
+
+QImage& CWindowHost::Buffer()
+{
+    if (m_buffer.size() != ClientSize()) {
+        m_buffer = QImage(ClientSize(), QImage::Format_RGB32);
+        m_buffer.fill(Qt::white);
+    }
+    return m_buffer;
+}
+
+void CWindowHost::LayoutNonClient()
+{
+    const QRect place = PlaceInParent();
+    RECT rect{place.left(), place.top(), place.left() + place.width(), place.top() + place.height()};
+    if (m_hWnd)
+        Dispatch(WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rect));
+    const QRect client(rect.left - place.left(), rect.top - place.top(),
+                       std::max(0, static_cast<int>(rect.right - rect.left)),
+                       std::max(0, static_cast<int>(rect.bottom - rect.top)));
+    m_client = client.intersected(QRect(QPoint(0, 0), size()));
+    if (m_client.isEmpty())
+        m_client = QRect(m_client.topLeft(), QSize(0, 0));
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    if (CStandardScrollBar* bar = Bar(SB_VERT, (m_style & WS_VSCROLL) != 0))
+        bar->Place((m_style & WS_VSCROLL)
+                       ? QRect(m_client.right() + 1, m_client.top(), barWidth, m_client.height())
+                       : QRect());
+    if (CStandardScrollBar* bar = Bar(SB_HORZ, (m_style & WS_HSCROLL) != 0))
+        bar->Place((m_style & WS_HSCROLL)
+                       ? QRect(m_client.left(), m_client.bottom() + 1, m_client.width(), barHeight)
+                       : QRect());
+    update();
+}
+
+void CWindowHost::FrameChanged()
+{
+    LayoutNonClient();
+    ReportGeometry();
+}
+
 void CWindowHost::ReportGeometry()
 {
-    QPoint pos = geometry().topLeft();
-    QSize size = geometry().size();
+    QPoint pos = PlaceInParent().topLeft();
+    QSize size = ClientSize();
     if (pos != m_reportedPos) {
         m_reportedPos = pos;
         Dispatch(WM_MOVE, 0, PointParam(pos));
@@ -244,18 +379,24 @@ void CWindowHost::MoveTo(int x, int y, int width, int height, UINT flags)
     Dispatch(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     if (!m_hWnd)
         return;
+    // Children sit in their parent's client area, which may start after its border.
+    CWindowHost* parent = isWindow() ? nullptr : ParentHost();
+    const QPoint offset = parent ? parent->ClientOrigin() : QPoint();
     QRect place = geometry();
     if (!(pos.flags & SWP_NOMOVE))
-        place.moveTo(pos.x, pos.y);
+        place.moveTo(QPoint(pos.x, pos.y) + offset);
     if (!(pos.flags & SWP_NOSIZE))
         place.setSize(QSize(std::max(0, pos.cx), std::max(0, pos.cy)));
+    const bool resized = place.size() != geometry().size();
     setGeometry(place);
+    if (resized || m_client.isNull())
+        LayoutNonClient();
     ReportGeometry();
 }
 
 void CWindowHost::ShowHost(bool show)
 {
-    QRect place = geometry();
+    QRect place = PlaceInParent();
     WINDOWPOS pos{m_hWnd, nullptr, place.x(), place.y(), place.width(), place.height(),
                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
                       static_cast<UINT>(show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)};
@@ -266,6 +407,7 @@ void CWindowHost::ShowHost(bool show)
 
 void CWindowHost::resizeEvent(QResizeEvent*)
 {
+    LayoutNonClient();
     ReportGeometry();
 }
 
@@ -329,9 +471,8 @@ void CWindowHost::paintEvent(QPaintEvent*)
 {
     if (!m_hWnd)
         return;
-    if (m_buffer.size() != size()) {
-        m_buffer = QImage(size(), QImage::Format_RGB32);
-        m_buffer.fill(Qt::white);
+    if (m_buffer.size() != ClientSize()) {
+        Buffer();
         m_erasePending = true;
     }
     if (m_erasePending) {
@@ -340,8 +481,42 @@ void CWindowHost::paintEvent(QPaintEvent*)
         Dispatch(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
     }
     Dispatch(WM_PAINT, 0, 0);
+    if (!m_hWnd)
+        return;
     QPainter painter(this);
-    painter.drawImage(0, 0, m_buffer);
+    PaintNonClient(painter);
+    painter.drawImage(m_client.topLeft(), m_buffer);
+}
+
+void CWindowHost::PaintNonClient(QPainter& painter)
+{
+    if (m_client == rect())
+        return;
+    const QRect whole = rect();
+    painter.fillRect(whole, QColor(ColorToRgb(kFaceColor)));
+    int inset = 0;
+    if (m_style & WS_BORDER) {
+        painter.setPen(Qt::black);
+        painter.drawRect(whole.adjusted(0, 0, -1, -1));
+        inset = 1;
+    }
+    if (m_exStyle & WS_EX_CLIENTEDGE) {
+        // The sunken edge: dark above and left, light below and right.
+        const QRect outer = whole.adjusted(inset, inset, -inset - 1, -inset - 1);
+        const QRect inner = outer.adjusted(1, 1, -1, -1);
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawLine(outer.topLeft(), outer.topRight());
+        painter.drawLine(outer.topLeft(), outer.bottomLeft());
+        painter.setPen(Qt::white);
+        painter.drawLine(outer.bottomLeft(), outer.bottomRight());
+        painter.drawLine(outer.topRight(), outer.bottomRight());
+        painter.setPen(QColor(105, 105, 105));
+        painter.drawLine(inner.topLeft(), inner.topRight());
+        painter.drawLine(inner.topLeft(), inner.bottomLeft());
+        painter.setPen(QColor(227, 227, 227));
+        painter.drawLine(inner.bottomLeft(), inner.bottomRight());
+        painter.drawLine(inner.topRight(), inner.bottomRight());
+    }
 }
 
 bool CWindowHost::DeliverInput(UINT message, WPARAM wParam, LPARAM lParam, QPoint screen)
@@ -362,7 +537,7 @@ void CWindowHost::HandleMouse(QMouseEvent* event, MouseKind kind)
     // A captured mouse goes to the capturing window, in its coordinates.
     if (g_capture && g_capture != m_hWnd) {
         if (CWindowHost* captor = FromHwnd(g_capture)) {
-            captor->DeliverMouse(event, kind, captor->mapFromGlobal(screen));
+            captor->DeliverMouse(event, kind, captor->mapFromGlobal(screen) - captor->ClientOrigin());
             return;
         }
     }
@@ -388,7 +563,7 @@ void CWindowHost::HandleMouse(QMouseEvent* event, MouseKind kind)
         Dispatch(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, trigger));
     }
     if (m_hWnd)
-        DeliverMouse(event, kind, event->position().toPoint());
+        DeliverMouse(event, kind, event->position().toPoint() - ClientOrigin());
 }
 
 void CWindowHost::DeliverMouse(QMouseEvent* event, MouseKind kind, QPoint client)
@@ -513,15 +688,10 @@ void CWindowHost::OnHoverTimeout()
     PostMessage(m_hWnd, WM_MOUSEHOVER, m_lastKeys, PointParam(m_lastMouse));
 }
 
-void CWindowHost::focusInEvent(QFocusEvent*)
+bool CWindowHost::focusNextPrevChild(bool)
 {
-    if (!m_hWnd || g_focus == m_hWnd)
-        return;
-    HWND old = g_focus;
-    g_focus = m_hWnd;
-    if (CWindowHost* previous = FromHwnd(old))
-        previous->Dispatch(WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 0);
-    Dispatch(WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    // Tab and Shift+Tab are keys like any other: the dialog manager moves the focus.
+    return false;
 }
 
 bool CWindowHost::SetTimerId(uintptr_t id, unsigned int elapse)

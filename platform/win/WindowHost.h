@@ -6,6 +6,7 @@
 #include "WinDefs.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CStandardScrollBar;
 class CWnd;
 struct HFONT__;
 
@@ -50,6 +52,22 @@ public:
     // A message taken from the posted queue: PreTranslateMessage first, then the window.
     void DeliverPosted(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // The non-client area: borders (WS_BORDER, WS_EX_CLIENTEDGE) and the standard scroll bars
+    // (WS_VSCROLL, WS_HSCROLL) around the client area. The widget covers the whole window;
+    // client coordinates count from ClientOrigin(). After a change of size, style or bars:
+    // WM_NCCALCSIZE gives the client area, the bars are placed, WM_SIZE reports a new client size.
+    void LayoutNonClient();
+    // LayoutNonClient, then WM_SIZE when the client size changed.
+    void FrameChanged();
+    QPoint ClientOrigin() const { return m_client.topLeft(); }
+    QSize ClientSize() const { return m_client.size(); }
+    QRect ClientRect() const { return m_client; }  // in the widget's coordinates
+    // The standard bar SB_HORZ or SB_VERT; made on first use when make is set.
+    CStandardScrollBar* Bar(int which, bool make = false);
+    // The back buffer, sized to the client area.
+    QImage& Buffer();
+    // Where the window sits in its parent's client area (the screen for a top-level window).
+    QRect PlaceInParent() const;
     HWND m_hWnd = nullptr;
     CWnd* m_wnd = nullptr;                 // the object whose WindowProc gets the messages
     std::vector<CWnd*> m_attached;         // every object attached to the handle
@@ -66,6 +84,8 @@ public:
     bool m_hasRegion = false;
     QRegion m_region;
     bool m_destroying = false;
+    QRect m_client;                        // the client area in the widget's coordinates
+    std::unique_ptr<CStandardScrollBar> m_bars[2];  // SB_HORZ, SB_VERT
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,7 +100,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -92,6 +112,7 @@ private:
     bool DeliverInput(UINT message, WPARAM wParam, LPARAM lParam, QPoint screen);
     void OnHoverTimeout();
     void ReportGeometry();
+    void PaintNonClient(QPainter& painter);
 
     std::map<int, uintptr_t> m_timerIds;   // Qt timer id -> window timer id
     DWORD m_trackFlags = 0;
@@ -99,6 +120,7 @@ private:
     bool m_inside = false;
     QPoint m_lastMouse;
     WPARAM m_lastKeys = 0;
+    int m_wheelRest = 0;                   // wheel delta not yet turned into lines
     QSize m_reportedSize{-1, -1};
     QPoint m_reportedPos{INT32_MIN, INT32_MIN};
 };
@@ -120,9 +142,14 @@ const MSG& CurrentMessage();
 // The window currently holding the mouse capture, or null. UI thread only.
 HWND GetCaptureHwnd();
 HWND SetCaptureHwnd(HWND hwnd);
-// The window that last had the keyboard focus through the layer. UI thread only.
+// The one focus record: the window that has the keyboard focus. UI thread only.
 HWND GetFocusHwnd();
-void SetFocusHwnd(HWND hwnd);
+// Moves the record to the window (null: none) and, when it changed, sends WM_KILLFOCUS to the
+// old window and WM_SETFOCUS to the new one, in that order, as Windows does.
+void MoveFocusRecord(HWND hwnd);
+// Keeps the record right when Qt moves its focus by itself (a click into an embedded widget, a
+// window activated again): the record follows to the window holding the focused widget.
+void FollowQtFocus();
 // The window under the mouse whose cursor SetCursor changes. UI thread only.
 CWindowHost* CursorHost();
 // Replaces what a press on the caption band does (tests); null restores the system move.

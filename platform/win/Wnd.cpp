@@ -34,8 +34,9 @@ CWnd::~CWnd()
         Detach();
 }
 
-CWindowHost* CWnd::Host() const
+CWindowHost* CWnd::Host(std::source_location call) const
 {
+    AssertUiThread(call.function_name());
     return CWindowHost::FromHwnd(m_hWnd);
 }
 
@@ -86,6 +87,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char*, const char* windowName, DWORD st
     m_routed = true;
     host->m_wnd = this;
     host->m_attached.insert(host->m_attached.begin(), this);
+    // As on Windows, WM_NCCALCSIZE comes before WM_CREATE.
+    host->LayoutNonClient();
 
     CREATESTRUCT create{param, parent ? parent->m_hWnd : nullptr, rect.bottom - rect.top,
                         rect.right - rect.left, rect.top, rect.left, static_cast<LONG>(style),
@@ -109,6 +112,7 @@ BOOL CWnd::DestroyWindow()
 
 BOOL DestroyWindow(HWND hwnd)
 {
+    AssertUiThread("DestroyWindow");
     CWindowHost* host = CWindowHost::FromHwnd(hwnd);
     if (!host)
         return FALSE;
@@ -317,6 +321,9 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT)
         return FALSE;
     DWORD old = GetStyle();
     host->m_style = ((host->m_style & ~remove) | add) & ~(WS_VISIBLE | WS_DISABLED);
+    if ((remove | add) & (WS_BORDER | WS_VSCROLL | WS_HSCROLL)) {
+        host->FrameChanged();
+    }
     if ((remove | add) & WS_VISIBLE)
         ShowWindow((add & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
     if ((remove | add) & WS_DISABLED)
@@ -331,6 +338,9 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT)
         return FALSE;
     DWORD old = host->m_exStyle;
     host->m_exStyle = (old & ~remove) | add;
+    if ((remove | add) & WS_EX_CLIENTEDGE) {
+        host->FrameChanged();
+    }
     return old != host->m_exStyle ? TRUE : FALSE;
 }
 
@@ -366,7 +376,7 @@ void CWnd::GetClientRect(RECT* rect) const
     CWindowHost* host = Host();
     if (!rect)
         return;
-    *rect = host ? RECT{0, 0, host->width(), host->height()} : RECT{0, 0, 0, 0};
+    *rect = host ? RECT{0, 0, host->ClientSize().width(), host->ClientSize().height()} : RECT{0, 0, 0, 0};
 }
 
 void CWnd::GetWindowRect(RECT* rect) const
@@ -389,8 +399,8 @@ void CWnd::ClientToScreen(POINT* point) const
         return;
     RECT window;
     GetWindowRect(&window);
-    point->x += window.left;
-    point->y += window.top;
+    point->x += window.left + host->ClientOrigin().x();
+    point->y += window.top + host->ClientOrigin().y();
 }
 
 void CWnd::ClientToScreen(RECT* rect) const
@@ -408,8 +418,8 @@ void CWnd::ScreenToClient(POINT* point) const
         return;
     RECT window;
     GetWindowRect(&window);
-    point->x -= window.left;
-    point->y -= window.top;
+    point->x -= window.left + host->ClientOrigin().x();
+    point->y -= window.top + host->ClientOrigin().y();
 }
 
 void CWnd::ScreenToClient(RECT* rect) const
@@ -456,7 +466,7 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
     CWindowHost* host = Host();
     if (!host)
         return FALSE;
-    QRect now = host->geometry();
+    QRect now = host->PlaceInParent();
     if (flags & SWP_NOMOVE) {
         x = now.x();
         y = now.y();
@@ -465,6 +475,8 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
         cx = now.width();
         cy = now.height();
     }
+    if (flags & SWP_FRAMECHANGED)
+        host->FrameChanged();
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))
         host->MoveTo(x, y, cx, cy, flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
     if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) &&
@@ -573,7 +585,8 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase)
         return;
     }
     host->m_erasePending = host->m_erasePending || erase;
-    host->update(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    host->update(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1))
+                     .translated(host->ClientOrigin()));
 }
 
 void CWnd::InvalidateRgn(CRgn* region, BOOL erase)
@@ -586,7 +599,7 @@ void CWnd::InvalidateRgn(CRgn* region, BOOL erase)
         return;
     }
     host->m_erasePending = host->m_erasePending || erase;
-    host->update(region->Region());
+    host->update(region->Region().translated(host->ClientOrigin()));
 }
 
 CWnd* CWnd::SetParent(CWnd* parent)
@@ -675,14 +688,8 @@ CWnd* CWnd::SetFocus()
         return nullptr;
     HWND old = GetFocusHwnd();
     CWnd* previous = FromHandle(old);
-    if (old != m_hWnd) {
-        SetFocusHwnd(m_hWnd);
-        if (CWindowHost* oldHost = CWindowHost::FromHwnd(old))
-            oldHost->Dispatch(WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 0);
-        if (m_hWnd)
-            host->Dispatch(WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-    }
-    if (m_hWnd) {
+    MoveFocusRecord(m_hWnd);
+    if (m_hWnd && GetFocusHwnd() == m_hWnd) {
         if (host->focusPolicy() == Qt::NoFocus)
             host->setFocusPolicy(Qt::ClickFocus);
         host->setFocus(Qt::OtherFocusReason);
@@ -692,6 +699,7 @@ CWnd* CWnd::SetFocus()
 
 CWnd* CWnd::GetFocus()
 {
+    AssertUiThread("CWnd::GetFocus");
     return FromHandle(GetFocusHwnd());
 }
 
@@ -702,11 +710,13 @@ CWnd* CWnd::SetCapture()
 
 CWnd* CWnd::GetCapture()
 {
+    AssertUiThread("CWnd::GetCapture");
     return FromHandle(GetCaptureHwnd());
 }
 
 BOOL ReleaseCapture()
 {
+    AssertUiThread("ReleaseCapture");
     SetCaptureHwnd(nullptr);
     return TRUE;
 }

@@ -10,6 +10,7 @@
 #include "Rect.h"
 #include "WinDefs.h"
 
+#include <source_location>
 #include <string>
 
 class CFont;
@@ -135,6 +136,22 @@ public:
     BOOL SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags);
     BOOL FlashWindow(BOOL invert);
 
+    // Standard scroll bars (WndScroll.cpp); bar is SB_HORZ or SB_VERT (ShowScrollBar also
+    // takes SB_BOTH). As on Windows, SetScrollInfo with a range shows the bar when there is
+    // something to scroll and hides it when not (SIF_DISABLENOSCROLL: disables it instead);
+    // a window that draws its own bar calls ShowScrollBar(bar, FALSE) after it. The bar's
+    // messages come as WM_VSCROLL/WM_HSCROLL; the thumb moves when the window sets the position.
+    int SetScrollInfo(int bar, LPCSCROLLINFO info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL) const;
+    int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);  // the previous position
+    int GetScrollPos(int bar) const;
+    void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+    void GetScrollRange(int bar, int* minPos, int* maxPos) const;
+    int GetScrollLimit(int bar) const;  // the last position (range less the page)
+    void ShowScrollBar(UINT bar, BOOL show = TRUE);
+    BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH);
+    BOOL GetScrollBarInfo(LONG object, PSCROLLBARINFO info) const;  // OBJID_VSCROLL, OBJID_HSCROLL
+
     // The widget behind the window (controls embed Qt widgets in it).
     QWidget* GetWidget() const;
 
@@ -147,7 +164,8 @@ protected:
 
 private:
     friend class CWindowHost;
-    CWindowHost* Host() const;
+    // The window's widget; asserts the UI thread, naming the calling member.
+    CWindowHost* Host(std::source_location call = std::source_location::current()) const;
 
     CWnd* m_super = nullptr;  // the procedure this one subclassed
     bool m_routed = false;    // messages of the handle come here
@@ -158,3 +176,14 @@ BOOL ReleaseCapture();
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 // The mouse position in screen coordinates.
 BOOL GetCursorPos(POINT* point);
+
+// Standard scroll bars by handle, as the CWnd members above.
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw = TRUE);
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw = TRUE);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
+BOOL GetScrollBarInfo(HWND hwnd, LONG object, PSCROLLBARINFO info);

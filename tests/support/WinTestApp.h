@@ -14,11 +14,13 @@
 #include <optional>
 #include <vector>
 
-// One QApplication for the test program (offscreen platform), made on the main thread.
+// One QApplication for the test program, made on the main thread: offscreen, or xcb when the test
+// runs under hall_xtest (its wrapper sets QT_QPA_PLATFORM=xcb and DISPLAY).
 inline void EnsureWinApp()
 {
     static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "hall_test";
         static char* argv[] = {name, nullptr};
