@@ -1,0 +1,438 @@
+// The crash reporter: a fatal signal writes a report folder, then the program ends with that signal.
+#include "platform/crash/CrashReporter.h"
+
+#include "platform/crash/BackTrace.h"
+#include "platform/crash/SignalSafeWriter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr size_t kSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
+constexpr size_t kMaxFiles = 16;
+constexpr unsigned kReportSeconds = 10;
+constexpr int kThreadAnswerMs = 1000;
+constexpr size_t kLogTailBytes = 8192;
+
+struct Attachment {
+    char path[1024];
+    char description[128];
+    char name[256]; // the file name the copy gets
+};
+
+// Everything the handlers read is fixed-size and filled before they can run.
+struct ReporterState {
+    char appName[256];
+    char appVersion[64];
+    char subject[256];
+    char folder[1024];
+    Attachment files[kMaxFiles];
+    size_t fileCount;
+    struct sigaction previous[kSignalCount];
+    struct sigaction previousTrace;
+    char altStack[64 * 1024];
+    stack_t previousAltStack;
+};
+
+ReporterState g_state;
+std::atomic<bool> g_installed{false};
+std::atomic<pid_t> g_reportingThread{0}; // the thread writing a report, 0 while none does
+std::atomic<int> g_fatalSignal{0};
+std::atomic<int> g_traceFd{-1};          // where the asked thread writes its trace
+std::atomic<bool> g_traceDone{false};
+
+// Other threads are asked for their traces with this signal.
+int TraceSignal()
+{
+    return SIGRTMIN + 7;
+}
+
+pid_t ThreadId()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// Ends the process with the signal's own status, without running our handler again.
+[[noreturn]] void EndWithSignal(int signal)
+{
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal, &plain, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    syscall(SYS_tgkill, getpid(), ThreadId(), signal);
+    _exit(128 + signal); // only when the signal could not end the process
+}
+
+void SleepMs(int ms)
+{
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGABRT: return "SIGABRT";
+    default: return "signal";
+    }
+}
+
+struct UtcTime {
+    int64_t year;
+    unsigned month, day, hour, minute, second;
+};
+
+// The UTC calendar time without the time-zone functions, which are not safe in a handler
+// (civil date from days since 1970-01-01 after H. Hinnant).
+UtcTime ToUtc(time_t now)
+{
+    int64_t days = now / 86400 + 719468;
+    int64_t seconds = now % 86400;
+    int64_t era = days / 146097;
+    int64_t dayOfEra = days - era * 146097;
+    int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    int64_t mp = (5 * dayOfYear + 2) / 153;
+    UtcTime t;
+    t.day = static_cast<unsigned>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = yearOfEra + era * 400 + (t.month <= 2 ? 1 : 0);
+    t.hour = static_cast<unsigned>(seconds / 3600);
+    t.minute = static_cast<unsigned>(seconds / 60 % 60);
+    t.second = static_cast<unsigned>(seconds % 60);
+    return t;
+}
+
+// A path or short text built from pieces in a fixed buffer, cut when full.
+struct PathBuffer {
+    char text[1400];
+    size_t used = 0;
+    PathBuffer() { text[0] = '\0'; }
+    PathBuffer& Add(const char* piece)
+    {
+        for (size_t i = 0; piece && piece[i] && used + 1 < sizeof(text); ++i)
+            text[used++] = piece[i];
+        text[used] = '\0';
+        return *this;
+    }
+    PathBuffer& AddDec(uint64_t value, int minDigits = 1)
+    {
+        char digits[24];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value || n < minDigits);
+        char piece[24];
+        int k = 0;
+        while (n)
+            piece[k++] = digits[--n];
+        piece[k] = '\0';
+        return Add(piece);
+    }
+};
+
+int OpenForWriting(const char* folder, const char* name)
+{
+    PathBuffer path;
+    path.Add(folder).Add("/").Add(name);
+    return open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+// Copies an attached file into the report folder; nothing is made for a missing one.
+void CopyAttachment(const char* from, const char* folder, const char* name)
+{
+    int in = open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return;
+    int to = OpenForWriting(folder, name);
+    if (to >= 0) {
+        char buffer[4096];
+        CSignalSafeWriter out(to);
+        for (;;) {
+            ssize_t n = read(in, buffer, sizeof(buffer));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            out.Bytes(buffer, static_cast<size_t>(n));
+        }
+        out.Flush();
+        close(to);
+    }
+    close(in);
+}
+
+bool EndsWith(const char* text, const char* tail)
+{
+    size_t a = strlen(text), b = strlen(tail);
+    return a >= b && memcmp(text + a - b, tail, b) == 0;
+}
+
+// The last whole lines within the last kLogTailBytes of a file.
+void WriteFileTail(CSignalSafeWriter& out, const char* path)
+{
+    int in = open(path, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return;
+    static char tail[kLogTailBytes];
+    off_t size = lseek(in, 0, SEEK_END);
+    off_t from = size > static_cast<off_t>(kLogTailBytes) ? size - static_cast<off_t>(kLogTailBytes) : 0;
+    ssize_t n = pread(in, tail, kLogTailBytes, from);
+    close(in);
+    if (n <= 0)
+        return;
+    size_t start = 0;
+    if (from > 0) { // skip the first, partial line
+        while (start < static_cast<size_t>(n) && tail[start] != '\n')
+            ++start;
+        ++start;
+    }
+    if (start < static_cast<size_t>(n))
+        out.Bytes(tail + start, static_cast<size_t>(n) - start);
+    if (tail[n - 1] != '\n')
+        out.Text("\n");
+}
+
+void WriteReportText(int fd, int signal, const siginfo_t* info, time_t now)
+{
+    CSignalSafeWriter out(fd);
+    UtcTime t = ToUtc(now);
+    out.Text("time: ").Dec(t.year).Text("-").Pad2(t.month).Text("-").Pad2(t.day).Text(" ");
+    out.Pad2(t.hour).Text(":").Pad2(t.minute).Text(":").Pad2(t.second).Text(" UTC");
+    out.Text("\nprogram: ").Text(g_state.appName);
+    out.Text("\nversion: ").Text(g_state.appVersion);
+    out.Text("\nsubject: ").Text(g_state.subject);
+    out.Text("\nprocess: ").Dec(getpid()).Text("  thread: ").Dec(ThreadId());
+    out.Text("\nsignal: ").Dec(signal).Text(" (").Text(SignalName(signal)).Text(")");
+    if (info && signal != SIGABRT)
+        out.Text("  address: ").Hex(reinterpret_cast<uintptr_t>(info->si_addr));
+    out.Text("\n\nattached files:\n");
+    for (size_t i = 0; i < g_state.fileCount; ++i) {
+        const Attachment& file = g_state.files[i];
+        bool present = access(file.path, R_OK) == 0;
+        out.Text("  ").Text(file.description).Text(": ").Text(file.name).Text(present ? "\n" : " (missing)\n");
+    }
+    for (size_t i = 0; i < g_state.fileCount; ++i) {
+        if (!EndsWith(g_state.files[i].path, ".log"))
+            continue;
+        out.Text("\nlast lines of ").Text(g_state.files[i].name).Text(":\n");
+        WriteFileTail(out, g_state.files[i].path);
+    }
+}
+
+void WriteThreadName(CSignalSafeWriter& out, pid_t tid)
+{
+    PathBuffer path;
+    path.Add("/proc/self/task/").AddDec(static_cast<uint64_t>(tid)).Add("/comm");
+    int in = open(path.text, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return;
+    char name[32];
+    ssize_t n = read(in, name, sizeof(name));
+    close(in);
+    while (n > 0 && (name[n - 1] == '\n' || name[n - 1] == '\0'))
+        --n;
+    if (n > 0)
+        out.Text(" \"").Bytes(name, static_cast<size_t>(n)).Text("\"");
+}
+
+// Runs on a thread asked for its trace: writes it and says it is done.
+void OnTraceSignal(int, siginfo_t*, void*)
+{
+    int saved = errno;
+    int fd = g_traceFd.load();
+    if (fd >= 0) {
+        CSignalSafeWriter out(fd);
+        WriteBackTrace(out, nullptr);
+        out.Flush();
+        g_traceDone.store(true);
+    }
+    errno = saved;
+}
+
+// Every other thread of the process, one at a time, each given a bounded time to answer.
+void WriteOtherThreads(int fd)
+{
+    int dir = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    pid_t self = ThreadId();
+    alignas(8) char entries[8192];
+    for (;;) {
+        long n = syscall(SYS_getdents64, dir, entries, sizeof(entries));
+        if (n <= 0)
+            break;
+        for (long at = 0; at < n;) {
+            auto* entry = reinterpret_cast<struct dirent64*>(entries + at);
+            at += entry->d_reclen;
+            pid_t tid = 0;
+            for (const char* c = entry->d_name; *c >= '0' && *c <= '9'; ++c)
+                tid = tid * 10 + (*c - '0');
+            if (tid <= 0 || tid == self)
+                continue;
+            {
+                CSignalSafeWriter out(fd);
+                out.Text("\nthread ").Dec(tid);
+                WriteThreadName(out, tid);
+                out.Text("\n");
+            }
+            g_traceDone.store(false);
+            g_traceFd.store(fd);
+            bool answered = false;
+            if (syscall(SYS_tgkill, getpid(), tid, TraceSignal()) == 0) {
+                for (int waited = 0; waited < kThreadAnswerMs && !answered; ++waited) {
+                    SleepMs(1);
+                    answered = g_traceDone.load();
+                }
+            }
+            g_traceFd.store(-1);
+            if (!answered) {
+                CSignalSafeWriter out(fd);
+                out.Text("  (no answer)\n");
+            }
+        }
+    }
+    close(dir);
+}
+
+void WriteReport(int signal, siginfo_t* info, ucontext_t* context)
+{
+    time_t now = time(nullptr);
+    mkdir(g_state.folder, 0700);
+    UtcTime t = ToUtc(now);
+    PathBuffer folder;
+    folder.Add(g_state.folder).Add("/").AddDec(static_cast<uint64_t>(t.year)).AddDec(t.month, 2).AddDec(t.day, 2);
+    folder.Add("-").AddDec(t.hour, 2).AddDec(t.minute, 2).AddDec(t.second, 2).Add("-").AddDec(static_cast<uint64_t>(getpid()));
+    if (mkdir(folder.text, 0700) != 0)
+        return;
+
+    int report = OpenForWriting(folder.text, "report.txt");
+    if (report >= 0) {
+        WriteReportText(report, signal, info, now);
+        close(report);
+    }
+    int trace = OpenForWriting(folder.text, "backtrace.txt");
+    if (trace >= 0) {
+        {
+            CSignalSafeWriter out(trace);
+            out.Text("names as in the symbol tables (c++filt reads them)\n\n");
+            out.Text("thread ").Dec(ThreadId());
+            WriteThreadName(out, ThreadId());
+            out.Text(" (faulted: ").Text(SignalName(signal)).Text(")\n");
+            WriteBackTrace(out, context);
+        }
+        WriteOtherThreads(trace);
+        close(trace);
+    }
+    for (size_t i = 0; i < g_state.fileCount; ++i)
+        CopyAttachment(g_state.files[i].path, folder.text, g_state.files[i].name);
+}
+
+void OnReportTimeout(int)
+{
+    EndWithSignal(g_fatalSignal.load());
+}
+
+void OnFatalSignal(int signal, siginfo_t* info, void* context)
+{
+    pid_t self = ThreadId();
+    pid_t none = 0;
+    if (!g_reportingThread.compare_exchange_strong(none, self)) {
+        if (none == self)
+            EndWithSignal(signal); // a fault while reporting
+        for (;;)
+            pause(); // another thread reports; it ends the process
+    }
+    g_fatalSignal.store(signal);
+    struct sigaction timeout {};
+    timeout.sa_handler = OnReportTimeout;
+    sigemptyset(&timeout.sa_mask);
+    sigaction(SIGALRM, &timeout, nullptr);
+    alarm(kReportSeconds);
+    WriteReport(signal, info, static_cast<ucontext_t*>(context));
+    EndWithSignal(signal);
+}
+
+} // namespace
+
+int CrashInstall(const CrashInstallInfo& info)
+{
+    if (g_installed.load() || info.reportFolder.empty())
+        return -1;
+    std::error_code error;
+    std::filesystem::create_directories(info.reportFolder, error);
+    if (!std::filesystem::is_directory(info.reportFolder, error))
+        return -1;
+    CopyText(g_state.appName, sizeof(g_state.appName), info.appName.c_str());
+    CopyText(g_state.appVersion, sizeof(g_state.appVersion), info.appVersion.c_str());
+    CopyText(g_state.subject, sizeof(g_state.subject), info.subject.c_str());
+    CopyText(g_state.folder, sizeof(g_state.folder), info.reportFolder.c_str());
+    g_state.fileCount = 0;
+
+    // A stack of its own, so an overflow of the UI thread's stack is reported too.
+    stack_t alt{};
+    alt.ss_sp = g_state.altStack;
+    alt.ss_size = sizeof(g_state.altStack);
+    sigaltstack(&alt, &g_state.previousAltStack);
+
+    struct sigaction fatal {};
+    fatal.sa_sigaction = OnFatalSignal;
+    fatal.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER; // a fault inside the handler comes back to it
+    sigemptyset(&fatal.sa_mask);
+    for (size_t i = 0; i < kSignalCount; ++i)
+        sigaction(kFatalSignals[i], &fatal, &g_state.previous[i]);
+
+    struct sigaction trace {};
+    trace.sa_sigaction = OnTraceSignal;
+    trace.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&trace.sa_mask);
+    sigaction(TraceSignal(), &trace, &g_state.previousTrace);
+    g_installed.store(true);
+    return 0;
+}
+
+int CrashAddFile(const char* path, const char* description)
+{
+    if (!g_installed.load() || !path || !*path || g_state.fileCount == kMaxFiles)
+        return -1;
+    Attachment& file = g_state.files[g_state.fileCount];
+    CopyText(file.path, sizeof(file.path), path);
+    CopyText(file.description, sizeof(file.description), description ? description : "");
+    std::string name = std::filesystem::path(path).filename().string();
+    CopyText(file.name, sizeof(file.name), name.empty() ? "attachment" : name.c_str());
+    ++g_state.fileCount;
+    return 0;
+}
+
+int CrashUninstall()
+{
+    if (!g_installed.exchange(false))
+        return -1;
+    for (size_t i = 0; i < kSignalCount; ++i)
+        sigaction(kFatalSignals[i], &g_state.previous[i], nullptr);
+    sigaction(TraceSignal(), &g_state.previousTrace, nullptr);
+    sigaltstack(&g_state.previousAltStack, nullptr);
+    g_state.fileCount = 0;
+    return 0;
+}

@@ -1,0 +1,33 @@
+// The crash reporter: a fatal signal writes a report folder, then the program ends with that signal.
+#pragma once
+
+#include <string>
+
+// What the reports of this process carry.
+struct CrashInstallInfo {
+    std::string appName;      // GBK, as the program names itself
+    std::string appVersion;
+    std::string subject;      // the report's subject line
+    std::string reportFolder; // each report is a new folder below it, made when needed
+};
+
+// Install, AddFile and Uninstall run on the UI thread, before and after the threads that may
+// crash; the handlers run on whichever thread faults and allocate nothing.
+//
+// A report folder "<reportFolder>/<UTC date>-<time>-<pid>/" holds "report.txt" (time, program,
+// version, subject, signal, faulting address, the attached files and the last lines of every
+// attached ".log" file), "backtrace.txt" (every thread of the process, the faulting one first) and
+// a copy of each attached file. Only attached files are copied: no memory, environment or
+// setting goes into a report, so none holds a password or key. A fault inside the reporter, or a
+// report that takes longer than ten seconds, ends the program at once.
+
+// Installs the handlers of SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT. 0 when installed;
+// -1 when already installed or the folder is empty or cannot be made.
+int CrashInstall(const CrashInstallInfo& info);
+
+// Attaches a file (copied into each report under its own name, as it is at the time of the
+// crash; a missing file is listed as missing). At most 16 files. 0 when attached.
+int CrashAddFile(const char* path, const char* description);
+
+// Restores the handlers that were there before CrashInstall. 0 when it was installed.
+int CrashUninstall();

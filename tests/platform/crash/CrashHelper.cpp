@@ -1,0 +1,59 @@
+// Installs the crash reporter with a log file attached, starts an idle thread, then faults.
+// Usage: crash_helper <report folder> <log file> segv|abort
+#include "platform/crash/CrashReporter.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> g_idleStarted{false};
+
+__attribute__((noinline)) void WaitInIdleWorker()
+{
+    g_idleStarted.store(true);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+__attribute__((noinline)) void CrashInHelperFunction(const char* mode)
+{
+    if (std::strcmp(mode, "abort") == 0)
+        std::abort();
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return 2;
+    {
+        std::ofstream log(argv[2]);
+        for (int i = 1; i <= 500; ++i)
+            log << "line " << i << " of the helper's log\n";
+    }
+    CrashInstallInfo info;
+    info.appName = "crash helper";
+    info.appVersion = "1.0.0";
+    info.subject = "test report";
+    info.reportFolder = argv[1];
+    if (CrashInstall(info) != 0 || CrashAddFile(argv[2], "Log File") != 0 ||
+        CrashAddFile("/nonexistent/stringtable.dat", "StringTable File") != 0)
+        return 3;
+    std::thread idle(WaitInIdleWorker);
+    pthread_setname_np(idle.native_handle(), "idleworker");
+    while (!g_idleStarted.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CrashInHelperFunction(argv[3]);
+    idle.join();
+    return 0;
+}
