@@ -1,0 +1,33 @@
+// The one-shot thread that loads the avatar pictures into the avatar map at start-up.
+#include "lobby/startup/AvatarPreloader.h"
+
+#include "controls/ResourceFolder.h"
+#include "foundation/base/SystemUtil.h"
+#include "foundation/util/image/AvatarMap.h"
+#include "foundation/util/image/DrawingHelpers.h"
+
+#include <memory>
+#include <string>
+
+CAvatarPreloader::CAvatarPreloader(int32_t count) : CNamedThread("avatarload"), m_count(count)
+{
+}
+
+CAvatarPreloader::~CAvatarPreloader()
+{
+    Stop(10000);
+}
+
+void CAvatarPreloader::Run()
+{
+    for (int32_t number = 0; number < m_count && IsRunning(); ++number) {
+        auto image = std::make_unique<CImage>();
+        image->Load((GetModulePath() + "head/" + std::to_string(number) + ".png").c_str());
+        CAvatarMap::Instance().Add(number, std::move(image));
+    }
+    if (!IsRunning())
+        return;
+    auto icon = std::make_unique<CImage>();
+    LoadImageFile(icon.get(), (ResourceFolder() + "ico.png").c_str(), true);
+    CAvatarMap::Instance().Add(kRoomIconNumber, std::move(icon));
+}

@@ -1,0 +1,87 @@
+// Start-up pieces: the avatar preloader and the sensitive-word module of the program folder.
+#include "lobby/startup/AvatarPreloader.h"
+#include "lobby/startup/LobbyGlobals.h"
+#include "lobby/startup/SensitiveWordModule.h"
+
+#include "foundation/util/image/AvatarMap.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/WinTestApp.h"
+
+#include <QImage>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+void WritePng(const std::string& path, int width)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    QImage image(width, 2, QImage::Format_ARGB32);
+    image.fill(0x80FF0000);
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+}
+
+void WaitForRoomIcon()
+{
+    for (int i = 0; i < 1000 && !GetAvatarImage(CAvatarPreloader::kRoomIconNumber); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+class StartupPieces : public WinTest {
+protected:
+    void TearDown() override { CAvatarMap::Instance().FreeAll(); }
+    TempProgramFolder m_folder;
+};
+
+TEST_F(StartupPieces, PreloaderLoadsNumberedAvatarsThenTheRoomIcon)
+{
+    WritePng(m_folder.Path() + "head/0.png", 3);
+    WritePng(m_folder.Path() + "head/2.png", 5);
+    WritePng(m_folder.Path() + "resource/ico.png", 7);
+    CAvatarPreloader preloader(3);
+    ASSERT_TRUE(preloader.Start());
+    WaitForRoomIcon();
+    preloader.Stop(5000);
+    ASSERT_NE(GetAvatarImage(0), nullptr);
+    EXPECT_EQ(GetAvatarImage(0)->GetWidth(), 3);
+    EXPECT_EQ(GetAvatarImage(1), nullptr) << "a missing picture reads as missing";
+    EXPECT_EQ(GetAvatarImage(2)->GetWidth(), 5);
+    EXPECT_EQ(GetAvatarImage(3), nullptr);
+    ASSERT_NE(GetAvatarImage(301), nullptr);
+    EXPECT_EQ(GetAvatarImage(301)->GetWidth(), 7);
+}
+
+TEST_F(StartupPieces, PreloaderWithNoAvatarsStillLoadsTheRoomIcon)
+{
+    WritePng(m_folder.Path() + "head/0.png", 3);
+    WritePng(m_folder.Path() + "resource/ico.png", 7);
+    CAvatarPreloader preloader(0);
+    ASSERT_TRUE(preloader.Start());
+    WaitForRoomIcon();
+    preloader.Stop(5000);
+    EXPECT_EQ(GetAvatarImage(0), nullptr);
+    EXPECT_NE(GetAvatarImage(301), nullptr);
+}
+
+TEST_F(StartupPieces, SensitiveWordModuleIsBoundFromTheProgramFolder)
+{
+    EXPECT_FALSE(LoadSensitiveWordModule()) << "no module in the folder";
+    EXPECT_EQ(GetSensitiveWordCheck(), nullptr);
+
+    const char* built = std::getenv("HALL_PROGRAM_DIR");
+    ASSERT_NE(built, nullptr);
+    std::filesystem::copy_file(std::string(built) + "/liblexguard.so", m_folder.Path() + "liblexguard.so");
+    m_folder.WriteFile("lexguard.txt", "\xCB\xBD\xB7\xFE\n"); // "私服"
+    ASSERT_TRUE(LoadSensitiveWordModule());
+    SensitiveWordCheck check = GetSensitiveWordCheck();
+    ASSERT_NE(check, nullptr);
+    EXPECT_STREQ(check("来玩私服"), "私服");
+    EXPECT_EQ(check("来玩"), nullptr);
+    FreeSensitiveWordModule();
+    EXPECT_EQ(GetSensitiveWordCheck(), nullptr);
+}
+
+} // namespace
