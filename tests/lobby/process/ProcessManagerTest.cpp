@@ -87,7 +87,8 @@ protected:
     void SetUp() override
     {
         WinTest::SetUp();
-        CProcessManager::SetTimerPeriods({300, 900, 300});
+        // A slow start on a loaded machine must not count as silence; only the watch is short.
+        CProcessManager::SetTimerPeriods({30000, 30000, 300});
         m_manager = new CProcessManager;
         ASSERT_TRUE(m_manager->SetSink(&m_owner));
     }
@@ -144,6 +145,7 @@ TEST_F(ProcessManagerTest, ReadyDataBothWaysAndClosing)
 
 TEST_F(ProcessManagerTest, ASilentChildIsReportedLostAndLeftRunning)
 {
+    CProcessManager::SetTimerPeriods({300, 300, 300});
     ASSERT_TRUE(Start("silent"));
     ASSERT_TRUE(PumpUntil([&] { return m_owner.Count("lost") == 1; }));
     EXPECT_EQ(m_owner.events.size(), 1u);

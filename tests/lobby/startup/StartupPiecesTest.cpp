@@ -10,7 +10,6 @@
 #include <QImage>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -71,9 +70,7 @@ TEST_F(StartupPieces, SensitiveWordModuleIsBoundFromTheProgramFolder)
     EXPECT_FALSE(LoadSensitiveWordModule()) << "no module in the folder";
     EXPECT_EQ(GetSensitiveWordCheck(), nullptr);
 
-    const char* built = std::getenv("HALL_PROGRAM_DIR");
-    ASSERT_NE(built, nullptr);
-    std::filesystem::copy_file(std::string(built) + "/liblexguard.so", m_folder.Path() + "liblexguard.so");
+    std::filesystem::copy_file(std::string(HALL_BUILT_PROGRAM_DIR) + "/liblexguard.so", m_folder.Path() + "liblexguard.so");
     m_folder.WriteFile("lexguard.txt", "\xCB\xBD\xB7\xFE\n"); // "私服"
     ASSERT_TRUE(LoadSensitiveWordModule());
     SensitiveWordCheck check = GetSensitiveWordCheck();

@@ -5,7 +5,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,8 +14,7 @@ using HasSensitiveWordFn = const char* (*)(const char*);
 
 std::string ProgramDir()
 {
-    const char* dir = std::getenv("HALL_PROGRAM_DIR");
-    return dir ? std::string(dir) + "/" : std::string();
+    return std::string(HALL_BUILT_PROGRAM_DIR) + "/";
 }
 
 HasSensitiveWordFn Bind(const std::string& modulePath, void** handle)
