@@ -1,0 +1,264 @@
+// The package downloader against three loopback HTTP servers: fail-over, progress, cancel, packages.
+#include "updater/TaskDownloader.h"
+#include "updater/UpdateTask.h"
+#include "updater/UpdateTaskManager.h"
+
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/updater/UpdateFixture.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+constexpr const char* kNet = "Update/Games/Vava/";
+
+class DownloadTest : public ::testing::Test {
+protected:
+    // Servers are handed to the manager in the order A, B, C; the task orders them its own way,
+    // so the roles are given by the order the task will try them in.
+    void AddServers(int count, const std::string& path = std::string())
+    {
+        for (int i = 0; i < count; ++i)
+            m_manager.AddServer(UpdateServerEntry{"", m_servers[i].Url(path), 0, 0});
+    }
+    CUpdateTask& MakeTask(int32_t flags)
+    {
+        int32_t id = m_manager.CreateTask("Vava", "瓦瓦", 0, std::string(kNet) + "Vava.xml.zip", kNet,
+                                          "game\\Vava\\", "Update\\Games\\Vava\\", flags);
+        CUpdateTask& task = *m_manager.FindTask(id);
+        for (const std::string& address : task.Downloader()->Servers().GetOrdered()) {
+            for (HttpTestServer& server : m_servers) {
+                if (address.find(":" + std::to_string(server.Port())) != std::string::npos)
+                    m_byOrder.push_back(&server);
+            }
+        }
+        return task;
+    }
+    // Serves the list and the files' own zips from a server under the path prefix.
+    void Serve(HttpTestServer& server, const std::vector<ModuleFile>& files, const std::string& extra = "",
+               const std::string& prefix = "")
+    {
+        server.AddFile(prefix + "/" + kNet + "Vava.xml.zip", ListZip("Vava", ListXml(files, extra)));
+        for (const ModuleFile& file : files)
+            server.AddFile(prefix + "/" + kNet + ToForwardSlashesForTest(file.folder) + file.name + ".zip", file.OwnZip());
+    }
+    std::vector<TaskStateRecord> RunTask(CUpdateTask& task)
+    {
+        task.Run();
+        return DrainStates(task);
+    }
+    std::string ZipPath(const ModuleFile& file) const
+    {
+        return std::string("/") + kNet + ToForwardSlashesForTest(file.folder) + file.name + ".zip";
+    }
+
+    TempProgramFolder m_folder;
+    HttpTestServer m_servers[3];
+    std::vector<HttpTestServer*> m_byOrder;
+    CUpdateTaskManager m_manager;
+};
+
+const std::vector<ModuleFile> kFiles = {
+    {"", "one.txt", std::string(3000, '1')},
+    {"sub\\", "two.txt", std::string(5000, '2')},
+    {"", "three.txt", std::string(7000, '3')},
+};
+
+}  // namespace
+
+TEST_F(DownloadTest, AnErrorOnTheSecondFileMovesToTheNextServerForTheRest)
+{
+    AddServers(3);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload | CUpdateTask::kInstall);
+    ASSERT_EQ(m_byOrder.size(), 3u);
+    HttpTestServer& a = *m_byOrder[0];
+    HttpTestServer& b = *m_byOrder[1];
+    Serve(a, kFiles);
+    a.Remove(ZipPath(kFiles[1]));  // 404
+    Serve(b, kFiles);
+    auto states = RunTask(task);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
+    EXPECT_EQ(a.RequestCount(ZipPath(kFiles[0])), 1);
+    EXPECT_EQ(a.RequestCount(ZipPath(kFiles[1])), 1);
+    EXPECT_EQ(a.RequestCount(ZipPath(kFiles[2])), 0);
+    EXPECT_EQ(b.RequestCount(ZipPath(kFiles[1])), 1);
+    EXPECT_EQ(b.RequestCount(ZipPath(kFiles[2])), 1);
+    EXPECT_EQ(m_byOrder[2]->Requests().size(), 0u);
+    EXPECT_TRUE(m_folder.ReadFile("game/Vava/sub/two.txt") == kFiles[1].data);
+    EXPECT_TRUE(m_folder.ReadFile("game/Vava/three.txt") == kFiles[2].data);
+    EXPECT_TRUE(m_folder.Exists("game/Vava/quarnversion.check"));
+    EXPECT_FALSE(m_folder.Exists("Update/Games/Vava"));
+}
+
+TEST_F(DownloadTest, ServerAddressesWithAPathGetASlashBeforeTheNetPath)
+{
+    AddServers(1, "/mirror");
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    Serve(*m_byOrder[0], kFiles, "", "/mirror");
+    auto states = RunTask(task);
+    EXPECT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
+    EXPECT_EQ(m_byOrder[0]->RequestCount(std::string("/mirror/") + kNet + "sub/two.txt.zip"), 1);
+}
+
+TEST_F(DownloadTest, AZipWhoseDigestDiffersFromTheListFailsOver)
+{
+    AddServers(2);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    Serve(*m_byOrder[0], kFiles);
+    m_byOrder[0]->AddFile(ZipPath(kFiles[0]), ModuleFile{"", "one.txt", "tampered"}.OwnZip());
+    Serve(*m_byOrder[1], kFiles);
+    auto states = RunTask(task);
+    EXPECT_EQ(states.back().state, TASK_INSTALLED);
+    EXPECT_EQ(m_byOrder[1]->RequestCount(ZipPath(kFiles[0])), 1);
+    EXPECT_TRUE(m_folder.ReadFile("Update/Games/Vava/one.txt.zip") == kFiles[0].OwnZip());
+}
+
+TEST_F(DownloadTest, EveryServerFailingIsTriedOnceThenState8)
+{
+    AddServers(3);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    auto states = RunTask(task);
+    ASSERT_EQ(StatesOf(states), (std::vector<int32_t>{TASK_FAILED}));
+    EXPECT_EQ(states[0].text, "更新服务器连接出错! \n()");
+    for (HttpTestServer& server : m_servers)
+        EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(DownloadTest, NoServerKnownFailsAtOnce)
+{
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    AddServers(1);  // too late for this task
+    auto states = RunTask(task);
+    ASSERT_EQ(StatesOf(states), (std::vector<int32_t>{TASK_FAILED}));
+    EXPECT_EQ(states[0].text, "更新服务器连接出错! \n()");
+    EXPECT_EQ(m_servers[0].Requests().size(), 0u);
+}
+
+TEST_F(DownloadTest, CancelDuringASlowTransferEndsTheTaskWithoutFailOver)
+{
+    AddServers(2);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    Serve(*m_byOrder[0], kFiles);
+    m_byOrder[0]->AddSlow(ZipPath(kFiles[0]), kFiles[0].OwnZip(), 1, 200);
+    Serve(*m_byOrder[1], kFiles);
+    task.StartThread();
+    std::vector<TaskStateRecord> states;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool downloading = false;
+    while (!downloading && std::chrono::steady_clock::now() < until) {
+        TaskStateRecord record;
+        while (task.PopState(&record)) {
+            states.push_back(record);
+            downloading = downloading || record.state == TASK_DOWNLOADING;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(downloading);
+    task.Cancel();
+    ASSERT_TRUE(WaitForFinalState(task, &states));
+    EXPECT_EQ(states.back().state, TASK_CANCELLED);
+    EXPECT_EQ(states.back().text, "任务被终止!");
+    EXPECT_EQ(m_byOrder[1]->Requests().size(), 0u);
+    m_manager.RemoveTask(task.TaskId());
+}
+
+TEST_F(DownloadTest, ProgressReportsTotalsAndBytes)
+{
+    AddServers(1);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    Serve(*m_byOrder[0], kFiles);
+    auto states = RunTask(task);
+    std::vector<TaskStateRecord> totals;
+    int32_t total = 0;
+    for (const ModuleFile& file : kFiles)
+        total += static_cast<int32_t>(file.OwnZip().size());
+    for (const TaskStateRecord& record : states) {
+        if (record.state == TASK_DOWNLOAD_TOTAL)
+            totals.push_back(record);
+        if (record.state == TASK_DOWNLOADING) {
+            EXPECT_GT(record.b, 0);
+            EXPECT_LE(record.b, record.c);
+        }
+    }
+    ASSERT_EQ(totals.size(), 4u);  // before the first entry, then after each
+    EXPECT_EQ(totals[0].d, 0);
+    EXPECT_EQ(totals[0].e, total);
+    EXPECT_EQ(totals[0].text, "one.txt");
+    EXPECT_EQ(totals[3].d, total);
+    EXPECT_EQ(states.back().state, TASK_INSTALLED);
+}
+
+TEST_F(DownloadTest, TwoFilesInOnePackageQueueOnePackageEntry)
+{
+    AddServers(1);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload | CUpdateTask::kInstall);
+    ModulePackage package{"pack"};
+    package.Add(kFiles[0]).Add(kFiles[1]);
+    Serve(*m_byOrder[0], kFiles, PackagesXml({package.Xml()}));
+    m_byOrder[0]->AddFile(std::string("/") + kNet + "pack.zip", package.Zip());
+    auto states = RunTask(task);
+    EXPECT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
+    const auto& list = task.UpdateList();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_TRUE(list[0].present && list[0].inPackage);
+    EXPECT_TRUE(list[1].present && list[1].inPackage);
+    EXPECT_FALSE(list[2].inPackage);
+    EXPECT_TRUE(list[3].isPackage);
+    EXPECT_EQ(list[3].name, "pack");
+    EXPECT_EQ(m_byOrder[0]->RequestCount(std::string("/") + kNet + "pack.zip"), 1);
+    EXPECT_EQ(m_byOrder[0]->RequestCount(ZipPath(kFiles[0])), 0);
+    EXPECT_EQ(m_byOrder[0]->RequestCount(ZipPath(kFiles[1])), 0);
+    EXPECT_TRUE(m_folder.ReadFile("game/Vava/sub/two.txt") == kFiles[1].data);
+}
+
+TEST_F(DownloadTest, ZipsAlreadyCompleteInTheTemporaryFolderAreNotFetchedAgain)
+{
+    AddServers(1);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    ModulePackage good{"good"}, stale{"stale"};
+    good.Add(kFiles[0]);
+    stale.Add(kFiles[1]);
+    std::string staleZip = stale.Zip();
+    Serve(*m_byOrder[0], kFiles, PackagesXml({good.Xml(), stale.Xml()}));
+    m_byOrder[0]->AddFile(std::string("/") + kNet + "good.zip", good.Zip());
+    m_byOrder[0]->AddFile(std::string("/") + kNet + "stale.zip", staleZip);
+    m_folder.WriteFile("Update/Games/Vava/good.zip", good.Zip());
+    std::string sameSize = staleZip;
+    sameSize[sameSize.size() / 2] ^= 1;
+    m_folder.WriteFile("Update/Games/Vava/stale.zip", sameSize);
+    m_folder.WriteFile("Update/Games/Vava/three.txt.zip", kFiles[2].OwnZip());
+    auto states = RunTask(task);
+    EXPECT_EQ(states.back().state, TASK_INSTALLED);
+    EXPECT_EQ(m_byOrder[0]->RequestCount(std::string("/") + kNet + "good.zip"), 0);
+    EXPECT_EQ(m_byOrder[0]->RequestCount(std::string("/") + kNet + "stale.zip"), 1);
+    EXPECT_EQ(m_byOrder[0]->RequestCount(ZipPath(kFiles[2])), 0);
+    for (const TaskStateRecord& record : states) {
+        if (record.state == TASK_DOWNLOAD_TOTAL) {
+            EXPECT_EQ(record.e, static_cast<int32_t>(staleZip.size()));
+        }
+    }
+}
+
+TEST_F(DownloadTest, EntriesWithoutZipSizeAreStillFetched)
+{
+    AddServers(1);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    std::string xml = "<List><Directory><File Name=\"a\" Size=\"1\"/><File Name=\"b\" Size=\"1\"/></Directory></List>";
+    m_byOrder[0]->AddFile(std::string("/") + kNet + "Vava.xml.zip", ListZip("Vava", xml));
+    m_byOrder[0]->AddFile(std::string("/") + kNet + "a.zip", "A");
+    m_byOrder[0]->AddFile(std::string("/") + kNet + "b.zip", "B");
+    auto states = RunTask(task);
+    std::vector<TaskStateRecord> totals;
+    for (const TaskStateRecord& record : states)
+        if (record.state == TASK_DOWNLOAD_TOTAL)
+            totals.push_back(record);
+    // Nothing counts as done while every size is 0, so each entry is announced before and after.
+    ASSERT_EQ(totals.size(), 5u);
+    EXPECT_EQ(totals[0].text, "");
+    EXPECT_EQ(totals[1].text, "a");
+    EXPECT_EQ(totals[3].text, "b");
+    EXPECT_EQ(states.back().state, TASK_INSTALLED);
+}

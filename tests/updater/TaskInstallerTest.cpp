@@ -1,0 +1,309 @@
+// The package installer: packages and own zips, failures, cancel, hostile zips, and files
+// replaced under running processes and under a SIGKILL.
+#include "updater/TaskInstaller.h"
+#include "updater/UpdateListFile.h"
+#include "updater/UpdateTask.h"
+#include "updater/UpdateTaskManager.h"
+
+#include "foundation/util/TextConv.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/updater/UpdateFixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kListZip = "Update/Games/Vava/Vava.xml.zip";
+
+class InstallTest : public ::testing::Test {
+protected:
+    // Lays the list and the zips into the temporary folder as a finished download leaves them.
+    void PutDownload(const std::string& xml, const std::map<std::string, std::string>& zips)
+    {
+        m_folder.WriteFile(kListZip, ListZip("Vava", xml));
+        for (const auto& [name, bytes] : zips)
+            m_folder.WriteFile("Update/Games/Vava/" + name, bytes);
+    }
+    CUpdateTask& MakeTask()
+    {
+        int32_t id = m_manager.CreateTask("Vava", "瓦瓦", 0, kListZip, "Update/Games/Vava/", "game\\Vava\\",
+                                          "Update\\Games\\Vava\\", CUpdateTask::kInstall);
+        return *m_manager.FindTask(id);
+    }
+    std::vector<TaskStateRecord> RunTask()
+    {
+        CUpdateTask& task = MakeTask();
+        task.Run();
+        return DrainStates(task);
+    }
+    std::string Installed(const std::string& name) const { return m_folder.ReadFile("game/Vava/" + name); }
+
+    TempProgramFolder m_folder;
+    CUpdateTaskManager m_manager;
+};
+
+std::vector<ModuleFile> FiveFiles()
+{
+    std::vector<ModuleFile> files;
+    for (int i = 1; i <= 5; ++i)
+        files.push_back(ModuleFile{i == 2 ? "sub\\" : "", "f" + std::to_string(i), std::string(100 * i, 'a' + i)});
+    return files;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+TEST_F(InstallTest, AFileOfferedByTwoPackagesComesFromTheSecondWhenTheFirstLacksIt)
+{
+    ModuleFile file{"res\\", "中文.bmp", "picture"};
+    ModulePackage empty{"first"}, full{"second"};
+    empty.md5s.push_back(file.Md5());  // claims the file but does not hold it
+    empty.entries.push_back(ZipFixtureEntry::File("other", "x"));
+    full.Add(file);
+    PutDownload(ListXml({file}, PackagesXml({empty.Xml(), full.Xml()})),
+                {{"first.zip", empty.Zip()}, {"second.zip", full.Zip()}, {"res/中文.bmp.zip", file.OwnZip()}});
+    auto states = RunTask();
+    EXPECT_EQ(StatesOf(states), (std::vector<int32_t>{TASK_CHECKING, TASK_INSTALLING, TASK_INSTALLED}));
+    EXPECT_EQ(Installed(AnsiToUtf8("res/中文.bmp")), "picture");
+    EXPECT_FALSE(m_folder.Exists("Update/Games/Vava"));
+}
+
+TEST_F(InstallTest, PackageNamesAreLookedUpWithoutRegardToCase)
+{
+    ModuleFile file{"Res\\", "A.txt", "content"};
+    ModulePackage package{"p"};
+    package.md5s.push_back(file.Md5());
+    package.entries.push_back(ZipFixtureEntry::File("res\\a.TXT", file.data));
+    PutDownload(ListXml({file}, PackagesXml({package.Xml()})), {{"p.zip", package.Zip()}});
+    EXPECT_EQ(RunTask().back().state, TASK_INSTALLED);
+    EXPECT_EQ(Installed("Res/A.txt"), "content");
+}
+
+TEST_F(InstallTest, AnOwnZipHoldingAnotherNameFailsNamingTheZip)
+{
+    ModuleFile file{"", "a.txt", "data"};
+    std::string zip = ZipBytes({ZipFixtureEntry::File("b.txt", "data")});
+    PutDownload(ListXml({file}), {{"a.txt.zip", zip}});
+    auto states = RunTask();
+    EXPECT_EQ(states.back().state, TASK_FAILED);
+    EXPECT_EQ(states.back().text, "安装文件出错!(Update\\Games\\Vava\\a.txt.zip)");
+    EXPECT_FALSE(m_folder.Exists("game/Vava/a.txt"));
+    EXPECT_FALSE(m_folder.Exists("game/Vava/b.txt"));
+}
+
+TEST_F(InstallTest, AFailureOnTheThirdOfFiveKeepsTheFirstTwoAndTheTemporaryFolder)
+{
+    auto files = FiveFiles();
+    std::map<std::string, std::string> zips;
+    for (const ModuleFile& file : files)
+        zips[ToForwardSlashesForTest(file.folder) + file.name + ".zip"] = file.OwnZip();
+    zips["f3.zip"] = ModuleFile{"", "f3", "broken"}.OwnZip();
+    PutDownload(ListXml(files), zips);
+    m_folder.WriteFile("game/Vava/f3", "old three");
+    auto states = RunTask();
+    EXPECT_EQ(states.back().state, TASK_FAILED);
+    EXPECT_EQ(states.back().text, "安装文件出错!(Update\\Games\\Vava\\f3.zip)");
+    EXPECT_TRUE(Installed("f1") == files[0].data);
+    EXPECT_TRUE(Installed("sub/f2") == files[1].data);
+    EXPECT_EQ(Installed("f3"), "old three");
+    EXPECT_FALSE(m_folder.Exists("game/Vava/f4"));
+    EXPECT_TRUE(m_folder.Exists("Update/Games/Vava/f3.zip"));
+    EXPECT_TRUE(m_folder.Exists("Update/Games/Vava/f4.zip"));
+    EXPECT_FALSE(m_folder.Exists("game/Vava/quarnversion.check"));
+}
+
+TEST_F(InstallTest, CancelCompletesTheCurrentFileThenRemovesTheTemporaryFolder)
+{
+    auto files = FiveFiles();
+    std::map<std::string, std::string> zips;
+    for (const ModuleFile& file : files)
+        zips[ToForwardSlashesForTest(file.folder) + file.name + ".zip"] = file.OwnZip();
+    PutDownload(ListXml(files), zips);
+    CUpdateTask& task = MakeTask();
+    ASSERT_TRUE(task.ListFile()->Load(kListZip));
+    DrainStates(task);
+    task.Cancel();
+    EXPECT_FALSE(task.Installer()->Install());
+    auto states = DrainStates(task);
+    ASSERT_EQ(StatesOf(states), (std::vector<int32_t>{TASK_INSTALLING, TASK_CANCELLED}));
+    EXPECT_EQ(states[1].text, "任务被终止!");
+    EXPECT_TRUE(Installed("f1") == files[0].data);
+    EXPECT_FALSE(m_folder.Exists("game/Vava/sub/f2"));
+    EXPECT_FALSE(m_folder.Exists("Update/Games/Vava"));
+}
+
+TEST_F(InstallTest, HostileZipsAreNeverInstalledAndNothingOutsideChanges)
+{
+    m_folder.WriteFile("outside.txt", "precious");
+    struct Case {
+        const char* what;
+        std::vector<ZipFixtureEntry> entries;
+    };
+    ModuleFile file{"", "mod.so", "the real module"};
+    std::vector<Case> cases = {
+        {"link entry", {ZipFixtureEntry::File("mod.so", "../../outside.txt").Mode(0120777)}},
+        {"other content", {ZipFixtureEntry::File("mod.so", "the fake module")}},
+        {"longer content", {ZipFixtureEntry::File("mod.so", file.data + "!")}},
+        {"bad checksum", {ZipFixtureEntry::File("mod.so", file.data).BadCrc()}},
+        {"traversal only", {ZipFixtureEntry::File("../../outside.txt", "evil"), ZipFixtureEntry::File("x", "")}},
+    };
+    for (bool asPackage : {false, true}) {
+        for (const Case& c : cases) {
+            m_folder.WriteFile("game/Vava/mod.so", "old module");
+            std::string zip = ZipBytes(c.entries);
+            ModulePackage package{"pack"};
+            package.md5s.push_back(file.Md5());
+            std::string xml = asPackage ? ListXml({file}, PackagesXml({package.Xml(zip)})) : ListXml({file});
+            fs::remove_all(m_folder.Path() + "Update");
+            PutDownload(xml, {{asPackage ? "pack.zip" : "mod.so.zip", zip}});
+            auto states = RunTask();
+            EXPECT_EQ(states.back().state, TASK_FAILED) << c.what << asPackage;
+            EXPECT_EQ(Installed("mod.so"), "old module") << c.what << asPackage;
+            EXPECT_EQ(m_folder.ReadFile("outside.txt"), "precious") << c.what;
+            struct stat st;
+            EXPECT_EQ(lstat((m_folder.Path() + "game/Vava/mod.so").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        }
+    }
+    // Only the installed file and what the test wrote are there: no stray temporary files.
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(m_folder.Path() + "game/Vava"))
+        names.push_back(item.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"mod.so"}));
+}
+
+TEST_F(InstallTest, AReplacedFileKeepsItsModeAndANewOneTakesTheStoredMode)
+{
+    ModuleFile tool{"", "tool", "#!/bin/sh\n"}, script{"", "run", "#!/bin/sh\necho\n"};
+    m_folder.WriteFile("game/Vava/tool", "old");
+    chmod((m_folder.Path() + "game/Vava/tool").c_str(), 0750);
+    std::string runZip = ZipBytes({ZipFixtureEntry::File("run", script.data).Mode(0100755)});
+    std::string xml = "<List><Directory>" + tool.Xml() + script.Xml(runZip) + "</Directory></List>";
+    PutDownload(xml, {{"tool.zip", tool.OwnZip()}, {"run.zip", runZip}});
+    EXPECT_EQ(RunTask().back().state, TASK_INSTALLED);
+    struct stat st;
+    ASSERT_EQ(stat((m_folder.Path() + "game/Vava/tool").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+    ASSERT_EQ(stat((m_folder.Path() + "game/Vava/run").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+TEST_F(InstallTest, ARunningProcessKeepsRunningWhileItsLoadedLibraryIsReplaced)
+{
+    std::string v1 = ReadWhole(TEST_MODULE_V1);
+    std::string v2 = ReadWhole(TEST_MODULE_V2);
+    ASSERT_FALSE(v1.empty());
+    ASSERT_NE(v1, v2);
+    std::string path = m_folder.WriteFile("game/Vava/libmod.so", v1);
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        void* module = dlopen(path.c_str(), RTLD_NOW);
+        auto version = module ? reinterpret_cast<int (*)()>(dlsym(module, "ModuleVersion")) : nullptr;
+        auto touch = module ? reinterpret_cast<int (*)()>(dlsym(module, "TouchPayload")) : nullptr;
+        char go = version ? 'y' : 'n';
+        (void)!write(toParent[1], &go, 1);
+        (void)!read(toChild[0], &go, 1);
+        // Pages of the library not read before the replacement are read now.
+        _exit(version && touch && version() == 1 && touch() == 1 ? 0 : 3);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(toParent[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+    ModuleFile module{"", "libmod.so", v2};
+    PutDownload(ListXml({module}), {{"libmod.so.zip", module.OwnZip()}});
+    auto states = RunTask();
+    EXPECT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
+    char go = 'g';
+    ASSERT_EQ(write(toChild[1], &go, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the running process died with signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(ReadWhole(path) == v2);
+}
+
+TEST_F(InstallTest, AnInstallKilledAtAnyMomentLeavesEveryFileOldOrNewAndWhole)
+{
+    // Forty files of one package, each 64 KiB new against 48 KiB old, killed at random moments.
+    std::vector<ModuleFile> files;
+    std::vector<std::string> old;
+    ModulePackage package{"pack"};
+    std::mt19937 random(20261214);
+    for (int i = 0; i < 40; ++i) {
+        std::string data(64 * 1024, '\0');
+        for (char& c : data)
+            c = static_cast<char>(random());
+        files.push_back(ModuleFile{i % 2 ? "sub\\" : "", "file" + std::to_string(i), data});
+        old.push_back(std::string(48 * 1024, static_cast<char>('A' + i % 26)));
+        package.Add(files.back());
+    }
+    std::string xml = ListXml(files, PackagesXml({package.Xml()}));
+    std::string zip = package.Zip();
+    auto prepare = [&] {
+        fs::remove_all(m_folder.Path() + "game");
+        for (size_t i = 0; i < files.size(); ++i)
+            m_folder.WriteFile("game/Vava/" + ToForwardSlashesForTest(files[i].folder) + files[i].name, old[i]);
+        fs::remove_all(m_folder.Path() + "Update");
+        PutDownload(xml, {{"pack.zip", zip}});
+    };
+    auto runChild = [&]() -> pid_t {
+        pid_t child = fork();
+        if (child == 0) {
+            CUpdateTaskManager manager;
+            int32_t id = manager.CreateTask("Vava", "V", 0, kListZip, "", "game\\Vava\\", "Update\\Games\\Vava\\",
+                                            CUpdateTask::kInstall);
+            _exit(manager.FindTask(id)->Run() == 1 ? 0 : 1);
+        }
+        return child;
+    };
+    // One whole run tells how long an install takes here.
+    prepare();
+    auto started = std::chrono::steady_clock::now();
+    pid_t whole = runChild();
+    int status = 0;
+    ASSERT_EQ(waitpid(whole, &status, 0), whole);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    int newCount = 0, oldCount = 0;
+    for (int round = 0; round < 20; ++round) {
+        prepare();
+        std::uniform_int_distribution<int64_t> moment(0, span.count() + 2000);
+        pid_t child = runChild();
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        for (size_t i = 0; i < files.size(); ++i) {
+            std::string now = Installed(ToForwardSlashesForTest(files[i].folder) + files[i].name);
+            bool isOld = now == old[i], isNew = now == files[i].data;
+            EXPECT_TRUE(isOld || isNew) << "round " << round << " file " << i << " has " << now.size() << " bytes";
+            newCount += isNew;
+            oldCount += isOld;
+        }
+    }
+    // The kills landed at different moments: both versions were seen.
+    EXPECT_GT(newCount, 0);
+    EXPECT_GT(oldCount, 0);
+}

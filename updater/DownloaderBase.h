@@ -1,0 +1,44 @@
+// What every downloader of an update task keeps: its servers, progress counters and digest.
+#pragma once
+
+#include "lobby/liveupdate/ServerAddressList.h"
+#include "updater/Md5Digest.h"
+#include "updater/UpdateFileEntry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CUpdateTask;
+
+// Used on its task's thread only.
+class CDownloaderBase {
+public:
+    CDownloaderBase(CUpdateTask& task, const std::vector<UpdateServerEntry>& servers, int32_t serverType)
+        : m_servers(std::make_unique<CServerAddressList>(servers, serverType)), m_task(task)
+    {
+    }
+    virtual ~CDownloaderBase() = default;
+    CDownloaderBase(const CDownloaderBase&) = delete;
+    CDownloaderBase& operator=(const CDownloaderBase&) = delete;
+
+    virtual bool Init(const std::string& serverAddress) = 0;
+    virtual void Cleanup() = 0;
+    // Fetches the relative address into the local path; entry is null for the update list.
+    virtual bool DownloadFile(const std::string& relative, const std::string& localPath,
+                              const UpdateFileEntry* entry) = 0;
+    virtual bool IsReady() const = 0;
+
+    // The servers in the order this task tries them.
+    const CServerAddressList& Servers() const { return *m_servers; }
+
+protected:
+    std::string m_errorText;  // shown when the servers are exhausted; never filled
+    CMd5Digest m_md5;
+    int32_t m_doneBytes = 0;
+    int32_t m_totalBytes = 0;
+    int32_t m_speed = 0;
+    uint64_t m_lastReportTime = 0;
+    std::unique_ptr<CServerAddressList> m_servers;
+    CUpdateTask& m_task;
+};

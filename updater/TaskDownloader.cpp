@@ -1,0 +1,399 @@
+// Fetches an update task's list and zips over HTTP with libcurl, one server at a time.
+#include "updater/TaskDownloader.h"
+
+#include "foundation/base/Clock.h"
+#include "foundation/base/Log.h"
+#include "foundation/util/FileUtil.h"
+#include "foundation/util/Md5.h"
+#include "foundation/util/PathUtil.h"
+#include "updater/FileHelpers.h"
+#include "updater/UpdateTask.h"
+
+#include <curl/curl.h>
+#include <exception>
+#include <mutex>
+
+namespace {
+
+const char kServersExhausted[] = "更新服务器连接出错! \n(%s)";
+const char kCancelled[] = "任务被终止!";
+// A server that accepts no connection in this time, or sends nothing for the stall time, counts
+// as failed, so a stalled server never holds the task.
+constexpr long kConnectSeconds = 15;
+constexpr long kStallSeconds = 60;
+constexpr int kFolderAttempts = 10;
+constexpr uint32_t kFolderRetryMs = 100;
+// Only speed depends on the buffer of the local file.
+constexpr size_t kFileBuffer = 256 * 1024;
+
+// curl_global_init and curl_global_cleanup of every downloader run under this lock.
+std::mutex g_curlGlobalLock;
+
+CURL* Easy(void* handle)
+{
+    return static_cast<CURL*>(handle);
+}
+
+std::string Format(const char* format, const std::string& a, const std::string& b = std::string())
+{
+    char text[2048];
+    snprintf(text, sizeof(text), format, a.c_str(), b.c_str());
+    return text;
+}
+
+// The local file of one transfer, with the digest and length of what was written to it, so a
+// fetched zip is checked without reading it again.
+struct LocalFile {
+    FILE* file = nullptr;
+    Md5Context md5;
+    int64_t bytes = 0;
+};
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* target)
+{
+    auto* local = static_cast<LocalFile*>(target);
+    size_t written = fwrite(data, size, count, local->file);
+    local->md5.Append(data, static_cast<int64_t>(written * size));
+    local->bytes += static_cast<int64_t>(written * size);
+    return written;
+}
+
+bool MatchesEntry(LocalFile& local, const UpdateFileEntry& entry)
+{
+    if (entry.zipSize > 0 && local.bytes != entry.zipSize)
+        return false;
+    uint8_t digest[16];
+    local.md5.Finish(digest);
+    return entry.zipMd5.empty() || SameDigest(Md5DigestToHex(digest), entry.zipMd5);
+}
+
+int OnDownloadProgress(void* data, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+{
+    auto* context = static_cast<DownloadProgressContext*>(data);
+    // Looked at on every call, so a stalled or silent transfer still ends within a second.
+    if (context->task->IsCancelled()) {
+        context->task->Notify(TASK_CANCELLED, kCancelled);
+        return 1;
+    }
+    if (now == context->lastNow || total <= 0 || now <= 0)
+        return 0;
+    context->bytesSinceStart += now - context->lastNow;
+    context->lastNow = now;
+    uint64_t tick = GetTickMs();
+    const UpdateFileEntry* entry = context->entry;
+    auto report = [&](int32_t state) {
+        context->task->Notify(state, entry->name, *context->speed, static_cast<int32_t>(now), entry->zipSize);
+    };
+    if (tick - *context->lastReportTime >= static_cast<uint64_t>(context->reportInterval)) {
+        *context->lastReportTime = tick;
+        if (tick > context->startTime)
+            *context->speed = static_cast<int32_t>(
+                static_cast<double>(context->bytesSinceStart) * 1000.0 / static_cast<double>(tick - context->startTime) +
+                0.5);
+        if (entry)
+            report(TASK_SPEED);
+    }
+    if (entry)
+        report(TASK_DOWNLOADING);
+    return 0;
+}
+
+// The address without a user name or password, for the log.
+std::string UrlForLog(CURLU* url)
+{
+    CURLU* copy = curl_url_dup(url);
+    if (!copy)
+        return std::string();
+    curl_url_set(copy, CURLUPART_USER, nullptr, 0);
+    curl_url_set(copy, CURLUPART_PASSWORD, nullptr, 0);
+    char* text = nullptr;
+    std::string result;
+    if (curl_url_get(copy, CURLUPART_URL, &text, 0) == CURLUE_OK)
+        result = text;
+    curl_free(text);
+    curl_url_cleanup(copy);
+    return result;
+}
+
+std::string UrlPart(CURLU* url, CURLUPart part)
+{
+    char* text = nullptr;
+    std::string result;
+    if (curl_url_get(url, part, &text, 0) == CURLUE_OK && text)
+        result = text;
+    curl_free(text);
+    return result;
+}
+
+struct UrlHandle {
+    CURLU* url = curl_url();
+    ~UrlHandle() { curl_url_cleanup(url); }
+};
+
+}  // namespace
+
+CTaskDownloader::CTaskDownloader(CUpdateTask& task, const std::vector<UpdateServerEntry>& servers,
+                                 int32_t serverType)
+    : CDownloaderBase(task, servers, serverType), m_progress(std::make_unique<DownloadProgressContext>())
+{
+}
+
+CTaskDownloader::~CTaskDownloader()
+{
+    if (m_curl)
+        Cleanup();
+}
+
+bool CTaskDownloader::Init(const std::string&)
+{
+    if (m_curl || m_lastResult != 0)
+        Cleanup();
+    {
+        std::lock_guard<std::mutex> lock(g_curlGlobalLock);
+        m_lastResult = curl_global_init(CURL_GLOBAL_DEFAULT);
+    }
+    if (m_lastResult != 0) {
+        Log(LOG_ERROR, "初始化cUrl库出错在调用curl_global_init");
+        return false;
+    }
+    m_curl = curl_easy_init();
+    if (!m_curl) {
+        Log(LOG_ERROR, "初始化cUrl库出错调用curl_easy_init");
+        std::lock_guard<std::mutex> lock(g_curlGlobalLock);
+        curl_global_cleanup();
+        return false;
+    }
+    curl_easy_setopt(Easy(m_curl), CURLOPT_WRITEFUNCTION, WriteToFile);
+    return true;
+}
+
+void CTaskDownloader::Cleanup()
+{
+    m_lastResult = 0;
+    m_currentServer.clear();
+    if (!m_curl)
+        return;
+    curl_easy_setopt(Easy(m_curl), CURLOPT_NOPROGRESS, 1L);
+    curl_easy_cleanup(Easy(m_curl));
+    m_curl = nullptr;
+    std::lock_guard<std::mutex> lock(g_curlGlobalLock);
+    curl_global_cleanup();
+}
+
+bool CTaskDownloader::TakeNextServer()
+{
+    for (;;) {
+        std::string address = m_servers->PopNext();
+        if (address.empty())
+            return false;
+        if (Init(address)) {
+            m_currentServer = address;
+            return true;
+        }
+    }
+}
+
+bool CTaskDownloader::DownloadFile(const std::string& relative, const std::string& localPath,
+                                   const UpdateFileEntry* entry)
+{
+    for (;;) {
+        if (!IsReady() && !TakeNextServer()) {
+            m_task.Notify(TASK_FAILED, Format(kServersExhausted, m_errorText));
+            return false;
+        }
+        Attempt attempt;
+        try {
+            attempt = TryDownload(relative, localPath, entry);
+        } catch (const std::exception& error) {
+            std::string message = std::string(error.what()).substr(0, 1024);
+            LogFormat(LOG_WARN, "文件下载异常,尝试重连下载服务器%s%s", message.c_str(), relative.c_str());
+            Cleanup();
+            continue;
+        }
+        if (attempt != Attempt::kNextServer)
+            return attempt == Attempt::kDone;
+    }
+}
+
+CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relative, const std::string& localPath,
+                                                      const UpdateFileEntry* entry)
+{
+    std::string base = m_currentServer;
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    UrlHandle url;
+    if (!url.url || curl_url_set(url.url, CURLUPART_URL, base.c_str(), CURLU_DEFAULT_SCHEME) != CURLUE_OK ||
+        curl_url_set(url.url, CURLUPART_URL, relative.c_str(), CURLU_DEFAULT_SCHEME) != CURLUE_OK) {
+        LogFormat(LOG_WARN, "自动更新文件地址解析出错(%s,%s)", base.c_str(), relative.c_str());
+        m_task.Notify(TASK_FAILED, Format("自动更新文件地址解析出错 (%s,%s)", base, relative));
+        return Attempt::kFailed;
+    }
+    std::string full = UrlPart(url.url, CURLUPART_URL);
+    std::string shown = UrlForLog(url.url);
+    if (!MakeLocalFolder(localPath))
+        return Attempt::kFailed;
+    std::string host = UrlPart(url.url, CURLUPART_HOST);
+    if (full.empty() || host.empty()) {
+        LogFormat(LOG_ERROR, "自动更新文件地址解析出错%s", shown.c_str());
+        m_task.Notify(TASK_FAILED, Format("自动更新文件地址解析出错 (%s)", shown));
+        return Attempt::kFailed;
+    }
+    if (UrlPart(url.url, CURLUPART_PATH).empty()) {
+        LogFormat(LOG_ERROR, "自动更新文件地址空%s", shown.c_str());
+        m_task.Notify(TASK_FAILED, Format("自动更新文件地址空（%s)", shown));
+        return Attempt::kFailed;
+    }
+
+    LocalFile local;
+    local.file = fopen(NativePath(localPath).c_str(), "wb");
+    if (!local.file) {
+        LogFormat(LOG_ERROR, "打开本地文件出错%s", localPath.c_str());
+        m_task.Notify(TASK_FAILED, Format("打开本地文件出错!(%s)", localPath));
+        Cleanup();
+        return Attempt::kFailed;
+    }
+    setvbuf(local.file, nullptr, _IOFBF, kFileBuffer);
+
+    DownloadProgressContext& progress = *m_progress;
+    progress.entry = entry;
+    progress.task = &m_task;
+    progress.reportInterval = 500;
+    progress.speed = &m_speed;
+    progress.lastReportTime = &m_lastReportTime;
+    progress.lastNow = 0;
+    if (progress.bytesSinceStart == 0)
+        progress.startTime = GetTickMs();
+
+    CURL* curl = Easy(m_curl);
+    curl_easy_setopt(curl, CURLOPT_URL, full.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &local);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnDownloadProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+
+    CURLcode result = curl_easy_perform(curl);
+    m_lastResult = result;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    bool closed = fclose(local.file) == 0;
+    if (result == CURLE_OK) {
+        // Any HTTP status but 2xx, and a zip that is not the one the list names, is a failed
+        // transfer: the next server is tried.
+        bool isHttp = full.compare(0, 4, "http") == 0;
+        if (isHttp && (status < 200 || status > 299)) {
+            LogFormat(LOG_ERROR, "libCurl 下载出错: HTTP %ld 服务器:%s 文件:%s", status, host.c_str(), relative.c_str());
+        } else if (!closed) {
+            LogFormat(LOG_ERROR, "打开本地文件出错%s", localPath.c_str());
+        } else if (entry && !MatchesEntry(local, *entry)) {
+            LogFormat(LOG_ERROR, "下载的文件与列表不符 服务器:%s 文件:%s", host.c_str(), relative.c_str());
+        } else {
+            return Attempt::kDone;
+        }
+        Cleanup();
+        return Attempt::kNextServer;
+    }
+    LogFormat(LOG_ERROR, "libCurl 下载出错:%s 服务器:%s 文件:%s", curl_easy_strerror(result), host.c_str(),
+              relative.c_str());
+    Cleanup();
+    if (result == CURLE_ABORTED_BY_CALLBACK) {
+        LogFormat(LOG_INFO, "任务被强制取消%s", relative.c_str());
+        return Attempt::kFailed;
+    }
+    return Attempt::kNextServer;
+}
+
+bool CTaskDownloader::MakeLocalFolder(const std::string& localPath)
+{
+    std::string folder = GetFolderOfPath(localPath);
+    if (folder.empty() || FolderExists(folder))
+        return true;
+    for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
+        if (attempt > 0)
+            const_cast<CManualEvent&>(m_task.CancelEvent()).Wait(kFolderRetryMs);
+        if (CreateFolderPath(folder))
+            return true;
+    }
+    LogFormat(LOG_ERROR, "无法创建本地目录%s", folder.c_str());
+    m_task.Notify(TASK_FAILED, Format("无法创建本地目录 (%s)", folder));
+    return false;
+}
+
+bool CTaskDownloader::DownloadPackages()
+{
+    std::vector<UpdateFileEntry>& list = m_task.UpdateList();
+    ResolvePackages(list);
+    m_totalBytes = SumPendingBytes(list);
+    m_doneBytes = 0;
+    m_lastReportTime = GetTickMs();
+    if (m_totalBytes == 0)
+        m_task.Notify(TASK_DOWNLOAD_TOTAL, std::string());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const UpdateFileEntry& entry = list[i];
+        if (!entry.wanted || entry.present)
+            continue;
+        std::string relative = entry.folder + entry.name + ".zip";
+        std::string remote = m_task.NetPath() + ToForwardSlashes(relative);
+        std::string local = m_task.TempFolder() + relative;
+        if (m_doneBytes == 0)
+            m_task.Notify(TASK_DOWNLOAD_TOTAL, entry.name, 0, entry.zipSize, entry.zipSize, 0, m_totalBytes);
+        if (!DownloadFile(remote, local, &entry))
+            return false;
+        m_doneBytes += entry.zipSize;
+        m_task.Notify(TASK_DOWNLOAD_TOTAL, entry.name, 0, entry.zipSize, entry.zipSize, m_doneBytes, m_totalBytes);
+    }
+    return true;
+}
+
+void CTaskDownloader::ResolvePackages(std::vector<UpdateFileEntry>& updateList)
+{
+    std::vector<UpdateFileEntry> queued;
+    for (UpdateFileEntry& entry : updateList) {
+        for (UpdatePackage* package : m_task.FindPackagesContaining(entry.md5)) {
+            entry.present = true;
+            entry.inPackage = true;
+            if (IsPackageQueued(queued, *package))
+                continue;
+            UpdateFileEntry packageEntry;
+            packageEntry.name = package->name;
+            packageEntry.zipSize = package->size;
+            packageEntry.zipMd5 = package->md5;
+            packageEntry.wanted = true;
+            packageEntry.isPackage = true;
+            packageEntry.present = IsZipCurrent(packageEntry);
+            queued.push_back(std::move(packageEntry));
+        }
+        if (entry.wanted && !entry.inPackage)
+            entry.present = IsZipCurrent(entry);
+    }
+    updateList.insert(updateList.end(), queued.begin(), queued.end());
+}
+
+bool CTaskDownloader::IsZipCurrent(const UpdateFileEntry& entry)
+{
+    std::string path = m_task.TempFolder() + entry.folder + entry.name + ".zip";
+    return FileExists(path) && GetFileSize64(path) == static_cast<double>(entry.zipSize) &&
+           m_md5.FileDigest(path) == entry.zipMd5;
+}
+
+int32_t CTaskDownloader::SumPendingBytes(const std::vector<UpdateFileEntry>& updateList) const
+{
+    int32_t sum = 0;
+    for (const UpdateFileEntry& entry : updateList) {
+        if (entry.wanted && !entry.present)
+            sum += entry.zipSize;
+    }
+    return sum;
+}
+
+bool CTaskDownloader::IsPackageQueued(const std::vector<UpdateFileEntry>& queued, const UpdatePackage& package) const
+{
+    for (const UpdateFileEntry& entry : queued) {
+        if (entry.isPackage && entry.name == package.name)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,62 @@
+// Fetches an update task's list and zips over HTTP with libcurl, one server at a time.
+#pragma once
+
+#include "updater/DownloaderBase.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct UpdatePackage;
+
+// What the progress call-back of one downloader works on.
+struct DownloadProgressContext {
+    const UpdateFileEntry* entry = nullptr;  // null while the update list is fetched
+    CUpdateTask* task = nullptr;
+    int32_t* speed = nullptr;
+    uint64_t* lastReportTime = nullptr;
+    int64_t lastNow = 0;          // bytes of the current transfer already counted
+    uint64_t startTime = 0;       // tick of the first transfer of the task
+    int64_t bytesSinceStart = 0;  // bytes counted over every transfer of the task
+    int32_t reportInterval = 500; // milliseconds between speed reports
+};
+
+// Runs on its task's thread, libcurl's call-backs included; the task's cancel event is the only
+// input from another thread. One easy handle serves every file while its server works; a failed
+// transfer drops the server for good and the next one is taken.
+class CTaskDownloader : public CDownloaderBase {
+public:
+    CTaskDownloader(CUpdateTask& task, const std::vector<UpdateServerEntry>& servers, int32_t serverType);
+    ~CTaskDownloader() override;
+
+    bool Init(const std::string& serverAddress) override;
+    void Cleanup() override;
+    bool DownloadFile(const std::string& relative, const std::string& localPath,
+                      const UpdateFileEntry* entry) override;
+    bool IsReady() const override { return m_curl != nullptr; }
+
+    // Resolves packages and fetches every pending entry of the task's update list.
+    bool DownloadPackages();
+    // Flags the files that a package provides and appends one entry per needed package.
+    void ResolvePackages(std::vector<UpdateFileEntry>& updateList);
+    // True when the entry's zip already lies complete in the temporary folder.
+    bool IsZipCurrent(const UpdateFileEntry& entry);
+    int32_t SumPendingBytes(const std::vector<UpdateFileEntry>& updateList) const;
+    bool IsPackageQueued(const std::vector<UpdateFileEntry>& queued, const UpdatePackage& package) const;
+
+    // The server address of the current easy handle, empty while there is none.
+    const std::string& CurrentServer() const { return m_currentServer; }
+
+private:
+    enum class Attempt { kDone, kFailed, kNextServer };
+    Attempt TryDownload(const std::string& relative, const std::string& localPath, const UpdateFileEntry* entry);
+    bool TakeNextServer();
+    bool MakeLocalFolder(const std::string& localPath);
+
+    void* m_curl = nullptr;  // libcurl's easy handle
+    int32_t m_lastResult = 0;
+    std::unique_ptr<DownloadProgressContext> m_progress;
+    std::string m_currentServer;
+};

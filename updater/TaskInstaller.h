@@ -1,0 +1,34 @@
+// Installs the fetched files of an update task into its install folder.
+#pragma once
+
+#include "updater/UpdateFileEntry.h"
+
+#include <string>
+
+class CUpdateTask;
+
+// Owned by its task and used on the task thread only; the cancel event is its only input from
+// another thread. Every file is written beside its target, checked against the list and renamed
+// over the target, so an install stopped at any moment leaves each file old or new, whole.
+class CTaskInstaller {
+public:
+    explicit CTaskInstaller(CUpdateTask& task) : m_task(task) {}
+    virtual ~CTaskInstaller() = default;
+
+    // True when every wanted file was installed; false after reporting state 8 or state 2.
+    virtual bool Install();
+    // Removes the task's temporary folder with everything in it (never the install folder).
+    void DeleteTempFolder();
+
+private:
+    // How taking one file out of one zip ended.
+    enum class Outcome { kInstalled, kNoArchive, kNoEntry, kCannotOpenEntry, kCannotWriteTarget, kBadData };
+
+    bool InstallFromPackages(const UpdateFileEntry& entry, const std::string& target);
+    bool InstallFromOwnZip(const UpdateFileEntry& entry, const std::string& target);
+    Outcome InstallFromZip(const std::string& zipPath, const std::string& entryName, const std::string& target,
+                           const UpdateFileEntry& entry);
+    bool Cancelled();
+
+    CUpdateTask& m_task;
+};

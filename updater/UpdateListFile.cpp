@@ -1,0 +1,219 @@
+// The update list of a module: reading it and finding the installed files that must be fetched.
+#include "updater/UpdateListFile.h"
+
+#include "foundation/base/Log.h"
+#include "foundation/util/FileUtil.h"
+#include "foundation/util/PathUtil.h"
+#include "foundation/util/ZipReader.h"
+#include "updater/FileHelpers.h"
+#include "updater/UpdateTask.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <tinyxml.h>
+#include <unistd.h>
+
+namespace {
+
+const char kUnreadable[] = "无法加载列表文件!";
+const char kCancelled[] = "当前任务被取消!";
+// Folders nest no deeper than this in any list; a deeper one is taken as a broken list.
+constexpr int kMaxFolderDepth = 64;
+// A list is a few megabytes at most; a larger XML file is refused before it is parsed.
+constexpr off_t kMaxListBytes = 64 * 1024 * 1024;
+
+std::string Attribute(const TiXmlElement* element, const char* name)
+{
+    const char* value = element->Attribute(name);
+    return value ? value : std::string();
+}
+
+int32_t IntAttribute(const TiXmlElement* element, const char* name)
+{
+    const char* value = element->Attribute(name);
+    return value ? atoi(value) : 0;
+}
+
+bool Named(const TiXmlElement* element, const char* name)
+{
+    return element->ValueStr() == name;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// True when the XML file exists and is small enough to parse.
+bool FitsListSize(const std::string& path)
+{
+    struct stat st;
+    return stat(ExistingPath(path).c_str(), &st) == 0 && st.st_size <= kMaxListBytes;
+}
+
+}  // namespace
+
+bool IsRelativeListName(const std::string& name)
+{
+    if (!name.empty() && (name[0] == '\\' || name[0] == '/'))
+        return false;
+    if (name.size() >= 2 && name[1] == ':' && isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && IsGbkLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+            if (name.compare(start, i - start, "..") == 0)
+                return false;
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+bool CUpdateListFile::Load(const std::string& path)
+{
+    std::string xmlPath = path;
+    if (EndsWith(path, ".zip")) {
+        xmlPath = path.substr(0, path.size() - 4);
+        // A list left by an earlier run must never stand in for this one.
+        unlink(ExistingPath(xmlPath).c_str());
+        std::string folder = GetFolderOfPath(xmlPath);
+        if (!UnzipToFolder(path, folder.empty() ? "./" : folder, false))
+            return Unreadable();
+    }
+    m_checksum = m_md5.FileDigest(xmlPath);
+    TiXmlDocument document;
+    if (!FitsListSize(xmlPath) || !document.LoadFile(ExistingPath(xmlPath).c_str(), TIXML_DEFAULT_ENCODING))
+        return Unreadable();
+    return Parse(document.RootElement());
+}
+
+bool CUpdateListFile::Parse(TiXmlElement* root)
+{
+    if (!root)
+        return Unreadable();
+    m_name = Attribute(root, "Name");
+    m_appKey = Attribute(root, "AppKey");
+    m_version = Attribute(root, "Version");
+    m_installPath = Attribute(root, "InstallPath");
+    m_netPath = Attribute(root, "NetPath");
+    m_tempPath = Attribute(root, "TempPath");
+
+    TiXmlElement* top = root->FirstChildElement("Directory");
+    if (!top) {
+        Log(LOG_WARN, "没有找到XML_DIRECTORY节在列表文件中");
+        return Unreadable();
+    }
+    TiXmlNode* first = top->FirstChild();
+    if (!first) {
+        Log(LOG_WARN, "TiXmlNode* pNode = dirsElem->FirstChild()出错");
+        return Unreadable();
+    }
+    std::vector<UpdateFileEntry> files;
+    // The top folder's own name is ignored: its content lies directly in the install folder.
+    for (TiXmlElement* child = first->ToElement(); child; child = child->NextSiblingElement()) {
+        if (!WalkDirectory(child, &files, std::string(), 1))
+            return false;
+    }
+    if (!ReadPackages(top))
+        return false;
+
+    int32_t total = 0;
+    for (const UpdateFileEntry& file : files)
+        total += file.zipSize;
+    int32_t sum = 0;
+    for (UpdateFileEntry& file : files) {
+        file.wanted = IsInstalledFileOutdated(file);
+        if (file.wanted)
+            m_task.UpdateList().push_back(file);
+        sum += file.zipSize;
+        if (m_task.IsCancelled())
+            return Cancelled();
+        m_task.Notify(TASK_CHECKING, file.name, 0, 0, 0, sum, total);
+    }
+    if (m_task.UpdateList().empty()) {
+        m_task.WriteVersionCheckFile();
+        m_task.Notify(TASK_UP_TO_DATE, std::string());
+        return false;
+    }
+    return true;
+}
+
+bool CUpdateListFile::WalkDirectory(TiXmlElement* element, std::vector<UpdateFileEntry>* files,
+                                    const std::string& folder, int depth)
+{
+    if (m_task.IsCancelled())
+        return Cancelled();
+    if (Named(element, "Directory")) {
+        std::string name = Attribute(element, "Name");
+        if (!IsRelativeListName(name) || depth > kMaxFolderDepth)
+            return Unreadable();
+        std::string inner = folder + name;
+        if (!inner.empty())
+            inner += "\\";
+        TiXmlNode* first = element->FirstChild();
+        if (!first)
+            return true;
+        for (TiXmlElement* child = first->ToElement(); child; child = child->NextSiblingElement()) {
+            if (!WalkDirectory(child, files, inner, depth + 1))
+                return false;
+        }
+    } else if (Named(element, "File")) {
+        UpdateFileEntry entry;
+        entry.folder = folder;
+        entry.name = Attribute(element, "Name");
+        if (!IsRelativeListName(entry.name))
+            return Unreadable();
+        entry.size = IntAttribute(element, "Size");
+        entry.zipSize = IntAttribute(element, "ZipSize");
+        entry.md5 = Attribute(element, "MD5");
+        entry.zipMd5 = Attribute(element, "ZipMD5");
+        files->push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool CUpdateListFile::ReadPackages(TiXmlElement* topDirectory)
+{
+    TiXmlElement* packages = topDirectory->FirstChildElement("ZipPackages");
+    if (!packages)
+        return true;
+    for (TiXmlElement* item = packages->FirstChildElement("Package"); item; item = item->NextSiblingElement()) {
+        auto package = std::make_unique<UpdatePackage>();
+        package->name = Attribute(item, "Name");
+        if (!IsRelativeListName(package->name))
+            return Unreadable();
+        package->size = IntAttribute(item, "Size");
+        package->md5 = Attribute(item, "MD5");
+        for (TiXmlElement* file = item->FirstChildElement("File"); file; file = file->NextSiblingElement())
+            package->files.insert(Attribute(file, "MD5"));
+        m_task.Packages().push_back(std::move(package));
+    }
+    return true;
+}
+
+bool CUpdateListFile::IsInstalledFileOutdated(const UpdateFileEntry& entry)
+{
+    if (m_task.IsCancelled())
+        return Cancelled();
+    std::string path = m_task.InstallFolder() + entry.folder + entry.name;
+    if (FileExists(path) && GetFileSize64(path) == static_cast<double>(entry.size))
+        return m_md5.FileDigest(path) != entry.md5;
+    return true;
+}
+
+bool CUpdateListFile::Unreadable()
+{
+    m_task.Notify(TASK_FAILED, kUnreadable);
+    return false;
+}
+
+bool CUpdateListFile::Cancelled()
+{
+    m_task.Notify(TASK_CANCELLED, kCancelled);
+    return false;
+}

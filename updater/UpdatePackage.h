@@ -1,0 +1,13 @@
+// One package zip of an update list and the MD5 texts of the files it holds.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+struct UpdatePackage {
+    std::string name;  // the zip is name + ".zip" in the net path
+    std::string md5;   // MD5 of the zip
+    int32_t size = 0;  // bytes of the zip
+    std::set<std::string> files;  // "MD5" of every file it holds
+};
