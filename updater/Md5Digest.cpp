@@ -6,7 +6,7 @@
 
 #include <cstdio>
 #include <strings.h>
-#include <vector>
+#include <memory>
 
 namespace {
 // Only speed depends on the block size.
@@ -19,10 +19,10 @@ std::string CMd5Digest::FileDigest(const std::string& path) const
     if (!file)
         return std::string();
     Md5Context context;
-    std::vector<char> block(kReadBlock);
+    auto block = std::make_unique_for_overwrite<char[]>(kReadBlock);
     size_t n;
-    while ((n = fread(block.data(), 1, block.size(), file)) > 0)
-        context.Append(block.data(), static_cast<int64_t>(n));
+    while ((n = fread(block.get(), 1, kReadBlock, file)) > 0)
+        context.Append(block.get(), static_cast<int64_t>(n));
     fclose(file);
     uint8_t digest[16];
     context.Finish(digest);

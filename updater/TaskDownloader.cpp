@@ -23,8 +23,9 @@ constexpr long kConnectSeconds = 15;
 constexpr long kStallSeconds = 60;
 constexpr int kFolderAttempts = 10;
 constexpr uint32_t kFolderRetryMs = 100;
-// Only speed depends on the buffer of the local file.
-constexpr size_t kFileBuffer = 256 * 1024;
+// Only speed depends on the buffers of the transfer and of the local file.
+constexpr long kReceiveBuffer = 512 * 1024;
+constexpr size_t kFileBuffer = 512 * 1024;
 
 // curl_global_init and curl_global_cleanup of every downloader run under this lock.
 std::mutex g_curlGlobalLock;
@@ -271,6 +272,7 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnDownloadProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);

@@ -107,7 +107,8 @@ bool CTaskInstaller::InstallFromPackages(const UpdateFileEntry& entry, const std
     std::string name = entry.folder + entry.name;
     for (UpdatePackage* package : m_task.FindPackagesContaining(entry.md5)) {
         std::string zipPath = m_task.TempFolder() + package->name + ".zip";
-        switch (InstallFromZip(zipPath, name, target, entry)) {
+        CZipReader* reader = OpenPackage(zipPath);
+        switch (reader ? InstallFromZip(*reader, name, target, entry) : Outcome::kNoArchive) {
         case Outcome::kInstalled:
             return true;
         case Outcome::kNoArchive:
@@ -137,7 +138,8 @@ bool CTaskInstaller::InstallFromOwnZip(const UpdateFileEntry& entry, const std::
     for (int attempt = 0; attempt < kOwnZipAttempts && outcome == Outcome::kNoArchive; ++attempt) {
         if (attempt > 0 && const_cast<CManualEvent&>(m_task.CancelEvent()).Wait(kOwnZipRetryMs))
             return Cancelled();
-        outcome = InstallFromZip(zipPath, entry.name, target, entry);
+        CZipReader reader;
+        outcome = reader.Open(zipPath) ? InstallFromZip(reader, entry.name, target, entry) : Outcome::kNoArchive;
     }
     if (outcome != Outcome::kInstalled || !FileExists(target)) {
         LogFormat(LOG_ERROR, "无法解压文件(%s)到目录(%s", zipPath.c_str(), GetFolderOfPath(target).c_str());
@@ -148,14 +150,25 @@ bool CTaskInstaller::InstallFromOwnZip(const UpdateFileEntry& entry, const std::
     return true;
 }
 
-CTaskInstaller::Outcome CTaskInstaller::InstallFromZip(const std::string& zipPath, const std::string& entryName,
+CZipReader* CTaskInstaller::OpenPackage(const std::string& zipPath)
+{
+    if (m_package.IsOpen() && zipPath == m_packagePath)
+        return &m_package;
+    m_packagePath.clear();
+    if (!m_package.Open(zipPath))
+        return nullptr;
+    m_packagePath = zipPath;
+    return &m_package;
+}
+
+CTaskInstaller::Outcome CTaskInstaller::InstallFromZip(CZipReader& reader, const std::string& entryName,
                                                        const std::string& target, const UpdateFileEntry& entry)
 {
-    CZipReader reader;
-    if (!reader.Open(zipPath))
-        return Outcome::kNoArchive;
+    // Packages usually hold their files in list order: the entry after the last one taken is
+    // looked at first, so a package is read once instead of once per file.
     ZipEntryInfo info;
-    if (!reader.LocateFile(entryName, false) || !reader.GetCurrentFileInfo(&info))
+    bool found = reader.GoToNextFile() && reader.GetCurrentFileInfo(&info) && SamePathNoCase(info.name, entryName);
+    if (!found && (!reader.LocateFile(entryName, false) || !reader.GetCurrentFileInfo(&info)))
         return Outcome::kNoEntry;
     if (info.isFolder || S_ISLNK(StoredUnixMode(info)))
         return Outcome::kBadData;
@@ -170,16 +183,17 @@ CTaskInstaller::Outcome CTaskInstaller::InstallFromZip(const std::string& zipPat
     Md5Context digest;
     int64_t size = 0;
     bool good = true;
-    std::vector<char> block(kCopyBlock);
+    if (!m_block)
+        m_block = std::make_unique<char[]>(kCopyBlock);
     for (;;) {
-        int32_t n = reader.ReadCurrentFile(block.data(), kCopyBlock);
+        int32_t n = reader.ReadCurrentFile(m_block.get(), kCopyBlock);
         if (n == 0)
             break;
-        if (n < 0 || !WriteAll(fd, block.data(), static_cast<size_t>(n))) {
+        if (n < 0 || !WriteAll(fd, m_block.get(), static_cast<size_t>(n))) {
             good = false;
             break;
         }
-        digest.Append(block.data(), n);
+        digest.Append(m_block.get(), n);
         size += n;
     }
     good = reader.CloseCurrentFile() && good;
@@ -196,6 +210,8 @@ CTaskInstaller::Outcome CTaskInstaller::InstallFromZip(const std::string& zipPat
 
 void CTaskInstaller::DeleteTempFolder()
 {
+    m_package.Close();
+    m_packagePath.clear();
     std::string folder = m_task.TempFolder();
     if (!folder.empty() && folder.back() == '\\')
         folder.pop_back();

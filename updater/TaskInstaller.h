@@ -1,8 +1,10 @@
 // Installs the fetched files of an update task into its install folder.
 #pragma once
 
+#include "foundation/util/ZipReader.h"
 #include "updater/UpdateFileEntry.h"
 
+#include <memory>
 #include <string>
 
 class CUpdateTask;
@@ -26,9 +28,14 @@ private:
 
     bool InstallFromPackages(const UpdateFileEntry& entry, const std::string& target);
     bool InstallFromOwnZip(const UpdateFileEntry& entry, const std::string& target);
-    Outcome InstallFromZip(const std::string& zipPath, const std::string& entryName, const std::string& target,
+    Outcome InstallFromZip(CZipReader& reader, const std::string& entryName, const std::string& target,
                            const UpdateFileEntry& entry);
+    // The package zip left open by the last file taken from a package, opened when another is asked for.
+    CZipReader* OpenPackage(const std::string& zipPath);
     bool Cancelled();
 
     CUpdateTask& m_task;
+    CZipReader m_package;
+    std::string m_packagePath;
+    std::unique_ptr<char[]> m_block;  // the copy buffer, made once
 };

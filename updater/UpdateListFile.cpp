@@ -19,8 +19,10 @@ const char kUnreadable[] = "无法加载列表文件!";
 const char kCancelled[] = "当前任务被取消!";
 // Folders nest no deeper than this in any list; a deeper one is taken as a broken list.
 constexpr int kMaxFolderDepth = 64;
-// A list is a few megabytes at most; a larger XML file is refused before it is parsed.
+// A list is a few megabytes at most; a larger XML file is refused before it is parsed, and so
+// is one whose elements nest deeper than the parser's stack allows.
 constexpr off_t kMaxListBytes = 64 * 1024 * 1024;
+constexpr int kMaxXmlDepth = 256;
 
 std::string Attribute(const TiXmlElement* element, const char* name)
 {
@@ -44,11 +46,28 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// True when the XML file exists and is small enough to parse.
-bool FitsListSize(const std::string& path)
+// True when the XML file is small enough and its elements nest shallowly enough for the
+// recursive parser. Every "<" that may open an element counts as one level more and every "</"
+// or "/>" as one less, which never counts fewer levels than there are.
+bool FitsParser(const std::string& path)
 {
     struct stat st;
-    return stat(ExistingPath(path).c_str(), &st) == 0 && st.st_size <= kMaxListBytes;
+    if (stat(ExistingPath(path).c_str(), &st) != 0 || st.st_size > kMaxListBytes)
+        return false;
+    FILE* file = fopen(ExistingPath(path).c_str(), "rb");
+    if (!file)
+        return false;
+    int depth = 0;
+    int previous = 0;
+    bool fits = true;
+    for (int c = fgetc(file); c != EOF && fits; previous = c, c = fgetc(file)) {
+        if (previous == '<' && c != '/' && c != '!' && c != '?')
+            fits = ++depth <= kMaxXmlDepth;
+        else if ((previous == '<' && c == '/') || (previous == '/' && c == '>'))
+            --depth;
+    }
+    fclose(file);
+    return fits;
 }
 
 }  // namespace
@@ -87,7 +106,7 @@ bool CUpdateListFile::Load(const std::string& path)
     }
     m_checksum = m_md5.FileDigest(xmlPath);
     TiXmlDocument document;
-    if (!FitsListSize(xmlPath) || !document.LoadFile(ExistingPath(xmlPath).c_str(), TIXML_DEFAULT_ENCODING))
+    if (!FitsParser(xmlPath) || !document.LoadFile(ExistingPath(xmlPath).c_str(), TIXML_DEFAULT_ENCODING))
         return Unreadable();
     return Parse(document.RootElement());
 }

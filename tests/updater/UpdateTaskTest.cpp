@@ -80,7 +80,11 @@ TEST_F(ListTaskTest, TopFolderStartingWithACommentReadsNothing)
 
 TEST_F(ListTaskTest, UnreadableListsFailWithState8)
 {
-    const char* lists[] = {
+    std::string deep = "<List><Directory>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<Directory Name=\"d\">";
+    std::vector<std::string> lists = {
+        deep,
         "not xml at all <",
         "<List/>",
         "<List><Directory Name=\"x\"/></List>",
@@ -90,7 +94,7 @@ TEST_F(ListTaskTest, UnreadableListsFailWithState8)
         "<List><Directory><Directory Name=\"a/../..\"><File Name=\"x\"/></Directory></Directory></List>",
         "<List><Directory><File Name=\"ok\"/><ZipPackages><Package Name=\"../p\"/></ZipPackages></Directory></List>",
     };
-    for (const char* xml : lists) {
+    for (const std::string& xml : lists) {
         TempProgramFolder folder;
         CUpdateTaskManager manager;
         folder.WriteFile("Update/Games/Vava/Vava.xml.zip", ListZip("Vava", xml));
@@ -98,9 +102,9 @@ TEST_F(ListTaskTest, UnreadableListsFailWithState8)
                                                                  "", kInstall, kTemp, CUpdateTask::kInstall));
         EXPECT_EQ(task.Run(), 0);
         auto states = DrainStates(task);
-        ASSERT_FALSE(states.empty()) << xml;
-        EXPECT_EQ(states.back().state, TASK_FAILED) << xml;
-        EXPECT_EQ(states.back().text, "无法加载列表文件!") << xml;
+        ASSERT_FALSE(states.empty()) << xml.substr(0, 80);
+        EXPECT_EQ(states.back().state, TASK_FAILED) << xml.substr(0, 80);
+        EXPECT_EQ(states.back().text, "无法加载列表文件!") << xml.substr(0, 80);
         EXPECT_FALSE(folder.Exists("game/Vava/quarnversion.check"));
     }
 }
