@@ -14,6 +14,9 @@ constexpr auto Fields25005 = [](auto& io, auto& r) {
     for (auto& time : r.stepTimes)
         io(time);
 };
+constexpr auto Fields25010 = [](auto& io, auto& r) {
+    io(r.areaid, r.value2, r.kind, r.account, r.pwddigest, r.mac);
+};
 constexpr auto Fields25040 = [](auto& io, auto& r) {
     io(r.areaid, r.numberid, r.account, r.pwddigest, r.type, r.value);
 };
@@ -58,6 +61,16 @@ CBinaryStream& Serialize25005(CBinaryStream& stream, const LobbyRequest25005& re
 CBinaryStream& Deserialize25005(CBinaryStream& stream, LobbyRequest25005& record)
 {
     return ReadRecord(stream, record, Fields25005);
+}
+
+CBinaryStream& Serialize25010(CBinaryStream& stream, const LoginRequest& record)
+{
+    return WriteRecord(stream, record, Fields25010);
+}
+
+CBinaryStream& Deserialize25010(CBinaryStream& stream, LoginRequest& record)
+{
+    return ReadRecord(stream, record, Fields25010);
 }
 
 CBinaryStream& Serialize25040(CBinaryStream& stream, const LobbyRequest25040& record)

@@ -31,6 +31,18 @@ struct LobbyRequest25005 {
     int32_t value3;         // sent before stepTimes
 };
 
+// Message 25010 (login), as the login script object fills it; the 11-byte tail is not sent.
+struct LoginRequest {
+    char account[24];  // at most 20 bytes
+    int32_t areaid;
+    int32_t value2;
+    int16_t kind;  // 1
+    char pwddigest[33];
+    char mac[18];
+    uint8_t tail[11];
+};
+static_assert(sizeof(LoginRequest) == 96, "the lobby client keeps the login record in 96 bytes");
+
 // Message 25040.
 struct LobbyRequest25040 {
     int32_t areaid;
@@ -181,6 +193,9 @@ struct LobbyRequest25200 {
 
 CBinaryStream& Serialize25005(CBinaryStream& stream, const LobbyRequest25005& record);
 CBinaryStream& Deserialize25005(CBinaryStream& stream, LobbyRequest25005& record);
+// Areaid, value2, kind, then the account, digest and MAC texts.
+CBinaryStream& Serialize25010(CBinaryStream& stream, const LoginRequest& record);
+CBinaryStream& Deserialize25010(CBinaryStream& stream, LoginRequest& record);
 CBinaryStream& Serialize25040(CBinaryStream& stream, const LobbyRequest25040& record);
 CBinaryStream& Deserialize25040(CBinaryStream& stream, LobbyRequest25040& record);
 CBinaryStream& Serialize25050(CBinaryStream& stream, const LobbyRequest25050& record);

@@ -6,6 +6,11 @@ bool CLobbySender::SendSystemInfo(const LobbyRequest25005* record, int32_t h1, i
     return SendIf(LobbyMsgId::SystemInfo, Serialize25005, record, h1, h2);
 }
 
+bool CLobbySender::Send25010(const LoginRequest* record, int32_t h1, int32_t h2)
+{
+    return SendIf(LobbyMsgId::Login, Serialize25010, record, h1, h2);
+}
+
 bool CLobbySender::SendLobbyRequest(const LobbyRequest25040* record, int32_t h1, int32_t h2)
 {
     return SendIf(LobbyMsgId::LobbyRequest, Serialize25040, record, h1, h2);

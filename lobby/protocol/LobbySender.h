@@ -10,6 +10,7 @@
 class CLobbySender : protected CTypedSender {
 public:
     bool SendSystemInfo(const LobbyRequest25005* record, int32_t h1, int32_t h2);
+    bool Send25010(const LoginRequest* record, int32_t h1, int32_t h2);
     bool SendLobbyRequest(const LobbyRequest25040* record, int32_t h1, int32_t h2);
     bool Send25050(const LobbyRequest25050* record, int32_t h1, int32_t h2);
     bool Send25060(const LobbyRequest25060* record, int32_t h1, int32_t h2);

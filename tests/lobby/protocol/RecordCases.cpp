@@ -75,6 +75,12 @@ std::vector<RecordCase> BuildCases()
         Text(r.text21, 20);
         Text(r.serverAddress, 19);
     }));
+    cases.push_back(MakeCase<LoginRequest>("25010", Serialize25010, Deserialize25010, [](auto& r) {
+        Text(r.account, 23);
+        Text(r.pwddigest, 32);
+        Text(r.mac, 17);
+        std::memset(r.tail, 0, sizeof r.tail);
+    }));
     cases.push_back(MakeCase<LobbyRequest25040>("25040", Serialize25040, Deserialize25040, [](auto& r) {
         Text(r.account, 20);
         Text(r.pwddigest, 34);

@@ -134,6 +134,20 @@ TEST(RecordGoldenTest, QuestionRecordCarriesItsTailOnlyForKind1)
                WireBytes().i16(1).i32(7).Raw(raw, 16).str("q").str("a").i32(8).i32(9).str("z"));
 }
 
+TEST(RecordGoldenTest, LoginRequestSendsItsNumbersBeforeItsTextsAndNotItsTail)
+{
+    auto record = Zeroed<LoginRequest>();
+    std::strcpy(record.account, "acc");
+    record.areaid = 7, record.value2 = 8, record.kind = 1;
+    std::strcpy(record.pwddigest, "dd");
+    std::strcpy(record.mac, "00.1A");
+    record.tail[0] = 9;
+    auto decoded = ExpectBody(Serialize25010, Deserialize25010, record,
+                              WireBytes().i32(7).i32(8).i16(1).str("acc").str("dd").str("00.1A"));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->tail[0], 0);
+}
+
 TEST(RecordGoldenTest, PlayerAccountRecordInterleavesTheCurrencies)
 {
     auto record = Zeroed<PlayerAccountRecord>();

@@ -110,6 +110,8 @@ TEST_F(TypedSenderTest, LobbySendersSendTheirIdsWithTheCallersHeaderValues)
     std::vector<SendCase> cases = {
         Case<LobbyRequest25005>("25005", [&](auto* r) { return l.SendSystemInfo(r, 5, 6); }, 25005, Serialize25005,
                                 Sample<LobbyRequest25005>(1)),
+        Case<LoginRequest>("25010", [&](auto* r) { return l.Send25010(r, 5, 6); }, 25010, Serialize25010,
+                           Sample<LoginRequest>(9)),
         Case<LobbyRequest25040>("25040", [&](auto* r) { return l.SendLobbyRequest(r, 5, 6); }, 25040,
                                 Serialize25040, Sample<LobbyRequest25040>(2)),
         Case<LobbyRequest25050>("25050", [&](auto* r) { return l.Send25050(r, 5, 6); }, 25050, Serialize25050,
