@@ -32,6 +32,8 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    const std::string& GetText() const { return m_text; }
+    int GetUserValue() const { return m_userValue; }
     int GetFace() const { return m_face; }
     int GetCountDown() const { return m_countDown; }
     bool IsCountDownRunning() const { return m_countDownRunning; }

@@ -73,6 +73,12 @@ void CSystemInfo::Collect()
     m_lastTick = GetTickMs();
 }
 
+void CSystemInfo::SetServerAddress(const char* address)
+{
+    std::memset(m_facts.serverAddress, 0, sizeof m_facts.serverAddress);
+    std::strncpy(m_facts.serverAddress, address, sizeof m_facts.serverAddress - 1);
+}
+
 void CSystemInfo::TimeIn(int step)
 {
     uint64_t now = GetTickMs();

@@ -17,6 +17,7 @@ struct SystemFacts {
     uint8_t systemClass;
     char macAddress[18];
     int32_t stepTimes[20];  // milliseconds per start-up or login step
+    char serverAddress[20];  // the lobby server's address as dotted text, once it was resolved
 };
 
 // The process's one instance; used on the UI thread only.
@@ -38,6 +39,9 @@ public:
     void TimeIn(int step);
     // Screen facts come from the window layer once it has a screen.
     void SetScreenFacts(uint16_t width, uint16_t height, uint16_t dpi);
+
+    // At most 19 characters are kept.
+    void SetServerAddress(const char* address);
 
     const SystemFacts& Facts() const { return m_facts; }
 

@@ -1,0 +1,382 @@
+// The lobby's main window: construction, initialisation, the local listener, timers and messages.
+#include "MainDlg.h"
+
+#include <cstring>
+
+#include "LocalListenPort.h"
+#include "MainDlgGameSink.h"
+#include "controls/MessageDlg.h"
+#include "controls/ResourceFolder.h"
+#include "foundation/base/Log.h"
+#include "foundation/indir/IndirPool.h"
+#include "foundation/util/LocalPlayer.h"
+#include "foundation/util/SystemInfo.h"
+#include "foundation/util/image/DrawingHelpers.h"
+#include "lobby/clients/CoinServer.h"
+#include "lobby/clients/LobbyClient.h"
+#include "lobby/clients/MatchClient.h"
+#include "lobby/clients/Parvio.h"
+#include "lobby/clients/ShellClient.h"
+#include "lobby/rooms/MatchItem.h"
+#include "platform/win/DialogTemplate.h"
+#include "platform/win/MessageBox.h"
+
+namespace {
+
+constexpr DWORD kMinimizeBox = 0x00020000;
+constexpr int kLocalAcceptCount = 100;
+constexpr int kLocalOutgoingLimit = 100;
+constexpr int kReconnectSeconds = 3;
+constexpr int kLinkTicks = 5;
+constexpr int kFlashes = 4;
+
+CMainDlg::LiveUpdateFactory g_liveUpdateFactory = nullptr;
+
+}  // namespace
+
+void CMainDlg::SetLiveUpdateFactory(LiveUpdateFactory factory)
+{
+    g_liveUpdateFactory = factory;
+}
+
+CMainDlg::CMainDlg(CWnd* parent)
+    : CMainFrameDialog(IDD, parent), m_gameSink(std::make_unique<CGameSinkPart>(*this))
+{
+    DialogTemplate frame;
+    frame.width = 1024;
+    frame.height = 768;
+    frame.style = WS_POPUP;
+    RegisterDialogTemplate(IDD, frame);
+}
+
+CMainDlg::~CMainDlg()
+{
+    ReleaseServerLinks();
+    delete m_messageDlg;
+}
+
+BOOL CMainDlg::OnInitDialog()
+{
+    CMainFrameDialog::OnInitDialog();
+    if (!OpenLocalListener())
+        return EndWithMessage("系统网络初始化异常，请检查您计算机的网络设置。");
+    bool controllerOpen = false;
+    CreateControllerOrEnd(&controllerOpen);
+    if (!controllerOpen)
+        return FALSE;
+    ModifyStyle(0, WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | kMinimizeBox);
+    if (!LoadSkin(0)) {
+        Log(LOG_ERROR, "边框图片装载失败...");
+        return EndWithMessage("初始化大厅失败，可能因为程序文件有损坏，请重新安装。");
+    }
+    const std::string resources = ResourceFolder();
+    SetBorderBitmap(2, LoadBitmapFile((resources + "l-a1.bmp").c_str()));
+    SetBorderBitmap(3, LoadBitmapFile((resources + "l-a2.bmp").c_str()));
+    SetBorderBitmap(4, LoadBitmapFile((resources + "l-a3.bmp").c_str()));
+    SetFrameSize(1024, 768);
+    CreateFrameControls();
+    if (!m_messageDlg) {
+        m_messageDlg = new CMessageDlg(this);
+        m_messageDlg->Create(this);
+    }
+    SetTopmost(true);
+    LoadPictures();
+    CSystemInfo::Instance().TimeIn(7);
+    CSystemInfo::Instance().TimeIn(3);
+    LoadStartupSettings();
+    m_initialised = true;
+    SetTimer(kRefreshTimer, 30000);
+    SendSystemInfo();
+    return FALSE;
+}
+
+bool CMainDlg::EndWithMessage(const char* text)
+{
+    AfxMessageBox(text, MB_ICONERROR);
+    EndDialog(IDCANCEL);
+    return false;
+}
+
+bool CMainDlg::OpenLocalListener()
+{
+    m_pool = CreateIndirPool();
+    if (!m_pool)
+        return false;
+    m_pool->SetSink(&m_poolSink, kReconnectSeconds);
+    // The listener binds 127.0.0.1 only: game clients run on this machine.
+    while (!m_pool->Start(LocalListenPort, kLocalAcceptCount, kLocalOutgoingLimit, IIndirPool::kLoopback)) {
+        if (LocalListenPort >= 65535)
+            return false;
+        ++LocalListenPort;
+    }
+    return true;
+}
+
+void CMainDlg::CreateControllerOrEnd(bool* ok)
+{
+    m_liveUpdate = g_liveUpdateFactory ? g_liveUpdateFactory() : nullptr;
+    if (m_liveUpdate && m_liveUpdate->OpenPipeServer()) {
+        m_liveUpdate->SetSink(&m_liveUpdateSink);
+        *ok = true;
+        return;
+    }
+    if (m_liveUpdate) {
+        m_liveUpdate->ClosePipe();
+        m_liveUpdate->Release();
+        m_liveUpdate = nullptr;
+    }
+    EndDialog(IDCANCEL);
+    *ok = false;
+}
+
+void CMainDlg::SetTopmost(bool topmost)
+{
+    SetWindowPos(topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CMainDlg::LoadPictures()
+{
+    const std::string resources = ResourceFolder();
+    LoadImageFile(&m_advertPicture, (resources + "ad.png").c_str(), true);
+    LoadImageFile(&m_logoPicture, (resources + "logo.png").c_str(), true);
+}
+
+void CMainDlg::SendSystemInfo()
+{
+    if (!m_lobbyClient)
+        return;
+    const SystemFacts& facts = CSystemInfo::Instance().Facts();
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    LobbyRequest25005 record = {};
+    record.numberid = self.numberid;
+    record.areaid = self.areaid;
+    record.totalMemory = facts.totalMemory;
+    record.freeMemory = facts.freeMemory;
+    record.screenWidth = facts.screenWidth;
+    record.screenHeight = facts.screenHeight;
+    record.screenDpi = facts.screenDpi;
+    std::memcpy(record.cpuVendor, facts.cpuVendor, sizeof facts.cpuVendor);
+    record.cpuFamily = facts.cpuFamily;
+    record.mmx = facts.mmx;
+    record.systemClass = facts.systemClass;
+    std::memcpy(record.mac, facts.macAddress, sizeof record.mac);
+    std::memcpy(record.serverAddress, facts.serverAddress, sizeof record.serverAddress);
+    std::memcpy(record.stepTimes, facts.stepTimes, sizeof record.stepTimes);
+    m_lobbyClient->SendSystemInfo(&record, 0, 0);
+}
+
+void CMainDlg::OnDestroy()
+{
+    ReleaseServerLinks();
+    CMainFrameDialog::OnDestroy();
+}
+
+void CMainDlg::ReleaseServerLinks()
+{
+    m_closing = true;  // hand-offs that arrive from now on do nothing
+    if (m_pool) {
+        m_pool->Stop();  // serves the sends waiting for the UI thread while it waits
+        delete m_lobbyClient;
+        delete m_matchClient;
+        delete m_coinClient;
+        for (CParvio* client : m_gameClients)
+            delete client;
+        for (CShellClient* shell : m_shells)
+            delete shell;
+        delete m_pool;
+    }
+    m_lobbyClient = nullptr;
+    m_matchClient = nullptr;
+    m_coinClient = nullptr;
+    m_gameClient = nullptr;
+    m_gameClients.clear();
+    m_shells.clear();
+    m_pool = nullptr;
+    if (m_liveUpdate) {
+        m_liveUpdate->ClosePipe();
+        m_liveUpdate->Release();
+        m_liveUpdate = nullptr;
+    }
+}
+
+LRESULT CMainDlg::HandOff(const std::function<LRESULT()>& work)
+{
+    if (m_closing)
+        return 0;
+    if (IsUiThread())
+        return work();
+    return SendMessage(kHandOff, 0, reinterpret_cast<LPARAM>(&work));
+}
+
+void CMainDlg::CPoolSinkPart::OnAccept(IIndirConnect* connect)
+{
+    m_dlg.OnAccept(connect);
+}
+
+void CMainDlg::OnAccept(IIndirConnect* connect)
+{
+    // The listener binds 127.0.0.1; a peer from elsewhere is refused all the same.
+    if (m_closing || connect->GetPeerAddressText() != IIndirPool::kLoopback) {
+        LogFormat(LOG_ERROR, "CMainDlg::OnAccept refused peer %s", connect->GetPeerAddressText().c_str());
+        connect->Close();
+        return;
+    }
+    auto* shell = new CShellClient();
+    shell->SetOwner(&m_matchRoomSink);
+    shell->SetPoster(&m_poster);
+    shell->SetConnection(connect);
+    {
+        std::lock_guard<std::mutex> lock(m_shellLock);
+        m_shells.insert(shell);
+    }
+    if (!connect->SetCallback(shell)) {
+        std::lock_guard<std::mutex> lock(m_shellLock);
+        m_shells.erase(shell);
+        shell->Release();
+    }
+}
+
+intptr_t CMainDlg::CPosterPart::Send(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return m_dlg.m_closing ? 0 : m_dlg.SendMessage(message, wParam, lParam);
+}
+
+bool CMainDlg::CPosterPart::Post(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return !m_dlg.m_closing && m_dlg.PostMessage(message, wParam, lParam);
+}
+
+LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kHandOff:
+        return m_closing ? 0 : (*reinterpret_cast<const std::function<LRESULT()>*>(lParam))();
+    case WM_TIMER:
+        OnTimer(static_cast<UINT>(wParam));
+        return CMainFrameDialog::WindowProc(message, wParam, lParam);
+    case kEndAsCancel:
+        CDialog::OnCancel();
+        return 0;
+    case kCheckGameUpdate:
+        return OnCheckGameUpdate(wParam, lParam);
+    case kCoinResult:
+        return m_closing ? 0 : OnMallResultInfo(wParam, lParam);
+    case WM_USER + 16:
+        return OnCreateRoomPage(wParam, lParam);
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+            return 0;  // Enter and Escape do not close the main window
+        break;
+    default:
+        break;
+    }
+    return CMainFrameDialog::WindowProc(message, wParam, lParam);
+}
+
+void CMainDlg::OnTimer(UINT id)
+{
+    switch (id) {
+    case kRefreshTimer:
+        RefreshOnlineCounts();
+        break;
+    case kLinkTimer:
+        OnLinkTick();
+        break;
+    case kMatchTimer:
+        CheckMatchSignups();
+        break;
+    case kFlashTimer:
+        OnFlashTick();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainDlg::StartLinkTimer()
+{
+    m_pageTickCount = 0;
+    SetTimer(kLinkTimer, 100);
+}
+
+void CMainDlg::OnLinkTick()
+{
+    if (m_pageTickCount == -1)
+        return;
+    if (++m_pageTickCount < kLinkTicks)
+        return;
+    m_pageTickCount = -1;
+    KillTimer(kLinkTimer);
+    SelectFirstTab();
+    if (!m_lastLink.empty())
+        NavigateRoomPage(m_lastLink);
+}
+
+void CMainDlg::OnFlashTick()
+{
+    FlashWindow(TRUE);
+    if (++m_flashCount >= kFlashes) {
+        KillTimer(kFlashTimer);
+        m_flashCount = 0;
+    }
+}
+
+void CMainDlg::RefreshOnlineCounts()
+{
+    if (!m_lobbyClient)
+        return;
+    m_lobbyClient->SendRefreshRequest(0);
+    for (MatchItem* entry : GameListEntries()) {
+        if (!m_lobbyClient)
+            break;
+        if (entry->info.type != 1 && entry->info.type != 2)
+            m_lobbyClient->SendRefreshRequest(entry->info.matchid);
+    }
+}
+
+void CMainDlg::CheckMatchSignups()
+{
+    for (MatchItem* entry : GameListEntries()) {
+        const int16_t status = entry->liveStatus.status;
+        if (entry->liveStatus.lefttime < 120 && (entry->info.type == 1 || entry->info.type == 2) &&
+            entry->signedUp && (status == 1 || status == 2)) {
+            LogFormat(LOG_DEBUG, "报名了该比赛，并且比赛处于%d状态", status);
+            StartClientForMatch(entry);
+        }
+        if (entry->liveStatus.lefttime > 0)
+            --entry->liveStatus.lefttime;
+        UpdateMatchDialog(entry);
+    }
+}
+
+LRESULT CMainDlg::OnCheckGameUpdate(WPARAM wParam, LPARAM)
+{
+    auto* entry = reinterpret_cast<MatchItem*>(wParam);
+    if (!entry) {
+        ShowBox("系统繁忙，不能更新，请重新登录再试", 16);
+        return 0;
+    }
+    if (!m_liveUpdate)
+        return 1;
+    m_liveUpdate->SetUpdaterWindowPos(-1, 0, 0, 0, 0, 3);
+    switch (m_liveUpdate->UpdateModule(entry->info.name, entry->info.shortname, 0)) {
+    case LIVEUPDATE_QUEUED:
+        return 0;
+    case LIVEUPDATE_NO_INFO:
+        ShowBox("进入房间失败, 无法连接至游戏更新服务", 16);
+        return 0;
+    case LIVEUPDATE_UP_TO_DATE:
+        return 1;
+    case LIVEUPDATE_BUSY:
+        ShowBox("更新程序已经在运行中了，请等待当前任务结束，再进行新的更新任务", 16);
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+void CMainDlg::ShowBox(const char* text, int flags, IMessageDlgSink* sink, int userValue)
+{
+    if (m_messageDlg)
+        m_messageDlg->ShowMessage(text, flags, sink, userValue, 0, 1);
+}

@@ -1,0 +1,604 @@
+// The lobby's main window: the owner of the links to the hall servers and of their call-backs.
+#pragma once
+
+// Built on the stack of the lobby's start-up and run modally. Everything here runs on the UI
+// thread except the call-back sub-objects: the pool and the server clients call those on the
+// pool's dispatcher thread, and each hands its work to the UI thread through the window's
+// blocking SendMessage (HandOff) and waits for it. So every handler of CMainDlg runs on the UI
+// thread; a hand-off to a window that is gone or closing does nothing and answers 0.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ActionSink.h"
+#include "BankSink.h"
+#include "IdentitySink.h"
+#include "LobbyRequestSink.h"
+#include "LoginSink.h"
+#include "LotterySink.h"
+#include "MallSink.h"
+#include "NoviceCardSink.h"
+#include "PasswordSink.h"
+#include "PersonalInfoSink.h"
+#include "RecoverySink.h"
+#include "RegisterSink.h"
+#include "ReliefCoinSink.h"
+#include "TransferSink.h"
+#include "controls/ButtonClickSink.h"
+#include "controls/MainFrameDialog.h"
+#include "controls/MessageDlgSink.h"
+#include "foundation/indir/IndirPoolSink.h"
+#include "lobby/clients/CoinServerSink.h"
+#include "lobby/clients/GameServerSink.h"
+#include "lobby/clients/LobbyClientSink.h"
+#include "lobby/clients/MainWindowPoster.h"
+#include "lobby/clients/MatchClientSink.h"
+#include "lobby/clients/MatchRoomSink.h"
+#include "lobby/liveupdate/LiveUpdate.h"
+#include "lobby/liveupdate/LiveUpdateSink.h"
+#include "lobby/protocol/LobbyRecords.h"
+#include "platform/win/Image.h"
+
+class CCoinServer;
+class CLobbyClient;
+class CMatchClient;
+class CMessageDlg;
+class CParvio;
+class CShellClient;
+class IIndirPool;
+struct MatchItem;
+
+class CMainDlg : public CMainFrameDialog {
+public:
+    enum { IDD = 102 };
+    enum : uintptr_t { kRefreshTimer = 258, kLinkTimer = 260, kMatchTimer = 514, kFlashTimer = 516 };
+    // The main window's private messages handled by this core.
+    static constexpr UINT kEndAsCancel = WM_USER + 4;
+    static constexpr UINT kOpenMatchPage = WM_USER + 80;
+    static constexpr UINT kCoinResult = WM_USER + 133;
+    static constexpr UINT kCheckGameUpdate = WM_USER + 131;
+    // The hand-off of a call-back's work to the UI thread (lParam the work).
+    static constexpr UINT kHandOff = 0x8000 + 0x100;
+    // The user value of the message box that asks before entering a room with tips.
+    static constexpr int kTipsBoxValue = 3026;
+
+    // Makes the controller of live updates; the controller's own factory by default.
+    using LiveUpdateFactory = ILiveUpdate* (*)();
+    static void SetLiveUpdateFactory(LiveUpdateFactory factory);
+
+    explicit CMainDlg(CWnd* parent = nullptr);
+    ~CMainDlg() override;
+
+    // False in every case; the dialog ends itself as Cancel when a step fails.
+    BOOL OnInitDialog() override;
+    // The encrypted pool with the local listener on the first free port from LocalListenPort.
+    bool OpenLocalListener();
+    void OnTimer(UINT id);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Server connections: true when the client was made and installed.
+    bool Connect(std::string address, int port, int mode);
+    bool ConnectMatchServer(std::string address, int port, int mode);
+    bool ConnectCoinServer(std::string address, int port, int mode);
+    bool ConnectGameServer(std::string address, int port, int mode, MatchItem* entry);
+
+    // Runs once per run: window size, pages, the match and coin links, manifest, novice card.
+    void LoadStartupSettings();
+
+    // The login hand-over, the relief coin and the game list's choice of an entry.
+    bool SendLoginRequest(const char* text, const LoginRequest* record);
+    bool ConnectAuthServer(const char* address, int32_t flag);
+    void RequestReliefCoin();
+    void OnScriptAction(GameListNode node, MatchItem* entry, bool fromList);
+
+    // WM_USER+131, wParam the entry: 1 lets the caller go on, 0 stops it.
+    LRESULT OnCheckGameUpdate(WPARAM wParam, LPARAM lParam);
+    // Timer 514: starts the game client of a signed-up match about to begin, counts down.
+    void CheckMatchSignups();
+    // Timer 258: the online counts of the hall and of every room and match of the game list.
+    void RefreshOnlineCounts();
+
+    // The interfaces the main window hands out.
+    IIndirPoolSink* GetPoolSink() { return &m_poolSink; }
+    IActionSink* GetActionSink() { return &m_actionSink; }
+    ILoginSink* GetLoginSink() { return &m_loginSink; }
+    IRegisterSink* GetRegisterSink() { return &m_registerSink; }
+    IPersonalInfoSink* GetPersonalInfoSink() { return &m_personalInfoSink; }
+    IIdentitySink* GetIdentitySink() { return &m_identitySink; }
+    IPasswordSink* GetPasswordSink() { return &m_passwordSink; }
+    IBankSink* GetBankSink() { return &m_bankSink; }
+    IRecoverySink* GetRecoverySink() { return &m_recoverySink; }
+    ILobbyRequestSink* GetLobbyRequestSink() { return &m_lobbyRequestSink; }
+    IReliefCoinSink* GetReliefCoinSink() { return &m_reliefCoinSink; }
+    INoviceCardSink* GetNoviceCardSink() { return &m_noviceCardSink; }
+    ITransferSink* GetTransferSink() { return &m_transferSink; }
+    IMallSink* GetMallSink() { return &m_mallSink; }
+    ILotterySink* GetLotterySink() { return &m_lotterySink; }
+
+    // What tests and the window side read.
+    IIndirPool* GetPool() const { return m_pool; }
+    CLobbyClient* GetLobbyClient() const { return m_lobbyClient; }
+    CMatchClient* GetMatchClient() const { return m_matchClient; }
+    CCoinServer* GetCoinClient() const { return m_coinClient; }
+    CParvio* GetGameClient() const { return m_gameClient; }
+    ILiveUpdate* GetLiveUpdate() const { return m_liveUpdate; }
+    CMessageDlg* GetMessageDlg() const { return m_messageDlg; }
+    int32_t GetPendingRequests() const { return m_pendingRequests; }
+    bool IsInitialised() const { return m_initialised; }
+    bool AreSettingsLoaded() const { return m_settingsLoaded; }
+    const std::string& GetLastLink() const { return m_lastLink; }
+    MatchItem* GetPendingEntry() const { return m_pendingEntry; }
+    int32_t GetPageTickCount() const { return m_pageTickCount; }
+
+    // Pending-request bits.
+    enum : int32_t { kLoginPending = 1, kRegisterPending = 2, kLobbyRequestPending = 4 };
+
+protected:
+    void OnDestroy() override;
+    // Stops the pool (no call-back comes after it) and frees every client and the controller.
+    void ReleaseServerLinks();
+
+    // The window side: pages, tabs, rooms, game list and the service dialogs. These run where the
+    // core needs them; until the window side exists there is no page, room, list or dialog.
+    virtual void CreateFrameControls();
+    virtual void CreatePages();
+    virtual void LoadAdvertPage();
+    virtual void StartOnlineClock();
+    virtual void ShowNoviceCard(bool setRechargeKind);
+    // 169 bank, 142 personal centre, 110 welfare; page is the entry's gameid.
+    virtual void ShowServiceDialog(int32_t actionId, int32_t page);
+    // Every entry of the game list, in depth-first order from the first root.
+    virtual std::vector<MatchItem*> GameListEntries();
+    virtual bool HasRooms();
+    virtual bool HasRoomOfGame(int32_t gameid);
+    // The entry of the room window of the matchid, or null when there is none.
+    virtual MatchItem* FindRoomEntry(int32_t matchid);
+    // The game-server client of the room window of the matchid, or null.
+    virtual CParvio* FindRoomGameClient(int32_t matchid);
+    // Selects the room's tab and shows it; a table other than -1 is selected in its table view.
+    virtual void SelectRoom(int32_t matchid, int32_t table);
+    // The room page's match dialog shows the entry under its tab; false when there is none.
+    virtual bool ShowInMatchDialog(MatchItem* entry);
+    // Gives the match dialog its entry's new status when it shows that matchid.
+    virtual void UpdateMatchDialog(MatchItem* entry);
+    // WM_USER+16: 0 when a new room page was made for the entry (lParam).
+    virtual LRESULT OnCreateRoomPage(WPARAM wParam, LPARAM lParam);
+    // Closes the tab of the room of the matchid as its close box does.
+    virtual void CloseRoomTab(int32_t matchid);
+    virtual void StartClientForMatch(MatchItem* entry);
+    virtual void SelectFirstTab();
+    // The room page's embedded page goes to the address, when the room page has a window.
+    virtual void NavigateRoomPage(const std::string& address);
+    // The system's shell opens a web address (http and https only).
+    virtual void OpenWebAddress(const std::string& address);
+    // The lottery's "ShowMainWnd" of its call-back script.
+    virtual void ShowLottery();
+
+private:
+    // Runs the work on the UI thread through the window and waits for it; 0 when it did not run.
+    LRESULT HandOff(const std::function<LRESULT()>& work);
+    template <typename Work>
+    void OnUi(Work&& work)
+    {
+        HandOff([&work]() -> LRESULT {
+            work();
+            return 1;
+        });
+    }
+    template <typename Work>
+    bool OnUiBool(Work&& work)
+    {
+        return HandOff([&work]() -> LRESULT { return work() ? 1 : 0; }) != 0;
+    }
+
+    bool EndWithMessage(const char* text);
+    void SetTopmost(bool topmost);
+    void LoadPictures();
+    void HandToLoginObject();
+    void CreateControllerOrEnd(bool* ok);
+    void SendSystemInfo();
+    void StartLinkTimer();
+    void OnLinkTick();
+    void OnFlashTick();
+    // Coin link ready: 28201, 28207 and 28103 for the signed-in player.
+    void SendCoinRequests(CCoinServer* client);
+    // Message 18004 with matchid 0 on the match link.
+    void SendMatchEnterRequest(CMatchClient* client);
+    void OnRoomEntry(MatchItem* entry);
+    void OnMatchEntry(MatchItem* entry);
+    void OnActionEntry(MatchItem* entry);
+    void ShowBox(const char* text, int flags, IMessageDlgSink* sink = nullptr, int userValue = 0);
+
+    // The server events. Called on the UI thread through HandOff.
+    void OnAccept(IIndirConnect* connect);
+    void OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3,
+                       int32_t ext4, int32_t ext5, const std::string& extstr);
+    void OnConnected(CLobbyClient* client, bool connected);
+    void OnDisconnected(CLobbyClient* client, bool active, bool reconnect);
+    void OnPlayerBaseInfo(CLobbyClient* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info);
+    void OnPlayerValueAS(CLobbyClient* client, int32_t areaid, int32_t numberid, PlayerValue value);
+    void OnRoomOnlineCount(CLobbyClient* client, int32_t matchid, int32_t online, int32_t further);
+    void OnIdentityInfo(CLobbyClient* client, const IdentityInfo* record);
+    void OnQuestionInfo(CLobbyClient* client, const QuestionRecord* record);
+    void OnTransferLimits(CLobbyClient* client, const TransferLimits* record);
+    void OnRecipientName(CLobbyClient* client, const LobbyRequest25182* record);
+    void OnCharmRanking(CLobbyClient* client, const CharmRanking* record);
+    void OnLobbyNotice(CLobbyClient* client, const char* text);
+
+    void OnShellReady(CShellClient* shell, int32_t matchid);
+    void OnShellClosed(CShellClient* shell, int32_t matchid);
+    void OnShellExit(int32_t value);
+    void OnShellTrySit(CShellClient* shell, int32_t matchid, int32_t tableid, int32_t seat);
+
+    void OnMatchConnected(CMatchClient* client, bool connected);
+    void OnMatchClosed(CMatchClient* client, bool active, bool reconnect);
+    void OnResultMatchClient(CMatchClient* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
+                             int32_t ext3);
+    void OnMatchStatus(CMatchClient* client, const MatchStatusEntry* entries, int32_t count);
+    void OnMyMatch(CMatchClient* client, const int32_t (*pairs)[2], int32_t count);
+    void OnPlayerValue(CMatchClient* client, int32_t areaid, int32_t numberid, PlayerValue value);
+    void OnWithdraw(CMatchClient* client, int32_t matchid);
+    void OnSignupNum(CMatchClient* client, const int32_t (*entries)[3], int32_t count);
+
+    void OnConnect(CCoinServer* client, bool connected);
+    void OnPlayerGameinfo(CCoinServer* client, int32_t areaid, int32_t numberid, PlayerGameInfo info);
+    void OnPlayerBaseInfo(CCoinServer* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info);
+    void OnPlayerValue(CCoinServer* client, int32_t areaid, int32_t numberid, PlayerValue value);
+    // WM_USER+133: the coin link's result records.
+    LRESULT OnMallResultInfo(WPARAM wParam, LPARAM lParam);
+
+    void OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3,
+        int32_t ext4, int32_t ext5, const std::string& extstr);
+    void OnTableList(CParvio* client, int32_t matchid, int32_t value3, int32_t value4, const TableEntry* tables,
+        int32_t count);
+    void OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int32_t pagecount, const RoomPlayer* players,
+        int32_t count);
+    bool OnPlayerChangeSeat(CParvio* client, int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid,
+        int32_t oldseat, uint8_t oldtablelock, int32_t tableid, int32_t seat, uint8_t tablelock, int32_t numberid1,
+        int32_t areaid1, uint8_t watch);
+    void OnRankList(CParvio* client, RankList record);
+    void OnMatchStep(CParvio* client, MatchStep record);
+    void OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+        int32_t value5, int32_t value6);
+    void OnChangePlayerinfo(CParvio* client, RoomPlayer player);
+    void OnConnect(CParvio* client, bool connected);
+    void OnGameServerClosed(CParvio* client, bool active, bool reconnect);
+    void OnMovePlayer(CParvio* client, MovePlayerRecord record);
+    void SetPlayerListColumns(CParvio* client, const char* text);
+    void OnEntryList(CParvio* client, const EntryList* record);
+    void SetRoomParam(CParvio* client, const char* text);
+    void SetPlayerListSpec(CParvio* client, const char* text);
+    void OnTextRecord(CParvio* client, TextRecord record);
+    void OnIdentityInfo(CParvio* client, IdentityInfo record);
+    void OnCoinLimit(CParvio* client, SeatAction record);
+    void OnPlayerGameinfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerGameInfo info);
+    void OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, PlayerValue value);
+    void OnSpeakerMessage(CParvio* client, ChatRecord record);
+    void OnMatchStart(CParvio* client);
+    void OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info);
+    void OnTableRestart(CParvio* client, int32_t value1, int32_t value2, int32_t value3);
+    void OnChangeSeatInGame(CParvio* client, SeatChangeInGame record);
+    void OnRelation(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5);
+    void OnGmQueryText(CParvio* client, GmQueryText record);
+    void OnGmPlayer(CParvio* client, GmPlayer record);
+    void OnGmList29002(CParvio* client, GmList record);
+    void OnGmList29003(CParvio* client, GmList record);
+    void OnGmTriples(CParvio* client, GmTriples record);
+    void OnGmNotice(CParvio* client, NoticeRecord record);
+    void OnGameData(CParvio* client, RelayBlob record);
+
+    void OnButtonClick(int id);
+    void OnMessageResult(int result, int userValue);
+
+    void OnUpdateResult(const std::vector<ModuleUpdateResult>& results);
+    void OnLobbyUpdateError(int32_t error, const std::string& text);
+    void OnUpdaterReport(int32_t value1, int32_t value2, int32_t value3, int32_t value4);
+    void OnCloseLobby(int32_t value);
+
+    // The call-back sub-objects, one per interface (MainDlgSinks.cpp).
+    class CLobbySinkPart : public ILobbyClientSink {
+    public:
+        explicit CLobbySinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        void OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
+                           int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr) override;
+        void OnConnected(CLobbyClient* client, bool connected) override;
+        void OnDisconnected(CLobbyClient* client, bool active, bool reconnect) override;
+        void OnPlayerBaseInfo(CLobbyClient* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info) override;
+        void OnPlayerValueAS(CLobbyClient* client, int32_t areaid, int32_t numberid, PlayerValue value) override;
+        void OnRoomOnlineCount(CLobbyClient* client, int32_t matchid, int32_t online, int32_t further) override;
+        void OnIdentityInfo(CLobbyClient* client, const IdentityInfo* record) override;
+        void OnLobbyRecord25100(CLobbyClient*, const LobbyRecord25100*) override {}
+        void OnIdPairList(CLobbyClient*, const IdPairList*) override {}
+        void OnQuestionInfo(CLobbyClient* client, const QuestionRecord* record) override;
+        void OnTransferLimits(CLobbyClient* client, const TransferLimits* record) override;
+        void OnRecipientName(CLobbyClient* client, const LobbyRequest25182* record) override;
+        void OnCharmRanking(CLobbyClient* client, const CharmRanking* record) override;
+        void OnLobbyNotice(CLobbyClient* client, const char* text) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CMatchRoomSinkPart : public IMatchRoomSink {
+    public:
+        explicit CMatchRoomSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        void OnShellReady(CShellClient* shell, int32_t matchid) override;
+        void OnShellClosed(CShellClient* shell, int32_t matchid) override;
+        void OnShellExit(int32_t value) override;
+        void OnShellTrySit(CShellClient* shell, int32_t matchid, int32_t tableid, int32_t seat) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CGameSinkPart;
+    class CPoolSinkPart : public IIndirPoolSink {
+    public:
+        explicit CPoolSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        // On the dispatcher thread: makes the game client's link (no window is touched).
+        void OnAccept(IIndirConnect* connect) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CButtonSinkPart : public IButtonClickSink {
+    public:
+        explicit CButtonSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        void OnButtonClick(int id) override { m_dlg.OnButtonClick(id); }
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CActionSinkPart : public IActionSink {
+    public:
+        explicit CActionSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        void OnScriptAction(GameListNode node, MatchItem* entry, bool fromList) override
+        {
+            m_dlg.OnScriptAction(node, entry, fromList);
+        }
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CLoginSinkPart : public ILoginSink {
+    public:
+        explicit CLoginSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool SendLoginRequest(const char* text, const LoginRequest* record) override
+        {
+            return m_dlg.SendLoginRequest(text, record);
+        }
+        bool ConnectAuthServer(const char* address, int32_t flag) override
+        {
+            return m_dlg.ConnectAuthServer(address, flag);
+        }
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CRegisterSinkPart : public IRegisterSink {
+    public:
+        explicit CRegisterSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool Send25050(const LobbyRequest25050* record) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CPersonalInfoSinkPart : public IPersonalInfoSink {
+    public:
+        explicit CPersonalInfoSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool Send25060(const LobbyRequest25060* record) override;
+        bool Send25201(const TextRecord* record) override;
+        bool Send25200(const LobbyRequest25200* record) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CIdentitySinkPart : public IIdentitySink {
+    public:
+        explicit CIdentitySinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool Send25070(const IdentityInfo* record) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CPasswordSinkPart : public IPasswordSink {
+    public:
+        explicit CPasswordSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool Send25080(const LobbyRequest25080* record) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CBankSinkPart : public IBankSink {
+    public:
+        explicit CBankSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool Send25090(const LobbyRequest25090* record) override;
+        bool Send25100(const LobbyRecord25100* record) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CRecoverySinkPart : public IRecoverySink {
+    public:
+        explicit CRecoverySinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool Send25160(const QuestionRecord* record) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CLobbyRequestSinkPart : public ILobbyRequestSink {
+    public:
+        explicit CLobbyRequestSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool SendLobbyRequest(const LobbyRequest25040* record) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CReliefCoinSinkPart : public IReliefCoinSink {
+    public:
+        explicit CReliefCoinSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        void RequestReliefCoin() override { m_dlg.RequestReliefCoin(); }
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CMatchSinkPart : public IMatchClientSink {
+    public:
+        explicit CMatchSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        void OnMatchConnected(CMatchClient* client, bool connected) override;
+        void OnMatchClosed(CMatchClient* client, bool active, bool reconnect) override;
+        void OnResultMatchClient(CMatchClient* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
+                                 int32_t ext3) override;
+        void OnMatchStatus(CMatchClient* client, const MatchStatusEntry* entries, int32_t count) override;
+        void OnMyMatch(CMatchClient* client, const int32_t (*pairs)[2], int32_t count) override;
+        void OnPlayerValue(CMatchClient* client, int32_t areaid, int32_t numberid, PlayerValue value) override;
+        void OnMatchStart(CMatchClient*, int32_t) override {}
+        void OnWithdraw(CMatchClient* client, int32_t matchid) override;
+        void OnSignUp(CMatchClient*, int32_t) override {}
+        void OnSignupNum(CMatchClient* client, const int32_t (*entries)[3], int32_t count) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CNoviceCardSinkPart : public INoviceCardSink {
+    public:
+        explicit CNoviceCardSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool Send25170(const TextRecord* record) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CLiveUpdateSinkPart : public ILiveUpdateSink {
+    public:
+        explicit CLiveUpdateSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        void OnUpdateResult(const std::vector<ModuleUpdateResult>& results) override;
+        void OnLobbyUpdateError(int32_t error, const std::string& text) override;
+        void OnUpdaterReport(int32_t value1, int32_t value2, int32_t value3, int32_t value4) override;
+        void OnCloseLobby(int32_t value) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CTransferSinkPart : public ITransferSink {
+    public:
+        explicit CTransferSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool Send25181(const LobbyRequest25181* record) override;
+        bool Send25182(const LobbyRequest25182* record) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CMallSinkPart : public IMallSink {
+    public:
+        explicit CMallSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool Send28208(const CoinRequest28208* record) override;
+        bool Send28207(const BagRequest* record) override;
+        bool Send28209(const CoinRequest28209* record) override;
+        bool Send28211(const CoinRequest28211* record) override;
+        bool Send18091(FindPlayerRecord* record) override;
+        bool SendCoin25060(const LobbyRequest25060* record) override;
+        bool Send28210(const CoinRequest28209* record) override;
+        bool Send28103(const int32_t* areaid) override;
+        bool Send28215(const FourIntRecord* record) override;
+        bool Reserved() override { return true; }
+        bool Send28217() override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CCoinSinkPart : public ICoinServerSink {
+    public:
+        explicit CCoinSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        void OnConnect(CCoinServer* client, bool connected) override;
+        void OnPlayerGameinfo(CCoinServer* client, int32_t areaid, int32_t numberid, PlayerGameInfo info) override;
+        void OnPlayerBaseInfo(CCoinServer* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info) override;
+        void OnPlayerValue(CCoinServer* client, int32_t areaid, int32_t numberid, PlayerValue value) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CMessageSinkPart : public IMessageDlgSink {
+    public:
+        explicit CMessageSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        void OnMessageResult(int result, int userValue) override { m_dlg.OnMessageResult(result, userValue); }
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    class CLotterySinkPart : public ILotterySink {
+    public:
+        explicit CLotterySinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool GetLotteryInfo(int32_t matchid) override;
+        bool ExitRoom(int32_t matchid) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+    // The application's main window as the server clients reach it (blocking sends and posts).
+    class CPosterPart : public IMainWindowPoster {
+    public:
+        explicit CPosterPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+        bool Post(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
+
+    // The sub-objects, in the order of the interfaces the main window implements.
+    CLobbySinkPart m_lobbySink{*this};
+    CMatchRoomSinkPart m_matchRoomSink{*this};
+    std::unique_ptr<CGameSinkPart> m_gameSink;
+    CPoolSinkPart m_poolSink{*this};
+    CButtonSinkPart m_buttonSink{*this};
+    CActionSinkPart m_actionSink{*this};
+    CLoginSinkPart m_loginSink{*this};
+    CRegisterSinkPart m_registerSink{*this};
+    CPersonalInfoSinkPart m_personalInfoSink{*this};
+    CIdentitySinkPart m_identitySink{*this};
+    CPasswordSinkPart m_passwordSink{*this};
+    CBankSinkPart m_bankSink{*this};
+    CRecoverySinkPart m_recoverySink{*this};
+    CLobbyRequestSinkPart m_lobbyRequestSink{*this};
+    CReliefCoinSinkPart m_reliefCoinSink{*this};
+    CMatchSinkPart m_matchSink{*this};
+    CNoviceCardSinkPart m_noviceCardSink{*this};
+    CLiveUpdateSinkPart m_liveUpdateSink{*this};
+    CTransferSinkPart m_transferSink{*this};
+    CMallSinkPart m_mallSink{*this};
+    CCoinSinkPart m_coinSink{*this};
+    CMessageSinkPart m_messageSink{*this};
+    CLotterySinkPart m_lotterySink{*this};
+    CPosterPart m_poster{*this};
+
+    // The members of the server links.
+    IIndirPool* m_pool = nullptr;
+    CLobbyClient* m_lobbyClient = nullptr;
+    CParvio* m_gameClient = nullptr;  // the latest; every one made is in m_gameClients
+    CMatchClient* m_matchClient = nullptr;
+    CCoinServer* m_coinClient = nullptr;
+    bool m_initialised = false;
+    int32_t m_pendingRequests = 0;
+    CMessageDlg* m_messageDlg = nullptr;
+    int32_t m_pageTickCount = -1;
+    std::string m_lastLink;
+    CImage m_advertPicture;
+    CImage m_logoPicture;
+    MatchItem* m_pendingEntry = nullptr;
+    bool m_settingsLoaded = false;
+    int32_t m_flashCount = 0;
+    LobbyRequest25050 m_lastRegistration = {};
+    LobbyRequest25040 m_lastLobbyRequest = {};
+    ILiveUpdate* m_liveUpdate = nullptr;
+
+    // Lifetime of the clients: every game-server client made and every game client's link, freed
+    // with the window; closing is set first, so that no hand-off runs during the teardown.
+    std::vector<CParvio*> m_gameClients;
+    std::mutex m_shellLock;  // guards m_shells (accepted on the dispatcher thread)
+    std::set<CShellClient*> m_shells;
+    std::atomic<bool> m_closing{false};
+};

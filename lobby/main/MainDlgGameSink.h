@@ -1,0 +1,53 @@
+// The main window's call-back sub-object for the game-server links of its rooms.
+#pragma once
+
+#include "MainDlg.h"
+
+// Called on the pool's dispatcher thread; each operation runs on the UI thread (CMainDlg::HandOff).
+class CMainDlg::CGameSinkPart : public IGameServerSink {
+public:
+    explicit CGameSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+    void OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3,
+        int32_t ext4, int32_t ext5, const std::string& extstr) override;
+    void OnTableList(CParvio* client, int32_t matchid, int32_t value3, int32_t value4, const TableEntry* tables,
+        int32_t count) override;
+    void OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int32_t pagecount, const RoomPlayer* players,
+        int32_t count) override;
+    bool OnPlayerChangeSeat(CParvio* client, int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid,
+        int32_t oldseat, uint8_t oldtablelock, int32_t tableid, int32_t seat, uint8_t tablelock, int32_t numberid1,
+        int32_t areaid1, uint8_t watch) override;
+    void OnRankList(CParvio* client, RankList record) override;
+    void OnMatchStep(CParvio* client, MatchStep record) override;
+    void OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+        int32_t value5, int32_t value6) override;
+    void OnChangePlayerinfo(CParvio* client, RoomPlayer player) override;
+    void OnConnect(CParvio* client, bool connected) override;
+    void OnGameServerClosed(CParvio* client, bool active, bool reconnect) override;
+    void OnMovePlayer(CParvio* client, MovePlayerRecord record) override;
+    void SetPlayerListColumns(CParvio* client, const char* text) override;
+    void OnEntryList(CParvio* client, const EntryList* record) override;
+    void SetRoomParam(CParvio* client, const char* text) override;
+    void SetPlayerListSpec(CParvio* client, const char* text) override;
+    void OnTextRecord(CParvio* client, TextRecord record) override;
+    void OnIdentityInfo(CParvio* client, IdentityInfo record) override;
+    void OnCoinLimit(CParvio* client, SeatAction record) override;
+    void OnPlayerGameinfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerGameInfo info) override;
+    void OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, PlayerValue value) override;
+    void OnSpeakerMessage(CParvio* client, ChatRecord record) override;
+    void OnMatchStart(CParvio* client) override;
+    void OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info) override;
+    void OnTableRestart(CParvio* client, int32_t value1, int32_t value2, int32_t value3) override;
+    void OnChangeSeatInGame(CParvio* client, SeatChangeInGame record) override;
+    void OnRelation(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+        int32_t value5) override;
+    void OnGmQueryText(CParvio* client, GmQueryText record) override;
+    void OnGmPlayer(CParvio* client, GmPlayer record) override;
+    void OnGmList29002(CParvio* client, GmList record) override;
+    void OnGmList29003(CParvio* client, GmList record) override;
+    void OnGmTriples(CParvio* client, GmTriples record) override;
+    void OnGmNotice(CParvio* client, NoticeRecord record) override;
+    void OnGameData(CParvio* client, RelayBlob record) override;
+
+private:
+    CMainDlg& m_dlg;
+};
