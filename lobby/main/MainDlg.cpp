@@ -47,12 +47,14 @@ CMainDlg::CMainDlg(CWnd* parent)
     frame.height = 768;
     frame.style = WS_POPUP;
     RegisterDialogTemplate(IDD, frame);
+    m_scriptCaller.Init();
 }
 
 CMainDlg::~CMainDlg()
 {
     ReleaseServerLinks();
     delete m_messageDlg;
+    m_scriptCaller.Release();
 }
 
 BOOL CMainDlg::OnInitDialog()

@@ -43,6 +43,7 @@
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/liveupdate/LiveUpdateSink.h"
 #include "lobby/protocol/LobbyRecords.h"
+#include "lobby/script/ScriptCaller.h"
 #include "platform/win/Image.h"
 
 class CCoinServer;
@@ -128,6 +129,7 @@ public:
     CCoinServer* GetCoinClient() const { return m_coinClient; }
     CParvio* GetGameClient() const { return m_gameClient; }
     ILiveUpdate* GetLiveUpdate() const { return m_liveUpdate; }
+    CScriptCaller& GetScriptCaller() { return m_scriptCaller; }
     CMessageDlg* GetMessageDlg() const { return m_messageDlg; }
     int32_t GetPendingRequests() const { return m_pendingRequests; }
     bool IsInitialised() const { return m_initialised; }
@@ -177,8 +179,6 @@ protected:
     virtual void NavigateRoomPage(const std::string& address);
     // The system's shell opens a web address (http and https only).
     virtual void OpenWebAddress(const std::string& address);
-    // The lottery's "ShowMainWnd" of its call-back script.
-    virtual void ShowLottery();
 
 private:
     // Runs the work on the UI thread through the window and waits for it; 0 when it did not run.
@@ -214,6 +214,8 @@ private:
     void OnMatchEntry(MatchItem* entry);
     void OnActionEntry(MatchItem* entry);
     void ShowBox(const char* text, int flags, IMessageDlgSink* sink = nullptr, int userValue = 0);
+    // The lottery's "ShowMainWnd" of its call-back script.
+    void ShowLottery();
 
     // The server events. Called on the UI thread through HandOff.
     void OnAccept(IIndirConnect* connect);
@@ -593,6 +595,7 @@ private:
     int32_t m_flashCount = 0;
     LobbyRequest25050 m_lastRegistration = {};
     LobbyRequest25040 m_lastLobbyRequest = {};
+    CScriptCaller m_scriptCaller;
     ILiveUpdate* m_liveUpdate = nullptr;
 
     // Lifetime of the clients: every game-server client made and every game client's link, freed

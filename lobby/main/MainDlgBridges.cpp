@@ -13,6 +13,7 @@
 
 #include "controls/MessageDlg.h"
 #include "foundation/base/Log.h"
+#include "foundation/util/FileUtil.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/SystemInfo.h"
 #include "lobby/clients/CoinServer.h"
@@ -239,6 +240,12 @@ void CMainDlg::OnActionEntry(MatchItem* entry)
     }
     if (std::strcmp(entry->info.style, "bolt") == 0 && std::strcmp(entry->info.shortname, "lottery") == 0)
         ShowLottery();
+}
+
+void CMainDlg::ShowLottery()
+{
+    const std::string script = GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua";
+    m_scriptCaller.CallFunction("", script.c_str(), "ShowMainWnd");
 }
 
 // The bridges of the dialogs and script objects (on the UI thread, header values 0 and 0).

@@ -220,7 +220,6 @@ void CMainDlg::CloseRoomTab(int32_t) {}
 void CMainDlg::StartClientForMatch(MatchItem*) {}
 void CMainDlg::SelectFirstTab() {}
 void CMainDlg::NavigateRoomPage(const std::string&) {}
-void CMainDlg::ShowLottery() {}
 
 // Only http and https addresses leave the program: anything else could start a local program.
 void CMainDlg::OpenWebAddress(const std::string& address)

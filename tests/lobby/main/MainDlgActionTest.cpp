@@ -160,11 +160,19 @@ TEST_F(MainDlgActionTest, ActionEntriesOpenTheirDialogsAndLinks)
     dlg->GetActionSink()->OnScriptAction(nullptr, web.get(), false);  // the same link: nothing
     EXPECT_TRUE(dlg->calls.empty());
 
+    // The lottery's call-back script: its ShowMainWnd runs in the kit's state.
+    folder.WriteFile("XAR/Lottery/layout/callback/callback.lua",
+                     "function ShowMainWnd(...) _G.lotteryShown = select('#', ...) + 1 end\n");
     auto lottery = MakeEntry(0, 600, "lottery");
     std::strcpy(lottery->info.style, "bolt");
     std::strcpy(lottery->info.shortname, "lottery");
     dlg->GetActionSink()->OnScriptAction(nullptr, lottery.get(), false);
-    EXPECT_TRUE(dlg->Called("ShowLottery"));
+    lua_State* state = dlg->GetScriptCaller().State();
+    ASSERT_NE(state, nullptr);
+    const int top = lua_gettop(state);
+    lua_getglobal(state, "lotteryShown");
+    EXPECT_EQ(lua_tointeger(state, -1), 1);  // called without arguments
+    lua_settop(state, top);
 }
 
 TEST_F(MainDlgActionTest, LinkTimerNavigatesOnceAfterFiveTicksAndRestartsFromZero)

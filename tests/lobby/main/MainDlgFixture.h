@@ -26,6 +26,7 @@
 #include "lobby/main/LocalListenPort.h"
 #include "lobby/main/MainDlg.h"
 #include "lobby/rooms/MatchItem.h"
+#include "platform/kit/UiKit.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 #include "tests/support/hallsim/HallRole.h"
@@ -204,7 +205,6 @@ protected:
     void SelectFirstTab() override { calls.push_back("SelectFirstTab"); }
     void NavigateRoomPage(const std::string& address) override { calls.push_back("Navigate " + address); }
     void OpenWebAddress(const std::string& address) override { calls.push_back("Open " + address); }
-    void ShowLottery() override { calls.push_back("ShowLottery"); }
 };
 
 // A game-list entry.
@@ -269,12 +269,32 @@ protected:
         g_fakeLiveUpdate = fake.get();
         CMainDlg::SetLiveUpdateFactory(MakeFakeLiveUpdate);
         WriteConfig("", "");
+        StartKit();
+    }
+    // The interface kit as the lobby starts it, with the program folder's packages.
+    void StartKit()
+    {
+        XLFS_Init();
+        XLGraphicParam param;
+        ASSERT_NE(XL_PrepareGraphicParam(&param), 0);
+        param.first = 1;
+        XL_InitGraphicLib(&param);
+        XLUE_InitLoader(nullptr);
+    }
+    void StopKit()
+    {
+        XLUE_Uninit(nullptr);
+        XLUE_UninitLuaHost(nullptr);
+        XL_UnInitGraphicLib();
+        XLUE_UninitHandleMap(nullptr);
+        XLFS_Uninit();
     }
     void TearDown() override
     {
         if (dlg && dlg->GetSafeHwnd())
             dlg->DestroyWindow();
         dlg.reset();
+        StopKit();
         match.Stop();
         coin.Stop();
         lobby.Stop();
