@@ -2,12 +2,15 @@
 #include "LuaConfig.h"
 
 #include "FileBytes.h"
+#include "LuaSandbox.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <new>
+#include <unordered_set>
 
 extern "C" {
 #include <lauxlib.h>
@@ -38,19 +41,6 @@ private:
     }
     locale_t m_previous;
 };
-
-void OpenLibrary(lua_State* state, lua_CFunction open, const char* name)
-{
-    lua_pushcfunction(state, open);
-    lua_pushstring(state, name);
-    lua_call(state, 1, 0);
-}
-
-void RemoveGlobal(lua_State* state, const char* name)
-{
-    lua_pushnil(state);
-    lua_setfield(state, LUA_GLOBALSINDEX, name);
-}
 
 // The parts of a dotted path, empty ones dropped.
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -149,15 +139,12 @@ bool KnownType(int type)
 
 } // namespace
 
-CLuaConfig::CLuaConfig() : m_state(luaL_newstate())
+CLuaConfig::CLuaConfig() : m_state(LuaSandbox::NewState()), m_instructionBudget(LuaSandbox::kConfigBudget)
 {
-    OpenLibrary(m_state, luaopen_base, "");
-    OpenLibrary(m_state, luaopen_string, LUA_STRLIBNAME);
-    OpenLibrary(m_state, luaopen_table, LUA_TABLIBNAME);
-    OpenLibrary(m_state, luaopen_math, LUA_MATHLIBNAME);
+    if (!m_state)
+        throw std::bad_alloc();
     // Configuration files only assign tables: nothing that loads code or reaches files.
-    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "module"})
-        RemoveGlobal(m_state, name);
+    LuaSandbox::OpenLibraries(m_state);
 }
 
 CLuaConfig::~CLuaConfig()
@@ -184,7 +171,7 @@ bool CLuaConfig::LoadFile(const std::string& path)
     const int top = lua_gettop(m_state);
     const std::string chunkName = "@" + path;
     bool ok = luaL_loadbuffer(m_state, source.data() + skip, source.size() - skip, chunkName.c_str()) == 0 &&
-              lua_pcall(m_state, 0, LUA_MULTRET, 0) == 0;
+              LuaSandbox::PCall(m_state, 0, LUA_MULTRET, m_instructionBudget) == 0;
     // The error message, or whatever the chunk returned, is dropped.
     lua_settop(m_state, top);
     return ok;
@@ -262,13 +249,15 @@ bool CLuaConfig::LoadTable(const std::string& name)
     m_intCache.clear();
     const int top = lua_gettop(m_state);
     PushGlobal(name);
-    if (lua_type(m_state, -1) == LUA_TTABLE)
-        FlattenTable(name);
+    if (lua_type(m_state, -1) == LUA_TTABLE) {
+        std::unordered_set<const void*> visited{lua_topointer(m_state, -1)};
+        FlattenTable(name, visited);
+    }
     lua_settop(m_state, top);
     return true;
 }
 
-void CLuaConfig::FlattenTable(const std::string& prefix)
+void CLuaConfig::FlattenTable(const std::string& prefix, std::unordered_set<const void*>& visited)
 {
     if (lua_gettop(m_state) + 2 >= kStackLimit)
         return;
@@ -289,7 +278,10 @@ void CLuaConfig::FlattenTable(const std::string& prefix)
                 m_stringCache[dotted] = ValueText(m_state);
                 break;
             case LUA_TTABLE:
-                FlattenTable(dotted);
+                // A table met again (a cycle, or one table under several keys) is read once, at
+                // its first key: repeated tables would otherwise multiply the work per level.
+                if (visited.insert(lua_topointer(m_state, -1)).second)
+                    FlattenTable(dotted, visited);
                 break;
             default:
                 break;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@ struct lua_State;
 // One private script state into which configuration files are run. The state has only the
 // base, string, table and math libraries, without the base functions that load code
 // (dofile, loadfile, load, loadstring); precompiled chunks are refused. Numbers are read and
-// written in the "C" locale whatever the process locale is.
+// written in the "C" locale whatever the process locale is. Each file runs under an instruction
+// budget and the state's memory is capped (see LuaSandbox.h).
 // Not shared between threads: the owner serialises every call.
 class CLuaConfig {
 public:
@@ -23,6 +25,8 @@ public:
     // Runs the file; false when it is missing, does not compile or fails while it runs (what it
     // assigned before the failure stays). Later files see and may overwrite earlier globals.
     bool LoadFile(const std::string& path);
+    // Instructions one LoadFile may run before it fails like a broken file (0: no limit).
+    void SetInstructionBudget(int64_t budget) { m_instructionBudget = budget; }
 
     // Live lookups by dotted path ("config.hall.title"); empty parts are dropped. The value must
     // have the asked type: numbers are not read as texts or texts as numbers. out is written
@@ -42,10 +46,11 @@ public:
 private:
     // The text form of the value at the end of a non-empty path, when it has the type.
     bool FindValue(const std::vector<std::string>& parts, int type, std::string* valueText);
-    void FlattenTable(const std::string& prefix);
+    void FlattenTable(const std::string& prefix, std::unordered_set<const void*>& visited);
     void PushGlobal(const std::string& name);
 
     std::map<std::string, std::string> m_stringCache;
     std::map<std::string, int32_t> m_intCache;
     lua_State* m_state;
+    int64_t m_instructionBudget;
 };

@@ -1,5 +1,6 @@
 // Tests of the Lua configuration reader: lookups, caches, limits, broken files and the sandbox.
 #include "foundation/config/LuaConfig.h"
+#include "foundation/config/LuaSandbox.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,76 @@ TEST_F(LuaConfigTest, SandboxRefusesWhatReachesOutside)
     std::string text;
     EXPECT_TRUE(m_config.GetString("shebang", &text));
     EXPECT_EQ(text, "OK212");
+}
+
+// Hostile files fail like broken ones, in bounded time, stack and memory, and the reader goes on.
+TEST_F(LuaConfigTest, HostileFilesFailWithinBounds)
+{
+    const std::string chunks[] = {
+        // Deep recursion in the pattern matcher (a C stack overflow without the guard), in each
+        // pattern function and through the method form.
+        "string.find(string.rep(\"a\",150000),string.rep(\"a?\",150000))",
+        "x = string.match(string.rep('a', 1000), string.rep('(a)', 300))",
+        "for w in string.gmatch('aaa', string.rep('a*', 300)) do end",
+        "x = ('aaa'):gsub(string.rep('a-', 300), '')",
+        // Endless loops, also when the script catches the error or hides in a coroutine.
+        "while true do end",
+        "while true do pcall(function() while true do end end) end",
+        "local co = coroutine.create(function() while true do end end) coroutine.resume(co) while true do end",
+        "local function f() return f() end f()",
+        // Memory without end.
+        "local t = {} for i = 1, 1e9 do t[i] = i end",
+        "local s = 'x' for i = 1, 40 do s = s .. s end",
+        "x = string.rep('x', 2^29)",
+    };
+    for (const std::string& chunk : chunks) {
+        EXPECT_FALSE(Run("before = 1\n" + chunk, "hostile.dat")) << chunk;
+        int32_t value = 0;
+        EXPECT_TRUE(m_config.GetInt("before", &value)) << chunk;
+    }
+    // Patterns of ordinary depth still work, and the reader still runs files.
+    ASSERT_TRUE(Run("a, b = string.match('hello world', '^(%w+)%s+(%w*)$')\n"
+                    "c = string.gsub('a-b-c', '%-', '+')\n"
+                    "d = string.find('x]y', '[]]')\n"
+                    "e = string.find('aaa', string.rep('a?', 150))"));
+    std::string text;
+    EXPECT_TRUE(m_config.GetString("b", &text));
+    EXPECT_EQ(text, "world");
+    EXPECT_TRUE(m_config.GetString("c", &text));
+    EXPECT_EQ(text, "a+b+c");
+    int32_t value = 0;
+    EXPECT_TRUE(m_config.GetInt("d", &value));
+    EXPECT_EQ(value, 2);
+    EXPECT_TRUE(m_config.GetInt("e", &value));
+    EXPECT_EQ(value, 1);
+}
+
+TEST_F(LuaConfigTest, InstructionBudgetIsSettable)
+{
+    const std::string loop = "n = 0 for i = 1, 200000 do n = n + 1 end";
+    m_config.SetInstructionBudget(50000);
+    EXPECT_FALSE(Run(loop));
+    m_config.SetInstructionBudget(LuaSandbox::kUnlimited);
+    EXPECT_TRUE(Run(loop));
+    m_config.SetInstructionBudget(LuaSandbox::kConfigBudget);
+    EXPECT_TRUE(Run(loop));
+}
+
+// A table under many keys of itself was read once per path: width to the power of the depth.
+TEST_F(LuaConfigTest, LoadTableReadsEachTableOnce)
+{
+    ASSERT_TRUE(Run("t = { v = 1 } for i = 1, 30 do t['k' .. i] = t end\n"
+                    "u = { w = 2 } t.shared, t.again = u, u"));
+    ASSERT_TRUE(m_config.LoadTable("t"));
+    int32_t value = 0;
+    EXPECT_TRUE(m_config.GetCachedInt("t.v", &value));
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(m_config.GetCachedInt("t.k1.v", &value));
+    // A table under two keys is read at one of them.
+    const bool shared = m_config.GetCachedInt("t.shared.w", &value);
+    const bool again = m_config.GetCachedInt("t.again.w", &value);
+    EXPECT_NE(shared, again);
+    EXPECT_EQ(value, 2);
 }
 
 // Lua reads and prints numbers through the C library, which follows LC_NUMERIC.

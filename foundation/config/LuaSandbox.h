@@ -1,0 +1,55 @@
+// The restricted Lua state that runs configuration files, game files and interface scripts:
+// a memory cap, an instruction budget and pattern functions that cannot exhaust the C stack.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct lua_State;
+
+namespace LuaSandbox {
+
+// Instructions a configuration or game file may run in one chunk.
+constexpr int64_t kConfigBudget = 20'000'000;
+// No limit on instructions (a caller that bounds its scripts another way).
+constexpr int64_t kUnlimited = 0;
+// Bytes one state may hold at once.
+constexpr size_t kDefaultMemoryLimit = 256u << 20;
+// Pattern items that nest in the matcher (captures and repeated items) allowed in one pattern.
+constexpr int kPatternDepthLimit = 200;
+
+// A new state whose allocations fail past memoryLimit bytes (a Lua "not enough memory" error),
+// with the budget hook installed (every coroutine it creates inherits it). No libraries yet.
+// Close it with lua_close.
+lua_State* NewState(size_t memoryLimit = kDefaultMemoryLimit);
+
+// Opens the base, string, table and math libraries, removes the base functions that load code
+// or modules (dofile, loadfile, load, loadstring, require, module) and guards string.find,
+// match, gmatch and gsub: a pattern that would nest deeper than kPatternDepthLimit in the
+// matcher raises "pattern too complex".
+void OpenLibraries(lua_State* state);
+
+// Runs lua_pcall with at most budget instructions (kUnlimited: none), counted on the state and
+// every coroutine of it. Past the budget the running code raises "instruction budget exhausted"
+// and keeps raising it at every instruction until the call returns, so pcall inside the chunk
+// cannot swallow it. Calls nest: an inner call runs under its own budget and the outer one's
+// remainder is restored when it returns. After a memory error the state is collected at once.
+// The state must come from NewState.
+int PCall(lua_State* state, int argumentCount, int resultCount, int64_t budget);
+
+// The same budget for a stretch of C code that calls into the state several times (lua_call,
+// lua_pcall, luaL_dostring ...): active from construction to destruction, nesting as PCall does.
+class CBudgetScope {
+public:
+    CBudgetScope(lua_State* state, int64_t budget);
+    ~CBudgetScope();
+    CBudgetScope(const CBudgetScope&) = delete;
+    CBudgetScope& operator=(const CBudgetScope&) = delete;
+
+private:
+    lua_State* m_state;
+    int64_t m_previousRemaining;
+    bool m_previousLimited;
+};
+
+} // namespace LuaSandbox
