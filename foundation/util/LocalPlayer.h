@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/RoomPlayer.h"
+#include "foundation/util/RoomPlayer.h"
 #include "foundation/base/CritSec.h"
 #include "foundation/util/LevelTitle.h"
 

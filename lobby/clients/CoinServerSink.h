@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "controls/RoomPlayer.h"
+#include "foundation/util/RoomPlayer.h"
 
 class CCoinServer;
 

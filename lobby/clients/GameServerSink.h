@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/RoomPlayer.h"
+#include "foundation/util/RoomPlayer.h"
 #include "lobby/protocol/ChatRecord.h"
 #include "lobby/protocol/GmRecords.h"
 #include "lobby/protocol/IntRecords.h"

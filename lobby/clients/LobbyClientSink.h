@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/RoomPlayer.h"
+#include "foundation/util/RoomPlayer.h"
 #include "lobby/protocol/LobbyLinkRecords.h"
 #include "lobby/protocol/LobbyRecords.h"
 

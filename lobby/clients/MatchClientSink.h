@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "controls/RoomPlayer.h"
+#include "foundation/util/RoomPlayer.h"
 #include "lobby/protocol/MatchRecords.h"
 
 class CMatchClient;

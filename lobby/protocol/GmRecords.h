@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "LobbyRecords.h"
-#include "controls/RoomPlayer.h"
+#include "foundation/util/RoomPlayer.h"
 #include "foundation/stream/BinaryStream.h"
 
 // Message 29001.

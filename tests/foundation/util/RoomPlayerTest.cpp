@@ -1,5 +1,5 @@
 // The player record's initial values and its effective identity.
-#include "controls/RoomPlayer.h"
+#include "foundation/util/RoomPlayer.h"
 
 #include <gtest/gtest.h>
 
