@@ -12,8 +12,10 @@
 #include <fcntl.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
+#include <random>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -88,7 +90,9 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
-bool SetNativeFileTime(const std::string& nativePath, uint32_t dosDateTime)
+// The access time (kept) and last-write time (a DOS date and time taken as local time) for
+// utimensat or futimens.
+bool DosTimes(uint32_t dosDateTime, struct timespec times[2])
 {
     struct tm parts {};
     uint32_t date = dosDateTime >> 16;
@@ -103,12 +107,17 @@ bool SetNativeFileTime(const std::string& nativePath, uint32_t dosDateTime)
     time_t value = mktime(&parts);
     if (value == static_cast<time_t>(-1))
         return false;
-    struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;  // the last-access time is kept
     times[1].tv_sec = value;
     times[1].tv_nsec = 0;
-    return utimensat(AT_FDCWD, nativePath.c_str(), times, 0) == 0;
+    return true;
+}
+
+bool SetNativeFileTime(const std::string& nativePath, uint32_t dosDateTime)
+{
+    struct timespec times[2];
+    return DosTimes(dosDateTime, times) && utimensat(AT_FDCWD, nativePath.c_str(), times, 0) == 0;
 }
 
 bool IsFolder(const std::string& nativePath)
@@ -134,7 +143,89 @@ bool MakeTree(const std::string& path)
     return mkdir(native.c_str(), 0755) == 0 || (errno == EEXIST && IsFolder(native));
 }
 
+// A folder descriptor closed with its owner.
+class CFolderHandle {
+public:
+    explicit CFolderHandle(int fd = -1) : m_fd(fd) {}
+    ~CFolderHandle() { Reset(-1); }
+    CFolderHandle(const CFolderHandle&) = delete;
+    CFolderHandle& operator=(const CFolderHandle&) = delete;
+    void Reset(int fd)
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = fd;
+    }
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The non-empty parts of a "/" path, "." parts dropped.
+std::vector<std::string> PathParts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start && path.compare(start, end - start, ".") != 0)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Opens the folder reached from baseNative through the parts (native names), creating missing
+// ones when asked, without following any link below the base: a part that is a link, or
+// anything but a folder, fails. Folders created are added to created (native full paths).
+bool OpenFolderBelow(const std::string& baseNative, const std::vector<std::string>& parts, bool create,
+                     std::vector<std::string>* created, CFolderHandle* folder)
+{
+    folder->Reset(open(baseNative.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder->Get() < 0)
+        return false;
+    std::string path = baseNative;
+    for (const std::string& part : parts) {
+        path += (path.empty() || path.back() == '/') ? part : "/" + part;
+        int next = openat(folder->Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create) {
+            if (mkdirat(folder->Get(), part.c_str(), 0755) == 0) {
+                if (created)
+                    created->push_back(path);
+            } else if (errno != EEXIST) {
+                return false;
+            }
+            next = openat(folder->Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0)
+            return false;
+        folder->Reset(next);
+    }
+    return true;
+}
+
+// A name for a temporary file beside leaf that nothing else uses yet.
+std::string TemporaryName(const std::string& leaf)
+{
+    static thread_local std::mt19937 random(std::random_device{}());
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = leaf + ".";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[random() % (sizeof(kLetters) - 1)];
+    return name;
+}
+
 }  // namespace
+
+// A file written to its temporary name and waiting to be renamed over its target.
+struct CZipReader::StagedFile {
+    std::string baseNative;
+    std::vector<std::string> folderParts;
+    std::string leaf;
+    std::string temporary;
+};
 
 CZipReader::CZipReader(const std::string& archivePath)
 {
@@ -266,22 +357,44 @@ bool CZipReader::GoToNextFile(const char* extension)
 
 bool CZipReader::OpenCurrentFile()
 {
-    return m_archive && unzOpenCurrentFile(Handle(m_archive)) == UNZ_OK;
+    m_reading = EntryRead();
+    if (!m_archive || unzOpenCurrentFile(Handle(m_archive)) != UNZ_OK)
+        return false;
+    unz_file_info64 raw;
+    if (unzGetCurrentFileInfo64(Handle(m_archive), &raw, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK) {
+        m_reading.declaredSize = raw.uncompressed_size;
+        m_reading.declaredCrc = static_cast<uint32_t>(raw.crc);
+    }
+    return true;
 }
 
 int32_t CZipReader::ReadCurrentFile(void* buffer, uint32_t length)
 {
     if (!m_archive)
         return 0;
-    return unzReadCurrentFile(Handle(m_archive), buffer, length);
+    int n = unzReadCurrentFile(Handle(m_archive), buffer, length);
+    if (n > 0) {
+        m_reading.size += static_cast<uint64_t>(n);
+        m_reading.crc = crc32(m_reading.crc, static_cast<const Bytef*>(buffer), static_cast<uInt>(n));
+    } else if (n == 0 && length > 0) {
+        m_reading.ended = true;
+    }
+    return n;
 }
 
 bool CZipReader::CloseCurrentFile()
 {
-    return !m_archive || unzCloseCurrentFile(Handle(m_archive)) != UNZ_CRCERROR;
+    if (!m_archive)
+        return true;
+    // The library checks the CRC only when the declared size was read; an entry whose data ends
+    // before its declared size is damaged as well.
+    const bool damaged = m_reading.ended && (m_reading.size != m_reading.declaredSize || m_reading.crc != m_reading.declaredCrc);
+    m_reading = EntryRead();
+    return unzCloseCurrentFile(Handle(m_archive)) != UNZ_CRCERROR && !damaged;
 }
 
-bool CZipReader::ExtractCurrentFile(const std::string& folder, std::string* pathOut, bool ignoreFolders)
+bool CZipReader::StageCurrentFile(const std::string& folder, std::string* pathOut, bool ignoreFolders,
+                                  std::vector<std::string>* createdFolders, std::vector<StagedFile>* staged)
 {
     if (!m_archive)
         return false;
@@ -291,36 +404,56 @@ bool CZipReader::ExtractCurrentFile(const std::string& folder, std::string* path
     ZipEntryInfo info;
     if (!GetCurrentFileInfo(&info) || !IsSafeEntry(info))
         return false;
-    if (info.isFolder)
-        return MakeFolderTree(JoinFolder(m_outputFolder, info.name));
+    if (info.isFolder) {
+        if (!MakeFolderTree(m_outputFolder))
+            return false;
+        CFolderHandle handle;
+        return OpenFolderBelow(NativePath(m_outputFolder), PathParts(AnsiToUtf8(info.name)), true, createdFolders,
+                               &handle);
+    }
     std::string name = ignoreFolders ? LastPart(info.name) : info.name;
     std::string target = JoinFolder(base, name);
     if (target.size() >= PATH_MAX)
         return false;
     if (pathOut)
         *pathOut = target;
-    if (!MakeParentFolder(target))
+    StagedFile file;
+    file.baseNative = NativePath(base);
+    file.folderParts = PathParts(AnsiToUtf8(name));
+    if (file.folderParts.empty())
         return false;
-    return WriteEntryTo(target, info);
+    file.leaf = file.folderParts.back();
+    file.folderParts.pop_back();
+    CFolderHandle handle;
+    if (!OpenFolderBelow(file.baseNative, file.folderParts, true, createdFolders, &handle) ||
+        !WriteEntryTo(handle.Get(), file.leaf, info, &file.temporary))
+        return false;
+    staged->push_back(std::move(file));
+    return true;
 }
 
-bool CZipReader::WriteEntryTo(const std::string& target, const ZipEntryInfo& info)
+bool CZipReader::WriteEntryTo(int folder, const std::string& leaf, const ZipEntryInfo& info, std::string* temporary)
 {
-    std::string native = NativePath(target);
     struct stat existing;
-    bool wasExecutable = stat(native.c_str(), &existing) == 0 && (existing.st_mode & S_IXUSR);
+    bool wasExecutable = fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(existing.st_mode) && (existing.st_mode & S_IXUSR);
     mode_t mode = ((UnixMode(info) & 0111) || wasExecutable) ? 0755 : 0644;
 
-    std::string temporary = native + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        *temporary = TemporaryName(leaf);
+        fd = openat(folder, temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return false;
     bool written = false;
-    if (unzOpenCurrentFile(Handle(m_archive)) == UNZ_OK) {
+    if (OpenCurrentFile()) {
         std::vector<char> chunk(kCopyChunk);
         written = true;
         for (;;) {
-            int n = unzReadCurrentFile(Handle(m_archive), chunk.data(), static_cast<unsigned>(chunk.size()));
+            int n = ReadCurrentFile(chunk.data(), static_cast<uint32_t>(chunk.size()));
             if (n == 0)
                 break;
             if (n < 0 || !WriteAll(fd, chunk.data(), static_cast<size_t>(n))) {
@@ -328,29 +461,75 @@ bool CZipReader::WriteEntryTo(const std::string& target, const ZipEntryInfo& inf
                 break;
             }
         }
-        // A CRC mismatch is reported here, once the whole entry was read.
-        if (unzCloseCurrentFile(Handle(m_archive)) != UNZ_OK)
+        // A CRC or size mismatch is reported here, once the whole entry was read.
+        if (!CloseCurrentFile())
             written = false;
     }
     if (fchmod(fd, mode) != 0)
         written = false;
+    if (written) {
+        struct timespec times[2];
+        written = DosTimes(info.dosDateTime, times) && futimens(fd, times) == 0;
+    }
     if (close(fd) != 0)
         written = false;
-    if (written && SetNativeFileTime(temporary, info.dosDateTime) && rename(temporary.c_str(), native.c_str()) == 0)
-        return true;
-    unlink(temporary.c_str());
-    return false;
+    if (!written)
+        unlinkat(folder, temporary->c_str(), 0);
+    return written;
+}
+
+bool CZipReader::InstallStaged(const std::vector<StagedFile>& staged)
+{
+    bool ok = true;
+    for (const StagedFile& file : staged) {
+        CFolderHandle handle;
+        if (!ok || !OpenFolderBelow(file.baseNative, file.folderParts, false, nullptr, &handle) ||
+            renameat(handle.Get(), file.temporary.c_str(), handle.Get(), file.leaf.c_str()) != 0) {
+            ok = false;
+            if (handle.Get() >= 0)
+                unlinkat(handle.Get(), file.temporary.c_str(), 0);
+        }
+    }
+    return ok;
+}
+
+void CZipReader::DiscardStaged(const std::vector<StagedFile>& staged, const std::vector<std::string>& createdFolders)
+{
+    for (const StagedFile& file : staged) {
+        CFolderHandle handle;
+        if (OpenFolderBelow(file.baseNative, file.folderParts, false, nullptr, &handle))
+            unlinkat(handle.Get(), file.temporary.c_str(), 0);
+    }
+    for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder)
+        rmdir(folder->c_str());
+}
+
+bool CZipReader::ExtractCurrentFile(const std::string& folder, std::string* pathOut, bool ignoreFolders)
+{
+    std::vector<std::string> createdFolders;
+    std::vector<StagedFile> staged;
+    if (!StageCurrentFile(folder, pathOut, ignoreFolders, &createdFolders, &staged)) {
+        DiscardStaged(staged, createdFolders);
+        return false;
+    }
+    return InstallStaged(staged);
 }
 
 bool CZipReader::ExtractAll(const std::string& folder, bool ignoreFolders)
 {
     if (!m_archive || folder.empty() || !MakeFolderTree(folder) || GetGlobalInfo() == 0 || !GoToFirstFile())
         return false;
+    // Every entry is written and checked before any target is replaced: a damaged archive
+    // changes nothing.
+    std::vector<std::string> createdFolders;
+    std::vector<StagedFile> staged;
     do {
-        if (!ExtractCurrentFile(folder, nullptr, ignoreFolders))
+        if (!StageCurrentFile(folder, nullptr, ignoreFolders, &createdFolders, &staged)) {
+            DiscardStaged(staged, createdFolders);
             return false;
+        }
     } while (unzGoToNextFile(Handle(m_archive)) == UNZ_OK);
-    return true;
+    return InstallStaged(staged);
 }
 
 bool UnzipToFolder(const std::string& archivePath, const std::string& folder, bool ignoreFolders)

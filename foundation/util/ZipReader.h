@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What CZipReader::GetCurrentFileInfo tells of the current entry.
 struct ZipEntryInfo {
@@ -23,8 +24,11 @@ struct ZipEntryInfo {
 
 // One archive open at a time. An object is used by one thread at a time; separate objects may
 // work on separate threads. Paths are GBK program paths (see PathUtil.h). Extraction refuses
-// entries that are absolute, climb out with "..", or are symbolic links; each file is written to
-// a temporary file beside its target and renamed over it only when its data and CRC are good.
+// entries that are absolute, climb out with "..", or are symbolic links, and never follows a link
+// it finds below the target folder. Each file is written to a temporary file beside its target
+// and renamed over it only when its data matches the declared size and CRC; ExtractAll replaces
+// no target until every entry was written and checked. Reading an entry to its end and closing
+// it fails in the same way for a size or CRC mismatch.
 class CZipReader {
 public:
     CZipReader() = default;
@@ -55,10 +59,25 @@ public:
     bool ExtractAll(const std::string& folder, bool ignoreFolders);
 
 private:
-    bool WriteEntryTo(const std::string& target, const ZipEntryInfo& info);
+    struct StagedFile;
+    // What was read of the open entry, to compare with what it declares.
+    struct EntryRead {
+        uint64_t size = 0;
+        uint32_t crc = 0;
+        uint64_t declaredSize = 0;
+        uint32_t declaredCrc = 0;
+        bool ended = false;  // a read found the end of the data
+    };
+
+    bool StageCurrentFile(const std::string& folder, std::string* pathOut, bool ignoreFolders,
+                          std::vector<std::string>* createdFolders, std::vector<StagedFile>* staged);
+    bool WriteEntryTo(int folder, const std::string& leaf, const ZipEntryInfo& info, std::string* temporary);
+    static bool InstallStaged(const std::vector<StagedFile>& staged);
+    static void DiscardStaged(const std::vector<StagedFile>& staged, const std::vector<std::string>& createdFolders);
 
     void* m_archive = nullptr;  // minizip's unzFile
     std::string m_outputFolder;
+    EntryRead m_reading;
 };
 
 // Extracts a whole archive below folder (created when missing).

@@ -3,6 +3,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 #include "UpdateKey.h"
 #include "foundation/base/Log.h"
 #include "foundation/util/FileUtil.h"
@@ -12,6 +14,8 @@ namespace {
 
 const char kManifestEntry[] = "versioncombine.xml";
 const uint32_t kReadBlock = 2048;
+// Far above any real manifest (a few hundred kilobytes for every module of a hall).
+const uint32_t kMaxManifestSize = 16u << 20;
 
 } // namespace
 
@@ -22,12 +26,18 @@ std::string CUpdateManifest::MapKey(const std::string& key) const
 
 bool CUpdateManifest::Load(const char* text, size_t length)
 {
-    m_modules.clear();
     if (text == nullptr) {
+        m_modules.clear();
         return false;
     }
+    return LoadTerminated(std::string(text, length).c_str());
+}
+
+bool CUpdateManifest::LoadTerminated(const char* text)
+{
+    m_modules.clear();
     TiXmlDocument document;
-    document.Parse(std::string(text, length).c_str());
+    document.Parse(text);
     const TiXmlElement* root = document.RootElement();
     if (document.Error() || root == nullptr) {
         return false;
@@ -60,18 +70,34 @@ bool CUpdateManifest::LoadZip(const std::string& zipPath)
     if (!zip.Open(zipPath) || !zip.LocateFile(kManifestEntry, false) || !zip.OpenCurrentFile()) {
         return false;
     }
-    std::string text;
-    char block[kReadBlock];
-    int32_t read;
-    while ((read = zip.ReadCurrentFile(block, kReadBlock)) > 0) {
-        text.append(block, static_cast<size_t>(read));
+    ZipEntryInfo info;
+    if (!zip.GetCurrentFileInfo(&info) || info.uncompressedSize > kMaxManifestSize) {
+        LogFormat(LOG_WARN, "update manifest: entry of %u bytes refused", info.uncompressedSize);
+        return false;
     }
-    bool intact = zip.CloseCurrentFile() && read == 0; // a read error or a CRC mismatch fails
+    // Read in place into a text of the declared size: the library never delivers more, and a
+    // shorter entry fails its check when closed.
+    std::string text(info.uncompressedSize, '\0');
+    size_t filled = 0;
+    int32_t read = 0;
+    while (filled < text.size()) {
+        const uint32_t want = static_cast<uint32_t>(std::min<size_t>(kReadBlock, text.size() - filled));
+        read = zip.ReadCurrentFile(text.data() + filled, want);
+        if (read <= 0) {
+            break;
+        }
+        filled += static_cast<size_t>(read);
+    }
+    if (read >= 0 && filled == text.size()) {
+        char probe;
+        read = zip.ReadCurrentFile(&probe, 1); // reaches the end, so the size and CRC are judged
+    }
+    bool intact = zip.CloseCurrentFile() && read == 0; // a read error, short data or a CRC mismatch fails
     zip.Close();
     if (!intact || text.empty()) {
         return false;
     }
-    return Load(text.data(), text.size());
+    return LoadTerminated(text.c_str());
 }
 
 const CUpdateModule* CUpdateManifest::Find(const std::string& key) const

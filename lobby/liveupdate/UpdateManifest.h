@@ -17,8 +17,8 @@ public:
     // module (the modules read before it stay).
     bool Load(const char* text, size_t length);
     // Reads the entry "versioncombine.xml" of a zip archive and loads it. False for an empty or
-    // missing path, an archive that cannot be read, a missing, damaged or empty entry; the
-    // manifest then keeps what it held.
+    // missing path, an archive that cannot be read, a missing, damaged (size or CRC) or empty
+    // entry, or one larger than 16 MiB; the manifest then keeps what it held.
     bool LoadZip(const std::string& zipPath);
 
     // The module of the key (lower-cased first when ignoreCase is on), or null.
@@ -29,6 +29,7 @@ public:
     int32_t GetIgnoreCase() const { return m_ignoreCase; }
 
 private:
+    bool LoadTerminated(const char* text);
     std::string MapKey(const std::string& key) const;
 
     std::map<std::string, std::unique_ptr<CUpdateModule>> m_modules;

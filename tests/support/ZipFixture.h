@@ -17,6 +17,7 @@ struct ZipFixtureEntry {
     bool utf8Name = false;      // sets the UTF-8 name flag
     bool stored = false;        // no compression
     bool badCrc = false;        // stores the data with a wrong CRC
+    int64_t declaredSize = -1;  // stores the data with this uncompressed size (and a wrong CRC)
 
     static ZipFixtureEntry File(std::string name, std::string data)
     {
@@ -37,6 +38,7 @@ struct ZipFixtureEntry {
     ZipFixtureEntry Utf8() const { ZipFixtureEntry e = *this; e.utf8Name = true; return e; }
     ZipFixtureEntry Stored() const { ZipFixtureEntry e = *this; e.stored = true; return e; }
     ZipFixtureEntry BadCrc() const { ZipFixtureEntry e = *this; e.badCrc = true; return e; }
+    ZipFixtureEntry DeclaredSize(int64_t size) const { ZipFixtureEntry e = BadCrc(); e.declaredSize = size; return e; }
 };
 
 // DOS date and time from its parts.
@@ -73,7 +75,8 @@ inline bool WriteZipFixture(const std::string& path, const std::vector<ZipFixtur
             ok = false;
         if (raw) {
             uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size()));
-            ok = zipCloseFileInZipRaw(zip, entry.data.size(), crc ^ 0xFFFFFFFFu) == ZIP_OK && ok;
+            const uLong size = entry.declaredSize >= 0 ? static_cast<uLong>(entry.declaredSize) : entry.data.size();
+            ok = zipCloseFileInZipRaw(zip, size, crc ^ 0xFFFFFFFFu) == ZIP_OK && ok;
         } else {
             ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
         }

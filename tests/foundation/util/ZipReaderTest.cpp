@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -138,6 +139,58 @@ TEST_F(ZipReaderTest, BadCrcFailsAndKeepsTheOldTarget)
     EXPECT_EQ(11, reader.ReadCurrentFile(buffer, sizeof(buffer)));
     EXPECT_EQ(0, reader.ReadCurrentFile(buffer, sizeof(buffer)));
     EXPECT_FALSE(reader.CloseCurrentFile());
+}
+
+// The library compares the CRC only once the declared size was read: data that ends early went
+// through as good.
+TEST_F(ZipReaderTest, DataShorterThanDeclaredFailsAndChangesNothing)
+{
+    m_folder.WriteFile("out/data.bin", "old content");
+    std::string zip = MakeZip("short.zip", {
+        ZipFixtureEntry::File("first.txt", "good"),
+        ZipFixtureEntry::File("data.bin", "new content").DeclaredSize(5000),
+    });
+    EXPECT_FALSE(UnzipToFolder(zip, m_folder.Path() + "out", false));
+    EXPECT_EQ("old content", m_folder.ReadFile("out/data.bin"));
+    EXPECT_EQ((std::vector<std::string>{"data.bin"}), Names("out"));  // nothing else written or left
+
+    CZipReader reader(zip);
+    ASSERT_TRUE(reader.LocateFile("data.bin", false));
+    ASSERT_TRUE(reader.OpenCurrentFile());
+    char buffer[8192];
+    EXPECT_EQ(11, reader.ReadCurrentFile(buffer, sizeof(buffer)));
+    EXPECT_EQ(0, reader.ReadCurrentFile(buffer, sizeof(buffer)));
+    EXPECT_FALSE(reader.CloseCurrentFile());
+    // An entry closed before its end is not judged.
+    ASSERT_TRUE(reader.LocateFile("first.txt", false));
+    ASSERT_TRUE(reader.OpenCurrentFile());
+    EXPECT_EQ(2, reader.ReadCurrentFile(buffer, 2));
+    EXPECT_TRUE(reader.CloseCurrentFile());
+}
+
+// A link already inside the target folder is never followed, as a folder or as the file itself.
+TEST_F(ZipReaderTest, LinksInsideTheTargetAreNotFollowed)
+{
+    m_folder.WriteFile("elsewhere/keep.txt", "outside");
+    m_folder.WriteFile("out/placeholder", "");
+    const std::string out = m_folder.Path() + "out/";
+    ASSERT_EQ(0, symlink((m_folder.Path() + "elsewhere").c_str(), (out + "sub").c_str()));
+    ASSERT_EQ(0, symlink((m_folder.Path() + "elsewhere/keep.txt").c_str(), (out + "file.txt").c_str()));
+
+    EXPECT_FALSE(UnzipToFolder(MakeZip("a.zip", {ZipFixtureEntry::File("sub/x.txt", "x")}), out, false));
+    EXPECT_FALSE(UnzipToFolder(MakeZip("b.zip", {ZipFixtureEntry::File("sub/deeper/x.txt", "x")}), out, false));
+    EXPECT_FALSE(UnzipToFolder(MakeZip("c.zip", {ZipFixtureEntry::Folder("sub/made/")}), out, false));
+    EXPECT_FALSE(m_folder.Exists("elsewhere/x.txt"));
+    EXPECT_FALSE(m_folder.Exists("elsewhere/deeper"));
+    EXPECT_FALSE(m_folder.Exists("elsewhere/made"));
+
+    // A link in the file's own place is replaced by the file; what it pointed to stays.
+    EXPECT_TRUE(UnzipToFolder(MakeZip("d.zip", {ZipFixtureEntry::File("file.txt", "new")}), out, false));
+    EXPECT_EQ("outside", m_folder.ReadFile("elsewhere/keep.txt"));
+    EXPECT_EQ("new", m_folder.ReadFile("out/file.txt"));
+    struct stat st;
+    ASSERT_EQ(0, lstat((out + "file.txt").c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 TEST_F(ZipReaderTest, ReplacesAnExistingTargetAndKeepsExecutableBits)

@@ -96,6 +96,12 @@ TEST_F(UpdateManifestTest, ArchiveProblemsKeepThePreviousManifest)
         WriteZip("inner.zip", {ZipFixtureEntry::File("sub/versioncombine.xml", kManifest)}),
         WriteZip("empty.zip", {ZipFixtureEntry::File("versioncombine.xml", "")}),
         WriteZip("badcrc.zip", {ZipFixtureEntry::File("versioncombine.xml", kManifest).BadCrc()}),
+        // Data that ends before its declared size, with a wrong CRC.
+        WriteZip("short.zip",
+                 {ZipFixtureEntry::File("versioncombine.xml", kManifest).DeclaredSize(sizeof(kManifest) + 4000)}),
+        // A well-formed manifest that unpacks to more than any real one (a few kilobytes packed).
+        WriteZip("huge.zip", {ZipFixtureEntry::File("versioncombine.xml", "<m>" + ModuleXml("New", "2") +
+                                                                                 std::string(17u << 20, ' ') + "</m>")}),
         m_folder.WriteFile("notzip.zip", "this is not an archive"),
     };
     for (const std::string& path : bad) {
