@@ -348,6 +348,8 @@ void CIndirClient::OnRecvVersion(const uint8_t* body, int length)
     int32_t version;
     std::memcpy(&version, body, 4);
     if (m_serverSide) {
+        if (!CountHandshakeRequest())
+            return;
         std::fputs("INFO: Server SendVersion\n", stderr);
         int32_t one = 1;
         if (!SendMsg(IndirMsgVersion, reinterpret_cast<const uint8_t*>(&one), 4, 0, 0, 0, 0))
@@ -370,6 +372,8 @@ void CIndirClient::OnRecvReqKey(const uint8_t*, int)
         std::fputs("ERROR: CIndirClient::OnRecvReqKey client receive request key\n", stderr);
         return;
     }
+    if (!CountHandshakeRequest())
+        return;
     std::fputs("INFO: Server Receive Client get reqkey\n", stderr);
     {
         CAutoLock a(m_lockA);
@@ -391,6 +395,18 @@ void CIndirClient::OnRecvReqKey(const uint8_t*, int)
         m_keyDone = true;
         callback->OnConnect(true);
     }
+}
+
+bool CIndirClient::CountHandshakeRequest()
+{
+    if (++m_handshakeRequests <= kMaxHandshakeRequests)
+        return true;
+    if (m_handshakeRequests == kMaxHandshakeRequests + 1) {
+        LogFormat(LOG_ERROR, "CIndirClient peer %s asked for more than %d handshakes, closing",
+                  GetPeerAddressText().c_str(), kMaxHandshakeRequests);
+        Close();
+    }
+    return false;
 }
 
 void CIndirClient::OnRecvRespKey(const uint8_t* body, int length)

@@ -23,6 +23,9 @@ class CIndirClient : public IConnectSink, public CPooled<CIndirClient, 5> {
 public:
     static constexpr int kMaxBody = 4084;
     static constexpr int kKeyBudget = 180;
+    // Version and key requests a server-side connection answers; one more closes it (a peer
+    // asks once of each; a flood of them would only fill the log and the send queue).
+    static constexpr int kMaxHandshakeRequests = 8;
 
     CIndirClient(CIndirPool* pool, IConnect* connection, bool serverSide, bool reconnect, const char* address,
                  int32_t port);
@@ -97,4 +100,8 @@ private:
     const int32_t m_port;
     std::atomic<int32_t> m_keyBudget{kKeyBudget};
     bool m_policyPending = true;  // lock B
+    int m_handshakeRequests = 0;  // lock B
+    // Lock B, server side: counts one version or key request; false (and the connection closing)
+    // past the limit.
+    bool CountHandshakeRequest();
 };

@@ -4,6 +4,7 @@
 #include "ConnectSink.h"
 #include "Dispatcher.h"
 #include "IoService.h"
+#include "foundation/base/Log.h"
 #include "foundation/base/SocketPeer.h"
 
 #include <arpa/inet.h>
@@ -302,6 +303,7 @@ void CConnect::QueueSendBytes(const uint8_t* bytes, int32_t length)
         packet->length = std::min(length, CPacket::kDataSize);
         std::memcpy(packet->data, bytes, packet->length);
         m_sendPackets.Append(packet);
+        m_queuedBytes += static_cast<size_t>(packet->length);
         bytes += packet->length;
         length -= packet->length;
     }
@@ -315,6 +317,7 @@ void CConnect::FillSendBuffer()
             break;
         std::memcpy(m_sendBuffer + m_sendLength, packet->data, packet->length);
         m_sendLength = static_cast<uint16_t>(m_sendLength + packet->length);
+        m_queuedBytes -= static_cast<size_t>(packet->length);
         delete m_sendPackets.PopFront();
     }
 }
@@ -366,6 +369,7 @@ void CConnect::OnSent(const asio::error_code& error, size_t bytes)
     if (error) {
         m_sendLength = 0;
         m_sendPackets.Clear();
+        m_queuedBytes = 0;
         ModifyClose();
     } else {
         DropSent(bytes);
@@ -393,6 +397,15 @@ bool CConnect::Send(const uint8_t* bytes, int32_t length)
     }
     if (m_status == 3) {
         std::fprintf(stderr, "Warning: CConnect::Send send message at unknow m_status=%d\n", m_status);
+        return false;
+    }
+    if (m_queuedBytes + static_cast<size_t>(length) > kMaxQueuedBytes) {
+        LogFormat(LOG_ERROR, "CConnect::Send peer %s reads nothing, over %zu bytes wait unsent, closing",
+                  m_peerText.c_str(), kMaxQueuedBytes);
+        m_sendPackets.Clear();
+        m_queuedBytes = 0;
+        ModifyClose();
+        CheckClosed();
         return false;
     }
     // One lock hold from the first byte to the last: sends of other threads cannot interleave.
@@ -504,6 +517,7 @@ void CConnect::ResetAndClose()
     m_peerText.clear();
     m_peerAddress = 0;
     m_sendPackets.Clear();
+    m_queuedBytes = 0;
 }
 
 void CConnect::Shutdown()

@@ -65,6 +65,9 @@ public:
 
 private:
     static constexpr int32_t kBufferSize = 4096;
+    // Unsent bytes one connection may hold beyond its send buffer: a peer that stops reading
+    // cannot grow the process without end. A send past it closes the connection.
+    static constexpr size_t kMaxQueuedBytes = 4u << 20;
     // Room for one frame of the largest length the 16-bit header can state, plus one packet.
     static constexpr size_t kReassemblyCapacity = 36 * 1024;
     static constexpr int kFlushMs = 5000;
@@ -111,6 +114,7 @@ private:
     bool m_acceptPosted = false;
     int32_t m_outstanding = 0;  // posted receives, sends and timers not yet completed
     CPacketList m_sendPackets;
+    size_t m_queuedBytes = 0;  // the bytes of m_sendPackets
     uint8_t m_sendBuffer[kBufferSize];
     uint16_t m_sendLength = 0;
     bool m_sendPosted = false;

@@ -17,8 +17,8 @@
 
 namespace {
 
-// Unparsed bytes beyond this mean the peer speaks something else.
-constexpr size_t kMaxRemainder = 0x10000000;
+// Parse's answer for a header that announces more than the largest body.
+constexpr size_t kTooLong = static_cast<size_t>(-1);
 
 // The code OnClose reports: the errno value, 0 when the peer closed cleanly.
 int ErrorOf(const std::error_code& error)
@@ -150,7 +150,7 @@ void CPipeChannel::SetSink(IPipeChannelSink* sink)
 bool CPipeChannel::SendData(const void* data, uint32_t length)
 {
     auto* message = new (std::nothrow) CPipeMessage(PIPE_MESSAGE_ID, PIPE_KIND_DATA, PIPE_VERSION);
-    if (!message || !message->IsValid() || !message->Append(data, length)) {
+    if (length > PIPE_MAX_BODY || !message || !message->IsValid() || !message->Append(data, length)) {
         delete message;
         return false;
     }
@@ -278,20 +278,24 @@ void CPipeChannel::OnRead(const std::error_code& error, size_t bytes)
 
 bool CPipeChannel::Receive(size_t bytes)
 {
+    // The remainder never holds more than one message: Parse refuses a longer header at once.
+    size_t used;
     if (m_remainder.empty()) {
         // The usual case: whole messages straight from the read buffer, no copy.
-        const size_t used = Parse(m_readBuffer, bytes);
-        m_remainder.assign(reinterpret_cast<const char*>(m_readBuffer) + used, bytes - used);
-        return true;
+        used = Parse(m_readBuffer, bytes);
+        if (used != kTooLong)
+            m_remainder.assign(reinterpret_cast<const char*>(m_readBuffer) + used, bytes - used);
+    } else {
+        m_remainder.append(reinterpret_cast<const char*>(m_readBuffer), bytes);
+        used = Parse(reinterpret_cast<const uint8_t*>(m_remainder.data()), m_remainder.size());
+        if (used != kTooLong)
+            m_remainder.erase(0, used);
     }
-    if (m_remainder.size() + bytes > kMaxRemainder) {
-        LogFormat(LOG_WARN, "pipe peer sent %zu bytes without a whole message", m_remainder.size());
+    if (used == kTooLong) {
+        LogFormat(LOG_WARN, "pipe peer announced a message longer than %u bytes", PIPE_MAX_BODY);
         std::string().swap(m_remainder);
         return false;
     }
-    m_remainder.append(reinterpret_cast<const char*>(m_readBuffer), bytes);
-    const size_t used = Parse(reinterpret_cast<const uint8_t*>(m_remainder.data()), m_remainder.size());
-    m_remainder.erase(0, used);
     return true;
 }
 
@@ -300,6 +304,8 @@ size_t CPipeChannel::Parse(const uint8_t* data, size_t size)
     size_t position = 0;
     while (!m_closed && size - position >= PIPE_HEADER_SIZE) {
         const uint64_t length = CPipeMessage::View(data + position).BodyLength();
+        if (length > PIPE_MAX_BODY)
+            return kTooLong;
         if (length > size - position - PIPE_HEADER_SIZE)
             break;
         Deliver(data + position);

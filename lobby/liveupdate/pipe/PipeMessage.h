@@ -8,6 +8,9 @@ constexpr uint16_t PIPE_KIND_HELLO = 0xFFFF;
 constexpr uint16_t PIPE_KIND_DATA = 0xF001;
 constexpr uint16_t PIPE_VERSION = 2;
 constexpr uint32_t PIPE_HEADER_SIZE = 16;
+// The largest body either end sends or accepts (the largest record is 4128 bytes); a header
+// announcing more ends the link.
+constexpr uint32_t PIPE_MAX_BODY = 64 * 1024;
 
 // The header as it lies on the link, little-endian.
 struct PipeMessageHeader {

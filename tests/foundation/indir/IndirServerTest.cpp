@@ -114,6 +114,29 @@ TEST_F(IndirServerTest, SilentPeerIsClosedAfterTheSilenceLimitWhileABeatingPeerS
     EXPECT_TRUE(beatingCallback->Closes().empty());
 }
 
+// A peer that floods key requests (and reads none of the answers) is closed after a few.
+TEST_F(IndirServerTest, FloodOfKeyRequestsClosesTheConnection)
+{
+    pool = MakePool(&sink, true);
+    ASSERT_TRUE(pool);
+    std::unique_ptr<SimLink> link = Dial();
+    ASSERT_TRUE(link && link->StartHandshake() && link->WaitKeyDone(kWaitMs));
+    RecordingCallback* callback = sink.WaitAccepted(0, kWaitMs);
+    ASSERT_TRUE(callback);
+    // Empty key requests: only the clear header matters, whatever key each side holds.
+    std::vector<uint8_t> flood;
+    for (int i = 0; i < 200; ++i) {
+        const int16_t header[2] = {0, 2};
+        const int32_t values[4] = {0, 0, 0, 0};
+        flood.insert(flood.end(), reinterpret_cast<const uint8_t*>(header), reinterpret_cast<const uint8_t*>(header) + 4);
+        flood.insert(flood.end(), reinterpret_cast<const uint8_t*>(values), reinterpret_cast<const uint8_t*>(values) + 16);
+    }
+    ASSERT_TRUE(link->SendRaw(flood.data(), flood.size()));
+    ASSERT_TRUE(callback->WaitCloses(1, kWaitMs));
+    EXPECT_TRUE(link->WaitClosed(kWaitMs));
+    EXPECT_LE(callback->Connects(), 10);  // the first handshake and a few more at most
+}
+
 TEST_F(IndirServerTest, AcceptedConnectionWithoutCallBackIsClosedWhenItsBudgetRunsOut)
 {
     AcceptingSink silentApplication(false);

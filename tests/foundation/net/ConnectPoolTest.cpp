@@ -283,6 +283,30 @@ TEST_F(ConnectPoolTest, CloseEndsWithinTheFlushDeadlineWhenThePeerNeverReads)
     EXPECT_EQ(sink->Closings(), std::vector<bool>{true});
 }
 
+// A peer that never reads cannot make the process queue without end: past the bound the send
+// is refused and the connection closes.
+TEST_F(ConnectPoolTest, UnsentBytesAreBoundedWhenThePeerNeverReads)
+{
+    StartWithoutListener();
+    RawSocket server, peer;
+    ConnectRecorder* sink = NewSink();
+    IConnect* connect = ConnectToRawServer(&server, &peer, sink);
+    ASSERT_NE(connect, nullptr);
+    std::vector<uint8_t> chunk = Pattern(4000, 6);
+    size_t accepted = 0;
+    bool refused = false;
+    for (int i = 0; i < 64 * 256 && !refused; ++i) {  // 64 MiB at most
+        refused = !connect->Send(chunk.data(), static_cast<int32_t>(chunk.size()));
+        if (!refused)
+            accepted += chunk.size();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_GE(accepted, size_t{4} << 20);
+    ASSERT_TRUE(sink->WaitClosed(30000));
+    EXPECT_EQ(sink->Closings(), std::vector<bool>{false});
+    EXPECT_TRUE(peer.WaitPeerClosed(5000));
+}
+
 TEST_F(ConnectPoolTest, CloseOfAnIdleConnectionIsActive)
 {
     StartWithoutListener();

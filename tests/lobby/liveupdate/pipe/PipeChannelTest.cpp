@@ -148,6 +148,29 @@ TEST_F(PipeChannelTest, FramingAcrossReadsAndKindsFromARawPeer)
     EXPECT_EQ(server.Bodies(), (std::vector<std::string>{"one", "two", "three", "split over reads", ""}));
 }
 
+// A header announcing more than the largest message ends the link at once, instead of waiting for
+// (and buffering) the body it announces.
+TEST_F(PipeChannelTest, HeaderAnnouncingTooLongABodyClosesAtOnce)
+{
+    CPipeTestEndpoint server;
+    ASSERT_TRUE(server.Open(PIPE_MODE_SERVER));
+    RawPeer peer;
+    ASSERT_GE(peer.fd, 0);
+    const std::string largest = Frame(std::string(PIPE_MAX_BODY, 'x'));
+    std::string tooLong = Frame(std::string(16, 'y'));
+    const uint32_t length = PIPE_MAX_BODY + 1;
+    std::memcpy(&tooLong[0], &length, 4);
+    WriteAll(peer.fd, HelloFrame() + largest + tooLong);
+    ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_CLOSED) >= 1; }, kPipeWaitMs));
+    ASSERT_EQ(server.Bodies().size(), 1u);
+    EXPECT_EQ(server.Bodies()[0].size(), PIPE_MAX_BODY);
+    // Nothing longer is sent either.
+    ASSERT_TRUE(server.Open(PIPE_MODE_SERVER));
+    const std::string body(PIPE_MAX_BODY + 1, 'z');
+    EXPECT_FALSE(server.Channel()->SendData(body.data(), PIPE_MAX_BODY + 1));
+    EXPECT_TRUE(server.Channel()->SendData(body.data(), PIPE_MAX_BODY));
+}
+
 TEST_F(PipeChannelTest, ServerWritesItsHelloFirstToARawPeer)
 {
     CPipeTestEndpoint server;
