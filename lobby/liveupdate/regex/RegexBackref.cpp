@@ -20,6 +20,8 @@ bool CRegexBackref::Match(CRegexContext& context) const
     int32_t end = record.end == -1 ? context.m_pos : record.end; // a group still open runs to here
     int32_t low = std::min(record.start, end);
     int32_t count = std::max(record.start, end) - low;
+    // Comparing a long capture again is long work: it counts against the step budget.
+    context.Steps(static_cast<uint64_t>(count) / 32);
     int32_t from = context.RunStart(count, m_leftward);
     // The text may be null when it is empty, so an empty capture compares nothing.
     if (from < 0 || (count > 0 && !RegexSameBytes(context.m_text + low, context.m_text + from, count, m_ignoreCase))) {

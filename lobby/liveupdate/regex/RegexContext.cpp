@@ -19,8 +19,14 @@ void CRegexContext::StartAt(int32_t position, int32_t maxGroup)
 {
     m_pos = position;
     m_stack.clear();
+    if (m_captureMap.size() != static_cast<size_t>(maxGroup) + 1) {
+        m_captureMap.assign(static_cast<size_t>(maxGroup) + 1, -1);
+    } else {
+        for (const RegexCapture& record : m_captures) {
+            m_captureMap[record.group] = -1;
+        }
+    }
     m_captures.clear();
-    m_captureMap.assign(static_cast<size_t>(maxGroup) + 1, -1);
     m_recursion = 0;
 }
 
@@ -30,7 +36,7 @@ int32_t CRegexContext::OpenCapture(int32_t group)
         throw REGEX_ERROR_MEMORY;
     }
     int32_t index = static_cast<int32_t>(m_captures.size());
-    m_captures.push_back({group, m_pos, -1, 0});
+    m_captures.push_back({group, m_pos, -1, 0, m_captureMap[group]});
     m_captureMap[group] = index;
     return index;
 }
@@ -38,17 +44,15 @@ int32_t CRegexContext::OpenCapture(int32_t group)
 void CRegexContext::CutCaptures(size_t size)
 {
     while (m_captures.size() > size) {
-        int32_t group = m_captures.back().group;
+        const RegexCapture record = m_captures.back();
         m_captures.pop_back();
-        if (group < 0 || static_cast<size_t>(group) >= m_captureMap.size()
-            || m_captureMap[group] < static_cast<int32_t>(m_captures.size())) {
+        if (record.group < 0 || static_cast<size_t>(record.group) >= m_captureMap.size()
+            || m_captureMap[record.group] < static_cast<int32_t>(m_captures.size())) {
             continue;
         }
-        int32_t previous = static_cast<int32_t>(m_captures.size()) - 1;
-        while (previous >= 0 && m_captures[previous].group != group) {
-            --previous;
-        }
-        m_captureMap[group] = previous;
+        // The records below stay as they were when this one was added, so the group's newest
+        // one is the one it replaced.
+        m_captureMap[record.group] = record.previous;
     }
 }
 

@@ -11,6 +11,7 @@ struct RegexCapture {
     int32_t start;
     int32_t end;     // -1 while the group is open
     int32_t reentry; // 0; one lower for each time the group is entered again while still open
+    int32_t previous; // the group's newest record when this one was added, or -1
 };
 
 // Why a search was cut short; the search then reports no match with this error.
@@ -43,7 +44,8 @@ public:
     // Prepares the context for a new search; the budgets start again. Called on the searching
     // thread, near the top of the search.
     void Reset(const char* text, int32_t length, int32_t searchStart);
-    // Empties both stacks and sizes the map for the groups 0..maxGroup before a start position.
+    // Empties both stacks and clears the map for the groups 0..maxGroup before a start position;
+    // only the entries the last attempt set are touched, so many groups cost nothing per position.
     void StartAt(int32_t position, int32_t maxGroup);
 
     unsigned char ByteAt(int32_t position) const { return static_cast<unsigned char>(m_text[position]); }
@@ -88,6 +90,14 @@ public:
     void Step()
     {
         if (++m_steps > kRegexMaxSteps) {
+            throw REGEX_ERROR_STEPS;
+        }
+    }
+    // Counts work that is longer than one step (comparing a captured text again) as several.
+    void Steps(uint64_t count)
+    {
+        m_steps += count;
+        if (m_steps > kRegexMaxSteps) {
             throw REGEX_ERROR_STEPS;
         }
     }

@@ -2,6 +2,7 @@
 // and patterns that must end with an error instead of a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 #include <thread>
@@ -316,6 +317,29 @@ TEST(RegexMatcherTest, PathologicalPatternsEndWithAnError)
             EXPECT_FALSE(result.IsMatch()) << c.pattern;
         }
     }
+}
+
+// Work the step count did not see: comparing long captures again, and clearing the map of very
+// many groups at every start position. Each search must end well within a second or so; the
+// bound below only catches the minutes these took before.
+TEST(RegexMatcherTest, BackReferencesAndManyGroupsStayWithinTheBudget)
+{
+    const auto started = std::chrono::steady_clock::now();
+    CRegexMatchResult backref = Find("(a*)\\1x", std::string(1 << 20, 'a'));
+    EXPECT_FALSE(backref.IsMatch());
+    EXPECT_EQ(backref.m_error, REGEX_ERROR_STEPS);
+
+    std::string groups;
+    for (int i = 0; i < 20000; ++i) {
+        groups += "(a)";
+    }
+    CRegexMatchResult many = Find(groups, std::string(1 << 20, 'b') + "a");
+    EXPECT_FALSE(many.IsMatch());
+    EXPECT_EQ(many.m_error, REGEX_ERROR_NONE);
+    // Captures of many groups opened and given back again and again.
+    CRegexMatchResult nested = Find("(?:" + groups.substr(0, 3000) + ")*c", std::string(200000, 'a'));
+    EXPECT_FALSE(nested.IsMatch());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(40));
 }
 
 TEST(RegexMatcherTest, DeepNestingCompilesAndSearchesWithoutCrashing)
