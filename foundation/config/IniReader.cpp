@@ -110,6 +110,8 @@ bool CIniReader::ReadFile()
     m_sections.clear();
     m_sectionNames.clear();
     m_headerComments.clear();
+    m_sectionIndex.clear();
+    m_keyIndex.clear();
     std::ifstream in(m_path, std::ios::binary);
     if (!in.is_open())
         return false;
@@ -245,28 +247,25 @@ bool CIniReader::WriteValue(const std::string& section, const std::string& key, 
 
 int CIniReader::FindKey(const std::string& section) const
 {
-    const std::string wanted = CheckCase(section);
-    for (size_t i = 0; i < m_sectionNames.size(); ++i)
-        if (CheckCase(m_sectionNames[i]) == wanted)
-            return static_cast<int>(i);
-    return -1;
+    auto found = m_sectionIndex.find(CheckCase(section));
+    return found == m_sectionIndex.end() ? -1 : found->second;
 }
 
 int CIniReader::FindValue(int sectionIndex, const std::string& key) const
 {
-    const std::string wanted = CheckCase(key);
-    const IniSection& section = m_sections[sectionIndex];
-    for (size_t i = 0; i < section.keys.size(); ++i)
-        if (CheckCase(section.keys[i]) == wanted)
-            return static_cast<int>(i);
-    return -1;
+    const std::unordered_map<std::string, int>& keys = m_keyIndex[static_cast<size_t>(sectionIndex)];
+    auto found = keys.find(CheckCase(key));
+    return found == keys.end() ? -1 : found->second;
 }
 
 int CIniReader::AddKeyName(const std::string& section)
 {
+    const int index = static_cast<int>(m_sectionNames.size());
     m_sectionNames.push_back(section);
     m_sections.emplace_back();
-    return static_cast<int>(m_sectionNames.size()) - 1;
+    m_keyIndex.emplace_back();
+    m_sectionIndex.emplace(CheckCase(section), index);  // a later section of the name is never found
+    return index;
 }
 
 bool CIniReader::SetValue(const std::string& section, const std::string& key, const std::string& value, bool create)
@@ -285,6 +284,7 @@ bool CIniReader::SetValue(const std::string& section, const std::string& key, co
     }
     if (!create)
         return false;
+    m_keyIndex[static_cast<size_t>(sectionIndex)].emplace(CheckCase(key), static_cast<int>(target.keys.size()));
     target.keys.push_back(key);
     target.values.push_back(value);
     return true;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The keys, values and comment lines of one section, in file order.
@@ -50,4 +51,8 @@ private:
     std::vector<IniSection> m_sections;
     std::vector<std::string> m_sectionNames;
     std::vector<std::string> m_headerComments;
+    // Lookups by folded name: the first section of a name, and in each section its first key of
+    // a name, so that reading a file stays linear in its size.
+    std::unordered_map<std::string, int> m_sectionIndex;
+    std::vector<std::unordered_map<std::string, int>> m_keyIndex;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <sys/stat.h>
 
@@ -153,4 +154,25 @@ TEST(IniReaderTest, WriteCreatesTheFileAndRefusesLineBreaks)
     EXPECT_FALSE(CIniReader(folder.Path() + "no/such/folder.ini").WriteValue("a", "b", "c"));
 }
 
-} // namespace
+// Every lookup while reading walked all sections and keys before: 100,000 keys took minutes.
+// The bound only catches that; the read takes well under a second.
+TEST(IniReaderLargeTest, ReadingIsLinearInTheFile)
+{
+    TempProgramFolder folder;
+    std::string text = "[Big]\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "Key" + std::to_string(i) + "=value" + std::to_string(i) + "\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "[Section" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
+    text += "[big]\nkey99999=later\n";  // a later section of the same name: its key lands in the first
+    CIniReader reader(folder.WriteFile("big.ini", text));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(reader.ReadFile());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(reader.GetValue("big", "KEY0", ""), "value0");
+    EXPECT_EQ(reader.GetValue("BIG", "key99999", ""), "later");
+    EXPECT_EQ(reader.GetValue("Section19999", "key", ""), "19999");
+    EXPECT_EQ(reader.SectionNames().size(), 20002u);
+}
+
+}  // namespace
