@@ -30,6 +30,7 @@ const char kDispatcherTitle[] = "Quarn.LiveUpdate";
 const char kVersionsFile[] = "config\\versions.dat";
 const char kUpdaterProgram[] = "Update";
 const int32_t kMaxPendingRecords = 3;
+const uint32_t kFlushMs = 1000;  // the longest a close waits for records still being written
 
 // The program folder as a GBK text ending in "/".
 std::string ProgramFolder()
@@ -87,6 +88,7 @@ void CLiveUpdate::ClosePipe()
 {
     if (!m_channel)
         return;
+    m_channel->WaitUntilSent(kFlushMs);  // a request just sent (a lobby update) must not be lost
     PipePortShutdown();
     m_channel->Close();
     m_channel->Release();
@@ -255,8 +257,10 @@ void CLiveUpdate::OnLobbyUpdateResult(const uint8_t* record, size_t length)
     }
     if (IsLobbyPackageReady())
         RequestLobbyUpdate(1, m_lobbyRequest.version, 2, 0);  // install only
-    if (m_channel)
+    if (m_channel) {
+        m_channel->WaitUntilSent(kFlushMs);
         m_channel->Close();
+    }
     if (m_lobbyRequest.stay == 0)
         PostQuitMessage(0);
 }

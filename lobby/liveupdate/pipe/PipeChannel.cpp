@@ -11,8 +11,10 @@
 #include <asio/error.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -156,6 +158,23 @@ bool CPipeChannel::SendData(const void* data, uint32_t length)
     }
     message->StampSequence();
     return Send(message);
+}
+
+bool CPipeChannel::WaitUntilSent(uint32_t timeoutMs)
+{
+    constexpr uint32_t kStepMs = 5;
+    for (uint32_t waited = 0;; waited += kStepMs) {
+        {
+            CPipeLock lock(&m_lock);
+            if (m_queue.empty())
+                return true;
+            if (!m_open || !m_writable || m_closed)
+                return false;
+        }
+        if (waited >= timeoutMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+    }
 }
 
 bool CPipeChannel::Send(CPipeMessage* message)

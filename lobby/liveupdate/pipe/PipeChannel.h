@@ -43,6 +43,9 @@ public:
     bool IsHelloReceived() const { return m_helloReceived.load(); }
     // Queues one data message with the bytes as its body; see Send.
     bool SendData(const void* data, uint32_t length);
+    // Waits at most timeoutMs until every queued message has been written; true when none is
+    // left. Returns at once when the pipe is not open or has no peer yet.
+    bool WaitUntilSent(uint32_t timeoutMs);
     // Closes the channel and lets it go; it must not be used afterwards.
     void Release();
     // Takes the message and queues it; messages go out whole, one at a time, in queue order,

@@ -372,6 +372,30 @@ TEST_F(LobbyUpdateTest, AConnectedUpdaterGetsTheRequestAtOnceWithTheGivenPaths)
     EXPECT_FALSE(m_folder.Exists("Update.zip"));
 }
 
+TEST_F(LobbyUpdateTest, ASuccessfulResultWithAReadyPackageAsksForItsInstallAndClosesThePipe)
+{
+    EXPECT_EQ(LIVEUPDATE_QUEUED, m_live->UpdateModule("", "Solo", 0));
+    ASSERT_TRUE(WaitForLines("12818|"));
+    m_live->UpdateLobby(0, "3.1", "", "http://net/", "Update\\Lobby\\", 3, 1);
+    ASSERT_TRUE(WaitForLines("12820|"));
+    fs::remove(m_folder.Path() + "Update");  // the program's name is also the name of its folder
+    m_folder.WriteFile("Update/Config.ini", "[Update]\nVERSION=1\n");
+
+    Deliver(WriteLobbyUpdateResult(LobbyUpdateResultMessage{0, ""}));
+    ASSERT_TRUE(WaitForLines("closed")) << "the lobby closed its end";
+    const std::vector<std::string> lines = SinceHello();
+    // The server, the key case, the task, the first request, then the one for the package.
+    ASSERT_EQ(6u, lines.size());
+    EXPECT_EQ("12820|0|游戏大厅更新包|Lobby||Update/Lobby/|Update\\Lobby\\|1|2|0|3.1|" + OwnProgram(), lines[4])
+        << "install only, with the default paths";
+    EXPECT_EQ("closed", lines[5]);
+    EXPECT_TRUE(m_sink.errors.empty());
+
+    // After the result a new request is a new one, not a raise of the window.
+    m_live->UpdateLobby(0, "3.2", "", "http://net/", "Update\\Lobby\\", 3, 1);
+    EXPECT_EQ(0u, CountLines("12823|"));
+}
+
 TEST_F(LobbyUpdateTest, WithoutTheUpdatersFilesNothingIsStarted)
 {
     fs::remove(m_folder.Path() + "Update.xml");
