@@ -9,9 +9,12 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,44 +71,85 @@ void PushFive(lua_State* state, int64_t i)
 }
 
 // The anchor: the function pushed from a registry reference and called with lua_pcall.
-void BM_BarePcall(benchmark::State& state)
+void BareCall(BenchKit& kit, int64_t i)
 {
-    BenchKit& kit = Kit();
     lua_State* L = kit.m_state;
-    int64_t i = 0;
-    for (auto _ : state) {
-        const int top = lua_gettop(L);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, kit.m_function);
-        PushFive(L, ++i);
-        benchmark::DoNotOptimize(lua_pcall(L, 5, 0, 0));
-        lua_settop(L, top);
-    }
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kit.m_function);
+    PushFive(L, i);
+    benchmark::DoNotOptimize(lua_pcall(L, 5, 0, 0));
+    lua_settop(L, top);
 }
-BENCHMARK(BM_BarePcall)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The lobby's whole call through the kit: chunk from the file path and function name, prepare,
 // five integers, the protected call with its traceback handler, the stack set back, release.
+bool KitCall(BenchKit& kit, int64_t i)
+{
+    lua_State* L = kit.m_state;
+    XL_LRT_CHUNK_HANDLE chunk = nullptr;
+    if (XLLRT_CreateChunkFromModule(u"", kit.m_path.c_str(), "OnFive", &chunk) != 0 || !chunk)
+        return false;
+    const int top = lua_gettop(L);
+    if (XLLRT_PrepareChunk(kit.m_runtime, chunk) == 0) {
+        PushFive(L, i);
+        benchmark::DoNotOptimize(XLLRT_LuaCall(L, 5, 0, kit.m_path.c_str()));
+    }
+    lua_settop(L, top);
+    XLLRT_ReleaseChunk(chunk);
+    return true;
+}
+
+void BM_BarePcall(benchmark::State& state)
+{
+    BenchKit& kit = Kit();
+    int64_t i = 0;
+    for (auto _ : state)
+        BareCall(kit, ++i);
+}
+BENCHMARK(BM_BarePcall)->Repetitions(9)->ReportAggregatesOnly(true);
+
 void BM_KitCall(benchmark::State& state)
 {
     BenchKit& kit = Kit();
-    lua_State* L = kit.m_state;
     int64_t i = 0;
-    for (auto _ : state) {
-        XL_LRT_CHUNK_HANDLE chunk = nullptr;
-        if (XLLRT_CreateChunkFromModule(u"", kit.m_path.c_str(), "OnFive", &chunk) != 0 || !chunk) {
+    for (auto _ : state)
+        if (!KitCall(kit, ++i)) {
             state.SkipWithError("no chunk");
             break;
         }
-        const int top = lua_gettop(L);
-        if (XLLRT_PrepareChunk(kit.m_runtime, chunk) == 0) {
-            PushFive(L, ++i);
-            benchmark::DoNotOptimize(XLLRT_LuaCall(L, 5, 0, kit.m_path.c_str()));
-        }
-        lua_settop(L, top);
-        XLLRT_ReleaseChunk(chunk);
-    }
 }
 BENCHMARK(BM_KitCall)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Both side by side: batches of each in turn, so that a change of the machine's load hits both.
+// The counters are the per-call medians of the batches and their ratio (the goal: at most 1.5).
+void BM_KitVersusBare(benchmark::State& state)
+{
+    BenchKit& kit = Kit();
+    constexpr int kBatch = 200;
+    std::vector<double> bare, through;
+    int64_t i = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < kBatch; ++k)
+            BareCall(kit, ++i);
+        auto middle = std::chrono::steady_clock::now();
+        for (int k = 0; k < kBatch; ++k)
+            KitCall(kit, ++i);
+        auto end = std::chrono::steady_clock::now();
+        bare.push_back(std::chrono::duration<double, std::nano>(middle - start).count() / kBatch);
+        through.push_back(std::chrono::duration<double, std::nano>(end - middle).count() / kBatch);
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double bareNs = median(bare);
+    const double kitNs = median(through);
+    state.counters["bare_ns"] = bareNs;
+    state.counters["kit_ns"] = kitNs;
+    state.counters["ratio"] = kitNs / bareNs;
+}
+BENCHMARK(BM_KitVersusBare);
 
 }  // namespace
 

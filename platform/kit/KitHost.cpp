@@ -12,6 +12,8 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include <cstring>
+#include <emmintrin.h>
 #include <sys/stat.h>
 
 namespace {
@@ -77,6 +79,29 @@ bool IsRegularFile(const std::string& path)
 
 }  // namespace
 
+__attribute__((no_sanitize_address)) bool SameWideText(const char16_t* text, const std::u16string& known)
+{
+    // Units 0 to n are compared, n being known's terminating zero: a shorter text differs at its
+    // zero, a longer one at n. Past the first difference nothing is read, except the rest of an
+    // aligned sixteen-byte block, which never crosses a page (the sanitizer cannot know that).
+    const size_t n = known.size();
+    const char16_t* other = known.c_str();
+    size_t i = 0;
+    for (; i <= n && reinterpret_cast<uintptr_t>(text + i) % 16 != 0; ++i)
+        if (text[i] != other[i])
+            return false;
+    for (; i + 8 <= n + 1; i += 8) {
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) != 0xFFFF)
+            return false;
+    }
+    for (; i <= n; ++i)
+        if (text[i] != other[i])
+            return false;
+    return true;
+}
+
 CKitHost* CKitHost::Instance()
 {
     return g_host;
@@ -86,6 +111,8 @@ CKitHost* CKitHost::ForState(lua_State* state)
 {
     if (!g_host || !state)
         return nullptr;
+    if (state == g_host->m_state)
+        return g_host;
     // Coroutines share the main state's registry and globals.
     return lua_topointer(state, LUA_GLOBALSINDEX) == lua_topointer(g_host->m_state, LUA_GLOBALSINDEX) ? g_host
                                                                                                       : nullptr;
@@ -123,6 +150,9 @@ void CKitHost::InstallGlobals()
     InstallScriptApi(m_state);
     lua_pushcfunction(m_state, Traceback);
     m_traceback = luaL_ref(m_state, LUA_REGISTRYINDEX);
+    // The handler also stays at the bottom of the state's stack, where calls from the outermost
+    // level use it in place (programs keep the stack above it balanced).
+    lua_pushcfunction(m_state, Traceback);
 }
 
 int CKitHost::RegisterObject(const XLLRTGlobalObject& object)
@@ -189,29 +219,83 @@ CKitHost::FileResult CKitHost::RunFile(const std::string& path, int* environment
     return FileResult::Ran;
 }
 
-CKitHost::FileResult CKitHost::RunFile(const std::u16string& path, int* environment, std::string* error)
+KitChunk* CKitHost::LastChunk(const char16_t* path, const char* function) const
 {
-    auto known = m_givenPathEnvs.find(path);
-    if (known != m_givenPathEnvs.end()) {
-        *environment = known->second;
-        return FileResult::Ran;
+    if (!m_lastChunk)
+        return nullptr;
+    // Function names are short: a plain loop beats a library call here.
+    const char* last = m_lastFunction.c_str();
+    size_t i = 0;
+    for (; last[i] && last[i] == function[i]; ++i) {
     }
-    std::string gbk;
-    WideToAnsi(path.data(), path.size(), &gbk);
-    FileResult result = RunFile(ExistingPath(gbk), environment, error);
-    if (result == FileResult::Ran)
-        m_givenPathEnvs[path] = *environment;
-    return result;
+    return last[i] == function[i] && SameWideText(path, m_lastPath) ? m_lastChunk : nullptr;
+}
+
+int CKitHost::CreateChunk(std::u16string_view path, const char* function, KitChunk** chunk)
+{
+    auto file = m_givenFiles.find(path);
+    if (file == m_givenFiles.end()) {
+        std::string gbk;
+        WideToAnsi(path.data(), path.size(), &gbk);
+        int environment = LUA_NOREF;
+        std::string error;
+        FileResult result = RunFile(ExistingPath(gbk), &environment, &error);
+        if (result == FileResult::Missing)
+            return 2;
+        if (result == FileResult::Failed) {
+            *chunk = new KitChunk();
+            (*chunk)->failure = error;
+            (*chunk)->owned = true;
+            return 0;
+        }
+        file = m_givenFiles.emplace(std::u16string(path), GivenFile{environment, {}}).first;
+    }
+    auto existing = file->second.chunks.find(function);
+    if (existing == file->second.chunks.end()) {
+        // The function is looked up in the file's environment the first time it is asked for.
+        lua_rawgeti(m_state, LUA_REGISTRYINDEX, file->second.environment);
+        lua_getfield(m_state, -1, function);
+        if (!lua_isfunction(m_state, -1)) {
+            lua_pop(m_state, 2);
+            return 3;
+        }
+        auto made = std::make_unique<KitChunk>();
+        made->environment = file->second.environment;
+        made->function = luaL_ref(m_state, LUA_REGISTRYINDEX);
+        lua_pop(m_state, 1);
+        existing = file->second.chunks.emplace(function, std::move(made)).first;
+    }
+    m_lastPath.assign(path);
+    m_lastFunction = function;
+    m_lastChunk = existing->second.get();
+    *chunk = m_lastChunk;
+    return 0;
+}
+
+int CKitHost::PrepareChunk(KitChunk* chunk)
+{
+    if (chunk->environment == LUA_NOREF) {
+        SetLastError(chunk->failure);
+        return 2;
+    }
+    lua_rawgeti(m_state, LUA_REGISTRYINDEX, chunk->function);
+    return 0;
 }
 
 int CKitHost::Call(lua_State* state, int nargs, int nresults)
 {
-    const int base = lua_gettop(state) - nargs;
-    lua_rawgeti(state, LUA_REGISTRYINDEX, m_traceback);
-    lua_insert(state, base);
     m_lastStack.clear();
-    const int result = lua_pcall(state, nargs, nresults, base);
-    lua_remove(state, base);
+    int result;
+    if (state == m_state && lua_tocfunction(state, 1) == Traceback) {
+        // A call from the outermost level finds the handler where the host left it.
+        result = lua_pcall(state, nargs, nresults, 1);
+    } else {
+        const int base = lua_gettop(state) - nargs;
+        lua_rawgeti(state, LUA_REGISTRYINDEX, m_traceback);
+        lua_insert(state, base);
+        result = lua_pcall(state, nargs, nresults, base);
+        lua_remove(state, base);
+    }
     if (result != 0) {
         size_t length = 0;
         const char* message = lua_tolstring(state, -1, &length);

@@ -11,6 +11,8 @@ extern "C" {
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -21,11 +23,18 @@ struct KitEnv {
 struct KitRuntime {
     long refs = 0;
 };
+// One function of one script file. Chunks of files that ran are kept by the host for good (a
+// program's calls come back to the same few); a chunk of a file that failed is made for the caller
+// and deleted when released.
 struct KitChunk {
-    int environment;       // registry reference of the file's environment; LUA_NOREF when it failed
-    std::string function;
-    std::string failure;   // UTF-8 error of a file that failed to load or run
+    int environment = LUA_NOREF;  // registry reference of the file's environment; none when it failed
+    int function = LUA_NOREF;     // registry reference of the function
+    std::string failure;          // UTF-8 error of a file that failed to load or run
+    bool owned = false;           // the caller's: deleted by XLLRT_ReleaseChunk
 };
+
+// True when the zero-ended text equals known.
+bool SameWideText(const char16_t* text, const std::u16string& known);
 
 class CKitHost {
 public:
@@ -46,9 +55,15 @@ public:
     // Runs the file once (later calls find it cached): on Ran, *environment is the registry
     // reference of its environment; on Failed, *error holds the UTF-8 error text.
     FileResult RunFile(const std::string& path, int* environment, std::string* error);
-    // The same by the path a program gave (wide, any separators and letter case), remembered
-    // once the file ran so that later chunks of it are found without touching the disk.
-    FileResult RunFile(const std::u16string& path, int* environment, std::string* error);
+    // The chunk of the function of the file at the path a program gave (wide, any separators and
+    // letter case): 0 and the chunk; non-zero without one when the file is missing or does not
+    // define the function. Files that ran are remembered by the path given, and their functions
+    // by name once found, so later chunks of them are found without touching the disk.
+    int CreateChunk(std::u16string_view path, const char* function, KitChunk** chunk);
+    // The chunk made last when it is the one asked for again (a program repeating its call).
+    KitChunk* LastChunk(const char16_t* path, const char* function) const;
+    // Pushes the function the chunk found: 0; non-zero with the last error set for a failed file.
+    int PrepareChunk(KitChunk* chunk);
 
     // lua_pcall on the state (the kit's or a coroutine of it) with the traceback handler;
     // non-zero sets the last error and leaves nothing.
@@ -84,7 +99,19 @@ private:
     XLLRT_ErrorHandler m_errorHandler = nullptr;
     std::map<std::string, XLLRTGlobalObject> m_objects;
     std::map<std::string, int> m_fileEnvs;          // path -> registry reference of its environment
-    std::unordered_map<std::u16string, int> m_givenPathEnvs;  // the same by the paths programs gave
+    struct WideHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+    };
+    struct GivenFile {
+        int environment;
+        std::map<std::string, std::unique_ptr<KitChunk>, std::less<>> chunks;  // by function name
+    };
+    std::unordered_map<std::u16string, GivenFile, WideHash, std::equal_to<>> m_givenFiles;
+    // The chunk made last, found again without a lookup when a program repeats its call.
+    std::u16string m_lastPath;
+    std::string m_lastFunction;
+    KitChunk* m_lastChunk = nullptr;
     int m_traceback = LUA_NOREF;                     // registry reference of the message handler
     std::vector<std::string> m_searchPaths;          // file-system form
     std::map<std::string, std::string> m_packages;   // name -> folder

@@ -9,6 +9,7 @@
 #include "foundation/util/TextConv.h"
 
 #include <QGuiApplication>
+#include <cstring>
 
 namespace {
 
@@ -149,22 +150,9 @@ int XLLRT_CreateChunkFromModule(const char16_t*, const char16_t* path, const cha
     CKitHost* host = CKitHost::Instance();
     if (!host || !path || !function)
         return 1;
-    int environment = LUA_NOREF;
-    std::string error;
-    CKitHost::FileResult result = host->RunFile(std::u16string(path), &environment, &error);
-    if (result == CKitHost::FileResult::Missing)
-        return 2;
-    if (result == CKitHost::FileResult::Ran) {
-        lua_State* state = host->State();
-        lua_rawgeti(state, LUA_REGISTRYINDEX, environment);
-        lua_getfield(state, -1, function);
-        const bool defined = lua_isfunction(state, -1);
-        lua_pop(state, 2);
-        if (!defined)
-            return 3;
-    }
-    *chunk = new KitChunk{environment, function, error};
-    return 0;
+    if ((*chunk = host->LastChunk(path, function)))
+        return 0;
+    return host->CreateChunk(std::u16string_view(path, std::char_traits<char16_t>::length(path)), function, chunk);
 }
 
 int XLLRT_PrepareChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk)
@@ -172,25 +160,13 @@ int XLLRT_PrepareChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk)
     CKitHost* host = CKitHost::Instance();
     if (!host || runtime != &host->Runtime() || !chunk)
         return 1;
-    if (chunk->environment == LUA_NOREF) {
-        host->SetLastError(chunk->failure);
-        return 2;
-    }
-    lua_State* state = host->State();
-    lua_rawgeti(state, LUA_REGISTRYINDEX, chunk->environment);
-    lua_getfield(state, -1, chunk->function.c_str());
-    lua_remove(state, -2);
-    if (!lua_isfunction(state, -1)) {
-        lua_pop(state, 1);
-        host->SetLastError("no function " + chunk->function);
-        return 3;
-    }
-    return 0;
+    return host->PrepareChunk(chunk);
 }
 
 long XLLRT_ReleaseChunk(XL_LRT_CHUNK_HANDLE chunk)
 {
-    delete chunk;
+    if (chunk && chunk->owned)
+        delete chunk;
     return 0;
 }
 

@@ -79,14 +79,16 @@ lua_State* XLLRT_GetLuaState(XL_LRT_RUNTIME_HANDLE runtime);
 long XLLRT_ReleaseRunTime(XL_LRT_RUNTIME_HANDLE runtime);
 
 // A chunk stands for one function of one script file. The file runs once per path, in an
-// environment of its own that reads through to the globals, and stays cached. Gives 0 and a chunk,
+// environment of its own that reads through to the globals, and stays cached; the function is
+// looked up there the first time it is asked for and kept. Gives 0 and a chunk,
 // or non-zero and no chunk when the file does not exist or defines no such function. A file that
 // does not compile or fails while it runs still gives a chunk, whose preparation fails.
 // The chunk name is not used.
 int XLLRT_CreateChunkFromModule(const char16_t* chunkName, const char16_t* path, const char* function,
                                 XL_LRT_CHUNK_HANDLE* chunk);
-// Pushes the chunk's function on the runtime's stack: 0; non-zero (nothing pushed) with the last
-// error set when its file failed.
+// Pushes the chunk's function on the runtime's stack: 0;
+// non-zero (nothing pushed) with the last error set when its file failed. Release every chunk
+// before XLUE_UninitLuaHost.
 int XLLRT_PrepareChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk);
 long XLLRT_ReleaseChunk(XL_LRT_CHUNK_HANDLE chunk);
 
