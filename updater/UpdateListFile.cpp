@@ -17,8 +17,6 @@ namespace {
 
 const char kUnreadable[] = "无法加载列表文件!";
 const char kCancelled[] = "当前任务被取消!";
-// Folders nest no deeper than this in any list; a deeper one is taken as a broken list.
-constexpr int kMaxFolderDepth = 64;
 // A list is a few megabytes at most; a larger XML file is refused before it is parsed, and so
 // is one whose elements nest deeper than the parser's stack allows.
 constexpr off_t kMaxListBytes = 64 * 1024 * 1024;
@@ -135,7 +133,7 @@ bool CUpdateListFile::Parse(TiXmlElement* root)
     std::vector<UpdateFileEntry> files;
     // The top folder's own name is ignored: its content lies directly in the install folder.
     for (TiXmlElement* child = first->ToElement(); child; child = child->NextSiblingElement()) {
-        if (!WalkDirectory(child, &files, std::string(), 1))
+        if (!WalkDirectory(child, &files, std::string()))
             return false;
     }
     if (!ReadPackages(top))
@@ -163,13 +161,13 @@ bool CUpdateListFile::Parse(TiXmlElement* root)
 }
 
 bool CUpdateListFile::WalkDirectory(TiXmlElement* element, std::vector<UpdateFileEntry>* files,
-                                    const std::string& folder, int depth)
+                                    const std::string& folder)
 {
     if (m_task.IsCancelled())
         return Cancelled();
     if (Named(element, "Directory")) {
         std::string name = Attribute(element, "Name");
-        if (!IsRelativeListName(name) || depth > kMaxFolderDepth)
+        if (!IsRelativeListName(name))
             return Unreadable();
         std::string inner = folder + name;
         if (!inner.empty())
@@ -178,7 +176,7 @@ bool CUpdateListFile::WalkDirectory(TiXmlElement* element, std::vector<UpdateFil
         if (!first)
             return true;
         for (TiXmlElement* child = first->ToElement(); child; child = child->NextSiblingElement()) {
-            if (!WalkDirectory(child, files, inner, depth + 1))
+            if (!WalkDirectory(child, files, inner))
                 return false;
         }
     } else if (Named(element, "File")) {

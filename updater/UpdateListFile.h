@@ -35,8 +35,7 @@ public:
 
 private:
     bool Parse(TiXmlElement* root);
-    bool WalkDirectory(TiXmlElement* element, std::vector<UpdateFileEntry>* files, const std::string& folder,
-                       int depth);
+    bool WalkDirectory(TiXmlElement* element, std::vector<UpdateFileEntry>* files, const std::string& folder);
     bool ReadPackages(TiXmlElement* topDirectory);
     bool Unreadable();
     bool Cancelled();

@@ -165,6 +165,35 @@ TEST_F(DownloadTest, CancelDuringASlowTransferEndsTheTaskWithoutFailOver)
     m_manager.RemoveTask(task.TaskId());
 }
 
+TEST_F(DownloadTest, ClosingTheManagerStopsEveryRunningTask)
+{
+    HttpTestServer& server = m_servers[0];
+    Serve(server, kFiles);
+    server.AddSlow(ZipPath(kFiles[0]), kFiles[0].OwnZip(), 1, 200);
+    auto manager = std::make_unique<CUpdateTaskManager>();
+    manager->AddServer(UpdateServerEntry{"", server.Url(""), 0, 0});
+    std::vector<CUpdateTask*> tasks;
+    for (const char* temp : {"Update\\One\\", "Update\\Two\\"}) {
+        int32_t id = manager->CreateTask("Vava", "V", 0, std::string(kNet) + "Vava.xml.zip", kNet, "game\\Vava\\",
+                                         temp, CUpdateTask::kDownload);
+        tasks.push_back(manager->FindTask(id));
+        ASSERT_TRUE(tasks.back()->StartThread());
+    }
+    // Both are inside the slow transfer once each has reported bytes of it.
+    for (CUpdateTask* task : tasks) {
+        bool downloading = false;
+        for (int i = 0; i < 3000 && !downloading; ++i) {
+            TaskStateRecord record;
+            while (task->PopState(&record))
+                downloading = downloading || record.state == TASK_DOWNLOADING;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(downloading);
+    }
+    manager.reset();  // cancels and joins both
+    EXPECT_EQ(server.RequestCount(ZipPath(kFiles[1])), 0);
+}
+
 TEST_F(DownloadTest, ProgressReportsTotalsAndBytes)
 {
     AddServers(1);
