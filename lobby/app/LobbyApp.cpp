@@ -1,0 +1,123 @@
+// The lobby application: start-up in its fixed order, the main window run modally, shut-down.
+#include "lobby/app/LobbyApp.h"
+
+#include "controls/ResourceFolder.h"
+#include "foundation/base/SystemUtil.h"
+#include "foundation/config/GlobalConfig.h"
+#include "foundation/util/FileUtil.h"
+#include "foundation/util/SystemInfo.h"
+#include "foundation/util/TextConv.h"
+#include "foundation/util/image/AvatarMap.h"
+#include "lobby/app/LobbyMainWindow.h"
+#include "lobby/startup/AvatarPreloader.h"
+#include "lobby/startup/LobbyCrashReport.h"
+#include "lobby/startup/LobbyGlobals.h"
+#include "lobby/startup/LobbyUiKit.h"
+#include "lobby/startup/PublicAddressLookup.h"
+#include "lobby/startup/SensitiveWordModule.h"
+#include "lobby/script/ScriptObjects.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/WinApp.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char* kDamagedInstall =
+    "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。";
+// The longest a worker thread may take to notice its stop.
+constexpr uint32_t kThreadStopMs = 10000;
+
+} // namespace
+
+CLobbyApp::CLobbyApp() = default;
+
+CLobbyApp::~CLobbyApp() = default;
+
+void CLobbyApp::OnLogLine(const char* line)
+{
+    if (line)
+        std::fprintf(stderr, "%s\n", line);
+}
+
+bool CLobbyApp::InitInstance()
+{
+    CSystemInfo::Instance().Collect();
+
+    LogInit("lobby", 1, LOG_DEBUG, this);
+    Log(LOG_INFO, "初始化本地配置文件...");
+    CGlobalConfig::Init();
+    // The lookup's services are settings of the configuration, so it starts once that is read.
+    m_publicAddress = std::make_unique<CPublicAddressLookup>(CGlobalConfig::GetString("config.ipquery.page"),
+                                                             CGlobalConfig::GetString("config.ipquery.location"));
+    m_publicAddress->Start();
+    std::string appName = Utf8ToAnsi(CGlobalConfig::GetString("config.hall.title"));
+
+    if (!LoadSensitiveWordModule()) {
+        AfxMessageBox(kDamagedInstall, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    m_crashReporter = InstallLobbyCrashReporter(appName);
+
+    if (!InitUiKit()) {
+        if (m_crashReporter)
+            RemoveLobbyCrashReporter();
+        m_crashReporter = false;
+        return false;
+    }
+
+    Log(LOG_INFO, "------------------------------------------------------------------------------------");
+    Log(LOG_INFO, "大厅启动中....");
+    ReadAvatarCounts();
+    m_preloader = std::make_unique<CAvatarPreloader>(GetAvatarCounts().vipClient);
+    m_preloader->Start();
+    LogFormat(LOG_INFO, "定位资源文件目录为： %s  大厅形象：%d  客户端形象：%d", ResourceFolder().c_str(),
+              GetAvatarCounts().lobby, GetAvatarCounts().client);
+
+    RegisterScriptObjects();
+    CSystemInfo::Instance().TimeIn(2);
+    RunMainWindow();
+
+    FreeSensitiveWordModule();
+    if (m_crashReporter)
+        RemoveLobbyCrashReporter();
+    m_crashReporter = false;
+    return false;
+}
+
+void CLobbyApp::ReadAvatarCounts()
+{
+    AvatarCounts counts;
+    counts.lobby = ClampLobbyLogoCount(CGlobalConfig::GetInt("config.lobbylogocount", 0));
+    counts.client = CGlobalConfig::GetInt("config.clientlogocount", 0);
+    counts.vipLobby = CGlobalConfig::GetInt("config.viplobbylogocount", 0);
+    int32_t vipClient = CGlobalConfig::GetInt("config.vipclientlogocount", 0);
+    counts.vipClient = ClampPreloadCount(vipClient);
+    if (counts.vipClient != vipClient)
+        LogFormat(LOG_WARN, "config.vipclientlogocount %d taken as %d", vipClient, counts.vipClient);
+    SetAvatarCounts(counts);
+}
+
+void CLobbyApp::RunMainWindow()
+{
+    CLobbyMainWindow main;
+    AfxSetMainWnd(&main);
+    main.DoModal();
+    AfxSetMainWnd(nullptr);
+}
+
+int CLobbyApp::ExitInstance()
+{
+    UninitUiKit();
+    // Nothing may still write the avatar map or the address when they go.
+    if (m_preloader)
+        m_preloader->Stop(kThreadStopMs);
+    if (m_publicAddress)
+        m_publicAddress->Stop(kThreadStopMs);
+    CAvatarMap::Instance().FreeAll();
+    LogWaitIdle(kThreadStopMs); // an orderly end keeps its last lines
+    LogClose();
+    DeleteOldLogs(GetModulePath() + "log");
+    return 0;
+}

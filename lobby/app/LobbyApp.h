@@ -1,0 +1,35 @@
+// The lobby application: start-up in its fixed order, the main window run modally, shut-down.
+#pragma once
+
+#include "foundation/base/Log.h"
+
+#include <memory>
+
+class CAvatarPreloader;
+class CPublicAddressLookup;
+
+// One instance for the process, made in main on the UI thread after the application object.
+// InitInstance and ExitInstance run on the UI thread; as the log's line sink it prints each line
+// on standard error from the log's writer thread.
+class CLobbyApp : public ILogSink {
+public:
+    CLobbyApp();
+    ~CLobbyApp() override;
+
+    // Prepares the process, runs the main window modally and tears the window down; false
+    // always (the program ends when the main window's loop ends, or at a failed step).
+    bool InitInstance();
+    // Stops the worker threads and releases what start-up made; the program's exit code.
+    int ExitInstance();
+
+    void OnLogLine(const char* line) override;
+
+private:
+    void ReadAvatarCounts();
+    // Builds the main window without a parent, runs it modally and destroys it.
+    void RunMainWindow();
+
+    std::unique_ptr<CPublicAddressLookup> m_publicAddress;
+    std::unique_ptr<CAvatarPreloader> m_preloader;
+    bool m_crashReporter = false; // installed
+};

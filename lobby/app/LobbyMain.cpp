@@ -1,0 +1,62 @@
+// The lobby program: the application object, the lobby's start-up and shut-down, and the end signals.
+#include "lobby/app/LobbyApp.h"
+
+#include "platform/win/Messaging.h"
+#include "platform/win/WinApp.h"
+#include "platform/win/Wnd.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    char byte = 1;
+    ssize_t ignored = write(g_signalPipe[1], &byte, 1);
+    (void)ignored;
+}
+
+// SIGTERM and SIGINT close the main window, as the system's end of session closes a program's
+// windows, so the lobby shuts down in its usual order.
+void CloseOnEndSignals()
+{
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (read(g_signalPipe[0], bytes, sizeof(bytes)) > 0) {
+        }
+        if (CWnd* main = AfxGetMainWnd()) {
+            PostMessage(main->GetSafeHwnd(), WM_CLOSE, 0, 0);
+            return;
+        }
+        signal(SIGTERM, SIG_DFL); // no window to close yet: end as the signal would
+        raise(SIGTERM);
+    });
+    struct sigaction end {};
+    end.sa_handler = OnEndSignal;
+    sigemptyset(&end.sa_mask);
+    end.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &end, nullptr);
+    sigaction(SIGINT, &end, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    WinLayerInit();
+    CloseOnEndSignals();
+    CLobbyApp lobby;
+    lobby.InitInstance();
+    return lobby.ExitInstance();
+}

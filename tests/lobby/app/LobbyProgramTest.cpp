@@ -1,0 +1,111 @@
+// The Lobby program from a fixture program folder: a clean run ended by a signal, and a crash report.
+#include "LobbyFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LobbyProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_built = HALL_BUILT_PROGRAM_DIR;
+        std::string pattern = (fs::temp_directory_path() / "hall-lobby-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern + "/";
+        // The program's own copy, so its folder is the fixture; its libraries stay where they were built.
+        fs::copy_file(m_built + "/Lobby", m_folder + "Lobby");
+        lobbytest::FillProgramFolder(m_folder, m_built, true, 5, true, true);
+    }
+    void TearDown() override
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        fs::remove_all(m_folder);
+    }
+
+    void Start()
+    {
+        std::string library = "LD_LIBRARY_PATH=" + m_built;
+        std::string home = "HOME=" + m_folder + "home";
+        std::vector<char*> env = {library.data(), home.data(), const_cast<char*>("QT_QPA_PLATFORM=offscreen"), nullptr};
+        std::string program = m_folder + "Lobby";
+        char* argv[] = {program.data(), nullptr};
+        ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
+    }
+    // Waits up to a minute for the text in the logs.
+    bool WaitForLog(const std::string& text)
+    {
+        for (int i = 0; i < 600; ++i) {
+            if (lobbytest::ReadLogs(m_folder).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    int Wait()
+    {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = 0;
+        return status;
+    }
+
+    std::string m_built;
+    std::string m_folder;
+    pid_t m_pid = 0;
+};
+
+TEST_F(LobbyProgramTest, StartsWithThePackagesAndEndsCleanlyOnSigterm)
+{
+    Start();
+    ASSERT_TRUE(WaitForLog(lobbytest::kLotteryLine));
+    EXPECT_NE(lobbytest::ReadLogs(m_folder).find(lobbytest::kObjectLine), std::string::npos);
+    kill(m_pid, SIGTERM);
+    int status = Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
+}
+
+TEST_F(LobbyProgramTest, AFaultOnTheUiThreadWritesAReportAndEndsWithTheSignal)
+{
+    Start();
+    ASSERT_TRUE(WaitForLog(lobbytest::kLotteryLine));
+    syscall(SYS_tgkill, m_pid, m_pid, SIGSEGV); // the UI thread faults inside the main window's loop
+    int status = Wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(m_folder + "crash"))
+        reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    std::string trace = lobbytest::Read((reports[0] / "backtrace.txt").string());
+    EXPECT_NE(trace.find("(faulted: SIGSEGV)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("9CLobbyApp12InitInstance"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"logthread\""), std::string::npos) << "every thread is traced";
+    std::string report = lobbytest::Read((reports[0] / "report.txt").string());
+    EXPECT_NE(report.find("version: 1.0.0"), std::string::npos) << report;
+    EXPECT_NE(report.find("StringTable File: stringtable.dat\n"), std::string::npos);
+    EXPECT_NE(report.find("Game List: 7.gl (missing)"), std::string::npos);
+    EXPECT_NE(report.find("lottery loaded"), std::string::npos) << "the last log lines";
+    EXPECT_TRUE(fs::exists(reports[0] / "stringtable.dat"));
+}
+
+} // namespace
