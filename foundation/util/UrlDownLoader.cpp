@@ -27,9 +27,23 @@ CURLcode GlobalInit()
     return code;
 }
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* file)
+// The file a transfer writes and how much it holds.
+struct WriteTarget {
+    FILE* file = nullptr;
+    uint64_t written = 0;
+    bool tooLarge = false;
+};
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* target)
 {
-    return std::fwrite(data, size, count, static_cast<FILE*>(file));
+    auto* to = static_cast<WriteTarget*>(target);
+    const uint64_t bytes = static_cast<uint64_t>(size) * count;
+    if (to->written + bytes > CUrlDownLoader::kMaxBodyBytes) {
+        to->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    to->written += bytes;
+    return std::fwrite(data, size, count, to->file);
 }
 
 // A part of a parsed URL; empty when it is missing.
@@ -52,6 +66,15 @@ int32_t ServiceTypeOf(const std::string& scheme)
     if (scheme == "https")
         return CUrlDownLoader::kServiceHttps;
     return CUrlDownLoader::kServiceOther;
+}
+
+// True when an absolute URL has anything after its host and port ("http://host/" has "/").
+bool HasObjectPart(const std::string& url)
+{
+    size_t authority = url.find("://");
+    if (authority == std::string::npos)
+        return true;
+    return url.find_first_of("/?#", authority + 3) != std::string::npos;
 }
 
 struct ParsedUrl {
@@ -78,9 +101,11 @@ bool ResolveUrl(const std::string& base, const char* url, ParsedUrl* parsed)
         return false;
     parsed->serviceType = ServiceTypeOf(UrlPart(handle.get(), CURLUPART_SCHEME));
     parsed->server = UrlPart(handle.get(), CURLUPART_HOST);
-    // The object part names the file on the server: a path of more than "/".
-    std::string path = UrlPart(handle.get(), CURLUPART_PATH);
-    parsed->object = path.empty() || path == "/" ? std::string() : path;
+    // The object part is everything after the host and port; "/" is one too. The parser gives
+    // "/" for a URL without any, so an absolute URL is looked at as written.
+    parsed->object = UrlPart(handle.get(), CURLUPART_PATH);
+    if (base.empty() && !HasObjectPart(url))
+        parsed->object.clear();
     return !parsed->server.empty();
 }
 
@@ -102,7 +127,7 @@ int32_t ResultOf(CURLcode code, int32_t serviceType, long response)
 }
 
 // One transfer on a handle of its own; the libcurl code goes to *code.
-int32_t Transfer(const ParsedUrl& parsed, const char* url, FILE* file, CURLcode* code)
+int32_t Transfer(const ParsedUrl& parsed, const char* url, WriteTarget* target, CURLcode* code)
 {
     std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
     if (!easy) {
@@ -111,12 +136,15 @@ int32_t Transfer(const ParsedUrl& parsed, const char* url, FILE* file, CURLcode*
     }
     curl_easy_setopt(easy.get(), CURLOPT_URL, parsed.resolved.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, target);
+    curl_easy_setopt(easy.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(CUrlDownLoader::kMaxBodyBytes));
     curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 1L);  // no progress meter on standard error
     curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT, CUrlDownLoader::kTransferSeconds);
     curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);  // several threads transfer at once
     curl_easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "http,https,ftp");
     *code = curl_easy_perform(easy.get());
+    if (*code == CURLE_FILESIZE_EXCEEDED)
+        target->tooLarge = true;  // refused by its stated length
     long response = 0;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response);
     {
@@ -166,6 +194,7 @@ bool CUrlDownLoader::Download(const char* url, const char* path, int32_t* status
     }
     int32_t result = kFetched;
     FILE* file = nullptr;
+    WriteTarget target;
     try {
         ParsedUrl parsed;
         if (!setUp) {
@@ -179,7 +208,8 @@ bool CUrlDownLoader::Download(const char* url, const char* path, int32_t* status
             result = kCannotCreateFile;
         } else {
             CURLcode code;
-            result = Transfer(parsed, url, file, &code);
+            target.file = file;
+            result = Transfer(parsed, url, &target, &code);
         }
     } catch (...) {
         // Whatever broke the transfer, the file does not hold what was asked for.
@@ -187,6 +217,11 @@ bool CUrlDownLoader::Download(const char* url, const char* path, int32_t* status
     }
     if (file && std::fclose(file) != 0 && result == kFetched)
         result = kTransferFailed;
+    if (target.tooLarge) {
+        LogFormat(LOG_ERROR, "CUrlDownLoader::Download body of %s larger than %llu bytes, removed", url,
+                  static_cast<unsigned long long>(kMaxBodyBytes));
+        std::remove(NativePath(path).c_str());
+    }
     if (result != kFetched && status)
         *status = result;
     if (poster)

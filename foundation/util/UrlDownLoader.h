@@ -34,6 +34,9 @@ public:
     enum ServiceType : int32_t { kServiceOther = 0, kServiceFtp = 1, kServiceHttp = 3, kServiceHttps = 4 };
     static constexpr uint32_t kResultMessage = 0x0400 + 256;  // WM_USER+256
     static constexpr long kTransferSeconds = 10;
+    // A body larger than this is refused (result 7) and what was written of it removed: far
+    // above any file a script fetches, it only stops a server that sends without end.
+    static constexpr uint64_t kMaxBodyBytes = 64ull << 20;
 
     bool Init(const char* baseUrl);
     void Cleanup();

@@ -62,8 +62,9 @@ bool HasFileName(CURLU* url)
     return slash != std::string::npos && slash + 1 < path.size();
 }
 
-// Options every fetch shares: the agent, the connect time-out, a stall limit, no signals.
-EasyHandle MakeTransfer(const std::string& url, const char* protocols)
+// Options every fetch shares: the agent, the connect time-out, a stall limit, a limit on the
+// whole transfer, no signals.
+EasyHandle MakeTransfer(const std::string& url, const char* protocols, long limitMs)
 {
     InitCurlOnce();
     EasyHandle easy(curl_easy_init());
@@ -76,6 +77,7 @@ EasyHandle MakeTransfer(const std::string& url, const char* protocols)
     curl_easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, limitMs);
     curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
     return easy;
 }
@@ -149,7 +151,13 @@ bool CVersionFileFetcher::FetchFtp(const std::string& address)
     if (!HasFileName(url.get())) {
         return false; // a folder would be listed instead
     }
-    EasyHandle easy = MakeTransfer(GetPart(url.get(), CURLUPART_URL), "ftp");
+    // The folder is the absolute path of the address, not one below the login folder: "%2F"
+    // makes the library change to it from the root.
+    const std::string path = GetPart(url.get(), CURLUPART_PATH);
+    if (!path.empty() && path[0] == '/' && path.compare(0, 4, "/%2F") != 0) {
+        curl_url_set(url.get(), CURLUPART_PATH, ("/%2F" + path.substr(1)).c_str(), 0);
+    }
+    EasyHandle easy = MakeTransfer(GetPart(url.get(), CURLUPART_URL), "ftp", m_transferLimitMs);
     if (!easy) {
         return false;
     }
@@ -174,7 +182,7 @@ bool CVersionFileFetcher::FetchHttp(const std::string& address)
     // The HTTP connection is opened without user name and password.
     curl_url_set(url.get(), CURLUPART_USER, nullptr, 0);
     curl_url_set(url.get(), CURLUPART_PASSWORD, nullptr, 0);
-    EasyHandle easy = MakeTransfer(GetPart(url.get(), CURLUPART_URL), "http,https");
+    EasyHandle easy = MakeTransfer(GetPart(url.get(), CURLUPART_URL), "http,https", m_transferLimitMs);
     if (!easy) {
         return false;
     }

@@ -16,6 +16,10 @@ public:
     const std::string& GetContent() const { return m_content; }
     uint32_t GetStatusCode() const { return m_statusCode; }
     const std::string& GetStatusText() const { return m_statusText; }
+    // The longest a whole fetch may take, connection included; a server that sends a trickle
+    // fails at this limit instead of holding the UI thread.
+    static constexpr long kDefaultTransferLimitMs = 60000;
+    void SetTransferLimit(long milliseconds) { m_transferLimitMs = milliseconds; }
 
 private:
     enum ServiceType { SERVICE_UNPARSED, SERVICE_FTP, SERVICE_OTHER };
@@ -31,6 +35,7 @@ private:
     uint32_t m_statusCode = 0;  // 0 until an HTTP answer arrives
     std::string m_statusText;   // the reason text of the last HTTP status line
     std::string m_content;
+    long m_transferLimitMs = kDefaultTransferLimitMs;
     void* m_transfer = nullptr; // the transfer in progress, for the call-backs
     bool m_http = false;        // whether that transfer speaks HTTP
 };

@@ -5,8 +5,12 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempProgramFolder.h"
 
+#include <arpa/inet.h>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <mutex>
 #include <thread>
 
@@ -76,7 +80,7 @@ TEST_F(UrlDownLoaderTest, ResultCodesArePostedOncePerDownload)
         {"127.0.0.1/files/game.zip", out, 2},  // no scheme, and no base address
         {"http://", out, 2},
         {"", out, 2},
-        {m_server.Url("/"), out, 3},
+        {m_server.Url("/"), out, 6},  // "/" is an object part: the server has nothing there
         {m_server.Url(""), out, 3},
         {m_server.Url("/files/game.zip"), m_folder.Path() + "no/such/folder/x.bin", 4},
         {m_server.Url("/missing.zip"), out, 6},
@@ -163,6 +167,64 @@ TEST_F(UrlDownLoaderTest, TransferLongerThanTenSecondsFails)
     EXPECT_EQ(7, Fetch(m_server.Url("/stall.bin"), m_folder.Path() + "stall.bin"));
     EXPECT_EQ((std::vector<int32_t>{7}), m_poster->Codes());
     EXPECT_EQ(28, CUrlDownLoader::LastResult());  // CURLE_OPERATION_TIMEDOUT
+}
+
+// Answers one request with a body of no stated length that runs until the client goes (or
+// 256 MiB were sent).
+class EndlessBodyServer {
+public:
+    EndlessBodyServer()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(m_listener, 1) == 0 &&
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~EndlessBodyServer()
+    {
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/endless.bin"; }
+
+private:
+    void Serve()
+    {
+        int client = accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        char request[4096];
+        recv(client, request, sizeof request, 0);
+        const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        bool open = send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+        const std::string chunk(64 * 1024, 'e');
+        for (int i = 0; open && i < 4096; ++i)
+            open = send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0;
+        close(client);
+    }
+
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+};
+
+// A body past the limit is refused and nothing of it is left on disk, with or without a
+// stated length.
+TEST_F(UrlDownLoaderTest, BodyLargerThanTheLimitIsRefusedAndRemoved)
+{
+    m_server.AddFile("/huge.bin", std::string(CUrlDownLoader::kMaxBodyBytes + 1, 'h'));
+    EXPECT_EQ(7, Fetch(m_server.Url("/huge.bin"), m_folder.Path() + "huge.bin"));
+    EXPECT_FALSE(m_folder.Exists("huge.bin"));
+    EndlessBodyServer endless;
+    EXPECT_EQ(7, Fetch(endless.Url(), m_folder.Path() + "endless.bin"));
+    EXPECT_FALSE(m_folder.Exists("endless.bin"));
+    EXPECT_EQ((std::vector<int32_t>{7, 7}), m_poster->Codes());
 }
 
 TEST_F(UrlDownLoaderTest, RetriesUntilOneAttemptSucceeds)

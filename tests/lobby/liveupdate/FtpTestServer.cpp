@@ -1,6 +1,8 @@
 // A loopback FTP server for tests: login, CWD, passive data connections and RETR of stored files.
 #include "FtpTestServer.h"
 
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -161,9 +163,30 @@ bool FtpTestServer::IsFolder(const std::string& path) const
     return false;
 }
 
+void FtpTestServer::SetHome(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_home = folder;
+}
+
+void FtpTestServer::SetSlow(size_t chunkBytes, uint32_t pauseMs)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_chunkBytes = chunkBytes;
+    m_pauseMs = pauseMs;
+}
+
 void FtpTestServer::Session(int control)
 {
-    std::string cwd = "/";
+    std::string cwd;
+    size_t chunkBytes;
+    uint32_t pauseMs;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        cwd = m_home;
+        chunkBytes = m_chunkBytes;
+        pauseMs = m_pauseMs;
+    }
     int passive = -1;
     std::string line;
     bool open = Reply(control, "220 test server ready");
@@ -223,7 +246,16 @@ void FtpTestServer::Session(int control)
                 int data = accept4(passive, nullptr, nullptr, SOCK_CLOEXEC);
                 open = Reply(control, "150 sending");
                 if (data >= 0) {
-                    SendAll(data, content);
+                    if (chunkBytes == 0) {
+                        SendAll(data, content);
+                    } else {
+                        for (size_t at = 0; at < content.size() && !m_stopping; at += chunkBytes) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                            if (!SendAll(data, content.substr(at, chunkBytes))) {
+                                break;
+                            }
+                        }
+                    }
                     close(data);
                 }
                 open = open && Reply(control, "226 transfer complete");

@@ -23,6 +23,10 @@ public:
     // "ftp://user:password@127.0.0.1:<port>" followed by the path (which starts with "/").
     std::string Url(const std::string& path) const;
     void AddFile(const std::string& path, const std::string& content);
+    // The folder a login starts in ("/" unless told).
+    void SetHome(const std::string& folder);
+    // File data goes out in pieces of chunkBytes with a pause of pauseMs before each.
+    void SetSlow(size_t chunkBytes, uint32_t pauseMs);
     // Every command line received, in order (PASS included, as sent).
     std::vector<std::string> Commands() const;
 
@@ -41,5 +45,8 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, std::string> m_files;
     std::vector<std::string> m_commands;
+    std::string m_home = "/";
+    size_t m_chunkBytes = 0;
+    uint32_t m_pauseMs = 0;
     std::thread m_thread;
 };

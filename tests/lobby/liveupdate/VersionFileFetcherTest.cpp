@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -157,8 +158,41 @@ TEST(VersionFileFetcherFtpTest, FetchesOverFtpWithTheAddressLogin)
     EXPECT_EQ(fetcher.GetContent(), longLine + "\n" + kDescription);
     std::vector<std::string> commands = server.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "USER tester"), commands.end());
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "CWD Update/Games/Vava"), commands.end());
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "CWD /Update/Games/Vava"), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), "TYPE I"), commands.end());
+}
+
+// The folder of the address is absolute: an account whose login folder is not "/" fetches the
+// same file.
+TEST(VersionFileFetcherFtpTest, FolderIsAbsoluteWhateverTheLoginFolder)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.IsListening());
+    server.SetHome("/home/tester");
+    server.AddFile("/Update/Games/Vava/quarnversion.check", kDescription);
+    server.AddFile("/home/tester/Update/Games/Vava/quarnversion.check", "the wrong file");
+    CVersionFileFetcher fetcher;
+    ASSERT_TRUE(fetcher.FetchVersionFile(server.Url("/Update/Games/Vava/quarnversion.check")));
+    EXPECT_EQ(fetcher.GetContent(), kDescription);
+}
+
+// A server that sends a trickle (a byte now and then, never slow enough for the stall limit)
+// is cut off at the limit on the whole transfer.
+TEST(VersionFileFetcherFtpTest, TrickleOverHttpOrFtpEndsAtTheTransferLimit)
+{
+    HttpTestServer http;
+    http.AddSlow(kCheckPath, std::string(200, 'x'), 2, 500);
+    FtpTestServer ftp;
+    ftp.AddFile(kCheckPath, std::string(200, 'x'));
+    ftp.SetSlow(2, 500);
+    for (const std::string& address : {http.Url(kCheckPath), ftp.Url(kCheckPath)}) {
+        CVersionFileFetcher fetcher;
+        fetcher.SetTransferLimit(1500);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(fetcher.FetchVersionFile(address)) << address;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << address;
+    }
+    http.Stop();
 }
 
 TEST(VersionFileFetcherFtpTest, MissingFolderFileOrEmptyFileFails)
