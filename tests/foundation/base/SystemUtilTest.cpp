@@ -65,6 +65,12 @@ TEST(TickSeconds, FollowsTheTickCountInThirtyTwoBits)
     uint32_t before = GetTickSeconds();
     clock.Advance(30);
     EXPECT_EQ(GetTickSeconds() - before, 30u);
+    // The millisecond count wraps at 2^32 (about 49.7 days) and the seconds with it.
+    clock.Advance(4294967 - 20 - static_cast<int64_t>(GetTickMs() / 1000));
+    const uint32_t nearWrap = GetTickSeconds();
+    EXPECT_GE(nearWrap, 4294967u - 21);
+    clock.Advance(30);
+    EXPECT_LT(GetTickSeconds(), 15u);
 }
 
 TEST(SocketPeer, InvalidSocketAndAnUnconnectedOne)

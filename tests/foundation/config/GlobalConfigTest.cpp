@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,10 +80,19 @@ TEST_F(GlobalConfigTest, WithoutBaseFileTheVersionsStayAsTheyWere)
     EXPECT_EQ(CGlobalConfig::GetLobbyVersion(), lobby);
     EXPECT_EQ(CGlobalConfig::GetUpdateVersion(), update);
     EXPECT_EQ(CGlobalConfig::GetSyncAddress(), sync);
-    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 1) {
-        EXPECT_EQ(lobby, "1.0.0.1");
-        EXPECT_EQ(update, "1.0.0.1");
-    }
+}
+
+// The built-in defaults, seen in a fresh process whatever ran before in this one.
+TEST(GlobalConfigDefaults, VersionsStartAsBuiltIn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // runs the check in a freshly started process
+    EXPECT_EXIT(
+        {
+            const bool builtIn =
+                CGlobalConfig::GetLobbyVersion() == "1.0.0.1" && CGlobalConfig::GetUpdateVersion() == "1.0.0.1";
+            std::exit(builtIn ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GlobalConfigTest, BrokenStringTableShowsTheBoxAndAnswersDefaults)

@@ -33,6 +33,12 @@ struct SpanCase {
     int32_t end;
 };
 
+// The case's name, so that test listings show it instead of the bytes of the record.
+void PrintTo(const SpanCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class RegexSpanTest : public testing::TestWithParam<SpanCase> {};
 
 TEST_P(RegexSpanTest, FindsGroupZeroSpan)

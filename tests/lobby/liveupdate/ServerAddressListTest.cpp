@@ -82,9 +82,10 @@ TEST(ServerAddressListTest, OrdersHostNamesThenPreferredThenOtherIpv4)
 TEST(ServerAddressListTest, FixedSeedGivesFixedOrder)
 {
     auto entries = Entries({{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"1.1.1.1", 0}, {"2.2.2.2", 0}});
-    CServerAddressList first(entries, 0, 77);
-    CServerAddressList second(entries, 0, 77);
-    EXPECT_EQ(first.GetOrdered(), second.GetOrdered());
+    // The leads follow the standard minimal-standard generator from the seed: 3716867 % 4 picks
+    // "d" among the host names, 1175744256 % 2 picks "1.1.1.1" among the addresses.
+    CServerAddressList list(entries, 0, 77);
+    EXPECT_EQ(list.GetOrdered(), (std::vector<std::string>{"d", "a", "b", "c", "1.1.1.1", "2.2.2.2"}));
 }
 
 TEST(ServerAddressListTest, OneEntryPerGroupHasOneOrder)

@@ -15,6 +15,12 @@ struct MatchCase {
     const char* expected; // null for a clean text
 };
 
+// The case's name, so that test listings show it instead of the bytes of the record.
+void PrintTo(const MatchCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class WordMatcherCases : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(WordMatcherCases, FindsTheFirstWordOnCharacterBoundaries)
