@@ -1,32 +1,134 @@
-// What a caller pays for one log line while four threads log at once.
+// What a caller pays for one log line while four threads log at once, measured per call, beside
+// an anchor (a line pushed on a locked queue of strings); and how many lines reach the file when
+// they come 5 microseconds apart.
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
+const char kLine[] = "CLobbyClient::OnMsg pid = 18002, a line of the usual length for this log";
+using Clock = std::chrono::steady_clock;
+
+std::string BenchFolder()
+{
+    return (std::filesystem::temp_directory_path() / "hall-bench-log").string() + "/";
+}
+
+void StartLog()
+{
+    std::filesystem::create_directories(BenchFolder());
+    SetModulePath(BenchFolder());
+    LogInit("bench", 1, LOG_INFO, nullptr);
+}
+
+void StopLog()
+{
+    LogClose();
+    std::filesystem::remove_all(BenchFolder());
+    SetModulePath("");
+}
+
+// Per-call times of every thread, for the median and the 99th percentile of the whole run.
+std::mutex g_samplesLock;
+std::vector<double> g_samples;
+
+template <typename Call>
+void MeasureCalls(benchmark::State& state, Call call)
+{
+    std::vector<double> mine;
+    mine.reserve(1 << 20);
+    for (auto _ : state) {
+        const Clock::time_point begin = Clock::now();
+        call();
+        mine.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
+    }
+    std::lock_guard<std::mutex> lock(g_samplesLock);
+    g_samples.insert(g_samples.end(), mine.begin(), mine.end());
+}
+
+void ReportSamples(benchmark::State& state)
+{
+    std::lock_guard<std::mutex> lock(g_samplesLock);
+    if (!g_samples.empty()) {
+        std::sort(g_samples.begin(), g_samples.end());
+        state.counters["median_ns"] = g_samples[g_samples.size() / 2];
+        state.counters["p99_ns"] = g_samples[g_samples.size() * 99 / 100];
+    }
+    g_samples.clear();
+}
+
+// The anchor: the least a queued log line can cost, a string pushed on a locked queue.
+std::mutex g_anchorLock;
+std::deque<std::string> g_anchorQueue;
+
+void BM_AnchorLockedQueue(benchmark::State& state)
+{
+    MeasureCalls(state, [] {
+        std::lock_guard<std::mutex> lock(g_anchorLock);
+        g_anchorQueue.emplace_back(kLine);
+        if (g_anchorQueue.size() > 1024)
+            g_anchorQueue.pop_front();
+    });
+    if (state.thread_index() == 0) {
+        ReportSamples(state);
+        g_anchorQueue.clear();
+    }
+}
+BENCHMARK(BM_AnchorLockedQueue)->Threads(4)->UseRealTime()->Iterations(250000);
+
 void BM_LogPassingLevel(benchmark::State& state)
 {
-    static std::string folder;
+    if (state.thread_index() == 0)
+        StartLog();
+    MeasureCalls(state, [] { Log(LOG_INFO, kLine); });
     if (state.thread_index() == 0) {
-        folder = (std::filesystem::temp_directory_path() / "hall-bench-log").string();
-        std::filesystem::create_directories(folder);
-        SetModulePath(folder);
-        LogInit("bench", 1, LOG_INFO, nullptr);
+        ReportSamples(state);
+        StopLog();
     }
-    for (auto _ : state)
-        Log(LOG_INFO, "CLobbyClient::OnMsg pid = 18002, a line of the usual length for this log");
-    if (state.thread_index() == 0) {
+}
+BENCHMARK(BM_LogPassingLevel)->Threads(4)->UseRealTime()->Iterations(250000);
+
+// 1,000,000 lines, one every 5 microseconds from one thread: the share that reaches the file.
+void BM_LogDeliveryAtFiveMicroseconds(benchmark::State& state)
+{
+    const int lines = 1000000;
+    for (auto _ : state) {
+        StartLog();
+        Clock::time_point next = Clock::now();
+        for (int i = 0; i < lines; ++i) {
+            while (Clock::now() < next) {
+            }
+            next += std::chrono::microseconds(5);
+            Log(LOG_INFO, kLine);
+        }
+        LogWaitIdle(10000);
         LogClose();
-        std::filesystem::remove_all(folder);
+        size_t written = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(BenchFolder() + "log")) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream file(entry.path());
+            std::string line;
+            while (std::getline(file, line))
+                ++written;
+        }
+        state.counters["written_pct"] = 100.0 * static_cast<double>(written) / lines;
+        std::filesystem::remove_all(BenchFolder());
         SetModulePath("");
     }
 }
-BENCHMARK(BM_LogPassingLevel)->Threads(4)->UseRealTime();
+BENCHMARK(BM_LogDeliveryAtFiveMicroseconds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -52,7 +52,6 @@ CLogWriter::~CLogWriter()
 void CLogWriter::Init(const char* name, int toFile, int level, ILogSink* sink)
 {
     std::lock_guard<std::mutex> life(m_lifeLock);
-    CAutoLock lock(m_lock);
     if (m_initialised.load())
         return;
     m_logFolder = GetModulePath() + "log/";
@@ -61,6 +60,13 @@ void CLogWriter::Init(const char* name, int toFile, int level, ILogSink* sink)
     m_name = name ? name : "";
     MakeMonthFolder();
     m_wake.Reset();
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_counts[0] = m_counts[1] = 0;
+        m_writerIdle = false;
+    }
+    m_timeSeconds = -1;
+    m_dateSeconds = -1;
     m_minLevel.store(level < 0 ? 0 : (level > 3 ? LOG_OFF : level));
     m_initialised.store(true);
     Start();
@@ -69,19 +75,15 @@ void CLogWriter::Init(const char* name, int toFile, int level, ILogSink* sink)
 void CLogWriter::Close()
 {
     std::lock_guard<std::mutex> life(m_lifeLock);
-    // The writer takes m_lock for every record: stop it before taking the lock ourselves.
+    m_initialised.store(false);
     m_wake.Set();
     Stop(500);
-    CAutoLock lock(m_lock);
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
     }
-    for (LogRecord* record : m_queue)
-        delete record;
-    m_queue.clear();
-    LogRecord::FreeList().FreeAll();
-    m_initialised.store(false);
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    m_counts[0] = m_counts[1] = 0;
 }
 
 bool CLogWriter::Passes(int level) const
@@ -92,19 +94,26 @@ bool CLogWriter::Passes(int level) const
 
 void CLogWriter::Write(int level, const char* text, size_t length)
 {
-    LogRecord* record = new LogRecord;
-    record->level = static_cast<uint8_t>(level < 0 ? 0 : (level > 3 ? 3 : level));
-    record->length = static_cast<int32_t>(length > 1023 ? 1023 : length);
-    std::memcpy(record->text, text, static_cast<size_t>(record->length));
-    record->text[record->length] = '\0';
+    const size_t kept = length > 1023 ? 1023 : length;
+    bool wake = false;
     {
-        CAutoLock lock(m_lock);
-        if (m_initialised.load() && m_queue.size() < kMaxQueued) {
-            m_queue.push_back(record);
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        size_t& count = m_counts[m_filling];
+        // Queue full or logger closed meanwhile: the line is lost.
+        if (!m_initialised.load(std::memory_order_relaxed) || count >= kMaxQueued)
             return;
+        LogRecord& record = m_records[m_filling][count++];
+        record.level = static_cast<uint8_t>(level < 0 ? 0 : (level > 3 ? 3 : level));
+        record.length = static_cast<int32_t>(kept);
+        std::memcpy(record.text, text, kept);
+        record.text[kept] = '\0';
+        if (m_writerIdle) {
+            m_writerIdle = false;
+            wake = true;
         }
     }
-    delete record;  // queue full or logger closed meanwhile: the line is lost
+    if (wake)
+        m_wake.Set();
 }
 
 bool CLogWriter::WaitIdle(uint32_t ms)
@@ -112,8 +121,8 @@ bool CLogWriter::WaitIdle(uint32_t ms)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         {
-            CAutoLock lock(m_lock);
-            if (m_queue.empty() && !m_writing.load())
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            if (m_counts[m_filling] == 0 && !m_writing.load())
                 return true;
         }
         if (std::chrono::steady_clock::now() >= deadline)
@@ -122,29 +131,53 @@ bool CLogWriter::WaitIdle(uint32_t ms)
     }
 }
 
-LogRecord* CLogWriter::PopRecord()
+LogRecord* CLogWriter::TakeBatch(size_t* count)
 {
-    CAutoLock lock(m_lock);
-    if (m_queue.empty())
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    const int full = m_filling;
+    *count = m_counts[full];
+    if (*count == 0) {
+        // Reset under the lock: a caller that queues after this sees the writer idle and wakes it.
+        m_wake.Reset();
+        m_writerIdle = true;
         return nullptr;
-    LogRecord* record = m_queue.front();
-    m_queue.pop_front();
+    }
+    m_filling = 1 - full;
+    m_counts[m_filling] = 0;
     m_writing.store(true);
-    return record;
+    return m_records[full];
 }
 
 void CLogWriter::Run()
 {
     while (IsRunning()) {
-        LogRecord* record = PopRecord();
-        if (!record) {
-            m_wake.Wait(200);  // idle; Close sets the event so that stopping does not wait
+        size_t count = 0;
+        const LogRecord* batch = TakeBatch(&count);
+        if (!batch) {
+            // Idle until a line arrives; the time-out only bounds how late a stop is seen.
+            m_wake.Wait(200);
             continue;
         }
-        WriteRecord(record->level, record->text);
-        delete record;
+        WriteBatch(batch, count);
         m_writing.store(false);
     }
+}
+
+void CLogWriter::WriteBatch(const LogRecord* records, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        WriteRecord(records[i].level, records[i].text);
+    if (m_toFile && m_file)
+        std::fflush(m_file);
+}
+
+const std::string& CLogWriter::TimeText(int64_t unixSeconds)
+{
+    if (unixSeconds != m_timeSeconds) {
+        m_timeText = FormatLogTime(unixSeconds);
+        m_timeSeconds = unixSeconds;
+    }
+    return m_timeText;
 }
 
 void CLogWriter::MakeMonthFolder()
@@ -181,13 +214,21 @@ bool CLogWriter::OpenDayFile(int year, int month, int day, bool monthChanged)
 
 void CLogWriter::WriteRecord(int level, const char* text)
 {
-    std::string time = FormatLogTime(GetUnixSeconds());
+    const int64_t now = GetUnixSeconds();
+    const std::string& time = TimeText(now);
     if (!m_toFile) {
         std::printf("%s%s%s\n", time.c_str(), kLevelTags[level], text);
         std::fflush(stdout);
         return;
     }
-    LocalDate today = TodayLocal();
+    if (now != m_dateSeconds) {
+        const LocalDate date = TodayLocal();
+        m_today[0] = date.year;
+        m_today[1] = date.month;
+        m_today[2] = date.day;
+        m_dateSeconds = now;
+    }
+    const LocalDate today{m_today[0], m_today[1], m_today[2]};
     bool monthChanged = false;
     if (today.month - 1 != m_folderMonth) {
         MakeMonthFolder();
@@ -195,12 +236,14 @@ void CLogWriter::WriteRecord(int level, const char* text)
     }
     if (!m_folderReady || !OpenDayFile(today.year, today.month, today.day, monthChanged))
         return;
-    std::string line = time + kLevelTags[level] + text;
-    std::fputs(line.c_str(), m_file);
-    std::fputc('\n', m_file);
-    std::fflush(m_file);
-    if (m_sink)
-        m_sink->OnLogLine(line.c_str());
+    // One buffer for every line: no allocation once it has grown to the longest line.
+    m_line.assign(time).append(kLevelTags[level]).append(text);
+    m_line.push_back('\n');
+    std::fwrite(m_line.data(), 1, m_line.size(), m_file);
+    if (m_sink) {
+        m_line.pop_back();
+        m_sink->OnLogLine(m_line.c_str());
+    }
 }
 
 CLogWriter& TheLogWriter()

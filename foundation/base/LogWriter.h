@@ -10,18 +10,20 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
+#include <mutex>
 #include <string>
 
-// One queued line in a pooled block.
-struct LogRecord : CPooled<LogRecord, 5> {
-    virtual ~LogRecord() = default;
+// One queued line.
+struct LogRecord {
     uint8_t level = 0;
     int32_t length = 0;
     char text[1024];
 };
 
-// Callers on any thread queue records under m_lock; only the writer thread touches the file,
+// Callers on any thread copy their line into the filling half of two fixed record arrays under
+// m_queueLock (a short hold, no allocation); the writer thread swaps the halves, writes the full
+// one without the lock and flushes once per batch. A caller wakes the writer when it finds it
+// idle, so lines wait no longer than the disk takes. Only the writer thread touches the file,
 // the folder names after Init, and the sink. Init and Close are serialised by m_lifeLock.
 class CLogWriter : public CNamedThread {
 public:
@@ -40,14 +42,20 @@ protected:
     void Run() override;
 
 private:
-    LogRecord* PopRecord();
+    // Takes the filled half (its size to *count); null when nothing waits.
+    LogRecord* TakeBatch(size_t* count);
+    void WriteBatch(const LogRecord* records, size_t count);
     void WriteRecord(int level, const char* text);
+    const std::string& TimeText(int64_t unixSeconds);
     void MakeMonthFolder();
     bool OpenDayFile(int year, int month, int day, bool monthChanged);
 
     std::mutex m_lifeLock;
-    CCritSec m_lock;
-    std::deque<LogRecord*> m_queue;
+    std::mutex m_queueLock;
+    LogRecord m_records[2][kMaxQueued];
+    size_t m_counts[2] = {0, 0};
+    int m_filling = 0;            // the half callers write into
+    bool m_writerIdle = false;    // the writer waits for m_wake
     std::string m_logFolder;
     std::string m_monthFolder;
     std::string m_name;
@@ -61,6 +69,11 @@ private:
     int m_folderMonth = 0;
     std::atomic<bool> m_writing{false};
     CManualEvent m_wake;
+    int64_t m_timeSeconds = -1;  // the second m_timeText shows
+    std::string m_timeText;
+    int64_t m_dateSeconds = -1;  // the second m_today (local year, month, day) was taken at
+    int m_today[3] = {0, 0, 0};
+    std::string m_line;  // the line being written
 };
 
 // The global logger behind LogInit, Log, LogFormat and LogClose.

@@ -186,7 +186,6 @@ TEST_F(LogTest, ReinitialisesAfterCloseAndIgnoresLinesInBetween)
     ASSERT_TRUE(LogWaitIdle(5000));
     LogClose();
     Log(LOG_INFO, "lost");
-    EXPECT_EQ(LogRecord::FreeList().FreeCount(), 0u);  // closed: no block taken
     LogInit("second", 1, LOG_INFO, nullptr);
     Log(LOG_INFO, "two");
     ASSERT_TRUE(LogWaitIdle(5000));
