@@ -1,6 +1,7 @@
 // Benchmarks of the regular-expression engine: compiling and searching the update-server pattern.
 #include <benchmark/benchmark.h>
 
+#include <regex>
 #include <string>
 
 #include "lobby/liveupdate/ServerAddressList.h"
@@ -21,31 +22,44 @@ void BM_CompileIpv4(benchmark::State& state)
 }
 BENCHMARK(BM_CompileIpv4);
 
-// A host name (no match: every start position is tried) and an address (match at once).
+// The searched texts: 0 a host name (no match: every start position is tried), 1 a dotted
+// address (a match at once), 2 a 64 KB text without a match.
+std::string SearchText(int64_t which)
+{
+    switch (which) {
+    case 0:
+        return "http://update.example-mirror.com:8080/Update/Games/";
+    case 1:
+        return "http://192.168.100.200:8080/Update/Games/";
+    default:
+        return std::string(1 << 16, 'x');
+    }
+}
+
 void BM_SearchIpv4(benchmark::State& state)
 {
     const CRegexMatcher matcher(kIpv4, 0);
-    const std::string text = state.range(0) == 0 ? "http://update.example-mirror.com:8080/Update/Games/"
-                                                 : "http://192.168.100.200:8080/Update/Games/";
+    const std::string text = SearchText(state.range(0));
     CRegexContext context;
     for (auto _ : state) {
         benchmark::DoNotOptimize(matcher.Search(text.data(), static_cast<int32_t>(text.size()), -1, &context));
     }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_SearchIpv4)->Arg(0)->Arg(1);
+BENCHMARK(BM_SearchIpv4)->Arg(0)->Arg(1)->Arg(2);
 
-// A long text with no match, to show the search stays linear in the text.
-void BM_SearchLongText(benchmark::State& state)
+// The anchor: the standard library's engine on the same pattern and texts.
+void BM_StdRegexIpv4(benchmark::State& state)
 {
-    const CRegexMatcher matcher(kIpv4, 0);
-    const std::string text(static_cast<size_t>(state.range(0)), 'x');
-    CRegexContext context;
+    const std::regex pattern(kIpv4);
+    const std::string text = SearchText(state.range(0));
+    std::smatch match;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(matcher.Search(text.data(), static_cast<int32_t>(text.size()), -1, &context));
+        benchmark::DoNotOptimize(std::regex_search(text, match, pattern));
     }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_SearchLongText)->Arg(1 << 10)->Arg(1 << 16);
+BENCHMARK(BM_StdRegexIpv4)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_ServerList(benchmark::State& state)
 {

@@ -35,3 +35,18 @@ bool CRegexAlternation::MatchNext(CRegexContext& context) const
     }
     return MatchFrom(context, index + 1);
 }
+
+RegexFirst CRegexAlternation::FirstBytes(RegexByteSet* set) const
+{
+    RegexFirst result = REGEX_FIRST_CONSUMES;
+    for (const IRegexElement* alternative : m_alternatives) {
+        RegexFirst first = alternative->FirstBytes(set);
+        if (first == REGEX_FIRST_ANY) {
+            return REGEX_FIRST_ANY;
+        }
+        if (first == REGEX_FIRST_EMPTY) {
+            result = REGEX_FIRST_EMPTY;
+        }
+    }
+    return result;
+}

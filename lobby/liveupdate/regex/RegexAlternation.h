@@ -12,6 +12,7 @@ public:
     explicit CRegexAlternation(std::vector<const IRegexElement*> alternatives);
     bool Match(CRegexContext& context) const override;
     bool MatchNext(CRegexContext& context) const override;
+    RegexFirst FirstBytes(RegexByteSet* set) const override;
 
 private:
     // Tries the alternatives from index first on; pushes the index of the one that matched.

@@ -23,3 +23,8 @@ bool CRegexAtomic::MatchNext(CRegexContext& context) const
     context.UndoCommit();
     return false;
 }
+
+RegexFirst CRegexAtomic::FirstBytes(RegexByteSet* set) const
+{
+    return m_body->FirstBytes(set);
+}

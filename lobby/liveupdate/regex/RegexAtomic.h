@@ -9,6 +9,7 @@ public:
     explicit CRegexAtomic(const IRegexElement* body);
     bool Match(CRegexContext& context) const override;
     bool MatchNext(CRegexContext& context) const override;
+    RegexFirst FirstBytes(RegexByteSet* set) const override;
 
 private:
     const IRegexElement* m_body;

@@ -54,6 +54,16 @@ void CRegexCharSet::WidenCase()
     m_own |= added;
 }
 
+RegexFirst CRegexCharSet::FirstBytes(RegexByteSet* set) const
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        if (Accepts(static_cast<unsigned char>(byte))) {
+            set->set(static_cast<size_t>(byte));
+        }
+    }
+    return REGEX_FIRST_CONSUMES;
+}
+
 bool CRegexCharSet::Match(CRegexContext& context) const
 {
     return context.MatchByte(m_leftward, [this](unsigned char byte) { return Accepts(byte); });

@@ -23,6 +23,7 @@ public:
     bool Accepts(unsigned char byte) const { return (m_own[byte] || m_nested[byte]) != m_negated; }
     bool Match(CRegexContext& context) const override;
     bool MatchNext(CRegexContext& context) const override;
+    RegexFirst FirstBytes(RegexByteSet* set) const override;
 
 private:
     template <class Nested>

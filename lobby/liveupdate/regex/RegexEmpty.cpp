@@ -10,3 +10,8 @@ bool CRegexEmpty::MatchNext(CRegexContext&) const
 {
     return false;
 }
+
+RegexFirst CRegexEmpty::FirstBytes(RegexByteSet*) const
+{
+    return REGEX_FIRST_EMPTY;
+}

@@ -8,4 +8,5 @@ class CRegexEmpty : public IRegexElement {
 public:
     bool Match(CRegexContext& context) const override;
     bool MatchNext(CRegexContext& context) const override;
+    RegexFirst FirstBytes(RegexByteSet* set) const override;
 };

@@ -79,3 +79,8 @@ bool CRegexGroupDelimiter::MatchNext(CRegexContext& context) const
     }
     return false;
 }
+
+RegexFirst CRegexGroupDelimiter::FirstBytes(RegexByteSet*) const
+{
+    return REGEX_FIRST_EMPTY; // records a position, consumes nothing
+}

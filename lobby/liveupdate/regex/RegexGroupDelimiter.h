@@ -14,6 +14,7 @@ public:
     int32_t GetGroup() const { return m_group; }
     bool Match(CRegexContext& context) const override;
     bool MatchNext(CRegexContext& context) const override;
+    RegexFirst FirstBytes(RegexByteSet* set) const override;
 
 private:
     bool MatchOpen(CRegexContext& context) const;

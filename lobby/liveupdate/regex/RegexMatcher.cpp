@@ -44,6 +44,7 @@ CRegexMatcher::~CRegexMatcher() = default;
 void CRegexMatcher::Clear()
 {
     m_root = nullptr;
+    m_skipStarts = false;
     m_maxGroup = 0;
     m_groups.clear();
     m_elements.clear();
@@ -69,6 +70,9 @@ void CRegexMatcher::Compile(const char* pattern, int32_t length, uint32_t flags)
     const IRegexElement* root = ParseAlternation(flags);
     FinishCompile(root);
     m_root = root;
+    m_firstBytes.reset();
+    m_skipStarts = (flags & REGEX_RIGHT_TO_LEFT) == 0 && root != nullptr
+        && root->FirstBytes(&m_firstBytes) == REGEX_FIRST_CONSUMES;
     m_pattern = nullptr;
 }
 
@@ -239,6 +243,15 @@ CRegexMatchResult CRegexMatcher::SearchIn(CRegexContext& context, const char* te
     try {
         for (int32_t position = start; leftward ? position >= 0 : position <= length;
              position += leftward ? -1 : 1) {
+            if (m_skipStarts) {
+                // Only where the first byte of a match can stand; at the text's end none can.
+                while (position < length && !m_firstBytes[static_cast<unsigned char>(text[position])]) {
+                    ++position;
+                }
+                if (position >= length) {
+                    break;
+                }
+            }
             context.StartAt(position, m_maxGroup);
             context.OpenCapture(0);
             if (!m_root->Match(context)) {

@@ -102,6 +102,9 @@ private:
 
     const IRegexElement* m_root = nullptr;
     uint32_t m_flags = 0;
+    // Set when every match must begin with one of m_firstBytes: other start positions are skipped.
+    bool m_skipStarts = false;
+    RegexByteSet m_firstBytes;
     int32_t m_maxGroup = 0;
     std::vector<Group> m_groups; // entry 0 the root, then numbered groups, then named groups
     std::vector<std::unique_ptr<IRegexElement>> m_elements;

@@ -60,3 +60,13 @@ bool CRegexPosixClass::MatchNext(CRegexContext& context) const
     context.m_pos += m_leftward ? 1 : -1;
     return false;
 }
+
+RegexFirst CRegexPosixClass::FirstBytes(RegexByteSet* set) const
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        if (Accepts(static_cast<unsigned char>(byte))) {
+            set->set(static_cast<size_t>(byte));
+        }
+    }
+    return REGEX_FIRST_CONSUMES;
+}

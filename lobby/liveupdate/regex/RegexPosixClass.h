@@ -14,6 +14,7 @@ public:
     bool Accepts(unsigned char byte) const;
     bool Match(CRegexContext& context) const override;
     bool MatchNext(CRegexContext& context) const override;
+    RegexFirst FirstBytes(RegexByteSet* set) const override;
 
 private:
     bool (*m_test)(unsigned char); // null for an unknown name

@@ -59,3 +59,15 @@ bool CRegexRepeat::MatchMoving(CRegexContext& context) const
     }
     return true;
 }
+
+RegexFirst CRegexRepeat::FirstBytes(RegexByteSet* set) const
+{
+    if (m_minimum == 0 && m_extra == 0) {
+        return REGEX_FIRST_EMPTY;
+    }
+    RegexFirst first = m_element->FirstBytes(set);
+    if (first == REGEX_FIRST_ANY) {
+        return REGEX_FIRST_ANY;
+    }
+    return m_minimum == 0 ? REGEX_FIRST_EMPTY : first;
+}

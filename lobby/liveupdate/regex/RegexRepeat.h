@@ -7,6 +7,9 @@
 
 // Immutable after compile; see IRegexElement for threads.
 class CRegexRepeat : public IRegexElement {
+public:
+    RegexFirst FirstBytes(RegexByteSet* set) const override;
+
 protected:
     CRegexRepeat(const IRegexElement* element, int32_t minimum, int32_t extra);
 

@@ -48,3 +48,17 @@ bool CRegexSequence::MatchNext(CRegexContext& context) const
     size_t done = m_elements.size();
     return Backtrack(context, done) && Forward(context, done);
 }
+
+RegexFirst CRegexSequence::FirstBytes(RegexByteSet* set) const
+{
+    if (m_leftward) {
+        return REGEX_FIRST_ANY;
+    }
+    for (const IRegexElement* element : m_elements) {
+        RegexFirst first = element->FirstBytes(set);
+        if (first != REGEX_FIRST_EMPTY) {
+            return first;
+        }
+    }
+    return REGEX_FIRST_EMPTY;
+}

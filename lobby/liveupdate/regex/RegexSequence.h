@@ -13,6 +13,7 @@ public:
     CRegexSequence(std::vector<const IRegexElement*> elements, bool leftward);
     bool Match(CRegexContext& context) const override;
     bool MatchNext(CRegexContext& context) const override;
+    RegexFirst FirstBytes(RegexByteSet* set) const override;
 
 private:
     const IRegexElement* At(size_t index) const;

@@ -26,3 +26,17 @@ bool CRegexString::MatchNext(CRegexContext& context) const
     context.m_pos += m_leftward ? count : -count;
     return false;
 }
+
+RegexFirst CRegexString::FirstBytes(RegexByteSet* set) const
+{
+    if (m_bytes.empty()) {
+        return REGEX_FIRST_EMPTY;
+    }
+    const unsigned char first = static_cast<unsigned char>(m_bytes[0]);
+    set->set(first);
+    if (m_ignoreCase) {
+        set->set(RegexLower(first));
+        set->set(RegexUpper(first));
+    }
+    return REGEX_FIRST_CONSUMES;
+}

@@ -11,6 +11,7 @@ public:
     CRegexString(std::string bytes, bool leftward, bool ignoreCase);
     bool Match(CRegexContext& context) const override;
     bool MatchNext(CRegexContext& context) const override;
+    RegexFirst FirstBytes(RegexByteSet* set) const override;
 
 private:
     std::string m_bytes;
