@@ -1,7 +1,9 @@
 // A dialog window: modal with its own loop, or modeless.
 #include "Dialog.h"
 
+#include "Button.h"
 #include "DialogTemplate.h"
+#include "Edit.h"
 #include "WinApp.h"
 #include "WindowHost.h"
 
@@ -13,8 +15,13 @@ CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDHelp(templateId), m_pPare
 
 CDialog::~CDialog()
 {
+    // Deleted inside its own modal loop: DoModal finishes without this object.
+    if (m_modalState) {
+        m_modalState->deleted = true;
+        m_modalState->result = m_result;
+    }
     if (m_loop)
-        m_loop->exit(IDCANCEL);
+        m_loop->exit(m_result);
     DestroyWindow();
 }
 
@@ -31,7 +38,10 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
                   CRect(0, 0, dialog.width, dialog.height), parent, 0))
         return FALSE;
     CenterWindow();
-    SendMessage(WM_INITDIALOG, 0, 0);
+    // TRUE from OnInitDialog: the first tab stop takes the focus.
+    if (SendMessage(WM_INITDIALOG, 0, 0) && m_hWnd)
+        if (CWnd* first = GetNextDlgTabItem(nullptr))
+            GotoDlgCtrl(first);
     if (m_hWnd && !m_ended && (style & WS_VISIBLE))
         ShowWindow(SW_SHOW);
     return m_hWnd ? TRUE : FALSE;
@@ -56,17 +66,23 @@ intptr_t CDialog::DoModal()
     const bool disableOwner = ownerHwnd && owner->IsWindowEnabled();
     if (disableOwner)
         owner->EnableWindow(FALSE);
+    ModalState state;
+    m_modalState = &state;
     if (!m_ended && m_hWnd) {
         ShowWindow(SW_SHOW);
         QEventLoop loop;
         m_loop = &loop;
         if (!m_ended)
             loop.exec();
-        m_loop = nullptr;
+        if (!state.deleted)
+            m_loop = nullptr;
     }
     // The owner comes back before the dialog goes, so it can take the activation.
     if (CWnd* stillThere = disableOwner ? CWnd::FromHandle(ownerHwnd) : nullptr)
         stillThere->EnableWindow(TRUE);
+    if (state.deleted)
+        return state.result;
+    m_modalState = nullptr;
     DestroyWindow();
     m_modal = false;
     return m_result;
@@ -119,6 +135,17 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         OnCancel();
         return 0;
+    case DM_GETDEFID:
+        return static_cast<LRESULT>(GetDefID());
+    case DM_SETDEFID:
+        SetDefID(static_cast<UINT>(wParam));
+        return TRUE;
+    case WM_NEXTDLGCTL:
+        if (LOWORD(static_cast<uintptr_t>(lParam)))
+            GotoDlgCtrl(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));
+        else
+            GotoDlgCtrl(GetNextDlgTabItem(GetFocus(), wParam != 0));
+        return 0;
     case WM_DESTROY:
         // A modal dialog destroyed from outside (with its owner) ends its loop.
         if (m_loop && !m_ended) {
@@ -134,15 +161,50 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CDialog::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message != WM_KEYDOWN)
-        return FALSE;
-    if (msg->wParam == VK_RETURN) {
-        SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
-        return TRUE;
-    }
-    if (msg->wParam == VK_ESCAPE) {
-        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-        return TRUE;
-    }
-    return FALSE;
+    return IsDialogMessage(msg);
+}
+
+DWORD CDialog::GetDefID()
+{
+    UINT id = m_defId;
+    // No DM_SETDEFID yet: the push button made with BS_DEFPUSHBUTTON.
+    if (id == 0 && GetWidget())
+        for (QObject* object : GetWidget()->children()) {
+            auto* child = dynamic_cast<CWindowHost*>(object);
+            if (child && child->m_hWnd && !child->isWindow() &&
+                (::SendMessage(child->m_hWnd, WM_GETDLGCODE) & DLGC_DEFPUSHBUTTON)) {
+                id = static_cast<UINT>(child->m_id);
+                break;
+            }
+        }
+    return id ? static_cast<DWORD>(MAKELPARAM(static_cast<int>(id), DC_HASDEFID)) : 0;
+}
+
+void CDialog::SetDefID(UINT id)
+{
+    // The old default push button loses its default look, the new one takes it.
+    const DWORD old = GetDefID();
+    if (CWnd* previous = old ? GetDlgItem(LOWORD(old)) : nullptr)
+        if (previous->SendMessage(WM_GETDLGCODE) & DLGC_DEFPUSHBUTTON)
+            previous->SendMessage(BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    m_defId = id;
+    if (CWnd* button = GetDlgItem(static_cast<int>(id)))
+        if ((button->SendMessage(WM_GETDLGCODE) & DLGC_UNDEFPUSHBUTTON) &&
+            (button->GetStyle() & BS_TYPEMASK) == BS_PUSHBUTTON)
+            button->SendMessage(BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control)
+{
+    GoToDialogControl(control);
+}
+
+void CDialog::NextDlgCtrl()
+{
+    GotoDlgCtrl(GetNextDlgTabItem(GetFocus(), FALSE));
+}
+
+void CDialog::PrevDlgCtrl()
+{
+    GotoDlgCtrl(GetNextDlgTabItem(GetFocus(), TRUE));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class CDC;
 struct HWND__;
 using HWND = HWND__*;  // an opaque window id, never a pointer to anything
 struct HCURSOR__;
@@ -161,6 +162,57 @@ struct SCROLLBARINFO {
 };
 using PSCROLLBARINFO = SCROLLBARINFO*;
 
+// Owner-drawn controls: the parent gets WM_MEASUREITEM and WM_DRAWITEM, and hands them back to the
+// control (reflection) before handling them itself.
+constexpr UINT WM_DRAWITEM = 0x002B, WM_MEASUREITEM = 0x002C, WM_DELETEITEM = 0x002D,
+               WM_COMPAREITEM = 0x0039;
+constexpr UINT ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5;
+constexpr UINT ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4;
+constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8,
+               ODS_FOCUS = 0x10, ODS_DEFAULT = 0x20;
+
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    CDC* hDC;  // the DC to draw with, in the control's client coordinates
+    RECT rcItem;
+    uintptr_t itemData;
+};
+
+struct MEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    uintptr_t itemData;
+};
+
+// Colours a parent gives its controls: wParam is the control's DC, lParam the control; the
+// answer is a brush.
+constexpr UINT WM_CTLCOLORMSGBOX = 0x0132, WM_CTLCOLOREDIT = 0x0133, WM_CTLCOLORLISTBOX = 0x0134,
+               WM_CTLCOLORBTN = 0x0135, WM_CTLCOLORDLG = 0x0136, WM_CTLCOLORSCROLLBAR = 0x0137,
+               WM_CTLCOLORSTATIC = 0x0138;
+constexpr UINT CTLCOLOR_EDIT = 1, CTLCOLOR_BTN = 3, CTLCOLOR_STATIC = 6;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
+
+// The dialog manager: what a control wants of the keys (WM_GETDLGCODE), the default button.
+constexpr UINT WM_GETDLGCODE = 0x0087, WM_NEXTDLGCTL = 0x0028;
+constexpr UINT DM_GETDEFID = WM_USER + 0, DM_SETDEFID = WM_USER + 1;
+constexpr WORD DC_HASDEFID = 0x534B;
+constexpr LRESULT DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4,
+                  DLGC_WANTMESSAGE = 0x4, DLGC_HASSETSEL = 0x8, DLGC_DEFPUSHBUTTON = 0x10,
+                  DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_RADIOBUTTON = 0x40, DLGC_WANTCHARS = 0x80,
+                  DLGC_STATIC = 0x100, DLGC_BUTTON = 0x2000;
+// Keys with Alt held.
+constexpr UINT WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105, WM_SYSCHAR = 0x0106;
+// Input-method text the layer turns into WM_CHAR.
+constexpr UINT WM_IME_CHAR = 0x0286;
+
 // Mouse key flags of mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008,
                  MK_MBUTTON = 0x0010;
@@ -173,6 +225,7 @@ constexpr LRESULT HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1,
 constexpr WPARAM SIZE_RESTORED = 0;
 
 // Virtual keys.
+constexpr UINT VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04;
 constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
                VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
                VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,

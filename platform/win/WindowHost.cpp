@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputMethodEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -95,6 +96,14 @@ public:
 HWND GetCaptureHwnd() { return g_capture; }
 HWND GetFocusHwnd() { return g_focus; }
 
+namespace {
+Qt::KeyboardModifiers g_modifiers;
+uint64_t g_created = 0;
+}  // namespace
+
+void NoteKeyModifiers(Qt::KeyboardModifiers modifiers) { g_modifiers = modifiers; }
+Qt::KeyboardModifiers KeyModifiers() { return g_modifiers; }
+
 void MoveFocusRecord(HWND hwnd)
 {
     HWND old = g_focus;
@@ -147,8 +156,11 @@ HWND SetCaptureHwnd(HWND hwnd)
 
 CWindowHost::CWindowHost(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
 {
+    m_order = ++g_created;
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Typed text from an input method arrives as WM_CHAR (inputMethodEvent).
+    setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(isWindow() ? Qt::StrongFocus : Qt::NoFocus);
     m_hoverTimer.setSingleShot(true);
     connect(&m_hoverTimer, &QTimer::timeout, this, [this] { OnHoverTimeout(); });
@@ -533,6 +545,7 @@ void CWindowHost::HandleMouse(QMouseEvent* event, MouseKind kind)
 {
     if (!m_hWnd)
         return;
+    NoteKeyModifiers(event->modifiers());
     QPoint screen = event->globalPosition().toPoint();
     // A captured mouse goes to the capturing window, in its coordinates.
     if (g_capture && g_capture != m_hWnd) {
@@ -620,26 +633,44 @@ void CWindowHost::keyPressEvent(QKeyEvent* event)
 {
     if (!m_hWnd)
         return;
+    NoteKeyModifiers(event->modifiers());
     UINT vk = VirtualKey(event->key());
-    LPARAM flags = 1 | (event->isAutoRepeat() ? (1 << 30) : 0);
+    // With Alt held, keys and characters are the system ones (mnemonics, menus).
+    const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
+    LPARAM flags = 1 | (event->isAutoRepeat() ? (1 << 30) : 0) | (alt ? (1 << 29) : 0);
     // A key taken by PreTranslateMessage makes no characters, as on Windows.
-    if (vk && (DeliverInput(WM_KEYDOWN, vk, flags, QCursor::pos()) || !m_hWnd))
+    if (vk && (DeliverInput(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, flags, QCursor::pos()) || !m_hWnd))
         return;
     // The characters of the key, one message per GBK byte, as a GBK window receives them.
-    std::string bytes = ToGbk(event->text());
-    for (unsigned char byte : bytes) {
+    DeliverText(ToGbk(event->text()), alt ? WM_SYSCHAR : WM_CHAR, flags);
+}
+
+void CWindowHost::DeliverText(const std::string& gbk, UINT message, LPARAM flags)
+{
+    for (unsigned char byte : gbk) {
         if (!m_hWnd)
             return;
-        DeliverInput(WM_CHAR, byte, flags, QCursor::pos());
+        DeliverInput(message, byte, flags, QCursor::pos());
     }
+}
+
+void CWindowHost::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Composed text, once committed, is typed text: WM_CHAR per GBK byte.
+    if (m_hWnd && !event->commitString().isEmpty())
+        DeliverText(ToGbk(event->commitString()), WM_CHAR, 1);
+    event->accept();
 }
 
 void CWindowHost::keyReleaseEvent(QKeyEvent* event)
 {
     if (!m_hWnd || event->isAutoRepeat())
         return;
+    NoteKeyModifiers(event->modifiers());
+    const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
     if (UINT vk = VirtualKey(event->key()))
-        DeliverInput(WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u), QCursor::pos());
+        DeliverInput(alt ? WM_SYSKEYUP : WM_KEYUP, vk,
+                     static_cast<LPARAM>(0xC0000001u | (alt ? (1u << 29) : 0u)), QCursor::pos());
 }
 
 void CWindowHost::enterEvent(QEnterEvent*)

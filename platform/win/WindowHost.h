@@ -84,6 +84,7 @@ public:
     bool m_hasRegion = false;
     QRegion m_region;
     bool m_destroying = false;
+    uint64_t m_order = 0;                  // creation order: the dialog manager's tab order
     QRect m_client;                        // the client area in the widget's coordinates
     std::unique_ptr<CStandardScrollBar> m_bars[2];  // SB_HORZ, SB_VERT
 
@@ -98,6 +99,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -108,6 +110,8 @@ private:
     enum class MouseKind { Press, Release, DoubleClick, Move };
     void HandleMouse(QMouseEvent* event, MouseKind kind);
     void DeliverMouse(QMouseEvent* event, MouseKind kind, QPoint client);
+    // Typed text, one message per GBK byte.
+    void DeliverText(const std::string& gbk, UINT message, LPARAM flags);
     // True when PreTranslateMessage took the message.
     bool DeliverInput(UINT message, WPARAM wParam, LPARAM lParam, QPoint screen);
     void OnHoverTimeout();
@@ -150,6 +154,12 @@ void MoveFocusRecord(HWND hwnd);
 // Keeps the record right when Qt moves its focus by itself (a click into an embedded widget, a
 // window activated again): the record follows to the window holding the focused widget.
 void FollowQtFocus();
+// The keyboard modifiers of the input being handled (GetKeyState). UI thread only.
+void NoteKeyModifiers(Qt::KeyboardModifiers modifiers);
+Qt::KeyboardModifiers KeyModifiers();
+// Moves the focus to a dialog's control as the dialog manager does (an edit box selects its
+// text). UI thread only.
+void GoToDialogControl(CWnd* control);
 // The window under the mouse whose cursor SetCursor changes. UI thread only.
 CWindowHost* CursorHost();
 // Replaces what a press on the caption band does (tests); null restores the system move.

@@ -206,6 +206,20 @@ bool CWnd::Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_NOTIFY:
         from = lParam ? reinterpret_cast<NMHDR*>(lParam)->hwndFrom : nullptr;
         break;
+    case WM_DRAWITEM:
+        from = lParam ? reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem : nullptr;
+        break;
+    case WM_MEASUREITEM: {
+        // The record names the control by id only (menus have none).
+        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        CWnd* control = item && item->CtlType != ODT_MENU ? GetDlgItem(static_cast<int>(item->CtlID)) : nullptr;
+        from = control ? control->m_hWnd : nullptr;
+        break;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        from = reinterpret_cast<HWND>(lParam);  // null for the window's own bars
+        break;
     default:
         // The WM_CTLCOLOR family carries the control in lParam.
         if (message >= 0x0132 && message <= 0x0138)

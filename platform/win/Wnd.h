@@ -62,7 +62,21 @@ public:
     // window; TRUE eats the message.
     virtual BOOL PreTranslateMessage(MSG* msg);
     // A notification a parent reflects to the child control it came from; TRUE handles it.
+    // Reflected: WM_COMMAND and WM_NOTIFY from a control, WM_CTLCOLOR*, WM_DRAWITEM and
+    // WM_MEASUREITEM of a control, WM_VSCROLL/WM_HSCROLL from a scroll-bar control. The parent's
+    // own WindowProc sees the message first; CWnd::WindowProc offers it to the child, and only
+    // when the child does not take it does the parent's default handling run.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    // The dialog manager (DialogManager.cpp), for this window as a dialog. Keys of the window or
+    // its descendants: Tab and Shift+Tab over visible, enabled WS_TABSTOP children in creation
+    // order; arrows within a WS_GROUP group; Enter presses the focused push button, else the
+    // default one (DM_GETDEFID), else IDOK; Escape gives IDCANCEL; mnemonics ("&Name") with Alt,
+    // or plain when the focused control takes no characters. A control tells what it wants
+    // itself through WM_GETDLGCODE (DLGC_*). TRUE when the message was used.
+    BOOL IsDialogMessage(MSG* msg);
+    CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
+    CWnd* GetNextDlgGroupItem(CWnd* control, BOOL previous = FALSE) const;
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -172,6 +186,11 @@ private:
 };
 
 BOOL DestroyWindow(HWND hwnd);
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
+// Whether a key is down: the sign bit for VK_SHIFT, VK_CONTROL, VK_MENU (as of the input being
+// handled) and the mouse buttons.
+using SHORT = int16_t;
+SHORT GetKeyState(int virtualKey);
 BOOL ReleaseCapture();
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 // The mouse position in screen coordinates.

@@ -201,3 +201,43 @@ TEST_F(WinTest, MessageBoxGoesWithItsDestroyedOwnerUnconfirmed)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
+
+TEST_F(WinTest, DialogDeletedInsideItsOwnModalLoopEndsTheLoopAndEnablesTheOwner)
+{
+    CRecorderWnd owner;
+    ASSERT_TRUE(owner.CreateTop(CRect(0, 0, 300, 300), WS_VISIBLE));
+    RegisterDialogTemplate(903, DialogTemplate{120, 80, WS_POPUP, "deleted"});
+    auto* dialog = new CDialog(903, &owner);
+    QTimer::singleShot(10, [&] {
+        dialog->EndDialog(41);
+        delete dialog;  // before the loop has looked at EndDialog
+    });
+    EXPECT_EQ(dialog->DoModal(), 41);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+TEST_F(WinTest, WorkerSendThatDestroysTheOwnerAndDeletesTheDialogLeavesDoModalClean)
+{
+    auto* owner = new CRecorderWnd;
+    ASSERT_TRUE(owner->CreateTop(CRect(0, 0, 300, 300), WS_VISIBLE));
+    RegisterDialogTemplate(903, DialogTemplate{120, 80, WS_POPUP, "deleted"});
+    auto* dialog = new CDialog(903, owner);
+    owner->handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_USER + 5)
+            return std::nullopt;
+        owner->DestroyWindow();
+        delete dialog;
+        return 1;
+    };
+    const HWND ownerHwnd = owner->m_hWnd;
+    LRESULT answer = 0;
+    std::thread worker;
+    QTimer::singleShot(10, [&] {
+        worker = std::thread([&] { answer = ::SendMessage(ownerHwnd, WM_USER + 5); });
+    });
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    worker.join();
+    EXPECT_EQ(answer, 1);
+    EXPECT_FALSE(IsWindow(ownerHwnd));
+    delete owner;
+}

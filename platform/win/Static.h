@@ -1,0 +1,30 @@
+// A static text window: a label, optionally clickable (SS_NOTIFY) or owner-drawn.
+#pragma once
+
+// Stands in for the class library's static class and the system's static window. Without
+// SS_NOTIFY it is transparent to the mouse (clicks reach the window under it); with SS_NOTIFY a
+// click sends STN_CLICKED (STN_DBLCLK) to the parent. Colours come from WM_CTLCOLORSTATIC, sent
+// to the parent (reflected to the control first). SS_OWNERDRAW sends WM_DRAWITEM to the parent,
+// reflected to DrawItem. "&x" marks the mnemonic, which leads to the next tab stop. UI thread only.
+
+#include "Wnd.h"
+
+constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_SIMPLE = 0xB,
+                SS_LEFTNOWORDWRAP = 0xC, SS_OWNERDRAW = 0xD, SS_TYPEMASK = 0x1F,
+                SS_NOPREFIX = 0x80, SS_NOTIFY = 0x100, SS_CENTERIMAGE = 0x200;
+constexpr UINT STN_CLICKED = 0, STN_DBLCLK = 1;
+
+class CStatic : public CWnd {
+public:
+    CStatic() = default;
+
+    BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+    // Owner-drawn statics draw here (WM_DRAWITEM reflected from the parent).
+    virtual void DrawItem(DRAWITEMSTRUCT* item);
+
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    void Paint();
+};
