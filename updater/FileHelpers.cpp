@@ -15,14 +15,14 @@
 
 namespace {
 
-bool IsCancelled(const CManualEvent* cancel)
+bool IsCancelled(CManualEvent* cancel)
 {
-    return cancel && const_cast<CManualEvent*>(cancel)->Wait(0);
+    return cancel && cancel->Wait(0);
 }
 
 // Empties the folder open as fd (which it closes). Never leaves the folder through a link: every
 // entry is looked at and opened relative to its folder without following links.
-bool DeleteContentsAt(int fd, const CManualEvent* cancel, bool pump)
+bool DeleteContentsAt(int fd, CManualEvent* cancel, bool pump)
 {
     if (IsCancelled(cancel)) {
         close(fd);
@@ -128,7 +128,7 @@ void PumpMessages()
         PumpSentMessages();
 }
 
-bool DeleteFolderTree(const std::string& folder, const CManualEvent* cancel, bool pump, const std::string& keep)
+bool DeleteFolderTree(const std::string& folder, CManualEvent* cancel, bool pump, const std::string& keep)
 {
     std::string native = ExistingPath(TrimRight(folder));
     struct stat st;

@@ -22,5 +22,5 @@ void PumpMessages();
 // are removed, never followed. Stops, returning false, at the first entry that cannot be deleted
 // or once the cancel event (may be null) is set; names beginning with "." are left, so their
 // folder stays. When keep is given, a folder that is keep or holds it is refused (false).
-bool DeleteFolderTree(const std::string& folder, const CManualEvent* cancel, bool pump,
+bool DeleteFolderTree(const std::string& folder, CManualEvent* cancel, bool pump,
                       const std::string& keep = std::string());

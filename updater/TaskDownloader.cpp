@@ -9,6 +9,8 @@
 #include "updater/FileHelpers.h"
 #include "updater/UpdateTask.h"
 
+#include <algorithm>
+#include <climits>
 #include <curl/curl.h>
 #include <exception>
 #include <mutex>
@@ -23,6 +25,10 @@ constexpr long kConnectSeconds = 15;
 constexpr long kStallSeconds = 60;
 constexpr int kFolderAttempts = 10;
 constexpr uint32_t kFolderRetryMs = 100;
+// A zip is never longer than its list says, nor any file longer than a list can describe; a list
+// zip is a few megabytes. A server that sends more fails the transfer, so no server can fill the disk.
+constexpr int64_t kMaxListZipBytes = 64 * 1024 * 1024;
+constexpr int64_t kMaxFileBytes = INT32_MAX;
 // Only speed depends on the buffers of the transfer and of the local file.
 constexpr long kReceiveBuffer = 512 * 1024;
 constexpr size_t kFileBuffer = 512 * 1024;
@@ -48,11 +54,14 @@ struct LocalFile {
     FILE* file = nullptr;
     Md5Context md5;
     int64_t bytes = 0;
+    int64_t limit = 0;  // more bytes than this fail the transfer
 };
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* target)
 {
     auto* local = static_cast<LocalFile*>(target);
+    if (local->bytes + static_cast<int64_t>(size * count) > local->limit)
+        return 0;
     size_t written = fwrite(data, size, count, local->file);
     local->md5.Append(data, static_cast<int64_t>(written * size));
     local->bytes += static_cast<int64_t>(written * size);
@@ -88,9 +97,10 @@ int OnDownloadProgress(void* data, curl_off_t total, curl_off_t now, curl_off_t,
     if (tick - *context->lastReportTime >= static_cast<uint64_t>(context->reportInterval)) {
         *context->lastReportTime = tick;
         if (tick > context->startTime)
-            *context->speed = static_cast<int32_t>(
+            *context->speed = static_cast<int32_t>(std::min(
                 static_cast<double>(context->bytesSinceStart) * 1000.0 / static_cast<double>(tick - context->startTime) +
-                0.5);
+                    0.5,
+                static_cast<double>(INT32_MAX)));
         if (entry)
             report(TASK_SPEED);
     }
@@ -246,6 +256,7 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
     }
 
     LocalFile local;
+    local.limit = !entry ? kMaxListZipBytes : entry->zipSize > 0 ? entry->zipSize : kMaxFileBytes;
     local.file = fopen(NativePath(localPath).c_str(), "wb");
     if (!local.file) {
         LogFormat(LOG_ERROR, "打开本地文件出错%s", localPath.c_str());
@@ -315,7 +326,7 @@ bool CTaskDownloader::MakeLocalFolder(const std::string& localPath)
         return true;
     for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
         if (attempt > 0)
-            const_cast<CManualEvent&>(m_task.CancelEvent()).Wait(kFolderRetryMs);
+            m_task.WaitForCancel(kFolderRetryMs);
         if (CreateFolderPath(folder))
             return true;
     }

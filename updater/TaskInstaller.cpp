@@ -136,7 +136,7 @@ bool CTaskInstaller::InstallFromOwnZip(const UpdateFileEntry& entry, const std::
     Outcome outcome = Outcome::kNoArchive;
     // Only an archive that cannot be opened yet is waited for; wrong content fails at once.
     for (int attempt = 0; attempt < kOwnZipAttempts && outcome == Outcome::kNoArchive; ++attempt) {
-        if (attempt > 0 && const_cast<CManualEvent&>(m_task.CancelEvent()).Wait(kOwnZipRetryMs))
+        if (attempt > 0 && m_task.WaitForCancel(kOwnZipRetryMs))
             return Cancelled();
         CZipReader reader;
         outcome = reader.Open(zipPath) ? InstallFromZip(reader, entry.name, target, entry) : Outcome::kNoArchive;

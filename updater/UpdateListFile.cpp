@@ -8,6 +8,7 @@
 #include "updater/FileHelpers.h"
 #include "updater/UpdateTask.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <tinyxml.h>

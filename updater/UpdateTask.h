@@ -57,7 +57,8 @@ public:
 
     bool IsCancelled() const { return m_cancelEvent.Wait(0); }
     void Cancel() { m_cancelEvent.Set(); }
-    const CManualEvent& CancelEvent() const { return m_cancelEvent; }
+    // Waits at most ms for the cancel event (the task thread's pauses); true when it is set.
+    bool WaitForCancel(uint32_t ms) { return m_cancelEvent.Wait(ms); }
     // "kw_task_event_%d" with the task id.
     const std::string& CancelEventName() const { return m_cancelEventName; }
 

@@ -103,17 +103,42 @@ TEST_F(DownloadTest, ServerAddressesWithAPathGetASlashBeforeTheNetPath)
     EXPECT_EQ(m_byOrder[0]->RequestCount(std::string("/mirror/") + kNet + "sub/two.txt.zip"), 1);
 }
 
-TEST_F(DownloadTest, AZipWhoseDigestDiffersFromTheListFailsOver)
+TEST_F(DownloadTest, AZipThatIsNotTheOneTheListNamesFailsOver)
 {
+    std::string ownZip = kFiles[0].OwnZip();
+    const std::string bodies[] = {
+        ModuleFile{"", "one.txt", "tampered"}.OwnZip(),  // another digest
+        ownZip + std::string(4 << 20, 'x'),              // longer than the list says
+        "<html>moved</html>",                            // an error page
+    };
+    int round = 0;
+    for (const std::string& body : bodies) {
+        HttpTestServer a, b;
+        CUpdateTaskManager manager;
+        manager.AddServer(UpdateServerEntry{"", a.Url(""), 0, 0});
+        int32_t id = manager.CreateTask("Vava", "V", 0, std::string(kNet) + "Vava.xml.zip", kNet, "game\\Vava\\",
+                                        "Update\\Round" + std::to_string(++round) + "\\", CUpdateTask::kDownload);
+        manager.AddServer(UpdateServerEntry{"", b.Url(""), 0, 0});
+        CUpdateTask& task = *manager.FindTask(id);
+        Serve(a, kFiles);
+        a.AddFile(ZipPath(kFiles[0]), body);
+        if (body.size() < 100)
+            a.AddRedirect(ZipPath(kFiles[0]), b.Url(ZipPath(kFiles[0])));
+        auto states = RunTask(task);
+        // The only server failed: the task ends without the wrong zip counting as fetched.
+        EXPECT_EQ(states.back().state, TASK_FAILED) << Describe(states);
+        EXPECT_EQ(a.RequestCount(ZipPath(kFiles[1])), 0);
+    }
+    // With a second server the wrong zip is fetched again from it.
     AddServers(2);
     CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
     Serve(*m_byOrder[0], kFiles);
-    m_byOrder[0]->AddFile(ZipPath(kFiles[0]), ModuleFile{"", "one.txt", "tampered"}.OwnZip());
+    m_byOrder[0]->AddFile(ZipPath(kFiles[0]), bodies[1]);
     Serve(*m_byOrder[1], kFiles);
     auto states = RunTask(task);
-    EXPECT_EQ(states.back().state, TASK_INSTALLED);
+    EXPECT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
     EXPECT_EQ(m_byOrder[1]->RequestCount(ZipPath(kFiles[0])), 1);
-    EXPECT_TRUE(m_folder.ReadFile("Update/Games/Vava/one.txt.zip") == kFiles[0].OwnZip());
+    EXPECT_TRUE(m_folder.ReadFile("Update/Games/Vava/one.txt.zip") == ownZip);
 }
 
 TEST_F(DownloadTest, EveryServerFailingIsTriedOnceThenState8)
