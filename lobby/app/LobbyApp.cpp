@@ -8,7 +8,8 @@
 #include "foundation/util/SystemInfo.h"
 #include "foundation/util/TextConv.h"
 #include "foundation/util/image/AvatarMap.h"
-#include "lobby/app/LobbyMainWindow.h"
+#include "lobby/main/LocalListenPort.h"
+#include "lobby/main/MainDlg.h"
 #include "lobby/startup/AvatarPreloader.h"
 #include "lobby/startup/LobbyCrashReport.h"
 #include "lobby/startup/LobbyGlobals.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr const char* kDamagedInstall =
     "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。";
+// The local port the main window tries first for game clients.
+constexpr int32_t kFirstListenPort = 10000;
 // The longest a worker thread may take to notice its stop.
 constexpr uint32_t kThreadStopMs = 10000;
 
@@ -75,11 +78,16 @@ bool CLobbyApp::InitInstance()
     LogFormat(LOG_INFO, "定位资源文件目录为： %s  大厅形象：%d  客户端形象：%d", ResourceFolder().c_str(),
               GetAvatarCounts().lobby, GetAvatarCounts().client);
 
+    LocalListenPort = kFirstListenPort;
     RegisterScriptObjects();
     CSystemInfo::Instance().TimeIn(2);
-    RunMainWindow();
+    auto mainDlg = std::make_unique<CMainDlg>(nullptr);
+    AfxSetMainWnd(mainDlg.get());
+    mainDlg->DoModal();
 
     FreeSensitiveWordModule();
+    AfxSetMainWnd(nullptr);
+    mainDlg.reset();
     if (m_crashReporter)
         RemoveLobbyCrashReporter();
     m_crashReporter = false;
@@ -97,14 +105,6 @@ void CLobbyApp::ReadAvatarCounts()
     if (counts.vipClient != vipClient)
         LogFormat(LOG_WARN, "config.vipclientlogocount %d taken as %d", vipClient, counts.vipClient);
     SetAvatarCounts(counts);
-}
-
-void CLobbyApp::RunMainWindow()
-{
-    CLobbyMainWindow main;
-    AfxSetMainWnd(&main);
-    main.DoModal();
-    AfxSetMainWnd(nullptr);
 }
 
 int CLobbyApp::ExitInstance()

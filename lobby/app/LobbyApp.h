@@ -26,8 +26,6 @@ public:
 
 private:
     void ReadAvatarCounts();
-    // Builds the main window without a parent, runs it modally and destroys it.
-    void RunMainWindow();
 
     std::unique_ptr<CPublicAddressLookup> m_publicAddress;
     std::unique_ptr<CAvatarPreloader> m_preloader;

@@ -1,5 +1,7 @@
 // The lobby program: the application object, the lobby's start-up and shut-down, and the end signals.
 #include "lobby/app/LobbyApp.h"
+#include "lobby/liveupdate/LiveUpdate.h"
+#include "lobby/main/MainDlg.h"
 
 #include "platform/win/Messaging.h"
 #include "platform/win/WinApp.h"
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     WinLayerInit();
     CloseOnEndSignals();
+    CMainDlg::SetLiveUpdateFactory(&CreateLiveUpdate);
     CLobbyApp lobby;
     lobby.InitInstance();
     return lobby.ExitInstance();

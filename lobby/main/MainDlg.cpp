@@ -18,6 +18,7 @@
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
 #include "lobby/rooms/MatchItem.h"
+#include "lobby/startup/LobbyUiKit.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
 
@@ -85,6 +86,10 @@ BOOL CMainDlg::OnInitDialog()
     LoadPictures();
     CSystemInfo::Instance().TimeIn(7);
     CSystemInfo::Instance().TimeIn(3);
+    if (!LoadUiPackages()) {
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
     LoadStartupSettings();
     m_initialised = true;
     SetTimer(kRefreshTimer, 30000);

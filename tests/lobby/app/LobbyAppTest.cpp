@@ -1,9 +1,13 @@
 // The lobby's start-up and shut-down in this process: failures, packages, counts and threads.
 #include "lobby/app/LobbyApp.h"
 
+#include "lobby/liveupdate/LiveUpdate.h"
+#include "lobby/main/MainDlg.h"
+
 #include "LobbyFixture.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/win/MessageBox.h"
+#include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 
@@ -41,12 +45,17 @@ protected:
     {
         WinTest::SetUp();
         m_built = HALL_BUILT_PROGRAM_DIR;
+        CMainDlg::SetLiveUpdateFactory(&CreateLiveUpdate);
         SetMessageBoxOverride([this](HWND, const std::string& text, const std::string& caption, UINT type) {
             m_boxes.push_back({text, caption, type, AfxGetMainWnd() != nullptr});
             return IDOK;
         });
     }
-    void TearDown() override { SetMessageBoxOverride({}); }
+    void TearDown() override
+    {
+        SetMessageBoxOverride({});
+        CMainDlg::SetLiveUpdateFactory(nullptr);
+    }
 
     // Closes the main window as soon as it exists.
     void CloseMainWindowWhenShown()
@@ -63,6 +72,7 @@ protected:
     }
 
     TempProgramFolder m_folder;
+    ScopedRuntimeFolder m_runtime; // the live-update pipe of this test's lobby
     std::string m_built;
     std::vector<Box> m_boxes;
 };

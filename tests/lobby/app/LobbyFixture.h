@@ -1,8 +1,11 @@
 // A fixture program folder for the lobby: configuration, the word module and test UI packages.
 #pragma once
 
+#include "tools/skingen/DefaultSkin.h"
+
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace lobbytest {
@@ -25,8 +28,22 @@ inline std::string Read(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Fills folder (ending in "/"): the built word module and list unless told, the configuration
-// with the given lobby avatar count, and the packages asked for.
+// Random cipher settings for the folder's "deploy.ini", so the main window can make its pool.
+inline std::string DeploymentFile()
+{
+    std::random_device random;
+    auto hex = [&](int digits) {
+        std::string text;
+        for (int i = 0; i < digits; ++i)
+            text.push_back("0123456789abcdef"[random() % 16]);
+        return text;
+    };
+    return "[cipher]\nkey=" + hex(64) + "\niv=" + hex(32) + "\n[login]\ndigestsuffix=@abcdefghij\n";
+}
+
+// Fills folder (ending in "/"): the built word module and list unless told, the skin, the
+// deployment settings, the configuration with the given lobby avatar count, and the packages
+// asked for.
 inline void FillProgramFolder(const std::string& folder, const std::string& built, bool wordModule,
                               int lobbyLogoCount, bool newLobby, bool lottery)
 {
@@ -35,6 +52,8 @@ inline void FillProgramFolder(const std::string& folder, const std::string& buil
         fs::copy_file(built + "/liblexguard.so", folder + "liblexguard.so", fs::copy_options::overwrite_existing);
         fs::copy_file(built + "/lexguard.txt", folder + "lexguard.txt", fs::copy_options::overwrite_existing);
     }
+    WriteDefaultSkin(folder + "resource/");
+    Write(folder + "deploy.ini", DeploymentFile());
     Write(folder + "baseconfig.dat", "config = { lobbyversion = \"1.0.0.1\" }\n");
     Write(folder + "stringtable.dat", "config = { areaid = 7, hall = { title = \"测试大厅\" }, lobbylogocount = " +
                                           std::to_string(lobbyLogoCount) + ", vipclientlogocount = 1 }\n");

@@ -1,6 +1,8 @@
 // The Lobby program from a fixture program folder: a clean run ended by a signal, and a crash report.
 #include "LobbyFixture.h"
 
+#include "tests/support/ScopedRuntimeFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,7 +45,9 @@ protected:
     {
         std::string library = "LD_LIBRARY_PATH=" + m_built;
         std::string home = "HOME=" + m_folder + "home";
-        std::vector<char*> env = {library.data(), home.data(), const_cast<char*>("QT_QPA_PLATFORM=offscreen"), nullptr};
+        std::string runtime = "HALL_RUNTIME_DIR=" + m_runtime.Path();
+        std::vector<char*> env = {library.data(), home.data(), runtime.data(),
+                                  const_cast<char*>("QT_QPA_PLATFORM=offscreen"), nullptr};
         std::string program = m_folder + "Lobby";
         char* argv[] = {program.data(), nullptr};
         ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
@@ -66,6 +70,7 @@ protected:
         return status;
     }
 
+    ScopedRuntimeFolder m_runtime;
     std::string m_built;
     std::string m_folder;
     pid_t m_pid = 0;

@@ -258,6 +258,8 @@ protected:
         EnsureWinApp();
         LogInit("maindlgtest", 1, LOG_DEBUG, &lines);
         ASSERT_TRUE(WriteDefaultSkin(folder.Path() + "resource/"));
+        folder.WriteFile("XAR/NewLobby/onload.lua", "");
+        folder.WriteFile("XAR/Lottery/onload.lua", "");
         SetModulePath(folder.Path());
         DeploymentSettings settings{};
         std::memcpy(settings.key, keys.key, sizeof settings.key);

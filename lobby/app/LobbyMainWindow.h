@@ -1,6 +1,0 @@
-// The main window the lobby runs modally.
-#pragma once
-
-#include "lobby/app/StandInMainDlg.h"
-
-using CLobbyMainWindow = CStandInMainDlg;
