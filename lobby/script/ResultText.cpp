@@ -1,6 +1,8 @@
 // The text of a lobby result handed to the scripts' "OnResult" listener.
 #include "ResultText.h"
 
+#include "LuaListener.h"
+
 #include "foundation/util/PathUtil.h"
 
 #include <cstdio>
@@ -45,4 +47,10 @@ std::string FormatResultText(const ResultInfo& result)
                   result.pid, result.reason, result.ext1, result.ext2, result.ext3, result.ext4, result.ext5,
                   extstr.c_str());
     return buffer;
+}
+
+void FireResultToScripts(const ResultInfo& result)
+{
+    if (result.pid == 25010)
+        CLuaListener::GetInstance()->FireText("OnResult", FormatResultText(result));
 }

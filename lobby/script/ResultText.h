@@ -10,3 +10,7 @@
 // quote, line ends and other control bytes), whole GBK characters left as they are, so a script
 // that reads the text as a table literal gets exactly the server's text and nothing else.
 std::string FormatResultText(const ResultInfo& result);
+
+// Fires "OnResult" with that text for a result of the login request (pid 25010); other results
+// fire nothing. UI thread only.
+void FireResultToScripts(const ResultInfo& result);

@@ -296,6 +296,23 @@ TEST(ResultText, IsCutTo1023Bytes)
     EXPECT_EQ(FormatResultText(result).size(), 1023u);
 }
 
+TEST_F(ScriptRegistryTest, OnlyTheLoginResultReachesTheScripts)
+{
+    ASSERT_EQ(RunPackage("P", "GetObject('Quarn.LuaListener'):AttachListener('OnResult', function(t)\n"
+                              "  _G.count = (_G.count or 0) + 1; _G.text = t end)\n"),
+              0);
+    ResultInfo result{};
+    result.pid = 25011;
+    FireResultToScripts(result);
+    EXPECT_EQ(Number("count"), 0);
+    result.pid = 25010;
+    result.reason = 3;
+    std::strcpy(result.extstr, "abc");
+    FireResultToScripts(result);
+    EXPECT_EQ(Number("count"), 1);
+    EXPECT_EQ(Text("text"), "{pid=25010, reason=3, ext1=0, ext2=0, ext3=0, ext4=0, ext5=0, extstr=\"abc\"}");
+}
+
 TEST_F(ScriptRegistryTest, OneScriptErrorBoxAtATime)
 {
     XLLRT_ErrorHandle(&OnScriptError);
