@@ -5,6 +5,7 @@
 #include "KitScriptApi.h"
 
 #include "foundation/config/FileBytes.h"
+#include "foundation/config/LuaSandbox.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
 
@@ -18,7 +19,7 @@ extern "C" {
 
 namespace {
 
-CKitHost* g_host = nullptr;
+int64_t g_callBudget = kKitCallBudget;
 
 // Registry keys of the kit's own tables.
 const char* const kInstancesKey = "uikit.instances";  // object name -> its script object
@@ -79,55 +80,68 @@ bool IsRegularFile(const std::string& path)
 
 }  // namespace
 
+namespace {
+
+// True when sixteen bytes from p lie in p's page: reading them cannot fault, whatever they are.
+bool InPage(const void* p)
+{
+    return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16;
+}
+
+}  // namespace
+
 __attribute__((no_sanitize_address)) bool SameWideText(const char16_t* text, const std::u16string& known)
 {
-    // Units 0 to n are compared, n being known's terminating zero: a shorter text differs at its
-    // zero, a longer one at n. Past the first difference nothing is read, except the rest of an
-    // aligned sixteen-byte block, which never crosses a page (the sanitizer cannot know that).
-    const size_t n = known.size();
-    const char16_t* other = known.c_str();
-    size_t i = 0;
-    for (; i <= n && reinterpret_cast<uintptr_t>(text + i) % 16 != 0; ++i)
-        if (text[i] != other[i])
-            return false;
-    for (; i + 8 <= n + 1; i += 8) {
-        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) != 0xFFFF)
-            return false;
+    // The bytes of units 0 to n are compared, n being known's terminating zero: a shorter text
+    // differs at its zero, a longer one at n. Sixteen bytes are read at a time, past the ends too
+    // but never past a page (which the address sanitizer cannot know); bytes past the end do not
+    // count.
+    const char* a = reinterpret_cast<const char*>(text);
+    const char* b = reinterpret_cast<const char*>(known.c_str());
+    const size_t total = (known.size() + 1) * sizeof(char16_t);
+    for (size_t offset = 0; offset < total; offset += 16) {
+        const size_t left = total - offset;
+        // Known's own bytes are all there; past its end only in the last block.
+        if (InPage(a + offset) && (left >= 16 || InPage(b + offset))) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + offset));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + offset));
+            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+            const unsigned wanted = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+            if ((equal & wanted) != wanted)
+                return false;
+        } else {
+            // Near a page's end: unit by unit, stopping at the first difference.
+            const size_t units = (left >= 16 ? 16 : left) / sizeof(char16_t);
+            for (size_t k = 0; k < units; ++k)
+                if (text[offset / 2 + k] != known.c_str()[offset / 2 + k])
+                    return false;
+        }
     }
-    for (; i <= n; ++i)
-        if (text[i] != other[i])
-            return false;
     return true;
 }
 
-CKitHost* CKitHost::Instance()
-{
-    return g_host;
-}
 
 CKitHost* CKitHost::ForState(lua_State* state)
 {
-    if (!g_host || !state)
+    if (!s_host || !state)
         return nullptr;
-    if (state == g_host->m_state)
-        return g_host;
+    if (state == s_host->m_state)
+        return s_host;
     // Coroutines share the main state's registry and globals.
-    return lua_topointer(state, LUA_GLOBALSINDEX) == lua_topointer(g_host->m_state, LUA_GLOBALSINDEX) ? g_host
+    return lua_topointer(state, LUA_GLOBALSINDEX) == lua_topointer(s_host->m_state, LUA_GLOBALSINDEX) ? s_host
                                                                                                       : nullptr;
 }
 
 void CKitHost::Create()
 {
-    if (!g_host)
-        g_host = new CKitHost();
+    if (!s_host)
+        s_host = new CKitHost();
 }
 
 void CKitHost::Destroy()
 {
-    delete g_host;
-    g_host = nullptr;
+    delete s_host;
+    s_host = nullptr;
 }
 
 CKitHost::CKitHost() : m_state(NewSandboxState())
@@ -282,9 +296,15 @@ int CKitHost::PrepareChunk(KitChunk* chunk)
     return 0;
 }
 
+void CKitHost::SetCallBudget(int64_t instructions)
+{
+    g_callBudget = instructions;
+}
+
 int CKitHost::Call(lua_State* state, int nargs, int nresults)
 {
     m_lastStack.clear();
+    LuaSandbox::CBudgetScope budget(state, g_callBudget);
     int result;
     if (state == m_state && lua_tocfunction(state, 1) == Traceback) {
         // A call from the outermost level finds the handler where the host left it.
@@ -296,6 +316,8 @@ int CKitHost::Call(lua_State* state, int nargs, int nresults)
         result = lua_pcall(state, nargs, nresults, base);
         lua_remove(state, base);
     }
+    if (result == LUA_ERRMEM)
+        lua_gc(state, LUA_GCCOLLECT, 0);
     if (result != 0) {
         size_t length = 0;
         const char* message = lua_tolstring(state, -1, &length);

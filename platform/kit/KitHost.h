@@ -39,7 +39,7 @@ bool SameWideText(const char16_t* text, const std::u16string& known);
 class CKitHost {
 public:
     // The host, or null before XLUE_InitLoader and after XLUE_UninitLuaHost.
-    static CKitHost* Instance();
+    static CKitHost* Instance() { return s_host; }
     // The host of a state: null unless it is the kit's state (or one of its coroutines).
     static CKitHost* ForState(lua_State* state);
     static void Create();
@@ -81,6 +81,7 @@ public:
     const std::string& LastStack() const { return m_lastStack; }
     void SetLastStack(const std::string& stack) { m_lastStack = stack; }
     void SetErrorHandler(XLLRT_ErrorHandler handler) { m_errorHandler = handler; }
+    static void SetCallBudget(int64_t instructions);
 
     void AddSearchPath(const std::string& path) { m_searchPaths.push_back(path); }
     int LoadPackage(const std::string& name);
@@ -89,6 +90,8 @@ public:
     std::string PackageFolderOf(const std::string& filePath) const;
 
 private:
+    static inline CKitHost* s_host = nullptr;
+
     CKitHost();
     ~CKitHost();
     void InstallGlobals();

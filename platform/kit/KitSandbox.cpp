@@ -1,33 +1,16 @@
 // The restricted script state of the kit and the loading of script files into it.
 #include "KitSandbox.h"
 
+#include "foundation/config/LuaSandbox.h"
+
 extern "C" {
 #include <lauxlib.h>
-#include <lualib.h>
 }
-
-namespace {
-
-void OpenLibrary(lua_State* state, lua_CFunction open, const char* name)
-{
-    lua_pushcfunction(state, open);
-    lua_pushstring(state, name);
-    lua_call(state, 1, 0);
-}
-
-}  // namespace
 
 lua_State* NewSandboxState()
 {
-    lua_State* state = luaL_newstate();
-    OpenLibrary(state, luaopen_base, "");
-    OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
-    OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
-    OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
-    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "module"}) {
-        lua_pushnil(state);
-        lua_setfield(state, LUA_GLOBALSINDEX, name);
-    }
+    lua_State* state = LuaSandbox::NewState();
+    LuaSandbox::OpenLibraries(state);
     return state;
 }
 

@@ -173,7 +173,7 @@ long XLLRT_ReleaseChunk(XL_LRT_CHUNK_HANDLE chunk)
 int XLLRT_LuaCall(lua_State* state, int nargs, int nresults, const char16_t*)
 {
     CKitHost* host = CKitHost::ForState(state);
-    if (!host || nargs < 0 || lua_gettop(state) < nargs + 1)
+    if (!host || nargs < 0)
         return 1;
     return host->Call(state, nargs, nresults);
 }
@@ -212,4 +212,9 @@ void KitSetSkinFolder(const char* folder)
 void KitSetGraphicsUnavailable(bool unavailable)
 {
     g_graphicsUnavailable = unavailable;
+}
+
+void KitSetCallBudget(int64_t instructions)
+{
+    CKitHost::SetCallBudget(instructions);
 }

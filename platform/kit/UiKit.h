@@ -110,5 +110,9 @@ int XLUE_LoadXAR(const char16_t* name);
 // The folder of the skin pieces ("a1.bmp" ... "c3.bmp"); GBK, ending in "/". The default is
 // the program folder's "resource/".
 void KitSetSkinFolder(const char* folder);
+// Instructions one script call from the kit may run (entry scripts, events, timers, program
+// calls); past it the call fails with "instruction budget exhausted". Calls nested in a modal
+// loop count on their own. 0 means no limit.
+void KitSetCallBudget(int64_t instructions);
 // For tests: XL_PrepareGraphicParam fails while set.
 void KitSetGraphicsUnavailable(bool unavailable);

@@ -4,6 +4,7 @@
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 
+#include "platform/kit/KitSandbox.h"
 #include "platform/kit/UiKit.h"
 #include "platform/win/MessageBox.h"
 
@@ -80,6 +81,7 @@ protected:
         XLUE_UninitHandleMap(nullptr);
         XLFS_Uninit();
         SetMessageBoxOverride(nullptr);
+        KitSetCallBudget(kKitCallBudget);
         WinTest::TearDown();
     }
 

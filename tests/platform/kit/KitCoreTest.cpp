@@ -217,6 +217,8 @@ TEST_F(KitCoreTest, SandboxRefusesFilesCommandsModulesBytecodeAndDebug)
         "debug.getregistry()",
         "package.loadlib('libc.so.6', 'system')",
         "module('x')",
+        // Deep pattern recursion would overflow the C stack.
+        "string.find(string.rep('a', 150000), string.rep('a?', 150000))",
     };
     int i = 0;
     for (const std::string& attempt : attempts) {
@@ -228,6 +230,22 @@ TEST_F(KitCoreTest, SandboxRefusesFilesCommandsModulesBytecodeAndDebug)
     // What packages do need is there.
     EXPECT_EQ(RunPackage("Ok", "_G.v = string.format('%d', math.floor(table.getn({1, 2}) * 1.5))"), 0);
     EXPECT_EQ(Text("v"), "3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KitCoreTest, AScriptStuckInALoopFailsAndTheStateGoesOn)
+{
+    KitSetCallBudget(1'000'000);
+    EXPECT_NE(RunPackage("Loop", "_G.started = true\nwhile true do end"), 0);
+    ASSERT_EQ(s_errors.size(), 1u);
+    EXPECT_NE(Narrow(s_errors[0].error).find("instruction budget exhausted"), std::string::npos);
+    // A pcall inside the script cannot keep it running.
+    EXPECT_NE(RunPackage("Catch", "pcall(function() while true do end end)\nwhile true do end"), 0);
+    EXPECT_EQ(RunPackage("After", "local x = 0 for i = 1, 1000 do x = x + i end _G.after = x"), 0);
+    EXPECT_EQ(Number("after"), 500500);
 }
 
 }  // namespace

@@ -123,6 +123,32 @@ TEST_F(KitWidgetTest, NestedModalWindowsFromAnEntryScriptServeOtherThreadsSends)
     EXPECT_TRUE(s_errors.empty());
 }
 
+// The budget bounds each call the kit makes: an entry script waiting in a modal window is not
+// charged for the handlers that run meanwhile, each of which has a budget of its own.
+TEST_F(KitWidgetTest, CallsNestedInAModalWindowHaveTheirOwnBudget)
+{
+    KitSetCallBudget(1'000'000);
+    const int result = RunPackage("Budget",
+                                  "local function spin(n) local x = 0 for i = 1, n do x = x + i end return x end\n"
+                                  "spin(150000)\n"
+                                  "local w = ui.Window{}\n"
+                                  "_G.ticks = 0\n"
+                                  "ui.SetTimer(1, function(id)\n"
+                                  "  spin(150000)\n"
+                                  "  _G.ticks = _G.ticks + 1\n"
+                                  "  if _G.ticks == 4 then ui.KillTimer(id); w:EndModal(1) end\n"
+                                  "end, true)\n"
+                                  "_G.modal = w:ShowModal()\n"
+                                  "spin(150000)\n"
+                                  "_G.done = true\n");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Number("ticks"), 4);
+    EXPECT_TRUE(s_errors.empty()) << Narrow(s_errors.empty() ? u"" : s_errors[0].error);
+    lua_getglobal(m_state, "done");
+    EXPECT_TRUE(lua_toboolean(m_state, -1));
+    lua_pop(m_state, 1);
+}
+
 TEST_F(KitWidgetTest, ControlsCarryUtf8TextsAndEventsToScripts)
 {
     ASSERT_EQ(RunPackage("Controls",
