@@ -217,4 +217,12 @@ TEST_F(ParvioTest, AfterAnActiveCloseEverySenderFails)
     ExpectSendsRefused(client, SendCases());
 }
 
+// The server closed the link: nothing is sent on it, and nothing breaks for trying.
+TEST_F(ParvioTest, AfterAPassiveCloseEverySenderFails)
+{
+    hall.Latest()->Drop();
+    ASSERT_EQ(sink.log.WaitFor("OnGameServerClosed"), "OnGameServerClosed(false,false)");
+    ExpectSendsRefused(client, SendCases());
+}
+
 }  // namespace

@@ -239,6 +239,24 @@ TEST_F(ShellClientTest, OtherMessagesAreRelayedByteForByteToBothServers)
     EXPECT_EQ(matchHall.Latest()->CountOf(18070), 0);  // 18070 goes to the game server only
 }
 
+// The room's server link went down while its game client stays: a relay reaches the match server
+// only, and the game client's link goes on being served.
+TEST_F(ShellClientTest, RelayWhileTheRoomsServerLinkIsDown)
+{
+    Bind(roomClient, kRoom);
+    room.GetShell()->SetMatchClient(&match);
+    gameHall.Latest()->Drop();
+    ASSERT_FALSE(gameSink.log.WaitFor("OnGameServerClosed").empty());
+    const std::vector<uint8_t> data = wire::Blob(kRoom, {1, 2, 3});
+    ASSERT_TRUE(roomClient.Send(18002, data, 1, 2, 3, 4));
+    Frame toMatch;
+    ASSERT_TRUE(matchHall.WaitFor(18002, kWaitMs, &toMatch));
+    EXPECT_EQ(toMatch.body, data);
+    ASSERT_TRUE(roomClient.Send(20004, Ints({1})));
+    EXPECT_EQ(owner.log.WaitFor("OnShellExit"), "OnShellExit(1)");
+    EXPECT_EQ(gameHall.Latest()->CountOf(18002), 0);
+}
+
 TEST_F(ShellClientTest, ServerMessagesReachTheGameClient)
 {
     Bind(roomClient, kRoom);
