@@ -133,6 +133,7 @@ TEST_F(IndirServerTest, FloodOfKeyRequestsClosesTheConnection)
     }
     ASSERT_TRUE(link->SendRaw(flood.data(), flood.size()));
     ASSERT_TRUE(callback->WaitCloses(1, kWaitMs));
+    EXPECT_TRUE(callback->Closes()[0].active);  // this side ended it
     EXPECT_TRUE(link->WaitClosed(kWaitMs));
     EXPECT_LE(callback->Connects(), 10);  // the first handshake and a few more at most
 }
