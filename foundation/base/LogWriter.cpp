@@ -131,12 +131,14 @@ bool CLogWriter::WaitIdle(uint32_t ms)
     }
 }
 
-LogRecord* CLogWriter::TakeBatch(size_t* count)
+LogRecord* CLogWriter::TakeBatch(size_t* count, bool goIdle)
 {
     std::lock_guard<std::mutex> lock(m_queueLock);
     const int full = m_filling;
     *count = m_counts[full];
     if (*count == 0) {
+        if (!goIdle)
+            return nullptr;
         // Reset under the lock: a caller that queues after this sees the writer idle and wakes it.
         m_wake.Reset();
         m_writerIdle = true;
@@ -150,16 +152,25 @@ LogRecord* CLogWriter::TakeBatch(size_t* count)
 
 void CLogWriter::Run()
 {
+    bool busy = false;  // the last round wrote something
     while (IsRunning()) {
         size_t count = 0;
-        const LogRecord* batch = TakeBatch(&count);
+        const LogRecord* batch = TakeBatch(&count, !busy);
         if (!batch) {
+            if (busy) {
+                // Lines came a moment ago: more are likely. A short nap lets them gather into one
+                // batch without each caller paying for a wake-up.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                busy = false;
+                continue;
+            }
             // Idle until a line arrives; the time-out only bounds how late a stop is seen.
             m_wake.Wait(200);
             continue;
         }
         WriteBatch(batch, count);
         m_writing.store(false);
+        busy = true;
     }
 }
 
@@ -167,8 +178,18 @@ void CLogWriter::WriteBatch(const LogRecord* records, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         WriteRecord(records[i].level, records[i].text);
-    if (m_toFile && m_file)
+    FlushBatch();
+}
+
+void CLogWriter::FlushBatch()
+{
+    if (m_batch.empty())
+        return;
+    if (m_file) {
+        std::fwrite(m_batch.data(), 1, m_batch.size(), m_file);
         std::fflush(m_file);
+    }
+    m_batch.clear();
 }
 
 const std::string& CLogWriter::TimeText(int64_t unixSeconds)
@@ -200,6 +221,7 @@ bool CLogWriter::OpenDayFile(int year, int month, int day, bool monthChanged)
     if (m_file && m_fileDay == day && !monthChanged)
         return true;
     if (m_file) {
+        FlushBatch();  // the lines gathered so far belong to the file being closed
         std::fclose(m_file);
         m_file = nullptr;
     }
@@ -236,14 +258,12 @@ void CLogWriter::WriteRecord(int level, const char* text)
     }
     if (!m_folderReady || !OpenDayFile(today.year, today.month, today.day, monthChanged))
         return;
-    // One buffer for every line: no allocation once it has grown to the longest line.
-    m_line.assign(time).append(kLevelTags[level]).append(text);
-    m_line.push_back('\n');
-    std::fwrite(m_line.data(), 1, m_line.size(), m_file);
-    if (m_sink) {
-        m_line.pop_back();
-        m_sink->OnLogLine(m_line.c_str());
-    }
+    // The batch's lines gather in one buffer written at once (FlushBatch).
+    const size_t start = m_batch.size();
+    m_batch.append(time).append(kLevelTags[level]).append(text);
+    if (m_sink)
+        m_sink->OnLogLine(m_batch.c_str() + start);
+    m_batch.push_back('\n');
 }
 
 CLogWriter& TheLogWriter()

@@ -43,8 +43,11 @@ protected:
 
 private:
     // Takes the filled half (its size to *count); null when nothing waits.
-    LogRecord* TakeBatch(size_t* count);
+    // goIdle: when nothing waits, mark the writer idle so that the next caller wakes it.
+    LogRecord* TakeBatch(size_t* count, bool goIdle);
     void WriteBatch(const LogRecord* records, size_t count);
+    // Writes the gathered lines to the open file and flushes it.
+    void FlushBatch();
     void WriteRecord(int level, const char* text);
     const std::string& TimeText(int64_t unixSeconds);
     void MakeMonthFolder();
@@ -73,7 +76,7 @@ private:
     std::string m_timeText;
     int64_t m_dateSeconds = -1;  // the second m_today (local year, month, day) was taken at
     int m_today[3] = {0, 0, 0};
-    std::string m_line;  // the line being written
+    std::string m_batch;  // lines gathered for one write
 };
 
 // The global logger behind LogInit, Log, LogFormat and LogClose.
