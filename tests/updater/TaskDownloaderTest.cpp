@@ -103,6 +103,18 @@ TEST_F(DownloadTest, ServerAddressesWithAPathGetASlashBeforeTheNetPath)
     EXPECT_EQ(m_byOrder[0]->RequestCount(std::string("/mirror/") + kNet + "sub/two.txt.zip"), 1);
 }
 
+TEST_F(DownloadTest, NamesOutsideAsciiTravelPercentEncodedAsTheirGbkBytes)
+{
+    AddServers(1);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload | CUpdateTask::kInstall);
+    ModuleFile file{"图片\\", "中文 1.bmp", "picture"};
+    Serve(*m_byOrder[0], {file});
+    m_byOrder[0]->AddFile(std::string("/") + kNet + "%cd%bc%c6%ac/%d6%d0%ce%c4%201.bmp.zip", file.OwnZip());
+    auto states = RunTask(task);
+    EXPECT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
+    EXPECT_EQ(m_folder.ReadFile(AnsiToUtf8("game/Vava/图片/中文 1.bmp")), "picture");
+}
+
 TEST_F(DownloadTest, AZipThatIsNotTheOneTheListNamesFailsOver)
 {
     std::string ownZip = kFiles[0].OwnZip();
