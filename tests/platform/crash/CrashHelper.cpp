@@ -1,5 +1,5 @@
 // Installs the crash reporter with a log file attached, starts an idle thread, then faults.
-// Usage: crash_helper <report folder> <log file> segv|abort
+// Usage: crash_helper <report folder> <log file> segv|abort [file that stalls the report]
 #include "platform/crash/CrashReporter.h"
 
 #include <pthread.h>
@@ -34,7 +34,7 @@ __attribute__((noinline)) void CrashInHelperFunction(const char* mode)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
     {
         std::ofstream log(argv[2]);
@@ -47,7 +47,8 @@ int main(int argc, char** argv)
     info.subject = "test report";
     info.reportFolder = argv[1];
     if (CrashInstall(info) != 0 || CrashAddFile(argv[2], "Log File") != 0 ||
-        CrashAddFile("/nonexistent/stringtable.dat", "StringTable File") != 0)
+        CrashAddFile("/nonexistent/stringtable.dat", "StringTable File") != 0 ||
+        (argc == 5 && CrashAddFile(argv[4], "Stall") != 0))
         return 3;
     std::thread idle(WaitInIdleWorker);
     pthread_setname_np(idle.native_handle(), "idleworker");

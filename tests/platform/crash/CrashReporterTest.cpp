@@ -7,6 +7,7 @@
 #include <sstream>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -33,11 +34,14 @@ protected:
     void TearDown() override { fs::remove_all(m_root); }
 
     // Runs the helper and returns its wait status.
-    int RunHelper(const char* mode)
+    int RunHelper(const char* mode, std::string stall = "")
     {
         std::string folder = (m_root / "crash").string(), log = (m_root / "lobby_test.log").string();
         std::vector<char*> argv = {const_cast<char*>(CRASH_HELPER), folder.data(), log.data(),
-                                   const_cast<char*>(mode), nullptr};
+                                   const_cast<char*>(mode)};
+        if (!stall.empty())
+            argv.push_back(stall.data());
+        argv.push_back(nullptr);
         pid_t child = 0;
         if (posix_spawn(&child, CRASH_HELPER, nullptr, nullptr, argv.data(), environ) != 0)
             return -1;
@@ -94,6 +98,18 @@ TEST_F(CrashReporterTest, AbortIsReportedWithItsOwnStatus)
     std::string trace = ReadAll(ReportFolder() / "backtrace.txt");
     EXPECT_NE(trace.find("(faulted: SIGABRT)"), std::string::npos) << trace;
     EXPECT_NE(trace.find("CrashInHelperFunction"), std::string::npos) << trace;
+}
+
+TEST_F(CrashReporterTest, AReportThatStallsEndsWithTheSignalAfterItsTimeLimit)
+{
+    // Opening a pipe without a writer never returns: copying this attachment stalls the report.
+    std::string fifo = (m_root / "stall.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int status = RunHelper("segv", fifo);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::string trace = ReadAll(ReportFolder() / "backtrace.txt");
+    EXPECT_NE(trace.find("CrashInHelperFunction"), std::string::npos) << "written before the stall";
 }
 
 } // namespace
