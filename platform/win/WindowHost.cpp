@@ -413,8 +413,11 @@ void CWindowHost::ShowHost(bool show)
                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
                       static_cast<UINT>(show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)};
     Dispatch(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
-    if (m_hWnd && (pos.flags & (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)))
+    if (m_hWnd && (pos.flags & (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW))) {
+        if (show)
+            PrepareLayeredShow();
         setVisible(show);
+    }
 }
 
 void CWindowHost::resizeEvent(QResizeEvent*)
@@ -492,10 +495,15 @@ void CWindowHost::paintEvent(QPaintEvent*)
         CBufferDC dc(&m_buffer);
         Dispatch(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
     }
-    Dispatch(WM_PAINT, 0, 0);
+    if (m_layeredImage.isNull())
+        Dispatch(WM_PAINT, 0, 0);
     if (!m_hWnd)
         return;
     QPainter painter(this);
+    if (IsLayered()) {
+        PaintLayered(painter);
+        return;
+    }
     PaintNonClient(painter);
     painter.drawImage(m_client.topLeft(), m_buffer);
 }
@@ -769,6 +777,43 @@ void CWindowHost::SetDisabled(bool disabled)
     for (QObject* child : children())
         if (auto* owned = dynamic_cast<CWindowHost*>(child); owned && owned->isWindow())
             owned->setEnabled(!owned->m_disabled);
+}
+
+QWidget* CWindowHost::EnabledPopup() const
+{
+    const QObjectList kids = children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        if (!(*it)->isWidgetType())
+            continue;
+        auto* widget = static_cast<QWidget*>(*it);
+        if (!widget->isWindow() || widget->isHidden())
+            continue;
+        if (auto* owned = dynamic_cast<CWindowHost*>(widget); owned && owned->m_disabled) {
+            // A disabled owned window passes on to its own modal window.
+            if (QWidget* deeper = owned->EnabledPopup())
+                return deeper;
+            continue;
+        }
+        if (widget->isEnabled())
+            return widget;
+    }
+    return nullptr;
+}
+
+bool CWindowHost::event(QEvent* event)
+{
+    // A disabled owner asked for input (a click, an activation by the window manager) brings
+    // its modal window forward instead, as Windows does.
+    const QEvent::Type type = event->type();
+    if (m_disabled && isWindow() && QGuiApplication::platformName() != QLatin1String("offscreen") &&
+        (type == QEvent::MouseButtonPress || type == QEvent::WindowActivate))
+        if (QWidget* popup = EnabledPopup()) {
+            popup->raise();
+            popup->activateWindow();
+            if (type == QEvent::MouseButtonPress)
+                return true;
+        }
+    return QWidget::event(event);
 }
 
 void CWindowHost::SetCaptured(bool captured)

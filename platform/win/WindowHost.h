@@ -49,6 +49,9 @@ public:
     // Enables or disables the window. Qt would pass the state on to owned windows too;
     // as on Windows they keep their own.
     void SetDisabled(bool disabled);
+    // The window that takes input for this disabled owner: its visible, enabled owned window
+    // (a modal dialog or message box), the most recent first; null when none.
+    QWidget* EnabledPopup() const;
     // A message taken from the posted queue: PreTranslateMessage first, then the window.
     void DeliverPosted(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -68,6 +71,17 @@ public:
     QImage& Buffer();
     // Where the window sits in its parent's client area (the screen for a top-level window).
     QRect PlaceInParent() const;
+
+    // Layered windows (LayeredWindow.cpp). The colour key makes the key colour's pixels fully
+    // transparent and lets clicks through them (a shape mask on the display); whole-window alpha
+    // uses the window manager's opacity where a compositor runs, and otherwise the layer blends
+    // the window over a copy of the screen beneath, taken when the window is shown.
+    void SetLayered(COLORREF key, BYTE alpha, DWORD flags);
+    // The per-pixel form: the window shows the premultiplied image, blended over the screen.
+    void SetLayeredImage(const QImage& image, BYTE alpha, bool useKey, COLORREF key);
+    bool IsLayered() const { return m_layeredFlags != 0 || !m_layeredImage.isNull(); }
+    // Called before the window shows: takes the screen beneath when the layer blends.
+    void PrepareLayeredShow();
     HWND m_hWnd = nullptr;
     CWnd* m_wnd = nullptr;                 // the object whose WindowProc gets the messages
     std::vector<CWnd*> m_attached;         // every object attached to the handle
@@ -87,8 +101,15 @@ public:
     uint64_t m_order = 0;                  // creation order: the dialog manager's tab order
     QRect m_client;                        // the client area in the widget's coordinates
     std::unique_ptr<CStandardScrollBar> m_bars[2];  // SB_HORZ, SB_VERT
+    DWORD m_layeredFlags = 0;              // LWA_COLORKEY, LWA_ALPHA
+    COLORREF m_layeredKey = 0;
+    BYTE m_layeredAlpha = 255;
+    QImage m_layeredImage;                 // UpdateLayeredWindow's picture, premultiplied
+    QImage m_backdrop;                     // the screen beneath, when the layer blends
+    QRegion m_keyShape;                    // the shape last given for the colour key
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -117,6 +138,10 @@ private:
     void OnHoverTimeout();
     void ReportGeometry();
     void PaintNonClient(QPainter& painter);
+    // Paints a layered window: the backdrop, then the window blended over it; applies the shape.
+    void PaintLayered(QPainter& painter);
+    bool BlendsItself() const;
+    void ApplyKeyShape(const QImage& shown);
 
     std::map<int, uintptr_t> m_timerIds;   // Qt timer id -> window timer id
     DWORD m_trackFlags = 0;

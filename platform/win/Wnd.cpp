@@ -797,14 +797,12 @@ CFont* CWnd::GetFont() const
     return CFont::FromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
 }
 
-BOOL CWnd::SetLayeredWindowAttributes(COLORREF, BYTE alpha, DWORD flags)
+BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags)
 {
     CWindowHost* host = Host();
     if (!host)
         return FALSE;
-    // Only the alpha form exists here; a colour key has no counterpart in Qt.
-    if ((flags & LWA_ALPHA) && host->isWindow())
-        host->setWindowOpacity(alpha / 255.0);
+    host->SetLayered(key, alpha, flags);
     return TRUE;
 }
 

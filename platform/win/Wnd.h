@@ -13,6 +13,7 @@
 #include <source_location>
 #include <string>
 
+class CDC;
 class CFont;
 class CRgn;
 class CWindowHost;
@@ -186,6 +187,12 @@ private:
 };
 
 BOOL DestroyWindow(HWND hwnd);
+// A WS_EX_LAYERED top-level window shows the source DC's picture from srcPoint (its size the
+// window's): ULW_ALPHA with AC_SRC_ALPHA takes the picture's premultiplied alpha per pixel and
+// SourceConstantAlpha over all; ULW_COLORKEY makes the key colour transparent. dstPoint and size,
+// when given, move the window. The window gets no WM_PAINT while it shows a picture.
+BOOL UpdateLayeredWindow(HWND hwnd, CDC* dstDC, POINT* dstPoint, SIZE* size, CDC* srcDC,
+                         POINT* srcPoint, COLORREF key, BLENDFUNCTION* blend, DWORD flags);
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 // Whether a key is down: the sign bit for VK_SHIFT, VK_CONTROL, VK_MENU (as of the input being
 // handled) and the mouse buttons.

@@ -1,7 +1,53 @@
 // The window layer on a real X display with a window manager (run through hall_xtest).
 #include "tests/support/XTestDisplay.h"
 
+#include "platform/win/Bitmap.h"
+#include "platform/win/DC.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/DialogTemplate.h"
+#include "platform/win/PaintDC.h"
 #include "platform/win/Rect.h"
+
+#include <QDir>
+#include <QTimer>
+
+namespace {
+// A top-level window filled with one colour (left part) and another (right part).
+class CColourWnd : public CRecorderWnd {
+public:
+    CColourWnd(COLORREF left, COLORREF right, int split) : m_left(left), m_right(right), m_split(split)
+    {
+        handler = [this](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_PAINT)
+                return std::nullopt;
+            CPaintDC dc(this);
+            CRect client;
+            GetClientRect(&client);
+            dc.FillSolidRect(0, 0, m_split, client.Height(), m_left);
+            dc.FillSolidRect(m_split, 0, client.Width() - m_split, client.Height(), m_right);
+            return 0;
+        };
+    }
+
+private:
+    COLORREF m_left, m_right;
+    int m_split;
+};
+
+bool Near(QRgb a, QRgb b, int tolerance = 6)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString ShotFolder()
+{
+    // Test programs live in build/tests; screenshots go to build/shots.
+    const QString folder = QCoreApplication::applicationDirPath() + "/../shots/win";
+    QDir().mkpath(folder);
+    return QDir(folder).absolutePath();
+}
+}  // namespace
 
 TEST_F(WinTest, RunsOnAPrivateXDisplayWithAWindowManager)
 {
@@ -14,4 +60,115 @@ TEST_F(WinTest, RunsOnAPrivateXDisplayWithAWindowManager)
     xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
     ASSERT_TRUE(xprop.waitForFinished(10000));
     EXPECT_TRUE(xprop.readAllStandardOutput().contains("window id"));
+}
+
+TEST_F(WinTest, ModalDialogStaysAboveItsOwnerWhenTheOwnerIsClicked)
+{
+    ASSERT_TRUE(OnXDisplay());
+    CColourWnd owner(RGB(200, 0, 0), RGB(200, 0, 0), 0);
+    ASSERT_TRUE(owner.CreateTop(CRect(100, 100, 600, 500), WS_VISIBLE));
+    AfxSetMainWnd(&owner);
+    ASSERT_TRUE(WaitExposed(owner.GetWidget()));
+    RegisterDialogTemplate(990, DialogTemplate{200, 150, WS_POPUP, "modal"});
+    CDialog dialog(990, &owner);
+    QRgb centre = 0, afterClick = 0;
+    bool ownerGotClick = true;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitExposed(dialog.GetWidget()));
+        PumpFor(300);
+        centre = ScreenPixel(350, 300);
+        // A click on the disabled owner: it must not cover its modal dialog.
+        owner.log.clear();
+        EXPECT_TRUE(XClickAt(120, 120));
+        PumpFor(500);
+        afterClick = ScreenPixel(350, 300);
+        ownerGotClick = owner.Count(WM_LBUTTONDOWN) > 0;
+        EXPECT_TRUE(dialog.GetWidget()->isActiveWindow());
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    AfxSetMainWnd(nullptr);
+    const QRgb face = qRgb(236, 233, 216);
+    EXPECT_TRUE(Near(centre, face)) << std::hex << centre;
+    EXPECT_TRUE(Near(afterClick, face)) << std::hex << afterClick;
+    EXPECT_FALSE(ownerGotClick);
+}
+
+TEST_F(WinTest, ColourKeyedWindowShowsAndPassesClicksThroughItsKeyColour)
+{
+    ASSERT_TRUE(OnXDisplay());
+    CColourWnd below(RGB(0, 0, 200), RGB(0, 0, 200), 0);
+    ASSERT_TRUE(below.CreateTop(CRect(100, 100, 500, 400), WS_VISIBLE));
+    ASSERT_TRUE(WaitExposed(below.GetWidget()));
+    // Left half the key colour (magenta), right half green.
+    CColourWnd keyed(RGB(255, 0, 255), RGB(0, 160, 0), 100);
+    ASSERT_TRUE(keyed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "", WS_POPUP, CRect(150, 150, 350, 350),
+                               nullptr, 0));
+    keyed.SetLayeredWindowAttributes(RGB(255, 0, 255), 0, LWA_COLORKEY);
+    keyed.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(WaitExposed(keyed.GetWidget()));
+    PumpFor(500);
+    EXPECT_TRUE(Near(ScreenPixel(200, 250), qRgb(0, 0, 200))) << std::hex << ScreenPixel(200, 250);
+    EXPECT_TRUE(Near(ScreenPixel(300, 250), qRgb(0, 160, 0))) << std::hex << ScreenPixel(300, 250);
+    ASSERT_TRUE(XClickAt(200, 250));
+    EXPECT_EQ(below.Count(WM_LBUTTONDOWN), 1u);
+    EXPECT_EQ(keyed.Count(WM_LBUTTONDOWN), 0u);
+    ASSERT_TRUE(XClickAt(300, 250));
+    EXPECT_EQ(keyed.Count(WM_LBUTTONDOWN), 1u);
+    EXPECT_EQ(below.Count(WM_LBUTTONDOWN), 1u);
+}
+
+TEST_F(WinTest, TranslucentPopupBlendsOverTheWindowBelow)
+{
+    ASSERT_TRUE(OnXDisplay());
+    CColourWnd below(RGB(0, 0, 255), RGB(255, 255, 0), 200);
+    ASSERT_TRUE(below.CreateTop(CRect(100, 100, 500, 400), WS_VISIBLE));
+    ASSERT_TRUE(WaitExposed(below.GetWidget()));
+    PumpFor(200);
+    // Whole-window alpha 200 over blue and yellow.
+    CColourWnd popup(RGB(255, 255, 255), RGB(255, 255, 255), 0);
+    ASSERT_TRUE(popup.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, "", WS_POPUP,
+                               CRect(150, 150, 450, 300), nullptr, 0));
+    popup.SetLayeredWindowAttributes(0, 200, LWA_ALPHA);
+    popup.ShowWindow(SW_SHOWNA);
+    ASSERT_TRUE(WaitExposed(popup.GetWidget()));
+    // Per-pixel alpha: a picture half opaque red, half transparent, over the yellow.
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(nullptr, 100, 60);
+    CBitmap* old = memory.SelectObject(&picture);
+    QImage* pixels = memory.GetImage();
+    pixels->reinterpretAsFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+            pixels->setPixel(x, y, x < 50 ? qRgba(128, 0, 0, 128) : qRgba(0, 0, 0, 0));  // premultiplied
+    CRecorderWnd perPixel;
+    ASSERT_TRUE(perPixel.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, "", WS_POPUP,
+                                  CRect(300, 320, 400, 380), nullptr, 0));
+    POINT origin{0, 0};
+    SIZE size{100, 60};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(UpdateLayeredWindow(perPixel.m_hWnd, nullptr, nullptr, &size, &memory, &origin, 0, &blend, ULW_ALPHA));
+    memory.SelectObject(old);
+    perPixel.ShowWindow(SW_SHOWNA);
+    ASSERT_TRUE(WaitExposed(perPixel.GetWidget()));
+    PumpFor(500);
+
+    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 50, 50, 500, 400).toImage();
+    const QString path = ShotFolder() + "/translucent-popup.png";
+    EXPECT_TRUE(shot.save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+    // White at 200/255 over blue and over yellow.
+    auto over = [](QRgb back, QRgb front, double a) {
+        return qRgb(int(qRed(front) * a + qRed(back) * (1 - a)), int(qGreen(front) * a + qGreen(back) * (1 - a)),
+                    int(qBlue(front) * a + qBlue(back) * (1 - a)));
+    };
+    EXPECT_TRUE(Near(ScreenPixel(200, 200), over(qRgb(0, 0, 255), qRgb(255, 255, 255), 200 / 255.0), 10))
+        << std::hex << ScreenPixel(200, 200);
+    EXPECT_TRUE(Near(ScreenPixel(400, 200), over(qRgb(255, 255, 0), qRgb(255, 255, 255), 200 / 255.0), 10))
+        << std::hex << ScreenPixel(400, 200);
+    // Half-transparent red over yellow; the transparent half shows the yellow.
+    EXPECT_TRUE(Near(ScreenPixel(320, 350), qRgb(255, 127, 0), 10)) << std::hex << ScreenPixel(320, 350);
+    EXPECT_TRUE(Near(ScreenPixel(380, 350), qRgb(255, 255, 0))) << std::hex << ScreenPixel(380, 350);
 }
