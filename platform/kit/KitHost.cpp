@@ -80,53 +80,40 @@ bool IsRegularFile(const std::string& path)
 
 }  // namespace
 
-namespace {
-
-// True when sixteen bytes from p lie in p's page: reading them cannot fault, whatever they are.
-bool InPage(const void* p)
-{
-    return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16;
-}
-
-}  // namespace
-
 __attribute__((no_sanitize_address)) bool SameWideText(const char16_t* text, const std::u16string& known)
 {
     // The bytes of units 0 to n are compared, n being known's terminating zero: a shorter text
-    // differs at its zero, a longer one at n. Sixteen bytes are read at a time, past the ends too
-    // but never past a page (which the address sanitizer cannot know); bytes past the end do not
-    // count.
+    // differs at its zero, a longer one at n. Sixteen bytes are read at a time, past both ends:
+    // known has room for it (see KeepLastPath), and the text is read so only when the blocks
+    // stay in its page, where reading cannot fault (the address sanitizer cannot know that).
+    // Bytes past the end do not count.
+    const size_t n = known.size();
+    const size_t total = (n + 1) * sizeof(char16_t);
+    const size_t blocks = (total + 15) / 16;
     const char* a = reinterpret_cast<const char*>(text);
     const char* b = reinterpret_cast<const char*>(known.c_str());
-    const size_t total = (known.size() + 1) * sizeof(char16_t);
-    for (size_t offset = 0; offset < total; offset += 16) {
-        const size_t left = total - offset;
-        // Known's own bytes are all there; past its end only in the last block.
-        if (InPage(a + offset) && (left >= 16 || InPage(b + offset))) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + offset));
-            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + offset));
-            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-            const unsigned wanted = left >= 16 ? 0xFFFFu : (1u << left) - 1;
-            if ((equal & wanted) != wanted)
+    if ((reinterpret_cast<uintptr_t>(a) & 4095) + blocks * 16 > 4096) {
+        for (size_t i = 0; i <= n; ++i)
+            if (text[i] != known.c_str()[i])
                 return false;
-        } else {
-            // Near a page's end: unit by unit, stopping at the first difference.
-            const size_t units = (left >= 16 ? 16 : left) / sizeof(char16_t);
-            for (size_t k = 0; k < units; ++k)
-                if (text[offset / 2 + k] != known.c_str()[offset / 2 + k])
-                    return false;
-        }
+        return true;
+    }
+    for (size_t k = 0; k < blocks; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k * 16));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k * 16));
+        const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        const size_t left = total - k * 16;
+        const unsigned wanted = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+        if ((equal & wanted) != wanted)
+            return false;
     }
     return true;
 }
 
-
-CKitHost* CKitHost::ForState(lua_State* state)
+CKitHost* CKitHost::ForCoroutine(lua_State* state)
 {
     if (!s_host || !state)
         return nullptr;
-    if (state == s_host->m_state)
-        return s_host;
     // Coroutines share the main state's registry and globals.
     return lua_topointer(state, LUA_GLOBALSINDEX) == lua_topointer(s_host->m_state, LUA_GLOBALSINDEX) ? s_host
                                                                                                       : nullptr;
@@ -233,18 +220,6 @@ CKitHost::FileResult CKitHost::RunFile(const std::string& path, int* environment
     return FileResult::Ran;
 }
 
-KitChunk* CKitHost::LastChunk(const char16_t* path, const char* function) const
-{
-    if (!m_lastChunk)
-        return nullptr;
-    // Function names are short: a plain loop beats a library call here.
-    const char* last = m_lastFunction.c_str();
-    size_t i = 0;
-    for (; last[i] && last[i] == function[i]; ++i) {
-    }
-    return last[i] == function[i] && SameWideText(path, m_lastPath) ? m_lastChunk : nullptr;
-}
-
 int CKitHost::CreateChunk(std::u16string_view path, const char* function, KitChunk** chunk)
 {
     auto file = m_givenFiles.find(path);
@@ -279,20 +254,12 @@ int CKitHost::CreateChunk(std::u16string_view path, const char* function, KitChu
         lua_pop(m_state, 1);
         existing = file->second.chunks.emplace(function, std::move(made)).first;
     }
+    // Room for SameWideText to read whole sixteen-byte blocks.
+    m_lastPath.reserve(path.size() + 8);
     m_lastPath.assign(path);
     m_lastFunction = function;
     m_lastChunk = existing->second.get();
     *chunk = m_lastChunk;
-    return 0;
-}
-
-int CKitHost::PrepareChunk(KitChunk* chunk)
-{
-    if (chunk->environment == LUA_NOREF) {
-        SetLastError(chunk->failure);
-        return 2;
-    }
-    lua_rawgeti(m_state, LUA_REGISTRYINDEX, chunk->function);
     return 0;
 }
 

@@ -33,7 +33,7 @@ struct KitChunk {
     bool owned = false;           // the caller's: deleted by XLLRT_ReleaseChunk
 };
 
-// True when the zero-ended text equals known.
+// True when the zero-ended text equals known, whose buffer has room for 8 units past its end.
 bool SameWideText(const char16_t* text, const std::u16string& known);
 
 class CKitHost {
@@ -41,7 +41,10 @@ public:
     // The host, or null before XLUE_InitLoader and after XLUE_UninitLuaHost.
     static CKitHost* Instance() { return s_host; }
     // The host of a state: null unless it is the kit's state (or one of its coroutines).
-    static CKitHost* ForState(lua_State* state);
+    static CKitHost* ForState(lua_State* state)
+    {
+        return s_host && state == s_host->m_state ? s_host : ForCoroutine(state);
+    }
     static void Create();
     static void Destroy();
 
@@ -61,9 +64,27 @@ public:
     // by name once found, so later chunks of them are found without touching the disk.
     int CreateChunk(std::u16string_view path, const char* function, KitChunk** chunk);
     // The chunk made last when it is the one asked for again (a program repeating its call).
-    KitChunk* LastChunk(const char16_t* path, const char* function) const;
+    KitChunk* LastChunk(const char16_t* path, const char* function) const
+    {
+        if (!m_lastChunk)
+            return nullptr;
+        // Function names are short: a plain loop beats a library call here.
+        const char* last = m_lastFunction.c_str();
+        size_t i = 0;
+        while (last[i] && last[i] == function[i])
+            ++i;
+        return last[i] == function[i] && SameWideText(path, m_lastPath) ? m_lastChunk : nullptr;
+    }
     // Pushes the function the chunk found: 0; non-zero with the last error set for a failed file.
-    int PrepareChunk(KitChunk* chunk);
+    int PrepareChunk(KitChunk* chunk)
+    {
+        if (chunk->environment == LUA_NOREF) {
+            SetLastError(chunk->failure);
+            return 2;
+        }
+        lua_rawgeti(m_state, LUA_REGISTRYINDEX, chunk->function);
+        return 0;
+    }
 
     // lua_pcall on the state (the kit's or a coroutine of it) with the traceback handler;
     // non-zero sets the last error and leaves nothing.
@@ -91,6 +112,8 @@ public:
 
 private:
     static inline CKitHost* s_host = nullptr;
+
+    static CKitHost* ForCoroutine(lua_State* state);
 
     CKitHost();
     ~CKitHost();
