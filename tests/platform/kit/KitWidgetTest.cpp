@@ -340,7 +340,8 @@ TEST_F(KitWidgetTest, ShutDownClosesWindowsAndTimersAndReleasesTheirFunctions)
 TEST_F(KitWidgetTest, ModalWindowUnderTheSkinIsShot)
 {
     const char* programDir = std::getenv("HALL_PROGRAM_DIR");
-    const std::string shots = std::string(programDir ? programDir : ".") + "/../shots/kit/";
+    // Beside the program folder in the build folder; the working folder when run by hand.
+    const std::string shots = programDir ? std::string(programDir) + "/../shots/kit/" : std::string("shots/kit/");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(shots)));
     // Taken while the modal loop runs, as the screen shows the window.
     bool saved = false;
