@@ -1,7 +1,9 @@
 // The "Quarn.UserRecord" script object: the saved logins, as the UI packages' scripts call it.
 #include "UserRecordObject.h"
 
+#include "lobby/script/ScriptArgs.h"
 #include "lobby/script/ScriptObject.h"
+#include "lobby/userrecord/UserRecordStore.h"
 
 namespace {
 
@@ -30,43 +32,54 @@ void RegisterUserRecordObject(XL_LRT_ENV_HANDLE env)
     RegisterScriptObject(env, &CUserRecordObject::GetObject, "Quarn.UserRecord", "Quarn.UserRecord.class", kMethods);
 }
 
-// Not wired to the saved logins yet: each method reads nothing and returns no result.
-int CUserRecordObject::Load(lua_State*)
+// Each method works on the process's saved logins; texts from scripts are UTF-8 and become GBK.
+int CUserRecordObject::Load(lua_State* state)
 {
+    CUserRecordStore::GetInstance().Load(ScriptArgInt(state, 2));
     return 0;
 }
 
-int CUserRecordObject::GetUserCount(lua_State*)
+int CUserRecordObject::GetUserCount(lua_State* state)
 {
+    lua_pushinteger(state, CUserRecordStore::GetInstance().GetUserCount());
+    return 1;
+}
+
+// The id goes back as UTF-8, the form GetPwdByUserID takes, so a non-ASCII id is found again.
+int CUserRecordObject::GetUserID(lua_State* state)
+{
+    PushAnsiAsUtf8(state, CUserRecordStore::GetInstance().GetUserID(ScriptArgInt(state, 2)));
+    return 1;
+}
+
+int CUserRecordObject::GetPwdByUserID(lua_State* state)
+{
+    std::string credential = CUserRecordStore::GetInstance().GetPwdByUserID(ScriptArgAnsi(state, 2));
+    lua_pushlstring(state, credential.data(), credential.size());
+    return 1;
+}
+
+int CUserRecordObject::ClearUserInfo(lua_State* state)
+{
+    CUserRecordStore::GetInstance().ClearUserInfo(ScriptArgInt(state, 2));
     return 0;
 }
 
-int CUserRecordObject::GetUserID(lua_State*)
+int CUserRecordObject::SaveLoginInfo(lua_State* state)
 {
+    CUserRecordStore::GetInstance().SaveLoginInfo(ScriptArgInt(state, 2), ScriptArgAnsi(state, 3),
+                                                  ScriptArgAnsi(state, 4), ScriptArgInt(state, 5));
     return 0;
 }
 
-int CUserRecordObject::GetPwdByUserID(lua_State*)
-{
-    return 0;
-}
-
-int CUserRecordObject::ClearUserInfo(lua_State*)
-{
-    return 0;
-}
-
-int CUserRecordObject::SaveLoginInfo(lua_State*)
-{
-    return 0;
-}
-
+// Touches no saved login; not wired yet: no result.
 int CUserRecordObject::ChangePwdToMD5(lua_State*)
 {
     return 0;
 }
 
-int CUserRecordObject::GetNetworkType(lua_State*)
+int CUserRecordObject::GetNetworkType(lua_State* state)
 {
-    return 0;
+    lua_pushnumber(state, CUserRecordStore::GetInstance().GetNetworkType());
+    return 1;
 }
