@@ -355,6 +355,7 @@ bool CTaskDownloader::DownloadPackages()
             m_task.Notify(TASK_DOWNLOAD_TOTAL, entry.name, 0, entry.zipSize, entry.zipSize, 0, m_totalBytes);
         if (!DownloadFile(remote, local, &entry))
             return false;
+        MarkVerified(entry);
         m_doneBytes += entry.zipSize;
         m_task.Notify(TASK_DOWNLOAD_TOTAL, entry.name, 0, entry.zipSize, entry.zipSize, m_doneBytes, m_totalBytes);
     }
@@ -377,12 +378,24 @@ void CTaskDownloader::ResolvePackages(std::vector<UpdateFileEntry>& updateList)
             packageEntry.wanted = true;
             packageEntry.isPackage = true;
             packageEntry.present = IsZipCurrent(packageEntry);
+            if (packageEntry.present)
+                MarkVerified(packageEntry);
             queued.push_back(std::move(packageEntry));
         }
         if (entry.wanted && !entry.inPackage)
             entry.present = IsZipCurrent(entry);
     }
     updateList.insert(updateList.end(), queued.begin(), queued.end());
+}
+
+void CTaskDownloader::MarkVerified(const UpdateFileEntry& packageEntry)
+{
+    if (!packageEntry.isPackage || packageEntry.zipMd5.empty())
+        return;
+    for (auto& package : m_task.Packages()) {
+        if (package->name == packageEntry.name && package->md5 == packageEntry.zipMd5)
+            package->verified = true;
+    }
 }
 
 bool CTaskDownloader::IsZipCurrent(const UpdateFileEntry& entry)

@@ -54,6 +54,8 @@ private:
     Attempt TryDownload(const std::string& relative, const std::string& localPath, const UpdateFileEntry* entry);
     bool TakeNextServer();
     bool MakeLocalFolder(const std::string& localPath);
+    // Notes that a package zip now in the temporary folder matches the list's size and MD5.
+    void MarkVerified(const UpdateFileEntry& packageEntry);
 
     void* m_curl = nullptr;  // libcurl's easy handle
     int32_t m_lastResult = 0;

@@ -108,7 +108,7 @@ bool CTaskInstaller::InstallFromPackages(const UpdateFileEntry& entry, const std
     for (UpdatePackage* package : m_task.FindPackagesContaining(entry.md5)) {
         std::string zipPath = m_task.TempFolder() + package->name + ".zip";
         CZipReader* reader = OpenPackage(zipPath);
-        switch (reader ? InstallFromZip(*reader, name, target, entry) : Outcome::kNoArchive) {
+        switch (reader ? InstallFromZip(*reader, name, target, entry, package->verified) : Outcome::kNoArchive) {
         case Outcome::kInstalled:
             return true;
         case Outcome::kNoArchive:
@@ -139,7 +139,7 @@ bool CTaskInstaller::InstallFromOwnZip(const UpdateFileEntry& entry, const std::
         if (attempt > 0 && m_task.WaitForCancel(kOwnZipRetryMs))
             return Cancelled();
         CZipReader reader;
-        outcome = reader.Open(zipPath) ? InstallFromZip(reader, entry.name, target, entry) : Outcome::kNoArchive;
+        outcome = reader.Open(zipPath) ? InstallFromZip(reader, entry.name, target, entry, false) : Outcome::kNoArchive;
     }
     if (outcome != Outcome::kInstalled || !FileExists(target)) {
         LogFormat(LOG_ERROR, "无法解压文件(%s)到目录(%s", zipPath.c_str(), GetFolderOfPath(target).c_str());
@@ -162,7 +162,8 @@ CZipReader* CTaskInstaller::OpenPackage(const std::string& zipPath)
 }
 
 CTaskInstaller::Outcome CTaskInstaller::InstallFromZip(CZipReader& reader, const std::string& entryName,
-                                                       const std::string& target, const UpdateFileEntry& entry)
+                                                       const std::string& target, const UpdateFileEntry& entry,
+                                                       bool zipVerified)
 {
     // Packages usually hold their files in list order: the entry after the last one taken is
     // looked at first, so a package is read once instead of once per file.
@@ -193,13 +194,17 @@ CTaskInstaller::Outcome CTaskInstaller::InstallFromZip(CZipReader& reader, const
             good = false;
             break;
         }
-        digest.Append(m_block.get(), n);
+        if (!zipVerified)
+            digest.Append(m_block.get(), n);
         size += n;
     }
     good = reader.CloseCurrentFile() && good;
     uint8_t bytes[16];
     digest.Finish(bytes);
-    good = good && size == entry.size && (entry.md5.empty() || SameDigest(Md5DigestToHex(bytes), entry.md5));
+    // A zip that matches the list's MD5 holds exactly what the list names; its entries' checksums
+    // and sizes then suffice. Any other zip must give each file the list's MD5.
+    good = good && size == entry.size &&
+           (zipVerified || entry.md5.empty() || SameDigest(Md5DigestToHex(bytes), entry.md5));
     bool written = fchmod(fd, ModeFor(native, info)) == 0;
     written = close(fd) == 0 && written;
     if (good && written && rename(temporary.c_str(), native.c_str()) == 0)

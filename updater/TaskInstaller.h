@@ -28,8 +28,10 @@ private:
 
     bool InstallFromPackages(const UpdateFileEntry& entry, const std::string& target);
     bool InstallFromOwnZip(const UpdateFileEntry& entry, const std::string& target);
+    // Writes the entry over the target when it matches the list; the file's MD5 is taken only
+    // when the zip itself was not verified against the list.
     Outcome InstallFromZip(CZipReader& reader, const std::string& entryName, const std::string& target,
-                           const UpdateFileEntry& entry);
+                           const UpdateFileEntry& entry, bool zipVerified);
     // The package zip left open by the last file taken from a package, opened when another is asked for.
     CZipReader* OpenPackage(const std::string& zipPath);
     bool Cancelled();

@@ -274,6 +274,8 @@ TEST_F(DownloadTest, TwoFilesInOnePackageQueueOnePackageEntry)
     EXPECT_FALSE(list[2].inPackage);
     EXPECT_TRUE(list[3].isPackage);
     EXPECT_EQ(list[3].name, "pack");
+    ASSERT_EQ(task.Packages().size(), 1u);
+    EXPECT_TRUE(task.Packages()[0]->verified);
     EXPECT_EQ(m_byOrder[0]->RequestCount(std::string("/") + kNet + "pack.zip"), 1);
     EXPECT_EQ(m_byOrder[0]->RequestCount(ZipPath(kFiles[0])), 0);
     EXPECT_EQ(m_byOrder[0]->RequestCount(ZipPath(kFiles[1])), 0);
@@ -299,6 +301,7 @@ TEST_F(DownloadTest, ZipsAlreadyCompleteInTheTemporaryFolderAreNotFetchedAgain)
     auto states = RunTask(task);
     EXPECT_EQ(states.back().state, TASK_INSTALLED);
     EXPECT_EQ(m_byOrder[0]->RequestCount(std::string("/") + kNet + "good.zip"), 0);
+    EXPECT_TRUE(task.Packages()[0]->verified && task.Packages()[1]->verified);
     EXPECT_EQ(m_byOrder[0]->RequestCount(std::string("/") + kNet + "stale.zip"), 1);
     EXPECT_EQ(m_byOrder[0]->RequestCount(ZipPath(kFiles[2])), 0);
     for (const TaskStateRecord& record : states) {

@@ -175,6 +175,7 @@ TEST_F(InstallTest, HostileZipsAreNeverInstalledAndNothingOutsideChanges)
             fs::remove_all(m_folder.Path() + "Update");
             PutDownload(xml, {{asPackage ? "pack.zip" : "mod.so.zip", zip}});
             auto states = RunTask();
+            // Nothing verified these zips in this run, so each file is held to its own MD5.
             EXPECT_EQ(states.back().state, TASK_FAILED) << c.what << asPackage;
             EXPECT_EQ(Installed("mod.so"), "old module") << c.what << asPackage;
             EXPECT_EQ(m_folder.ReadFile("outside.txt"), "precious") << c.what;
