@@ -31,7 +31,20 @@ constexpr int kReconnectSeconds = 3;
 constexpr int kLinkTicks = 5;
 constexpr int kFlashes = 4;
 
-CMainDlg::LiveUpdateFactory g_liveUpdateFactory = nullptr;
+CMainDlg::LiveUpdateFactory g_liveUpdateFactory = &CreateLiveUpdate;
+
+// Download results reach the main window as WM_USER+256, posted from the download threads.
+class CDownloadPoster : public IDownloadResultPoster {
+public:
+    explicit CDownloadPoster(HWND hwnd) : m_hwnd(hwnd) {}
+    void PostDownloadResult(int32_t code) override
+    {
+        ::PostMessage(m_hwnd, CUrlDownLoader::kResultMessage, static_cast<WPARAM>(code), 0);
+    }
+
+private:
+    const HWND m_hwnd;
+};
 
 }  // namespace
 
@@ -49,6 +62,7 @@ CMainDlg::CMainDlg(CWnd* parent)
     frame.style = WS_POPUP;
     RegisterDialogTemplate(IDD, frame);
     m_scriptCaller.Init();
+    m_downloader.Init(nullptr);
 }
 
 CMainDlg::~CMainDlg()
@@ -56,11 +70,13 @@ CMainDlg::~CMainDlg()
     ReleaseServerLinks();
     delete m_messageDlg;
     m_scriptCaller.Release();
+    m_downloader.Cleanup();
 }
 
 BOOL CMainDlg::OnInitDialog()
 {
     CMainFrameDialog::OnInitDialog();
+    CUrlDownLoader::SetResultPoster(std::make_shared<CDownloadPoster>(GetSafeHwnd()));
     if (!OpenLocalListener())
         return EndWithMessage("系统网络初始化异常，请检查您计算机的网络设置。");
     bool controllerOpen = false;
@@ -174,6 +190,7 @@ void CMainDlg::SendSystemInfo()
 
 void CMainDlg::OnDestroy()
 {
+    CUrlDownLoader::SetResultPoster(nullptr);
     ReleaseServerLinks();
     CMainFrameDialog::OnDestroy();
 }

@@ -34,6 +34,7 @@
 #include "controls/MainFrameDialog.h"
 #include "controls/MessageDlgSink.h"
 #include "foundation/indir/IndirPoolSink.h"
+#include "foundation/util/UrlDownLoader.h"
 #include "lobby/clients/CoinServerSink.h"
 #include "lobby/clients/GameServerSink.h"
 #include "lobby/clients/LobbyClientSink.h"
@@ -69,7 +70,7 @@ public:
     // The user value of the message box that asks before entering a room with tips.
     static constexpr int kTipsBoxValue = 3026;
 
-    // Makes the controller of live updates; the controller's own factory by default.
+    // Makes the controller of live updates; CreateLiveUpdate by default.
     using LiveUpdateFactory = ILiveUpdate* (*)();
     static void SetLiveUpdateFactory(LiveUpdateFactory factory);
 
@@ -597,6 +598,7 @@ private:
     LobbyRequest25040 m_lastLobbyRequest = {};
     CScriptCaller m_scriptCaller;
     ILiveUpdate* m_liveUpdate = nullptr;
+    CUrlDownLoader m_downloader;
 
     // Lifetime of the clients: every game-server client made and every game client's link, freed
     // with the window; closing is set first, so that no hand-off runs during the teardown.

@@ -301,7 +301,7 @@ protected:
         coin.Stop();
         lobby.Stop();
         game.Stop();
-        CMainDlg::SetLiveUpdateFactory(nullptr);
+        CMainDlg::SetLiveUpdateFactory(&CreateLiveUpdate);
         g_fakeLiveUpdate = nullptr;
         SetDeploymentSettings(nullptr);
         SetModulePath("");
