@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include "lobby/clients/MatchClient.h"
+#include "tests/support/hallsim/FakeGameClient.h"
 
 namespace {
 
@@ -95,6 +96,22 @@ TEST_F(MainDlgTest, ListenerTakesTheNextPortAndOnlyThisMachineReachesIt)
     EXPECT_TRUE(ConnectsFrom("127.0.0.1", LocalListenPort));
     // Another address of this machine (the loopback network's second address) is not served.
     EXPECT_FALSE(ConnectsFrom("127.0.0.2", LocalListenPort));
+}
+
+TEST_F(MainDlgTest, GameClientsOnTheLocalPortGetALinkUntilTheyLeave)
+{
+    ASSERT_TRUE(Open());
+    hallsim::FakeGameClient first(keys);
+    hallsim::FakeGameClient second(keys);
+    ASSERT_TRUE(first.Connect(LocalListenPort, kHallWaitMs));
+    ASSERT_TRUE(second.Connect(LocalListenPort, kHallWaitMs));
+    EXPECT_TRUE(first.Announce(31));
+    first.Drop();
+    PumpFor(300);
+    // The other link still carries its requests; the window closes with it open.
+    EXPECT_TRUE(second.Announce(32));
+    PumpFor(100);
+    EXPECT_FALSE(second.Link()->IsClosed());
 }
 
 TEST_F(MainDlgTest, AControllerThatCannotOpenItsPipeEndsTheWindowSilently)
