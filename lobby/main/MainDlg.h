@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ActionSink.h"
+#include "HostResolver.h"
 #include "BankSink.h"
 #include "IdentitySink.h"
 #include "LobbyRequestSink.h"
@@ -599,6 +600,7 @@ private:
     CScriptCaller m_scriptCaller;
     ILiveUpdate* m_liveUpdate = nullptr;
     CUrlDownLoader m_downloader;
+    CHostResolver m_resolver;
 
     // Lifetime of the clients: every game-server client made and every game client's link, freed
     // with the window; closing is set first, so that no hand-off runs during the teardown.

@@ -2,14 +2,8 @@
 #include "HostPort.h"
 #include "MainDlg.h"
 
-#include <netdb.h>
-#include <arpa/inet.h>
-
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstring>
-#include <ctime>
 
 #include "controls/MessageDlg.h"
 #include "foundation/base/Log.h"
@@ -25,63 +19,7 @@
 
 namespace {
 
-constexpr int kResolveSeconds = 3;
-
-// One name lookup of the system's resolver. Whoever sees the other side finish frees it: the
-// caller when the lookup ended in time, the resolver's notification when the caller gave up.
-struct HostLookup {
-    std::string name;
-    addrinfo hints = {};
-    gaicb request = {};
-    std::atomic<int> state{0};  // 0 running, 1 finished, 2 abandoned by the caller
-};
-
-void OnLookupDone(sigval value)
-{
-    auto* lookup = static_cast<HostLookup*>(value.sival_ptr);
-    if (lookup->state.exchange(1) == 2) {
-        if (gai_error(&lookup->request) == 0 && lookup->request.ar_result)
-            freeaddrinfo(lookup->request.ar_result);
-        delete lookup;
-    }
-}
-
-// The first IPv4 address of the host as dotted text; empty when it cannot be resolved within a
-// few seconds (the UI thread waits no longer).
-std::string ResolveHost(const std::string& host)
-{
-    auto* lookup = new HostLookup;
-    lookup->name = host;
-    lookup->hints.ai_family = AF_INET;
-    lookup->hints.ai_socktype = SOCK_STREAM;
-    lookup->request.ar_name = lookup->name.c_str();
-    lookup->request.ar_request = &lookup->hints;
-    sigevent done = {};
-    done.sigev_notify = SIGEV_THREAD;
-    done.sigev_notify_function = OnLookupDone;
-    done.sigev_value.sival_ptr = lookup;
-    gaicb* list[1] = {&lookup->request};
-    if (getaddrinfo_a(GAI_NOWAIT, list, 1, &done) != 0) {
-        delete lookup;
-        return std::string();
-    }
-    const timespec limit = {kResolveSeconds, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kResolveSeconds);
-    while (lookup->state.load() == 0 && std::chrono::steady_clock::now() < deadline)
-        gai_suspend(list, 1, &limit);
-    if (lookup->state.exchange(2) != 1)
-        return std::string();  // still running: the notification frees it
-    std::string text;
-    if (gai_error(&lookup->request) == 0 && lookup->request.ar_result) {
-        char buffer[INET_ADDRSTRLEN] = {};
-        const auto* address = reinterpret_cast<const sockaddr_in*>(lookup->request.ar_result->ai_addr);
-        if (inet_ntop(AF_INET, &address->sin_addr, buffer, sizeof buffer))
-            text = buffer;
-        freeaddrinfo(lookup->request.ar_result);
-    }
-    delete lookup;
-    return text;
-}
+constexpr std::chrono::seconds kResolveWait{3};
 
 // A member: identity 2 or higher with a remaining term that is not negative.
 bool IsMember(const RoomPlayer& self)
@@ -121,7 +59,7 @@ bool CMainDlg::ConnectAuthServer(const char* address, int32_t)
     int32_t port = 0;
     if (!SplitHostPort(address, &host, &port))
         return false;
-    const std::string resolved = ResolveHost(host);
+    const std::string resolved = m_resolver.Resolve(host, kResolveWait);
     if (!resolved.empty())
         CSystemInfo::Instance().SetServerAddress(resolved.c_str());
     return Connect(host, port, kLinkRelayed);
