@@ -26,6 +26,7 @@
 #include "lobby/main/LocalListenPort.h"
 #include "lobby/main/MainDlg.h"
 #include "lobby/rooms/MatchItem.h"
+#include "lobby/startup/LobbyUiKit.h"
 #include "platform/kit/UiKit.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
@@ -273,30 +274,14 @@ protected:
         WriteConfig("", "");
         StartKit();
     }
-    // The interface kit as the lobby starts it, with the program folder's packages.
-    void StartKit()
-    {
-        XLFS_Init();
-        XLGraphicParam param;
-        ASSERT_NE(XL_PrepareGraphicParam(&param), 0);
-        param.first = 1;
-        XL_InitGraphicLib(&param);
-        XLUE_InitLoader(nullptr);
-    }
-    void StopKit()
-    {
-        XLUE_Uninit(nullptr);
-        XLUE_UninitLuaHost(nullptr);
-        XL_UnInitGraphicLib();
-        XLUE_UninitHandleMap(nullptr);
-        XLFS_Uninit();
-    }
+    // The interface kit as the lobby starts it.
+    void StartKit() { ASSERT_TRUE(InitUiKit()); }
     void TearDown() override
     {
         if (dlg && dlg->GetSafeHwnd())
             dlg->DestroyWindow();
         dlg.reset();
-        StopKit();
+        UninitUiKit();
         match.Stop();
         coin.Stop();
         lobby.Stop();

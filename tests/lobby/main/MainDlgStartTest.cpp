@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include "lobby/clients/MatchClient.h"
+#include "platform/win/MessageBox.h"
 #include "tests/support/hallsim/FakeGameClient.h"
 
 namespace {
@@ -123,6 +124,27 @@ TEST_F(MainDlgTest, AControllerThatCannotOpenItsPipeEndsTheWindowSilently)
     EXPECT_TRUE(fake->Called("ClosePipe"));
     EXPECT_TRUE(fake->Called("Release"));
     EXPECT_EQ(dlg->GetLiveUpdate(), nullptr);
+}
+
+TEST_F(MainDlgTest, AMissingUiPackageEndsTheWindowBeforeAnyServerLink)
+{
+    match.UseDefaultScripts();
+    ASSERT_TRUE(match.Start());
+    WriteConfig(Local(match), "");
+    std::remove((folder.Path() + "XAR/NewLobby/onload.lua").c_str());
+    std::vector<std::string> boxes;
+    SetMessageBoxOverride([&](HWND, const std::string& text, const std::string&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    dlg = std::make_unique<TestMainDlg>();
+    dlg->Create(CMainDlg::IDD, nullptr);
+    SetMessageBoxOverride({});
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Load XAR failed!"}));
+    EXPECT_FALSE(dlg->IsInitialised());
+    EXPECT_FALSE(dlg->AreSettingsLoaded());
+    PumpFor(200);
+    EXPECT_EQ(match.LinkCount(), 0);
 }
 
 TEST_F(MainDlgTest, GameUpdateCheckFollowsTheControllersAnswer)
