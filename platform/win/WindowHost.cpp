@@ -128,12 +128,18 @@ void FollowQtFocus()
     QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
         // Losing the focus to no widget (another program was activated) keeps the record,
         // so the window gets it back when the program is active again.
-        for (QWidget* widget = now; widget; widget = widget->parentWidget())
+        for (QWidget* widget = now; widget; widget = widget->parentWidget()) {
             if (auto* host = dynamic_cast<CWindowHost*>(widget)) {
                 if (host->m_hWnd && !host->m_destroying)
                     MoveFocusRecord(host->m_hWnd);
                 return;
             }
+            // A window of Qt's own (a message box, a menu) has the focus: none of ours does.
+            if (widget->isWindow()) {
+                MoveFocusRecord(nullptr);
+                return;
+            }
+        }
     });
 }
 CWindowHost* CursorHost() { return g_cursorHost; }

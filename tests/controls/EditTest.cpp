@@ -6,6 +6,7 @@
 #include "platform/win/Dialog.h"
 
 #include <QContextMenuEvent>
+#include <QTimer>
 #include <QLineEdit>
 
 namespace {
@@ -103,14 +104,34 @@ TEST_F(EditTest, TextIsDrawnInItsColourOnWhite)
     EXPECT_EQ(QColor(shot.pixel(shot.width() - 3, shot.height() / 2)), QColor(Qt::white));
 }
 
+namespace {
+// Whether a right click on the line edit opens a menu (closed again at once).
+bool OpensAMenu(QLineEdit* line)
+{
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            opened = true;
+            popup->close();
+        }
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(line, &menu);
+    PumpFor(30);  // without a menu's loop the check runs here
+    return opened;
+}
+}  // namespace
+
 TEST_F(WinTest, InputEditShowsNoContextMenu)
 {
     CRecorderDialog dialog;
     ASSERT_TRUE(dialog.Create(0, nullptr));
+    dialog.ShowWindow(SW_SHOW);
     CInputEdit edit;
     ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(0, 0, 100, 20), &dialog, 1));
-    QLineEdit* line = edit.GetLineEdit();
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
-    // The event is taken before the line edit could open its menu.
-    EXPECT_TRUE(QApplication::sendEvent(line, &menu));
+    CEdit plain;
+    ASSERT_TRUE(plain.Create(WS_VISIBLE, CRect(0, 30, 100, 50), &dialog, 2));
+    // A plain edit box shows the line edit's own menu, so the check can see a menu.
+    EXPECT_TRUE(OpensAMenu(plain.GetLineEdit()));
+    EXPECT_FALSE(OpensAMenu(edit.GetLineEdit()));
 }

@@ -213,10 +213,17 @@ TEST_F(SkinTest, PlaceControlUsesClientOrContentArea)
     };
     EXPECT_EQ(place(10, 5, 40, 25, 2, false), CRect(460, 5, 490, 25));
     EXPECT_EQ(place(2, 100, 364, 600, 0, true), CRect(5, 180, 367, 680));
-    // A null or dead window is ignored.
+    // A null or dead window is ignored: nothing is made or moved.
+    const CRect before = place(2, 100, 364, 600, 0, true);
     dialog.PlaceControl(ControlPlacement{nullptr, 0, 0, 1, 1, 0, false});
     CRecorderWnd dead;
     dialog.PlaceControl(ControlPlacement{&dead, 0, 0, 1, 1, 0, false});
+    EXPECT_EQ(dead.m_hWnd, nullptr);
+    EXPECT_TRUE(dead.log.empty());
+    CRect after;
+    child.GetWindowRect(&after);
+    dialog.ScreenToClient(&after);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(SkinTest, ToggleMaximizedUsesTheWorkAreaAndComesBackCentred)

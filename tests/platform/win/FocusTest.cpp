@@ -63,6 +63,25 @@ TEST_F(WinTest, KillFocusComesBeforeSetFocusAndMayMoveItOn)
     EXPECT_EQ(a.Count(WM_SETFOCUS), 1u);  // only the first time
 }
 
+TEST_F(WinTest, FocusInAWindowOfQtsOwnLeavesNoneOfOursFocused)
+{
+    CRecorderWnd top;
+    ASSERT_TRUE(top.CreateTop(CRect(0, 0, 100, 100), WS_VISIBLE));
+    top.GetWidget()->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return top.GetWidget()->isActiveWindow(); }));
+    top.SetFocus();
+    top.log.clear();
+    // As a message box or a menu takes the focus.
+    QWidget foreign;
+    foreign.setFocusPolicy(Qt::StrongFocus);
+    foreign.show();
+    foreign.activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return foreign.isActiveWindow(); }));
+    foreign.setFocus();
+    EXPECT_EQ(CWnd::GetFocus(), nullptr);
+    EXPECT_EQ(top.Count(WM_KILLFOCUS), 1u);
+}
+
 using WinThreadDeathTest = WinTest;
 
 TEST_F(WinThreadDeathTest, UiOnlyCallFromAnotherThreadStopsTheProgramNamingTheCall)
