@@ -1,0 +1,33 @@
+// The sample game's table: a three-by-three board drawn in the table window, clicked to move.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win/Wnd.h"
+
+// UI thread only. Shows the board and a status line; a click on an empty cell while it is the
+// player's turn is handed to the move call-back.
+class CBoardWnd : public CWnd {
+public:
+    // 0 empty, 1 X, 2 O.
+    void SetCell(int cell, int mark);
+    void SetStatus(const std::string& text);
+    void SetMyTurn(bool myTurn) { m_myTurn = myTurn; }
+    int Cell(int index) const { return m_cells[index]; }
+    // The cell under a client point, or -1.
+    int CellAt(int x, int y) const;
+
+    std::function<void(int cell)> onMove;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnPaint();
+    // The board's square: left, top and the side of one cell.
+    void Geometry(int* left, int* top, int* cell) const;
+
+    int m_cells[9] = {};
+    bool m_myTurn = false;
+    std::string m_status;
+};

@@ -1,0 +1,115 @@
+// The sample game module: two players, noughts and crosses, moves through the table's link.
+#include "SampleGame.h"
+
+#include <cstring>
+#include <vector>
+
+#include "SampleProtocol.h"
+#include "foundation/stream/BinaryStream.h"
+
+void CSampleGame::Init(int, int, const char* gamename)
+{
+    m_gamename = gamename ? gamename : "";
+    m_board = std::make_unique<CBoardWnd>();
+    m_board->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), m_table, 1);
+    m_board->onMove = [this](int cell) { SendMove(cell); };
+    m_board->SetStatus("等待对手加入...");
+}
+
+void CSampleGame::MoveWindow(int x, int y, int cx, int cy)
+{
+    if (m_board)
+        m_board->MoveWindow(x, y, cx, cy);
+}
+
+void CSampleGame::Close()
+{
+    if (m_board)
+        m_board->DestroyWindow();
+    m_board.reset();
+}
+
+void CSampleGame::OnGameData(const void* data, int len)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (!m_board || len < 2)
+        return;
+    switch (bytes[0]) {
+    case sample::kSeat:
+        OnSeat(bytes[1]);
+        break;
+    case sample::kBoard:
+        if (len >= 4)
+            OnBoard(bytes[1], bytes[2], bytes[3]);
+        break;
+    case sample::kEnd:
+        OnEnd(bytes[1]);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSampleGame::OnSeat(int seat)
+{
+    m_seat = seat;
+    for (int i = 0; i < sample::kCells; ++i)
+        m_board->SetCell(i, 0);
+    m_board->SetMyTurn(seat == 0);
+    m_board->SetStatus(seat == 0 ? "你执 X，先走" : "你执 O，等待对方落子");
+    ShowTip(1, "点击空格落子，三子连成一线获胜");
+}
+
+void CSampleGame::OnBoard(int cell, int seat, int next)
+{
+    m_board->SetCell(cell, seat == 0 ? 1 : 2);
+    m_frame->PlaySound(m_gamename + "/sound/move.wav", 0);
+    if (next == sample::kNobody) {
+        m_board->SetMyTurn(false);
+        return;
+    }
+    m_board->SetMyTurn(next == m_seat);
+    m_board->SetStatus(next == m_seat ? "轮到你了" : "等待对方落子");
+}
+
+void CSampleGame::OnEnd(int result)
+{
+    m_board->SetMyTurn(false);
+    const char* text = result == sample::kDraw ? "平局" : result == m_seat ? "你赢了!" : "你输了";
+    m_board->SetStatus(text);
+    ShowTip(2, text);
+    m_frame->PlaySound(m_gamename + "/sound/end.wav", 0);
+}
+
+void CSampleGame::SendMove(int cell)
+{
+    m_board->SetMyTurn(false);
+    const uint8_t move[2] = {sample::kMove, static_cast<uint8_t>(cell)};
+    m_frame->SendGameData(move, sizeof move);
+}
+
+void CSampleGame::ShowTip(int type, const std::string& text)
+{
+    std::vector<char> block(512);
+    const int16_t tag = kGameTipTag;
+    std::memcpy(block.data(), &tag, sizeof tag);
+    CBinaryStream stream(false);
+    stream.Attach(block.data() + 2, block.size() - 2, CBinaryStream::MODE_WRITE);
+    stream.WriteValue(int32_t{0});
+    stream.WriteValue(int32_t{type});
+    stream.WriteString(text.c_str());
+    m_frame->OnData(0, block.data(), static_cast<int>(stream.Written() + 2));
+}
+
+extern "C" {
+
+IGameWnd* CreateGameWnd(CWnd* tablewindow, IGameFrame* frame)
+{
+    return new CSampleGame(tablewindow, frame);
+}
+
+void DestroyGameWnd(IGameWnd* wnd)
+{
+    delete wnd;
+}
+}

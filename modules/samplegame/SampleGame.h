@@ -1,0 +1,39 @@
+// The sample game module: two players, noughts and crosses, moves through the table's link.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "BoardWnd.h"
+#include "parvio/game_module.h"
+
+// Called by the host on the UI thread; it calls the frame back on the same thread.
+class CSampleGame : public IGameWnd {
+public:
+    CSampleGame(CWnd* table, IGameFrame* frame) : m_table(table), m_frame(frame) {}
+
+    void Init(int matchid, int playmode, const char* gamename) override;
+    void OnGameData(const void* data, int len) override;
+    void Close() override;
+    void MoveWindow(int x, int y, int cx, int cy) override;
+    void OnMatchInit(MatchInit) override {}
+    void OnSignUpNum(int) override {}
+    void OnMatchStart() override {}
+    void OnMatchStep(const char*, const char*, const char*, const char*, const char*) override {}
+    void OnChatMsg(int, const char*) override {}
+    void OnNotify(int, const char*, int) override {}
+    void OnActivate(UINT, CWnd*, BOOL) override {}
+
+private:
+    void OnSeat(int seat);
+    void OnBoard(int cell, int seat, int next);
+    void OnEnd(int result);
+    void SendMove(int cell);
+    void ShowTip(int type, const std::string& text);
+
+    CWnd* m_table;
+    IGameFrame* m_frame;
+    std::unique_ptr<CBoardWnd> m_board;
+    std::string m_gamename;
+    int m_seat = -1;
+};

@@ -1,0 +1,32 @@
+// The game client's application: runs the table window and cleans up after it.
+#include "App.h"
+
+#include "MainDlg.h"
+#include "foundation/base/Log.h"
+#include "foundation/base/SystemUtil.h"
+#include "foundation/util/FileUtil.h"
+#include "platform/win/WinApp.h"
+
+bool CApp::InitInstance(const std::string& commandLine)
+{
+    CMainDlg dialog(commandLine);
+    AfxSetMainWnd(&dialog);
+    dialog.DoModal();
+    AfxSetMainWnd(nullptr);
+    return false;
+}
+
+int CApp::ExitInstance()
+{
+    const std::string folder = GetModulePath();
+    if (folder.empty()) {
+        Log(LOG_ERROR, "CApp::ExitInstance() 日志路径为空!");
+        LogClose();
+        return 1;
+    }
+    DeleteOldLogs(folder + "log");
+    // The last lines (a start-up failure, the link's close) reach the file before it closes.
+    LogWaitIdle(1000);
+    LogClose();
+    return 0;
+}

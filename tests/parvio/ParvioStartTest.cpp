@@ -1,0 +1,133 @@
+// Tests of the Parvio program's start-up and shut-down, run as a child process.
+#include "GameInstall.h"
+#include "LinkFixture.h"
+#include "ParvioProcess.h"
+#include "tests/support/hallsim/SimBody.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class ParvioStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_keys = InstallTestKeys();
+        m_folder.WriteFile("deploy.ini", DeployIniText(m_keys));
+        m_hall = std::make_unique<hallsim::HallSim>(m_keys);
+    }
+    void TearDown() override
+    {
+        m_hall.reset();
+        SetDeploymentSettings(nullptr);
+    }
+    std::string Line(const std::string& game) const
+    {
+        return "50006'" + std::to_string(m_hall->Port()) + "'2'1'1'0'1'1'3'3'8'120'" + game;
+    }
+
+    TempProgramFolder m_folder;
+    hallsim::SimKeys m_keys;
+    std::unique_ptr<hallsim::HallSim> m_hall;
+};
+
+TEST_F(ParvioStartTest, StartsLogsConnectsAnnouncesAndLeavesWhenTheLobbyEndsTheGame)
+{
+    GameInstall install;
+    install.name = "KXR";
+    install.WriteTo(m_folder);
+    ASSERT_TRUE(m_hall->Start());
+    ParvioProcess parvio(m_folder);
+    ASSERT_TRUE(parvio.Start(Line("KXR")));
+    hallsim::SimLink* link = m_hall->WaitLink(0, kWaitMs);
+    ASSERT_TRUE(link);
+    hallsim::Frame frame;
+    ASSERT_TRUE(link->WaitFrame(20001, kWaitMs, &frame));
+    hallsim::BodyReader reader(frame.body);
+    EXPECT_EQ(reader.I32(), 50006);
+    const std::vector<uint8_t> end = hallsim::BodyWriter().I32(50006).Data();
+    link->SendFrame(20004, end.data(), static_cast<int>(end.size()));
+    ASSERT_TRUE(parvio.WaitExit(kWaitMs));
+    EXPECT_TRUE(WIFEXITED(parvio.Status()) && WEXITSTATUS(parvio.Status()) == 0);
+    const std::string log = parvio.LogText("Parvio50006");
+    EXPECT_NE(log.find("CClient::OnConnect  SendMatchIDMSG"), std::string::npos) << log;
+    EXPECT_NE(log.find("CClient::OnEndGameMsg"), std::string::npos);
+}
+
+TEST_F(ParvioStartTest, StartUpFailuresEndTheProgramWithTheirLines)
+{
+    ASSERT_TRUE(m_hall->Start());
+    {
+        // The game folder is there (the reader's log goes into it), its config.ini is not.
+        m_folder.WriteFile("NONE/readme.txt", "");
+        ParvioProcess parvio(m_folder);
+        ASSERT_TRUE(parvio.Start(Line("NONE")));
+        ASSERT_TRUE(parvio.WaitExit(kWaitMs));
+        EXPECT_NE(parvio.Stderr().find("CMainDlg::OnInitDialog(), 打开配置文件config.ini失败! filename=" + m_folder.Path() +
+                                       "NONE/config.ini"),
+                  std::string::npos)
+            << parvio.Stderr();
+    }
+    {
+        GameInstall install;
+        install.name = "NOSKIN";
+        install.skin = false;
+        install.WriteTo(m_folder);
+        ParvioProcess parvio(m_folder);
+        ASSERT_TRUE(parvio.Start(Line("NOSKIN")));
+        ASSERT_TRUE(parvio.WaitExit(kWaitMs));
+        const std::string log = parvio.LogText("Parvio50006");
+        EXPECT_NE(log.find("边框图片加载失败"), std::string::npos) << log;
+        EXPECT_NE(log.find("respath = " + m_folder.Path() + "NOSKIN//skin"), std::string::npos);
+    }
+    for (const char* size : {"800", "800,600,1"}) {
+        GameInstall install;
+        install.name = "BADSIZE";
+        install.dlgsize = size;
+        install.WriteTo(m_folder);
+        ParvioProcess parvio(m_folder);
+        ASSERT_TRUE(parvio.Start(Line("BADSIZE")));
+        ASSERT_TRUE(parvio.WaitExit(kWaitMs));
+        EXPECT_NE(parvio.LogText("Parvio50006").find(std::string("窗口初始大小配置错误 dlgsize = ") + size),
+                  std::string::npos);
+    }
+    EXPECT_EQ(m_hall->LinkCount(), 0);
+}
+
+TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
+{
+    GameInstall install;
+    install.name = "KXR";
+    install.extraConfig = "config.loglevel = 1\n";  // no line per message
+    install.WriteTo(m_folder);
+    std::atomic<bool> stop{false};
+    std::thread flood;
+    m_hall->SetHandler(20001, [&](hallsim::SimLink& link, const hallsim::Frame&) {
+        flood = std::thread([&, target = &link] {
+            const std::vector<uint8_t> body = hallsim::BodyWriter().I32(50006).I32(64).Bytes(std::string(64, 'g').data(), 64).Data();
+            while (!stop && !target->IsClosed())
+                target->SendFrame(18002, body.data(), static_cast<int>(body.size()));
+        });
+    });
+    ASSERT_TRUE(m_hall->Start());
+    ParvioProcess parvio(m_folder);
+    ASSERT_TRUE(parvio.Start(Line("KXR")));
+    hallsim::SimLink* link = m_hall->WaitLink(0, kWaitMs);
+    ASSERT_TRUE(link && link->WaitFrame(20001, kWaitMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto asked = std::chrono::steady_clock::now();
+    const std::vector<uint8_t> end = hallsim::BodyWriter().I32(50006).Data();
+    link->SendFrame(20004, end.data(), static_cast<int>(end.size()));
+    const bool exited = parvio.WaitExit(kWaitMs);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    stop = true;
+    if (flood.joinable())
+        flood.join();
+    ASSERT_TRUE(exited);
+    EXPECT_LT(took.count(), 2000);
+    std::printf("exit took %lld ms\n", static_cast<long long>(took.count()));
+    EXPECT_TRUE(WIFEXITED(parvio.Status()));
+}
+
+}  // namespace

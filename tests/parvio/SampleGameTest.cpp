@@ -1,0 +1,111 @@
+// The sample game played through the table window and the test hall's sample game server.
+#include "LinkFixture.h"
+#include "parvio/MainDlg.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/WinTestApp.h"
+#include "tests/support/hallsim/FakeGameClient.h"
+#include "tests/support/hallsim/SampleGameRole.h"
+#include "tests/support/hallsim/SimBody.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <filesystem>
+
+namespace {
+
+// Copies the built sample game (module, configuration, frame pieces, sounds) into the folder.
+void InstallSample(const TempProgramFolder& folder)
+{
+    const std::string from = std::string(std::getenv("HALL_PROGRAM_DIR")) + "/game/Sample";
+    std::filesystem::copy(from, folder.Path() + "Sample", std::filesystem::copy_options::recursive);
+}
+
+// The centre of a cell of the board window, as the board lays itself out.
+QPoint CellCentre(CWnd* board, int cell)
+{
+    CRect client;
+    board->GetClientRect(&client);
+    const int status = 40;
+    const int side = std::max(30, std::min(client.Width(), client.Height() - status) - 40);
+    const int size = side / 3;
+    const int left = (client.Width() - size * 3) / 2;
+    const int top = status + (client.Height() - status - size * 3) / 2;
+    return QPoint(left + (cell % 3) * size + size / 2, top + (cell / 3) * size + size / 2);
+}
+
+class SampleGameTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        m_keys = InstallTestKeys();
+        m_hall = std::make_unique<hallsim::HallSim>(m_keys);
+        m_role = std::make_unique<hallsim::SampleGameRole>(*m_hall);
+        ASSERT_TRUE(m_hall->Start());
+        InstallSample(m_folder);
+    }
+    void TearDown() override
+    {
+        if (m_dialog)
+            m_dialog->DestroyWindow();
+        m_dialog.reset();
+        m_opponent.reset();
+        m_hall.reset();
+        SetDeploymentSettings(nullptr);
+    }
+    void OpponentMoves(int cell)
+    {
+        const std::vector<uint8_t> body = hallsim::BodyWriter().I32(31).I32(2).U8('M').U8(static_cast<uint8_t>(cell)).Data();
+        m_opponent->Send(18002, body);
+    }
+    // Clicks a cell of the board with the mouse, as a player does.
+    void Click(CWnd* board, int cell)
+    {
+        const QPoint at = CellCentre(board, cell);
+        SendMouse(board->GetWidget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        SendMouse(board->GetWidget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    }
+    // The count of 18002 frames the opponent has received.
+    bool WaitBoards(int count) { return PumpUntil([&] { return m_opponent->CountOf(18002) >= count; }, kWaitMs); }
+
+    TempProgramFolder m_folder;
+    hallsim::SimKeys m_keys;
+    std::unique_ptr<hallsim::HallSim> m_hall;
+    std::unique_ptr<hallsim::SampleGameRole> m_role;
+    std::unique_ptr<CMainDlg> m_dialog;
+    std::unique_ptr<hallsim::FakeGameClient> m_opponent;
+};
+
+TEST_F(SampleGameTest, ARoundAgainstAnotherSeatIsWonByClicksAndItsTableIsPictured)
+{
+    m_dialog = std::make_unique<CMainDlg>("31'" + std::to_string(m_hall->Port()) + "'2'1'1'0'1'1'3'3'8'Sample");
+    m_dialog->Create(102);
+    ASSERT_TRUE(m_dialog->GameWnd());
+    ASSERT_TRUE(PumpUntil([&] { return m_role->SeatLink(31, 0) != nullptr; }, kWaitMs));
+    m_opponent = std::make_unique<hallsim::FakeGameClient>(m_keys);
+    ASSERT_TRUE(m_opponent->Connect(m_hall->Port(), kWaitMs));
+    ASSERT_TRUE(m_opponent->Announce(31));
+    CWnd* board = m_dialog->GetDlgItem(1);
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(WaitBoards(1));  // the seats
+    int boards = 1;
+    for (int cell : {0, 1, 2}) {
+        PumpFor(50);
+        Click(board, cell);
+        ASSERT_TRUE(WaitBoards(++boards)) << cell;
+        if (cell != 2) {
+            OpponentMoves(cell + 3);
+            ASSERT_TRUE(WaitBoards(++boards)) << cell;
+        }
+    }
+    EXPECT_EQ(m_role->WaitResult(31, kWaitMs), 0);
+    PumpFor(300);
+    QDir().mkpath(SHOTS_DIR);
+    const QImage shot = m_dialog->GetWidget()->grab().toImage();
+    EXPECT_TRUE(shot.save(SHOTS_DIR "/sample_table.png"));
+    EXPECT_EQ(shot.width(), 640);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// A round of the sample game between two Parvio programs on a private X display, played with the
+// mouse through the test hall's sample game server.
+#include "LinkFixture.h"
+#include "ParvioProcess.h"
+#include "tests/support/hallsim/SampleGameRole.h"
+#include "tests/support/hallsim/SimBody.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+// A private X server for the test; empty display when none can be started.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
+            return;
+        std::mt19937 random(static_cast<unsigned>(getpid()));
+        for (int attempt = 0; attempt < 10 && m_display.empty(); ++attempt) {
+            const int number = 200 + static_cast<int>(random() % 500);
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                continue;
+            const std::string name = ":" + std::to_string(number);
+            char program[] = "/usr/bin/Xvfb";
+            std::string display = name;
+            char screen[] = "-screen", zero[] = "0", size[] = "1400x700x24", nolisten[] = "-nolisten", tcp[] = "tcp";
+            char* argv[] = {program, display.data(), screen, zero, size, nolisten, tcp, nullptr};
+            if (posix_spawn(&m_pid, program, nullptr, nullptr, argv, environ) != 0)
+                continue;
+            for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (std::filesystem::exists(socket)) {
+                m_display = name;
+            } else {
+                kill(m_pid, SIGTERM);
+                waitpid(m_pid, nullptr, 0);
+                m_pid = -1;
+            }
+        }
+    }
+    ~PrivateDisplay()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return m_display; }
+
+    // Runs xdotool with the arguments on the display; its first line of output.
+    std::string XdoTool(const std::string& arguments) const
+    {
+        const std::string command = "DISPLAY=" + m_display + " timeout 20 xdotool " + arguments + " 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char line[256];
+            if (std::fgets(line, sizeof line, pipe))
+                output = line;
+            pclose(pipe);
+        }
+        output.erase(std::remove(output.begin(), output.end(), '\n'), output.end());
+        return output;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// The centre of a cell in the table window: the board fills the game area at (6, 32) of the
+// 640 x 560 window (the sample frame's edges) and lays itself out as the module does.
+std::pair<int, int> CellInWindow(int cell)
+{
+    const int width = 640 - 6 - 6, height = 560 - 32 - 10, status = 40;
+    const int side = std::max(30, std::min(width, height - status) - 40);
+    const int size = side / 3;
+    const int left = (width - size * 3) / 2, top = status + (height - status - size * 3) / 2;
+    return {6 + left + (cell % 3) * size + size / 2, 32 + top + (cell / 3) * size + size / 2};
+}
+
+TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
+{
+    PrivateDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no X display server";
+    const hallsim::SimKeys keys = InstallTestKeys();
+    hallsim::HallSim hall(keys);
+    hallsim::SampleGameRole role(hall);
+    ASSERT_TRUE(hall.Start());
+    TempProgramFolder folders[2];
+    std::unique_ptr<ParvioProcess> players[2];
+    std::string windows[2];
+    const std::string line = "41'" + std::to_string(hall.Port()) + "'2'1'1'0'1'1'3'3'8'Sample";
+    for (int seat = 0; seat < 2; ++seat) {
+        folders[seat].WriteFile("deploy.ini", DeployIniText(keys));
+        std::filesystem::copy(ParvioProcess::HallDir() + "/game/Sample", folders[seat].Path() + "Sample",
+                              std::filesystem::copy_options::recursive);
+        players[seat] = std::make_unique<ParvioProcess>(
+            folders[seat], std::vector<std::string>{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Name()});
+        ASSERT_TRUE(players[seat]->Start(line));
+        // The first to announce itself takes seat 0 (X).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (!role.SeatLink(41, seat) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(role.SeatLink(41, seat)) << seat;
+        windows[seat] = display.XdoTool("search --sync --onlyvisible --pid " + std::to_string(players[seat]->Pid()));
+        ASSERT_FALSE(windows[seat].empty()) << seat;
+        display.XdoTool("windowmove --sync " + windows[seat] + " " + std::to_string(seat * 700) + " 0");
+    }
+    // X takes the top row while O answers in the middle row.
+    const int moves[] = {0, 3, 1, 4, 2};
+    for (int i = 0; i < 5; ++i) {
+        const auto [x, y] = CellInWindow(moves[i]);
+        const std::string& window = windows[i % 2];
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (role.Moves(41) == i && std::chrono::steady_clock::now() < deadline) {
+            display.XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                            " click 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ASSERT_EQ(role.Moves(41), i + 1) << "move " << i;
+    }
+    EXPECT_EQ(role.WaitResult(41, kWaitMs), 0);
+    const std::vector<uint8_t> end = hallsim::BodyWriter().I32(41).Data();
+    for (int seat = 0; seat < 2; ++seat) {
+        role.SeatLink(41, seat)->SendFrame(20004, end.data(), static_cast<int>(end.size()));
+        EXPECT_TRUE(players[seat]->WaitExit(kWaitMs)) << seat;
+    }
+    SetDeploymentSettings(nullptr);
+}
+
+}  // namespace

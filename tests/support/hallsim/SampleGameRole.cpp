@@ -1,0 +1,122 @@
+// The sample game's server in the test hall: seats two players per match and referees their moves.
+#include "SampleGameRole.h"
+
+#include "SimBody.h"
+
+#include <chrono>
+
+namespace hallsim {
+
+namespace {
+
+// The game's bytes, as the module writes and reads them.
+constexpr uint8_t kSeat = 'S', kBoard = 'B', kEnd = 'E', kMove = 'M', kNobody = 0xFF, kDraw = 2;
+constexpr int kReady = 20001, kGameData = 18002;
+
+}  // namespace
+
+SampleGameRole::SampleGameRole(HallSim& hall)
+{
+    hall.SetHandler(kReady, [this](SimLink& link, const Frame& frame) { OnReady(link, frame); });
+    hall.SetHandler(kGameData, [this](SimLink& link, const Frame& frame) { OnGameData(link, frame); });
+}
+
+void SampleGameRole::SendGame(SimLink* link, int32_t matchid, const std::vector<uint8_t>& bytes)
+{
+    BodyWriter body;
+    body.I32(matchid).I32(static_cast<int32_t>(bytes.size())).Bytes(bytes.data(), bytes.size());
+    link->SendFrame(kGameData, body.Data().data(), static_cast<int>(body.Size()));
+}
+
+void SampleGameRole::OnReady(SimLink& link, const Frame& frame)
+{
+    BodyReader reader(frame.body);
+    const int32_t matchid = reader.I32();
+    if (!reader.Ok())
+        return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    Table& table = m_tables[matchid];
+    const int seat = table.seats[0] == nullptr ? 0 : table.seats[1] == nullptr ? 1 : -1;
+    if (seat < 0)
+        return;
+    table.seats[seat] = &link;
+    m_matchOf[&link] = matchid;
+    if (seat == 1) {
+        table.next = 0;
+        for (int s = 0; s < 2; ++s)
+            SendGame(table.seats[s], matchid, {kSeat, static_cast<uint8_t>(s)});
+    }
+    m_changed.notify_all();
+}
+
+void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
+{
+    BodyReader reader(frame.body);
+    const int32_t matchid = reader.I32();
+    const int32_t length = reader.I32();
+    const std::vector<uint8_t> bytes = reader.Bytes(length < 0 ? 0 : static_cast<size_t>(length));
+    if (!reader.Ok() || bytes.size() < 2 || bytes[0] != kMove)
+        return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto found = m_matchOf.find(&link);
+    if (found == m_matchOf.end() || found->second != matchid)
+        return;
+    Table& table = m_tables[matchid];
+    const int seat = table.seats[0] == &link ? 0 : 1;
+    const int cell = bytes[1];
+    if (table.next != seat || cell >= 9 || table.cells[cell] != 0)
+        return;
+    table.cells[cell] = static_cast<uint8_t>(seat + 1);
+    const int winner = Winner(table);
+    table.next = winner == -1 ? 1 - seat : -1;
+    const uint8_t next = table.next < 0 ? kNobody : static_cast<uint8_t>(table.next);
+    for (SimLink* player : table.seats)
+        SendGame(player, matchid, {kBoard, static_cast<uint8_t>(cell), static_cast<uint8_t>(seat), next});
+    if (winner != -1) {
+        table.result = winner;
+        for (SimLink* player : table.seats)
+            SendGame(player, matchid, {kEnd, static_cast<uint8_t>(winner)});
+        m_changed.notify_all();
+    }
+}
+
+int SampleGameRole::Winner(const Table& table)
+{
+    static const int kLines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
+                                     {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
+    for (const auto& line : kLines) {
+        const uint8_t mark = table.cells[line[0]];
+        if (mark != 0 && mark == table.cells[line[1]] && mark == table.cells[line[2]])
+            return mark - 1;
+    }
+    for (uint8_t cell : table.cells)
+        if (cell == 0)
+            return -1;
+    return kDraw;
+}
+
+int SampleGameRole::WaitResult(int32_t matchid, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                       [&] { return m_tables.count(matchid) && m_tables[matchid].result >= 0; });
+    return m_tables.count(matchid) ? m_tables[matchid].result : -1;
+}
+
+int SampleGameRole::Moves(int32_t matchid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int moves = 0;
+    for (uint8_t cell : m_tables[matchid].cells)
+        moves += cell != 0;
+    return moves;
+}
+
+SimLink* SampleGameRole::SeatLink(int32_t matchid, int seat)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto found = m_tables.find(matchid);
+    return found == m_tables.end() ? nullptr : found->second.seats[seat];
+}
+
+}  // namespace hallsim
