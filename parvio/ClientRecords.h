@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "controls/RoomPlayer.h"
+#include "foundation/util/RoomPlayer.h"
 #include "foundation/stream/BinaryStream.h"
 
 // Message 20008: the lobby removed the player from the table.

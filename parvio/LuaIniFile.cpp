@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <vector>
 
+#include <locale.h>
+
 #include "foundation/base/MessageBoxHook.h"
 #include "foundation/base/SystemUtil.h"
-#include "foundation/config/LuaConfig.h"
+#include "foundation/config/FileBytes.h"
+#include "foundation/config/LuaSandbox.h"
 #include "foundation/util/PathUtil.h"
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -53,6 +57,18 @@ int Depth(const std::string& prefix)
     return depth;
 }
 
+// Lua reads and writes numbers in the "C" locale whatever the process locale is.
+class CLocaleGuard {
+public:
+    CLocaleGuard() : m_previous(uselocale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0)))) {}
+    ~CLocaleGuard() { freelocale(uselocale(m_previous)); }
+    CLocaleGuard(const CLocaleGuard&) = delete;
+    CLocaleGuard& operator=(const CLocaleGuard&) = delete;
+
+private:
+    locale_t m_previous;
+};
+
 }  // namespace
 
 CLuaIniFile::CLuaIniFile() = default;
@@ -84,25 +100,55 @@ bool CLuaIniFile::Load(const std::string& path)
     WriteLog("---Start Log---------------------");
     if (m_state)
         return false;
-    m_state = NewConfigSandbox();
-    switch (RunConfigFile(m_state, NativePath(path))) {
-    case SandboxRun::Ok:
-        break;
-    case SandboxRun::CannotOpen:
-        WriteLog("cannot open Lua file. ");
-        return false;
-    case SandboxRun::SyntaxError:
-        WriteLog("syntax error in Lua file. ");
-        return false;
-    case SandboxRun::LoadError:
+    m_state = LuaSandbox::NewState();
+    if (!m_state) {
         WriteLog(" error loading Lua file.  ");
         return false;
-    case SandboxRun::RunError:
+    }
+    LuaSandbox::OpenLibraries(m_state);
+    if (!RunScript(path))
+        return false;
+    CLocaleGuard locale;
+    ReadGlobals();
+    m_loaded = true;
+    return true;
+}
+
+bool CLuaIniFile::RunScript(const std::string& path)
+{
+    CLocaleGuard locale;
+    std::string source;
+    if (!ReadFileBytes(NativePath(path), &source)) {
+        WriteLog("cannot open Lua file. ");
+        return false;
+    }
+    // A first line starting with "#" is skipped as the stand-alone interpreter does.
+    size_t skip = 0;
+    if (!source.empty() && source[0] == '#') {
+        skip = source.find('\n');
+        if (skip == std::string::npos)
+            skip = source.size();
+    }
+    // Only source text runs: precompiled chunks could break out of the restricted state.
+    const bool precompiled = skip < source.size() && source[skip] == LUA_SIGNATURE[0];
+    const std::string chunkName = "@" + path;
+    const int loaded = precompiled ? LUA_ERRRUN
+                                   : luaL_loadbuffer(m_state, source.data() + skip, source.size() - skip,
+                                                     chunkName.c_str());
+    if (loaded == LUA_ERRSYNTAX) {
+        WriteLog("syntax error in Lua file. ");
+        return false;
+    }
+    if (loaded != 0) {
+        WriteLog(" error loading Lua file.  ");
+        return false;
+    }
+    // The chunk runs under the budget of configuration files: a script that loops fails.
+    if (LuaSandbox::PCall(m_state, 0, LUA_MULTRET, LuaSandbox::kConfigBudget) != 0) {
         WriteLog("  error in pcall.  ");
         return false;
     }
-    ReadGlobals();
-    m_loaded = true;
+    lua_settop(m_state, 0);
     return true;
 }
 

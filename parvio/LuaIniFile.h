@@ -44,6 +44,8 @@ protected:
     void ReadTable(const std::string& prefix);
 
 private:
+    // Loads and runs the file in the state; false (with its line) when it cannot.
+    bool RunScript(const std::string& path);
     void LogMissing(const std::string& key);
 
     std::ofstream m_log;

@@ -358,7 +358,12 @@ void CMainDlg::SendPlayerAct()
 {
     if (!m_client)
         return;
-    const FiveIntRecord record{m_args.matchid, g_my.numberid, g_my.areaid, 0, 4};
+    FiveIntRecord record{m_args.matchid, 0, 0, 0, 4};
+    {
+        std::lock_guard<std::mutex> lock(m_seatLock);
+        record.value2 = g_my.numberid;
+        record.value3 = g_my.areaid;
+    }
     m_client->SendPlayerActMsg(&record);
     LogFormat(LOG_DEBUG, "MSGPLAYERACT消息发送成功, act = %d, matchid = %d", 0, m_args.matchid);
 }
@@ -490,6 +495,7 @@ void CMainDlg::OnPlayerList(PlayerListBatch& batch)
 {
     if (batch.count == 0 || batch.batchid > batch.totalbatch)
         return;
+    std::lock_guard<std::mutex> lock(m_seatLock);
     for (int32_t i = 0; i < batch.count; ++i)
         if (batch.players[i].numberid == g_my.numberid && batch.players[i].areaid == g_my.areaid)
             g_my = batch.players[i];
@@ -555,8 +561,11 @@ void CMainDlg::OnBeKickedMsg(const BeKickedRecord& record)
 
 void CMainDlg::OnUpdateInfoMsg(const ShellRoomInfo& record)
 {
-    g_my.areaid = record.areaid;
-    g_my.numberid = record.numberid;
+    {
+        std::lock_guard<std::mutex> lock(m_seatLock);
+        g_my.areaid = record.areaid;
+        g_my.numberid = record.numberid;
+    }
     SetWindowText(record.text1);
 }
 

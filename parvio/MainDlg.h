@@ -13,7 +13,7 @@
 #include "ShellArgs.h"
 #include "SkinFrameDlg.h"
 #include "TableLink.h"
-#include "controls/RoomPlayer.h"
+#include "foundation/util/RoomPlayer.h"
 #include "game_module.h"
 
 class CClient;
@@ -21,7 +21,7 @@ class CNetSink;
 class CSoundWnd;
 class IIndirPool;
 
-// The local player of the game client.
+// The local player of the game client; the table window's m_seatLock guards it.
 extern RoomPlayer g_my;
 
 // Window messages of the table window.
@@ -115,7 +115,7 @@ private:
     const char* (*m_lexguard)(const char*) = nullptr;
     IGameWnd* m_gamewnd = nullptr;
     std::unique_ptr<CSoundWnd> m_soundwnd;
-    std::mutex m_seatLock;  // guards the per-seat map and the music list
+    std::mutex m_seatLock;  // guards the per-seat map, g_my and the music list
     std::map<int32_t, gamemodule::PlayerGameInfo> m_playergameinfo;
     std::list<std::string> m_musiclist;
     int32_t m_musicmode = 3;

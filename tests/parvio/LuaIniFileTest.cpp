@@ -108,6 +108,7 @@ TEST_F(LuaIniFileTest, FailedLoadsWriteTheirLine)
         {"error('boom')", "  error in pcall.  "},
         {"os.execute('touch /tmp/x')", "  error in pcall.  "},  // no os library in the sandbox
         {"dofile('other.ini')", "  error in pcall.  "},
+        {"while true do end", "  error in pcall.  "},  // the instruction budget ends it
     };
     for (const auto& c : cases) {
         CLuaIniFile file;
