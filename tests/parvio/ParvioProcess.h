@@ -36,7 +36,8 @@ public:
         }
     }
 
-    static std::string HallDir() { return std::getenv("HALL_PROGRAM_DIR"); }
+    // The build's program folder (the test program is built with it).
+    static std::string HallDir() { return HALL_DIR; }
 
     bool Start(const std::string& commandLine)
     {

@@ -17,7 +17,7 @@ namespace {
 // Copies the built sample game (module, configuration, frame pieces, sounds) into the folder.
 void InstallSample(const TempProgramFolder& folder)
 {
-    const std::string from = std::string(std::getenv("HALL_PROGRAM_DIR")) + "/game/Sample";
+    const std::string from = std::string(HALL_DIR) + "/game/Sample";
     std::filesystem::copy(from, folder.Path() + "Sample", std::filesystem::copy_options::recursive);
 }
 

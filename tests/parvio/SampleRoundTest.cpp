@@ -1,56 +1,25 @@
-// A round of the sample game between two Parvio programs on a private X display, played with the
+// A round of the sample game between two Parvio programs on the test's X display, played with the
 // mouse through the test hall's sample game server.
 #include "LinkFixture.h"
 #include "ParvioProcess.h"
 #include "tests/support/hallsim/SampleGameRole.h"
 #include "tests/support/hallsim/SimBody.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <random>
 
 namespace {
 
-// A private X server for the test; empty display when none can be started.
-class PrivateDisplay {
+// The X display the test runs on, driven with xdotool.
+class TestDisplay {
 public:
-    PrivateDisplay()
+    TestDisplay()
     {
-        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
-            return;
-        std::mt19937 random(static_cast<unsigned>(getpid()));
-        for (int attempt = 0; attempt < 10 && m_display.empty(); ++attempt) {
-            const int number = 200 + static_cast<int>(random() % 500);
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            const std::string name = ":" + std::to_string(number);
-            char program[] = "/usr/bin/Xvfb";
-            std::string display = name;
-            char screen[] = "-screen", zero[] = "0", size[] = "1400x700x24", nolisten[] = "-nolisten", tcp[] = "tcp";
-            char* argv[] = {program, display.data(), screen, zero, size, nolisten, tcp, nullptr};
-            if (posix_spawn(&m_pid, program, nullptr, nullptr, argv, environ) != 0)
-                continue;
-            for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (std::filesystem::exists(socket)) {
-                m_display = name;
-            } else {
-                kill(m_pid, SIGTERM);
-                waitpid(m_pid, nullptr, 0);
-                m_pid = -1;
-            }
-        }
-    }
-    ~PrivateDisplay()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display && std::filesystem::exists("/usr/bin/xdotool"))
+            m_display = display;
     }
     const std::string& Name() const { return m_display; }
 
@@ -70,7 +39,6 @@ public:
     }
 
 private:
-    pid_t m_pid = -1;
     std::string m_display;
 };
 
@@ -87,9 +55,9 @@ std::pair<int, int> CellInWindow(int cell)
 
 TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
 {
-    PrivateDisplay display;
+    TestDisplay display;
     if (display.Name().empty())
-        GTEST_SKIP() << "no X display server";
+        GTEST_SKIP() << "no X display";
     const hallsim::SimKeys keys = InstallTestKeys();
     hallsim::HallSim hall(keys);
     hallsim::SampleGameRole role(hall);
@@ -112,7 +80,7 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
         ASSERT_TRUE(role.SeatLink(41, seat)) << seat;
         windows[seat] = display.XdoTool("search --sync --onlyvisible --pid " + std::to_string(players[seat]->Pid()));
         ASSERT_FALSE(windows[seat].empty()) << seat;
-        display.XdoTool("windowmove --sync " + windows[seat] + " " + std::to_string(seat * 700) + " 0");
+        display.XdoTool("windowmove --sync " + windows[seat] + " " + std::to_string(seat * 640) + " 0");
     }
     // X takes the top row while O answers in the middle row.
     const int moves[] = {0, 3, 1, 4, 2};
