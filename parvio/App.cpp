@@ -3,16 +3,23 @@
 
 #include "MainDlg.h"
 #include "foundation/base/Log.h"
+#include "platform/crash/CrashReporter.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/FileUtil.h"
 #include "platform/win/WinApp.h"
 
 bool CApp::InitInstance(const std::string& commandLine)
 {
-    CMainDlg dialog(commandLine);
-    AfxSetMainWnd(&dialog);
-    dialog.DoModal();
-    AfxSetMainWnd(nullptr);
+    // Reports go next to the logs, in the program folder's "crash" folder.
+    const bool reporting = CrashInstall({"游戏客户端", "1.0.0", "游戏错误报告", GetModulePath() + "crash"}) == 0;
+    {
+        CMainDlg dialog(commandLine);
+        AfxSetMainWnd(&dialog);
+        dialog.DoModal();
+        AfxSetMainWnd(nullptr);
+    }
+    if (reporting)
+        CrashUninstall();
     return false;
 }
 
