@@ -1,5 +1,6 @@
 // A game message from the game client to the game server and back through the lobby's local link,
 // beside a direct encrypted-pool round trip to the same server.
+#include "bench/net/PoolBenchPeers.h"
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/indir/IndirCallback.h"
 #include "foundation/indir/IndirConnect.h"
@@ -15,6 +16,7 @@
 #include "platform/win/Wnd.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <openssl/rand.h>
 
@@ -49,7 +51,7 @@ private:
     std::atomic<IIndirConnect*> m_connect{nullptr};
 };
 
-// The anchor's client: counts the echoes.
+// The anchor's client: counts the echoes; the benchmark thread sleeps until they come.
 class DirectClient : public IIndirPoolSink, public IIndirCallback {
 public:
     void OnAccept(IIndirConnect*) override {}
@@ -57,11 +59,11 @@ public:
     bool OnClose(bool, bool) override { return true; }
     bool OnMsg(int, const uint8_t*, int, int32_t, int32_t, int32_t, int32_t) override
     {
-        ++echoes;
+        echoes.Add(1);
         return true;
     }
     std::atomic<bool> connected{false};
-    std::atomic<uint64_t> echoes{0};
+    Counter echoes;
 };
 
 // The table window as the game client's link sees it: counts the game data handed to it.
@@ -73,7 +75,22 @@ public:
     {
         return message == WM_LINK_CALL ? RunLinkCall(wParam) : CWnd::WindowProc(message, wParam, lParam);
     }
-    void OnGameMsg(const RelayBlob&) override { ++games; }
+    void OnGameMsg(const RelayBlob&) override
+    {
+        if (++games >= target && waiting)
+            waiting->quit();
+    }
+    // Runs the UI thread's loop, as the table window does, until count game messages arrived.
+    void WaitGames(uint64_t count)
+    {
+        if (games >= count)
+            return;
+        QEventLoop loop;
+        target = count;
+        waiting = &loop;
+        loop.exec();
+        waiting = nullptr;
+    }
     void OnChat(const ChatRecord&) override {}
     void OnChangeSeatInGame(const SeatChangeInGame&) override {}
     void OnPlayerList(PlayerListBatch&) override {}
@@ -91,7 +108,9 @@ public:
     void OnMatchInitMsg(const MatchInit&) override {}
     void ShowTableMessage(const char*, int) override {}
     void NotifyLobbyLost(bool, bool) override {}
-    uint64_t games = 0;  // UI thread only
+    uint64_t games = 0;  // UI thread only, as what follows
+    uint64_t target = 0;
+    QEventLoop* waiting = nullptr;
 };
 
 // The lobby's listener for game clients: each accepted link is bound to the room.
@@ -118,12 +137,6 @@ private:
     CParvio* m_room;
     std::vector<CShellClient*> m_shells;
 };
-
-// What the game client's UI thread does while it waits: serves the link's hand-offs.
-void ServeUiThread()
-{
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
 
 void InstallKeys()
 {
@@ -169,8 +182,7 @@ void BM_DirectPoolRoundTrip(benchmark::State& state)
     for (auto _ : state) {
         connect->SendMsg(18002, body, sizeof body);
         ++expected;
-        while (client.echoes.load() < expected)
-            std::this_thread::yield();
+        client.echoes.WaitFor(expected);
     }
     clientPool->Stop();
     serverPool->Stop();
@@ -214,14 +226,12 @@ void BM_GameClientThroughLobbyRoundTrip(benchmark::State& state)
     // The first message also waits for the game client's announcement to pass.
     while (!client.SendGameMsg(&blob))
         PumpSentMessages();
-    while (table.games < 1)
-        PumpSentMessages();
+    table.WaitGames(1);
     uint64_t expected = 1;
     for (auto _ : state) {
         client.SendGameMsg(&blob);
         ++expected;
-        while (table.games < expected)
-            ServeUiThread();
+        table.WaitGames(expected);
     }
     sink.m_maindlg = nullptr;
     gamePool->Stop();
@@ -254,14 +264,12 @@ void BM_GameClientDirectRoundTrip(benchmark::State& state)
     const RelayBlob blob = GameBlob();
     while (!client.SendGameMsg(&blob))
         PumpSentMessages();
-    while (table.games < 1)
-        PumpSentMessages();
+    table.WaitGames(1);
     uint64_t expected = 1;
     for (auto _ : state) {
         client.SendGameMsg(&blob);
         ++expected;
-        while (table.games < expected)
-            ServeUiThread();
+        table.WaitGames(expected);
     }
     sink.m_maindlg = nullptr;
     gamePool->Stop();
@@ -302,8 +310,7 @@ void BM_LobbyRelayRoundTrip(benchmark::State& state)
     for (auto _ : state) {
         connect->SendMsg(18002, body, sizeof body);
         ++expected;
-        while (client.echoes.load() < expected)
-            std::this_thread::yield();
+        client.echoes.WaitFor(expected);
     }
     clientPool->Stop();
     lobbyPool->Stop();
