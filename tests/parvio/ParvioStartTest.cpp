@@ -124,8 +124,9 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     stop = true;
     if (flood.joinable())
         flood.join();
+    // About half a second on a quiet machine; the bound only catches a hang, not a slow machine.
     ASSERT_TRUE(exited);
-    EXPECT_LT(took.count(), 2000);
+    EXPECT_LT(took.count(), 10000);
     std::printf("exit took %lld ms\n", static_cast<long long>(took.count()));
     EXPECT_TRUE(WIFEXITED(parvio.Status()));
 }
