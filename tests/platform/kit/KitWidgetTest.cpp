@@ -19,7 +19,6 @@ extern "C" {
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -339,9 +338,8 @@ TEST_F(KitWidgetTest, ShutDownClosesWindowsAndTimersAndReleasesTheirFunctions)
 // The picture of a package's modal login window under the program's skin, for people to look at.
 TEST_F(KitWidgetTest, ModalWindowUnderTheSkinIsShot)
 {
-    const char* programDir = std::getenv("HALL_PROGRAM_DIR");
-    // Beside the program folder in the build folder; the working folder when run by hand.
-    const std::string shots = programDir ? std::string(programDir) + "/../shots/kit/" : std::string("shots/kit/");
+    // Test programs live in build/tests; screenshots go to build/shots.
+    const std::string shots = (QCoreApplication::applicationDirPath() + "/../shots/kit/").toStdString();
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(shots)));
     // Taken while the modal loop runs, as the screen shows the window.
     bool saved = false;
