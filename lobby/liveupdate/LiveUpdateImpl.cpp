@@ -28,7 +28,7 @@ const char kServerPort[] = "Quarn.LiveUpdate.Server";
 const char kClientPort[] = "Quarn.LiveUpdate.Client";
 const char kDispatcherTitle[] = "Quarn.LiveUpdate";
 const char kVersionsFile[] = "config\\versions.dat";
-const char kUpdaterProgram[] = "Update";
+const char kUpdaterProgram[] = "Updater";
 const int32_t kMaxPendingRecords = 3;
 const uint32_t kFlushMs = 1000;  // the longest a close waits for records still being written
 

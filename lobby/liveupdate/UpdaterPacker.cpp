@@ -18,7 +18,7 @@ namespace {
 
 const char kArchiveName[] = "Update.zip";
 const char kListName[] = "Update.xml";
-const char kUpdaterName[] = "Update";  // the updater program
+const char kUpdaterName[] = "Updater";  // the updater program
 
 std::string ProgramFolder()
 {

@@ -34,6 +34,39 @@ int32_t CLuaListener::AddListener(const std::string& name, lua_State* state, int
     return cookie;
 }
 
+int32_t CLuaListener::AddListenerCounted(const std::string& name, lua_State* state, int reference)
+{
+    Listeners* listeners = GetListeners();
+    const int32_t cookie = listeners->counter++;
+    if (listeners->entries.count(name) != 0)
+        LuaRef unused(state, reference);  // released here: the earlier listener stays
+    else
+        listeners->entries.emplace(name, Entry{cookie, std::make_unique<LuaRef>(state, reference)});
+    return cookie;
+}
+
+int32_t CLuaListener::FireEvent3(const std::string& name, int32_t first, int32_t second, int32_t third)
+{
+    Listeners* listeners = GetListeners();
+    auto found = listeners->entries.find(name);
+    if (found == listeners->entries.end())
+        return 1;
+    lua_State* state = found->second.ref->m_state;
+    const int reference = found->second.ref->m_reference;
+    if (!state)
+        return 1;
+    const int top = lua_gettop(state);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
+    lua_pushinteger(state, first);
+    lua_pushinteger(state, second);
+    lua_pushinteger(state, third);
+    const int result = XLLRT_LuaCall(state, 3, 0, u"");
+    if (result != 0)
+        MessageBox(nullptr, XLLRT_GetLastError(state), nullptr, MB_OK);
+    lua_settop(state, top);
+    return result;
+}
+
 void CLuaListener::FireText(const std::string& name, const std::string& text)
 {
     Fire(name, true, text, 0);

@@ -493,6 +493,18 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
         host->FrameChanged();
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))
         host->MoveTo(x, y, cx, cy, flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) &&
+        !(host->m_style & WS_CHILD)) {
+        // A top-level window stays above the others, or stops doing so.
+        const bool topmost = insertAfter == HWND_TOPMOST;
+        if (((host->m_exStyle & WS_EX_TOPMOST) != 0) != topmost) {
+            host->m_exStyle = topmost ? (host->m_exStyle | WS_EX_TOPMOST) : (host->m_exStyle & ~WS_EX_TOPMOST);
+            const bool visible = host->isVisible();
+            host->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);  // hides a shown window
+            if (visible)
+                host->show();
+        }
+    }
     if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) &&
         RealDisplay())
         host->raise();

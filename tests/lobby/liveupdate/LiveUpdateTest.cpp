@@ -83,7 +83,7 @@ protected:
         EnsureWinApp();
         setenv("HALL_FAKE_UPDATER_LOG", (m_folder.Path() + "updater.log").c_str(), 1);
         setenv("HALL_FAKE_UPDATER_ANSWERS", "", 1);
-        ASSERT_EQ(0, symlink(FAKE_UPDATER, (m_folder.Path() + "Update").c_str()));
+        ASSERT_EQ(0, symlink(FAKE_UPDATER, (m_folder.Path() + "Updater").c_str()));
         const std::string manifest = m_folder.Path() + "gameversioncombine.zip";
         ASSERT_TRUE(WriteZipFixture(manifest, {ZipFixtureEntry::File("versioncombine.xml", kManifest)}));
         CVersionIni("config\\versions.dat").WriteModule("Done", "7", "c7");
@@ -290,7 +290,6 @@ TEST_F(LiveUpdateTest, UpdaterRecordsReachTheSink)
 TEST_F(LiveUpdateTest, LobbyPackageReadyAndGameInstalled)
 {
     EXPECT_FALSE(m_live->IsLobbyPackageReady());
-    fs::remove(m_folder.Path() + "Update");  // the program's name is also the name of its folder
     m_folder.WriteFile("Update/Config.ini", "[Update]\nVERSION=0\n");
     EXPECT_FALSE(m_live->IsLobbyPackageReady());
     m_folder.WriteFile("Update/Config.ini", "[Update]\nVERSION=3\n");
@@ -311,11 +310,11 @@ protected:
     {
         LiveUpdateTest::SetUp();
         // The updater's files: the program (a real copy, as it would be installed) and its UI.
-        fs::remove(m_folder.Path() + "Update");
-        fs::copy_file(FAKE_UPDATER, m_folder.Path() + "Update");
+        fs::remove(m_folder.Path() + "Updater");
+        fs::copy_file(FAKE_UPDATER, m_folder.Path() + "Updater");
         m_folder.WriteFile("XAR/NewUpdate/layout/DoUpdate.lua", "-- ui");
         m_folder.WriteFile("Update.xml",
-                           "<UpdateFiles><File Name=\"Update\"/><Directory Name=\"XAR\\NewUpdate\"/>"
+                           "<UpdateFiles><File Name=\"Updater\"/><Directory Name=\"XAR\\NewUpdate\"/>"
                            "<Other Name=\"Update.xml\"/></UpdateFiles>");
         m_live->AddUpdateServer("http://one.example/", 1, 0);
     }
@@ -378,7 +377,6 @@ TEST_F(LobbyUpdateTest, ASuccessfulResultWithAReadyPackageAsksForItsInstallAndCl
     ASSERT_TRUE(WaitForLines("12818|"));
     m_live->UpdateLobby(0, "3.1", "", "http://net/", "Update\\Lobby\\", 3, 1);
     ASSERT_TRUE(WaitForLines("12820|"));
-    fs::remove(m_folder.Path() + "Update");  // the program's name is also the name of its folder
     m_folder.WriteFile("Update/Config.ini", "[Update]\nVERSION=1\n");
 
     Deliver(WriteLobbyUpdateResult(LobbyUpdateResultMessage{0, ""}));

@@ -1,0 +1,84 @@
+-- The update window: drawn into the updater's dialog, fed by its "OnUpdateText" and "OnUpdate" events.
+
+local kStateTexts = {
+    [1] = "正在检测",
+    [2] = "更新已取消",
+    [3] = "最新版本",
+    [4] = "正在下载",
+    [6] = "正在下载",
+    [7] = "正在安装",
+    [8] = "更新失败",
+    [9] = "安装成功",
+}
+
+local view = {}
+
+local function SizeText(bytes)
+    if bytes >= 1024 * 1024 then
+        return string.format("%.1f MB", bytes / (1024 * 1024))
+    elseif bytes >= 1024 then
+        return string.format("%.1f KB", bytes / 1024)
+    end
+    return string.format("%d B", bytes)
+end
+
+local function ShowBytes()
+    local text = SizeText(view.done) .. " / " .. SizeText(view.total)
+    if view.downloading then
+        text = text .. "    " .. SizeText(view.speed) .. "/s"
+    end
+    view.bytes:SetText(text)
+end
+
+local function OnUpdateText(state)
+    local text = kStateTexts[state]
+    if text then
+        view.state:SetText(text)
+    end
+    view.downloading = (state == 4 or state == 6)
+    if state == 3 or state == 9 then
+        view.progress:SetValue(100)
+    end
+    if state == 2 or state == 3 or state == 8 or state == 9 then
+        view.cancel:SetText("关闭")
+    end
+end
+
+local function OnUpdate(state, done, total)
+    view.module:SetText(state == 1 and "正在检测更新文件" or (state == 7 and "正在安装更新文件" or "正在下载更新文件"))
+    view.done = done
+    view.total = total
+    if total > 0 then
+        view.progress:SetValue(math.floor(done * 100 / total))
+    end
+    ShowBytes()
+end
+
+-- Once a second: the bytes that came in since the last tick.
+local function OnTick()
+    view.speed = math.max(0, view.done - view.lastDone)
+    view.lastDone = view.done
+    if view.downloading then
+        ShowBytes()
+    end
+end
+
+function OnInit(hwnd)
+    local w = ui.Window{host = hwnd, title = "更新"}
+    view.window = w
+    view.done, view.total, view.speed, view.lastDone = 0, 0, 0, 0
+    w:Label{text = "游戏大厅更新", x = 16, y = 12, w = 240, h = 22}
+    view.module = w:Label{text = "正在连接更新服务器", x = 16, y = 44, w = 240, h = 20}
+    view.progress = w:Progress{min = 0, max = 100, value = 0, percent = true, x = 16, y = 72, w = 240, h = 20}
+    view.bytes = w:Label{text = "", x = 16, y = 100, w = 240, h = 20}
+    view.state = w:Label{text = "正在连接", x = 16, y = 124, w = 240, h = 20}
+    view.cancel = w:Button{text = "取消", x = 176, y = 176, w = 80, h = 26}
+    view.cancel:On("onclick", function()
+        GetObject("Quarn.LuaUpdate"):ExitApp()
+    end)
+    local app = GetObject("Quarn.UpdateApp")
+    app:AttachListener("OnUpdateText", OnUpdateText)
+    app:AttachListener("OnUpdate", OnUpdate)
+    ui.SetTimer(1000, OnTick, true)
+    w:Show()
+end

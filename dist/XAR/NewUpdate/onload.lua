@@ -1,0 +1,1 @@
+-- The updater's interface package. The window is made when the program calls DoUpdate.lua's OnInit.

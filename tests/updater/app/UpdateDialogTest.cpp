@@ -1,0 +1,217 @@
+// The updater's dialog in the test process: task states as script events, the script objects,
+// and the records of the lobby handed straight to the pipe client.
+#include "updater/app/UpdateApp.h"
+#include "updater/app/UpdateDlg.h"
+#include "updater/app/UpdateScriptObjects.h"
+
+#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
+#include "lobby/script/LuaListener.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/KitTestHost.h"
+#include "tests/support/ScopedRuntimeFolder.h"
+#include "tests/updater/UpdateFixture.h"
+
+#include <lauxlib.h>
+
+namespace {
+
+// Records every event as "name:a,b,c" into the global table "events".
+const char kRecordingScript[] = R"(
+_G.events = {}
+local app = GetObject("Quarn.UpdateApp")
+function OnInit(hwnd)
+    _G.initHandle = type(hwnd)
+    app:AttachListener("OnUpdateText", function(s) table.insert(events, "T" .. s) end)
+    app:AttachListener("OnUpdate", function(s, d, t) table.insert(events, "U" .. s .. ":" .. d .. "/" .. t) end)
+end
+)";
+
+class UpdateDialogTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        CUpdateApp::Instance()->m_afterExit = 0;
+        XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
+        RegisterUpdateScriptObjects(env);
+        XLLRT_ReleaseEnv(env);
+        WriteScript("NewUpdate/layout/luacode/DoUpdate.lua", kRecordingScript);
+    }
+    void TearDown() override
+    {
+        m_dialog.reset();
+        CLuaListener::GetInstance()->Clear();
+        KitTest::TearDown();
+    }
+    // Makes the dialog as the program does; without a lobby its pipe does not start.
+    void MakeDialog()
+    {
+        m_dialog = std::make_unique<CUpdateDlg>();
+        m_dialog->Create(IDD_UPDATE_DIALOG);
+        m_dialog->TaskManager().AddServer(UpdateServerEntry{"", m_server.Url(""), 0, 0});
+    }
+    std::vector<std::string> Events()
+    {
+        std::vector<std::string> out;
+        lua_getglobal(m_state, "events");
+        const int count = static_cast<int>(lua_objlen(m_state, -1));
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(m_state, -1, i);
+            out.push_back(lua_tostring(m_state, -1));
+            lua_pop(m_state, 1);
+        }
+        lua_pop(m_state, 1);
+        return out;
+    }
+    // Serves a module's list and its files' zips under Update/Games/<key>/.
+    void Serve(const std::string& key, const std::vector<ModuleFile>& files)
+    {
+        const std::string net = "/Update/Games/" + key + "/";
+        m_server.AddFile(net + key + ".xml.zip", ListZip(key, ListXml(files)));
+        for (const ModuleFile& file : files)
+            m_server.AddFile(net + file.name + ".zip", file.OwnZip());
+    }
+    int32_t Start(const std::string& key)
+    {
+        return m_dialog->StartTask(key, key, m_folder.Path() + "game/" + key + "/", "Update/Games/" + key + "/",
+                                   m_folder.Path() + "tmp/" + key + "/", 0, 3);
+    }
+    bool WaitUntilGone(int32_t taskId)
+    {
+        return PumpUntil([&] { return m_dialog->TaskManager().FindTask(taskId) == nullptr; }, 30000);
+    }
+
+    ScopedRuntimeFolder m_runtimeFolder;
+    HttpTestServer m_server;
+    std::unique_ptr<CUpdateDlg> m_dialog;
+};
+
+TEST_F(UpdateDialogTest, OnInitGetsTheWindowAndACurrentModuleEndsWithStateThreeAlone)
+{
+    const ModuleFile file{"", "a.txt", "alpha"};
+    m_folder.WriteFile("game/Vava/a.txt", "alpha");
+    Serve("Vava", {file});
+    MakeDialog();
+    EXPECT_EQ("userdata", Text("initHandle"));
+    const int32_t id = Start("Vava");
+    ASSERT_TRUE(WaitUntilGone(id));
+    const std::string zipSize = std::to_string(file.OwnZip().size());
+    EXPECT_EQ((std::vector<std::string>{"T1", "U1:" + zipSize + "/" + zipSize, "T3"}), Events());
+}
+
+TEST_F(UpdateDialogTest, TheByteCountRunsOnAcrossTwoTasks)
+{
+    const ModuleFile first{"", "one.bin", std::string(4000, '1')};
+    const ModuleFile second{"", "two.bin", std::string(6000, '2')};
+    Serve("Aa", {first});
+    Serve("Bb", {second});
+    MakeDialog();
+    ASSERT_TRUE(WaitUntilGone(Start("Aa")));
+    const size_t firstEvents = Events().size();
+    ASSERT_TRUE(WaitUntilGone(Start("Bb")));
+    EXPECT_EQ(second.data, m_folder.ReadFile("game/Bb/two.bin"));
+    const std::vector<std::string> events = Events();
+    ASSERT_EQ("T9", events[firstEvents - 1]);
+    const int64_t firstBytes = static_cast<int64_t>(first.OwnZip().size());
+    // The second task's first download event already counts the first task's bytes.
+    bool seen = false;
+    for (size_t i = firstEvents; i < events.size() && !seen; ++i) {
+        if (events[i].rfind("U6:", 0) == 0 || events[i].rfind("U4:", 0) == 0) {
+            EXPECT_GE(std::stoll(events[i].substr(3)), firstBytes) << events[i];
+            seen = true;
+        }
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ("U4:" + std::to_string(firstBytes + static_cast<int64_t>(second.OwnZip().size())) + "/" +
+                  std::to_string(second.OwnZip().size()),
+              [&] {
+                  std::string last;
+                  for (const std::string& e : events)
+                      if (e.rfind("U4:", 0) == 0)
+                          last = e;
+                  return last;
+              }());
+}
+
+TEST_F(UpdateDialogTest, AttachListenerCookiesCountOnAndTheFirstFunctionStays)
+{
+    ASSERT_EQ(0, RunPackage("Probe", R"(
+        local app = GetObject("Quarn.UpdateApp")
+        _G.calls = ""
+        local c1, ok1 = app:AttachListener("OnUpdate", function() _G.calls = _G.calls .. "first" end)
+        local c2, ok2 = app:AttachListener("OnUpdate", function() _G.calls = _G.calls .. "second" end)
+        local c3, ok3 = app:AttachListener("OnUpdateText", 5)
+        _G.r1 = tostring(c1) .. tostring(ok1) .. tostring(c2) .. tostring(ok2) .. tostring(c3) .. tostring(ok3)
+    )"));
+    EXPECT_EQ("0true1true-1false", Text("r1"));
+    CLuaListener::GetInstance()->FireEvent3("OnUpdate", 1, 2, 3);
+    EXPECT_EQ("first", Text("calls"));
+    EXPECT_FALSE(CLuaListener::GetInstance()->HasListener("OnUpdateText"));
+    EXPECT_EQ(1, CLuaListener::GetInstance()->FireEvent3("OnUpdateText", 1, 0, 0)) << "no listener";
+}
+
+TEST_F(UpdateDialogTest, WithoutALobbyTheDialogLogsAndCloses)
+{
+    MakeDialog();
+    ASSERT_TRUE(PumpUntil([&] { return !m_dialog->IsWindowVisible(); }, 5000)) << "closed after OnInit";
+}
+
+TEST_F(UpdateDialogTest, RecordsOfTheLobbyMoveTheWindowAndOthersChangeNothing)
+{
+    MakeDialog();
+    const std::vector<uint8_t> top = WriteSetWindowPos(SetWindowPosMessage{-1, 5, 5, 10, 10, 3});
+    m_dialog->PipeClient().OnPipeMessage(top.data(), top.size());
+    EXPECT_TRUE(m_dialog->GetExStyle() & WS_EX_TOPMOST);
+    for (uint32_t id : {12824u, 12825u, 12828u, 12999u}) {
+        const std::vector<uint8_t> other = id == 12828 ? WriteLobbySignal() : WriteValueMessage(id, 1);
+        m_dialog->PipeClient().OnPipeMessage(other.data(), other.size());
+    }
+    EXPECT_TRUE(m_dialog->GetExStyle() & WS_EX_TOPMOST);
+    EXPECT_EQ(1u, m_dialog->TaskManager().GetServers().size()) << "only the test's server";
+}
+
+TEST_F(UpdateDialogTest, AStartTaskBeforeAnyServerFailsAndAServerRecordIsKept)
+{
+    m_dialog = std::make_unique<CUpdateDlg>();
+    m_dialog->Create(IDD_UPDATE_DIALOG);
+    StartTaskMessage request;
+    request.key = "Vava";
+    request.name = "Vava";
+    request.localPath = m_folder.Path() + "game/Vava/";
+    request.netPath = "Update/Games/Vava/";
+    request.tempPath = m_folder.Path() + "tmp/";
+    const std::vector<uint8_t> start = WriteStartTask(request);
+    m_dialog->PipeClient().OnPipeMessage(start.data(), start.size());
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const std::string& e : Events())
+            if (e == "T8")
+                return true;
+        return false;
+    }));
+    const std::vector<uint8_t> server = WriteAddUpdateServer(AddUpdateServerMessage{"http://127.0.0.1:1/", 2, 7});
+    m_dialog->PipeClient().OnPipeMessage(server.data(), server.size());
+    ASSERT_EQ(1u, m_dialog->TaskManager().GetServers().size());
+    EXPECT_EQ("http://127.0.0.1:1/", m_dialog->TaskManager().GetServers()[0].address);
+    EXPECT_EQ(2, m_dialog->TaskManager().GetServers()[0].type);
+}
+
+TEST_F(UpdateDialogTest, ACancelledTaskAsksFirstAndStaysOnNo)
+{
+    MakeDialog();
+    const int32_t id = m_dialog->TaskManager().CreateTask("Vava", "Vava", 0, "x.xml.zip", "x/", m_folder.Path(),
+                                                          m_folder.Path(), 3);
+    SetMessageBoxOverride([this](HWND, const std::string& text, const std::string& caption, UINT) {
+        m_boxes.push_back({text, caption});
+        return IDNO;
+    });
+    m_dialog->OnTaskFinished(id, TASK_CANCELLED);
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("确定关闭末完成的更新任务吗?", m_boxes[0].text);
+    EXPECT_EQ("提示", m_boxes[0].caption);
+    EXPECT_NE(nullptr, m_dialog->TaskManager().FindTask(id));
+    SetMessageBoxOverride([](HWND, const std::string&, const std::string&, UINT) { return IDYES; });
+    m_dialog->OnTaskFinished(id, TASK_CANCELLED);
+    EXPECT_EQ(nullptr, m_dialog->TaskManager().FindTask(id));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The updater program's application object: start-up and shut-down around the main dialog.
+#include "UpdateApp.h"
+
+#include "UpdateDlg.h"
+#include "UpdateScriptObjects.h"
+
+#include "foundation/base/Log.h"
+#include "foundation/base/SystemUtil.h"
+#include "foundation/util/TextConv.h"
+#include "lobby/script/LuaListener.h"
+#include "lobby/script/ScriptErrorBox.h"
+#include "platform/ipc/LockFile.h"
+#include "platform/ipc/RuntimeFolder.h"
+#include "platform/kit/UiKit.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/WinApp.h"
+
+namespace {
+
+// Held while this updater runs: a second one started meanwhile ends at once.
+const char kInstanceLock[] = "Vosk.LiveUpdate.Mutex.lock";
+
+std::u16string Wide(const std::string& ansi)
+{
+    std::u16string wide;
+    AnsiToWide(ansi.data(), ansi.size(), &wide);
+    return wide;
+}
+
+CLockFile& InstanceLock()
+{
+    static CLockFile lock;
+    return lock;
+}
+
+}  // namespace
+
+CUpdateApp* CUpdateApp::Instance()
+{
+    static CUpdateApp app;
+    return &app;
+}
+
+bool CUpdateApp::InitInstance()
+{
+    AfxSetAppName("Update");
+    LogInit("Update", 1, LOG_DEBUG, nullptr);
+    const std::string lockPath = GetRuntimePath(kInstanceLock);
+    if (lockPath.empty() || !InstanceLock().Acquire(lockPath)) {
+        Log(LOG_WARN, "another updater runs; this one ends");
+        return false;
+    }
+    XLFS_Init();
+    XLGraphicParam param;
+    if (XL_PrepareGraphicParam(&param) == 0)
+        return false;
+    m_kitStarted = true;
+    param.first = 1;
+    XL_InitGraphicLib(&param);
+    XL_SetFreeTypeEnabled(1);
+    XLUE_InitLoader(nullptr);
+    XLLRT_ErrorHandle(OnScriptError);
+    XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
+    RegisterUpdateScriptObjects(env);
+    XLLRT_ReleaseEnv(env);
+    XLUE_AddXARSearchPath(Wide(GetModulePath() + "XAR").c_str());
+    if (XLUE_LoadXAR(u"NewUpdate") != 0) {
+        MessageBox(nullptr, "Load XAR failed!", nullptr, MB_OK);
+        return false;
+    }
+    {
+        CUpdateDlg dialog;
+        AfxSetMainWnd(&dialog);
+        dialog.DoModal();
+        AfxSetMainWnd(nullptr);
+    }
+    return false;
+}
+
+int CUpdateApp::ExitInstance()
+{
+    if (m_kitStarted) {
+        CLuaListener::GetInstance()->Clear();
+        XLUE_Uninit(nullptr);
+        XLUE_UninitLuaHost(nullptr);
+        XL_UnInitGraphicLib();
+        XLUE_UninitHandleMap(nullptr);
+        XLFS_Uninit();
+        m_kitStarted = false;
+    }
+    LogClose();
+    InstanceLock().Release();
+    return 1;
+}

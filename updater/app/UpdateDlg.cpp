@@ -1,0 +1,223 @@
+// The updater's main dialog: the window the "NewUpdate" package draws into, the pipe client and
+// the task manager, and the script events made of every task state.
+#include "UpdateDlg.h"
+
+#include "UpdateApp.h"
+
+#include "foundation/base/Log.h"
+#include "foundation/base/SystemUtil.h"
+#include "foundation/util/PathUtil.h"
+#include "foundation/util/TextConv.h"
+#include "lobby/liveupdate/VersionIni.h"
+#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
+#include "lobby/script/LuaListener.h"
+#include "platform/win/DialogTemplate.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messaging.h"
+#include "updater/UpdateTask.h"
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+#include <cstring>
+
+namespace {
+
+std::u16string Wide(const std::string& ansi)
+{
+    std::u16string wide;
+    AnsiToWide(ansi.data(), ansi.size(), &wide);
+    return wide;
+}
+
+// An empty pop-up without caption or controls, 182 x 134 dialog units at 9 points.
+void RegisterUpdateDialogTemplate()
+{
+    DialogTemplate dialog;
+    dialog.width = 273;
+    dialog.height = 218;
+    dialog.style = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
+    RegisterDialogTemplate(IDD_UPDATE_DIALOG, dialog);
+}
+
+// A folder the lobby names relative to its own folder (empty: that folder itself). The lobby
+// starts the updater there, while this program's own folder may be a private copy elsewhere.
+std::string FromWorkingFolder(const std::string& folder)
+{
+    if (!folder.empty() && (folder[0] == '/' || folder[0] == '\\'))
+        return folder;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof(cwd)))
+        return folder;
+    return Utf8ToAnsi(std::string(cwd)) + "/" + folder;
+}
+
+void ShowLastError(lua_State* state)
+{
+    MessageBox(nullptr, XLLRT_GetLastError(state), nullptr, MB_OK);
+}
+
+}  // namespace
+
+// ---- the script host ----
+
+CScriptHost::CScriptHost()
+{
+    m_env = XLLRT_GetEnv(nullptr);
+    m_runtime = m_env ? XLLRT_GetRuntime(m_env, nullptr) : nullptr;
+    m_state = m_runtime ? XLLRT_GetLuaState(m_runtime) : nullptr;
+}
+
+CScriptHost::~CScriptHost()
+{
+    if (m_runtime)
+        XLLRT_ReleaseRunTime(m_runtime);
+    if (m_env)
+        XLLRT_ReleaseEnv(m_env);
+}
+
+void CScriptHost::RunFunction(const char16_t* chunkName, const std::u16string& path, const char* function, HWND hwnd)
+{
+    XL_LRT_CHUNK_HANDLE chunk = nullptr;
+    if (!m_state || XLLRT_CreateChunkFromModule(chunkName, path.c_str(), function, &chunk) != 0 || !chunk)
+        return;
+    const int top = lua_gettop(m_state);
+    if (XLLRT_PrepareChunk(m_runtime, chunk) != 0) {
+        ShowLastError(m_state);
+    } else {
+        lua_pushlightuserdata(m_state, hwnd);
+        if (XLLRT_LuaCall(m_state, 1, 0, path.c_str()) != 0)
+            ShowLastError(m_state);
+    }
+    lua_settop(m_state, top);
+    XLLRT_ReleaseChunk(chunk);
+}
+
+// ---- the dialog ----
+
+CUpdateDlg::CUpdateDlg() : CDialog(IDD_UPDATE_DIALOG, nullptr)
+{
+    RegisterUpdateDialogTemplate();
+}
+
+CUpdateDlg::~CUpdateDlg()
+{
+    // The pipe first: nothing from the lobby may start a task while the tasks are stopped.
+    m_pipeClient.Stop();
+}
+
+BOOL CUpdateDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    Log(LOG_INFO, "启动更新程序");
+    const std::string script = GetModulePath() + "XAR/NewUpdate/layout/luacode/DoUpdate.lua";
+    m_scriptHost.RunFunction(u"DoUpdate.lua", Wide(script), "OnInit", GetSafeHwnd());
+    m_taskManager.SetNotifyWindow(GetSafeHwnd());
+    errno = 0;
+    if (m_pipeClient.Start(this))
+        return TRUE;
+    LogFormat(LOG_DEBUG, "初始化管道失败, flag = %d", errno);
+    ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
+    return FALSE;
+}
+
+LRESULT CUpdateDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_TASK_STATE:
+        OnTaskState(static_cast<int32_t>(wParam));
+        return 0;
+    case WM_TASK_FINISHED:
+        return OnTaskFinished(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+    case WM_DESTROY:
+        m_pipeClient.Stop();
+        break;
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+int32_t CUpdateDlg::StartTask(const std::string& key, const std::string& name, const std::string& installFolder,
+                              const std::string& netPath, const std::string& tempFolder, int32_t serverType,
+                              int32_t flags)
+{
+    const std::string listPath = netPath + key + ".xml.zip";
+    const int32_t taskId = m_taskManager.CreateTask(key, name, serverType, listPath, netPath,
+                                                    FromWorkingFolder(installFolder), FromWorkingFolder(tempFolder),
+                                                    flags);
+    if (CUpdateTask* task = m_taskManager.FindTask(taskId))
+        task->StartThread();
+    return taskId;
+}
+
+void CUpdateDlg::OnTaskState(int32_t taskId)
+{
+    CUpdateTask* task = m_taskManager.FindTask(taskId);
+    if (!task || !task->PopState(&m_record))
+        return;
+    CLuaListener* listeners = CLuaListener::GetInstance();
+    const TaskStateRecord record = m_record;
+    listeners->FireEvent3("OnUpdateText", record.state, 0, 0);
+    switch (record.state) {
+    case TASK_CHECKING:
+    case TASK_INSTALLING:
+        listeners->FireEvent3("OnUpdate", record.state, record.d, record.e);
+        break;
+    case TASK_DOWNLOAD_TOTAL:
+        m_totalBytes = record.e;
+        listeners->FireEvent3("OnUpdate", TASK_DOWNLOAD_TOTAL, m_doneBytes, m_totalBytes);
+        break;
+    case TASK_DOWNLOADING: {
+        const int32_t done = m_doneBytes + record.b;
+        if (record.b == record.c)
+            m_doneBytes = done;
+        listeners->FireEvent3("OnUpdate", TASK_DOWNLOADING, done, m_totalBytes);
+        break;
+    }
+    case TASK_CANCELLED:
+    case TASK_UP_TO_DATE:
+    case TASK_FAILED:
+    case TASK_INSTALLED:
+        ::PostMessage(GetSafeHwnd(), WM_TASK_FINISHED, static_cast<WPARAM>(taskId), record.state);
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
+{
+    if (state == TASK_CANCELLED
+        && MessageBox(GetSafeHwnd(), "确定关闭末完成的更新任务吗?", "提示", MB_YESNO) == IDNO)
+        return 0;
+    CUpdateTask* task = m_taskManager.FindTask(taskId);
+    if (!task)
+        return 0;
+    if (CUpdateApp::Instance()->m_afterExit) {
+        if (state == TASK_UP_TO_DATE || state == TASK_INSTALLED) {
+            m_pipeClient.Stop();
+            // Joined as a path, so an empty install folder (the current one) stays relative.
+            std::string folder = task->InstallFolder();
+            if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+                folder += '\\';
+            CVersionIni versions(folder + "config\\versions.dat");
+            versions.WriteModule(task->Key(), task->GetListVersion(), task->GetListChecksum());
+            const std::string& restart = m_pipeClient.RestartPath();
+            if (restart.empty())
+                Log(LOG_ERROR, "the lobby is not started again: its program is not known");
+            else if (RestartProgram(restart) == 0)
+                LogFormat(LOG_ERROR, "the lobby %s cannot be started again", restart.c_str());
+            ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
+        }
+    } else {
+        TaskStatusMessage status;
+        status.key = task->Key();
+        status.name = task->DisplayName();
+        status.status = (state == TASK_UP_TO_DATE || state == TASK_INSTALLED) ? 0 : state == TASK_FAILED ? 1 : 2;
+        const std::vector<uint8_t> record = WriteTaskStatus(status);
+        m_pipeClient.SendData(record.data(), static_cast<uint32_t>(record.size()));
+    }
+    m_taskManager.RemoveTask(taskId);
+    return 0;
+}

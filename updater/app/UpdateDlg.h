@@ -1,0 +1,66 @@
+// The updater's main dialog: the window the "NewUpdate" package draws into, the pipe client and
+// the task manager, and the script events made of every task state.
+#pragma once
+
+#include "UpdatePipeClient.h"
+
+#include "platform/kit/UiKit.h"
+#include "platform/win/Dialog.h"
+#include "updater/TaskState.h"
+#include "updater/UpdateTaskManager.h"
+
+#include <cstdint>
+#include <string>
+
+// The kit's environment, runtime and state for the dialog's calls into scripts. UI thread.
+class CScriptHost {
+public:
+    CScriptHost();
+    ~CScriptHost();
+    CScriptHost(const CScriptHost&) = delete;
+    CScriptHost& operator=(const CScriptHost&) = delete;
+
+    // Runs one function of a script file with the window handle as its argument. A chunk that
+    // cannot be made is skipped silently; a failing preparation or call shows the kit's error.
+    void RunFunction(const char16_t* chunkName, const std::u16string& path, const char* function, HWND hwnd);
+
+private:
+    XL_LRT_ENV_HANDLE m_env = nullptr;
+    XL_LRT_RUNTIME_HANDLE m_runtime = nullptr;
+    lua_State* m_state = nullptr;
+};
+
+constexpr UINT IDD_UPDATE_DIALOG = 102;
+constexpr UINT IDD_ABOUTBOX = 100;
+constexpr UINT IDM_ABOUTBOX = 16;
+
+// UI thread only. Task threads reach it through WM_TASK_STATE posts, the pipe's worker through
+// the pipe client's dispatcher window.
+class CUpdateDlg : public CDialog {
+public:
+    CUpdateDlg();
+    ~CUpdateDlg() override;
+
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Creates a task for the module and starts its thread; the task's id.
+    int32_t StartTask(const std::string& key, const std::string& name, const std::string& installFolder,
+                      const std::string& netPath, const std::string& tempFolder, int32_t serverType, int32_t flags);
+
+    CUpdateTaskManager& TaskManager() { return m_taskManager; }
+    CUpdatePipeClient& PipeClient() { return m_pipeClient; }
+
+    void OnTaskState(int32_t taskId);
+    LRESULT OnTaskFinished(int32_t taskId, int32_t state);
+
+private:
+    void OnSysCommand(UINT id, LPARAM lParam);
+
+    CScriptHost m_scriptHost;
+    CUpdatePipeClient m_pipeClient;
+    CUpdateTaskManager m_taskManager;
+    TaskStateRecord m_record;
+    int32_t m_doneBytes = 0;   // every completed entry of every task
+    int32_t m_totalBytes = 0;
+};

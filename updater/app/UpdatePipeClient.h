@@ -1,0 +1,56 @@
+// The updater's end of the pipe the lobby serves: the lobby's records acted on, on the UI thread.
+#pragma once
+
+#include "lobby/liveupdate/pipe/MsgDispatcher.h"
+#include "lobby/liveupdate/pipe/PipeChannel.h"
+
+#include <cstdint>
+#include <string>
+
+class CUpdateDlg;
+
+// Start, Stop and the record handlers run on the UI thread; the sink operations on the pipe's
+// worker, where they only post to the dispatcher window.
+class CUpdatePipeClient : public IPipeChannelSink, public IMsgDispatchOwner {
+public:
+    CUpdatePipeClient();
+    ~CUpdatePipeClient();
+    CUpdatePipeClient(const CUpdatePipeClient&) = delete;
+    CUpdatePipeClient& operator=(const CUpdatePipeClient&) = delete;
+
+    // Starts the port, the dispatcher window and the client channel; false when no lobby serves.
+    bool Start(CUpdateDlg* dialog);
+    void Stop();
+    bool HasChannel() const { return m_channel != nullptr; }
+    bool SendData(const void* data, uint32_t length);
+
+    void OnMessage(CPipeChannel* channel, const uint8_t* body, uint32_t length) override;
+    void OnHello(CPipeChannel* channel, uint32_t peerProcessId) override;
+    void OnClose(CPipeChannel* channel, int error) override;
+    LRESULT OnDispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void OnPipeMessage(const uint8_t* bytes, size_t length);
+    void OnAddServer(const uint8_t* bytes, size_t length);
+    void OnStartTask(const uint8_t* bytes, size_t length);
+    void OnUpdateAfterExit(const uint8_t* bytes, size_t length);
+    // Blocks until the lobby process has ended; returns at once when its id is unknown.
+    void WaitForLobbyExit();
+
+    // The lobby program to start again: the path of the last 12820, kept only when it is the
+    // executable the lobby process runs; empty otherwise.
+    const std::string& RestartPath() const { return m_restartPath; }
+    uint32_t LobbyProcessId() const { return m_lobbyPid; }
+
+private:
+    CMsgDispatcher m_dispatcher;
+    CPipeChannel* m_channel = nullptr;
+    CUpdateDlg* m_dialog = nullptr;
+    std::string m_restartPath;
+    uint32_t m_lobbyPid = 0;
+};
+
+// The executable the process runs ("/proc/<pid>/exe"), empty when it cannot be read.
+std::string ProcessExecutable(uint32_t processId);
+// Starts the program file in a session of its own, in its own folder, with nothing of ours
+// inherited; its process id, or 0.
+uint32_t RestartProgram(const std::string& nativePath);

@@ -1,0 +1,87 @@
+// The updater's two script objects: "Quarn.LuaUpdate" and "Quarn.UpdateApp".
+#include "UpdateScriptObjects.h"
+
+#include "lobby/script/LuaListener.h"
+
+#include <lauxlib.h>
+#include "lobby/script/ScriptArgs.h"
+#include "lobby/script/ScriptObject.h"
+#include "platform/win/Messaging.h"
+#include "platform/win/WinApp.h"
+#include "platform/win/Wnd.h"
+
+namespace {
+
+void* GetLuaUpdateObject(void*)
+{
+    static int object;
+    return &object;
+}
+
+void* GetUpdateAppObject(void*)
+{
+    static int object;
+    return &object;
+}
+
+// The kit's main state: a reference must not keep a coroutine, which may be gone when it fires.
+lua_State* MainState(lua_State* caller)
+{
+    XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
+    XL_LRT_RUNTIME_HANDLE runtime = XLLRT_GetRuntime(env, nullptr);
+    lua_State* state = XLLRT_GetLuaState(runtime);
+    XLLRT_ReleaseRunTime(runtime);
+    XLLRT_ReleaseEnv(env);
+    return state ? state : caller;
+}
+
+// "Update"(object, integer): reads its argument and does nothing else.
+int Update(lua_State* state)
+{
+    (void)ScriptArgInt(state, 2);
+    return 0;
+}
+
+// "ExitApp"(object): closes the main window and returns once that has been handled.
+int ExitApp(lua_State*)
+{
+    if (CWnd* main = AfxGetMainWnd())
+        SendMessage(main->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    return 0;
+}
+
+// "AttachListener"(object, event name, function) -> cookie, true; or -1, false.
+int AttachListener(lua_State* state)
+{
+    if (lua_gettop(state) < 3 || !lua_isfunction(state, 3)) {
+        lua_pushinteger(state, -1);
+        lua_pushboolean(state, 0);
+        return 2;
+    }
+    const std::string name = ScriptArgRaw(state, 2);
+    lua_pushvalue(state, 3);
+    const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    const int32_t cookie = CLuaListener::GetInstance()->AddListenerCounted(name, MainState(state), reference);
+    lua_pushinteger(state, cookie);
+    lua_pushboolean(state, 1);
+    return 2;
+}
+
+const XLLRTObjectMethod kLuaUpdateMethods[] = {
+    {"Update", Update, 0},
+    {"ExitApp", ExitApp, 0},
+    {nullptr, nullptr, 0},
+};
+
+const XLLRTObjectMethod kUpdateAppMethods[] = {
+    {"AttachListener", AttachListener, 0},
+    {nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+void RegisterUpdateScriptObjects(XL_LRT_ENV_HANDLE env)
+{
+    RegisterScriptObject(env, GetLuaUpdateObject, "Quarn.LuaUpdate", "Quarn.LuaUpdate.Class", kLuaUpdateMethods);
+    RegisterScriptObject(env, GetUpdateAppObject, "Quarn.UpdateApp", "Quarn.UpdateApp.class", kUpdateAppMethods);
+}
