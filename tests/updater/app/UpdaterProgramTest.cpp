@@ -1,0 +1,212 @@
+// The Updater program in a process of its own, installed as the lobby packs it, against a lobby
+// played by the test (or by the fake lobby program) and a loopback HTTP server.
+#include "foundation/util/TextConv.h"
+#include "lobby/liveupdate/VersionIni.h"
+#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
+#include "lobby/liveupdate/pipe/PipePort.h"
+#include "platform/ipc/ChildProcess.h"
+#include "platform/ipc/RuntimeFolder.h"
+#include "tests/lobby/liveupdate/pipe/PipeTestEndpoint.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/ScopedRuntimeFolder.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/WinTestApp.h"
+#include "tests/updater/UpdateFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <signal.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ToString(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class UpdaterProgramTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        InstallUpdater();
+    }
+    void TearDown() override
+    {
+        if (m_updater && IsProcessAlive(m_updater))
+            kill(static_cast<pid_t>(m_updater), SIGKILL);
+        if (m_lobby && IsProcessAlive(m_lobby))
+            kill(static_cast<pid_t>(m_lobby), SIGKILL);
+        for (const char* name : {"HALL_FAKE_LOBBY_MARKER", "HALL_FAKE_LOBBY_SERVER", "HALL_FAKE_LOBBY_INSTALL",
+                                 "HALL_FAKE_LOBBY_TEMP", "HALL_FAKE_LOBBY_PATH"})
+            unsetenv(name);
+    }
+    // The files the program folder's Update.xml lists, copied as the lobby's packer copies them.
+    void InstallUpdater()
+    {
+        std::ifstream in(std::string(HALL_PROGRAM_FOLDER) + "Update.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string list = text.str();
+        const std::regex item("<(File|Directory) Name=\"([^\"]+)\"");
+        for (auto it = std::sregex_iterator(list.begin(), list.end(), item); it != std::sregex_iterator(); ++it) {
+            std::string name = (*it)[2];
+            for (char& c : name)
+                if (c == '\\')
+                    c = '/';
+            const fs::path to = fs::path(m_folder.Path()) / name;
+            fs::create_directories(to.parent_path());
+            fs::copy(fs::path(HALL_PROGRAM_FOLDER) / name, to,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+        ASSERT_TRUE(fs::exists(m_folder.Path() + "Updater"));
+    }
+    uint32_t StartUpdater()
+    {
+        m_updater = StartChildProgram(m_folder.Path() + "Updater", m_folder.Path());
+        return m_updater;
+    }
+    bool WaitForExit(uint32_t pid, int ms = 30000)
+    {
+        return PumpUntil([&] { return !IsProcessAlive(pid); }, ms);
+    }
+    // The updater's log, as UTF-8.
+    std::string LogText()
+    {
+        std::string text;
+        if (!fs::exists(m_folder.Path() + "log"))
+            return text;
+        for (const auto& entry : fs::recursive_directory_iterator(m_folder.Path() + "log"))
+            if (entry.is_regular_file() && entry.path().filename().string().rfind("Update_", 0) == 0) {
+                std::stringstream bytes;
+                bytes << std::ifstream(entry.path()).rdbuf();
+                text += AnsiToUtf8(bytes.str());
+            }
+        return text;
+    }
+    bool PipeServed()
+    {
+        return PumpUntil([] { return fs::exists(GetRuntimePath("quarn.Quarn.Update")); }, 10000);
+    }
+    // Serves the module "key" under Update/<folder>/ with the files.
+    void Serve(const std::string& folder, const std::string& key, const std::vector<ModuleFile>& files)
+    {
+        const std::string net = "/Update/" + folder + "/";
+        m_server.AddFile(net + key + ".xml.zip", ListZip(key, ListXml(files, "", "2.0.1")));
+        for (const ModuleFile& file : files)
+            m_server.AddFile(net + file.name + ".zip", file.OwnZip());
+    }
+
+    TempProgramFolder m_folder;
+    ScopedRuntimeFolder m_runtimeFolder;
+    HttpTestServer m_server;
+    uint32_t m_updater = 0;
+    uint32_t m_lobby = 0;
+};
+
+TEST_F(UpdaterProgramTest, WithoutALobbyItLogsThePipeFailureAndEnds)
+{
+    ASSERT_NE(0u, StartUpdater());
+    ASSERT_TRUE(WaitForExit(m_updater));
+    EXPECT_NE(std::string::npos, LogText().find(AnsiToUtf8("初始化管道失败, flag = "))) << LogText();
+}
+
+TEST_F(UpdaterProgramTest, AnswersTasksWithTheirStatusAndClosesWhenAsked)
+{
+    ASSERT_TRUE(PipePortStart("Test.Lobby"));
+    {
+        CPipeTestEndpoint lobby;
+        ASSERT_TRUE(lobby.Open(PIPE_MODE_SERVER));
+        m_folder.WriteFile("game/Vava/a.txt", "alpha");
+        Serve("Games/Vava", "Vava", {{"", "a.txt", "alpha"}});
+        ASSERT_NE(0u, StartUpdater());
+        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        EXPECT_EQ(m_updater, lobby.events.back().value) << "the hello comes from the updater";
+
+        ASSERT_TRUE(lobby.Send(ToString(WriteAddUpdateServer(AddUpdateServerMessage{m_server.Url(""), 0, 0}))));
+        for (const char* key : {"Vava", "Nono"}) {
+            StartTaskMessage task;
+            task.key = key;
+            task.name = key;
+            task.localPath = m_folder.Path() + "game/" + key + "/";
+            task.netPath = std::string("Update/Games/") + key + "/";
+            task.tempPath = m_folder.Path() + "tmp/" + key + "/";
+            ASSERT_TRUE(lobby.Send(ToString(WriteStartTask(task))));
+        }
+        std::map<std::string, int32_t> statuses;
+        ASSERT_TRUE(PumpUntil([&] {
+            statuses.clear();
+            for (const std::string& body : lobby.Bodies()) {
+                TaskStatusMessage status;
+                if (ReadTaskStatus(body.data(), body.size(), &status))
+                    statuses[status.key] = status.status;
+            }
+            return statuses.size() == 2;
+        }, 30000));
+        EXPECT_EQ(0, statuses["Vava"]) << "up to date";
+        EXPECT_EQ(1, statuses["Nono"]) << "no list on the server";
+
+        ASSERT_TRUE(lobby.Send(ToString(WriteValueMessage(MSG_CLOSE_UPDATER, 0))));
+        EXPECT_TRUE(WaitForExit(m_updater));
+    }
+    PipePortShutdown();
+}
+
+// The lobby update: the fake lobby asks, exits; the updater installs, records the version and
+// starts the lobby's program again, and only that program.
+struct AfterExitCase {
+    const char* name;
+    bool spoofed;
+};
+
+class AfterExitTest : public UpdaterProgramTest, public ::testing::WithParamInterface<AfterExitCase> {};
+
+TEST_P(AfterExitTest, WaitsForTheLobbyInstallsRecordsAndRestartsOnlyTheLobby)
+{
+    const ModuleFile file{"", "lobby.bin", "new lobby bytes"};
+    Serve("Lobby", "Lobby", {file});
+    const std::string marker = m_folder.Path() + "marker.txt";
+    const std::string spoofMarker = m_folder.Path() + "spoofed.txt";
+    const std::string script = m_folder.WriteFile("other.sh", "#!/bin/sh\necho run > '" + spoofMarker + "'\n");
+    chmod(script.c_str(), 0755);
+    setenv("HALL_FAKE_LOBBY_MARKER", marker.c_str(), 1);
+    setenv("HALL_FAKE_LOBBY_SERVER", m_server.Url("").c_str(), 1);
+    setenv("HALL_FAKE_LOBBY_INSTALL", (m_folder.Path() + "inst/").c_str(), 1);
+    setenv("HALL_FAKE_LOBBY_TEMP", (m_folder.Path() + "tmp/").c_str(), 1);
+    if (GetParam().spoofed)
+        setenv("HALL_FAKE_LOBBY_PATH", script.c_str(), 1);
+    m_folder.WriteFile("inst/lobby.bin", "old lobby bytes");
+
+    m_lobby = StartChildProgram(FAKE_LOBBY, m_folder.Path());
+    ASSERT_NE(0u, m_lobby);
+    ASSERT_TRUE(PipeServed());
+    ASSERT_NE(0u, StartUpdater());
+    ASSERT_TRUE(WaitForExit(m_updater, 40000)) << LogText();
+    EXPECT_FALSE(IsProcessAlive(m_lobby)) << "the lobby ended first";
+
+    EXPECT_EQ(file.data, m_folder.ReadFile("inst/lobby.bin"));
+    std::string version, checksum;
+    CVersionIni(m_folder.Path() + "inst/config/versions.dat").ReadModule("Lobby", &version, &checksum);
+    EXPECT_EQ("2.0.1", version);
+    EXPECT_EQ(32u, checksum.size());
+    if (GetParam().spoofed) {
+        PumpFor(300);
+        EXPECT_FALSE(fs::exists(spoofMarker)) << "a path that is not the lobby's program is never started";
+        EXPECT_EQ("start\n", m_folder.ReadFile("marker.txt"));
+        EXPECT_NE(std::string::npos, LogText().find("will not be started"));
+    } else {
+        ASSERT_TRUE(PumpUntil([&] { return m_folder.ReadFile("marker.txt") == "start\nstart\n"; }, 10000))
+            << "the lobby was started again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lobby, AfterExitTest,
+                         ::testing::Values(AfterExitCase{"OwnProgram", false}, AfterExitCase{"SpoofedPath", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
