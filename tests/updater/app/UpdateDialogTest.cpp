@@ -11,7 +11,12 @@
 #include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/updater/UpdateFixture.h"
 
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+#include <fstream>
 #include <lauxlib.h>
+#include <sstream>
 
 namespace {
 
@@ -212,6 +217,42 @@ TEST_F(UpdateDialogTest, ACancelledTaskAsksFirstAndStaysOnNo)
     SetMessageBoxOverride([](HWND, const std::string&, const std::string&, UINT) { return IDYES; });
     m_dialog->OnTaskFinished(id, TASK_CANCELLED);
     EXPECT_EQ(nullptr, m_dialog->TaskManager().FindTask(id));
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped "NewUpdate" package in the dialog while a slow server sends a module: a picture of
+// the update window mid-transfer, for people to look at.
+TEST_F(UpdateDialogTest, TheShippedWindowMidTransferIsShot)
+{
+    const std::string package = std::string(HALL_PROGRAM_FOLDER) + "XAR/NewUpdate/layout/luacode/DoUpdate.lua";
+    std::stringstream script;
+    script << std::ifstream(package).rdbuf();
+    ASSERT_FALSE(script.str().empty());
+    WriteScript("NewUpdate/layout/luacode/DoUpdate.lua", script.str());
+
+    std::string data(300000, '\0');
+    uint32_t seed = 12345;
+    for (char& c : data) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const ModuleFile file{"", "big.bin", data};
+    m_server.AddFile("/Update/Games/Vava/Vava.xml.zip", ListZip("Vava", ListXml({file})));
+    m_server.AddSlow("/Update/Games/Vava/big.bin.zip", file.OwnZip(), 8192, 60);
+    MakeDialog();
+    m_dialog->ShowWindow(SW_SHOW);
+    const int32_t id = Start("Vava");
+    PumpFor(1600);
+    const std::string shots = std::string(HALL_PROGRAM_FOLDER) + "../shots/updater/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(shots)));
+    const QImage shot = m_dialog->GetWidget()->grab().toImage();
+    EXPECT_TRUE(shot.save(QString::fromStdString(shots + "update-window.png")));
+    EXPECT_EQ(QSize(273, 218), shot.size());
+    ASSERT_TRUE(WaitUntilGone(id));
+    EXPECT_EQ(data, m_folder.ReadFile("game/Vava/big.bin"));
 }
 
 }  // namespace
