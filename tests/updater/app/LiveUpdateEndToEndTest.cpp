@@ -227,3 +227,39 @@ TEST_F(LiveUpdateEndToEndTest, ATamperedPackageIsRefusedAndTheInstalledFilesStay
 }
 
 }  // namespace
+
+namespace {
+
+// The lobby asks for its own update and exits; the updater, run from its private copy, installs
+// the lobby's files, records the version and starts the lobby again, which finds it current.
+TEST_F(LiveUpdateEndToEndTest, TheLobbyIsClosedUpdatedAndRestartedCurrent)
+{
+    m_live->ClosePipe();  // the harness is the lobby here
+    m_live->Release();
+    m_live = nullptr;
+    fs::copy_file(std::string(HALL_PROGRAM_FOLDER) + "Update.xml", m_folder.Path() + "Update.xml",
+                  fs::copy_options::overwrite_existing);
+    const std::vector<ModuleFile> files = {{"", "lobby.dat", "lobby v2"}};
+    const std::string xml = ListXml(files, "", "2.0");
+    m_nginx.Put("Update/Lobby/Lobby.xml.zip", ListZip("Lobby", xml));
+    m_nginx.Put("Update/Lobby/lobby.dat.zip", files[0].OwnZip());
+    m_folder.WriteFile("lobby.dat", "lobby v1");
+    const std::string marker = m_folder.Path() + "marker.txt";
+    setenv("HALL_HARNESS_FOLDER", m_folder.Path().c_str(), 1);
+    setenv("HALL_HARNESS_SERVER", m_nginx.Url().c_str(), 1);
+    setenv("HALL_HARNESS_MARKER", marker.c_str(), 1);
+
+    const uint32_t lobby = StartChildProgram(LOBBY_HARNESS, m_folder.Path());
+    ASSERT_NE(0u, lobby);
+    const bool done = PumpUntil([&] { return m_folder.ReadFile("marker.txt").find("installed") != std::string::npos; },
+                                kWaitMs);
+    unsetenv("HALL_HARNESS_FOLDER");
+    unsetenv("HALL_HARNESS_SERVER");
+    unsetenv("HALL_HARNESS_MARKER");
+    ASSERT_TRUE(done) << m_folder.ReadFile("marker.txt");
+    EXPECT_EQ("asked\ninstalled 2.0 " + BytesMd5(xml) + "\n", m_folder.ReadFile("marker.txt"))
+        << "the restarted lobby's check finds the version it would be offered";
+    EXPECT_EQ("lobby v2", m_folder.ReadFile("lobby.dat"));
+}
+
+}  // namespace
