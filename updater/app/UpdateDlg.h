@@ -50,6 +50,8 @@ public:
 
     CUpdateTaskManager& TaskManager() { return m_taskManager; }
     CUpdatePipeClient& PipeClient() { return m_pipeClient; }
+    // The display name of the module of the last state record taken from a task.
+    const std::string& CurrentModuleName() const { return m_record.displayName; }
 
     void OnTaskState(int32_t taskId);
     LRESULT OnTaskFinished(int32_t taskId, int32_t state);

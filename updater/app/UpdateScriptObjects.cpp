@@ -1,14 +1,16 @@
 // The updater's two script objects: "Quarn.LuaUpdate" and "Quarn.UpdateApp".
 #include "UpdateScriptObjects.h"
 
-#include "lobby/script/LuaListener.h"
+#include "UpdateDlg.h"
 
-#include <lauxlib.h>
+#include "lobby/script/LuaListener.h"
 #include "lobby/script/ScriptArgs.h"
 #include "lobby/script/ScriptObject.h"
 #include "platform/win/Messaging.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
+
+#include <lauxlib.h>
 
 namespace {
 
@@ -50,6 +52,16 @@ int ExitApp(lua_State*)
     return 0;
 }
 
+// "GetModuleName"(object) -> the display name of the module the last event was about, for the
+// update window to show.
+int GetModuleName(lua_State* state)
+{
+    CWnd* main = AfxGetMainWnd();
+    auto* dialog = dynamic_cast<CUpdateDlg*>(main);
+    PushAnsiAsUtf8(state, dialog ? dialog->CurrentModuleName() : std::string());
+    return 1;
+}
+
 // "AttachListener"(object, event name, function) -> cookie, true; or -1, false.
 int AttachListener(lua_State* state)
 {
@@ -70,6 +82,7 @@ int AttachListener(lua_State* state)
 const XLLRTObjectMethod kLuaUpdateMethods[] = {
     {"Update", Update, 0},
     {"ExitApp", ExitApp, 0},
+    {"GetModuleName", GetModuleName, 0},
     {nullptr, nullptr, 0},
 };
 

@@ -102,6 +102,10 @@ TEST_F(UpdateDialogTest, OnInitGetsTheWindowAndACurrentModuleEndsWithStateThreeA
     ASSERT_TRUE(WaitUntilGone(id));
     const std::string zipSize = std::to_string(file.OwnZip().size());
     EXPECT_EQ((std::vector<std::string>{"T1", "U1:" + zipSize + "/" + zipSize, "T3"}), Events());
+    AfxSetMainWnd(m_dialog.get());
+    ASSERT_EQ(0, luaL_dostring(m_state, "_G.module = GetObject('Quarn.LuaUpdate'):GetModuleName()"));
+    AfxSetMainWnd(nullptr);
+    EXPECT_EQ("Vava", Text("module")) << "the window can name the module it shows";
 }
 
 TEST_F(UpdateDialogTest, TheByteCountRunsOnAcrossTwoTasks)
@@ -244,7 +248,9 @@ TEST_F(UpdateDialogTest, TheShippedWindowMidTransferIsShot)
     m_server.AddSlow("/Update/Games/Vava/big.bin.zip", file.OwnZip(), 8192, 60);
     MakeDialog();
     m_dialog->ShowWindow(SW_SHOW);
-    const int32_t id = Start("Vava");
+    AfxSetMainWnd(m_dialog.get());
+    const int32_t id = m_dialog->StartTask("Vava", "瓦瓦棋", m_folder.Path() + "game/Vava/", "Update/Games/Vava/",
+                                          m_folder.Path() + "tmp/Vava/", 0, 3);
     PumpFor(1600);
     const std::string shots = std::string(HALL_PROGRAM_FOLDER) + "../shots/updater/";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(shots)));
@@ -252,6 +258,7 @@ TEST_F(UpdateDialogTest, TheShippedWindowMidTransferIsShot)
     EXPECT_TRUE(shot.save(QString::fromStdString(shots + "update-window.png")));
     EXPECT_EQ(QSize(273, 218), shot.size());
     ASSERT_TRUE(WaitUntilGone(id));
+    AfxSetMainWnd(nullptr);
     EXPECT_EQ(data, m_folder.ReadFile("game/Vava/big.bin"));
 }
 

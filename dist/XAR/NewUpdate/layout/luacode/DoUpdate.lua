@@ -31,6 +31,10 @@ local function ShowBytes()
 end
 
 local function OnUpdateText(state)
+    local name = GetObject("Quarn.LuaUpdate"):GetModuleName()
+    if name ~= "" then
+        view.title:SetText("正在更新：" .. name)
+    end
     local text = kStateTexts[state]
     if text then
         view.state:SetText(text)
@@ -67,7 +71,7 @@ function OnInit(hwnd)
     local w = ui.Window{host = hwnd, title = "更新"}
     view.window = w
     view.done, view.total, view.speed, view.lastDone = 0, 0, 0, 0
-    w:Label{text = "游戏大厅更新", x = 16, y = 12, w = 240, h = 22}
+    view.title = w:Label{text = "游戏大厅更新", x = 16, y = 12, w = 240, h = 22}
     view.module = w:Label{text = "正在连接更新服务器", x = 16, y = 44, w = 240, h = 20}
     view.progress = w:Progress{min = 0, max = 100, value = 0, percent = true, x = 16, y = 72, w = 240, h = 20}
     view.bytes = w:Label{text = "", x = 16, y = 100, w = 240, h = 20}
