@@ -88,6 +88,7 @@ int CUpdateApp::ExitInstance()
         XLFS_Uninit();
         m_kitStarted = false;
     }
+    LogWaitIdle(1000);  // the last lines are on disk before the log closes
     LogClose();
     InstanceLock().Release();
     return 1;

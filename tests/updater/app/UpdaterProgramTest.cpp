@@ -5,6 +5,7 @@
 #include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
 #include "lobby/liveupdate/pipe/PipePort.h"
 #include "platform/ipc/ChildProcess.h"
+#include "platform/ipc/LockFile.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "tests/lobby/liveupdate/pipe/PipeTestEndpoint.h"
 #include "tests/support/HttpTestServer.h"
@@ -114,6 +115,16 @@ TEST_F(UpdaterProgramTest, WithoutALobbyItLogsThePipeFailureAndEnds)
     ASSERT_NE(0u, StartUpdater());
     ASSERT_TRUE(WaitForExit(m_updater));
     EXPECT_NE(std::string::npos, LogText().find(AnsiToUtf8("初始化管道失败, flag = "))) << LogText();
+}
+
+TEST_F(UpdaterProgramTest, ASecondUpdaterEndsAtOnceWithoutTouchingThePipe)
+{
+    CLockFile running;  // as a first updater holds it
+    ASSERT_TRUE(running.Acquire(GetRuntimePath("Vosk.LiveUpdate.Mutex.lock")));
+    ASSERT_NE(0u, StartUpdater());
+    ASSERT_TRUE(WaitForExit(m_updater));
+    EXPECT_NE(std::string::npos, LogText().find("another updater runs")) << LogText();
+    EXPECT_EQ(std::string::npos, LogText().find(AnsiToUtf8("初始化管道失败"))) << "it never got as far";
 }
 
 TEST_F(UpdaterProgramTest, AnswersTasksWithTheirStatusAndClosesWhenAsked)
