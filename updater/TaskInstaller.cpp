@@ -51,20 +51,6 @@ mode_t ModeFor(const std::string& nativeTarget, const ZipEntryInfo& info)
     return stored ? static_cast<mode_t>(stored | 0600) : 0644;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool CTaskInstaller::Install()

@@ -259,3 +259,17 @@ std::string FormatIpAddress(uint32_t address)
                   static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF));
     return text;
 }
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}

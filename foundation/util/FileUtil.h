@@ -31,6 +31,8 @@ std::string GetModuleFolder(const void* addressInModule);
 std::string MakeModulePath(const std::string& relative);
 // The system's temporary folder ($TMPDIR or /tmp), ending in "/".
 std::string GetTempFolder();
+// Writes every byte to the descriptor, going on after interrupted writes; false on a write error.
+bool WriteAll(int fd, const char* data, size_t size);
 
 // Deletes, below folder and its sub-folders, every regular file named like a log file
 // ("<name>_YYYY-MM-DD.log") whose date lies more than six days before today (local time of the

@@ -1,6 +1,7 @@
 // Reading zip archives over minizip and writing their entries below a folder.
 #include "ZipReader.h"
 
+#include "FileUtil.h"
 #include "PathUtil.h"
 #include "TextConv.h"
 #include "foundation/base/SystemUtil.h"
@@ -74,20 +75,6 @@ std::string JoinFolder(const std::string& folder, const std::string& name)
     if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
         return folder + name;
     return folder + "/" + name;
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // The access time (kept) and last-write time (a DOS date and time taken as local time) for
