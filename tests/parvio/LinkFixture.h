@@ -15,32 +15,10 @@
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/indir/IndirPool.h"
 #include "foundation/stream/BinaryStream.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/hallsim/HallSim.h"
 
 constexpr int kWaitMs = 15000;
-
-// Collects the log lines written during a test.
-class LogLines : public ILogSink {
-public:
-    void OnLogLine(const char* line) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(line);
-    }
-    int Count(const std::string& text)
-    {
-        LogWaitIdle(10000);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        }));
-    }
-    bool Contains(const std::string& text) { return Count(text) > 0; }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
 
 // Fresh deployment keys shared by the code under test and the hall.
 inline hallsim::SimKeys InstallTestKeys()

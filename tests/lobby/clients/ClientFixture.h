@@ -20,40 +20,13 @@
 #include "foundation/indir/IndirPool.h"
 #include "foundation/indir/IndirPoolSink.h"
 #include "lobby/clients/LinkClient.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/hallsim/HallRole.h"
 #include "tests/support/hallsim/SimBody.h"
 
 constexpr int kWaitMs = 15000;
-
-// Collects the log lines written during a test (the file output only).
-class LogLines : public ILogSink {
-public:
-    void OnLogLine(const char* line) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(line);
-    }
-    // Whether a line written so far contains text (waits for the writer first).
-    bool Contains(const std::string& text)
-    {
-        LogWaitIdle(10000);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return std::any_of(m_lines.begin(), m_lines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
-    void Clear()
-    {
-        LogWaitIdle(10000);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.clear();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
 
 // The lobby's pool sink when it listens for game clients: hands each accepted link on.
 class AcceptSink : public IIndirPoolSink {

@@ -28,33 +28,13 @@
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/startup/LobbyUiKit.h"
 #include "platform/kit/UiKit.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 #include "tests/support/hallsim/HallRole.h"
 #include "tools/skingen/DefaultSkin.h"
 
 constexpr int kHallWaitMs = 15000;
-
-// Collects the log lines (GBK) written during a test.
-class MainLogLines : public ILogSink {
-public:
-    void OnLogLine(const char* line) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(line);
-    }
-    bool Contains(const std::string& text)
-    {
-        LogWaitIdle(10000);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return std::any_of(m_lines.begin(), m_lines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
 
 // The live-update controller as the main window uses it; results chosen by the test.
 class FakeLiveUpdate : public ILiveUpdate {
@@ -331,7 +311,7 @@ protected:
             kHallWaitMs);
     }
 
-    MainLogLines lines;
+    LogLines lines;
     TempProgramFolder folder;
     hallsim::SimKeys keys = RandomKeys();
     std::unique_ptr<FakeLiveUpdate> fake;

@@ -18,6 +18,7 @@
 #include "lobby/protocol/LobbySender.h"
 #include "lobby/protocol/MatchSender.h"
 #include "lobby/protocol/ShellSender.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
@@ -33,26 +34,6 @@ public:
 
 protected:
     IIndirConnect* GetSendLink() override { return connected ? &connect : nullptr; }
-};
-
-// Collects the log lines written during a test.
-class LogLines : public ILogSink {
-public:
-    void OnLogLine(const char* line) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(line);
-    }
-    std::vector<std::string> Take()
-    {
-        LogWaitIdle(10000);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return std::move(m_lines);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
 };
 
 class TypedSenderTest : public testing::Test {
