@@ -1,0 +1,100 @@
+// The browser backend of the programs: a Qt WebEngine page.
+#include "BrowserViewWebEngine.h"
+
+#include "WebAddress.h"
+
+#include "foundation/util/TextConv.h"
+
+#include <QCoreApplication>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <unistd.h>
+
+namespace {
+bool IsEmptyPage(const QUrl& url)
+{
+    return url.toString() == QLatin1String("about:blank");
+}
+std::string ToGbkText(const QString& text)
+{
+    return Utf8ToAnsi(text.toStdString());
+}
+
+// A page asked for a new window: the first address it is sent to goes to the system's browser.
+class CNewWindowPage : public QWebEnginePage {
+public:
+    explicit CNewWindowPage(QObject* parent) : QWebEnginePage(parent) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        OpenWebAddress(url.toString().toStdString());
+        deleteLater();
+        return false;
+    }
+};
+}  // namespace
+
+// Follows links only to web addresses and the empty page; new windows go to the system's browser.
+class CBrowserViewWebEngine::CPage : public QWebEnginePage {
+public:
+    explicit CPage(QObject* parent) : QWebEnginePage(parent) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        const std::string address = url.toString().toStdString();
+        if (IsEmptyPage(url) || IsWebAddress(address))
+            return true;
+        LogRefusedAddress("browser", address);
+        return false;
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return new CNewWindowPage(this); }
+};
+
+void UseWebEngineBrowser()
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    SetBrowserViewFactory([](QWidget* parent) -> std::unique_ptr<IBrowserView> {
+        return std::make_unique<CBrowserViewWebEngine>(parent);
+    });
+}
+
+CBrowserViewWebEngine::CBrowserViewWebEngine(QWidget* parent) : m_view(new QWebEngineView(parent))
+{
+    m_view->setPage(new CPage(m_view));
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    QObject::connect(m_view, &QWebEngineView::titleChanged, m_view, [this](const QString& title) {
+        if (m_sink)
+            m_sink->OnTitleChanged(ToGbkText(title));
+    });
+    QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this](bool ok) {
+        if (m_sink)
+            m_sink->OnLoadFinished(m_view->url().toString().toStdString(), ok);
+    });
+}
+
+CBrowserViewWebEngine::~CBrowserViewWebEngine()
+{
+    delete m_view.data();
+}
+
+bool CBrowserViewWebEngine::Navigate(const std::string& address)
+{
+    if (!address.empty() && !IsWebAddress(address)) {
+        LogRefusedAddress("browser", address);
+        return false;
+    }
+    m_address = address;
+    if (m_view)
+        m_view->setUrl(address.empty() ? QUrl(QStringLiteral("about:blank"))
+                                       : QUrl(QString::fromStdString(address), QUrl::StrictMode));
+    return true;
+}
+
+QWidget* CBrowserViewWebEngine::Widget()
+{
+    return m_view.data();
+}

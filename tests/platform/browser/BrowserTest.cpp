@@ -1,0 +1,116 @@
+// The browser control's address rule, the null backend and the system opener's guard.
+#include "platform/browser/BrowserView.h"
+#include "platform/browser/BrowserViewNull.h"
+#include "platform/browser/WebAddress.h"
+
+#include "tests/support/LogLines.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/WinTestApp.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+struct AddressCase {
+    const char* address;
+    bool web;
+};
+
+TEST(WebAddressTest, OnlyHttpAndHttpsAddressesWithAHostAreWebAddresses)
+{
+    const AddressCase cases[] = {
+        {"http://example.com/", true},
+        {"https://example.com/a/b?c=d#e", true},
+        {"HTTP://127.0.0.1:8080/x", true},
+        {"https://[::1]/", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"ftp://example.com/", false},
+        {"data:text/html,<b>x</b>", false},
+        {"about:blank", false},
+        {"mailto:someone@example.com", false},
+        {"http://", false},
+        {"http:///path", false},
+        {"example.com", false},
+        {"/local/path", false},
+        {"", false},
+        {"http://exa mple.com/", false},
+        {"http://example.com/\n", false},
+        {" http://example.com/", false},
+    };
+    for (const AddressCase& c : cases)
+        EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
+}
+
+class BrowserTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        LogInit("browsertest", 1, LOG_DEBUG, &m_lines);
+        CBrowserViewNull::ClearVisited();
+    }
+    void TearDown() override
+    {
+        LogClose();
+        SetWebAddressOpener(nullptr);
+    }
+
+    TempProgramFolder m_folder;
+    LogLines m_lines;
+};
+
+TEST_F(BrowserTest, NullBackendRecordsAcceptedAddressesAndRefusesOthersWithALogLine)
+{
+    QWidget parent;
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&parent);
+    auto* null = dynamic_cast<CBrowserViewNull*>(view.get());
+    ASSERT_NE(null, nullptr);
+    EXPECT_EQ(view->Widget()->parentWidget(), &parent);
+
+    EXPECT_TRUE(view->Navigate("http://127.0.0.1/page.html"));
+    EXPECT_FALSE(view->Navigate("javascript:alert(1)"));
+    EXPECT_FALSE(view->Navigate("file:///etc/passwd"));
+    EXPECT_TRUE(view->Navigate(""));
+    EXPECT_EQ(null->Addresses(), (std::vector<std::string>{"http://127.0.0.1/page.html", ""}));
+    EXPECT_EQ(CBrowserViewNull::Visited(), null->Addresses());
+    EXPECT_EQ(view->Address(), "");
+    EXPECT_TRUE(m_lines.Contains("browser: refused address javascript:alert(1)"));
+    EXPECT_TRUE(m_lines.Contains("browser: refused address file:///etc/passwd"));
+}
+
+TEST_F(BrowserTest, AViewWhoseParentWentFirstIsDestroyedSafely)
+{
+    auto parent = std::make_unique<QWidget>();
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(parent.get());
+    parent.reset();
+    EXPECT_EQ(view->Widget(), nullptr);
+    EXPECT_TRUE(view->Navigate("https://example.com/"));
+    view.reset();
+}
+
+TEST_F(BrowserTest, AChosenFactoryMakesTheViewsUntilReset)
+{
+    int made = 0;
+    SetBrowserViewFactory([&](QWidget* parent) -> std::unique_ptr<IBrowserView> {
+        ++made;
+        return std::make_unique<CBrowserViewNull>(parent);
+    });
+    CreateBrowserView(nullptr);
+    SetBrowserViewFactory(nullptr);
+    CreateBrowserView(nullptr);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(BrowserTest, TheSystemOpenerGetsOnlyWebAddresses)
+{
+    std::vector<std::string> opened;
+    SetWebAddressOpener([&](const std::string& address) { opened.push_back(address); });
+    EXPECT_TRUE(OpenWebAddress("https://example.com/help"));
+    EXPECT_FALSE(OpenWebAddress("file:///bin/sh"));
+    EXPECT_FALSE(OpenWebAddress("C:\\Windows\\notepad.exe"));
+    EXPECT_FALSE(OpenWebAddress("javascript:void(0)"));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/help"});
+    EXPECT_EQ(m_lines.Count("browser: refused address"), 3);
+}
+}  // namespace
