@@ -1,6 +1,7 @@
 // Cursors: the system shapes the windows use, set while the mouse is over a window.
 #include "Cursor.h"
 
+#include "Messaging.h"
 #include "WindowHost.h"
 
 namespace {
@@ -41,4 +42,26 @@ HCURSOR SetCursor(HCURSOR cursor)
             host->setCursor(Qt::BlankCursor);
     }
     return old;
+}
+
+namespace {
+bool g_clipped = false;
+RECT g_clip{};
+}  // namespace
+
+BOOL ClipCursor(const RECT* rect)
+{
+    AssertUiThread("ClipCursor");
+    g_clipped = rect != nullptr;
+    if (rect)
+        g_clip = *rect;
+    return TRUE;
+}
+
+BOOL GetClipCursor(RECT* rect)
+{
+    AssertUiThread("GetClipCursor");
+    if (g_clipped && rect)
+        *rect = g_clip;
+    return g_clipped ? TRUE : FALSE;
 }

@@ -18,3 +18,9 @@ inline const char* const IDC_HAND = reinterpret_cast<const char*>(32649);
 HCURSOR LoadCursor(void* instance, const char* id);
 // Shows the cursor over the window the mouse is in; the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
+
+// Confines the mouse to the rectangle (screen coordinates; null frees it). The layer cannot
+// hold the system's pointer, so the windows that drag (a header's divider) keep the positions
+// they act on inside it. GetClipCursor: FALSE when the mouse is free.
+BOOL ClipCursor(const RECT* rect);
+BOOL GetClipCursor(RECT* rect);

@@ -1,0 +1,574 @@
+// Tooltips ("tooltips_class32"): a small window that names the tool under the mouse.
+#include "ToolTipCtrl.h"
+
+#include "ClientDC.h"
+#include "DC.h"
+#include "Font.h"
+#include "PaintDC.h"
+#include "SysColors.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr uintptr_t kShowTimer = 1, kPopTimer = 2;
+constexpr int kCursorHeight = 20;  // the tip shows this far below the mouse
+
+struct Tool {
+    UINT flags = 0;
+    HWND hwnd = nullptr;
+    uintptr_t id = 0;
+    RECT rect{};
+    bool callback = false;
+    std::string text;
+    LPARAM lParam = 0;
+};
+
+// The window procedure of every tooltip: owns the tools; ends with its window.
+class CToolTipWindow : public CWnd {
+public:
+    // A system window procedure: no reflection (the object that subclasses it reflects).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return DefWindowProc(message, wParam, lParam);
+    }
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void PostNcDestroy() override { delete this; }
+
+private:
+    Tool* Find(HWND hwnd, uintptr_t id);
+    Tool* Find(const TOOLINFOA* info) { return info ? Find(info->hwnd, info->uId) : nullptr; }
+    Tool* HitTool(HWND hwnd, POINT client);
+    void Relay(const MSG& msg);
+    void FillInfo(const Tool& tool, TOOLINFOA* info) const;
+    std::string TextOf(Tool& tool);
+    void ShowTip(Tool& tool, POINT screen);
+    void Hide();
+    void Paint();
+    CSize Measure(const std::string& text);
+
+    std::vector<Tool> m_tools;
+    bool m_active = true;
+    int m_initial = 500;
+    int m_autoPop = 5000;
+    int m_reshow = 100;
+    int m_maxWidth = -1;
+    COLORREF m_back = GetSysColor(COLOR_INFOBK);
+    COLORREF m_textColor = GetSysColor(COLOR_INFOTEXT);
+    RECT m_margin{2, 2, 2, 2};
+    HWND m_currentHwnd = nullptr;  // the tool the mouse is on (or tracked)
+    uintptr_t m_currentId = 0;
+    bool m_hasCurrent = false;
+    bool m_shown = false;
+    bool m_suppressed = false;     // a button went down on the tool: no tip until it is left
+    POINT m_lastScreen{};
+    POINT m_trackPos{};
+};
+
+Tool* CToolTipWindow::Find(HWND hwnd, uintptr_t id)
+{
+    for (Tool& tool : m_tools)
+        if (tool.hwnd == hwnd && tool.id == id)
+            return &tool;
+    return nullptr;
+}
+
+Tool* CToolTipWindow::HitTool(HWND hwnd, POINT client)
+{
+    for (Tool& tool : m_tools) {
+        if (tool.flags & TTF_TRACK)
+            continue;
+        if (tool.flags & TTF_IDISHWND) {
+            if (reinterpret_cast<HWND>(tool.id) == hwnd)
+                return &tool;
+        } else if (tool.hwnd == hwnd && CRect(tool.rect).PtInRect(client)) {
+            return &tool;
+        }
+    }
+    return nullptr;
+}
+
+void CToolTipWindow::FillInfo(const Tool& tool, TOOLINFOA* info) const
+{
+    info->uFlags = tool.flags;
+    info->hwnd = tool.hwnd;
+    info->uId = tool.id;
+    info->rect = tool.rect;
+    info->lParam = tool.lParam;
+    if (tool.callback)
+        info->lpszText = LPSTR_TEXTCALLBACK;
+    else if (info->lpszText && info->lpszText != LPSTR_TEXTCALLBACK)
+        std::strcpy(info->lpszText, tool.text.c_str());
+}
+
+std::string CToolTipWindow::TextOf(Tool& tool)
+{
+    if (!tool.callback)
+        return tool.text;
+    NMTTDISPINFOA info{};
+    info.hdr = NMHDR{m_hWnd, tool.id, TTN_NEEDTEXT};
+    info.uFlags = tool.flags;
+    info.lParam = tool.lParam;
+    info.lpszText = info.szText;
+    const HWND self = m_hWnd;
+    ::SendMessage(tool.hwnd, WM_NOTIFY, static_cast<WPARAM>(tool.id), reinterpret_cast<LPARAM>(&info));
+    if (m_hWnd != self || !info.lpszText || info.lpszText == LPSTR_TEXTCALLBACK)
+        return {};
+    info.szText[sizeof(info.szText) - 1] = '\0';
+    return info.lpszText;
+}
+
+CSize CToolTipWindow::Measure(const std::string& text)
+{
+    CClientDC dc(this);
+    CFont* font = GetFont();
+    CFont* old = dc.SelectObject(font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    CRect rect(0, 0, m_maxWidth > 0 ? m_maxWidth : 10000, 0);
+    dc.DrawText(text, &rect, DT_CALCRECT | DT_NOPREFIX | (m_maxWidth > 0 ? DT_WORDBREAK : 0));
+    dc.SelectObject(old);
+    return CSize(rect.Width() + m_margin.left + m_margin.right + 4, rect.Height() + m_margin.top + m_margin.bottom + 2);
+}
+
+void CToolTipWindow::ShowTip(Tool& tool, POINT screen)
+{
+    const HWND self = m_hWnd;
+    const HWND toolHwnd = tool.hwnd;
+    const uintptr_t toolId = tool.id;
+    const std::string text = TextOf(tool);
+    if (m_hWnd != self)
+        return;
+    if (text.empty() || !Find(toolHwnd, toolId)) {
+        Hide();
+        return;
+    }
+    SetWindowText(text.c_str());
+    const CSize size = Measure(text);
+    SetWindowPos(HWND_TOPMOST, screen.x, screen.y, size.cx, size.cy, SWP_NOACTIVATE);
+    NMHDR header{m_hWnd, toolId, TTN_SHOW};
+    if (!::SendMessage(toolHwnd, WM_NOTIFY, static_cast<WPARAM>(toolId), reinterpret_cast<LPARAM>(&header)) &&
+        m_hWnd == self)
+        SetWindowPos(HWND_TOPMOST, screen.x, screen.y, size.cx, size.cy, SWP_NOACTIVATE);
+    if (m_hWnd != self)
+        return;
+    m_shown = true;
+    ShowWindow(SW_SHOWNOACTIVATE);
+    Invalidate();
+    if (!(tool.flags & TTF_TRACK))
+        SetTimer(kPopTimer, static_cast<UINT>(m_autoPop));
+}
+
+void CToolTipWindow::Hide()
+{
+    KillTimer(kShowTimer);
+    KillTimer(kPopTimer);
+    if (!m_shown)
+        return;
+    m_shown = false;
+    ShowWindow(SW_HIDE);
+    if (m_hasCurrent) {
+        NMHDR header{m_hWnd, m_currentId, TTN_POP};
+        ::SendMessage(m_currentHwnd, WM_NOTIFY, static_cast<WPARAM>(m_currentId), reinterpret_cast<LPARAM>(&header));
+    }
+}
+
+void CToolTipWindow::Relay(const MSG& msg)
+{
+    if (!m_active)
+        return;
+    switch (msg.message) {
+    case WM_MOUSEMOVE: {
+        POINT client{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+        Tool* tool = HitTool(msg.hwnd, client);
+        POINT screen = client;
+        if (CWnd* wnd = CWnd::FromHandle(msg.hwnd))
+            wnd->ClientToScreen(&screen);
+        m_lastScreen = screen;
+        if (!tool) {
+            Hide();
+            m_hasCurrent = false;
+            m_suppressed = false;
+            return;
+        }
+        if (m_hasCurrent && tool->hwnd == m_currentHwnd && tool->id == m_currentId)
+            return;  // still on the same tool
+        const bool wasShown = m_shown;
+        Hide();
+        m_hasCurrent = true;
+        m_currentHwnd = tool->hwnd;
+        m_currentId = tool->id;
+        m_suppressed = false;
+        SetTimer(kShowTimer, static_cast<UINT>(wasShown ? m_reshow : m_initial));
+        return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        Hide();
+        m_suppressed = m_hasCurrent;
+        return;
+    case WM_MOUSELEAVE:
+        Hide();
+        m_hasCurrent = false;
+        return;
+    default:
+        return;
+    }
+}
+
+void CToolTipWindow::Paint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, m_back);
+    dc.FillSolidRect(0, 0, client.Width(), 1, RGB(0, 0, 0));
+    dc.FillSolidRect(0, client.Height() - 1, client.Width(), 1, RGB(0, 0, 0));
+    dc.FillSolidRect(0, 0, 1, client.Height(), RGB(0, 0, 0));
+    dc.FillSolidRect(client.Width() - 1, 0, 1, client.Height(), RGB(0, 0, 0));
+    std::string text;
+    GetWindowText(text);
+    CFont* font = GetFont();
+    CFont* old = dc.SelectObject(font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(m_textColor);
+    CRect inner(m_margin.left + 2, m_margin.top + 1, client.Width() - m_margin.right - 2, client.Height() - m_margin.bottom - 1);
+    dc.DrawText(text, &inner, DT_NOPREFIX | (m_maxWidth > 0 ? DT_WORDBREAK : 0));
+    dc.SelectObject(old);
+}
+
+LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        if (QWidget* widget = GetWidget()) {
+            widget->setAttribute(Qt::WA_ShowWithoutActivating);
+            widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+            widget->setWindowFlag(Qt::WindowTransparentForInput);
+        }
+        return 0;
+    case TTM_ADDTOOLA: {
+        const auto* info = reinterpret_cast<const TOOLINFOA*>(lParam);
+        if (!info || Find(info->hwnd, info->uId))
+            return FALSE;
+        Tool tool;
+        tool.flags = info->uFlags;
+        tool.hwnd = info->hwnd;
+        tool.id = info->uId;
+        tool.rect = info->rect;
+        tool.callback = info->lpszText == LPSTR_TEXTCALLBACK;
+        if (!tool.callback && info->lpszText)
+            tool.text = info->lpszText;
+        tool.lParam = info->lParam;
+        m_tools.push_back(std::move(tool));
+        return TRUE;
+    }
+    case TTM_DELTOOLA: {
+        Tool* tool = Find(reinterpret_cast<const TOOLINFOA*>(lParam));
+        if (!tool)
+            return 0;
+        if (m_hasCurrent && tool->hwnd == m_currentHwnd && tool->id == m_currentId) {
+            Hide();
+            m_hasCurrent = false;
+        }
+        m_tools.erase(m_tools.begin() + (tool - m_tools.data()));
+        return 0;
+    }
+    case TTM_NEWTOOLRECTA:
+        if (const auto* info = reinterpret_cast<const TOOLINFOA*>(lParam))
+            if (Tool* tool = Find(info))
+                tool->rect = info->rect;
+        return 0;
+    case TTM_SETTOOLINFOA:
+        if (const auto* info = reinterpret_cast<const TOOLINFOA*>(lParam))
+            if (Tool* tool = Find(info)) {
+                tool->flags = info->uFlags;
+                tool->rect = info->rect;
+                tool->lParam = info->lParam;
+                tool->callback = info->lpszText == LPSTR_TEXTCALLBACK;
+                tool->text = !tool->callback && info->lpszText ? info->lpszText : "";
+            }
+        return 0;
+    case TTM_GETTOOLINFOA: {
+        auto* info = reinterpret_cast<TOOLINFOA*>(lParam);
+        Tool* tool = Find(info);
+        if (!tool)
+            return FALSE;
+        FillInfo(*tool, info);
+        return TRUE;
+    }
+    case TTM_GETTEXTA: {
+        auto* info = reinterpret_cast<TOOLINFOA*>(lParam);
+        Tool* tool = Find(info);
+        if (!tool || !info->lpszText || info->lpszText == LPSTR_TEXTCALLBACK)
+            return 0;
+        std::strcpy(info->lpszText, tool->callback ? "" : tool->text.c_str());
+        return 0;
+    }
+    case TTM_UPDATETIPTEXTA:
+        if (const auto* info = reinterpret_cast<const TOOLINFOA*>(lParam))
+            if (Tool* tool = Find(info)) {
+                tool->callback = info->lpszText == LPSTR_TEXTCALLBACK;
+                tool->text = !tool->callback && info->lpszText ? info->lpszText : "";
+                if (m_shown && m_hasCurrent && tool->hwnd == m_currentHwnd && tool->id == m_currentId)
+                    ShowTip(*tool, (tool->flags & TTF_TRACK) ? m_trackPos : POINT{m_lastScreen.x, m_lastScreen.y + kCursorHeight});
+            }
+        return 0;
+    case TTM_HITTESTA: {
+        auto* info = reinterpret_cast<TTHITTESTINFOA*>(lParam);
+        Tool* tool = info ? HitTool(info->hwnd, info->pt) : nullptr;
+        if (!tool)
+            return FALSE;
+        FillInfo(*tool, &info->ti);
+        return TRUE;
+    }
+    case TTM_GETTOOLCOUNT:
+        return static_cast<LRESULT>(m_tools.size());
+    case TTM_GETCURRENTTOOLA: {
+        Tool* tool = m_shown && m_hasCurrent ? Find(m_currentHwnd, m_currentId) : nullptr;
+        if (tool && lParam)
+            FillInfo(*tool, reinterpret_cast<TOOLINFOA*>(lParam));
+        return tool ? TRUE : FALSE;
+    }
+    case TTM_RELAYEVENT:
+        if (const auto* msg = reinterpret_cast<const MSG*>(lParam))
+            Relay(*msg);
+        return 0;
+    case TTM_ACTIVATE:
+        m_active = wParam != 0;
+        if (!m_active)
+            Hide();
+        return 0;
+    case TTM_SETDELAYTIME: {
+        const int delay = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
+        switch (wParam) {
+        case TTDT_AUTOMATIC:
+            m_initial = delay < 0 ? 500 : delay;
+            m_autoPop = m_initial * 10;
+            m_reshow = m_initial / 5;
+            break;
+        case TTDT_INITIAL: m_initial = delay < 0 ? 500 : delay; break;
+        case TTDT_AUTOPOP: m_autoPop = delay < 0 ? m_initial * 10 : delay; break;
+        case TTDT_RESHOW: m_reshow = delay < 0 ? m_initial / 5 : delay; break;
+        default: break;
+        }
+        return 0;
+    }
+    case TTM_GETDELAYTIME:
+        return wParam == TTDT_AUTOPOP ? m_autoPop : wParam == TTDT_RESHOW ? m_reshow : m_initial;
+    case TTM_SETMAXTIPWIDTH:
+        return std::exchange(m_maxWidth, static_cast<int>(lParam));
+    case TTM_GETMAXTIPWIDTH:
+        return m_maxWidth;
+    case TTM_SETTIPBKCOLOR:
+        m_back = static_cast<COLORREF>(wParam);
+        Invalidate();
+        return 0;
+    case TTM_SETTIPTEXTCOLOR:
+        m_textColor = static_cast<COLORREF>(wParam);
+        Invalidate();
+        return 0;
+    case TTM_GETTIPBKCOLOR:
+        return m_back;
+    case TTM_GETTIPTEXTCOLOR:
+        return m_textColor;
+    case TTM_SETMARGIN:
+        if (lParam)
+            m_margin = *reinterpret_cast<const RECT*>(lParam);
+        return 0;
+    case TTM_GETMARGIN:
+        if (lParam)
+            *reinterpret_cast<RECT*>(lParam) = m_margin;
+        return 0;
+    case TTM_POP:
+        Hide();
+        return 0;
+    case TTM_UPDATE:
+        if (m_shown && m_hasCurrent)
+            if (Tool* tool = Find(m_currentHwnd, m_currentId))
+                ShowTip(*tool, (tool->flags & TTF_TRACK) ? m_trackPos : POINT{m_lastScreen.x, m_lastScreen.y + kCursorHeight});
+        return 0;
+    case TTM_TRACKPOSITION:
+        m_trackPos = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (m_shown && m_hasCurrent)
+            if (Tool* tool = Find(m_currentHwnd, m_currentId); tool && (tool->flags & TTF_TRACK))
+                SetWindowPos(HWND_TOPMOST, m_trackPos.x, m_trackPos.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        return 0;
+    case TTM_TRACKACTIVATE: {
+        Tool* tool = Find(reinterpret_cast<const TOOLINFOA*>(lParam));
+        if (!wParam || !tool) {
+            Hide();
+            m_hasCurrent = false;
+            return 0;
+        }
+        Hide();
+        m_hasCurrent = true;
+        m_currentHwnd = tool->hwnd;
+        m_currentId = tool->id;
+        if (m_active)
+            ShowTip(*tool, m_trackPos);
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam == kShowTimer) {
+            KillTimer(kShowTimer);
+            if (m_hasCurrent && !m_suppressed)
+                if (Tool* tool = Find(m_currentHwnd, m_currentId))
+                    ShowTip(*tool, POINT{m_lastScreen.x, m_lastScreen.y + kCursorHeight});
+        } else if (wParam == kPopTimer) {
+            Hide();
+            m_suppressed = true;  // not again until the mouse leaves the tool
+        }
+        return 0;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    default:
+        break;
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+}  // namespace
+
+HWND CreateToolTipWindow(CWnd* owner, DWORD style)
+{
+    auto* tip = new CToolTipWindow;
+    if (!tip->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | style,
+                       RECT{0, 0, 0, 0}, owner, 0)) {
+        delete tip;
+        return nullptr;
+    }
+    return tip->m_hWnd;
+}
+
+BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
+{
+    HWND hwnd = CreateToolTipWindow(parent, style);
+    return hwnd && SubclassWindow(hwnd) ? TRUE : FALSE;
+}
+
+namespace {
+TOOLINFOA MakeInfo(CWnd* wnd, uintptr_t id, const char* text, const RECT* rect)
+{
+    // As the class library fills it: id 0 makes the whole window the tool.
+    TOOLINFOA info{};
+    info.cbSize = sizeof(info);
+    info.hwnd = wnd ? wnd->GetSafeHwnd() : nullptr;
+    if (id == 0) {
+        info.uFlags = TTF_IDISHWND;
+        info.uId = reinterpret_cast<uintptr_t>(info.hwnd);
+    } else {
+        info.uId = id;
+    }
+    if (rect)
+        info.rect = *rect;
+    info.lpszText = const_cast<char*>(text);
+    return info;
+}
+}  // namespace
+
+BOOL CToolTipCtrl::AddTool(CWnd* wnd, const char* text, const RECT* rect, uintptr_t id)
+{
+    TOOLINFOA info = MakeInfo(wnd, id, text, rect);
+    return static_cast<BOOL>(SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)));
+}
+
+void CToolTipCtrl::DelTool(CWnd* wnd, uintptr_t id)
+{
+    TOOLINFOA info = MakeInfo(wnd, id, nullptr, nullptr);
+    SendMessage(TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CToolTipCtrl::UpdateTipText(const char* text, CWnd* wnd, uintptr_t id)
+{
+    TOOLINFOA info = MakeInfo(wnd, id, text, nullptr);
+    SendMessage(TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CToolTipCtrl::SetToolRect(CWnd* wnd, uintptr_t id, const RECT* rect)
+{
+    TOOLINFOA info = MakeInfo(wnd, id, nullptr, rect);
+    SendMessage(TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+BOOL CToolTipCtrl::GetToolInfo(TOOLINFO* info, CWnd* wnd, uintptr_t id) const
+{
+    if (!info)
+        return FALSE;
+    char* buffer = info->lpszText;
+    *info = MakeInfo(wnd, id, buffer, nullptr);
+    return static_cast<BOOL>(SendMessage(TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(info)));
+}
+
+int CToolTipCtrl::GetToolCount() const
+{
+    return static_cast<int>(SendMessage(TTM_GETTOOLCOUNT));
+}
+
+void CToolTipCtrl::RelayEvent(MSG* msg)
+{
+    SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg));
+}
+
+void CToolTipCtrl::Activate(BOOL active)
+{
+    SendMessage(TTM_ACTIVATE, static_cast<WPARAM>(active));
+}
+
+void CToolTipCtrl::SetDelayTime(UINT delay)
+{
+    SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, static_cast<LPARAM>(delay));
+}
+
+void CToolTipCtrl::SetDelayTime(DWORD which, int delay)
+{
+    SendMessage(TTM_SETDELAYTIME, which, MAKELPARAM(delay, 0));
+}
+
+int CToolTipCtrl::GetDelayTime(DWORD which) const
+{
+    return static_cast<int>(SendMessage(TTM_GETDELAYTIME, which));
+}
+
+int CToolTipCtrl::SetMaxTipWidth(int width)
+{
+    return static_cast<int>(SendMessage(TTM_SETMAXTIPWIDTH, 0, width));
+}
+
+void CToolTipCtrl::SetTipBkColor(COLORREF color)
+{
+    SendMessage(TTM_SETTIPBKCOLOR, color);
+}
+
+void CToolTipCtrl::SetTipTextColor(COLORREF color)
+{
+    SendMessage(TTM_SETTIPTEXTCOLOR, color);
+}
+
+void CToolTipCtrl::Pop()
+{
+    SendMessage(TTM_POP);
+}
+
+void CToolTipCtrl::Update()
+{
+    SendMessage(TTM_UPDATE);
+}
+
+std::string CToolTipCtrl::GetShownText() const
+{
+    std::string text;
+    if (IsWindowVisible())
+        GetWindowText(text);
+    return text;
+}
