@@ -101,8 +101,8 @@ BOOL CMainDlg::OnInitDialog()
     SetTopmost(true);
     LoadPictures();
     CSystemInfo::Instance().TimeIn(7);
-    CSystemInfo::Instance().TimeIn(3);
-    if (!LoadUiPackages()) {
+    HandToLoginObject();
+    if (!LoadUiPackages() || IsCloseRequested()) {
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -198,6 +198,7 @@ void CMainDlg::OnDestroy()
 void CMainDlg::ReleaseServerLinks()
 {
     m_closing = true;  // hand-offs that arrive from now on do nothing
+    DetachScriptObjects();
     if (m_pool) {
         m_pool->Stop();  // serves the sends waiting for the UI thread while it waits
         delete m_lobbyClient;

@@ -202,7 +202,12 @@ private:
     bool EndWithMessage(const char* text);
     void SetTopmost(bool topmost);
     void LoadPictures();
+    // The login object gets the login interfaces and the controller (before the packages load).
     void HandToLoginObject();
+    // A script asked the lobby to close (the login object's close request).
+    bool IsCloseRequested() const;
+    // The script objects forget this window's interfaces (MainDlgScripts.cpp).
+    void DetachScriptObjects();
     void CreateControllerOrEnd(bool* ok);
     void SendSystemInfo();
     void StartLinkTimer();

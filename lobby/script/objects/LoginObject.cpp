@@ -1,6 +1,11 @@
 // The "Quarn.Login" script object: the login application, as the UI packages' scripts call it.
 #include "LoginObject.h"
 
+#include "LoginApp.h"
+#include "foundation/config/GlobalConfig.h"
+#include "foundation/util/SystemInfo.h"
+#include "foundation/util/ZipReader.h"
+#include "lobby/script/ScriptArgs.h"
 #include "lobby/script/ScriptObject.h"
 
 namespace {
@@ -23,6 +28,23 @@ const XLLRTObjectMethod kMethods[] = {
     {nullptr, nullptr, 0},
 };
 
+int SendLogin(lua_State* state, bool md5)
+{
+    CLoginApp::GetInstance()->Login(ScriptArgAnsi(state, 2), ScriptArgAnsi(state, 3), ScriptArgAnsi(state, 4), md5);
+    return 0;
+}
+
+// The two result texts of an account dialog, or none when it was cancelled. The dialogs hold
+// GBK texts; the scripts hand them back to "Login" as UTF-8.
+int PushDialogTexts(lua_State* state, bool ok, const std::string& first, const std::string& second)
+{
+    if (!ok)
+        return 0;
+    PushAnsiAsUtf8(state, first);
+    PushAnsiAsUtf8(state, second);
+    return 2;
+}
+
 }  // namespace
 
 void* CLoginObject::GetObject(void*)
@@ -36,73 +58,93 @@ void RegisterLoginObject(XL_LRT_ENV_HANDLE env)
     RegisterScriptObject(env, &CLoginObject::GetObject, "Quarn.Login", "Quarn.Login.class", kMethods);
 }
 
-// Not wired to the login application yet: each method reads nothing and returns no result.
-int CLoginObject::Login(lua_State*)
+int CLoginObject::Login(lua_State* state)
 {
+    return SendLogin(state, false);
+}
+
+int CLoginObject::MD5Login(lua_State* state)
+{
+    return SendLogin(state, true);
+}
+
+int CLoginObject::ConnectAuthServer(lua_State* state)
+{
+    const std::string address = CLoginApp::GetInstance()->ConnectAuthServer();
+    lua_pushstring(state, address.c_str());
+    return 1;
+}
+
+int CLoginObject::AddUpdateServer(lua_State* state)
+{
+    CLoginApp::GetInstance()->AddUpdateServer(ScriptArgAnsi(state, 2), ScriptArgInt(state, 3));
     return 0;
 }
 
-int CLoginObject::MD5Login(lua_State*)
+// Returns nothing: the script sees nil, never a stale value of its own stack.
+int CLoginObject::DoUpdate(lua_State* state)
 {
+    CLoginApp::GetInstance()->DoUpdate(ScriptArgAnsi(state, 2));
     return 0;
 }
 
-int CLoginObject::ConnectAuthServer(lua_State*)
+int CLoginObject::Register(lua_State* state)
 {
-    return 0;
+    std::string first;
+    std::string second;
+    const bool ok = CLoginApp::GetInstance()->Register(&first, &second);
+    return PushDialogTexts(state, ok, first, second);
 }
 
-int CLoginObject::AddUpdateServer(lua_State*)
+int CLoginObject::FindPassword(lua_State* state)
 {
-    return 0;
-}
-
-int CLoginObject::DoUpdate(lua_State*)
-{
-    return 0;
-}
-
-int CLoginObject::Register(lua_State*)
-{
-    return 0;
-}
-
-int CLoginObject::FindPassword(lua_State*)
-{
-    return 0;
+    std::string first;
+    std::string second;
+    const bool ok = CLoginApp::GetInstance()->FindPassword(&first, &second);
+    return PushDialogTexts(state, ok, first, second);
 }
 
 int CLoginObject::Close(lua_State*)
 {
+    CLoginApp::GetInstance()->Close();
     return 0;
 }
 
-int CLoginObject::GetS(lua_State*)
+int CLoginObject::GetS(lua_State* state)
 {
+    PushAnsiAsUtf8(state, CGlobalConfig::GetString(ScriptArgAnsi(state, 2)));
+    return 1;
+}
+
+int CLoginObject::GetI(lua_State* state)
+{
+    lua_pushnumber(state, CGlobalConfig::GetInt(ScriptArgAnsi(state, 2), 0));
+    return 1;
+}
+
+// One attempt whatever the optional number says; the outcome comes as "DownLoadCallBack".
+// Returns nothing: the script sees nil.
+int CLoginObject::DownloadFile(lua_State* state)
+{
+    CLoginApp::GetInstance()->StartDownload(ScriptArgAnsi(state, 2), ScriptArgAnsi(state, 3), 1);
     return 0;
 }
 
-int CLoginObject::GetI(lua_State*)
+int CLoginObject::UnZip(lua_State* state)
 {
-    return 0;
+    lua_pushboolean(state, UnzipToFolder(ScriptArgAnsi(state, 2), ScriptArgAnsi(state, 3), false) ? 1 : 0);
+    return 1;
 }
 
-int CLoginObject::DownloadFile(lua_State*)
+int CLoginObject::CheckNeedUpdate(lua_State* state)
 {
-    return 0;
+    lua_pushnumber(state, CLoginApp::GetInstance()->CheckNeedUpdate() ? 1 : 0);
+    return 1;
 }
 
-int CLoginObject::UnZip(lua_State*)
+// The flag of the second number has no counterpart in the step clock: it is not read.
+int CLoginObject::TimeIn(lua_State* state)
 {
-    return 0;
-}
-
-int CLoginObject::CheckNeedUpdate(lua_State*)
-{
-    return 0;
-}
-
-int CLoginObject::TimeIn(lua_State*)
-{
+    CSystemInfo::Instance().TimeIn(ScriptArgInt(state, 2));
     return 0;
 }

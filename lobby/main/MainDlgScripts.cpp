@@ -1,0 +1,31 @@
+// The main window and the script objects: handing them its interfaces, and the handlers that call the package scripts.
+#include "MainDlg.h"
+
+#include "foundation/util/SystemInfo.h"
+#include "lobby/script/objects/LoginApp.h"
+
+void CMainDlg::HandToLoginObject()
+{
+    CLoginApp* login = CLoginApp::GetInstance();
+    login->SetLoginSink(&m_loginSink);
+    login->SetRegisterBridge(&m_registerSink);
+    login->SetLiveUpdate(m_liveUpdate);
+    login->SetRecoveryBridges(static_cast<IRecoverySink*>(&m_recoverySink));
+    login->SetRecoveryBridges(static_cast<ILobbyRequestSink*>(&m_lobbyRequestSink));
+    CSystemInfo::Instance().TimeIn(3);
+}
+
+bool CMainDlg::IsCloseRequested() const
+{
+    return CLoginApp::GetInstance()->IsCloseRequested();
+}
+
+void CMainDlg::DetachScriptObjects()
+{
+    CLoginApp* login = CLoginApp::GetInstance();
+    login->SetLoginSink(nullptr);
+    login->SetRegisterBridge(nullptr);
+    login->SetLiveUpdate(nullptr);
+    login->SetRecoveryBridges(static_cast<IRecoverySink*>(nullptr));
+    login->SetRecoveryBridges(static_cast<ILobbyRequestSink*>(nullptr));
+}
