@@ -1,0 +1,134 @@
+// The verification code: its format, its fonts from the random sequence, a new code on a click.
+#include "SkinFixture.h"
+
+#include "controls/VerifyCodeCtrl.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+class VerifyCodeTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 300, 200), WS_VISIBLE));
+    }
+    void TearDown() override
+    {
+        code.DestroyWindow();
+        parent.DestroyWindow();
+    }
+    CRecorderWnd parent;
+    CVerifyCodeCtrl code;
+};
+
+std::string Format(int n)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04d", n);
+    return text;
+}
+}  // namespace
+
+TEST_F(VerifyCodeTest, TheCodeIsTheNextRandomValueInFourDigitsAndItsFontsTheSixAfter)
+{
+    ASSERT_TRUE(code.Create(&parent, CRect(10, 10, 90, 34)));
+    EXPECT_EQ(code.GetCode().size(), 4u);
+    std::srand(1234);
+    code.NewCode();
+    std::srand(1234);
+    EXPECT_EQ(code.GetCode(), Format(std::rand() % 10000));
+    for (int i = 0; i < 4; ++i) {
+        const bool times = std::rand() % 2 == 1;
+        const int underline = std::rand() % 2, italic = std::rand() % 2;
+        const int weight = 300 + 100 * (std::rand() % 4);
+        const int escapement = std::rand() % 360, height = 18 + std::rand() % 4;
+        LOGFONT font{};
+        ASSERT_TRUE(code.GetCharFont(i).GetLogFont(&font));
+        EXPECT_STREQ(font.lfFaceName, times ? "Times New Roman" : "Arial") << i;
+        EXPECT_EQ(font.lfUnderline, underline) << i;
+        EXPECT_EQ(font.lfItalic, italic) << i;
+        EXPECT_EQ(font.lfWeight, weight) << i;
+        EXPECT_EQ(font.lfEscapement, escapement) << i;
+        EXPECT_EQ(font.lfOrientation, 0) << i;
+        EXPECT_EQ(font.lfHeight, height) << i;
+        EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET) << i;
+        EXPECT_EQ(font.lfPitchAndFamily, 48) << i;
+    }
+}
+
+TEST_F(VerifyCodeTest, SmallValuesKeepTheirLeadingZeros)
+{
+    unsigned seed = 0;
+    for (;; ++seed) {
+        std::srand(seed);
+        if (std::rand() % 10000 == 7)
+            break;
+        ASSERT_LT(seed, 10000000u);
+    }
+    ASSERT_TRUE(code.Create(&parent, CRect(10, 10, 90, 34)));
+    std::srand(seed);
+    code.NewCode();
+    EXPECT_EQ(code.GetCode(), "0007");
+    EXPECT_NE(code.GetCode(), "7");
+}
+
+TEST_F(VerifyCodeTest, AClickDrawsANewCodeAndRepaints)
+{
+    ASSERT_TRUE(code.Create(&parent, CRect(10, 10, 90, 34)));
+    code.SetCode("1111");
+    Snapshot(code);
+    std::srand(99);
+    code.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    std::srand(99);
+    EXPECT_EQ(code.GetCode(), Format(std::rand() % 10000));
+    // The digits show in colour on white inside the frame.
+    const QImage shot = Snapshot(code);
+    int coloured = 0;
+    for (int y = 1; y < shot.height() - 1; ++y)
+        for (int x = 1; x < shot.width() - 1; ++x)
+            coloured += PixelAt(shot, x, y) != RGB(255, 255, 255);
+    EXPECT_GT(coloured, 20);
+    EXPECT_EQ(PixelAt(shot, 0, 0), COLORREF(0xB99D7F));
+}
+
+TEST_F(VerifyCodeTest, ACodeNotFourLongShowsAnEmptyFramedPicture)
+{
+    ASSERT_TRUE(code.Create(&parent, CRect(10, 10, 90, 34)));
+    for (const char* text : {"123", "12345"}) {
+        code.SetCode(text);
+        const QImage shot = Snapshot(code);
+        for (int y = 1; y < shot.height() - 1; ++y)
+            for (int x = 1; x < shot.width() - 1; ++x)
+                ASSERT_EQ(PixelAt(shot, x, y), RGB(255, 255, 255)) << text << " " << x << "," << y;
+        EXPECT_EQ(PixelAt(shot, 79, 23), COLORREF(0xB99D7F)) << text;
+        EXPECT_EQ(PixelAt(shot, 40, 0), COLORREF(0xB99D7F)) << text;
+    }
+}
+
+TEST_F(VerifyCodeTest, DigitColoursNeverReach255)
+{
+    std::srand(7);
+    for (int i = 0; i < 2000; ++i) {
+        const COLORREF c = CVerifyCodeCtrl::NextTextColor();
+        ASSERT_LT(GetRValue(c), 255);
+        ASSERT_LT(GetGValue(c), 255);
+        ASSERT_LT(GetBValue(c), 255);
+    }
+}
+
+TEST_F(VerifyCodeTest, ConstructionRestartsTheSequenceFromTheCurrentSecond)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        CVerifyCodeCtrl first;
+        const int a = std::rand();
+        CVerifyCodeCtrl second;
+        const int b = std::rand();
+        if (std::time(nullptr) != before)
+            continue;  // a second passed in between: try again
+        EXPECT_EQ(a, b);
+        return;
+    }
+}
