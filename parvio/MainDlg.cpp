@@ -1,4 +1,4 @@
-// The game client's table window: start-up, the lobby link's handlers, the module host, sound.
+// The game client's table window: start-up, shut-down, the message map and the game-module host.
 #include "MainDlg.h"
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Client.h"
+#include "FullScreenDlg.h"
 #include "NetSink.h"
 #include "SoundWnd.h"
 #include "foundation/base/Log.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr UINT kDialogTemplate = 102;
 constexpr UINT kSoundWindowId = 5000;
-constexpr uintptr_t kCloseTimer = 3;
 
 // Logs a start-up failure; before the logger runs the line goes to standard error instead.
 void LogStartFailure(const char* text, bool loggerRunning)
@@ -36,15 +36,19 @@ void LogStartFailure(const char* text, bool loggerRunning)
 }  // namespace
 
 CMainDlg::CMainDlg(const std::string& commandLine, CWnd* parent)
-    : CSkinFrameDlg(kDialogTemplate, parent), m_commandLine(commandLine)
+    : CSkinFrameDlg(kDialogTemplate, parent), m_commandLine(commandLine), m_factory(&DefaultTablePanels())
 {
 }
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::~CMainDlg()
+{
+    ReleaseButtonGroup(m_systembuttons);
+}
 
 BOOL CMainDlg::OnInitDialog()
 {
     CSkinFrameDlg::OnInitDialog();
+    ModifyStyle(0, WS_SYSMENU);
     m_linkWindow = m_hWnd;
     m_args = ParseShellArgs(m_commandLine);
     m_chatcountdown = m_args.chatinterval;
@@ -80,12 +84,12 @@ BOOL CMainDlg::OnInitDialog()
     }
     m_dlgwidth = std::atoi(size[0].c_str());
     m_dlgheight = std::atoi(size[1].c_str());
+    SetOptionsFile(OptionsFile());
     SetFrameSize(m_dlgwidth, m_dlgheight);
 
     m_soundwnd = std::make_unique<CSoundWnd>(MakeProgramSoundBackend(), GetModulePath());
     m_soundwnd->Create(this, kSoundWindowId);
-    m_shoplink = m_config.GetString("resource.link.shop", "", true);
-    m_cmpltlink = m_config.GetString("resource.link.cmplt", "", true);
+    BuildSubWindows();
     InitSound();
 
     const std::string module = m_args.gamename + "/" + m_args.gamename + ".so";
@@ -96,8 +100,29 @@ BOOL CMainDlg::OnInitDialog()
     }
     if (!LoadLexguardDll(GetModulePath() + "liblexguard.so"))
         Log(LOG_ERROR, "CMain::OnInitDialog 载入字符检测动态库失败!");
+    LoadWindowOptions();
+    ShowGameTips();
     ConnectLobby();
     return TRUE;
+}
+
+void CMainDlg::BuildSubWindows()
+{
+    m_shoplink = m_config.GetString("resource.link.shop", "", true);
+    m_cmpltlink = m_config.GetString("resource.link.cmplt", "", true);
+    InitTitle();
+    InitSystemButtons();
+    InitAdvert();
+    InitPlayerPanel();
+    InitPropPanel();
+    InitChatPanel();
+    CreateMessageBox();
+    InitSetDlg();
+    CreateTipPopup();
+    CreateInputPopup();
+    LoadExitTips();
+    CreateAwardDialog();
+    CreateFullScreenDialogs();
 }
 
 void CMainDlg::ConnectLobby()
@@ -135,28 +160,81 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LINK_CALL:
         return m_destroying ? kLinkCallSkipped : RunLinkCall(wParam);
     case WM_TABLE_CLOSE:
-        EndDialog(IDOK);
+        OnCloseMsg();
         return 0;
+    case WM_TABLE_CHAT:
+        return OnChatSend(reinterpret_cast<const char*>(wParam), static_cast<int>(lParam));
+    case WM_TABLE_INPUT_APPEND:
+        if (m_input && m_input->Window()->IsWindowVisible() && wParam)
+            m_input->AppendText(reinterpret_cast<const char*>(wParam));
+        return 0;
+    case WM_TABLE_SHOW_INPUT:
+        if (wParam == 2 && !(lParam && *reinterpret_cast<const char*>(lParam))) {
+            Log(LOG_ERROR, "CMainDlg::OnShowInput() 私聊对象为空!");
+            return 0;
+        }
+        ShowInput(false, static_cast<int>(wParam), wParam == 2 ? reinterpret_cast<const char*>(lParam) : "");
+        return 0;
+    case WM_TABLE_QUIP:
+        OnShowInputPun(static_cast<int>(lParam));
+        return 0;
+    case WM_TABLE_PROP_TIP:
+        OnShowPropTip(reinterpret_cast<const char*>(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_TABLE_HIDE_TIP:
+        if ((!wParam || !*reinterpret_cast<const char*>(wParam)) && m_tip && m_tip->Window()->IsWindowVisible())
+            HideTip();
+        return 0;
+    case WM_TABLE_SHOW_QUIPS:
+        OnShowChatTip();
+        return 0;
+    case WM_TABLE_KEEP_TIP:
+        if (m_tip && m_tip->Window()->IsWindowVisible())
+            KillTimer(kTipTimer);
+        return 0;
+    case WM_TABLE_LEAVE_TIP:
+        if (m_tip && m_tip->Window()->IsWindowVisible())
+            SetTimer(kTipTimer, 500);
+        return 0;
+    case WM_TABLE_NOTHING:
+        return 0;
+    case WM_TABLE_SYSTEM_SPEECH:
+        OnSystemSpeech(static_cast<int>(wParam));
+        return 0;
+    case WM_TABLE_KICK:
+        return OnKick(reinterpret_cast<const int32_t*>(wParam));
     case WM_TABLE_LOBBY_LOST:
-        AddChatText("游戏与大厅断开连接! \n", RGB(255, 208, 74));
-        AddChatText("游戏将在10秒后关闭!", RGB(255, 208, 74));
-        SetTimer(kCloseTimer, 1000);
-        --m_closecountdown;
+        OnLobbyLost();
         return 0;
     case WM_TABLE_MESSAGE_BTN:
         OnMessageBtn(wParam, lParam);
         return 0;
+    case WM_TABLE_SETTINGS:
+        if (wParam == 1000)
+            OnSetChanged();
+        return 0;
     case WM_TABLE_SOUND:
         return OnSound(reinterpret_cast<const char*>(wParam), static_cast<int>(lParam));
-    case WM_TIMER:
-        if (wParam == kCloseTimer && --m_closecountdown < 0) {
-            KillTimer(kCloseTimer);
-            Log(LOG_DEBUG, "CMainDlg::OnMessageBtn TYPE_LOBBY_CLOSE_GAME");
-            PostMessage(WM_TABLE_CLOSE);
-        }
+    case WM_FRAME_FULLSCREEN:
+        OnFullScreenChanged();
         return 0;
-    case WM_SIZE:
-        PlaceGameWindow();
+    case WM_TIMER:
+        OnTimer(wParam);
+        break;
+    case WM_SIZE: {
+        const LRESULT result = CSkinFrameDlg::WindowProc(message, wParam, lParam);
+        OnSize(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        return result;
+    }
+    case WM_ERASEBKGND:
+        DrawFrame(reinterpret_cast<CDC*>(wParam));
+        DrawTitle(reinterpret_cast<CDC*>(wParam));
+        if (m_input && m_input->Window()->IsWindowVisible())
+            ShowInput(true, 0, "");
+        return TRUE;
+    case WM_MOUSEMOVE:
+        if (m_input && m_input->Window()->IsWindowVisible())
+            ShowInput(true, 0, "");
         break;
     case WM_ACTIVATE:
         if (m_gamewnd)
@@ -169,6 +247,24 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return CSkinFrameDlg::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMainDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam != 27 && msg->wParam != 13 && m_input &&
+        m_input->Window()->IsWindowVisible())
+        m_input->FocusEdit();
+    return CSkinFrameDlg::PreTranslateMessage(msg);
+}
+
+void CMainDlg::OnOK()
+{
+    OnOkCommand();
+}
+
+void CMainDlg::OnCancel()
+{
+    OnCancelCommand();
 }
 
 // Nothing may reach the window once it closes: hand-offs are refused before the module goes and
@@ -189,31 +285,38 @@ void CMainDlg::OnDestroy()
     m_pool = nullptr;
     delete m_netsink;
     m_netsink = nullptr;
+    ReleaseButtonGroup(m_systembuttons);
+    m_systembuttons = nullptr;
     m_soundwnd.reset();
-}
-
-void CMainDlg::OnMessageBtn(WPARAM button, LPARAM type)
-{
-    if (button != 1000)
-        return;
-    if (type == 1) {
-        m_closing = true;
-        if (m_client)
-            m_client->SendEndGameMsg(m_args.matchid);
-        PostMessage(WM_TABLE_CLOSE);
-    } else if (type == 3) {
-        Log(LOG_DEBUG, "CMainDlg::OnMessageBtn TYPE_LOBBY_CLOSE_GAME");
-        PostMessage(WM_TABLE_CLOSE);
-    }
-}
-
-void CMainDlg::ShowTableMessage(const char* text, int type)
-{
-    if (m_closing)
-        return;
-    if (text && *text)
-        m_lastMessage = text;
-    LogFormat(LOG_INFO, "CMainDlg::ShowTableMessage type = %d, text = %s", type, m_lastMessage.c_str());
+    auto destroy = [](CWnd* wnd) {
+        if (wnd && wnd->m_hWnd)
+            wnd->DestroyWindow();
+    };
+    if (m_advert)
+        destroy(m_advert->Window());
+    if (m_props)
+        destroy(m_props->Window());
+    if (m_players)
+        destroy(m_players->Window());
+    if (m_chat)
+        destroy(m_chat->Window());
+    destroy(m_messagebox.get());
+    if (m_setdlg)
+        destroy(m_setdlg->Window());
+    if (m_award)
+        destroy(m_award->Window());
+    if (m_input)
+        destroy(m_input->Window());
+    if (m_tip)
+        destroy(m_tip->Window());
+    destroy(m_hideFullScreen);
+    destroy(m_fullScreenHost);
+    delete m_hideFullScreen;
+    m_hideFullScreen = nullptr;
+    delete m_fullScreenHost;
+    m_fullScreenHost = nullptr;
+    m_titleFont.DeleteObject();
+    FreeLexguardDll();
 }
 
 void CMainDlg::NotifyLobbyLost(bool, bool)
@@ -221,9 +324,10 @@ void CMainDlg::NotifyLobbyLost(bool, bool)
     SendMessage(WM_TABLE_LOBBY_LOST);
 }
 
-void CMainDlg::AddChatText(const std::string&, COLORREF)
+void CMainDlg::AddChatText(const std::string& text, COLORREF colour)
 {
-    // The table has no chat pane yet.
+    if (m_chat)
+        m_chat->AddText(text, colour);
 }
 
 // ---- Module host ----
@@ -273,8 +377,7 @@ void CMainDlg::PlaceGameWindow()
         return;
     CRect client;
     GetClientRect(&client);
-    const int advertWidth = 0;  // the right-hand column is built by the table's layout
-    m_gamewnd->MoveWindow(LeftEdge(), TopEdge(), client.Width() - LeftEdge() - RightEdge() - advertWidth,
+    m_gamewnd->MoveWindow(LeftEdge(), TopEdge(), client.Width() - LeftEdge() - RightEdge() - m_advertSize.cx,
                           client.Height() - TopEdge() - BottomLeftHeight());
 }
 
@@ -310,16 +413,17 @@ bool CMainDlg::LoadLexguardDll(const std::string& path)
     return true;
 }
 
+void CMainDlg::FreeLexguardDll()
+{
+    if (m_hLexguard)
+        dlclose(m_hLexguard);
+    m_hLexguard = nullptr;
+    m_lexguard = nullptr;
+}
+
 void CMainDlg::CloseGame()
 {
-    // The close button: at a room table leave at once (the exit texts come with the layout).
-    if (m_args.playmode != 0) {
-        OnMessageBtn(1000, 1);
-    } else if (m_inmatch) {
-        ShowTableMessage("\r您确定要退出比赛!", 1);
-    } else {
-        OnOK();
-    }
+    OnButtonClick(1007);
 }
 
 void CMainDlg::SendGameData(const void* data, unsigned len)
@@ -436,142 +540,3 @@ void CMainDlg::InitSound()
         LogFormat(LOG_ERROR, "CMainDlg::InitSound() errcode = %d", m_soundwnd->Backend()->LastError());
 }
 
-bool CMainDlg::IsOptionOn(const char* key)
-{
-    CIniReader moduleset(ExistingPath(GetModulePath() + m_args.gamename + "/moduleset.ini"));
-    moduleset.ReadFile();
-    return moduleset.GetValueInt("config", key, 0) == 1;
-}
-
-LRESULT CMainDlg::OnSound(const char* file, int mode)
-{
-    if (mode < 3) {
-        if (!file) {
-            Log(LOG_ERROR, "CMainDlg::OnSound 文件名为空!");
-            return 1;
-        }
-        if (m_soundwnd && IsOptionOn("sound"))
-            m_soundwnd->Engine().PlaySingleSound(file, mode);
-        return 0;
-    }
-    if (m_soundwnd && IsOptionOn("music")) {
-        std::list<std::string> list;
-        {
-            std::lock_guard<std::mutex> lock(m_seatLock);
-            list = m_musiclist;
-        }
-        m_musicplaying = true;
-        m_soundwnd->Engine().PlayNextInList(list, mode);
-    }
-    return 0;
-}
-
-// ---- Handlers of the lobby link (UI thread) ----
-
-void CMainDlg::OnGameMsg(const RelayBlob& record)
-{
-    if (m_gamewnd)
-        m_gamewnd->OnGameData(record.data, record.length);
-}
-
-void CMainDlg::OnChat(const ChatRecord& record)
-{
-    if (m_gamewnd && (record.channel & 0x1C00))
-        m_gamewnd->OnChatMsg(record.channel, record.context);
-}
-
-void CMainDlg::OnChangeSeatInGame(const SeatChangeInGame& record)
-{
-    if (!m_gamewnd)
-        return;
-    char buffer[4083] = {};
-    CBinaryStream stream(false);
-    stream.Attach(buffer, sizeof buffer, CBinaryStream::MODE_WRITE);
-    Serialize18010(stream, record);
-    m_gamewnd->OnNotify(18010, buffer, 4083);
-}
-
-void CMainDlg::OnPlayerList(PlayerListBatch& batch)
-{
-    if (batch.count == 0 || batch.batchid > batch.totalbatch)
-        return;
-    std::lock_guard<std::mutex> lock(m_seatLock);
-    for (int32_t i = 0; i < batch.count; ++i)
-        if (batch.players[i].numberid == g_my.numberid && batch.players[i].areaid == g_my.areaid)
-            g_my = batch.players[i];
-}
-
-void CMainDlg::OnMatchStartMsg(int32_t matchid, int32_t)
-{
-    m_startmatchid = matchid;
-    if (m_gamewnd)
-        m_gamewnd->OnMatchStart();
-    ShowWindow(SW_SHOW);
-}
-
-void CMainDlg::OnMatchStepMsg(const MatchStep& record)
-{
-    if (m_gamewnd)
-        m_gamewnd->OnMatchStep(record.text1, record.text2, record.text5, record.text3, record.text4);
-}
-
-void CMainDlg::OnGameResultMsg(const GameResult& record)
-{
-    for (int32_t i = 0; i < record.rscount && i < GameResult::kLineCapacity; ++i)
-        AddChatText(record.rs[i], RGB(255, 208, 74));
-}
-
-void CMainDlg::OnRankMsg(const RankList&)
-{
-}
-
-void CMainDlg::OnBonusMsg(const MatchBonus&)
-{
-    if (m_gamewnd)
-        m_gamewnd->OnNotify(6, nullptr, 0);
-}
-
-void CMainDlg::OnGsPlayerLeaveMsg(const MatchLeave&)
-{
-    m_inmatch = false;
-}
-
-void CMainDlg::OnMatchData(const MatchParams&)
-{
-}
-
-void CMainDlg::OnSignUpNumMsg(int32_t signupnum)
-{
-    m_signupnum = signupnum;
-    if (m_gamewnd)
-        m_gamewnd->OnSignUpNum(signupnum);
-}
-
-void CMainDlg::OnEndGameMsg(int32_t)
-{
-    if (m_args.playmode != 0)
-        SendMessage(WM_TABLE_MESSAGE_BTN, 1000, 3);
-}
-
-void CMainDlg::OnBeKickedMsg(const BeKickedRecord& record)
-{
-    if (record.type == 0)
-        PostMessage(WM_TABLE_CLOSE);
-}
-
-void CMainDlg::OnUpdateInfoMsg(const ShellRoomInfo& record)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_seatLock);
-        g_my.areaid = record.areaid;
-        g_my.numberid = record.numberid;
-    }
-    SetWindowText(record.text1);
-}
-
-void CMainDlg::OnMatchInitMsg(const MatchInit& record)
-{
-    m_signupnum = record.signup;
-    if (m_gamewnd)
-        m_gamewnd->OnMatchInit(record);
-}

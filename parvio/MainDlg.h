@@ -1,4 +1,4 @@
-// The game client's table window: start-up, the lobby link's handlers, the module host, sound.
+// The game client's table window: start-up, the lobby link's handlers, commands, layout, module host.
 #pragma once
 
 #include <atomic>
@@ -8,13 +8,18 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "ButtonGroup.h"
+#include "DlgMessage.h"
 #include "LuaIniFile.h"
 #include "ShellArgs.h"
 #include "SkinFrameDlg.h"
 #include "TableLink.h"
+#include "TablePanels.h"
 #include "foundation/util/RoomPlayer.h"
 #include "game_module.h"
+#include "platform/win/Font.h"
 
 class CClient;
 class CNetSink;
@@ -24,30 +29,60 @@ class IIndirPool;
 // The local player of the game client; the table window's m_seatLock guards it.
 extern RoomPlayer g_my;
 
-// Window messages of the table window.
+// Window messages of the table window (WM_TABLE_MESSAGE_BTN 14024 and WM_FRAME_FULLSCREEN 17024
+// come with the message box and the frame).
 enum : UINT {
-    WM_TABLE_CLOSE = 11024,       // end the dialog with OK
-    WM_TABLE_LOBBY_LOST = 13032,  // start the closing countdown
-    WM_TABLE_MESSAGE_BTN = 14024, // wParam the button id, lParam the message type
-    WM_TABLE_SOUND = 16024,       // wParam a file name (GBK) or 0, lParam the mode
+    WM_TABLE_CLOSE = 11024,          // end the dialog with OK
+    WM_TABLE_CHAT = 12024,           // wParam the typed text (GBK, at most 255 bytes), lParam the channel
+    WM_TABLE_INPUT_APPEND = 12025,   // wParam a text for the chat input
+    WM_TABLE_SHOW_INPUT = 12026,     // wParam the channel, lParam a whisper target or 0
+    WM_TABLE_QUIP = 12027,           // wParam 4, lParam the quip number
+    WM_TABLE_PROP_TIP = 13024,       // wParam the tip description, lParam a RECT* in screen coordinates
+    WM_TABLE_HIDE_TIP = 13025,       // wParam a text
+    WM_TABLE_SHOW_QUIPS = 13026,     // the quip list
+    WM_TABLE_KEEP_TIP = 13027,       // the pointer entered the tip
+    WM_TABLE_LEAVE_TIP = 13028,      // the pointer left the tip or the props
+    WM_TABLE_NOTHING = 13029,
+    WM_TABLE_SYSTEM_SPEECH = 13030,  // wParam a number
+    WM_TABLE_KICK = 13031,           // wParam three int32 (match id, table, seat) or 0
+    WM_TABLE_LOBBY_LOST = 13032,     // start the closing countdown
+    WM_TABLE_SETTINGS = 15024,       // wParam 1000: the settings changed
+    WM_TABLE_SOUND = 16024,          // wParam a file name (GBK) or 0, lParam the mode
+};
+
+// The table window's timers.
+enum : uintptr_t {
+    kTipTimer = 1,        // 500 ms: hide the tip pop-up
+    kClockTimer = 2,      // 1 s: the match clock
+    kCloseTimer = 3,      // 1 s: the closing countdown
+    kAwardTimer = 4,      // 5500 ms once: the award dialog
+    kMatchDataTimer = 5,  // 1 s tick, one match-data request per 30 s
+    kChatTimer = 7,       // 1 s: the chat countdown
 };
 
 // Runs on the UI thread, except what ITableLink and IGameFrame say: the link client hands its
 // records over to the UI thread (WM_LINK_CALL); a module may call SendGameData,
 // OnUpDatePlayerGameInfo, PlaySound and PlaySoundList from any thread (m_seatLock guards the
-// per-seat map and the music list). The layout, panels and pop-ups of the table build on it.
-class CMainDlg : public CSkinFrameDlg, public ITableLink, public IGameFrame {
+// per-seat map, g_my and the music list).
+class CMainDlg : public CSkinFrameDlg, public ITableLink, public IGameFrame, public IButtonClickSink {
 public:
     // The command line (empty: the default line).
     explicit CMainDlg(const std::string& commandLine, CWnd* parent = nullptr);
     ~CMainDlg() override;
 
+    // The maker of the panels and pop-ups; before the window is created (the default: plain ones).
+    void SetPanelFactory(ITablePanelFactory* factory) { m_factory = factory; }
+
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnOK() override;
+    void OnCancel() override;
 
     void LoadGame(const std::string& path);
     void UnloadGame();
     bool LoadLexguardDll(const std::string& path);
+    void FreeLexguardDll();
     void InitSound();
 
     // ITableLink
@@ -83,31 +118,107 @@ public:
     bool StopAllSounds() override;
     BOOL FlashWindow(BOOL invert) override;
 
-    // The chat line of the table's chat pane; nothing while the table has none.
+    // IButtonClickSink: the system and link buttons.
+    void OnButtonClick(int id) override;
+
+    // A line of the chat panel; nothing while the table has none.
     void AddChatText(const std::string& text, COLORREF colour);
+    void SetTitle(const std::string& text, COLORREF colour);
+    // "已开赛: %02d:%02d:%02d" of the seconds.
+    static std::string FormatMatchClock(int seconds);
 
     const ShellArgs& Args() const { return m_args; }
     IGameWnd* GameWnd() const { return m_gamewnd; }
     CClient* Client() const { return m_client; }
+    CDlgMessage* MessageDlg() const { return m_messagebox.get(); }
+    CButtonGroup* SystemButtons() const { return m_systembuttons; }
+    const std::string& Title() const { return m_title; }
+    const std::map<int32_t, std::string>& ExitTips() const { return m_exittips; }
+    const std::map<std::string, int>& WindowOptions() const { return m_windowoptions; }
+    int CloseCountdown() const { return m_closecountdown; }
+    const std::map<int32_t, std::string>& Quips() const { return m_punmap; }
 
 private:
-    void OnDestroy();
-    void OnGameTipMsg(const GAMETIPMSG& tip);
-    void OnMessageBtn(WPARAM button, LPARAM type);
-    LRESULT OnSound(const char* file, int mode);
-    void PlaceGameWindow();
+    // ---- start-up and shut-down (MainDlg.cpp) ----
+    void BuildSubWindows();
     void ConnectLobby();
+    void OnDestroy();
+    void PlaceGameWindow();
+    void OnGameTipMsg(const GAMETIPMSG& tip);
+
+    // ---- layout from the configuration (MainDlgLayout.cpp) ----
+    void InitTitle();
+    void InitSystemButtons();
+    void InitAdvert();
+    void InitPlayerPanel();
+    void InitPropPanel();
+    void InitChatPanel();
+    void CreateMessageBox();
+    void InitSetDlg();
+    void CreateTipPopup();
+    void CreateInputPopup();
+    void LoadExitTips();
+    void CreateAwardDialog();
+    void CreateFullScreenDialogs();
+    void LoadWindowOptions();
+    void ShowGameTips();
+    void OnSize(int cx, int cy);
+    void DrawTitle(CDC* dc);
+    void ShowInput(bool moveOnly, int channel, const std::string& target);
+    int PlayerPanelWidth() const;
+    // The rectangle of a pop-up w x h centred in the part of the window left of the player list.
+    CRect CentreLeftOfPlayers(int width, int height) const;
+    std::string OptionsFile() const;
+
+    // ---- commands, timers and chat sending (MainDlgCommands.cpp) ----
+    void OnTimer(uintptr_t id);
+    void OnCloseMsg();
+    void OnMessageBtn(WPARAM button, LPARAM type);
+    void OnOkCommand();
+    void OnCancelCommand();
+    LRESULT OnKick(const int32_t* record);
+    void OnLobbyLost();
+    void OnSystemSpeech(int number);
+    LRESULT OnChatSend(const char* text, int channel);
+    void OnShowInputPun(int number);
+    bool TakeChatSlot();
+    void InitPun();
+    bool LoadPunFile(CLuaIniFile& reader, const std::string& path);
+    void OnShowChatTip();
+    void OnShowPropTip(const char* description, const RECT* rect);
+    void ShowTip(const CRect& rect, int mode, const std::vector<TipItem>& texts, const std::vector<TipImage>& images);
+    void HideTip();
+    void OnSetChanged();
+    LRESULT OnSound(const char* file, int mode);
+    void Maximise();
+    void Restore();
+    void OnFullScreenChanged();
+    void OpenLink(const std::string& address);
+    void OpenGroupLink();
+    void ShowSettings();
+    std::string GetExitTip(int32_t status) const;
     bool IsOptionOn(const char* key);
+    void PlayMusic();
 
     ShellArgs m_args;
     std::string m_commandLine;
+    ITablePanelFactory* m_factory = nullptr;
     CLuaIniFile m_config;
     std::string m_skinfolder;
     int32_t m_dlgwidth = 1024;
     int32_t m_dlgheight = 768;
-    int32_t m_chatcountdown = 8;
+    std::map<int32_t, std::string> m_punmap;
+    std::string m_punext = "mp3";
+    std::string m_title;
+    CRect m_titleRect;
+    UINT m_titleFormat = DT_WORDBREAK;
+    COLORREF m_titleColour = RGB(255, 255, 255);
+    CFont m_titleFont;
     std::string m_shoplink;
     std::string m_cmpltlink;
+    std::map<int32_t, std::string> m_exittips;
+    std::map<std::string, int> m_windowoptions;
+
     void* m_hGameModule = nullptr;
     CreateGameWndFn m_pfnCreateGameWnd = nullptr;
     DestroyGameWndFn m_pfnDestroyGameWnd = nullptr;
@@ -120,15 +231,48 @@ private:
     std::list<std::string> m_musiclist;
     int32_t m_musicmode = 3;
     bool m_musicplaying = false;
+
     bool m_inmatch = true;
-    bool m_closing = false;
-    int32_t m_closecountdown = 10;
-    int32_t m_signupnum = 0;
+    int64_t m_lastmatchdata = 0;
     int32_t m_startmatchid = 0;
+    int32_t m_matchseconds = 0;
+    int32_t m_promotion = 0;
+    int32_t m_signupnum = 0;
+    bool m_closing = false;
+    bool m_chatallowed = true;
+    int32_t m_chatcountdown = 8;
+    bool m_toofastnotice = true;
+    int32_t m_closecountdown = 10;
+    std::map<uint64_t, RoomPlayer> m_collecting;  // the batches of the player list in arrival
+
+    // The panels and pop-ups, their configured sizes and the right-hand column.
+    std::unique_ptr<IAdvertPanel> m_advert;
+    std::unique_ptr<IPlayerPanel> m_players;
+    std::unique_ptr<IPropPanel> m_props;
+    std::unique_ptr<IChatPanel> m_chat;
+    std::unique_ptr<ISettingsDialog> m_setdlg;
+    std::unique_ptr<ITipPopup> m_tip;
+    std::unique_ptr<IInputPopup> m_input;
+    std::unique_ptr<IAwardDialog> m_award;
+    std::unique_ptr<CDlgMessage> m_messagebox;
+    CButtonGroup* m_systembuttons = nullptr;
+    CSize m_advertSize;
+    CSize m_playerSize;
+    CSize m_propSize;
+    CSize m_chatSize;
+    CSize m_messageSize;
+    CSize m_awardSize;
+    CSize m_setSize;
+    int m_nextTop = 0;
+    int m_itemEntrants = -1;
+    int m_itemPromoted = -1;
+    int m_itemClock = -1;
+    int m_itemRank = -1;
+    CSize m_lastSize;
+
     IIndirPool* m_pool = nullptr;
     CNetSink* m_netsink = nullptr;
     CClient* m_client = nullptr;
     std::atomic<HWND> m_linkWindow{nullptr};  // the window hand-offs go to; null once it closes
     bool m_destroying = false;
-    std::string m_lastMessage;  // the table message last shown
 };

@@ -11,6 +11,10 @@
 // The border pieces: left edge b1 4 wide, right edge b3 6 wide, top edge a2 20 high, bottom-left
 // corner c1 8 high, bottom edge c2 5 high.
 struct GameInstall {
+    // The settings dialog's three check boxes, ticked from moduleset.ini's [config].
+    static constexpr const char* kSettings = "sound#s#0,0,10,10#LEFT#0,0,0#a,12,0'music#m#0,0,10,10#LEFT#0,0,0#a,12,0'"
+                                             "allowkibitzer#k#0,0,10,10#LEFT#0,0,0#a,12,0";
+
     std::string name = "RECG";
     std::string dlgsize = "800,600";
     std::string extraConfig;       // more Lua lines
@@ -21,7 +25,8 @@ struct GameInstall {
     void WriteTo(const TempProgramFolder& folder) const
     {
         folder.WriteFile(name + "/config.ini", "config = { loglevel = 0 }\nresource = { respath = 'skin', dlgsize = '" +
-                                                   dlgsize + "' }\n" + extraConfig);
+                                                   dlgsize + "', set = { text = \"" + kSettings + "\" } }\n" +
+                                                   extraConfig);
         folder.WriteFile(name + "/moduleset.ini", "[config]\nsound=1\nmusic=1\nallowkibitzer=1\n");
         if (skin) {
             const struct {

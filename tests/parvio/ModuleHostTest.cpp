@@ -65,9 +65,11 @@ TEST_F(ModuleHostTest, CallsTheModuleInOrderAndUnloadsItAfterCloseAndDestroy)
     install.module = ModulePath("recording");
     install.extraConfig = "config.result = 'abc'\n";
     Open(install);
-    // Client area 800 x 600: x = left edge 4, y = top edge 20, cx = 800 - 4 - 6, cy = 600 - 20 - 8.
+    // Client area 800 x 600: x = left edge 4, y = top edge 20, cx = 800 - 4 - 6, cy = 600 - 20 - 8; then the
+    // settings as moduleset.ini ticks them: music, sound, allowkibitzer.
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Create", "OnNotify 32 108 63", "OnNotify 32 abc 3",
-                                                 "Init 7 2 RECG", "MoveWindow 4 20 790 572"}));
+                                                 "Init 7 2 RECG", "MoveWindow 4 20 790 572", "OnNotify 16 1 0",
+                                                 "OnNotify 8 1 0", "OnNotify 1 1 0"}));
     EXPECT_TRUE(m_lines.Contains("动态库路径" + m_folder.Path() + "RECG/RECG.so"));
     m_dialog->DestroyWindow();
     const std::vector<std::string> calls = Calls();

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -31,9 +32,13 @@ public:
     {
         Record("Init " + std::to_string(matchid) + " " + std::to_string(playmode) + " " + gamename);
     }
+    // "ECHO:<bytes>" sends the bytes back as game data.
     void OnGameData(const void* data, int len) override
     {
-        Record("OnGameData " + std::string(static_cast<const char*>(data), static_cast<size_t>(len)));
+        const std::string text(static_cast<const char*>(data), static_cast<size_t>(len));
+        Record("OnGameData " + text);
+        if (text.rfind("ECHO:", 0) == 0)
+            m_frame->SendGameData(text.data() + 5, static_cast<unsigned>(text.size() - 5));
     }
     void Close() override { Record("Close"); }
     void MoveWindow(int x, int y, int cx, int cy) override
@@ -44,14 +49,27 @@ public:
     void OnMatchInit(MatchInit record) override { Record("OnMatchInit " + std::string(record.waitmatch)); }
     void OnSignUpNum(int signupnum) override { Record("OnSignUpNum " + std::to_string(signupnum)); }
     void OnMatchStart() override { Record("OnMatchStart"); }
+    // The first pointer is the record itself: its match id is shown.
     void OnMatchStep(const char* a, const char* b, const char* c, const char* d, const char* e) override
     {
-        Record(std::string("OnMatchStep ") + a + "," + b + "," + c + "," + d + "," + e);
+        int32_t matchid = 0;
+        std::memcpy(&matchid, a, sizeof matchid);
+        Record("OnMatchStep " + std::to_string(matchid) + "," + b + "," + c + "," + d + "," + e);
     }
     void OnChatMsg(int channel, const char* text) override { Record("OnChatMsg " + std::to_string(channel) + " " + text); }
+    // Records of the lobby (18003, 18010) are shown as the hex of their first 32 bytes.
     void OnNotify(int code, const char* data, int len) override
     {
-        Record("OnNotify " + std::to_string(code) + " " + (data ? data : "null") + " " + std::to_string(len));
+        std::string shown = data ? data : "null";
+        if (data && code >= 18000) {
+            shown.clear();
+            char pair[3];
+            for (int i = 0; i < 32; ++i) {
+                std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(data[i]));
+                shown += pair;
+            }
+        }
+        Record("OnNotify " + std::to_string(code) + " " + shown + " " + std::to_string(len));
     }
     void OnActivate(UINT, CWnd*, BOOL) override {}
 
