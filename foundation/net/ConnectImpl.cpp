@@ -134,6 +134,8 @@ void CConnect::Attach()
     m_open = true;
     m_outstanding = 0;
     m_sendPosted = m_recvPosted = false;
+    m_unhandledBytes = 0;
+    m_recvPaused = false;
     PostReceive();
 }
 
@@ -183,6 +185,8 @@ bool CConnect::WaitForAccepted(CDispatcher* dispatcher, CConnect* listener)
     m_kind = kAccepted;
     m_outstanding = 0;
     m_sendPosted = m_recvPosted = false;
+    m_unhandledBytes = 0;
+    m_recvPaused = false;
     if (m_socket.is_open() || !listener)
         return false;
     m_listener = listener;
@@ -237,6 +241,8 @@ void CConnect::OnAccepted(const asio::error_code& error, asio::ip::tcp::socket p
     m_open = true;
     m_outstanding = 0;
     m_sendPosted = m_recvPosted = false;
+    m_unhandledBytes = 0;
+    m_recvPaused = false;
     asio::ip::tcp::endpoint remote = m_socket.remote_endpoint(ignored);
     m_peerText = ignored ? "0.0.0.0" : remote.address().to_v4().to_string();
     m_peerAddress = ignored ? 0 : htonl(remote.address().to_v4().to_uint());
@@ -274,7 +280,11 @@ void CConnect::OnReceived(const asio::error_code& error, size_t bytes)
                 std::memcpy(packet->data, m_recvBuffer + offset, packet->length);
                 packets.Append(packet);
             }
-            PostReceive();
+            const auto received = static_cast<int64_t>(bytes);
+            if (m_unhandledBytes.fetch_add(received) + received < kMaxUnhandledBytes)
+                PostReceive();
+            else
+                m_recvPaused = true;
             // Queued under the lock, which the next receive's handler needs before it can queue,
             // so packets keep the order of the stream; queued last, so the woken dispatcher
             // rarely finds the lock still held.
@@ -514,6 +524,8 @@ void CConnect::ResetAndClose()
     m_sendLength = 0;
     m_outstanding = 0;
     m_sendPosted = m_recvPosted = false;
+    m_unhandledBytes = 0;
+    m_recvPaused = false;
     m_peerText.clear();
     m_peerAddress = 0;
     m_sendPackets.Clear();
@@ -571,6 +583,20 @@ void CConnect::OnMsg(CPacket* packet)
     if (status == 0 && (closedByUs || !m_sink))
         return;
     Consume(packet->data, packet->length);
+}
+
+// Reading stopped while the queue was full; the packets queued with the stop are still ahead,
+// so one of their handlings sees the flag.
+void CConnect::OnPacketHandled(int32_t length)
+{
+    const int64_t left = m_unhandledBytes.fetch_sub(length) - length;
+    if (left >= kMaxUnhandledBytes / 2 || !m_recvPaused.load())
+        return;
+    CAutoLock lock(m_lock);
+    if (!m_recvPaused.load() || m_unhandledBytes.load() >= kMaxUnhandledBytes / 2)
+        return;
+    m_recvPaused = false;
+    PostReceive();
 }
 
 void CConnect::Consume(const uint8_t* bytes, int32_t length)

@@ -53,6 +53,9 @@ public:
 
     // Dispatcher side.
     void OnMsg(CPacket* packet);
+    // A received packet of length bytes has been handled: reading resumes once the dispatcher
+    // has caught up.
+    void OnPacketHandled(int32_t length);
     void ApplyCallback(IConnectSink* sink);
     bool NotifyClosing(bool active);
 
@@ -70,6 +73,10 @@ private:
     static constexpr size_t kMaxQueuedBytes = 4u << 20;
     // Room for one frame of the largest length the 16-bit header can state, plus one packet.
     static constexpr size_t kReassemblyCapacity = 36 * 1024;
+    // Received bytes one connection may have waiting for the dispatcher: past it the socket is
+    // not read (the peer's sends wait in the network) until half of them are handled, so a
+    // flooding peer cannot grow the queue, nor push a later message far behind.
+    static constexpr int64_t kMaxUnhandledBytes = 64 * 1024;
     static constexpr int kFlushMs = 5000;
     static constexpr int kAcceptBackoffMs = 100;
 
@@ -120,6 +127,8 @@ private:
     bool m_sendPosted = false;
     uint8_t m_recvBuffer[kBufferSize];
     bool m_recvPosted = false;
+    std::atomic<int64_t> m_unhandledBytes{0};  // received and queued, not yet handled
+    std::atomic<bool> m_recvPaused{false};    // set under m_lock, before the packets that made it so are queued
     std::string m_peerText;
     uint32_t m_peerAddress = 0;
     int32_t m_listenPort = 0;

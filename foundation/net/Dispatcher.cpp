@@ -174,6 +174,7 @@ void CDispatcher::OnPacket(CPacket* packet)
     switch (packet->type) {
     case PT_DATA:
         connection->OnMsg(packet);
+        connection->OnPacketHandled(packet->length);
         break;
     case PT_ACCEPT:
         std::fprintf(stderr, "Info: CPacket::PT_ACCEPT, %p\n", static_cast<void*>(connection));

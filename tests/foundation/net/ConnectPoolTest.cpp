@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -305,6 +307,50 @@ TEST_F(ConnectPoolTest, UnsentBytesAreBoundedWhenThePeerNeverReads)
     ASSERT_TRUE(sink->WaitClosed(30000));
     EXPECT_EQ(sink->Closings(), std::vector<bool>{false});
     EXPECT_TRUE(peer.WaitPeerClosed(5000));
+}
+
+// A sink that takes nothing until it is released: the dispatcher stays inside its first call.
+class GatedRecorder : public ConnectRecorder {
+public:
+    int32_t OnReceive(const uint8_t* bytes, int32_t length) override
+    {
+        std::unique_lock<std::mutex> lock(m_gateLock);
+        m_gateChanged.wait(lock, [&] { return m_open; });
+        lock.unlock();
+        return ConnectRecorder::OnReceive(bytes, length);
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_gateLock);
+        m_open = true;
+        m_gateChanged.notify_all();
+    }
+
+private:
+    std::mutex m_gateLock;
+    std::condition_variable m_gateChanged;
+    bool m_open = false;
+};
+
+// A peer sending faster than the dispatcher handles cannot make the process queue without end:
+// the socket is left unread (the peer waits) until the dispatcher catches up, and nothing is lost.
+TEST_F(ConnectPoolTest, ReceivedBytesWaitingForTheDispatcherAreBounded)
+{
+    StartWithoutListener();
+    RawSocket server, peer;
+    m_sinks.push_back(std::make_unique<GatedRecorder>());
+    auto* sink = static_cast<GatedRecorder*>(m_sinks.back().get());
+    IConnect* connect = ConnectToRawServer(&server, &peer, sink);
+    ASSERT_NE(connect, nullptr);
+    const std::vector<uint8_t> stream = Pattern(size_t{64} << 20, 4);
+    // Unbounded, the pool would read all of it into memory at once; bounded, the peer stalls
+    // once the queue and the system's socket buffers (a few MiB) are full.
+    const size_t taken = peer.SendUntilStalled(stream.data(), stream.size(), 500);
+    EXPECT_LT(taken, size_t{32} << 20);
+    sink->Open();
+    ASSERT_TRUE(peer.SendAll(stream.data() + taken, stream.size() - taken));
+    ASSERT_TRUE(sink->WaitBytes(stream.size(), 60000));
+    EXPECT_TRUE(sink->Bytes() == stream);
 }
 
 TEST_F(ConnectPoolTest, CloseOfAnIdleConnectionIsActive)

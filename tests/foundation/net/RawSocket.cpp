@@ -95,6 +95,27 @@ bool RawSocket::SendAll(const void* bytes, size_t length)
     return true;
 }
 
+size_t RawSocket::SendUntilStalled(const void* bytes, size_t length, int stallMs)
+{
+    const char* at = static_cast<const char*>(bytes);
+    size_t taken = 0;
+    while (taken < length) {
+        pollfd pfd{m_fd, POLLOUT, 0};
+        int ready = poll(&pfd, 1, stallMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        ssize_t sent = send(m_fd, at + taken, length - taken, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (sent <= 0)
+            break;
+        taken += static_cast<size_t>(sent);
+    }
+    return taken;
+}
+
 std::vector<uint8_t> RawSocket::Receive(size_t length, int timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -24,6 +24,9 @@ public:
     RawSocket Accept(int timeoutMs = 5000);
     bool SendAll(const void* bytes, size_t length);
     bool SendAll(const std::vector<uint8_t>& bytes) { return SendAll(bytes.data(), bytes.size()); }
+    // Sends as much of the bytes as the connection takes until it has taken nothing for stallMs;
+    // returns how many it took.
+    size_t SendUntilStalled(const void* bytes, size_t length, int stallMs);
     // Exactly length bytes, or fewer when the peer closed or timeoutMs passed.
     std::vector<uint8_t> Receive(size_t length, int timeoutMs = 10000);
     // Everything until the peer closes (or timeoutMs passes); *closed tells which.
