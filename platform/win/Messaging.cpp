@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@ struct PendingSend {
     LPARAM lParam = 0;
     const std::function<LRESULT()>* work = nullptr;
     LRESULT result = 0;
-    bool done = false;
+    std::atomic<bool> done{false};  // set under g_lock, after result
 };
 
 struct PostedMessage {
@@ -50,6 +51,7 @@ std::atomic<bool> g_shutDown{false};
 std::atomic<bool> g_started{false};
 std::thread::id g_uiThread;  // written once before g_started is set
 std::atomic<int> g_wakeFd{-1};
+constexpr std::chrono::microseconds kAwakeWait{100};  // how long a sender waits awake for its answer
 
 void WakeUiThread()
 {
@@ -82,7 +84,14 @@ LRESULT WaitForUiThread(std::shared_ptr<PendingSend> send)
         return 0;
     g_queue.push_back(send);
     WakeUiThread();
-    g_answered.wait(lock, [&] { return send->done; });
+    // The UI thread usually answers within microseconds of waking: waiting for that moment
+    // awake saves the sender a sleep and a second wake-up on every hand-off.
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + kAwakeWait;
+    while (!send->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    lock.lock();
+    g_answered.wait(lock, [&] { return send->done.load(); });
     return send->result;
 }
 
