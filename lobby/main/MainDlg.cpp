@@ -106,6 +106,7 @@ BOOL CMainDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return FALSE;
     }
+    HandToScriptObjects();
     LoadStartupSettings();
     m_initialised = true;
     SetTimer(kRefreshTimer, 30000);

@@ -204,6 +204,8 @@ private:
     void LoadPictures();
     // The login object gets the login interfaces and the controller (before the packages load).
     void HandToLoginObject();
+    // The mall, bank and lottery objects get their interfaces (after the packages have loaded).
+    void HandToScriptObjects();
     // A script asked the lobby to close (the login object's close request).
     bool IsCloseRequested() const;
     // The script objects forget this window's interfaces (MainDlgScripts.cpp).

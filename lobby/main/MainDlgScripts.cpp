@@ -2,7 +2,10 @@
 #include "MainDlg.h"
 
 #include "foundation/util/SystemInfo.h"
+#include "lobby/script/objects/BankObject.h"
 #include "lobby/script/objects/LoginApp.h"
+#include "lobby/script/objects/LotteryObject.h"
+#include "lobby/script/objects/MallObject.h"
 
 void CMainDlg::HandToLoginObject()
 {
@@ -13,6 +16,13 @@ void CMainDlg::HandToLoginObject()
     login->SetRecoveryBridges(static_cast<IRecoverySink*>(&m_recoverySink));
     login->SetRecoveryBridges(static_cast<ILobbyRequestSink*>(&m_lobbyRequestSink));
     CSystemInfo::Instance().TimeIn(3);
+}
+
+void CMainDlg::HandToScriptObjects()
+{
+    CMallApp::GetInstance()->SetSink(&m_mallSink);
+    CBankApp::GetInstance()->SetSink(&m_bankSink);
+    CLotteryApp::GetInstance()->SetSink(&m_lotterySink);
 }
 
 bool CMainDlg::IsCloseRequested() const
@@ -28,4 +38,7 @@ void CMainDlg::DetachScriptObjects()
     login->SetLiveUpdate(nullptr);
     login->SetRecoveryBridges(static_cast<IRecoverySink*>(nullptr));
     login->SetRecoveryBridges(static_cast<ILobbyRequestSink*>(nullptr));
+    CMallApp::GetInstance()->SetSink(nullptr);
+    CBankApp::GetInstance()->SetSink(nullptr);
+    CLotteryApp::GetInstance()->SetSink(nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/win/WinDefs.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,3 +17,7 @@
 // none). The script stack is left as it was found.
 void CallScriptFunction(const std::string& relativePath, const char* function, const std::vector<ScriptValue>& args,
                         HWND owner = nullptr);
+// CallScriptFunction with the arguments made only once the function is ready to be called (nothing is
+// made for a missing file or function, or a file that fails).
+void CallScriptFunctionWhenReady(const std::string& relativePath, const char* function,
+                                 const std::function<std::vector<ScriptValue>()>& makeArgs, HWND owner = nullptr);

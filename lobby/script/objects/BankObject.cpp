@@ -1,7 +1,14 @@
 // The "Quarn.Bank" script object: the bank, as the UI packages' scripts call it.
 #include "BankObject.h"
 
+#include "foundation/util/LocalPlayer.h"
+#include "foundation/util/PasswordDigest.h"
+#include "lobby/main/BankSink.h"
+#include "lobby/protocol/LobbyRecords.h"
+#include "lobby/script/ScriptArgs.h"
 #include "lobby/script/ScriptObject.h"
+
+#include <cstring>
 
 namespace {
 
@@ -11,6 +18,12 @@ const XLLRTObjectMethod kMethods[] = {
 };
 
 }  // namespace
+
+CBankApp* CBankApp::GetInstance()
+{
+    static CBankApp app;
+    return &app;
+}
 
 void* CBankObject::GetObject(void*)
 {
@@ -23,8 +36,23 @@ void RegisterBankObject(XL_LRT_ENV_HANDLE env)
     RegisterScriptObject(env, &CBankObject::GetObject, "Quarn.Bank", "Quarn.Bank.class", kMethods);
 }
 
-// Not wired to the bank yet: each method reads nothing and returns no result.
-int CBankObject::DrawMoney(lua_State*)
+// The withdrawal request 25090: the player, the login digest, 1 and 3, the bank password's
+// digest and the amount.
+int CBankObject::DrawMoney(lua_State* state)
 {
+    const int32_t amount = ScriptArgInt(state, 2);
+    const std::string password = ScriptArgAnsi(state, 3);
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    LobbyRequest25090 request;
+    std::memset(&request, 0, sizeof request);
+    request.value1 = self.numberid;
+    request.value2 = self.areaid;
+    std::memcpy(request.text1, self.pwddigest, strnlen(self.pwddigest, 32));
+    request.value3 = 1;
+    request.value4 = 3;
+    std::strncpy(request.text2, PasswordDigestString(password).c_str(), 32);
+    request.value5 = amount;
+    if (IBankSink* sink = CBankApp::GetInstance()->GetSink())
+        sink->Send25090(&request);
     return 0;
 }

@@ -6,6 +6,20 @@
 
 #include "platform/kit/UiKit.h"
 
+class IBankSink;
+
+// The bank behind "Quarn.Bank". It holds the main window's interface, null until the main window's
+// initialisation hands it over. UI thread only.
+class CBankApp {
+public:
+    static CBankApp* GetInstance();
+    void SetSink(IBankSink* sink) { m_sink = sink; }
+    IBankSink* GetSink() const { return m_sink; }
+
+private:
+    IBankSink* m_sink = nullptr;
+};
+
 class CBankObject {
 public:
     // The object's placeholder, made on first use and kept until the process ends.

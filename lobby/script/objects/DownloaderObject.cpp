@@ -1,7 +1,13 @@
 // The "Quarn.Downloader" script object: downloads started by scripts, as the UI packages' scripts call it.
 #include "DownloaderObject.h"
 
+#include "lobby/script/LuaListener.h"
+#include "lobby/script/ScriptArgs.h"
 #include "lobby/script/ScriptObject.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
 
 namespace {
 
@@ -11,6 +17,12 @@ const XLLRTObjectMethod kMethods[] = {
 };
 
 }  // namespace
+
+CScriptDownloader* CScriptDownloader::GetInstance()
+{
+    static CScriptDownloader downloader;
+    return &downloader;
+}
 
 void* CDownloaderObject::GetObject(void*)
 {
@@ -23,8 +35,34 @@ void RegisterDownloaderObject(XL_LRT_ENV_HANDLE env)
     RegisterScriptObject(env, &CDownloaderObject::GetObject, "Quarn.Downloader", "Quarn.Downloader.class", kMethods);
 }
 
-// Not wired to downloads started by scripts yet: each method reads nothing and returns no result.
-int CDownloaderObject::DownloadFile(lua_State*)
+// Only a listener named "DownLoadCallBack" hears of the outcome, whatever name the script gave.
+// Without an event name (nil) it returns nothing: the script sees nil.
+int CDownloaderObject::DownloadFile(lua_State* state)
 {
-    return 0;
+    const std::string url = ScriptArgAnsi(state, 2);
+    const std::string path = ScriptArgAnsi(state, 3);
+    const int32_t attempts = lua_type(state, 4) == LUA_TNUMBER ? ScriptArgInt(state, 4) : 0;
+    std::string eventName;
+    int results = 0;
+    // A missing fifth value is not nil: the script must give a function after the name.
+    if (lua_type(state, 5) != LUA_TNIL) {
+        if (!lua_isfunction(state, 6)) {
+            lua_pushinteger(state, -1);
+            lua_pushboolean(state, 0);
+            return 2;
+        }
+        eventName = ScriptArgRaw(state, 5);
+        CLuaListener* listener = CLuaListener::GetInstance();
+        int reference = LUA_NOREF;
+        if (!listener->HasListener(eventName)) {
+            lua_pushvalue(state, 6);
+            reference = luaL_ref(state, LUA_REGISTRYINDEX);
+        }
+        const int32_t cookie = listener->AddListener(eventName, ScriptMainState(state), reference);
+        lua_pushinteger(state, cookie);
+        lua_pushboolean(state, 1);
+        results = 2;
+    }
+    CScriptDownloader::GetInstance()->Downloads().Start(url, path, eventName, attempts);
+    return results;
 }

@@ -4,7 +4,19 @@
 // Methods run on the UI thread; each takes the object at index 1 and its arguments from index 2
 // and returns how many results it pushed.
 
+#include "lobby/script/ScriptDownloads.h"
 #include "platform/kit/UiKit.h"
+
+// The downloads behind "Quarn.Downloader": every task it started, kept until the process ends.
+// UI thread only.
+class CScriptDownloader {
+public:
+    static CScriptDownloader* GetInstance();
+    CScriptDownloads& Downloads() { return m_downloads; }
+
+private:
+    CScriptDownloads m_downloads;
+};
 
 class CDownloaderObject {
 public:

@@ -1,6 +1,8 @@
 // The "Quarn.Lottery" script object: the lottery, as the UI packages' scripts call it.
 #include "LotteryObject.h"
 
+#include "lobby/main/LotterySink.h"
+#include "lobby/script/ScriptArgs.h"
 #include "lobby/script/ScriptObject.h"
 
 namespace {
@@ -13,6 +15,12 @@ const XLLRTObjectMethod kMethods[] = {
 
 }  // namespace
 
+CLotteryApp* CLotteryApp::GetInstance()
+{
+    static CLotteryApp app;
+    return &app;
+}
+
 void* CLotteryObject::GetObject(void*)
 {
     static CLotteryObject object;
@@ -24,13 +32,18 @@ void RegisterLotteryObject(XL_LRT_ENV_HANDLE env)
     RegisterScriptObject(env, &CLotteryObject::GetObject, "Quarn.Lottery", "Quarn.Lottery.class", kMethods);
 }
 
-// Not wired to the lottery yet: each method reads nothing and returns no result.
-int CLotteryObject::GetLotteryInfo(lua_State*)
+int CLotteryObject::GetLotteryInfo(lua_State* state)
 {
+    const int32_t matchid = ScriptArgInt(state, 2);
+    if (ILotterySink* sink = CLotteryApp::GetInstance()->GetSink())
+        sink->GetLotteryInfo(matchid);
     return 0;
 }
 
-int CLotteryObject::ExitRoom(lua_State*)
+int CLotteryObject::ExitRoom(lua_State* state)
 {
+    const int32_t matchid = ScriptArgInt(state, 2);
+    if (ILotterySink* sink = CLotteryApp::GetInstance()->GetSink())
+        sink->ExitRoom(matchid);
     return 0;
 }

@@ -6,6 +6,20 @@
 
 #include "platform/kit/UiKit.h"
 
+class ILotterySink;
+
+// The lottery actions behind "Quarn.Lottery". It holds the main window's interface, null until the main window's
+// initialisation hands it over. UI thread only.
+class CLotteryApp {
+public:
+    static CLotteryApp* GetInstance();
+    void SetSink(ILotterySink* sink) { m_sink = sink; }
+    ILotterySink* GetSink() const { return m_sink; }
+
+private:
+    ILotterySink* m_sink = nullptr;
+};
+
 class CLotteryObject {
 public:
     // The object's placeholder, made on first use and kept until the process ends.

@@ -16,17 +16,6 @@ const XLLRTObjectMethod kMethods[] = {
     {nullptr, nullptr, 0},
 };
 
-// The kit's main state: a reference must not keep a coroutine, which may be gone when it fires.
-lua_State* MainState(lua_State* caller)
-{
-    XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
-    XL_LRT_RUNTIME_HANDLE runtime = XLLRT_GetRuntime(env, nullptr);
-    lua_State* state = XLLRT_GetLuaState(runtime);
-    XLLRT_ReleaseRunTime(runtime);
-    XLLRT_ReleaseEnv(env);
-    return state ? state : caller;
-}
-
 }  // namespace
 
 void* CLuaListenerObject::GetObject(void*)
@@ -55,7 +44,7 @@ int CLuaListenerObject::AttachListener(lua_State* state)
         // The function checked above is the one kept, wherever the stack's top is.
         lua_pushvalue(state, 3);
         const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
-        cookie = listener->AddListener(name, MainState(state), reference);
+        cookie = listener->AddListener(name, ScriptMainState(state), reference);
     }
     lua_pushinteger(state, cookie);
     lua_pushboolean(state, 1);

@@ -6,6 +6,20 @@
 
 #include "platform/kit/UiKit.h"
 
+class IMallSink;
+
+// The mall behind "Quarn.Mall". It holds the main window's interface, null until the main window's
+// initialisation hands it over. UI thread only.
+class CMallApp {
+public:
+    static CMallApp* GetInstance();
+    void SetSink(IMallSink* sink) { m_sink = sink; }
+    IMallSink* GetSink() const { return m_sink; }
+
+private:
+    IMallSink* m_sink = nullptr;
+};
+
 class CMallObject {
 public:
     // The object's placeholder, made on first use and kept until the process ends.

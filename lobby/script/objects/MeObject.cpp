@@ -1,7 +1,11 @@
 // The "Quarn.Me" script object: the signed-in player, as the UI packages' scripts call it.
 #include "MeObject.h"
 
+#include "foundation/util/LocalPlayer.h"
+#include "lobby/script/ScriptArgs.h"
 #include "lobby/script/ScriptObject.h"
+
+#include <cstring>
 
 namespace {
 
@@ -21,6 +25,14 @@ const XLLRTObjectMethod kMethods[] = {
     {nullptr, nullptr, 0},
 };
 
+// One number of the signed-in player's record.
+template <typename Read>
+int PushSelf(lua_State* state, Read read)
+{
+    lua_pushnumber(state, read(g_localPlayer.GetSelf()));
+    return 1;
+}
+
 }  // namespace
 
 void* CMeObject::GetObject(void*)
@@ -34,63 +46,67 @@ void RegisterMeObject(XL_LRT_ENV_HANDLE env)
     RegisterScriptObject(env, &CMeObject::GetObject, "Quarn.Me", "Quarn.Me.class", kMethods);
 }
 
-// Not wired to the signed-in player yet: each method reads nothing and returns no result.
-int CMeObject::GetNickName(lua_State*)
+int CMeObject::GetNickName(lua_State* state)
 {
-    return 0;
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    PushAnsiAsUtf8(state, std::string(self.base.nickname, strnlen(self.base.nickname, sizeof self.base.nickname)));
+    return 1;
 }
 
-int CMeObject::GetCoin1(lua_State*)
+int CMeObject::GetCoin1(lua_State* state)
 {
-    return 0;
+    return PushSelf(state, [](const RoomPlayer& self) { return self.value.coin1; });
 }
 
-int CMeObject::GetCoin2(lua_State*)
+int CMeObject::GetCoin2(lua_State* state)
 {
-    return 0;
+    return PushSelf(state, [](const RoomPlayer& self) { return self.value.coin2; });
 }
 
-int CMeObject::GetCoin3(lua_State*)
+int CMeObject::GetCoin3(lua_State* state)
 {
-    return 0;
+    return PushSelf(state, [](const RoomPlayer& self) { return self.value.coin3; });
 }
 
-int CMeObject::GetGameLogoID(lua_State*)
+int CMeObject::GetGameLogoID(lua_State* state)
 {
-    return 0;
+    return PushSelf(state, [](const RoomPlayer& self) { return self.base.avatar; });
 }
 
-int CMeObject::GetIdentityID(lua_State*)
+int CMeObject::GetIdentityID(lua_State* state)
 {
-    return 0;
+    return PushSelf(state, [](const RoomPlayer& self) { return self.GetEffectiveIdentity(); });
 }
 
-int CMeObject::GetBankCoin3(lua_State*)
+int CMeObject::GetBankCoin3(lua_State* state)
 {
-    return 0;
+    return PushSelf(state, [](const RoomPlayer& self) { return self.value.bankcoin3; });
 }
 
-int CMeObject::GetRelation(lua_State*)
+int CMeObject::GetRelation(lua_State* state)
 {
-    return 0;
+    lua_pushnumber(state, g_localPlayer.GetRelation(ScriptArgInt(state, 2), ScriptArgInt(state, 3)));
+    return 1;
 }
 
-int CMeObject::IsMe(lua_State*)
+int CMeObject::IsMe(lua_State* state)
 {
-    return 0;
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    lua_pushboolean(state, ScriptArgInt(state, 2) == self.areaid && ScriptArgInt(state, 3) == self.numberid);
+    return 1;
 }
 
-int CMeObject::GetLevel(lua_State*)
+int CMeObject::GetLevel(lua_State* state)
 {
-    return 0;
+    return PushSelf(state, [](const RoomPlayer& self) { return LevelFromExperience(self.value.experience); });
 }
 
-int CMeObject::GetAreaid(lua_State*)
+int CMeObject::GetAreaid(lua_State* state)
 {
-    return 0;
+    return PushSelf(state, [](const RoomPlayer& self) { return self.areaid; });
 }
 
-int CMeObject::GetNumberid(lua_State*)
+int CMeObject::GetNumberid(lua_State* state)
 {
-    return 0;
+    return PushSelf(state, [](const RoomPlayer& self) { return self.numberid; });
 }

@@ -1,7 +1,13 @@
 // The "Quarn.Speaker" script object: the loudspeaker, as the UI packages' scripts call it.
 #include "SpeakerObject.h"
 
+#include "foundation/util/LocalPlayer.h"
+#include "lobby/main/SpeakerSink.h"
+#include "lobby/protocol/ChatRecord.h"
+#include "lobby/script/ScriptArgs.h"
 #include "lobby/script/ScriptObject.h"
+
+#include <cstring>
 
 namespace {
 
@@ -10,7 +16,22 @@ const XLLRTObjectMethod kMethods[] = {
     {nullptr, nullptr, 0},
 };
 
+constexpr size_t kSpeakerTextBytes = 400;
+constexpr int32_t kSpeakerColour = 0xE69101;
+
+// Kind 1 and 2 are the two loudspeaker cards.
+int32_t ChannelOfKind(int32_t kind)
+{
+    return kind == 1 ? 8 : kind == 2 ? 16 : 0;
+}
+
 }  // namespace
+
+CSpeakerApp* CSpeakerApp::GetInstance()
+{
+    static CSpeakerApp app;
+    return &app;
+}
 
 void* CSpeakerObject::GetObject(void*)
 {
@@ -23,8 +44,21 @@ void RegisterSpeakerObject(XL_LRT_ENV_HANDLE env)
     RegisterScriptObject(env, &CSpeakerObject::GetObject, "Quarn.Speaker", "Quarn.Speaker.class", kMethods);
 }
 
-// Not wired to the loudspeaker yet: each method reads nothing and returns no result.
-int CSpeakerObject::SendSpeaker(lua_State*)
+int CSpeakerObject::SendSpeaker(lua_State* state)
 {
+    const int32_t matchid = ScriptArgInt(state, 2);
+    const int32_t kind = ScriptArgInt(state, 3);
+    const std::string text = ScriptArgAnsi(state, 4);
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    ChatRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.matchid = matchid;
+    record.channel = ChannelOfKind(kind);
+    std::strncpy(record.context, text.c_str(), kSpeakerTextBytes);
+    record.numberid = self.numberid;
+    record.areaid = self.areaid;
+    record.value = record.channel != 0 ? kSpeakerColour : 0;
+    if (ISpeakerSink* sink = CSpeakerApp::GetInstance()->GetSink())
+        sink->OnSpeaker(&record, 0);
     return 0;
 }

@@ -6,6 +6,20 @@
 
 #include "platform/kit/UiKit.h"
 
+class ISpeakerSink;
+
+// The loudspeaker behind "Quarn.Speaker". It holds the main window's interface, null until the main window's
+// initialisation hands it over. UI thread only.
+class CSpeakerApp {
+public:
+    static CSpeakerApp* GetInstance();
+    void SetSink(ISpeakerSink* sink) { m_sink = sink; }
+    ISpeakerSink* GetSink() const { return m_sink; }
+
+private:
+    ISpeakerSink* m_sink = nullptr;
+};
+
 class CSpeakerObject {
 public:
     // The object's placeholder, made on first use and kept until the process ends.

@@ -1,0 +1,107 @@
+// The mall and bag tables as the scripts get them: sorted copies and script tables of their items.
+#include "MallTables.h"
+
+#include "lobby/clients/PropTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+ScriptValue Text(const char* field, size_t limit)
+{
+    return ScriptValue::Text(FieldText(field, limit));
+}
+
+ScriptValue Number(int32_t value)
+{
+    return ScriptValue::Number(value);
+}
+
+template <typename Item>
+std::vector<Item> SortedByOrder(const CPropTable<Item>& table)
+{
+    std::vector<Item> items;
+    for (const auto& entry : table.Copy())
+        items.push_back(entry.second);
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+    return items;
+}
+
+}  // namespace
+
+std::string FieldText(const char* field, size_t limit)
+{
+    return std::string(field, strnlen(field, limit));
+}
+
+std::vector<PropInfo> SortedMallItems()
+{
+    return SortedByOrder(g_mallprop);
+}
+
+std::vector<BagProp> SortedBagItems()
+{
+    return SortedByOrder(g_mybag);
+}
+
+ScriptValue MallItemTable(const PropInfo& item)
+{
+    ScriptValue table = ScriptValue::Table();
+    table.Set("itemid", Number(item.itemid))
+        .Set("propareaid", Number(item.propareaid))
+        .Set("picid", Number(item.picid))
+        .Set("order", Number(item.order))
+        .Set("type", Number(item.type))
+        .Set("name", Text(item.name, 51))
+        .Set("desc", Text(item.desc, 281))
+        .Set("price", Number(item.price))
+        .Set("pricetype", Number(item.pricetype))
+        .Set("discount", Number(item.discount))
+        .Set("action", Number(item.action))
+        .Set("gaindesc", Text(item.gaindesc, 121))
+        .Set("extradesc", Text(item.extradesc, 121))
+        .Set("status", Number(item.status))
+        .Set("stock", Number(item.stock))
+        .Set("unpack", Number(item.unpack))
+        .Set("tiptext", Text(item.tiptext, 121));
+    return table;
+}
+
+ScriptValue PropDetailTable(const PropInfo& item, int32_t amount)
+{
+    ScriptValue table = ScriptValue::Table();
+    table.Set("itemid", Number(item.itemid))
+        .Set("propareaid", Number(item.propareaid))
+        .Set("propamount", Number(amount))
+        .Set("picid", Number(item.picid))
+        .Set("order", Number(item.order))
+        .Set("type", Number(item.type))
+        .Set("name", Text(item.name, 51))
+        .Set("desc", Text(item.desc, 281))
+        .Set("price", Number(item.price))
+        .Set("pricetype", Number(item.pricetype))
+        .Set("discount", Number(item.discount))
+        .Set("action", Number(item.action))
+        .Set("gain", Text(item.gain, 81))
+        .Set("extra", Text(item.extra, 81))
+        .Set("gaindesc", Text(item.gaindesc, 121))
+        .Set("extradesc", Text(item.extradesc, 121))
+        .Set("status", Number(item.status))
+        .Set("stock", Number(item.stock))
+        .Set("unpack", Number(item.unpack))
+        .Set("ext3", Number(item.ext3))
+        .Set("tiptext", Text(item.tiptext, 121));
+    return table;
+}
+
+ScriptValue BagItemTable(const BagProp& item)
+{
+    ScriptValue table = ScriptValue::Table();
+    table.Set("propid", Number(item.propid))
+        .Set("propareaid", Number(item.propareaid))
+        .Set("action", Number(item.action))
+        .Set("amount", Number(item.amount))
+        .Set("deadline", Number(item.deadline));
+    return table;
+}

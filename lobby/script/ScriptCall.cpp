@@ -1,0 +1,53 @@
+// One call of a named function of a UI package script, step by step, for callers that log or build between the steps.
+#include "ScriptCall.h"
+
+#include "foundation/base/SystemUtil.h"
+#include "foundation/util/TextConv.h"
+
+CScriptCall::CScriptCall(const std::string& relativePath, const char* function)
+{
+    // The program folder's package folder, as the lobby locates its packages.
+    const std::string path = GetModulePath() + "XAR" + relativePath;
+    AnsiToWide(path.data(), path.size(), &m_path);
+    m_env = XLLRT_GetEnv(nullptr);
+    m_runtime = XLLRT_GetRuntime(m_env, nullptr);
+    m_state = XLLRT_GetLuaState(m_runtime);
+    if (m_state && (XLLRT_CreateChunkFromModule(u"", m_path.c_str(), function, &m_chunk) != 0))
+        m_chunk = nullptr;
+}
+
+CScriptCall::~CScriptCall()
+{
+    if (m_top >= 0)
+        lua_settop(m_state, m_top);
+    if (m_chunk)
+        XLLRT_ReleaseChunk(m_chunk);
+    XLLRT_ReleaseRunTime(m_runtime);
+    XLLRT_ReleaseEnv(m_env);
+}
+
+bool CScriptCall::Prepare()
+{
+    if (!m_chunk)
+        return false;
+    m_top = lua_gettop(m_state);
+    return XLLRT_PrepareChunk(m_runtime, m_chunk) == 0;
+}
+
+void CScriptCall::Push(const ScriptValue& value)
+{
+    value.Push(m_state);
+    ++m_args;
+}
+
+bool CScriptCall::Call()
+{
+    const int args = m_args;
+    m_args = 0;
+    return XLLRT_LuaCall(m_state, args, 0, m_path.c_str()) == 0;
+}
+
+std::string CScriptCall::LastError() const
+{
+    return m_state ? XLLRT_GetLastError(m_state) : std::string();
+}
