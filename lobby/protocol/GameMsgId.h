@@ -14,6 +14,7 @@ struct GameMsgId {
         GameData = 18002,         // both: RelayBlob
         Chat = 18003,             // both: ChatRecord
         EnterRoom = 18004,        // out
+        PlayerRefresh = 18008,    // out: PlayerRefresh
         RoomTexts = 18006,        // in: RoomTexts
         Relation = 18007,         // both: FiveIntRecord
         SeatChangeInGame = 18010, // in: SeatChangeInGame

@@ -33,6 +33,7 @@ template <> struct GameSendRecord<GameMsgId::ShellReady> : RawIntSend {};
 template <> struct GameSendRecord<GameMsgId::ShellValue> : RawIntSend {};
 template <> struct GameSendRecord<GameMsgId::EnterRoom> : EncodedSend<EnterRoomRequest, Serialize18004> {};
 template <> struct GameSendRecord<GameMsgId::Relay> : EncodedSend<RelayTarget, Serialize100> {};
+template <> struct GameSendRecord<GameMsgId::PlayerRefresh> : EncodedSend<PlayerRefresh, Serialize18008> {};
 
 // Safe from any thread (see CTypedSender). Each send logs "CParvio::SendProtocol" at debug level
 // before it sends; a record that does not fit logs "SendProtocol memcpy error" and returns false.

@@ -18,11 +18,17 @@ constexpr auto Fields18030 = [](auto& io, auto& r) {
 constexpr auto Fields18091 = [](auto& io, auto& r) {
     io(r.areaid, r.numberid, r.value4, r.findnumberid, r.matchid, r.tableid, r.seat, r.status, r.value9);
 };
+constexpr auto Fields18008 = [](auto& io, auto& r) { io(r.matchid, r.areaid, r.numberid); };
 constexpr auto Fields28205 = [](auto& io, auto& r) {
     io(r.areaid, r.numberid, r.text1, r.text2, r.kind, r.value2, r.value3, r.value4);
 };
 
 }  // namespace
+
+CBinaryStream& Serialize18008(CBinaryStream& stream, const PlayerRefresh& record)
+{
+    return WriteRecord(stream, record, Fields18008);
+}
 
 CBinaryStream& Deserialize18006(CBinaryStream& stream, RoomTexts& record)
 {

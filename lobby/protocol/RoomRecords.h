@@ -110,6 +110,13 @@ struct FindPlayerRecord {
     int32_t value9;
 };
 
+// Message 18008: the lobby asks a game server to refresh a player's record in the room.
+struct PlayerRefresh {
+    int32_t matchid;
+    int32_t numberid;
+    int32_t areaid;
+};
+
 // Message 28205.
 struct FlowerExchange {
     int32_t areaid;
@@ -124,6 +131,8 @@ struct FlowerExchange {
 
 CBinaryStream& Deserialize18006(CBinaryStream& stream, RoomTexts& record);
 CBinaryStream& Serialize18006(CBinaryStream& stream, const RoomTexts& record);
+// Written as matchid, areaid, numberid.
+CBinaryStream& Serialize18008(CBinaryStream& stream, const PlayerRefresh& record);
 CBinaryStream& Deserialize18010(CBinaryStream& stream, SeatChangeInGame& record);
 CBinaryStream& Serialize18010(CBinaryStream& stream, const SeatChangeInGame& record);
 CBinaryStream& Deserialize18011(CBinaryStream& stream, EntryList& record);

@@ -18,6 +18,7 @@ struct ShellMsgId {
         PlayerStatus = 18070,  // in: relayed to the game server
         GameData = 18002,      // out: RelayBlob
         RoomTexts = 18006,     // out: RoomTexts
+        PlayerList = 18022,    // out: PlayerList, the players of the game client's table in pages
         SeatChangeInGame = 18010,  // out
         MatchStart = 18040,    // out
         MatchStep = 18041,     // out

@@ -13,6 +13,7 @@ struct ShellSendRecord;
 
 template <> struct ShellSendRecord<ShellMsgId::GameData> : EncodedSend<RelayBlob, WriteRelayBlob> {};
 template <> struct ShellSendRecord<ShellMsgId::RoomTexts> : EncodedSend<RoomTexts, Serialize18006> {};
+template <> struct ShellSendRecord<ShellMsgId::PlayerList> : EncodedSend<PlayerList, Serialize18022> {};
 template <> struct ShellSendRecord<ShellMsgId::SeatChangeInGame> : EncodedSend<SeatChangeInGame, Serialize18010> {};
 template <> struct ShellSendRecord<ShellMsgId::MatchStart> : EncodedSend<MatchStart, Serialize18040> {};
 template <> struct ShellSendRecord<ShellMsgId::MatchStep> : EncodedSend<MatchStep, Serialize18041> {};
