@@ -203,6 +203,8 @@ void CMainDlg::ReleaseServerLinks()
     if (m_pool) {
         m_pool->Stop();  // serves the sends waiting for the UI thread while it waits
         delete m_lobbyClient;
+        if (m_matchClient)
+            m_matchClient->MatchLinks().clear();  // the shells are the window's, freed below
         delete m_matchClient;
         delete m_coinClient;
         for (CParvio* client : m_gameClients)
@@ -289,6 +291,12 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return m_closing ? 0 : OnMallResultInfo(wParam, lParam);
     case WM_USER + 16:
         return OnCreateRoomPage(wParam, lParam);
+    case kResultInfo:
+        return m_closing ? 0 : OnResultInfo(wParam, lParam);
+    case kLobbyResult:
+        return m_closing ? 0 : OnLobbyScriptResult(wParam, lParam);
+    case clientmsg::kSeatRequest:
+        return m_closing ? 0 : OnSeatRequest(wParam, lParam);
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             return 0;  // Enter and Escape do not close the main window

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -45,10 +46,14 @@
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/liveupdate/LiveUpdateSink.h"
 #include "lobby/protocol/LobbyRecords.h"
+#include "lobby/protocol/ResultInfo.h"
+#include "lobby/rooms/MatchItem.h"
+#include "MainDialog.h"
 #include "lobby/script/ScriptCaller.h"
 #include "platform/win/Image.h"
 
 class CCoinServer;
+class IPublicRoom;
 class CLobbyClient;
 class CMatchClient;
 class CMessageDlg;
@@ -70,6 +75,14 @@ public:
     static constexpr UINT kHandOff = 0x8000 + 0x100;
     // The user value of the message box that asks before entering a room with tips.
     static constexpr int kTipsBoxValue = 3026;
+    // The server events' messages (MainDlgResults.cpp and the files beside it).
+    static constexpr UINT kLeaveRoom = WM_USER + 32;       // posted: wParam the CParvio, lParam its matchid
+    static constexpr UINT kCloseRoom = WM_USER + 112;      // sent: wParam the matchid, lParam 1
+    static constexpr UINT kLobbyResult = WM_USER + 128;    // sent: wParam the client, lParam the ResultInfo
+    static constexpr UINT kRoomSpeaker = WM_USER + 900;    // sent to a room: wParam the ChatRecord
+    static constexpr UINT kResultInfo = WM_USER + 4096;    // sent: wParam the CParvio, lParam the ResultInfo
+    // The user values of the server events' message boxes (answered in OnMessageResult).
+    enum : int { kOutdatedBoxValue = 3027, kInviteBoxValue = 3028, kLeaveBoxValue = 3029, kChargeBoxValue = 3030 };
 
     // Makes the controller of live updates; CreateLiveUpdate by default.
     using LiveUpdateFactory = ILiveUpdate* (*)();
@@ -143,6 +156,28 @@ public:
     // Pending-request bits.
     enum : int32_t { kLoginPending = 1, kRegisterPending = 2, kLobbyRequestPending = 4 };
 
+    // The server events' state: the room a closed box leaves, the invitation a box asks about
+    // (matchid, kind, numberid, areaid, table, 1), the machine-lock and bank-password states.
+    CParvio* GetLeaveRoomTarget() const { return m_leaveRoomTarget; }
+    void SetLeaveRoomTarget(CParvio* client) { m_leaveRoomTarget = client; }
+    const int32_t* GetWaitingInvitation() const { return m_waitingInvitation; }
+    bool GetMachineLock() const { return m_machineLock; }
+    bool GetHasBankPassword() const { return m_hasBankPassword; }
+    void SetLeavingRoom(bool leaving) { m_leavingRoom = leaving; }
+    bool IsLeavingRoom() const { return m_leavingRoom; }
+    // Posts WM_USER+32 for the leave-room target, when one is set.
+    void LeaveTargetRoom();
+    // WM_USER+4096: a game server's result on the UI thread; the record lives during the call.
+    LRESULT OnResultInfo(WPARAM wParam, LPARAM lParam);
+    // WM_USER+769: a seat change the game server sent (wParam the client, lParam the SeatRequest).
+    LRESULT OnSeatRequest(WPARAM wParam, LPARAM lParam);
+    // WM_USER+128: a lobby server's result, handed to the scripts.
+    LRESULT OnLobbyScriptResult(WPARAM wParam, LPARAM lParam);
+    // The failed lobby results the main window deals with itself: true when it dealt with one.
+    bool HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3);
+    // The loudspeaker script object's message: true when a room of its matchid sent it.
+    bool OnSpeaker(ChatRecord* record, int value);
+
 protected:
     void OnDestroy() override;
     // Stops the pool (no call-back comes after it) and frees every client and the controller.
@@ -181,6 +216,39 @@ protected:
     virtual void NavigateRoomPage(const std::string& address);
     // The system's shell opens a web address (http and https only).
     virtual void OpenWebAddress(const std::string& address);
+
+    // The window side the server events use (MainDlgPending.cpp until it exists).
+    // The room window of the matchid, or null; every room window of the room page.
+    virtual IPublicRoom* FindPublicRoom(int32_t matchid);
+    virtual std::vector<IPublicRoom*> PublicRooms();
+    // Whether the room page exists, and whether it has a window.
+    virtual bool HasRoomPage();
+    virtual bool HasRoomPageWindow();
+    // Whether the game-list panel and its tree window exist.
+    virtual bool HasGameListTree();
+    virtual void SetHallOnlineCount(int32_t count);
+    // Rewrites the entry's node (text, icon, count-down).
+    virtual void UpdateGameListItem(MatchItem* entry);
+    virtual void RefreshMatchItems(int32_t itemid, int32_t matchid);
+    virtual void UpdateMatch(const MatchStatus& status);
+    virtual void PruneMatchNodes(int32_t itemid, int32_t matchid);
+    virtual void DeleteMatchItem(int32_t itemid, int32_t matchid, bool firstOnly);
+    // The game list's match-status map, or null without a game list.
+    virtual std::map<int32_t, MatchStatus>* GetMatchStatusMap();
+    // The entry the room page's match dialog shows, or null.
+    virtual MatchItem* GetMatchDialogEntry();
+    // The main window's service dialogs and pages: the window of one, or null.
+    virtual HWND FindDialogWindow(MainDialog which);
+    // Commands of the main window the server events use.
+    virtual void SendStandUpNotice(int32_t matchid, int32_t code);
+    virtual void SaveUserLogo(const char* section, int32_t logo);
+    virtual void InitTooltips();
+    virtual void RedrawRoomCount();
+    virtual bool MaskSensitiveWords(char* text);
+    // The login script object's Close: the lobby closes.
+    virtual void CloseFromLogin();
+    // Closes the room page's match dialog as its page's close box does.
+    virtual void CloseMatchPage();
 
 private:
     // Runs the work on the UI thread through the window and waits for it; 0 when it did not run.
@@ -311,6 +379,29 @@ private:
     void OnLobbyUpdateError(int32_t error, const std::string& text);
     void OnUpdaterReport(int32_t value1, int32_t value2, int32_t value3, int32_t value4);
     void OnCloseLobby(int32_t value);
+
+    // The server events' steps (MainDlgResults.cpp, MainDlgLobbyReplies.cpp, MainDlgGameEvents.cpp,
+    // MainDlgMatchEvents.cpp).
+    void ShowBoxEx(const char* text, int flags, int userValue, int countDown = 0, int countDownButton = 1);
+    // The game list's first entry of the matchid, or null; every entry of it, in list order.
+    MatchItem* FindItemDataByMatchId(int32_t matchid);
+    std::vector<MatchItem*> GetMatchItems(int32_t matchid);
+    void FlashForAttention();
+    void SendEnterRoomRequest(CParvio* client);
+    void OnEnterRoomResult(CParvio* client, const ResultInfo& result);
+    void OnChangeSeatResult(CParvio* client, const ResultInfo& result);
+    void OnSeatActionResult(CParvio* client, const ResultInfo& result);
+    void SendTablePlayers(CParvio* client, int32_t requester);
+    void ForwardDialogResult(CParvio* client, const ResultInfo& result);
+    void OnLobbyReply(CLobbyClient* client, const ResultInfo& result);
+    void SendPendingRequests(CLobbyClient* client);
+    bool SendResultMessage(MainDialog which, int32_t code, int32_t value, bool visibleOnly = false);
+    bool SendResultRecord(MainDialog which, const ResultInfo* record);
+    void RefreshPlayerCard(bool tooltips);
+    void OnSignUpResult(int32_t reason, int32_t matchid);
+    void OnWithdrawResult(CMatchClient* client, int32_t reason, int32_t matchid);
+    void WithdrawOnShellClose(int32_t matchid);
+    void OnMatchStatusEntry(const MatchStatus& status);
 
     // The call-back sub-objects, one per interface (MainDlgSinks.cpp).
     class CLobbySinkPart : public ILobbyClientSink {
@@ -608,6 +699,15 @@ private:
     ILiveUpdate* m_liveUpdate = nullptr;
     CUrlDownLoader m_downloader;
     CHostResolver m_resolver;
+
+    // The server events' state (UI thread).
+    CParvio* m_leaveRoomTarget = nullptr;
+    int32_t m_waitingInvitation[6] = {};
+    bool m_machineLock = false;
+    bool m_hasBankPassword = true;
+    bool m_leavingRoom = false;
+    std::vector<RoomPlayer> m_playerBatch;
+    std::vector<std::pair<int32_t, int32_t>> m_myMatches;  // (matchid, the pair's second value)
 
     // Lifetime of the clients: every game-server client made and every game client's link, freed
     // with the window; closing is set first, so that no hand-off runs during the teardown.

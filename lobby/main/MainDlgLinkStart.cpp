@@ -57,6 +57,10 @@ void CMainDlg::OnResultMatchClient(CMatchClient* client, int32_t pid, int32_t re
             if (IIndirConnect* connect = client->GetConnection())
                 connect->SetReconnect(false);
         }
+    } else if (pid == 18102 && ext2 == 1) {
+        OnSignUpResult(reason, ext1);
+    } else if (pid == 18102 && ext2 == 0) {
+        OnWithdrawResult(client, reason, ext1);
     }
 }
 

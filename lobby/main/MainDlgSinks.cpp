@@ -89,7 +89,7 @@ void CMainDlg::CMatchRoomSinkPart::OnShellTrySit(CShellClient* shell, int32_t ma
 void CMainDlg::CGameSinkPart::OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1,
     int32_t ext2, int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
 {
-    m_dlg.OnUi([&] { m_dlg.OnGameServerResult(client, pid, reason, ext1, ext2, ext3, ext4, ext5, extstr); });
+    m_dlg.OnGameServerResult(client, pid, reason, ext1, ext2, ext3, ext4, ext5, extstr);
 }
 
 void CMainDlg::CGameSinkPart::OnTableList(CParvio* client, int32_t matchid, int32_t value3, int32_t value4,

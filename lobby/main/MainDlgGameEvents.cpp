@@ -1,0 +1,539 @@
+// The main window's handling of the game servers' events and of the coin link's player records.
+#include "MainDlg.h"
+#include "MainDlgGameSink.h"
+
+#include <cstring>
+
+#include "controls/MessageDlg.h"
+#include "foundation/base/Log.h"
+#include "foundation/indir/IndirConnect.h"
+#include "foundation/util/LocalPlayer.h"
+#include "lobby/clients/CoinServer.h"
+#include "lobby/clients/MatchClient.h"
+#include "lobby/clients/Parvio.h"
+#include "lobby/clients/ShellClient.h"
+#include "lobby/protocol/PlayerRecords.h"
+#include "lobby/rooms/PublicRoom.h"
+
+namespace {
+
+// The game-master console windows' messages.
+constexpr UINT kGmQueryResult = WM_USER + 2453;
+constexpr UINT kGmList29003 = WM_USER + 2454;
+constexpr UINT kGmList = WM_USER + 2455;
+constexpr UINT kGm2QueryResult = WM_USER + 2456;
+constexpr int32_t kLostLinkStopsReconnect = 2;
+constexpr int32_t kLostLinkShowsBox = 3;
+
+bool IsLocal(int32_t areaid, int32_t numberid)
+{
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    return self.areaid == areaid && self.numberid == numberid;
+}
+
+// A server's record of the signed-in player replaces the local one, except the login's digest
+// and ids, which only the login sets: requests made later must still carry them.
+void ReplaceLocalPlayer(const RoomPlayer& player)
+{
+    g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
+        RoomPlayer copy = player;
+        std::memcpy(copy.pwddigest, self.pwddigest, sizeof copy.pwddigest);
+        copy.numberid = self.numberid;
+        copy.areaid = self.areaid;
+        self = copy;
+    });
+}
+
+bool IsVisible(HWND hwnd)
+{
+    return hwnd && CWnd::FromHandle(hwnd)->IsWindowVisible();
+}
+
+}  // namespace
+
+void CMainDlg::OnTableList(CParvio* client, int32_t matchid, int32_t, int32_t, const TableEntry* tables, int32_t count)
+{
+    if (!client || count == 0)
+        return;
+    if (IPublicRoom* room = FindPublicRoom(matchid))
+        room->OnTableList(tables, count);
+}
+
+void CMainDlg::OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int32_t pagecount,
+                            const RoomPlayer* players, int32_t count)
+{
+    if (!client || count == 0)
+        return;
+    if (page == 1)
+        m_playerBatch.clear();
+    m_playerBatch.insert(m_playerBatch.end(), players, players + count);
+    if (page != pagecount)
+        return;
+    IPublicRoom* room = FindPublicRoom(matchid);
+    if (!room)
+        return;
+    for (const RoomPlayer& player : m_playerBatch) {
+        if (IsLocal(player.areaid, player.numberid))
+            ReplaceLocalPlayer(player);
+        else
+            g_localPlayer.SetRelation(player.areaid, player.numberid, player.extra);
+    }
+    room->OnPlayerList(m_playerBatch);
+}
+
+bool CMainDlg::OnPlayerChangeSeat(CParvio*, int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid,
+                                  int32_t oldseat, uint8_t oldtablelock, int32_t tableid, int32_t seat,
+                                  uint8_t tablelock, int32_t numberid1, int32_t areaid1, uint8_t watch)
+{
+    LogFormat(LOG_INFO,
+              "CMainDlg::OnPlayerChangeSeat matchid = %d, numberid = %d,areaid = %d, oldtableid = %d, oldseat = %d, "
+              "oldtablelock = %d,tableid = %d, seat = %d, tablelock = %d, numberid1 = %d, areaid1 = %d",
+              matchid, numberid, areaid, oldtableid, oldseat, oldtablelock, tableid, seat, tablelock, numberid1,
+              areaid1);
+    IPublicRoom* room = FindPublicRoom(matchid);
+    if (!room)
+        return false;
+    room->ChangeSeat(numberid, areaid, oldtableid, oldseat, oldtablelock, tableid, seat, tablelock, numberid1, areaid1,
+                     watch);
+    return true;
+}
+
+// WM_USER+769: a seat request the game server sent (wParam the client, lParam the SeatRequest).
+LRESULT CMainDlg::OnSeatRequest(WPARAM wParam, LPARAM lParam)
+{
+    const auto* record = reinterpret_cast<const SeatRequest*>(lParam);
+    if (!wParam || !record)
+        return 1;
+    if (IPublicRoom* room = FindPublicRoom(record->matchid))
+        room->ChangeSeat(record->numberid, record->areaid, record->oldtableid, record->oldseat, record->oldtablelock,
+                         record->tableid, record->seat, record->tablelock, record->numberid1, record->areaid1,
+                         record->watch);
+    return 0;
+}
+
+void CMainDlg::OnRankList(CParvio*, RankList) {}
+
+void CMainDlg::OnMatchStep(CParvio*, MatchStep) {}
+
+void CMainDlg::OnPlayerStatus(CParvio* client, int32_t, int32_t, int32_t value3, int32_t value4, int32_t value5,
+                              int32_t value6)
+{
+    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+        room->OnPlayerStatus(value3, value4, value5, value6);
+}
+
+void CMainDlg::OnChangePlayerinfo(CParvio* client, RoomPlayer player)
+{
+    LogFormat(LOG_DEBUG, "CMainDlg::OnChangePlayerinfo areaid = %d, numberid = %d", player.areaid, player.numberid);
+    if (IsLocal(player.areaid, player.numberid)) {
+        LogFormat(LOG_DEBUG, "更新自己信息, tableid = %d, playerinfo.seat%d", player.game.tableid, player.game.seat);
+        ReplaceLocalPlayer(player);
+    }
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    if (!room)
+        return;
+    auto it = room->PlayerMap().find(PlayerKey(player.numberid, player.areaid));
+    if (it == room->PlayerMap().end())
+        return;
+    it->second = player;
+    room->UpdatePlayers();
+}
+
+void CMainDlg::OnConnect(CParvio* client, bool connected)
+{
+    if (connected && client) {
+        if (client->GetRelayMode() == kLinkDirect) {
+            client->ResetCloseCount();
+            SendEnterRoomRequest(client);
+        } else if (client->GetRelayMode() == kLinkRelayed) {
+            Log(LOG_DEBUG, "CMainDlg::OnConnect, 发送中转消息");
+            client->SendProtocol<GameMsgId::Relay>(client->GetRelayTarget());
+        }
+    }
+    m_leaveRoomTarget = nullptr;
+}
+
+void CMainDlg::OnGameServerClosed(CParvio* client, bool active, bool)
+{
+    if (active) {
+        // The room's close may free the client: it is not touched after this.
+        SendMessage(kCloseRoom, static_cast<WPARAM>(client->GetMatchId()), 1);
+    } else {
+        if (IPublicRoom* room = FindPublicRoom(client->GetMatchId()))
+            room->OnGameServerClose();
+        const int32_t closes = client->GetCloseCount();
+        if (closes >= kLostLinkStopsReconnect)
+            if (IIndirConnect* connect = client->GetConnection())
+                connect->SetReconnect(false);
+        if (closes >= kLostLinkShowsBox) {
+            ShowBoxEx("与服务器断开连接,请检查您的网络或稍后重新登录!", 16, kLeaveBoxValue);
+            Log(LOG_DEBUG, "CParvio 断开连接");
+            m_leaveRoomTarget = client;
+            if (CShellClient* shell = client->GetShell())
+                if (IIndirConnect* link = shell->GetConnection())
+                    link->Close();
+        }
+    }
+    m_leavingRoom = false;
+}
+
+void CMainDlg::OnMovePlayer(CParvio* client, MovePlayerRecord record)
+{
+    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+        room->MovePlayer(record.values[5], record.values[6], record.values[1], record.values[2], record.values[3],
+                         record.values[4]);
+}
+
+void CMainDlg::SetPlayerListColumns(CParvio* client, const char* text)
+{
+    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+        room->SetPlayerListColumns(text);
+}
+
+void CMainDlg::OnEntryList(CParvio* client, const EntryList* record)
+{
+    if (!record)
+        return;
+    g_localPlayer.SetExchangeText(record->text);
+    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+        room->OnEntryList(record);
+}
+
+void CMainDlg::SetRoomParam(CParvio* client, const char* text)
+{
+    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+        room->SetRoomParam(text);
+}
+
+void CMainDlg::SetPlayerListSpec(CParvio* client, const char* text)
+{
+    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+        room->SetPlayerListSpec(text);
+}
+
+void CMainDlg::OnTextRecord(CParvio* client, TextRecord record)
+{
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    if (!room)
+        return;
+    if (IsVisible(room->GetDialogWindow(IPublicRoom::Dialog::Gm1)))
+        room->AppendGmOutput(record.text);
+    else if (IsVisible(room->GetDialogWindow(IPublicRoom::Dialog::PlayerInfo)))
+        room->SetPlayerInfoSignature(record.text);
+}
+
+void CMainDlg::OnIdentityInfo(CParvio* client, IdentityInfo record)
+{
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    if (room && IsVisible(room->GetDialogWindow(IPublicRoom::Dialog::Gm1)))
+        room->ShowGmIdentity(record);
+}
+
+// Seat actions the game server announces.
+void CMainDlg::OnCoinLimit(CParvio* client, SeatAction record)
+{
+    IPublicRoom* room = FindPublicRoom(record.matchid);
+    if (!room || !client)
+        return;
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    const bool local = self.areaid == record.areaid && self.numberid == record.numberid;
+    switch (record.action) {
+    case 0:
+        if (local) {
+            PostMessage(kLeaveRoom, reinterpret_cast<WPARAM>(client), client->GetMatchId());
+            if (record.value1 == 1 && record.value2 == 98031) {
+                ShowBoxEx("您的欢乐豆不够进入本房间，请到大厅免费领取欢乐豆或充值继续游戏。", 66, kChargeBoxValue);
+                SendStandUpNotice(client->GetMatchId(), 0);
+            }
+            return;
+        }
+        if (room->PlayerMap().erase(PlayerKey(record.numberid, record.areaid)))
+            room->RemovePlayer(record.numberid, record.areaid);
+        if (MatchItem* entry = FindItemDataByMatchId(client->GetMatchId())) {
+            entry->liveStatus.online = room->GetListRowCount();
+            RedrawRoomCount();
+        }
+        return;
+    case 2:
+        if (record.value2 == self.game.seat) {
+            if (const RoomPlayer* remover = room->FindPlayer(record.numberid, record.areaid)) {
+                char text[512];
+                snprintf(text, sizeof text, "您被会员 %s 请出本桌。", remover->base.nickname);
+                ShowBoxEx(text, 64, 0);
+            } else {
+                ShowBoxEx("您被会员请出本桌。", 64, 0);
+            }
+        }
+        SendStandUpNotice(record.matchid, 0);
+        return;
+    case 3: {
+        const int32_t invitation[6] = {record.matchid, 3, record.numberid, record.areaid, record.value1, record.value2};
+        std::memcpy(m_waitingInvitation, invitation, sizeof invitation);
+        if (const RoomPlayer* inviter = room->FindPlayer(record.numberid, record.areaid)) {
+            char text[512];
+            snprintf(text, sizeof text, "玩家%s邀请您加入第%d桌游戏，是否接受邀请？", inviter->base.nickname,
+                     record.value1);
+            if (m_messageDlg)
+                m_messageDlg->ShowMessage(text, 33, &m_messageSink, kInviteBoxValue, 15, CMessageDlg::kCancel);
+            FlashForAttention();
+        }
+        return;
+    }
+    case 4:
+        if (!local || record.value1 != 1)
+            return;
+        if (record.value2 == 98031) {
+            ShowBoxEx("您的欢乐豆不足以继续游戏，从座位站起。您可以免费领取欢乐豆或充值来继续游戏。", 65, kChargeBoxValue);
+            SendStandUpNotice(client->GetMatchId(), 98031);
+        } else if (record.value2 == 98072) {
+            ShowBoxEx("您的欢乐豆超过当前房间限制，别在这里虐新人了，请到其它房间体验更精彩的游戏。", 64, 0);
+            SendStandUpNotice(client->GetMatchId(), 98072);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void CMainDlg::OnPlayerGameinfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerGameInfo info)
+{
+    LogFormat(LOG_DEBUG, "OnPlayerGameinfo, areaid = %dnumberid = %dstatus = %d, tableid =%d", areaid, numberid,
+              info.status, info.tableid);
+    if (IsLocal(areaid, numberid))
+        g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.game = info; });
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    if (!room)
+        return;
+    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
+    if (it == room->PlayerMap().end())
+        return;
+    RoomPlayer row = it->second;
+    row.game.score = info.score;
+    row.game.wins = info.wins;
+    row.game.losses = info.losses;
+    row.game.draws = info.draws;
+    row.game.status = info.status;
+    row.game.matchid = info.matchid;
+    row.game.tableid = info.tableid;
+    row.game.seat = info.seat;
+    row.game.gameexperience = info.gameexperience;
+    row.game.gameduration = info.gameduration;
+    row.game.ext1 = info.ext1;
+    row.game.ext2 = info.ext2;
+    row.game.ext3 = info.ext3;
+    row.game.ext4 = info.ext4;
+    room->AddOrUpdatePlayer(row);
+    it->second.game = info;
+    room->RedrawTable(info.tableid);
+}
+
+void CMainDlg::OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, PlayerValue value)
+{
+    if (IsLocal(areaid, numberid))
+        g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.value = value; });
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    if (!room)
+        return;
+    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
+    if (it == room->PlayerMap().end())
+        return;
+    RoomPlayer row = it->second;
+    row.value = value;
+    room->AddOrUpdatePlayer(row);
+    it->second.value = value;
+}
+
+void CMainDlg::OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info)
+{
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    if (!room)
+        return;
+    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
+    if (it == room->PlayerMap().end())
+        return;
+    RoomPlayer row = it->second;
+    CopyPlayerBrief(row.base, info);
+    room->AddOrUpdatePlayer(row);
+    it->second.base = info;
+}
+
+void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
+{
+    switch (record.channel) {
+    case 0:
+    case 1:
+    case 16:
+    case 0x4000:
+        for (IPublicRoom* room : PublicRooms()) {
+            Log(LOG_INFO, "玩家使用喇叭发送消息,1");
+            ::SendMessage(room->GetRoomWindow(), kRoomSpeaker, reinterpret_cast<WPARAM>(&record), 0);
+        }
+        return;
+    case 8:
+    case 64:
+    case 0x10000:
+    case 0x100000:
+        if (IPublicRoom* room = FindPublicRoom(record.matchid)) {
+            Log(LOG_INFO, "玩家使用喇叭发送消息,2");
+            ::SendMessage(room->GetRoomWindow(), kRoomSpeaker, reinterpret_cast<WPARAM>(&record), 0);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void CMainDlg::OnMatchStart(CParvio* client)
+{
+    MatchItem* entry = client ? FindItemDataByMatchId(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    if (!entry || !room)
+        return;
+    ShowWindow(SW_SHOWMINIMIZED);
+    if (CShellClient* shell = client->GetShell()) {
+        const RoomPlayer self = g_localPlayer.GetSelf();
+        shell->SendRoomInfo(entry->info.shelltitle, entry->info.name, entry->info.shellad, self.game.tableid,
+                            self.game.seat, self.game.status);
+        shell->SendRoomTexts(room->GetPlayerListColumns(), room->GetRoomParam(), room->GetPlayerListSpec());
+    }
+    const int32_t start[2] = {entry->info.matchid, 0};
+    room->SendData(3, 18040, start, sizeof start);
+}
+
+void CMainDlg::OnTableRestart(CParvio*, int32_t value1, int32_t value2, int32_t value3)
+{
+    if (IPublicRoom* room = FindPublicRoom(value1))
+        room->RestartAutoStandUp(value2, value3);
+}
+
+void CMainDlg::OnChangeSeatInGame(CParvio*, SeatChangeInGame record)
+{
+    Log(LOG_DEBUG, "CMainDlg::OnChangeSeatInGame begin");
+    IPublicRoom* room = FindPublicRoom(record.value1);
+    if (!room)
+        return;
+    Log(LOG_DEBUG, "CMainDlg::OnChangeSeatInGame CDlgPublicRoom* pr begin");
+    room->OnChangeSeatInGame(record.value2, record.count, record.values);
+    Log(LOG_DEBUG, "CMainDlg::OnChangeSeatInGame CDlgPublicRoom* pr end");
+}
+
+void CMainDlg::OnRelation(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+                          int32_t value5)
+{
+    if (!IsLocal(value1, value2))
+        return;
+    g_localPlayer.SetRelation(value3, value4, value5);
+    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+        room->SortDefault();
+}
+
+void CMainDlg::OnGmQueryText(CParvio* client, GmQueryText record)
+{
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    if (!room)
+        return;
+    for (IPublicRoom::Dialog page : {IPublicRoom::Dialog::Gm1, IPublicRoom::Dialog::Gm2}) {
+        HWND window = room->GetDialogWindow(page);
+        if (IsVisible(window)) {
+            GmQueryText copy = record;
+            ::SendMessage(window, kGm2QueryResult, 0, reinterpret_cast<LPARAM>(&copy));
+        }
+    }
+}
+
+void CMainDlg::OnGmPlayer(CParvio* client, GmPlayer record)
+{
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm1) : nullptr;
+    if (IsVisible(window))
+        ::SendMessage(window, kGmQueryResult, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+void CMainDlg::OnGmList29002(CParvio* client, GmList record)
+{
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm1) : nullptr;
+    if (IsVisible(window))
+        ::SendMessage(window, kGmList, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+void CMainDlg::OnGmList29003(CParvio* client, GmList record)
+{
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm1) : nullptr;
+    if (IsVisible(window))
+        ::SendMessage(window, kGmList29003, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+void CMainDlg::OnGmTriples(CParvio* client, GmTriples record)
+{
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm2) : nullptr;
+    if (!IsVisible(window))
+        return;
+    std::map<uint64_t, RoomPlayer> players = room->PlayerMap();
+    ::SendMessage(window, kGmList, reinterpret_cast<WPARAM>(&players), reinterpret_cast<LPARAM>(&record));
+}
+
+void CMainDlg::OnGmNotice(CParvio* client, NoticeRecord record)
+{
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    if (CMessageDlg* box = room ? room->GetMessageDlg() : nullptr)
+        box->ShowMessage(record.text, 64, &m_messageSink, 1, 15, 1);
+}
+
+void CMainDlg::OnGameData(CParvio* client, RelayBlob record)
+{
+    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+        room->SendData(1, 18002, &record, sizeof record);
+}
+
+// The coin link's player records.
+
+void CMainDlg::OnPlayerGameinfo(CCoinServer*, int32_t areaid, int32_t numberid, PlayerGameInfo info)
+{
+    LogFormat(LOG_DEBUG, "OnPlayerGameinfo, areaid = %dnumberid = %dstatus = %d, tableid =%d", areaid, numberid,
+              info.status, info.tableid);
+    if (IsLocal(areaid, numberid))
+        g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.game.score = info.score; });
+    IPublicRoom* room = FindPublicRoom(info.matchid);
+    if (!room)
+        return;
+    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
+    if (it == room->PlayerMap().end())
+        return;
+    RoomPlayer row = it->second;
+    row.game.score = info.score;
+    room->AddOrUpdatePlayer(row);
+    it->second.game.score = info.score;
+    room->RedrawTable(it->second.game.tableid);
+}
+
+void CMainDlg::OnPlayerBaseInfo(CCoinServer*, int32_t areaid, int32_t numberid, PlayerBaseInfo info)
+{
+    g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
+        self.base = info;
+        self.areaid = areaid;
+        self.numberid = numberid;
+    });
+    InitTooltips();
+    RefreshPlayerCard(true);
+    for (IPublicRoom* room : PublicRooms())
+        room->OnPlayerBaseInfo(areaid, numberid, info);
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    SaveUserLogo(self.base.account, self.base.avatar);
+}
+
+void CMainDlg::OnPlayerValue(CCoinServer*, int32_t, int32_t, PlayerValue value)
+{
+    LogFormat(LOG_DEBUG, "CMainDlg::OnPlayerValue(CoinServer) coin3 = %d, coin2 = %d, coin1 = %d, bankcoin3 = %d",
+              value.coin3, value.coin2, value.coin1, value.bankcoin3);
+    g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.value = value; });
+    RefreshPlayerCard(false);
+}
+
+void CMainDlg::OnPlayerValue(CMatchClient*, int32_t, int32_t, PlayerValue value)
+{
+    g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.value = value; });
+    RefreshPlayerCard(false);
+}

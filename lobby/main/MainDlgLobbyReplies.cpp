@@ -1,0 +1,340 @@
+// The main window's handling of the lobby server's replies, and the login again after a reconnect.
+#include "MainDlg.h"
+#include "MainDlgGameSink.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/base/Log.h"
+#include "foundation/util/LocalPlayer.h"
+#include "lobby/clients/LobbyClient.h"
+#include "lobby/clients/Parvio.h"
+#include "lobby/rooms/PublicRoom.h"
+#include "lobby/script/ResultText.h"
+
+namespace {
+
+constexpr int kOutdatedFlags = 64;
+
+}  // namespace
+
+void CMainDlg::OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
+                             int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
+{
+    ResultInfo record = {};
+    record.pid = pid;
+    record.reason = reason;
+    record.ext1 = ext1;
+    record.ext2 = ext2;
+    record.ext3 = ext3;
+    record.ext4 = ext4;
+    record.ext5 = ext5;
+    std::memcpy(record.extstr, extstr.data(), std::min(extstr.size(), sizeof record.extstr - 1));
+    SendMessage(kLobbyResult, reinterpret_cast<WPARAM>(client), reinterpret_cast<LPARAM>(&record));
+    if (HandleLobbyFailure(pid, reason, ext1, ext2, ext3))
+        return;
+    OnLobbyReply(client, record);
+}
+
+LRESULT CMainDlg::OnLobbyScriptResult(WPARAM, LPARAM lParam)
+{
+    if (const auto* record = reinterpret_cast<const ResultInfo*>(lParam))
+        FireResultToScripts(*record);
+    return 0;
+}
+
+bool CMainDlg::SendResultMessage(MainDialog which, int32_t code, int32_t value, bool visibleOnly)
+{
+    HWND window = FindDialogWindow(which);
+    if (!window || (visibleOnly && !CWnd::FromHandle(window)->IsWindowVisible()))
+        return false;
+    return ::SendMessage(window, DialogMessage::kResult, static_cast<WPARAM>(code), static_cast<LPARAM>(value)) == 1;
+}
+
+bool CMainDlg::SendResultRecord(MainDialog which, const ResultInfo* record)
+{
+    HWND window = FindDialogWindow(which);
+    return window && ::SendMessage(window, DialogMessage::kResult, 0, reinterpret_cast<LPARAM>(record)) == 1;
+}
+
+bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3)
+{
+    if (reason == 0)
+        return false;
+    switch (pid) {
+    case 100: {
+        char text[256];
+        snprintf(text, sizeof text, "服务器连接失败，错误代码 = %ld，更多的信息，请与客服联系", static_cast<long>(reason));
+        ShowBoxEx(text, 16, 0);
+        return true;
+    }
+    case 25010:
+        if (!m_settingsLoaded)
+            return false;
+        if (reason == 80004) {
+            FlashForAttention();
+            ShowBoxEx("您的大厅不是最新版本，请重新登录。关闭此对话框将会同时关闭大厅，若您在游戏中，可以在游戏结束后再进行"
+                      "操作。",
+                      kOutdatedFlags, kOutdatedBoxValue);
+            EnableWindow(FALSE);
+        }
+        return true;
+    case 25060:
+        return SendResultMessage(MainDialog::MePage1, reason, ext1);
+    case 25070:
+        return SendResultMessage(MainDialog::MePage2, reason, ext1);
+    case 25080:
+        if (ext1 == 0)
+            return SendResultMessage(MainDialog::MePage3, reason, ext1);
+        if (ext1 == 1)
+            return SendResultMessage(MainDialog::BankPage3, reason, ext1);
+        return false;
+    case 25090:
+        if (ext1 == 1)
+            return SendResultMessage(MainDialog::BankPage1, reason, ext1);
+        if (ext1 == 0)
+            return SendResultMessage(MainDialog::BankPage2, reason, ext1);
+        return false;
+    case 25140: {
+        HWND card = FindDialogWindow(MainDialog::PlayerCard);
+        const int32_t values[3] = {ext1, ext2, ext3};
+        return card && ::SendMessage(card, DialogMessage::kToggleMachineLock, static_cast<WPARAM>(reason),
+                                     reinterpret_cast<LPARAM>(values)) == 1;
+    }
+    case 25160:
+        return SendResultMessage(MainDialog::Recovery, reason, ext1);
+    case 25170: {
+        ResultInfo record = {};
+        record.pid = pid;
+        record.reason = reason;
+        record.ext1 = ext1;
+        record.ext2 = ext2;
+        record.ext3 = ext3;
+        return SendResultRecord(MainDialog::NoviceCard, &record);
+    }
+    default:
+        return false;
+    }
+}
+
+// The second stage: the results that went well, and those the main window does not deal with.
+void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
+{
+    const bool ok = result.reason == 0;
+    switch (result.pid) {
+    case 100:
+        if (ok && client)
+            SendPendingRequests(client);
+        break;
+    case 25010:
+        if (ok && result.ext2 == 1)
+            m_machineLock = true;
+        break;
+    case 25040:
+        if (ok && result.ext1 == 25)
+            m_hasBankPassword = result.ext2 != 0;
+        break;
+    case 25050:
+        if (HWND dialog = FindDialogWindow(MainDialog::Register)) {
+            SendResultMessage(MainDialog::Register, result.reason, result.ext1);
+            const auto* account = reinterpret_cast<const char*>(::SendMessage(dialog, DialogMessage::kAccountName));
+            const auto index = static_cast<int32_t>(::SendMessage(dialog, DialogMessage::kVerifyIndex));
+            SaveUserLogo(account ? account : "", index);
+        }
+        break;
+    case 25060:
+        if (ok)
+            SendResultMessage(MainDialog::MePage1, 0, result.ext1);
+        break;
+    case 25070:
+        if (ok)
+            SendResultMessage(MainDialog::MePage2, 0, result.ext1);
+        break;
+    case 25080:
+        if (!ok)
+            break;
+        SendResultMessage(MainDialog::MePage3, 0, result.ext1, true);
+        if (HWND bank = FindDialogWindow(MainDialog::BankPage3); bank && CWnd::FromHandle(bank)->IsWindowVisible()) {
+            SendResultMessage(MainDialog::BankPage3, 0, result.ext1);
+            m_hasBankPassword = true;
+        }
+        break;
+    case 25090:
+        if (ok && result.ext1 == 0)
+            SendResultMessage(MainDialog::BankPage2, 0, 0);
+        else if (ok && result.ext1 == 1)
+            SendResultMessage(MainDialog::BankPage1, 0, 1);
+        break;
+    case 25140:
+        if (HWND card = FindDialogWindow(MainDialog::PlayerCard); ok && card) {
+            const int32_t values[3] = {result.ext1, result.ext2, result.ext3};
+            ::SendMessage(card, DialogMessage::kToggleMachineLock, 0, reinterpret_cast<LPARAM>(values));
+        }
+        break;
+    case 25160:
+        SendResultMessage(MainDialog::Recovery, result.reason, result.ext1);
+        break;
+    case 25170:
+        if (ok)
+            SendResultRecord(MainDialog::NoviceCard, &result);
+        break;
+    case 25181:
+    case 25182:
+        SendResultRecord(MainDialog::BankPage5, &result);
+        break;
+    case 25200:
+    case 25201:
+        if (HWND page = FindDialogWindow(MainDialog::MePage4); page && CWnd::FromHandle(page)->IsWindowVisible())
+            ::SendMessage(page, DialogMessage::kPage4Result, static_cast<WPARAM>(result.reason), 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// In the order of the bits: the login, the last registration, the last lobby request; each
+// pending one is sent and forgotten. A link that comes back after the login logs in again.
+void CMainDlg::SendPendingRequests(CLobbyClient* client)
+{
+    const bool loginPending = (m_pendingRequests & kLoginPending) != 0;
+    const auto* login = reinterpret_cast<const LoginRequest*>(client->GetLoginRecord());
+    if (loginPending) {
+        client->Send25010(login, 0, 0);
+        m_pendingRequests &= ~kLoginPending;
+    }
+    if (m_pendingRequests & kRegisterPending) {
+        client->Send25050(&m_lastRegistration, 0, 0);
+        m_pendingRequests &= ~kRegisterPending;
+    }
+    if (m_pendingRequests & kLobbyRequestPending) {
+        client->SendLobbyRequest(&m_lastLobbyRequest, 0, 0);
+        m_pendingRequests &= ~kLobbyRequestPending;
+    }
+    if (!loginPending && m_settingsLoaded)
+        client->Send25010(login, 0, 0);
+}
+
+void CMainDlg::OnConnected(CLobbyClient* client, bool connected)
+{
+    if (!client) {
+        Log(LOG_DEBUG, "CMainDlg::OnConnected, client = 0");
+        return;
+    }
+    // A connect that failed sends nothing: the pending requests wait for the next connect.
+    if (!connected)
+        return;
+    if (client->GetRelayMode() == kLinkDirect)
+        SendPendingRequests(client);
+    else if (client->GetRelayMode() == kLinkRelayed)
+        client->Send100(&client->GetRelayTarget(), 0, 0);
+}
+
+void CMainDlg::OnDisconnected(CLobbyClient*, bool, bool)
+{
+    Log(LOG_INFO, "CMainDlg::OnDisconnected 与验证服务失去连接");
+}
+
+void CMainDlg::RefreshPlayerCard(bool tooltips)
+{
+    HWND card = FindDialogWindow(MainDialog::PlayerCard);
+    if (!card)
+        return;
+    ::SendMessage(card, DialogMessage::kRefreshValues);
+    if (tooltips)
+        ::SendMessage(card, DialogMessage::kUpdateTooltips);
+}
+
+void CMainDlg::OnPlayerBaseInfo(CLobbyClient*, int32_t areaid, int32_t numberid, PlayerBaseInfo info)
+{
+    g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
+        self.base = info;
+        self.areaid = areaid;
+        self.numberid = numberid;
+    });
+    InitTooltips();
+    RefreshPlayerCard(true);
+    for (IPublicRoom* room : PublicRooms())
+        OnPlayerBaseInfo(room->GetGameServer(), areaid, numberid, info);
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    SaveUserLogo(self.base.account, self.base.avatar);
+}
+
+void CMainDlg::OnPlayerValueAS(CLobbyClient*, int32_t areaid, int32_t numberid, PlayerValue value)
+{
+    LogFormat(LOG_DEBUG, "CMainDlg::OnPlayerValueAS coin3 = %d, coin2 = %d, coin1 = %d, bankcoin3 = %d", value.coin3,
+              value.coin2, value.coin1, value.bankcoin3);
+    g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
+        if (self.areaid == areaid && self.numberid == numberid)
+            self.value = value;
+    });
+    RefreshPlayerCard(false);
+    for (IPublicRoom* room : PublicRooms()) {
+        auto& players = room->PlayerMap();
+        auto it = players.find(PlayerKey(numberid, areaid));
+        if (it == players.end())
+            continue;
+        it->second.value = value;
+        room->UpdatePlayerValues(numberid, areaid, value);
+    }
+    if (m_gameClient) {
+        const PlayerRefresh refresh = {m_gameClient->GetMatchId(), numberid, areaid};
+        m_gameClient->SendProtocol<GameMsgId::PlayerRefresh>(refresh);
+    }
+}
+
+void CMainDlg::OnRoomOnlineCount(CLobbyClient*, int32_t matchid, int32_t online, int32_t)
+{
+    if (!HasGameListTree())
+        return;
+    if (matchid == 0) {
+        SetHallOnlineCount(online);
+        return;
+    }
+    MatchItem* entry = FindItemDataByMatchId(matchid);
+    if (!entry) {
+        LogFormat(LOG_ERROR, "要更新的房间matchid = %d不存在，房间人数为 onlines = %d", matchid, online);
+        return;
+    }
+    entry->liveStatus.online = online;
+    UpdateGameListItem(entry);
+}
+
+void CMainDlg::OnIdentityInfo(CLobbyClient*, const IdentityInfo* record)
+{
+    HWND page = FindDialogWindow(MainDialog::MePage2);
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    if (page && record && record->numberid == self.numberid && record->areaid == self.areaid)
+        ::SendMessage(page, DialogMessage::kSetIdentityInfo, 0, reinterpret_cast<LPARAM>(record));
+}
+
+void CMainDlg::OnQuestionInfo(CLobbyClient*, const QuestionRecord* record)
+{
+    if (HWND dialog = FindDialogWindow(MainDialog::Recovery))
+        ::SendMessage(dialog, DialogMessage::kQuestionInfo, 0, reinterpret_cast<LPARAM>(record));
+}
+
+void CMainDlg::OnTransferLimits(CLobbyClient*, const TransferLimits* record)
+{
+    if (HWND page = FindDialogWindow(MainDialog::BankPage5))
+        ::SendMessage(page, DialogMessage::kTransferLimits, 0, reinterpret_cast<LPARAM>(record));
+}
+
+void CMainDlg::OnRecipientName(CLobbyClient*, const LobbyRequest25182* record)
+{
+    if (HWND page = FindDialogWindow(MainDialog::BankPage5))
+        ::SendMessage(page, DialogMessage::kRecipientName, 0, reinterpret_cast<LPARAM>(record));
+}
+
+void CMainDlg::OnCharmRanking(CLobbyClient*, const CharmRanking* record)
+{
+    if (!HasRoomPageWindow())
+        return;
+    for (IPublicRoom* room : PublicRooms())
+        room->ShowCharmRanking(record);
+}
+
+void CMainDlg::OnLobbyNotice(CLobbyClient*, const char* text)
+{
+    if (HWND dialog = FindDialogWindow(MainDialog::NoviceCard))
+        ::SendMessage(dialog, DialogMessage::kShowNotice, 0, reinterpret_cast<LPARAM>(text));
+}

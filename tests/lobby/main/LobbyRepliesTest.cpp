@@ -1,0 +1,257 @@
+// The lobby server's replies against the test hall: the login's wire bytes, the pending requests
+// sent on connect, the login again after the link came back, relaying, the outdated lobby, online
+// counts, the player's own records and the dialogs' deliveries.
+#include "ServerEventsFixture.h"
+
+#include "lobby/clients/LobbyClient.h"
+#include "tests/support/hallsim/SimBody.h"
+
+namespace {
+
+class LobbyRepliesTest : public ServerEventsTest {
+protected:
+    // The login record as the login script object fills it.
+    static LoginRequest Login()
+    {
+        LoginRequest record;
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        std::strcpy(record.account, "player");
+        record.areaid = 7;
+        record.value2 = 3;
+        record.kind = 1;
+        std::strcpy(record.pwddigest, "0123456789abcdef0123456789abcdef");
+        std::strcpy(record.mac, "00-11-22-33-44-55");
+        return record;
+    }
+    // The lobby link with the login handed over before it connected.
+    void ConnectWithLogin(int mode)
+    {
+        ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), mode));
+        const LoginRequest login = Login();
+        events->GetLoginSink()->SendLoginRequest("login", &login);
+    }
+    // A lobby message pushed on the latest lobby link, then an online count as a marker: the
+    // dispatcher delivers in order, so once the marker arrived the message was handled.
+    bool PushLobby(int id, const std::vector<uint8_t>& body)
+    {
+        const int32_t marker = 900000 + ++markers;
+        if (!lobby.Push(id, body) || !lobby.Push(25150, hallsim::BodyWriter().I32(marker).I32(0).I32(0).Data()))
+            return false;
+        return PumpUntil([&] { return events->Called("HallOnline " + std::to_string(marker)); }, kHallWaitMs);
+    }
+    bool PushLobbyResult(int32_t pid, int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0, int32_t ext3 = 0)
+    {
+        return PushLobby(6, hallsim::ResultBody(pid, reason, ext1, ext2, ext3));
+    }
+
+    int32_t markers = 0;
+};
+
+TEST_F(LobbyRepliesTest, PendingRequestsGoOutOnConnectInOrderAndTheLoginHasItsWireOrder)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenEvents());
+    ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
+    const LoginRequest login = Login();
+    events->GetLoginSink()->SendLoginRequest("login", &login);
+    LobbyRequest25050 registration;
+    std::memset(static_cast<void*>(&registration), 0, sizeof registration);
+    events->GetRegisterSink()->Send25050(&registration);
+    LobbyRequest25040 request;
+    std::memset(static_cast<void*>(&request), 0, sizeof request);
+    request.type = 12;  // a lobby request that waits for the link
+    events->GetLobbyRequestSink()->SendLobbyRequest(&request);
+    ASSERT_TRUE(PumpUntilFrames(lobby, 25040, 1));
+    PumpFor(100);
+    EXPECT_EQ(AppIds(lobby), (std::vector<int>{25010, 25050, 25040}));
+    EXPECT_EQ(events->GetPendingRequests(), 0);
+
+    hallsim::Frame frame;
+    ASSERT_TRUE(lobby.WaitFor(25010, kHallWaitMs, &frame));
+    hallsim::BodyReader in(frame.body);
+    EXPECT_EQ(in.I32(), 7);
+    EXPECT_EQ(in.I32(), 3);
+    EXPECT_EQ(in.I16(), 1);
+    EXPECT_EQ(in.Text(), "player");
+    EXPECT_EQ(in.Text(), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(in.Text(), "00-11-22-33-44-55");
+    EXPECT_TRUE(in.Done());  // the 11-byte tail is not sent
+}
+
+TEST_F(LobbyRepliesTest, TheLobbyLogsInAgainWhenTheServerDropsTheLink)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenEvents());
+    ConnectWithLogin(kLinkDirect);
+    ASSERT_TRUE(PumpUntilFrames(lobby, 25010, 1));
+    hallsim::SimLink* first = lobby.Latest();
+    first->Drop();
+    // The pool reconnects after its interval and the login goes out again, unasked.
+    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }, 20000));
+    EXPECT_EQ(first->CountOf(25010), 1);
+}
+
+TEST_F(LobbyRepliesTest, RelayedLinkSendsOnlyTheRelayAndThePendingRequestsOnceAccepted)
+{
+    lobby.SetRelayReason(0);
+    ASSERT_TRUE(lobby.Start());
+    WriteConfig("", "", ", login = { targetserver = \"10.9.8.7:6000\" }");
+    ASSERT_TRUE(OpenEvents());
+    ConnectWithLogin(kLinkRelayed);
+    ASSERT_TRUE(PumpUntilFrames(lobby, 25010, 1));
+    EXPECT_EQ(AppIds(lobby), (std::vector<int>{100, 25010}));
+}
+
+TEST_F(LobbyRepliesTest, ARefusedRelayShowsItsCodeAndSendsNothing)
+{
+    lobby.SetRelayReason(5);
+    ASSERT_TRUE(lobby.Start());
+    WriteConfig("", "", ", login = { targetserver = \"10.9.8.7:6000\" }");
+    ASSERT_TRUE(OpenEvents());
+    ConnectWithLogin(kLinkRelayed);
+    ASSERT_TRUE(PumpUntil([&] { return Box()->IsWindowVisible(); }, kHallWaitMs));
+    EXPECT_EQ(Box()->GetText(), "服务器连接失败，错误代码 = 5，更多的信息，请与客服联系");
+    PumpFor(100);
+    EXPECT_EQ(AppIds(lobby), (std::vector<int>{100}));
+    EXPECT_EQ(events->GetPendingRequests() & CMainDlg::kLoginPending, CMainDlg::kLoginPending);
+}
+
+TEST_F(LobbyRepliesTest, AnOutdatedLobbyDisablesTheWindowAndItsBoxStaysAnswerable)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenEvents());
+    ConnectWithLogin(kLinkDirect);
+    ASSERT_TRUE(PumpUntilFrames(lobby, 25010, 1));
+    ASSERT_TRUE(PushLobbyResult(25010, 80004));
+    EXPECT_EQ(Box()->GetText(),
+              "您的大厅不是最新版本，请重新登录。关闭此对话框将会同时关闭大厅，若您在游戏中，可以在游戏结束后再进行操作"
+              "。");
+    EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kOutdatedBoxValue);
+    EXPECT_FALSE(events->IsWindowEnabled());
+    EXPECT_TRUE(Box()->IsWindowVisible());
+    EXPECT_TRUE(Box()->IsWindowEnabled());
+    // The box's own OK button still answers it.
+    const_cast<CMessageDlg*>(Box())->OnButtonClick(CMessageDlg::kOk);
+    EXPECT_FALSE(Box()->IsWindowVisible());
+}
+
+TEST_F(LobbyRepliesTest, LoginResultsSetTheMachineLockAndOtherFailuresOnlyReachTheScripts)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenEvents());
+    ConnectWithLogin(kLinkDirect);
+    ASSERT_TRUE(PumpUntilFrames(lobby, 25010, 1));
+    ASSERT_TRUE(PushLobbyResult(25010, 0, 0, 0));
+    EXPECT_FALSE(events->GetMachineLock());
+    ASSERT_TRUE(PushLobbyResult(25010, 0, 0, 1));
+    EXPECT_TRUE(events->GetMachineLock());
+    ASSERT_TRUE(PushLobbyResult(25010, 0, 0, 0));
+    EXPECT_TRUE(events->GetMachineLock());
+    ASSERT_TRUE(PushLobbyResult(25010, 105002));
+    EXPECT_FALSE(Box()->IsWindowVisible());
+    EXPECT_TRUE(events->IsWindowEnabled());
+    // The bank-password state follows the lobby request of kind 25.
+    ASSERT_TRUE(PushLobbyResult(25040, 0, 25, 0));
+    EXPECT_FALSE(events->GetHasBankPassword());
+    ASSERT_TRUE(PushLobbyResult(25040, 0, 25, 1));
+    EXPECT_TRUE(events->GetHasBankPassword());
+}
+
+TEST_F(LobbyRepliesTest, OnlineCountsForTheHallAndForUnknownRooms)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenEvents());
+    entries.push_back(MakeEntry(3, 55, "room"));
+    events->entries.push_back(entries.back().get());
+    ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
+    ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }));
+    ASSERT_TRUE(PushLobby(25150, hallsim::BodyWriter().I32(321).I32(0).I32(0).Data()));
+    EXPECT_TRUE(events->Called("HallOnline 321"));
+    ASSERT_TRUE(PushLobby(25150, hallsim::BodyWriter().I32(12).I32(0).I32(55).Data()));
+    EXPECT_EQ(entries.back()->liveStatus.online, 12);
+    EXPECT_TRUE(events->Called("UpdateItem 55 55"));
+    ASSERT_TRUE(PushLobby(25150, hallsim::BodyWriter().I32(9).I32(0).I32(99).Data()));
+    EXPECT_TRUE(lines.Contains("要更新的房间matchid = 99不存在，房间人数为 onlines = 9"));
+}
+
+TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTheRooms)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    CParvio* client = ConnectGame(55);
+    ASSERT_NE(client, nullptr);
+    room.AddPlayer(Player(1234, 7, -1));
+    ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
+    ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }));
+
+    // Base information with other ids: they become the local player's all the same.
+    hallsim::BodyWriter base;
+    base.I32(8).I32(4321).Text("other").Text("nick").I8(1);
+    for (int i = 0; i < 9; ++i)
+        base.I32(i == 0 ? 5 : 0);
+    ASSERT_TRUE(PushLobby(10, base.Data()));
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    EXPECT_EQ(self.areaid, 8);
+    EXPECT_EQ(self.numberid, 4321);
+    EXPECT_STREQ(self.base.nickname, "nick");
+    EXPECT_STREQ(self.pwddigest, "0123456789abcdef0123456789abcdef");
+    EXPECT_TRUE(events->Called("InitTooltips"));
+    EXPECT_TRUE(events->Called("SaveUserLogo other 5"));
+
+    // Values of a room's player: the map, the row and a refresh request to the game server.
+    hallsim::BodyWriter values;
+    values.I32(7).I32(1234);
+    for (int i = 0; i < 10; ++i)
+        values.I32(100 + i);
+    ASSERT_TRUE(PushLobby(11, values.Data()));
+    EXPECT_EQ(room.players[PlayerKey(1234, 7)].value.coin3, 104);
+    EXPECT_TRUE(room.Called("UpdatePlayerValues 1234"));
+    hallsim::Frame refresh;
+    ASSERT_TRUE(game.WaitFor(18008, kHallWaitMs, &refresh));
+    hallsim::BodyReader in(refresh.body);
+    EXPECT_EQ(in.I32(), 55);
+    EXPECT_EQ(in.I32(), 7);
+    EXPECT_EQ(in.I32(), 1234);
+    EXPECT_TRUE(in.Done());
+}
+
+TEST_F(LobbyRepliesTest, DialogResultsGoToTheirPagesAndARefusedRecoveryResultComesTwice)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenEvents());
+    RecordingWindow recovery;
+    recovery.answer = 0;
+    RecordingWindow mePage1;
+    RecordingWindow transfer;
+    events->mainDialogs[MainDialog::Recovery] = recovery.GetSafeHwnd();
+    events->mainDialogs[MainDialog::MePage1] = mePage1.GetSafeHwnd();
+    events->mainDialogs[MainDialog::BankPage5] = transfer.GetSafeHwnd();
+    ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
+    ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }));
+
+    ASSERT_TRUE(PushLobbyResult(25160, 3, 9));
+    EXPECT_EQ(recovery.CountOf(DialogMessage::kResult), 2u);
+    recovery.answer = 1;
+    ASSERT_TRUE(PushLobbyResult(25160, 3, 9));
+    EXPECT_EQ(recovery.CountOf(DialogMessage::kResult), 3u);
+    EXPECT_EQ(recovery.messages.back().wParam, 3u);
+    EXPECT_EQ(recovery.messages.back().lParam, 9);
+
+    // A refusal the page took is not delivered again; a success goes with code 0.
+    ASSERT_TRUE(PushLobbyResult(25060, 4, 2));
+    ASSERT_TRUE(PushLobbyResult(25060, 0, 2));
+    ASSERT_EQ(mePage1.CountOf(DialogMessage::kResult), 2u);
+    EXPECT_EQ(mePage1.messages[1].wParam, 0u);
+
+    // Transfer results go whole to the transfer page.
+    transfer.onMessage = [](UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const auto* record = reinterpret_cast<const ResultInfo*>(lParam);
+        return wParam == 0 && record && record->pid == 25181 && record->ext1 == 77;
+    };
+    ASSERT_TRUE(PushLobbyResult(25181, 2, 77));
+    EXPECT_EQ(transfer.CountOf(DialogMessage::kResult), 1u);
+}
+
+}  // namespace
