@@ -131,7 +131,7 @@ void HallRole::SetRelayReason(int32_t reason)
     m_relayReason = reason;
 }
 
-bool HallRole::Start()
+bool HallRole::Start(int port)
 {
     std::vector<int> ids;
     {
@@ -142,7 +142,7 @@ bool HallRole::Start()
     for (int id : ids)
         m_hall.SetHandler(id, [this](SimLink& link, const Frame& frame) { OnFrame(link, frame); });
     m_hall.SetHandler(kRelayId, [this](SimLink& link, const Frame& frame) { OnRelay(link, frame); });
-    return m_hall.Start();
+    return m_hall.Start(port);
 }
 
 void HallRole::Stop()

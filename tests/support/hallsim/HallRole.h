@@ -56,10 +56,13 @@ public:
     void SetRelayReason(int32_t reason);
     void SetOptions(const LinkOptions& options) { m_hall.SetOptions(options); }
 
-    bool Start();
+    // Listens on 127.0.0.1 on the port given, or on one the system picks (0).
+    bool Start(int port = 0);
     void Stop();
     int Port() const { return m_hall.Port(); }
     HallKind Kind() const { return m_kind; }
+    // The hall underneath, for handlers that need the link (set before Start).
+    HallSim& Hall() { return m_hall; }
 
     // The index-th accepted link, waiting at most timeoutMs for it.
     SimLink* WaitLink(int index, int timeoutMs) { return m_hall.WaitLink(index, timeoutMs); }

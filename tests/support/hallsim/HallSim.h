@@ -32,8 +32,8 @@ public:
     void SetOptions(const LinkOptions& options);
     void SetHandler(int id, FrameHandler handler);
 
-    // Listens on 127.0.0.1 on a port the system picks.
-    bool Start();
+    // Listens on 127.0.0.1 on the port given, or on one the system picks (0).
+    bool Start(int port = 0);
     void Stop();
     int Port() const { return m_port; }
 
