@@ -1,0 +1,305 @@
+// The development hall answers a lobby's login, coin, mall and bank requests as a small real hall.
+#include "tools/devhall/DevHall.h"
+#include "tools/devhall/DevRecords.h"
+
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/hallsim/SimBody.h"
+#include "tests/support/hallsim/SimLink.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+using hallsim::BodyReader;
+using hallsim::BodyWriter;
+using hallsim::Frame;
+using hallsim::SimLink;
+
+constexpr int kWaitMs = 5000;
+constexpr int32_t kArea = 1;
+
+struct Result {
+    int32_t pid, reason, ext1, ext2;
+};
+
+Result ReadResult(const Frame& frame)
+{
+    BodyReader in(frame.body);
+    Result result{};
+    result.pid = in.I32();
+    result.reason = in.I32();
+    result.ext1 = in.I32();
+    result.ext2 = in.I32();
+    return result;
+}
+
+class DevHallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        options.programFolder = folder.Path() + "hall";
+        options.dataFolder = folder.Path() + "devhall";
+        mkdir(options.programFolder.c_str(), 0700);
+        std::string error;
+        ASSERT_TRUE(hall.Start(options, &error)) << error;
+    }
+
+    std::unique_ptr<SimLink> Connect(int port)
+    {
+        auto link = SimLink::Connect(port, hall.Deployment().keys);
+        EXPECT_TRUE(link && link->StartHandshake() && link->WaitKeyDone(kWaitMs));
+        return link;
+    }
+
+    static void Send(SimLink& link, int id, const BodyWriter& body)
+    {
+        link.SendFrame(id, body.Data().data(), static_cast<int>(body.Size()));
+    }
+
+    std::string Digest(const char* password)
+    {
+        return devhall::PasswordDigest(hall.Deployment(), kArea, password);
+    }
+
+    void SendLogin(SimLink& link, const std::string& account, const std::string& digest)
+    {
+        Send(link, 25010, BodyWriter().I32(kArea).I32(0).I16(1).Text(account).Text(digest).Text("00-11-22-33-44-55"));
+    }
+
+    TempProgramFolder folder;
+    devhall::DevHallOptions options;
+    devhall::DevHall hall;
+};
+
+TEST_F(DevHallTest, WritesDeploymentSettingsOwnerOnlyAndAccountsWithoutPasswords)
+{
+    EXPECT_TRUE(hall.DeploymentCreated());
+    struct stat info {};
+    ASSERT_EQ(stat((options.programFolder + "/deploy.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string deploy = folder.ReadFile("hall/deploy.ini");
+    EXPECT_NE(deploy.find("[cipher]\nkey="), std::string::npos);
+    EXPECT_NE(deploy.find("digestsuffix=@"), std::string::npos);
+
+    const std::string accounts = folder.ReadFile("devhall/accounts.txt");
+    for (const devhall::SampleAccount& sample : devhall::kSampleAccounts) {
+        EXPECT_NE(accounts.find(sample.account), std::string::npos);
+        EXPECT_EQ(accounts.find(sample.password), std::string::npos);
+        EXPECT_NE(accounts.find(Digest(sample.password)), std::string::npos);
+    }
+
+    // A second hall on the same folders reads the settings it finds.
+    devhall::DevHall second;
+    std::string error;
+    ASSERT_TRUE(second.Start(options, &error)) << error;
+    EXPECT_FALSE(second.DeploymentCreated());
+    EXPECT_EQ(0, std::memcmp(second.Deployment().keys.key, hall.Deployment().keys.key, 32));
+    EXPECT_EQ(second.Deployment().digestSuffix, hall.Deployment().digestSuffix);
+}
+
+TEST_F(DevHallTest, MalformedDeploymentSettingsAreRefusedWithoutQuotingThem)
+{
+    hall.Stop();
+    folder.WriteFile("hall/deploy.ini", "[cipher]\nkey=secretvalue\n");
+    devhall::DevHall broken;
+    std::string error;
+    EXPECT_FALSE(broken.Start(options, &error));
+    EXPECT_NE(error.find("malformed"), std::string::npos);
+    EXPECT_EQ(error.find("secretvalue"), std::string::npos);
+}
+
+TEST_F(DevHallTest, LoginAnswersRecordsThenTheResult)
+{
+    auto link = Connect(hall.LobbyPort());
+    SendLogin(*link, "player1", Digest("hall123"));
+    Frame result, base, values;
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result));
+    EXPECT_EQ(ReadResult(result).pid, 25010);
+    EXPECT_EQ(ReadResult(result).reason, 0);
+    ASSERT_TRUE(link->WaitFrame(10, kWaitMs, &base));
+    ASSERT_TRUE(link->WaitFrame(11, kWaitMs, &values));
+    // The records come before the result, so the login script finds the ids when it hears.
+    std::vector<int> order;
+    for (const Frame& frame : link->Frames())
+        if (frame.id == 6 || frame.id == 10 || frame.id == 11)
+            order.push_back(frame.id);
+    EXPECT_EQ(order, (std::vector<int>{10, 11, 6}));
+
+    BodyReader in(base.body);
+    EXPECT_EQ(in.I32(), kArea);
+    EXPECT_EQ(in.I32(), 10001);
+    EXPECT_EQ(in.Text(), "player1");
+    EXPECT_EQ(in.Text(), devhall::Gbk(reinterpret_cast<const char*>(u8"棋手一")));
+    in.I8();
+    for (int i = 0; i < 8; ++i)
+        in.I32();
+    EXPECT_TRUE(in.Done());
+
+    BodyReader valueIn(values.body);
+    valueIn.I32();
+    valueIn.I32();
+    int32_t fields[10];
+    for (int32_t& field : fields)
+        field = valueIn.I32();
+    EXPECT_TRUE(valueIn.Done());
+    EXPECT_EQ(fields[4], 20000);  // beans in hand
+    EXPECT_EQ(fields[5], 50000);  // in the bank
+
+    // Online count of the hall: the one signed-in player.
+    Send(*link, 25040, BodyWriter().I32(kArea).I32(10001).Text("player1").Text(Digest("hall123")).I32(11).I32(0));
+    Frame online;
+    ASSERT_TRUE(link->WaitFrame(25150, kWaitMs, &online));
+    BodyReader onlineIn(online.body);
+    EXPECT_EQ(onlineIn.I32(), 1);
+    EXPECT_EQ(onlineIn.I32(), 0);
+    EXPECT_EQ(onlineIn.I32(), 0);
+}
+
+TEST_F(DevHallTest, RefusedLoginsSayWhy)
+{
+    const struct {
+        const char* account;
+        const char* password;
+        int32_t reason;
+    } cases[] = {{"player1", "wrong", devhall::kWrongPassword},
+                 {"player2", "hall123", devhall::kWrongPassword},
+                 {"nobody", "hall123", devhall::kNoSuchAccount}};
+    for (const auto& c : cases) {
+        auto link = Connect(hall.LobbyPort());
+        SendLogin(*link, c.account, Digest(c.password));
+        Frame result;
+        ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result)) << c.account;
+        EXPECT_EQ(ReadResult(result).reason, c.reason) << c.account;
+        EXPECT_EQ(link->CountOf(10), 0) << c.account;
+    }
+}
+
+TEST_F(DevHallTest, RelayIsAcceptedOnEveryServer)
+{
+    for (int port : {hall.LobbyPort(), hall.CoinPort(), hall.MatchPort(), hall.GamePort()}) {
+        auto link = Connect(port);
+        Send(*link, 100, BodyWriter().Text("127.0.0.1").U16(static_cast<uint16_t>(port)).I32(0).I32(0));
+        Frame result;
+        ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result)) << port;
+        EXPECT_EQ(ReadResult(result).pid, 100);
+        EXPECT_EQ(ReadResult(result).reason, 0);
+    }
+}
+
+TEST_F(DevHallTest, CoinAccountMallPurchaseAndBag)
+{
+    auto link = Connect(hall.CoinPort());
+    const std::string digest = Digest("hall456");
+    BodyWriter account;
+    account.I32(10002).I32(kArea).Text(digest);
+    for (int i = 0; i < 12; ++i)
+        account.I32(0);
+    Send(*link, 28201, account);
+    Frame reply;
+    ASSERT_TRUE(link->WaitFrame(28201, kWaitMs, &reply));
+    BodyReader in(reply.body);
+    EXPECT_EQ(in.I32(), 10002);
+    EXPECT_EQ(in.I32(), kArea);
+    EXPECT_EQ(in.Text(), digest);
+    int32_t coins[12];
+    for (int32_t& value : coins)
+        value = in.I32();
+    EXPECT_TRUE(in.Done());
+    EXPECT_EQ(coins[6], 15000);  // beans
+    EXPECT_EQ(coins[8], 10000);  // beans in the bank
+
+    Send(*link, 28103, BodyWriter().I32(kArea));
+    Frame shop;
+    ASSERT_TRUE(link->WaitFrame(28104, kWaitMs, &shop));
+    BodyReader shopIn(shop.body);
+    EXPECT_EQ(shopIn.I32(), 1);
+    EXPECT_EQ(shopIn.I32(), 1);
+    EXPECT_EQ(shopIn.I32(), static_cast<int32_t>(devhall::MallItems().size()));
+
+    // Buying a loudspeaker (100 beans): the account, then the bag item, then the result.
+    Send(*link, 28208, BodyWriter().I32(kArea).I32(10002).Text(digest).Text(digest).I32(1001).I32(2));
+    Frame bought, bagItem, result;
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result));
+    EXPECT_EQ(ReadResult(result).pid, 28208);
+    EXPECT_EQ(ReadResult(result).reason, 0);
+    ASSERT_TRUE(link->WaitFrame(28201, kWaitMs, &bought, 1));
+    BodyReader boughtIn(bought.body);
+    boughtIn.I32();
+    boughtIn.I32();
+    boughtIn.Text();
+    for (int i = 0; i < 6; ++i)
+        boughtIn.I32();
+    EXPECT_EQ(boughtIn.I32(), 15000 - 200);
+    ASSERT_TRUE(link->WaitFrame(28218, kWaitMs, &bagItem));
+    BodyReader bagIn(bagItem.body);
+    bagIn.I32();
+    bagIn.I32();
+    EXPECT_EQ(bagIn.I32(), 10002);
+    EXPECT_EQ(bagIn.I32(), kArea);
+    EXPECT_EQ(bagIn.I32(), 1001);
+    bagIn.I32();
+    bagIn.I32();
+    EXPECT_EQ(bagIn.I32(), 2);
+
+    // Refused: a wrong payment password, an unknown item, more than the beans in hand.
+    const struct {
+        int32_t item, amount;
+        const char* password;
+        int32_t reason;
+    } refused[] = {{1001, 1, "wrong", devhall::kWrongPassword},
+                   {9999, 1, "hall456", devhall::kNoSuchItem},
+                   {1005, 50, "hall456", devhall::kNotEnoughBeans}};
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        Send(*link, 28208, BodyWriter().I32(kArea).I32(10002).Text(digest).Text(Digest(refused[i].password))
+                               .I32(refused[i].item).I32(refused[i].amount));
+        ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result, static_cast<int>(i) + 1));
+        EXPECT_EQ(ReadResult(result).reason, refused[i].reason) << i;
+    }
+
+    Send(*link, 28207, BodyWriter().I32(kArea).I32(10002).I32(0));
+    Frame bag;
+    ASSERT_TRUE(link->WaitFrame(28207, kWaitMs, &bag));
+    BodyReader listIn(bag.body);
+    listIn.I32();
+    listIn.I32();
+    EXPECT_EQ(listIn.I32(), 1);
+}
+
+TEST_F(DevHallTest, BankMovesBeansAndKeepsThemInTheAccountsFile)
+{
+    auto link = Connect(hall.LobbyPort());
+    const std::string digest = Digest("hall123");
+    const auto bank = [&](int32_t direction, const std::string& bankDigest, int32_t amount) {
+        Send(*link, 25090, BodyWriter().I32(10001).I32(kArea).Text(digest).I32(direction).I32(3).Text(bankDigest)
+                               .I32(amount));
+    };
+    bank(1, digest, 1000);   // take out
+    bank(1, Digest("x"), 1); // wrong bank password
+    bank(1, digest, 999999); // more than the bank holds
+    bank(0, "", 500);        // put in
+    Frame result;
+    const int32_t reasons[] = {0, 105019, 105030, 0};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result, i));
+        EXPECT_EQ(ReadResult(result).pid, 25090);
+        EXPECT_EQ(ReadResult(result).reason, reasons[i]) << i;
+    }
+    const std::string accounts = folder.ReadFile("devhall/accounts.txt");
+    EXPECT_NE(accounts.find("\t20500\t49500\t"), std::string::npos) << accounts;
+}
+
+TEST_F(DevHallTest, MatchServerListsTheSampleMatch)
+{
+    auto link = Connect(hall.MatchPort());
+    Send(*link, 18001, BodyWriter().I32(0).I32(18101).I32(0).I32(0).I32(0));
+    Frame list;
+    ASSERT_TRUE(link->WaitFrame(18101, kWaitMs, &list));
+    BodyReader in(list.body);
+    EXPECT_EQ(in.I16(), 1);
+    EXPECT_EQ(in.I32(), 201);
+    EXPECT_EQ(in.I32(), 2001);
+}
+
+}  // namespace

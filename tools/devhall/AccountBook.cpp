@@ -1,0 +1,175 @@
+// The development hall's accounts: a text file in its own folder, with two sample accounts.
+#include "AccountBook.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace devhall {
+
+namespace {
+
+const char kHeader[] =
+    "# The development hall's accounts, one a line, tab-separated:\n"
+    "# account numberid nickname sex avatar coin1 coin2 coin3 bankcoin3 digest\n"
+    "# The digest is what the lobby sends for the password; it depends on the program folder's deploy.ini.\n";
+
+std::vector<Account> Samples(const DevDeployment& deployment)
+{
+    std::vector<Account> samples(2);
+    samples[0] = {"player1", 10001, reinterpret_cast<const char*>(u8"棋手一"), 1, 3, 0, 500, 20000, 50000, ""};
+    samples[1] = {"player2", 10002, reinterpret_cast<const char*>(u8"棋手二"), 0, 8, 0, 300, 15000, 10000, ""};
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i].digest = PasswordDigest(deployment, 0, kSampleAccounts[i].password);
+    return samples;
+}
+
+bool ParseLine(const std::string& line, Account* account)
+{
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, '\t'))
+        fields.push_back(field);
+    if (fields.size() != 10 || fields[0].empty() || fields[9].size() != 32)
+        return false;
+    try {
+        account->account = fields[0];
+        account->numberid = std::stoi(fields[1]);
+        account->nickname = fields[2];
+        account->sex = static_cast<int8_t>(std::stoi(fields[3]));
+        account->avatar = std::stoi(fields[4]);
+        account->coin1 = std::stoi(fields[5]);
+        account->coin2 = std::stoi(fields[6]);
+        account->coin3 = std::stoi(fields[7]);
+        account->bankcoin3 = std::stoi(fields[8]);
+        account->digest = fields[9];
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AccountBook::Open(const std::string& folder, const DevDeployment& deployment, bool deploymentNew,
+                       std::string* error)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    m_path = folder + "/accounts.txt";
+    m_accounts.clear();
+    std::ifstream in(m_path);
+    if (!in) {
+        m_accounts = Samples(deployment);
+        if (!Save()) {
+            *error = "cannot write " + m_path;
+            return false;
+        }
+        return true;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        Account account;
+        if (!ParseLine(line, &account)) {
+            *error = m_path + ": line " + std::to_string(number) + " is malformed";
+            return false;
+        }
+        m_accounts.push_back(account);
+    }
+    if (deploymentNew) {
+        const std::vector<Account> samples = Samples(deployment);
+        for (Account& account : m_accounts)
+            for (const Account& sample : samples)
+                if (account.account == sample.account)
+                    account.digest = sample.digest;
+        if (!Save()) {
+            *error = "cannot write " + m_path;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<Account> AccountBook::Find(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const Account& account : m_accounts)
+        if (account.account == name)
+            return account;
+    return std::nullopt;
+}
+
+std::optional<Account> AccountBook::FindById(int32_t numberid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const Account& account : m_accounts)
+        if (account.numberid == numberid)
+            return account;
+    return std::nullopt;
+}
+
+void AccountBook::Update(const Account& changed)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (Account& account : m_accounts)
+        if (account.numberid == changed.numberid)
+            account = changed;
+    Save();
+}
+
+std::vector<BagItem> AccountBook::Bag(int32_t numberid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bags[numberid];
+}
+
+bool AccountBook::AddToBag(int32_t numberid, int32_t propid, int32_t amount, BagItem* result)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<BagItem>& bag = m_bags[numberid];
+    for (BagItem& item : bag) {
+        if (item.propid != propid)
+            continue;
+        if (item.amount + amount < 0)
+            return false;
+        item.amount += amount;
+        *result = item;
+        return true;
+    }
+    if (amount < 0)
+        return false;
+    bag.push_back({propid, amount});
+    *result = bag.back();
+    return true;
+}
+
+bool AccountBook::Save()
+{
+    std::ostringstream text;
+    text << kHeader;
+    for (const Account& a : m_accounts)
+        text << a.account << '\t' << a.numberid << '\t' << a.nickname << '\t' << int(a.sex) << '\t' << a.avatar
+             << '\t' << a.coin1 << '\t' << a.coin2 << '\t' << a.coin3 << '\t' << a.bankcoin3 << '\t' << a.digest
+             << '\n';
+    const std::string data = text.str();
+    // Written whole to a temporary file (owner only: digests stand for passwords), then renamed over.
+    const std::string temporary = m_path + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    close(fd);
+    return written && std::rename(temporary.c_str(), m_path.c_str()) == 0;
+}
+
+}  // namespace devhall

@@ -1,0 +1,91 @@
+// The development hall: the lobby, coin, match and game servers of one small hall on loopback.
+#include "DevHall.h"
+
+#include "DevRecords.h"
+
+namespace devhall {
+
+namespace {
+
+using hallsim::BodyReader;
+using hallsim::BodyWriter;
+using hallsim::Frame;
+using hallsim::SimReply;
+
+// 18001 asks for the player's matches (18100, none signed up yet) or the match list (18101).
+std::vector<SimReply> MatchLists(const Frame& request)
+{
+    BodyReader in(request.body);
+    in.I32();
+    const int32_t requested = in.I32();
+    if (requested == 18100)
+        return {SimReply{18100, BodyWriter().I16(0).Data()}};
+    if (requested == 18101)
+        return {SimReply{18101, MatchStatusBody()}};
+    return {};
+}
+
+}  // namespace
+
+DevHall::~DevHall()
+{
+    Stop();
+}
+
+bool DevHall::Start(const DevHallOptions& options, std::string* error)
+{
+    if (!LoadOrCreateDeployment(options.programFolder, &m_deployment, &m_deploymentCreated, error))
+        return false;
+    if (!m_accounts.Open(options.dataFolder, m_deployment, m_deploymentCreated, error))
+        return false;
+    m_lobby = std::make_unique<LobbyService>(m_deployment, m_accounts, [this](int32_t id) { return OnlineOf(id); });
+    m_coin = std::make_unique<CoinService>(m_deployment, m_accounts);
+    m_match = std::make_unique<hallsim::HallRole>(hallsim::HallKind::Match, m_deployment.keys);
+    m_match->UseDefaultScripts();
+    m_match->Script(18001, MatchLists);
+    m_game = std::make_unique<hallsim::HallRole>(hallsim::HallKind::Game, m_deployment.keys);
+    m_game->UseDefaultScripts();
+    m_sampleGame = std::make_unique<hallsim::SampleGameRole>(m_game->Hall());
+    const auto port = [&](int offset) { return options.portBase == 0 ? 0 : options.portBase + offset; };
+    const struct {
+        const char* name;
+        bool started;
+        int port;
+    } roles[] = {{"lobby", m_lobby->Start(port(0)), port(0)},
+                 {"coin", m_coin->Start(port(1)), port(1)},
+                 {"match", m_match->Start(port(2)), port(2)},
+                 {"game", m_game->Start(port(3)), port(3)}};
+    for (const auto& role : roles) {
+        if (!role.started) {
+            *error = std::string("the ") + role.name + " server cannot listen on 127.0.0.1:" +
+                     std::to_string(role.port) + " (is another development hall running?)";
+            Stop();
+            return false;
+        }
+    }
+    return true;
+}
+
+void DevHall::Stop()
+{
+    if (m_lobby)
+        m_lobby->Stop();
+    if (m_coin)
+        m_coin->Stop();
+    if (m_match)
+        m_match->Stop();
+    if (m_game)
+        m_game->Stop();
+}
+
+int DevHall::OnlineOf(int32_t)
+{
+    int open = 0;
+    for (int i = 0, count = m_game->LinkCount(); i < count; ++i) {
+        hallsim::SimLink* link = m_game->WaitLink(i, 0);
+        open += link && !link->IsClosed();
+    }
+    return open;
+}
+
+}  // namespace devhall

@@ -1,0 +1,58 @@
+// The development hall: the lobby, coin, match and game servers of one small hall on loopback.
+#pragma once
+
+#include "AccountBook.h"
+#include "CoinService.h"
+#include "DevDeployment.h"
+#include "LobbyService.h"
+#include "tests/support/hallsim/HallRole.h"
+#include "tests/support/hallsim/SampleGameRole.h"
+
+#include <memory>
+#include <string>
+
+namespace devhall {
+
+struct DevHallOptions {
+    std::string programFolder;  // where deploy.ini is read, or written when missing
+    std::string dataFolder;     // the hall's own folder (accounts.txt)
+    int portBase = 0;           // lobby, coin, match, game on portBase + 0..3; 0: ports the system picks
+};
+
+// Start and Stop on one thread; the servers answer on their links' own threads.
+class DevHall {
+public:
+    DevHall() = default;
+    ~DevHall();
+    DevHall(const DevHall&) = delete;
+    DevHall& operator=(const DevHall&) = delete;
+
+    // False with *error when the settings, the accounts or a port cannot be had.
+    bool Start(const DevHallOptions& options, std::string* error);
+    void Stop();
+
+    bool DeploymentCreated() const { return m_deploymentCreated; }
+    const DevDeployment& Deployment() const { return m_deployment; }
+    int LobbyPort() const { return m_lobby->Port(); }
+    int CoinPort() const { return m_coin->Port(); }
+    int MatchPort() const { return m_match->Port(); }
+    int GamePort() const { return m_game->Port(); }
+    LobbyService& Lobby() { return *m_lobby; }
+    CoinService& Coin() { return *m_coin; }
+    hallsim::HallRole& Match() { return *m_match; }
+    hallsim::HallRole& Game() { return *m_game; }
+
+private:
+    int OnlineOf(int32_t matchid);
+
+    DevDeployment m_deployment;
+    bool m_deploymentCreated = false;
+    AccountBook m_accounts;
+    std::unique_ptr<LobbyService> m_lobby;
+    std::unique_ptr<CoinService> m_coin;
+    std::unique_ptr<hallsim::HallRole> m_match;
+    std::unique_ptr<hallsim::HallRole> m_game;
+    std::unique_ptr<hallsim::SampleGameRole> m_sampleGame;
+};
+
+}  // namespace devhall

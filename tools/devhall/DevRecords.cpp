@@ -1,0 +1,133 @@
+// The development hall's message bodies: player records, the coin account, mall items, bag and matches.
+#include "DevRecords.h"
+
+#include <ctime>
+#include <iconv.h>
+
+namespace devhall {
+
+namespace {
+
+using hallsim::BodyWriter;
+
+const char* U8(const char8_t* text)
+{
+    return reinterpret_cast<const char*>(text);
+}
+
+}  // namespace
+
+std::string Gbk(const std::string& utf8)
+{
+    iconv_t convert = iconv_open("GBK//TRANSLIT", "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return utf8;
+    std::string out(utf8.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* target = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0 && iconv(convert, &in, &inLeft, &target, &outLeft) == static_cast<size_t>(-1)) {
+        if (outLeft == 0)
+            break;
+        *target++ = '?';  // a byte GBK cannot take: skip it
+        --outLeft;
+        ++in;
+        --inLeft;
+    }
+    iconv_close(convert);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+const std::vector<MallItem>& MallItems()
+{
+    static const std::vector<MallItem> items = {
+        {1001, 100, U8(u8"小喇叭"), U8(u8"在房间里喊一句话，同房间的玩家都能看到。")},
+        {1002, 1000, U8(u8"大喇叭"), U8(u8"向整个大厅喊一句话。")},
+        {1004, 300, U8(u8"找人卡"), U8(u8"查找好友正在哪个房间、哪张桌子。")},
+        {1005, 2000, U8(u8"改名卡"), U8(u8"修改一次昵称。")},
+    };
+    return items;
+}
+
+const MallItem* FindMallItem(int32_t itemid)
+{
+    for (const MallItem& item : MallItems())
+        if (item.itemid == itemid)
+            return &item;
+    return nullptr;
+}
+
+const std::vector<MatchEntry>& Matches()
+{
+    static const std::vector<MatchEntry> matches = {{201, 2001, 1, 600}};
+    return matches;
+}
+
+std::vector<uint8_t> BaseInfoBody(int32_t areaid, const Account& account)
+{
+    BodyWriter out;
+    out.I32(areaid).I32(account.numberid).Text(account.account).Text(Gbk(account.nickname)).I8(account.sex);
+    out.I32(account.avatar).I32(account.avatar).I32(0).I32(0);  // avatar, client avatar, identity, extra
+    out.I32(-1).I32(0).I32(-1).I32(0);                          // no membership
+    return out.Data();
+}
+
+std::vector<uint8_t> PlayerValueBody(int32_t areaid, const Account& account)
+{
+    BodyWriter out;
+    out.I32(areaid).I32(account.numberid);
+    out.I32(0).I32(0).I32(account.coin1).I32(account.coin2).I32(account.coin3).I32(account.bankcoin3);
+    out.I32(0).I32(0).I32(0).I32(0);  // charm, flowers, prestige, morality
+    return out.Data();
+}
+
+std::vector<uint8_t> CoinAccountBody(int32_t areaid, const Account& account)
+{
+    BodyWriter out;
+    out.I32(account.numberid).I32(areaid).Text(account.digest);
+    out.I32(account.coin1).I32(0).I32(0);
+    out.I32(account.coin2).I32(0).I32(0);
+    out.I32(account.coin3).I32(0).I32(account.bankcoin3);
+    out.I32(0).I32(-1).I32(0);  // membership days, days left, identity
+    return out.Data();
+}
+
+std::vector<uint8_t> ShopBatchBody(int32_t areaid, int32_t serialid, int32_t serialcnt, size_t first, size_t count)
+{
+    BodyWriter out;
+    out.I32(serialid).I32(serialcnt).I32(static_cast<int32_t>(count));
+    for (size_t i = first; i < first + count; ++i) {
+        const MallItem& item = MallItems()[i];
+        out.I32(item.itemid).I32(areaid).I32(item.itemid).I32(static_cast<int32_t>(i + 1)).I32(0).I32(1);
+        out.I32(0);  // status: on sale
+        out.Text(Gbk(item.name)).Text(Gbk(item.desc));
+        out.I32(3).I32(item.price).I32(100);  // price type (beans), price, discount (none)
+        out.Text("").I32(0).Text("");         // gain, action, extra
+        out.I32(0).I32(0);
+        out.Text(Gbk(std::string(U8(u8"购买后放入背包")))).Text("");
+        out.I32(999).I32(0);                  // stock, unpack
+        out.Text(Gbk(item.desc)).I32(0);      // tip text, ext3
+    }
+    return out.Data();
+}
+
+void WriteBagProp(BodyWriter& out, int32_t areaid, int32_t numberid, const BagItem& item)
+{
+    out.I32(numberid).I32(areaid).I32(item.propid).I32(areaid).I32(0).I32(item.amount);
+    out.I32(item.propid).I32(0).I32(0).I32(0).I32(0);  // sequence, -, give times, action, deadline
+}
+
+std::vector<uint8_t> MatchStatusBody()
+{
+    BodyWriter out;
+    out.I16(static_cast<int16_t>(Matches().size()));
+    for (const MatchEntry& match : Matches()) {
+        out.I32(match.itemid).I32(match.matchid).I16(match.status).I32(0).I32(0).I32(match.lefttime);
+        out.U8(0).I32(static_cast<int32_t>(std::time(nullptr)) + match.lefttime);  // flag, start time
+    }
+    return out.Data();
+}
+
+}  // namespace devhall

@@ -1,0 +1,48 @@
+// The development hall's message bodies: player records, the coin account, mall items, bag and matches.
+#pragma once
+
+#include "AccountBook.h"
+#include "tests/support/hallsim/SimBody.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace devhall {
+
+// GBK bytes of a UTF-8 text (what the lobby holds); "?" for what GBK cannot say.
+std::string Gbk(const std::string& utf8);
+
+// One item of the mall.
+struct MallItem {
+    int32_t itemid;
+    int32_t price;  // beans (coin3)
+    const char* name;  // UTF-8
+    const char* desc;  // UTF-8
+};
+const std::vector<MallItem>& MallItems();
+const MallItem* FindMallItem(int32_t itemid);
+
+// One instance of a match, as the match server reports it.
+struct MatchEntry {
+    int32_t itemid;   // the game-list entry
+    int32_t matchid;  // the instance
+    int16_t status;   // 1 open for sign-up
+    int32_t lefttime; // seconds to the start
+};
+const std::vector<MatchEntry>& Matches();
+
+// Message 10: areaid, numberid, the base information.
+std::vector<uint8_t> BaseInfoBody(int32_t areaid, const Account& account);
+// Message 11: areaid, numberid, the ten values.
+std::vector<uint8_t> PlayerValueBody(int32_t areaid, const Account& account);
+// Message 28201: the coin account with the three currencies and the bank.
+std::vector<uint8_t> CoinAccountBody(int32_t areaid, const Account& account);
+// Message 28104: one batch of mall items.
+std::vector<uint8_t> ShopBatchBody(int32_t areaid, int32_t serialid, int32_t serialcnt, size_t first, size_t count);
+// One bag item (eleven int32).
+void WriteBagProp(hallsim::BodyWriter& out, int32_t areaid, int32_t numberid, const BagItem& item);
+// Message 18101: the match list.
+std::vector<uint8_t> MatchStatusBody();
+
+}  // namespace devhall

@@ -1,0 +1,140 @@
+// The development hall's lobby (verify) server: login, player records, online counts and the bank.
+#include "LobbyService.h"
+
+#include "DevRecords.h"
+
+#include <cstdio>
+
+namespace devhall {
+
+namespace {
+
+using hallsim::BodyReader;
+using hallsim::Frame;
+using hallsim::SimLink;
+
+constexpr int kLogin = 25010, kRequest = 25040, kBank = 25090, kOnline = 25150;
+constexpr int32_t kRefreshOnline = 11, kBankPasswordState = 25;
+constexpr int32_t kBankShort = 105030, kBankBelowLeast = 105032, kBankPassword = 105019;
+
+}  // namespace
+
+void SendBody(SimLink& link, int id, const std::vector<uint8_t>& body)
+{
+    link.SendFrame(id, body.data(), static_cast<int>(body.size()));
+}
+
+void SendResult(SimLink& link, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2)
+{
+    SendBody(link, 6, hallsim::ResultBody(pid, reason, ext1, ext2));
+}
+
+LobbyService::LobbyService(const DevDeployment& deployment, AccountBook& accounts,
+                           std::function<int(int32_t)> online)
+    : m_role(hallsim::HallKind::Lobby, deployment.keys), m_accounts(accounts), m_online(std::move(online))
+{
+    hallsim::HallSim& hall = m_role.Hall();
+    hall.SetHandler(kLogin, [this](SimLink& link, const Frame& frame) { OnLogin(link, frame); });
+    hall.SetHandler(kRequest, [this](SimLink& link, const Frame& frame) { OnRequest(link, frame); });
+    hall.SetHandler(kBank, [this](SimLink& link, const Frame& frame) { OnBank(link, frame); });
+}
+
+int LobbyService::SignedIn()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int count = 0;
+    for (const auto& entry : m_signedIn)
+        count += !entry.first->IsClosed();
+    return count;
+}
+
+void LobbyService::OnLogin(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t areaid = in.I32();
+    in.I32();
+    in.I16();  // login kind
+    const std::string name = in.Text();
+    const std::string digest = in.Text();
+    in.Text();  // MAC address
+    if (!in.Ok())
+        return;
+    const std::optional<Account> account = m_accounts.Find(name);
+    if (!account) {
+        std::printf("devhall: login of unknown account \"%s\" refused\n", name.c_str());
+        SendResult(link, kLogin, kNoSuchAccount);
+        return;
+    }
+    if (digest != account->digest) {
+        std::printf("devhall: login of \"%s\" refused: wrong password\n", name.c_str());
+        SendResult(link, kLogin, kWrongPassword);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_signedIn[&link] = account->numberid;
+    }
+    // The records first, so the login script finds the player's ids when the result arrives.
+    SendBody(link, 10, BaseInfoBody(areaid, *account));
+    SendBody(link, 11, PlayerValueBody(areaid, *account));
+    SendResult(link, kLogin, 0, account->numberid);
+    std::printf("devhall: \"%s\" (%d) signed in\n", name.c_str(), account->numberid);
+    std::fflush(stdout);
+}
+
+void LobbyService::OnRequest(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    in.I32();  // areaid
+    in.I32();  // numberid
+    in.Text();
+    in.Text();
+    const int32_t type = in.I32();
+    const int32_t value = in.I32();
+    if (!in.Ok())
+        return;
+    if (type == kRefreshOnline) {
+        const int online = value == 0 ? SignedIn() : m_online(value);
+        SendBody(link, kOnline, hallsim::BodyWriter().I32(online).I32(0).I32(value).Data());
+    } else if (type == kBankPasswordState) {
+        SendResult(link, kRequest, 0, kBankPasswordState, 1);  // the bank password is the login password
+    } else {
+        SendResult(link, kRequest, 0, type);
+    }
+}
+
+void LobbyService::OnBank(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t numberid = in.I32();
+    const int32_t areaid = in.I32();
+    const std::string digest = in.Text();
+    const int32_t direction = in.I32();  // 1 take out, 0 put in
+    in.I32();                            // coin kind: beans
+    const std::string bankDigest = in.Text();
+    const int32_t amount = in.I32();
+    if (!in.Ok())
+        return;
+    std::optional<Account> account = m_accounts.FindById(numberid);
+    if (!account || digest != account->digest) {
+        SendResult(link, kBank, kWrongPassword, direction);
+        return;
+    }
+    int32_t reason = 0;
+    if (amount <= 0)
+        reason = kBankBelowLeast;
+    else if (direction == 1 && bankDigest != account->digest)
+        reason = kBankPassword;
+    else if (amount > (direction == 1 ? account->bankcoin3 : account->coin3))
+        reason = kBankShort;
+    if (reason == 0) {
+        const int32_t moved = direction == 1 ? amount : -amount;
+        account->coin3 += moved;
+        account->bankcoin3 -= moved;
+        m_accounts.Update(*account);
+        SendBody(link, 11, PlayerValueBody(areaid, *account));
+    }
+    SendResult(link, kBank, reason, direction);
+}
+
+}  // namespace devhall

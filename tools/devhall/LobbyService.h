@@ -1,0 +1,47 @@
+// The development hall's lobby (verify) server: login, player records, online counts and the bank.
+#pragma once
+
+#include "AccountBook.h"
+#include "DevDeployment.h"
+#include "tests/support/hallsim/HallRole.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace devhall {
+
+// Login reasons the hall answers (the login package shows a text for each).
+inline constexpr int32_t kNoSuchAccount = 105001;
+inline constexpr int32_t kWrongPassword = 105002;
+
+// Safe from any thread: handlers run on the links' reader threads; m_lock guards the sign-ins.
+class LobbyService {
+public:
+    // online(matchid) counts the players of a room or match (matchid 0: the whole hall is counted here).
+    LobbyService(const DevDeployment& deployment, AccountBook& accounts, std::function<int(int32_t)> online);
+
+    bool Start(int port) { return m_role.Start(port); }
+    void Stop() { m_role.Stop(); }
+    int Port() const { return m_role.Port(); }
+    hallsim::HallRole& Role() { return m_role; }
+    // Players signed in on links that are still open.
+    int SignedIn();
+
+private:
+    void OnLogin(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void OnRequest(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void OnBank(hallsim::SimLink& link, const hallsim::Frame& frame);
+
+    hallsim::HallRole m_role;
+    AccountBook& m_accounts;
+    const std::function<int(int32_t)> m_online;
+    std::mutex m_lock;
+    std::map<hallsim::SimLink*, int32_t> m_signedIn;  // link → numberid
+};
+
+// Sends a result (message 6) on the link.
+void SendResult(hallsim::SimLink& link, int32_t pid, int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0);
+void SendBody(hallsim::SimLink& link, int id, const std::vector<uint8_t>& body);
+
+}  // namespace devhall
