@@ -1,11 +1,35 @@
 #!/usr/bin/env bash
-# Builds the programs into build/hall/ and starts the lobby against the local development hall.
+# Builds the programs into build/hall/, starts the development hall in the background and the lobby
+# in front; closing the lobby stops the hall.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
-if [ ! -x build/hall/Lobby ]; then
-  echo "The programs' foundation is built in build/hall/; the lobby is not runnable yet."
-  exit 0
+
+data=build/devhall
+mkdir -p "$data"
+log="$data/devhall.log"
+: >"$log"
+build/bin/devhall --program-folder build/hall --data "$data" >"$log" 2>&1 &
+hall=$!
+stop_hall() {
+  kill "$hall" 2>/dev/null || true
+  wait "$hall" 2>/dev/null || true
+}
+trap stop_hall EXIT
+
+# The hall writes its ready line once it listens (and has made build/hall/deploy.ini if missing).
+for _ in $(seq 1 100); do
+  grep -q "devhall: ready" "$log" && break
+  if ! kill -0 "$hall" 2>/dev/null; then
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -q "devhall: ready" "$log"; then
+  echo "The development hall did not start; see $log" >&2
+  exit 1
 fi
-exec build/hall/Lobby "$@"
+echo "Development hall running (log: $log). Sample accounts: player1 / hall123, player2 / hall456."
+build/hall/Lobby "$@"
