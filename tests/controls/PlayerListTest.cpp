@@ -1,0 +1,295 @@
+// The flat header and the room's player list: header records and drop marker, column and title
+// texts, the sort order, row drawing, the right-click sink and updates from another thread.
+#include "tests/controls/SkinFixture.h"
+
+#include "controls/FlatHeaderCtrl.h"
+#include "controls/PlayerListCtrlEx.h"
+#include "foundation/util/LocalPlayer.h"
+#include "platform/win/Rgn.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+RoomPlayer Player(int numberid, const char* nickname, int score = 0, int identity = 0)
+{
+    RoomPlayer player;
+    player.numberid = numberid;
+    player.areaid = 1;
+    std::snprintf(player.base.account, sizeof player.base.account, "acct%d", numberid);
+    std::snprintf(player.base.nickname, sizeof player.base.nickname, "%s", nickname);
+    player.base.identity = identity;
+    player.base.memberleftdays = 10;
+    player.game.score = score;
+    player.game.status = 1;
+    return player;
+}
+
+class CSinkRecorder : public IPlayerListSink {
+public:
+    void OnPlayerClick(RoomPlayer* player, int x, int y, int button) override
+    {
+        calls.push_back({player ? player->numberid : -1, x, y, button});
+    }
+    std::vector<std::array<int, 4>> calls;
+};
+
+class PlayerListTest : public SkinTest {
+protected:
+    void SetUp() override
+    {
+        SkinTest::SetUp();
+        RoomPlayer self = Player(1, "me");
+        g_localPlayer.SetSelf(self);
+        ASSERT_TRUE(parent.CreateTop(RECT{0, 0, 400, 400}));
+        // Made once the skin is in place: the header loads its picture when it is constructed.
+        list = std::make_unique<CPlayerListCtrlEx>();
+        ASSERT_TRUE(list->Create(RECT{0, 0, 0, 0}, &parent, 0, 0x1234));
+        list->MoveWindow(0, 0, 300, 300);
+        list->SetSink(&sink);
+    }
+    void TearDown() override
+    {
+        g_localPlayer.SetSelf(RoomPlayer());
+        for (int id : relations)
+            g_localPlayer.SetRelation(1, id, 0);
+        SkinTest::TearDown();
+    }
+    std::vector<int> Order()
+    {
+        std::vector<int> out;
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            out.push_back(reinterpret_cast<RoomPlayer*>(list->GetItemData(row))->numberid);
+        return out;
+    }
+    void Relation(int numberid, int value)
+    {
+        g_localPlayer.SetRelation(1, numberid, value);
+        relations.push_back(numberid);
+    }
+    CRecorderWnd parent;
+    std::unique_ptr<CPlayerListCtrlEx> list;
+    CSinkRecorder sink;
+    std::vector<int> relations;
+};
+
+TEST_F(PlayerListTest, TheFlatHeaderIs24HighKeepsOneRecordPerItemAndShowsTheDropMarker)
+{
+    CHeaderCtrl* header = list->GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    auto* flat = dynamic_cast<CFlatHeaderCtrl*>(CWnd::FromHandlePermanent(header->m_hWnd));
+    ASSERT_NE(flat, nullptr);
+    CRect rect;
+    header->GetClientRect(&rect);
+    EXPECT_EQ(rect.Height(), 24);
+
+    // Without items only the tiled skin shows.
+    QImage empty = Snapshot(*header);
+    EXPECT_EQ(PixelAt(empty, 3, 5), SkinPixel("room_b1.bmp", 3, 5));
+    EXPECT_EQ(PixelAt(empty, 8 + 3, 5), SkinPixel("room_b1.bmp", 3, 5));
+
+    HeaderItemEx ex;
+    EXPECT_FALSE(flat->GetItemEx(0, &ex));
+    EXPECT_EQ(list->SetColumns("a:1:30,b:2:40,c:15:50"), 3);
+    EXPECT_TRUE(flat->GetItemEx(2, &ex));
+    EXPECT_FALSE(flat->GetItemEx(3, &ex));
+    HDITEM item{HDI_WIDTH | HDI_FORMAT, 20, nullptr, nullptr, 0, HDF_STRING, 0, 0, 0};
+    EXPECT_EQ(header->InsertItem(99, &item), 3);  // beyond the count: appended with its record
+    EXPECT_TRUE(flat->GetItemEx(3, &ex));
+    EXPECT_TRUE(header->DeleteItem(1));
+    EXPECT_TRUE(flat->GetItemEx(2, &ex));
+    EXPECT_FALSE(flat->GetItemEx(3, &ex));
+    EXPECT_EQ(ex.style, 0);
+    EXPECT_EQ(ex.tooltip, "");
+
+    // The drop marker: (FALSE, count + 1) shows it after the last item; -1 hides it.
+    EXPECT_EQ(header->SetHotDivider(4), 4);
+    ASSERT_NE(flat->GetDropWnd(), nullptr);
+    CRect drop;
+    flat->GetDropWnd()->GetWindowRect(&drop);
+    POINT origin{0, 0};
+    header->ClientToScreen(&origin);
+    EXPECT_EQ(drop.left, origin.x + 30 + 50 + 20 - 6);
+    EXPECT_EQ(drop.Width(), 12);
+    EXPECT_EQ(drop.Height(), 44);
+    EXPECT_EQ(drop.top, origin.y - 10);
+    CRgn region;
+    region.CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(flat->GetDropWnd()->GetWindowRgn(region), ERROR);
+    EXPECT_TRUE(region.PtInRegion(6, 4));    // the arrow pointing down
+    EXPECT_TRUE(region.PtInRegion(6, 40));   // the arrow pointing up
+    EXPECT_FALSE(region.PtInRegion(6, 22));  // nothing between them
+    EXPECT_FALSE(region.PtInRegion(0, 0));
+    EXPECT_EQ(header->SetHotDivider(-1), -1);
+    EXPECT_EQ(flat->GetDropWnd(), nullptr);
+}
+
+TEST_F(PlayerListTest, ColumnAndTitleTexts)
+{
+    struct Case {
+        const char* text;
+        int result;
+        std::vector<std::tuple<std::string, int, int>> columns;
+    };
+    const std::vector<Case> cases{
+        {"昵称:2:80,身份:6:40,积分:15:60", 3, {{"昵称", 2, 80}, {"身份", 6, 40}, {"积分", 15, 60}}},
+        {"a:1,b:2:3:4,c::25,", 1, {{"c", 0, 25}}},
+        {"", 0, {{"c", 0, 25}}},          // keeps the present columns
+        {"nothing,valid", 0, {{"c", 0, 25}}},  // keeps them too
+        {"0123456789012345678901234567890123456789012345678901234:1:10", 1,
+         {{"012345678901234567890123456789012345678901234567890", 1, 10}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(list->SetColumns(c.text), c.result) << c.text;
+        std::vector<std::tuple<std::string, int, int>> got;
+        for (const ColumnDef& def : list->GetColumnDefs())
+            got.emplace_back(def.name, def.kind, def.width);
+        EXPECT_EQ(got, c.columns) << c.text;
+        ASSERT_EQ(list->GetHeaderCtrl()->GetItemCount(), static_cast<int>(c.columns.size())) << c.text;
+        for (size_t i = 0; i < c.columns.size(); ++i)
+            EXPECT_EQ(list->GetColumnWidth(static_cast<int>(i)), std::get<2>(c.columns[i]));
+    }
+    // A GBK name cut at 51 bytes keeps whole characters.
+    std::string wide;
+    for (int i = 0; i < 30; ++i)
+        wide += "高";
+    list->SetColumns((wide + ":2:10").c_str());
+    EXPECT_EQ(std::strlen(list->GetColumnDefs()[0].name), 50u);
+
+    EXPECT_EQ(list->SetLevelTitles("100:新手,500:高手"), 2);
+    ASSERT_EQ(list->GetLevelTitles().size(), 2u);
+    EXPECT_STREQ(list->GetLevelTitles()[0].title, "新手");
+    EXPECT_EQ(list->GetLevelTitles()[1].threshold, 500);
+    EXPECT_EQ(list->SetLevelTitles("no colon"), 0);
+}
+
+TEST_F(PlayerListTest, RowsAreKeyedByPlayerAndSortSelfFirstThenRelationIdentityAndColumn)
+{
+    list->SetColumns("s:1:20,i:1:20,score:15:60,nick:2:80");
+    RoomPlayer self = Player(1, "me", 5);
+    std::vector<RoomPlayer> players{Player(2, "b", 12), Player(3, "c", 9), Player(4, "d", 50, 16), Player(5, "e", 1, 2),
+                                    Player(6, "f", 100), self, Player(7, "g", 0)};
+    Relation(6, 2);
+    Relation(7, 1);
+    for (const RoomPlayer& p : players)
+        list->AddOrUpdatePlayer(&p);
+    EXPECT_EQ(list->GetItemCount(), 7);
+    RoomPlayer changed = Player(3, "c2", 9);
+    list->AddOrUpdatePlayer(&changed);  // same key: replaced
+    EXPECT_EQ(list->GetItemCount(), 7);
+    ASSERT_NE(list->FindPlayerByName("c2"), nullptr);
+    EXPECT_EQ(list->FindPlayerByName("C2"), nullptr);
+
+    // Column 2 (kind 15): self, relation 1, senior administrator, member, then by score as
+    // numbers (9 before 12), relation 2 last.
+    LRESULT ignored = 0;
+    NMLISTVIEW click{{list->m_hWnd, 0x1234, LVN_COLUMNCLICK}, -1, 2, 0, 0, 0, {}, 0};
+    list->OnChildNotify(WM_NOTIFY, 0x1234, reinterpret_cast<LPARAM>(&click), &ignored);
+    EXPECT_EQ(Order(), (std::vector<int>{1, 7, 4, 5, 3, 2, 6}));
+    EXPECT_FALSE(list->IsAscending());
+    list->OnChildNotify(WM_NOTIFY, 0x1234, reinterpret_cast<LPARAM>(&click), &ignored);
+    EXPECT_EQ(Order(), (std::vector<int>{1, 7, 4, 5, 2, 3, 6}));  // descending only within the rest
+
+    // A text 0 makes its pairs compare as bytes.
+    list->SetColumns("s:1:20,i:1:20,score:15:60,nick:2:80");
+    RoomPlayer zero = Player(8, "h", 0);
+    list->AddOrUpdatePlayer(&zero);
+    std::map<uint64_t, RoomPlayer> none;
+    Relation(7, 0);
+    list->UpdatePlayerValues(4, 1, &zero.value);
+    EXPECT_EQ(list->UpdatePlayerValues(99, 1, &zero.value), -1);
+    RoomPlayer plain4 = Player(4, "d", 50), plain5 = Player(5, "e", 1);
+    list->AddOrUpdatePlayer(&plain4);
+    list->AddOrUpdatePlayer(&plain5);
+    click.iSubItem = 2;
+    list->OnChildNotify(WM_NOTIFY, 0x1234, reinterpret_cast<LPARAM>(&click), &ignored);  // ascending again
+    // Against "0" every pair compares as bytes; the others as numbers (1, 9, 12, 50).
+    EXPECT_EQ(Order(), (std::vector<int>{1, 7, 8, 5, 3, 2, 4, 6}));
+
+    // The sort column without a definition compares equal (rows keep their order).
+    list->RemovePlayer(8, 1);
+    EXPECT_EQ(list->GetItemCount(), 7);
+    EXPECT_EQ(list->UpdatePlayers(&none), 0);
+    EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+TEST_F(PlayerListTest, RowsAreDrawnInTheirColoursWithIcons)
+{
+    list->SetColumns("s:1:20,i:1:20,nick:2:80");
+    RoomPlayer member = Player(2, "member", 0, 2), lapsed = Player(3, "lapsed", 0, 2), plain = Player(4, "plain");
+    lapsed.base.memberleftdays = -1;
+    member.game.status = 2;
+    for (const RoomPlayer* p : {&member, &lapsed, &plain})
+        list->InsertRow(p);
+    list->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    parent.ShowWindow(SW_SHOW);
+    QImage shot = Snapshot(*list);
+    const QString shots = QCoreApplication::applicationDirPath() + "/../shots/controls";
+    std::filesystem::create_directories(shots.toStdString());
+    shot.save(shots + "/player-list-rows.png");
+    CRect row0, row2;
+    ASSERT_TRUE(list->GetSubItemRect(0, 2, LVIR_BOUNDS, row0));
+    ASSERT_TRUE(list->GetSubItemRect(2, 2, LVIR_BOUNDS, row2));
+    EXPECT_EQ(PixelAt(shot, row0.right - 2, row0.top + 1), COLORREF(0xF9F4F4));
+    EXPECT_EQ(PixelAt(shot, row2.right - 2, row2.top + 1), COLORREF(0x93E9FF));
+    // Text colours: the member's is blue, the lapsed member's the ordinary one.
+    auto hasColour = [&](const CRect& cell, COLORREF colour) {
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x)
+                if (PixelAt(shot, x, y) == colour)
+                    return true;
+        return false;
+    };
+    CRect lapsedCell;
+    list->GetSubItemRect(1, 2, LVIR_BOUNDS, lapsedCell);
+    EXPECT_TRUE(hasColour(row0, 0x1754FA));
+    EXPECT_FALSE(hasColour(lapsedCell, 0x1754FA));
+    EXPECT_TRUE(hasColour(lapsedCell, 0x4D4545));
+    // Icons: the member's identity cell shows image 6, the lapsed one none.
+    CRect identity0, identity1;
+    list->GetSubItemRect(0, 1, LVIR_BOUNDS, identity0);
+    list->GetSubItemRect(1, 1, LVIR_BOUNDS, identity1);
+    EXPECT_NE(PixelAt(shot, identity0.left + 1 + 8, identity0.top + 3 + 8), COLORREF(0xF9F4F4));
+    EXPECT_EQ(PixelAt(shot, identity1.left + 1 + 8, identity1.top + 3 + 8), COLORREF(0xF9F4F4));
+}
+
+TEST_F(PlayerListTest, ARightClickReachesTheSinkOnceWithTheRowOrNone)
+{
+    list->SetColumns("s:1:20,i:1:20,nick:2:80");
+    RoomPlayer other = Player(2, "other");
+    list->InsertRow(&other);
+    CRect row;
+    list->GetSubItemRect(0, 2, LVIR_BOUNDS, row);
+    QWidget* widget = list->GetWidget();
+    SendMouse(widget, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPoint(row.left + 5, row.top + 2));
+    SendMouse(widget, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPoint(row.left + 5, row.top + 2));
+    SendMouse(widget, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPoint(10, 250));
+    SendMouse(widget, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPoint(10, 250));
+    std::vector<std::array<int, 4>> want{{2, row.left + 5, row.top + 2, 2}, {-1, 10, 250, 2}};
+    EXPECT_EQ(sink.calls, want);
+}
+
+TEST_F(PlayerListTest, AThousandPlayersFromAWorkerThreadAreHandedToTheUiThread)
+{
+    list->SetColumns("s:1:20,i:1:20,score:15:60,nick:2:80");
+    std::map<uint64_t, RoomPlayer> players;
+    for (int i = 2; i < 1002; ++i) {
+        RoomPlayer p = Player(i, "p", (i * 7919) % 1000);
+        players[(uint64_t(1) << 32) | uint32_t(i)] = p;
+    }
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        list->UpdatePlayers(&players);
+        RoomPlayer self = Player(1, "me", 3);
+        list->AddOrUpdatePlayer(&self);
+        list->SortDefault();
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(list->GetItemCount(), 1001);
+    EXPECT_EQ(list->GetSortColumn(), 1);
+    EXPECT_EQ(Order().front(), 1);
+}
+}  // namespace
