@@ -1,0 +1,209 @@
+// The read-only chat history of the rooms: kind icons, coloured runs, link notation.
+#include "ChatRichEdit.h"
+
+#include "platform/win/Bitmap.h"
+#include "platform/win/DC.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr COLORREF kLinkData = 0x7D7D7D;
+}  // namespace
+
+CChatRichEdit::CChatRichEdit()
+{
+    m_defaultFormat.cbSize = sizeof(CHARFORMAT2);
+    m_defaultFormat.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_LINK | CFM_COLOR |
+                             CFM_SIZE | CFM_FACE;
+    m_defaultFormat.yHeight = 180;
+    m_defaultFormat.crTextColor = 0x000000;
+    std::strcpy(m_defaultFormat.szFaceName, "宋体");
+    m_paraFormat.cbSize = sizeof(PARAFORMAT2);
+    m_paraFormat.dwMask = PFM_STARTINDENT | PFM_LINESPACING;
+    m_paraFormat.dxStartIndent = 10;
+    m_paraFormat.bLineSpacingRule = 3;
+    m_paraFormat.dyLineSpacing = 280;
+}
+
+CChatRichEdit::~CChatRichEdit()
+{
+    DestroyWindow();
+}
+
+BOOL CChatRichEdit::Create(CWnd* parent, UINT id, RECT rect, DWORD style)
+{
+    if (!CRichEditCtrl::Create(style, rect, parent, id))
+        return FALSE;
+    SendMessage(EM_AUTOURLDETECT, TRUE, 0);
+    SendMessage(EM_SETLANGOPTIONS, 0, 0);
+    SetEventMask(GetEventMask() | ENM_LINK);
+    SetParaFormat(m_paraFormat);
+    SetDefaultCharFormat(m_defaultFormat);
+    SetReadOnly(TRUE);
+    SetBackgroundColor(FALSE, m_background);
+    return TRUE;
+}
+
+int CChatRichEdit::KindIcon(int kind)
+{
+    switch (kind) {
+    case 0x1: return 0;
+    case 0x2: return 16;
+    case 0x8: return 10;
+    case 0x10: return 9;
+    case 0x40: return 2;
+    case 0x4000: return 1;
+    case 0x8000: return 4;
+    case 0x10000: return 5;
+    case 0x20000: return 6;
+    case 0x40000: return 7;
+    case 0x80000: return 8;
+    case 0x100000: return 11;
+    case 0x200000: return 12;
+    case 0x400000: return 13;
+    case 0x800000: return 14;
+    case 0x1000000: return 15;
+    case 0x2000000: return 3;
+    default: return -1;
+    }
+}
+
+void CChatRichEdit::AppendText(int kind, const std::string& text, HFONT font, COLORREF colour)
+{
+    InsertIcon(kind);
+    AppendFormatted(text, colour, font);
+}
+
+void CChatRichEdit::AppendMessage(int kind, const std::string& sender, const std::string& text, HFONT font,
+                                  COLORREF senderColour, COLORREF textColour)
+{
+    InsertIcon(kind);
+    InsertText(sender, senderColour, font);
+    AppendFormatted(text, textColour, font);
+}
+
+void CChatRichEdit::InsertIcon(int kind)
+{
+    const int index = KindIcon(kind);
+    if (index < 0)
+        return;
+    SetSel(-1, -1);
+    if (!m_pImageList || index >= m_pImageList->GetImageCount())
+        return;
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(*m_pImageList, &cx, &cy);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, cx, cy);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, cx, cy, m_background);
+    m_pImageList->Draw(&dc, index, POINT{0, 0}, ILD_NORMAL);
+    const QImage picture = *dc.GetImage();
+    dc.SelectObject(old);
+    InsertImage(picture);
+    SendMessage(EM_SCROLLCARET);
+}
+
+void CChatRichEdit::InsertText(const std::string& text, COLORREF colour, HFONT font)
+{
+    CHARFORMAT2 format{};
+    format.cbSize = sizeof(CHARFORMAT2);
+    if (font) {
+        LOGFONT logFont{};
+        CFont::FromHandle(font)->GetLogFont(&logFont);
+        format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_CHARSET | CFM_FACE | CFM_COLOR |
+                        CFM_SIZE;
+        format.dwEffects = CFE_PROTECTED;
+        if (logFont.lfWeight >= FW_BOLD)
+            format.dwEffects |= CFE_BOLD;
+        if (logFont.lfItalic)
+            format.dwEffects |= CFE_ITALIC;
+        if (logFont.lfUnderline)
+            format.dwEffects |= CFE_UNDERLINE;
+        if (logFont.lfStrikeOut)
+            format.dwEffects |= CFE_STRIKEOUT;
+        // The font's height is taken as twips; its size (a negative height is a character
+        // height), and 9 points when it has none.
+        format.yHeight = logFont.lfHeight == 0 ? 180 : std::abs(logFont.lfHeight);
+        format.crTextColor = colour;
+        format.bCharSet = logFont.lfCharSet;
+        format.bPitchAndFamily = logFont.lfPitchAndFamily;
+        std::memcpy(format.szFaceName, logFont.lfFaceName, sizeof(format.szFaceName));
+    } else {
+        format = m_defaultFormat;
+    }
+    SetSel(-1, -1);
+    LONG start = 0, end = 0;
+    GetSel(start, end);
+    ReplaceSel(text.c_str(), FALSE);
+    GetSel(end, end);
+    SetSel(start, end);
+    SetSelectionCharFormat(format);
+    SetSel(0, 0);
+    PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
+}
+
+void CChatRichEdit::AppendLink(const std::string& shown, const std::string& linkText, int data, HFONT)
+{
+    SetSel(-1, -1);
+    LONG start = 0, end = 0;
+    GetSel(start, end);
+    ReplaceSel(shown.c_str(), FALSE);
+    GetSel(end, end);
+    SetSel(start, end);
+    CHARFORMAT2 link = m_defaultFormat;
+    link.dwMask = CFM_LINK;
+    link.dwEffects = CFE_LINK;
+    SetSelectionCharFormat(link);
+    m_links.push_back(ChatLink{start, end, data, linkText});
+    PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
+}
+
+void CChatRichEdit::AppendFormatted(const std::string& text, COLORREF colour, HFONT font)
+{
+    std::string rest = text + "\r";
+    for (;;) {
+        const size_t open = rest.find("<$");
+        if (open == std::string::npos)
+            break;
+        const size_t close = rest.find("$>", open + 2);
+        if (close == std::string::npos)
+            break;
+        InsertText(rest.substr(0, open), colour, font);
+        const std::string inner = rest.substr(open + 2, close - open - 2);
+        std::string shown, linkText;
+        const size_t at = inner.find('@');
+        if (at != std::string::npos) {
+            shown = inner.substr(0, at);
+            const size_t second = inner.find('@', at + 1);
+            if (second != std::string::npos)
+                linkText = inner.substr(at + 1, second - at - 1);
+        }
+        AppendLink(shown, linkText, static_cast<int>(kLinkData), font);
+        rest = rest.substr(close + 2);
+    }
+    InsertText(rest, colour, font);
+}
+
+void CChatRichEdit::OnLink(const ENLINK* link)
+{
+    if (link->msg != WM_LBUTTONUP)
+        return;
+    const std::vector<ChatLink> links = m_links;
+    for (const ChatLink& entry : links)
+        if (entry.cpMin == link->chrg.cpMin && entry.cpMax == link->chrg.cpMax && m_sink)
+            m_sink->OnLinkClick(entry.cpMin, entry.cpMax, entry.data, entry.text);
+}
+
+BOOL CChatRichEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == EN_LINK) {
+        OnLink(reinterpret_cast<const ENLINK*>(lParam));
+        if (result)
+            *result = 0;
+        return TRUE;
+    }
+    return CRichEditCtrl::OnChildNotify(message, wParam, lParam, result);
+}

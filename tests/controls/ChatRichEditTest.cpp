@@ -1,0 +1,157 @@
+// The rich edit and the room's chat view: positions of text, pictures and links, formats, the
+// link notation, plain text, and a click on a link reaching the sink.
+#include "tests/controls/SkinFixture.h"
+
+#include "controls/ChatRichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace {
+class CLinkRecorder : public IChatLinkSink {
+public:
+    void OnLinkClick(int cpMin, int cpMax, int data, std::string text) override
+    {
+        clicks.push_back({cpMin, cpMax, data, text});
+    }
+    struct Click {
+        int cpMin, cpMax, data;
+        std::string text;
+        bool operator==(const Click&) const = default;
+    };
+    std::vector<Click> clicks;
+};
+
+class ChatRichEditTest : public SkinTest {
+protected:
+    void SetUp() override
+    {
+        SkinTest::SetUp();
+        ASSERT_TRUE(parent.CreateTop(RECT{0, 0, 420, 300}));
+        ASSERT_TRUE(view.Create(&parent, 1234, RECT{0, 0, 400, 280},
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
+                                    ES_READONLY | ES_WANTRETURN));
+        ASSERT_TRUE(icons.Create(42, 16, ILC_COLOR24 | ILC_MASK, 17, 1));
+        HBITMAP strip = LoadBitmapFile(Resource("msg.bmp").c_str(), 0);
+        ASSERT_NE(strip, nullptr);
+        ImageList_AddMasked(icons, strip, 0xFF00FF);
+        ::DeleteObject(strip);
+        view.m_pImageList = &icons;
+        view.SetSink(&sink);
+        LOGFONT logFont{};
+        logFont.lfHeight = -200;  // as a 150-point font describes itself
+        CFont::FillLogFontFace(&logFont, "宋体");
+        font.CreateFontIndirect(&logFont);
+    }
+    std::string All() { return view.GetTextRange(0, -1); }
+    // Clicks at the middle of a character position, as the mouse would.
+    void ClickAt(int position)
+    {
+        QTextEdit* edit = view.GetTextEdit();
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(position);
+        QRect caret = edit->cursorRect(cursor);
+        QPoint at(caret.left() + 3, caret.center().y());
+        SendMouse(edit->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        SendMouse(edit->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    }
+    CRecorderWnd parent;
+    CRoomChatView view;
+    CImageList icons;
+    CFont font;
+    CLinkRecorder sink;
+};
+
+TEST_F(ChatRichEditTest, TheNotationBecomesLinksAtRichEditPositions)
+{
+    struct Case {
+        const char* text;
+        std::string shown;  // the view's text afterwards ("\r" ends each line)
+        std::vector<ChatLink> links;
+    };
+    const std::vector<Case> cases{
+        {"hello", "hello\r", {}},
+        {"a<$张三@1001@$>b", "a张三b\r", {{1, 3, 0x7D7D7D, "1001"}}},
+        {"x<$no at sign$>y", "xy\r", {{1, 1, 0x7D7D7D, ""}}},
+        {"<$one@$>", "one\r", {{0, 3, 0x7D7D7D, ""}}},
+        {"q<$s@t@ignored$>", "qs\r", {{1, 2, 0x7D7D7D, "t"}}},
+        {"$> before <$a@b@$>", "$> before a\r", {{10, 11, 0x7D7D7D, "b"}}},
+        {"<a href=\"x\">y</a> <b>", "<a href=\"x\">y</a> <b>\r", {}},
+    };
+    for (const Case& c : cases) {
+        CChatRichEdit fresh;
+        ASSERT_TRUE(fresh.Create(&parent, 5, RECT{0, 0, 300, 100}, WS_CHILD | ES_MULTILINE | ES_READONLY));
+        fresh.AppendText(0x3, c.text, font, RGB(1, 2, 3));
+        EXPECT_EQ(fresh.GetTextRange(0, -1), c.shown) << c.text;
+        ASSERT_EQ(fresh.GetLinks().size(), c.links.size()) << c.text;
+        for (size_t i = 0; i < c.links.size(); ++i) {
+            EXPECT_EQ(fresh.GetLinks()[i].cpMin, c.links[i].cpMin) << c.text;
+            EXPECT_EQ(fresh.GetLinks()[i].cpMax, c.links[i].cpMax) << c.text;
+            EXPECT_EQ(fresh.GetLinks()[i].data, c.links[i].data) << c.text;
+            EXPECT_EQ(fresh.GetLinks()[i].text, c.links[i].text) << c.text;
+        }
+    }
+}
+
+TEST_F(ChatRichEditTest, IconsAreOneCharacterAndOnlyKindsWithAnImageHaveOne)
+{
+    view.AppendText(0x3, "none", font, 0);  // no icon for a combination
+    EXPECT_EQ(view.GetTextLength(), 5);
+    view.AppendMessage(0x1, "张三：", "hi", font, RGB(0, 0, 255), RGB(255, 0, 0));
+    EXPECT_EQ(view.GetTextLength(), 5 + 1 + 3 + 3);
+    EXPECT_EQ(view.GetTextRange(5, 6), " ");  // the picture
+    EXPECT_EQ(view.GetTextRange(6, 9), "张三：");
+    struct Kind {
+        int kind;
+        int icon;
+    };
+    for (const Kind& k : std::vector<Kind>{{0x1, 0}, {0x2, 16}, {0x8, 10}, {0x40, 2}, {0x2000000, 3}, {0x3, -1},
+                                           {0, -1}, {0x4000, 1}})
+        EXPECT_EQ(CChatRichEdit::KindIcon(k.kind), k.icon) << k.kind;
+
+    // Sender and text keep their own colours; the font's height is taken as twips.
+    view.SetSel(7, 7);
+    CHARFORMAT2 format{};
+    view.GetSelectionCharFormat(format);
+    EXPECT_EQ(format.crTextColor, RGB(0, 0, 255));
+    EXPECT_EQ(format.yHeight, 195);  // 200 twips, 13 pixels
+    view.SetSel(10, 10);
+    view.GetSelectionCharFormat(format);
+    EXPECT_EQ(format.crTextColor, RGB(255, 0, 0));
+}
+
+TEST_F(ChatRichEditTest, AClickOnALinkGivesTheSinkItsRecordAndOtherTextNothing)
+{
+    parent.ShowWindow(SW_SHOW);
+    view.AppendText(0x1, "see <$张三@1001@$> now", font, RGB(0, 0, 0));
+    view.AppendText(0x1, "plain line", font, RGB(0, 0, 0));
+    PumpFor(20);
+    ASSERT_EQ(view.GetLinks().size(), 1u);
+    const ChatLink link = view.GetLinks()[0];
+    EXPECT_EQ(link.cpMin, 5);  // after the picture and "see "
+    EXPECT_EQ(link.cpMax, 7);
+    ClickAt(link.cpMin);
+    ClickAt(2);   // "see"
+    ClickAt(12);  // the second line
+    std::vector<CLinkRecorder::Click> want{{5, 7, 0x7D7D7D, "1001"}};
+    EXPECT_EQ(sink.clicks, want);
+    // What follows a link is not a link.
+    view.SetSel(8, 8);
+    CHARFORMAT2 format{};
+    view.GetSelectionCharFormat(format);
+    EXPECT_EQ(format.dwEffects & CFE_LINK, 0u);
+}
+
+TEST_F(ChatRichEditTest, AppendsScrollToTheEndOnceThePostedScrollArrives)
+{
+    parent.ShowWindow(SW_SHOW);
+    for (int i = 0; i < 60; ++i)
+        view.AppendText(0x1, "line " + std::to_string(i), font, RGB(0, 0, 0));
+    QScrollBar* bar = view.GetTextEdit()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    view.AppendText(0x1, "last", font, RGB(0, 0, 0));
+    EXPECT_TRUE(PumpUntil([&] { return bar->value() == bar->maximum(); }));
+}
+}  // namespace
