@@ -1,5 +1,6 @@
 // Writes the sample game's frame pieces and sounds into its game folder at build time.
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -10,17 +11,69 @@
 
 namespace {
 
-// A piece of the frame: a vertical gradient of the frame's wood colour.
-bool WritePiece(const std::string& path, int width, int height)
+constexpr uint32_t kMagenta = 0x00FF00FF;
+
+uint32_t Rgb(int r, int g, int b)
 {
+    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+}
+
+// A piece of the frame: a vertical gradient of the frame's wood colour. A corner piece (corner
+// 1 top-left, 2 top-right, 3 bottom-left, 4 bottom-right) is rounded off with magenta pixels,
+// which the frame cuts out of the window's shape.
+bool WritePiece(const std::string& path, int width, int height, int corner = 0)
+{
+    const int radius = 8;
     std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int shade = 60 + 40 * y / (height > 1 ? height - 1 : 1);
-            pixels[static_cast<size_t>(y * width + x)] = (static_cast<uint32_t>(shade + 40) << 16) |
-                                                         (static_cast<uint32_t>(shade + 10) << 8) | 30u;
+            uint32_t colour = Rgb(shade + 40, shade + 10, 30);
+            const int cx = (corner == 1 || corner == 3) ? radius : width - 1 - radius;
+            const int cy = (corner == 1 || corner == 2) ? radius : height - 1 - radius;
+            const bool outsideX = (corner == 1 || corner == 3) ? x < cx : x > cx;
+            const bool outsideY = (corner == 1 || corner == 2) ? y < cy : y > cy;
+            if (corner && outsideX && outsideY && (x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius)
+                colour = kMagenta;
+            pixels[static_cast<size_t>(y * width + x)] = colour;
         }
     return WriteBmp24(path, width, height, pixels);
+}
+
+// A plain panel background: a dark field in a light rim.
+bool WritePanel(const std::string& path, int width, int height, uint32_t field)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(width * height), field);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)
+                pixels[static_cast<size_t>(y * width + x)] = Rgb(200, 170, 110);
+    return WriteBmp24(path, width, height, pixels);
+}
+
+// A system button strip: four 18 x 18 frames (normal, hover, pressed, disabled) with a glyph.
+bool WriteButton(const std::string& path, char glyph)
+{
+    const int size = 18;
+    const uint32_t faces[4] = {Rgb(120, 80, 40), Rgb(170, 120, 60), Rgb(90, 60, 30), Rgb(110, 110, 110)};
+    std::vector<uint32_t> pixels(static_cast<size_t>(size * 4 * size));
+    for (int frame = 0; frame < 4; ++frame)
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                bool ink = false;
+                if (glyph == '_')
+                    ink = y >= 12 && y <= 13 && x >= 4 && x <= 13;
+                else if (glyph == 'o')
+                    ink = x >= 4 && x <= 13 && y >= 4 && y <= 13 && (x <= 5 || x >= 12 || y <= 5 || y >= 12);
+                else if (glyph == 'x')
+                    ink = x >= 4 && x <= 13 && y >= 4 && y <= 13 && (std::abs(x - y) <= 1 || std::abs(x + y - 17) <= 1);
+                else if (glyph == 'r')
+                    ink = x >= 4 && x <= 11 && y >= 6 && y <= 13 && (x <= 5 || x >= 10 || y <= 7 || y >= 12);
+                const bool rim = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+                pixels[static_cast<size_t>(y * size * 4 + frame * size + x)] =
+                    ink ? Rgb(250, 235, 200) : rim ? Rgb(60, 40, 20) : faces[frame];
+            }
+    return WriteBmp24(path, size * 4, size, pixels);
 }
 
 // A short mono 16-bit tone that fades out.
@@ -62,11 +115,22 @@ int main(int argc, char** argv)
         const char* name;
         int width;
         int height;
-    } pieces[] = {{"a1", 12, 32}, {"a2", 16, 32}, {"a3", 12, 32}, {"b1", 6, 16}, {"b3", 6, 16},
-                  {"c1", 12, 10}, {"c2", 16, 10}, {"c3", 12, 10}, {"bg_m", 32, 32}};
+        int corner;
+    } pieces[] = {{"a1", 12, 32, 1}, {"a2", 16, 32, 0}, {"a3", 12, 32, 2}, {"b1", 6, 16, 0}, {"b3", 6, 16, 0},
+                  {"c1", 12, 10, 3}, {"c2", 16, 10, 0}, {"c3", 12, 10, 4}, {"bg_m", 32, 32, 0}};
     bool ok = true;
     for (const auto& piece : pieces)
-        ok = WritePiece(folder + "/skin/" + piece.name + ".bmp", piece.width, piece.height) && ok;
+        ok = WritePiece(folder + "/skin/" + piece.name + ".bmp", piece.width, piece.height, piece.corner) && ok;
+    ok = WritePanel(folder + "/skin/advert.bmp", 180, 120, Rgb(40, 30, 25)) && ok;
+    ok = WritePanel(folder + "/skin/players.bmp", 180, 160, Rgb(30, 40, 35)) && ok;
+    ok = WritePanel(folder + "/skin/chat.bmp", 180, 400, Rgb(25, 30, 40)) && ok;
+    ok = WritePanel(folder + "/skin/box.bmp", 400, 130, Rgb(235, 220, 190)) && ok;
+    const struct {
+        const char* name;
+        char glyph;
+    } buttons[] = {{"min", '_'}, {"max", 'o'}, {"close", 'x'}, {"restore", 'r'}};
+    for (const auto& button : buttons)
+        ok = WriteButton(folder + "/skin/" + button.name + ".bmp", button.glyph) && ok;
     ok = WriteTone(folder + "/sound/move.wav", 660, 120) && ok;
     ok = WriteTone(folder + "/sound/end.wav", 440, 400) && ok;
     return ok ? 0 : 1;

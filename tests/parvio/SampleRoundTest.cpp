@@ -43,10 +43,11 @@ private:
 };
 
 // The centre of a cell in the table window: the board fills the game area at (6, 32) of the
-// 640 x 560 window (the sample frame's edges) and lays itself out as the module does.
+// 640 x 560 window (the sample frame's edges), left of the 180-pixel panel column, and lays itself out
+// as the module does.
 std::pair<int, int> CellInWindow(int cell)
 {
-    const int width = 640 - 6 - 6, height = 560 - 32 - 10, status = 40;
+    const int width = 640 - 6 - 6 - 180, height = 560 - 32 - 10, status = 40;
     const int side = std::max(30, std::min(width, height - status) - 40);
     const int size = side / 3;
     const int left = (width - size * 3) / 2, top = status + (height - status - size * 3) / 2;
