@@ -131,14 +131,15 @@ TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
     dialog.ShowWindow(SW_SHOW);
     struct Probe {
         const char* piece;
-        int x, y;  // in a 500 x 400 window; the piece's pixel (5, 5) or (1, 5)
+        int x, y;    // in a 500 x 400 window
+        int px, py;  // the piece's pixel that shows there (edges tile: one colour along the way)
     };
-    const Probe probes[] = {{"a1.bmp", 5, 20}, {"a2.bmp", 400, 3}, {"a3.bmp", 494, 20},
-                            {"b1.bmp", 1, 200}, {"b3.bmp", 498, 200}, {"c1.bmp", 5, 395},
-                            {"c2.bmp", 250, 395}, {"c3.bmp", 494, 395}};
+    const Probe probes[] = {{"a1.bmp", 5, 20, 5, 20},   {"a2.bmp", 400, 3, 1, 3},  {"a3.bmp", 494, 20, 6, 20},
+                            {"b1.bmp", 1, 200, 1, 5},   {"b3.bmp", 498, 200, 1, 5}, {"c1.bmp", 5, 395, 5, 3},
+                            {"c2.bmp", 250, 395, 1, 3}, {"c3.bmp", 494, 395, 6, 3}};
     QImage shot = Snapshot(dialog);
     for (const Probe& p : probes)
-        EXPECT_EQ(PixelAt(shot, p.x, p.y), SkinPixel(p.piece, 1, 5)) << p.piece;
+        EXPECT_EQ(PixelAt(shot, p.x, p.y), SkinPixel(p.piece, p.px, p.py)) << p.piece;
     // The content area shows no frame piece.
     EXPECT_NE(PixelAt(shot, 250, 200), SkinPixel("b1.bmp", 1, 5));
 
@@ -146,8 +147,8 @@ TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
     dialog.MoveWindow(0, 0, 600, 400);
     shot = Snapshot(dialog);
     EXPECT_EQ(PixelAt(shot, 598, 200), SkinPixel("b3.bmp", 1, 5));
-    EXPECT_EQ(PixelAt(shot, 594, 395), SkinPixel("c3.bmp", 1, 5));
-    EXPECT_EQ(PixelAt(shot, 550, 3), SkinPixel("a2.bmp", 1, 5));
+    EXPECT_EQ(PixelAt(shot, 594, 395), SkinPixel("c3.bmp", 6, 3));
+    EXPECT_EQ(PixelAt(shot, 550, 3), SkinPixel("a2.bmp", 1, 3));
 
     // A cache dropped (by a new title) and drawn again at another size is still measured
     // against the size it was drawn for.
@@ -157,7 +158,7 @@ TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
     dialog.MoveWindow(0, 0, 600, 400);
     shot = Snapshot(dialog);
     EXPECT_EQ(PixelAt(shot, 598, 200), SkinPixel("b3.bmp", 1, 5));
-    EXPECT_EQ(PixelAt(shot, 594, 395), SkinPixel("c3.bmp", 1, 5));
+    EXPECT_EQ(PixelAt(shot, 594, 395), SkinPixel("c3.bmp", 6, 3));
 }
 
 TEST_F(SkinTest, CaptionBandDragsTheWindow)
