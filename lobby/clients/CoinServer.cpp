@@ -142,9 +142,10 @@ void CCoinServer::OnBagList(CBinaryStream& stream)
 {
     BagList list;
     Deserialize28207List(stream, list);
-    g_mybag.Clear();
+    std::map<uint64_t, BagProp> bag;
     for (int32_t i = 0; i < list.count; ++i)
-        g_mybag.Put(MakePropKey(list.items[i].propid, list.items[i].areaid), list.items[i]);
+        bag[MakePropKey(list.items[i].propid, list.items[i].areaid)] = list.items[i];
+    g_mybag.Assign(std::move(bag));  // the mall never sees the bag half filled
     SendToMain(clientmsg::kBagList, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&g_mybag));
 }
 

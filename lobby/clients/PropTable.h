@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <mutex>
 
 #include "lobby/protocol/CoinLinkRecords.h"
@@ -39,6 +40,12 @@ public:
             return false;
         *value = entry->second;
         return true;
+    }
+    // Replaces every entry at once: a reader sees the old items or the new ones, never a part.
+    void Assign(std::map<uint64_t, Value> items)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_items = std::move(items);
     }
     void Clear()
     {

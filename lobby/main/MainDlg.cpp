@@ -276,6 +276,8 @@ bool CMainDlg::CPosterPart::Post(uint32_t message, uintptr_t wParam, intptr_t lP
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT result = 0; !m_closing && OnScriptMessage(message, wParam, lParam, &result))
+        return result;
     switch (message) {
     case kHandOff:
         return m_closing ? 0 : (*reinterpret_cast<const std::function<LRESULT()>*>(lParam))();

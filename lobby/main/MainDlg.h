@@ -30,6 +30,7 @@
 #include "PersonalInfoSink.h"
 #include "RecoverySink.h"
 #include "RegisterSink.h"
+#include "SpeakerSink.h"
 #include "ReliefCoinSink.h"
 #include "TransferSink.h"
 #include "controls/ButtonClickSink.h"
@@ -54,6 +55,9 @@
 
 class CCoinServer;
 class IPublicRoom;
+class CScriptCall;
+struct BagProp;
+struct FindPlayerRecord;
 class CLobbyClient;
 class CMatchClient;
 class CMessageDlg;
@@ -83,6 +87,11 @@ public:
     static constexpr UINT kResultInfo = WM_USER + 4096;    // sent: wParam the CParvio, lParam the ResultInfo
     // The user values of the server events' message boxes (answered in OnMessageResult).
     enum : int { kOutdatedBoxValue = 3027, kInviteBoxValue = 3028, kLeaveBoxValue = 3029, kChargeBoxValue = 3030 };
+    // The script dialogs a room asks for (MainDlgMall.cpp): wParam int32_t[4] {command, kind or a
+    // second value, the room's gameid, its matchid}; for the loudspeaker lParam int32_t[2] {x, y}.
+    static constexpr UINT kShowSpeakerDlg = WM_USER + 135;
+    static constexpr UINT kShowMallDlg = WM_USER + 137;
+    static constexpr UINT kShowPropDlg = WM_USER + 1191;
 
     // Makes the controller of live updates; CreateLiveUpdate by default.
     using LiveUpdateFactory = ILiveUpdate* (*)();
@@ -136,6 +145,7 @@ public:
     ITransferSink* GetTransferSink() { return &m_transferSink; }
     IMallSink* GetMallSink() { return &m_mallSink; }
     ILotterySink* GetLotterySink() { return &m_lotterySink; }
+    ISpeakerSink* GetSpeakerSink() { return &m_speakerSink; }
 
     // What tests and the window side read.
     IIndirPool* GetPool() const { return m_pool; }
@@ -216,6 +226,8 @@ protected:
     virtual void NavigateRoomPage(const std::string& address);
     // The system's shell opens a web address (http and https only).
     virtual void OpenWebAddress(const std::string& address);
+    // The game list's entry of the parent node of the matchid's node, or null.
+    virtual MatchItem* FindParentItemDataByMatchId(int32_t matchid);
 
     // The window side the server events use (MainDlgPending.cpp until it exists).
     // The room window of the matchid, or null; every room window of the room page.
@@ -272,7 +284,8 @@ private:
     void LoadPictures();
     // The login object gets the login interfaces and the controller (before the packages load).
     void HandToLoginObject();
-    // The mall, bank and lottery objects get their interfaces (after the packages have loaded).
+    // The mall, bank, loudspeaker and lottery objects get their interfaces (after the packages have
+    // loaded).
     void HandToScriptObjects();
     // A script asked the lobby to close (the login object's close request).
     bool IsCloseRequested() const;
@@ -331,6 +344,23 @@ private:
     void OnPlayerValue(CCoinServer* client, int32_t areaid, int32_t numberid, PlayerValue value);
     // WM_USER+133: the coin link's result records.
     LRESULT OnMallResultInfo(WPARAM wParam, LPARAM lParam);
+    // The handlers that call the package scripts (MainDlgMall.cpp): true when the message is one
+    // of theirs, with its result.
+    bool OnScriptMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    LRESULT OnFindPlayer(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAddPropInfo(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMallBag(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowSpeakerDlg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnUpdatePropStock(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowMallDlg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSingleItemInfo(WPARAM wParam, LPARAM lParam);
+    LRESULT OnUpdateSingleBagProp(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowPropDlg(WPARAM wParam, LPARAM lParam);
+    void CallUpdateMyItemInfo(CScriptCall& call, const std::vector<BagProp>& items);
+    // The coin results other than the coin link's relay result: 1 when dealt with.
+    LRESULT OnMallResult(const ResultInfo& result);
+    void ShowMallMessage(const ResultInfo& result);
+    bool FindPlayerPosition(const FindPlayerRecord& record, std::string* position);
 
     void OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3,
         int32_t ext4, int32_t ext5, const std::string& extstr);
@@ -631,6 +661,14 @@ private:
     private:
         CMainDlg& m_dlg;
     };
+    class CSpeakerSinkPart : public ISpeakerSink {
+    public:
+        explicit CSpeakerSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        void OnSpeaker(ChatRecord* record, int32_t value) override { m_dlg.OnSpeaker(record, value); }
+
+    private:
+        CMainDlg& m_dlg;
+    };
     class CLotterySinkPart : public ILotterySink {
     public:
         explicit CLotterySinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
@@ -675,6 +713,7 @@ private:
     CCoinSinkPart m_coinSink{*this};
     CMessageSinkPart m_messageSink{*this};
     CLotterySinkPart m_lotterySink{*this};
+    CSpeakerSinkPart m_speakerSink{*this};
     CPosterPart m_poster{*this};
 
     // The members of the server links.

@@ -75,5 +75,5 @@ LRESULT CMainDlg::OnMallResultInfo(WPARAM wParam, LPARAM lParam)
         Log(LOG_INFO, "CMainDlg::OnMallResultInfo() Send MSGGETSHOP");
         return 1;
     }
-    return 0;
+    return OnMallResult(*result);
 }

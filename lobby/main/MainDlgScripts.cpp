@@ -6,6 +6,7 @@
 #include "lobby/script/objects/LoginApp.h"
 #include "lobby/script/objects/LotteryObject.h"
 #include "lobby/script/objects/MallObject.h"
+#include "lobby/script/objects/SpeakerObject.h"
 
 void CMainDlg::HandToLoginObject()
 {
@@ -22,6 +23,7 @@ void CMainDlg::HandToScriptObjects()
 {
     CMallApp::GetInstance()->SetSink(&m_mallSink);
     CBankApp::GetInstance()->SetSink(&m_bankSink);
+    CSpeakerApp::GetInstance()->SetSink(&m_speakerSink);
     CLotteryApp::GetInstance()->SetSink(&m_lotterySink);
 }
 
@@ -40,5 +42,11 @@ void CMainDlg::DetachScriptObjects()
     login->SetRecoveryBridges(static_cast<ILobbyRequestSink*>(nullptr));
     CMallApp::GetInstance()->SetSink(nullptr);
     CBankApp::GetInstance()->SetSink(nullptr);
+    CSpeakerApp::GetInstance()->SetSink(nullptr);
     CLotteryApp::GetInstance()->SetSink(nullptr);
+}
+
+MatchItem* CMainDlg::FindParentItemDataByMatchId(int32_t)
+{
+    return nullptr;
 }

@@ -5,6 +5,8 @@
 // login object makes them through the factory the program hands it, without parent window, runs
 // them modally and destroys them. UI thread only.
 
+#include "platform/win/WinDefs.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +18,8 @@ class IRegisterSink;
 class IAccountDialog {
 public:
     virtual ~IAccountDialog() = default;
+    // The dialog's window while it runs (the main window hands it the lobby's replies), or null.
+    virtual HWND GetWindow() const = 0;
     // Runs the dialog modally; IDOK when its two result texts are ready.
     virtual intptr_t DoModal() = 0;
     // The result texts (GBK) after IDOK: index 0 the first, 1 the second.

@@ -226,6 +226,7 @@ public:
         seenOpen = CLoginApp::GetInstance()->GetRecoveryDialog() == this;
         return m_result;
     }
+    HWND GetWindow() const override { return nullptr; }
     std::string GetResultText(int index) const override { return index == 0 ? m_first : m_second; }
     bool SendResultMessage(int32_t, int32_t) override { return false; }
     void OnQuestionInfo(const void*) override {}
@@ -245,6 +246,7 @@ public:
         seenOpen = CLoginApp::GetInstance()->GetRegisterDialog() == this;
         return m_result;
     }
+    HWND GetWindow() const override { return nullptr; }
     std::string GetResultText(int index) const override { return index == 0 ? "新号" : "pw"; }
     bool SendResultMessage(int32_t, int32_t) override { return false; }
     std::string GetAccountName() const override { return ""; }
