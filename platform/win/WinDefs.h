@@ -256,6 +256,13 @@ inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
 constexpr UINT RDW_INVALIDATE = 0x0001, RDW_ERASE = 0x0004, RDW_ALLCHILDREN = 0x0080,
                RDW_UPDATENOW = 0x0100, RDW_FRAME = 0x0400;
 
+// Sent by ModifyStyle (wParam GWL_STYLE) and ModifyStyleEx (GWL_EXSTYLE) after a change.
+constexpr UINT WM_STYLECHANGED = 0x007D;
+struct STYLESTRUCT {
+    DWORD styleOld;
+    DWORD styleNew;
+};
+
 // Window longs.
 constexpr int GWL_ID = -12, GWL_STYLE = -16, GWL_EXSTYLE = -20, GWL_USERDATA = -21;
 

@@ -342,7 +342,11 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT)
         ShowWindow((add & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
     if ((remove | add) & WS_DISABLED)
         EnableWindow((add & WS_DISABLED) ? FALSE : TRUE);
-    return old != GetStyle() ? TRUE : FALSE;
+    if (old == GetStyle())
+        return FALSE;
+    STYLESTRUCT change{old, GetStyle()};
+    SendMessage(WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&change));
+    return TRUE;
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT)
