@@ -1,0 +1,151 @@
+// Tree-list in-place editing: the editor over a cell and the per-column editors.
+#include "TreeListFixture.h"
+
+#include "lobby/rooms/treelist/TreeListEditor.h"
+#include "platform/win/Edit.h"
+#include "tests/support/TestCanvas.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+// TLM_SETCOLUMNEDITMODE's packed word.
+WPARAM EditMode(int column, int kind, int flags, char separator = 0, int count = 0)
+{
+    return static_cast<WPARAM>(flags & 0x7F) | (static_cast<WPARAM>(kind & 7) << 7) |
+           (static_cast<WPARAM>(column & 0x3F) << 10) | (static_cast<WPARAM>(static_cast<unsigned char>(separator)) << 16) |
+           (static_cast<WPARAM>(count & 0xFF) << 24);
+}
+}  // namespace
+
+class TreeListEditTest : public TreeListTest {
+protected:
+    void MakeCells(DWORD style = TVS_EDITLABELS)
+    {
+        Make(style, 400, 200);
+        SetExStyle(TLS_EX_CELLSELECT);
+        tree.InsertColumn(0, nullptr, -1, 150);
+        tree.InsertColumn(1, nullptr, -1, 150);
+        item = Insert(TVI_ROOT, "item");
+        Insert(TVI_ROOT, "next");
+        Canvas canvas(400, 200, RGB(255, 255, 255));
+        tree.SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(&canvas.dc));
+        tree.SendMessage(TLM_SELECTCELL, 1, item);
+    }
+    void Key(int qtKey, const QString& text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+        QApplication::sendEvent(tree.GetWidget(), &press);
+    }
+    CEdit* Editor() const
+    {
+        return dynamic_cast<CEdit*>(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(tree.SendMessage(TVM_GETEDITCONTROL))));
+    }
+    UINT CellState(int column) const { return tree.GetItemState(item, 0xFFFFFFFF, column); }
+
+    HTREEITEM item = 0;
+};
+
+TEST_F(TreeListEditTest, ReturnStepsAChoiceColumnToTheNextChoiceWrappingToTheFirst)
+{
+    MakeCells();
+    const char choices[] = "one;two;three";
+    ASSERT_EQ(tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 4, 0x01, ';', 3), reinterpret_cast<LPARAM>(choices)), 1);
+    tree.SetItem(item, 1, TVIF_TEXT, "three", 0, 0, 0, 0, 0);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text(item, 1), "one");
+    ASSERT_TRUE(parent.Last(TLN_VALUECHANGED));
+    EXPECT_EQ(parent.Last(TLN_VALUECHANGED)->text, "one");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text(item, 1), "two");
+}
+
+TEST_F(TreeListEditTest, ReturnTogglesACheckColumnAndTellsTheParent)
+{
+    MakeCells();
+    ASSERT_EQ(tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 6, 0x01), 0), 1);
+    EXPECT_NE(tree.SendMessage(TVM_GETIMAGELIST, TLSIL_CHECKS), 0);
+    tree.SetItemState(item, 1, 0x1000, TVIS_STATEIMAGEMASK);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(CellState(1) & TVIS_STATEIMAGEMASK, 0x2000u);
+    ASSERT_TRUE(parent.Last(TLN_CHECKCHANGED));
+    EXPECT_EQ(parent.Last(TLN_CHECKCHANGED)->newItem, item);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(CellState(1) & TVIS_STATEIMAGEMASK, 0x1000u);
+    // A check kind is refused for the tree column.
+    EXPECT_EQ(tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(0, 6, 0x01), 0), 0);
+}
+
+TEST_F(TreeListEditTest, TypingALetterOpensTheEditBoxWithTheLetterInPlaceOfTheText)
+{
+    MakeCells();
+    tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 1, 0x01), 0);
+    tree.SetItem(item, 1, TVIF_TEXT, "old text", 0, 0, 0, 0, 0);
+    Key(Qt::Key_A, "a");
+    CEdit* editor = Editor();
+    ASSERT_TRUE(editor);
+    std::string text;
+    editor->GetWindowText(text);
+    EXPECT_EQ(text, "a");
+    ASSERT_TRUE(parent.Last(TVN_BEGINLABELEDITA));
+    EXPECT_EQ(parent.Last(TVN_BEGINLABELEDITA)->text, "old text");
+    // Return accepts the new text.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor->GetInputWidget(), &enter);
+    EXPECT_EQ(Text(item, 1), "a");
+    ASSERT_TRUE(parent.Last(TVN_ENDLABELEDITA));
+    EXPECT_EQ(parent.Last(TVN_ENDLABELEDITA)->text, "a");
+}
+
+TEST_F(TreeListEditTest, EscapeKeepsTheOldTextAndEndsWithNoText)
+{
+    MakeCells();
+    HWND editorHwnd = reinterpret_cast<HWND>(tree.SendMessage(TVM_EDITLABELA, 1, item));
+    ASSERT_TRUE(editorHwnd);
+    CEdit* editor = Editor();
+    ASSERT_TRUE(editor);
+    editor->SetWindowText("changed");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor->GetInputWidget(), &escape);
+    ASSERT_TRUE(parent.Last(TVN_ENDLABELEDITA));
+    EXPECT_TRUE(parent.Last(TVN_ENDLABELEDITA)->textNull);
+    EXPECT_EQ(Text(item, 1), "");
+    EXPECT_FALSE(editor->IsWindowVisible());
+}
+
+TEST_F(TreeListEditTest, EditingNeedsTheEditLabelsStyle)
+{
+    MakeCells(0);
+    EXPECT_EQ(tree.SendMessage(TVM_EDITLABELA, 1, item), 0);
+    tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 1, 0x01), 0);
+    Key(Qt::Key_A, "a");
+    EXPECT_EQ(tree.SendMessage(TVM_GETEDITCONTROL), 0);
+}
+
+TEST_F(TreeListEditTest, LosingTheFocusAcceptsTheEdit)
+{
+    MakeCells();
+    parent.ShowWindow(SW_SHOW);
+    CRecorderWnd other;
+    ASSERT_TRUE(other.CreateChild(&parent, 200, RECT{0, 300, 50, 320}));
+    ASSERT_TRUE(tree.SendMessage(TVM_EDITLABELA, 0, item));
+    CEdit* editor = Editor();
+    ASSERT_TRUE(editor);
+    editor->SetWindowText("renamed");
+    other.SetFocus();
+    EXPECT_EQ(Text(item, 0), "renamed");
+    EXPECT_EQ(tree.SendMessage(TVM_GETEDITCONTROL), reinterpret_cast<LRESULT>(editor->GetSafeHwnd()));
+    EXPECT_FALSE(editor->IsWindowVisible());
+    ASSERT_TRUE(parent.Last(TVN_ENDLABELEDITA));
+    EXPECT_EQ(parent.Last(TVN_ENDLABELEDITA)->text, "renamed");
+    other.DestroyWindow();
+}
+
+TEST_F(TreeListEditTest, ARefusedBeginCancelsTheEdit)
+{
+    MakeCells();
+    parent.answer = [](const Note& n, NMHDR*) -> LRESULT { return n.code == TVN_BEGINLABELEDITA; };
+    EXPECT_EQ(tree.SendMessage(TVM_EDITLABELA, 1, item), 0);
+    CEdit* editor = Editor();
+    EXPECT_TRUE(!editor || !editor->IsWindowVisible());
+}
