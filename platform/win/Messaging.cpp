@@ -259,8 +259,12 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!CWindowRegistry::Instance().Contains(hwnd))
         return FALSE;
     std::lock_guard<std::mutex> lock(g_lock);
+    // A queue that holds messages already has its wake-up on the way (the UI thread wakes
+    // itself again while any are left), so only the first message needs one.
+    const bool wake = g_posted.empty();
     g_posted.push_back(PostedMessage{hwnd, message, wParam, lParam});
-    WakeUiThread();
+    if (wake)
+        WakeUiThread();
     return TRUE;
 }
 

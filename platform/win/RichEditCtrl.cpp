@@ -13,8 +13,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 // The layer's own message: a picture (QImage*) at the selection.
@@ -55,7 +57,10 @@ protected:
 
 private:
     void OnCreate(const CREATESTRUCT* create);
-    QTextCursor Cursor() const { return m_view->textCursor(); }
+    // The selection the messages work on; the view shows it once the messages in hand are done.
+    QTextCursor Cursor() const { return m_selection; }
+    void SetCursor(const QTextCursor& cursor);
+    void ShowSelection();
     int Length() const;
     void SetSelection(LONG start, LONG end);
     void ReplaceSelection(const char* text);
@@ -67,6 +72,11 @@ private:
     void Scroll(int code);
 
     QTextCharFormat m_default;
+    QTextCursor m_selection;
+    QTextCharFormat m_typing;  // set for an empty selection, at m_typingAt
+    int m_typingAt = -1;
+    QTimer m_showSelection;  // coalesces showing the selection in the view
+    bool m_showing = false;
     DWORD m_eventMask = 0;
     DWORD m_langOptions = 0;
     bool m_autoUrl = false;
@@ -126,7 +136,34 @@ void CRichEditWindow::OnCreate(const CREATESTRUCT* create)
     m_default.setForeground(QColor(0, 0, 0));
     m_view->document()->setDefaultFont(m_default.font());
     m_view->setCurrentCharFormat(m_default);
+    m_selection = QTextCursor(m_view->document());
+    m_showSelection.setSingleShot(true);
+    m_showSelection.setInterval(0);
+    QObject::connect(&m_showSelection, &QTimer::timeout, m_view, [this] { ShowSelection(); });
+    // A selection the user makes with the mouse or keys is the control's selection.
+    QObject::connect(m_view, &QTextEdit::cursorPositionChanged, m_view, [this] {
+        if (!m_showing)
+            m_selection = m_view->textCursor();
+    });
     m_view->show();
+}
+
+void CRichEditWindow::SetCursor(const QTextCursor& cursor)
+{
+    m_selection = cursor;
+    if (!m_showSelection.isActive())
+        m_showSelection.start();
+}
+
+void CRichEditWindow::ShowSelection()
+{
+    // Shown where the view stands: the messages scroll it themselves.
+    QScrollBar* bar = m_view->verticalScrollBar();
+    const int at = bar->value();
+    m_showing = true;
+    m_view->setTextCursor(m_selection);
+    m_showing = false;
+    bar->setValue(at);
 }
 
 void CRichEditWindow::SetSelection(LONG start, LONG end)
@@ -141,7 +178,7 @@ void CRichEditWindow::SetSelection(LONG start, LONG end)
         cursor.setPosition(from);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
     }
-    m_view->setTextCursor(cursor);
+    SetCursor(cursor);
 }
 
 void CRichEditWindow::ReplaceSelection(const char* text)
@@ -155,6 +192,9 @@ void CRichEditWindow::ReplaceSelection(const char* text)
     format.clearProperty(kLinkProperty);
     if (format.isImageFormat())
         format = m_default;
+    if (!cursor.hasSelection() && m_typingAt == cursor.position())
+        format.merge(m_typing);
+    m_typingAt = -1;
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     QString plain = FromGbk(text);
@@ -170,10 +210,24 @@ void CRichEditWindow::ReplaceSelection(const char* text)
         }
     }
     cursor.endEditBlock();
-    m_view->setTextCursor(cursor);
+    SetCursor(cursor);
 }
 
 namespace {
+// The family that draws a face name (faces the system lacks are substituted), remembered.
+QString FamilyOf(const char (&name)[32])
+{
+    static std::map<std::string, QString> families;
+    const std::string face(name, strnlen(name, sizeof(name)));
+    auto found = families.find(face);
+    if (found != families.end())
+        return found->second;
+    LOGFONT logFont{};
+    logFont.lfHeight = -12;
+    CFont::FillLogFontFace(&logFont, face.c_str());
+    return families[face] = CFont::MakeQFont(logFont).family();
+}
+
 void ApplyToFormat(const CHARFORMATA& in, QTextCharFormat* out)
 {
     const DWORD mask = in.dwMask;
@@ -198,14 +252,8 @@ void ApplyToFormat(const CHARFORMATA& in, QTextCharFormat* out)
     }
     if ((mask & CFM_SIZE) && in.yHeight > 0)
         out->setProperty(QTextFormat::FontPixelSize, std::max(1, static_cast<int>(in.yHeight / kTwipsPerPixel)));
-    if ((mask & CFM_FACE) && in.szFaceName[0]) {
-        LOGFONT logFont{};
-        logFont.lfHeight = -12;
-        char face[33] = {};
-        std::memcpy(face, in.szFaceName, 32);
-        CFont::FillLogFontFace(&logFont, face);
-        out->setFontFamilies(QStringList{CFont::MakeQFont(logFont).family()});
-    }
+    if ((mask & CFM_FACE) && in.szFaceName[0])
+        out->setFontFamilies(QStringList{FamilyOf(in.szFaceName)});
     if (in.cbSize >= sizeof(CHARFORMAT2A)) {
         const auto& in2 = static_cast<const CHARFORMAT2A&>(in);
         if (mask & CFM_BACKCOLOR) {
@@ -263,10 +311,15 @@ BOOL CRichEditWindow::SetCharFormat(WPARAM which, const CHARFORMATA* format)
         QTextCursor cursor = Cursor();
         QTextCharFormat change;
         ApplyToFormat(*format, &change);
-        if (cursor.hasSelection())
+        if (cursor.hasSelection()) {
             cursor.mergeCharFormat(change);
-        else
-            m_view->mergeCurrentCharFormat(change);
+        } else {
+            // An empty selection: the format of what is inserted there next.
+            if (m_typingAt != cursor.position())
+                m_typing = QTextCharFormat();
+            m_typing.merge(change);
+            m_typingAt = cursor.position();
+        }
         return TRUE;
     }
     ApplyToFormat(*format, &m_default);
@@ -284,8 +337,10 @@ DWORD CRichEditWindow::GetCharFormat(WPARAM which, CHARFORMATA* format) const
         // The format of the selection's first character (that of the caret when none).
         QTextCursor probe(m_view->document());
         probe.setPosition(std::min(cursor.selectionStart() + (cursor.hasSelection() ? 1 : 0), Length()));
-        ReadFormat(cursor.hasSelection() || cursor.position() > 0 ? probe.charFormat() : m_view->currentCharFormat(),
-                   format);
+        QTextCharFormat shown = cursor.hasSelection() || cursor.position() > 0 ? probe.charFormat() : m_default;
+        if (!cursor.hasSelection() && m_typingAt == cursor.position())
+            shown.merge(m_typing);
+        ReadFormat(shown, format);
     } else {
         ReadFormat(m_default, format);
     }
@@ -489,6 +544,10 @@ LRESULT CRichEditWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPara
     case EM_HIDESELECTION:
         return 0;
     case EM_SCROLLCARET:
+        m_showSelection.stop();
+        m_showing = true;
+        m_view->setTextCursor(m_selection);
+        m_showing = false;
         m_view->ensureCursorVisible();
         return 0;
     case EM_POSFROMCHAR: {
@@ -531,7 +590,7 @@ LRESULT CRichEditWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPara
         format.setHeight(image->height());
         QTextCursor cursor = Cursor();
         cursor.insertImage(format);
-        m_view->setTextCursor(cursor);
+        SetCursor(cursor);
         return TRUE;
     }
     case WM_VSCROLL:
