@@ -51,6 +51,7 @@ std::atomic<bool> g_shutDown{false};
 std::atomic<bool> g_started{false};
 std::thread::id g_uiThread;  // written once before g_started is set
 std::atomic<int> g_wakeFd{-1};
+QSocketNotifier* g_wakeNotifier = nullptr;  // UI thread; kept for the life of the process
 constexpr std::chrono::microseconds kAwakeWait{100};  // how long a sender waits awake for its answer
 
 void WakeUiThread()
@@ -157,8 +158,8 @@ void StartMessaging()
     int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (fd >= 0) {
         // The notifier lives as long as the process; every loop of the UI thread polls it.
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-        QObject::connect(notifier, &QSocketNotifier::activated, [fd] { OnWake(fd); });
+        g_wakeNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+        QObject::connect(g_wakeNotifier, &QSocketNotifier::activated, [fd] { OnWake(fd); });
         g_wakeFd.store(fd);
     }
     g_started.store(true, std::memory_order_release);
