@@ -6,6 +6,7 @@
 #include "foundation/util/image/DrawingHelpers.h"
 #include "platform/win/ClientDC.h"
 #include "platform/win/PaintDC.h"
+#include "platform/win/WindowHost.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -131,6 +132,8 @@ void CAnimProgressCtrl::OnPaint()
         m_offscreenMade = true;
     }
     CDC* off = m_offscreen.get();
+    if (!m_groundTaken)
+        m_groundTaken = TakeParentGround(off);
     if (!m_back->IsNull())
         m_back->AlphaBlend(off, m_backPos.x, m_backPos.y);
     if (!m_cap->IsNull())
@@ -144,11 +147,31 @@ void CAnimProgressCtrl::OnPaint()
     dc.BitBlt(0, 0, client.Width(), client.Height(), off, 0, 0, SRCCOPY);
 }
 
+// The window has a surface of its own here: the pictures' translucent edges would otherwise
+// blend over the new surface's black. What the parent painted under the bar is copied in once.
+bool CAnimProgressCtrl::TakeParentGround(CDC* dc)
+{
+    CWnd* parent = GetParent();
+    auto* host = parent ? dynamic_cast<CWindowHost*>(parent->GetWidget()) : nullptr;
+    QImage* target = dc->GetImage();
+    if (!host || !target || host->m_buffer.isNull())
+        return false;
+    CRect rect;
+    GetWindowRect(&rect);
+    parent->ScreenToClient(&rect);
+    const QImage under = host->m_buffer.copy(rect.left, rect.top, rect.Width(), rect.Height());
+    for (int y = 0; y < under.height() && y < target->height(); ++y)
+        for (int x = 0; x < under.width() && x < target->width(); ++x)
+            target->setPixel(x, y, under.pixel(x, y));
+    return true;
+}
+
 void CAnimProgressCtrl::OnSize(int width, int height)
 {
     CClientDC dc(this);
     m_offscreen->Create(&dc, std::max(width, 1), std::max(height, 1));
     m_offscreenMade = true;
+    m_groundTaken = false;
     Invalidate(TRUE);
 }
 

@@ -1,7 +1,8 @@
 // A skinned progress bar of three pictures (track, cap, bar) that slides to each new position.
 #pragma once
 
-// UI thread only. SetPos starts timer 1000 (the window layer ticks it at its 10 ms minimum),
+// UI thread only. The off-screen picture starts as what the parent shows under the bar, and
+// each paint draws over what the last one left. SetPos starts timer 1000 (the window layer ticks it at its 10 ms minimum),
 // which walks the shown value towards the target one step a tick.
 
 #include "OffscreenDC.h"
@@ -46,6 +47,7 @@ private:
     void OnTimer();
     void OnPaint();
     void OnSize(int width, int height);
+    bool TakeParentGround(CDC* dc);
 
     std::unique_ptr<CImage> m_back = std::make_unique<CImage>();
     std::unique_ptr<CImage> m_cap = std::make_unique<CImage>();
@@ -61,4 +63,5 @@ private:
     CRect m_barRect;
     std::unique_ptr<COffscreenDC> m_offscreen = std::make_unique<COffscreenDC>();
     bool m_offscreenMade = false;
+    bool m_groundTaken = false;  // the parent's pixels under the bar are in the off-screen picture
 };

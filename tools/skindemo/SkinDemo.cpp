@@ -1,9 +1,11 @@
-// The skin demo: a skinned main-frame dialog with a button bar, an edit box and a message box, shot to a PNG.
+// The skin demo: a skinned main-frame dialog with its controls and a message box over it, shot to a PNG.
+#include "controls/AnimProgressCtrl.h"
 #include "controls/ButtonBar.h"
 #include "controls/EditEx.h"
 #include "controls/MessageDlg.h"
 #include "controls/ResourceFolder.h"
 #include "controls/MainFrameDialog.h"
+#include "controls/PageCtrlEx.h"
 
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/image/DrawingHelpers.h"
@@ -27,6 +29,7 @@ public:
     {
         delete m_closeBar;
         delete m_bar;
+        delete m_progress;
     }
 
     BOOL OnInitDialog() override
@@ -37,7 +40,7 @@ public:
             OnCancel();
             return TRUE;
         }
-        SetFrameSize(520, 360);
+        SetFrameSize(600, 420);
         m_closeBar = CreateButtonBarWithButton(this, this, 0, 0, 1000, Load("sys-dcls.bmp"), true,
                                                false, true);
         m_bar = CreateButtonBar(this, this, 20, 20, 10, false, false);
@@ -45,7 +48,26 @@ public:
         m_bar->AddButton(3000, 1, Load("MessageBox/cancel.bmp"), true);
         m_bar->AddButton(4000, 2, Load("MessageBox/charge.bmp"), true);
         m_bar->EnableButton(4000, FALSE);
-        m_edit.Create(WS_VISIBLE, CRect(40, 50, 300, 74), this, 100);
+        m_tabs.Create(this, CRect(3, 38, 597, 66), 101, Load("pagetab.bmp"), 0xFDB355, RGB(0x7F, 0xA9, 0xD8));
+        m_tabs.AddPage("房间列表", this, -1, false, true, 0);
+        m_tabs.AddPage("比赛报名", &m_edit, -1, false, true, 0);
+        m_tabs.AddPage("游戏规则", &m_box, -1, false, true, 0);
+        m_tabs.SetCurSel(0, true);
+        m_tabs.ShowWindow(SW_SHOW);
+        m_progress = new CAnimProgressCtrl;
+        const std::string match = ResourceFolder() + "Match/";
+        m_progress->SetBackImage((match + "progress_bk.png").c_str());
+        m_progress->SetFillImage((match + "progress_barhead.png").c_str());
+        m_progress->SetFillOffset(4, 3);
+        m_progress->SetThumbImage((match + "progress_bar.png").c_str());
+        m_progress->SetThumbOffset(13, 3);
+        m_progress->Create(this);
+        m_progress->MoveTo(24, 362);
+        m_progress->SetStep(1000);
+        m_progress->SetRange(0, 100);
+        m_progress->SetPos(62);
+        m_progress->SendMessage(WM_TIMER, 1000, 0);
+        m_edit.Create(WS_VISIBLE, CRect(40, 84, 300, 108), this, 100);
         m_edit.SetTextColor(RGB(200, 0, 0));
         m_edit.SetWindowText("请输入昵称");
         SetTitle("游戏大厅 - 皮肤演示");
@@ -68,6 +90,8 @@ private:
     IButtonBar* m_closeBar = nullptr;
     IButtonBar* m_bar = nullptr;
     CEditEx m_edit;
+    CPageCtrlEx m_tabs;
+    CAnimProgressCtrl* m_progress = nullptr;
     CMessageDlg m_box;
 };
 
