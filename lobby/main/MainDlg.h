@@ -724,6 +724,8 @@ private:
     CCoinServer* m_coinClient = nullptr;
     bool m_initialised = false;
     int32_t m_pendingRequests = 0;
+    // The lobby link carries requests: connected directly, or its relay server has accepted it.
+    bool m_lobbyReady = false;
     CMessageDlg* m_messageDlg = nullptr;
     int32_t m_pageTickCount = -1;
     std::string m_lastLink;

@@ -45,6 +45,10 @@ bool CMainDlg::SendLoginRequest(const char* text, const LoginRequest* record)
     if (m_lobbyClient) {
         Log(LOG_DEBUG, "发送请求登录消息");
         std::memcpy(m_lobbyClient->GetLoginRecord(), record, sizeof *record);
+        // A link that is up already (the relay accepted it before the player pressed Login) sends
+        // the login now; otherwise it goes when the link is ready.
+        if (m_lobbyReady && m_lobbyClient->IsConnected())
+            SendPendingRequests(m_lobbyClient);
     }
     return false;
 }

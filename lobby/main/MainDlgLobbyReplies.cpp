@@ -196,6 +196,7 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
 // pending one is sent and forgotten. A link that comes back after the login logs in again.
 void CMainDlg::SendPendingRequests(CLobbyClient* client)
 {
+    m_lobbyReady = true;
     const bool loginPending = (m_pendingRequests & kLoginPending) != 0;
     const auto* login = reinterpret_cast<const LoginRequest*>(client->GetLoginRecord());
     if (loginPending) {
@@ -220,6 +221,7 @@ void CMainDlg::OnConnected(CLobbyClient* client, bool connected)
         Log(LOG_DEBUG, "CMainDlg::OnConnected, client = 0");
         return;
     }
+    m_lobbyReady = false;
     // A connect that failed sends nothing: the pending requests wait for the next connect.
     if (!connected)
         return;
@@ -231,6 +233,7 @@ void CMainDlg::OnConnected(CLobbyClient* client, bool connected)
 
 void CMainDlg::OnDisconnected(CLobbyClient*, bool, bool)
 {
+    m_lobbyReady = false;
     Log(LOG_INFO, "CMainDlg::OnDisconnected 与验证服务失去连接");
 }
 
