@@ -1,0 +1,176 @@
+// The Lobby program run from a private copy of the built install, pointed at a development hall.
+#pragma once
+
+#include "tools/devhall/DevHall.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// Not thread-safe; one per test. The folder holds the program folder ("hall/"), the hall's data,
+// the lobby's home and its output ("lobby.txt"); it is removed with the object unless kept.
+class LobbyInstall {
+public:
+    // builtDir: the build's program folder (its libraries stay there).
+    explicit LobbyInstall(std::string builtDir) : m_built(std::move(builtDir) + "/")
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hall-lobby-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_root = pattern + "/";
+    }
+    ~LobbyInstall()
+    {
+        Stop();
+        m_hall.Stop();
+        std::error_code ignored;
+        if (!m_keep && !m_root.empty())
+            std::filesystem::remove_all(m_root, ignored);
+    }
+    LobbyInstall(const LobbyInstall&) = delete;
+    LobbyInstall& operator=(const LobbyInstall&) = delete;
+
+    // Starts the hall on ports the system picks and fills the program folder for it.
+    bool Prepare(std::string* error)
+    {
+        namespace fs = std::filesystem;
+        if (m_root.empty()) {
+            *error = "no temporary folder";
+            return false;
+        }
+        fs::create_directories(Folder());
+        devhall::DevHallOptions options;
+        options.programFolder = Folder();
+        options.dataFolder = m_root + "devhall";
+        if (!m_hall.Start(options, error))
+            return false;
+        std::error_code failed;
+        fs::copy_file(m_built + "Lobby", Folder() + "Lobby", failed);
+        for (const char* file : {"liblexguard.so", "lexguard.txt", "baseconfig.dat", "lobbyversion.ini", "1.gl",
+                                 "gameliststyle.dat"})
+            if (!failed)
+                fs::copy_file(m_built + file, Folder() + file, failed);
+        for (const char* folder : {"XAR", "config", "resource"})
+            if (!failed)
+                fs::copy(m_built + folder, Folder() + folder, fs::copy_options::recursive, failed);
+        if (!failed)
+            fs::create_directory_symlink(m_built + "game", Folder() + "game", failed);
+        if (failed) {
+            *error = "cannot copy the built install: " + failed.message();
+            return false;
+        }
+        std::string table = Read(m_built + "stringtable.dat");
+        Replace(&table, ":17010", ":" + std::to_string(m_hall.LobbyPort()));
+        Replace(&table, ":17011", ":" + std::to_string(m_hall.CoinPort()));
+        Replace(&table, ":17012", ":" + std::to_string(m_hall.MatchPort()));
+        std::ofstream(Folder() + "stringtable.dat", std::ios::binary) << table;
+        return true;
+    }
+
+    // Spawns the program on the display of this process's environment.
+    bool Start()
+    {
+        const std::string program = Folder() + "Lobby";
+        std::vector<std::string> env = {"LD_LIBRARY_PATH=" + m_built, "HOME=" + m_root + "home",
+                                        "XDG_DATA_HOME=" + m_root + "home/data", "QT_QPA_PLATFORM=xcb",
+                                        "HALL_RUNTIME_DIR=" + m_root + "run",
+                                        // Window names in UTF-8 in every property (xdotool reads WM_NAME).
+                                        "LANG=C.UTF-8"};
+        std::filesystem::create_directories(m_root + "run");
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            for (const char* name : {"DISPLAY=", "XAUTHORITY=", "PATH="})
+                if (entry.rfind(name, 0) == 0)
+                    env.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string arg0 = program;
+        char* argv[] = {arg0.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string output = m_root + "lobby.txt";
+        posix_spawn_file_actions_addopen(&actions, 2, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const bool started = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (!started)
+            m_pid = 0;
+        return started;
+    }
+
+    // True once the program has ended, waiting at most ms.
+    bool WaitExit(int ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (m_pid > 0) {
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = 0;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = 0;
+        }
+    }
+
+    // The program's resident memory in KiB (0 when it is not running).
+    long ResidentKiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        return 0;
+    }
+
+    std::string Folder() const { return m_root + "hall/"; }
+    std::string Root() const { return m_root; }
+    std::string Output() const { return Read(m_root + "lobby.txt"); }
+    pid_t Pid() const { return m_pid; }
+    devhall::DevHall& Hall() { return m_hall; }
+    void Keep() { m_keep = true; }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    static void Replace(std::string* text, const std::string& from, const std::string& to)
+    {
+        for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size()))
+            text->replace(at, from.size(), to);
+    }
+
+    const std::string m_built;
+    std::string m_root;
+    devhall::DevHall m_hall;
+    pid_t m_pid = 0;
+    bool m_keep = false;
+};
