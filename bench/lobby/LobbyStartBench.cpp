@@ -1,0 +1,232 @@
+// Lobby start to its login window shown, beside a bare Qt Widgets program showing one window; the
+// resident memory of the logged-in lobby with its main window, beside the bare program's.
+#include "tests/support/LobbyInstall.h"
+
+#include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWaitMs = 30000;
+// Window names on X are UTF-8 (narrow literals here are GBK).
+const std::string kLoginTitle = reinterpret_cast<const char*>(u8"用户登录");
+
+// Watches the display's top-level windows (no window manager: they are the root's children).
+class MapWatcher {
+public:
+    MapWatcher()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        m_name = Atom("_NET_WM_NAME");
+        m_utf8 = Atom("UTF8_STRING");
+        xcb_flush(m_connection);
+    }
+    ~MapWatcher() { xcb_disconnect(m_connection); }
+    bool Ok() const { return m_root != 0; }
+
+    // Waits for a window with the title to be mapped; false on time-out.
+    bool WaitMapped(const std::string& title, int ms)
+    {
+        return WaitMappedWhere([&](const std::string& name) { return name == title; }, ms);
+    }
+
+    // Waits for a window whose title passes the test to be mapped; false on time-out.
+    template <typename Pred>
+    bool WaitMappedWhere(Pred pred, int ms)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < deadline) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+                const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+                free(event);
+                if (mapped && pred(Title(window)))
+                    return true;
+            }
+            pollfd p{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            poll(&p, 1, 10);
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t Atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : 0;
+        free(reply);
+        return atom;
+    }
+    std::string Title(xcb_window_t window)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, m_name, m_utf8, 0, 256), nullptr);
+        std::string title;
+        if (reply)
+            title.assign(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        free(reply);
+        return title;
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_name = 0, m_utf8 = 0;
+};
+
+// One connection for the whole run: without other clients between runs, the display would reset.
+MapWatcher& Watcher()
+{
+    static MapWatcher watcher;
+    return watcher;
+}
+
+struct BareWindow {
+    pid_t pid = 0;
+    bool Start()
+    {
+        char program[] = BARE_WINDOW;
+        char* argv[] = {program, nullptr};
+        return posix_spawn(&pid, program, nullptr, nullptr, argv, environ) == 0;
+    }
+    ~BareWindow()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    long ResidentKiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        return 0;
+    }
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Each iteration starts the bare program and then the lobby; the time is the lobby's, the
+// counters give both medians and their ratio.
+void BM_LobbyStartToLoginWindow(benchmark::State& state)
+{
+    MapWatcher& watcher = Watcher();
+    LobbyInstall lobby(HALL_DIR);
+    std::string error;
+    if (!watcher.Ok()) {
+        state.SkipWithError("needs an X display without a window manager (xvfb-run -a)");
+        return;
+    }
+    if (!lobby.Prepare(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<double> bare, started;
+    for (auto _ : state) {
+        {
+            BareWindow anchor;
+            const auto start = Clock::now();
+            if (!anchor.Start() || !watcher.WaitMapped("bare window", kWaitMs)) {
+                state.SkipWithError("the bare window did not show");
+                return;
+            }
+            bare.push_back(Seconds(start));
+        }
+        const auto start = Clock::now();
+        if (!lobby.Start() || !watcher.WaitMapped(kLoginTitle, kWaitMs)) {
+            state.SkipWithError("the login window did not show");
+            return;
+        }
+        started.push_back(Seconds(start));
+        state.SetIterationTime(started.back());
+        lobby.Stop();
+    }
+    state.counters["bare_ms"] = Median(bare) * 1000;
+    state.counters["lobby_ms"] = Median(started) * 1000;
+    state.counters["ratio"] = Median(started) / Median(bare);
+}
+BENCHMARK(BM_LobbyStartToLoginWindow)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// xdotool on this process's display.
+bool XdoTool(const std::string& arguments)
+{
+    return std::system(("LANG=C.UTF-8 timeout 20 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The lobby signed in (typed into its login window) with its main window shown, beside the bare
+// program with its window: resident memory of each.
+void BM_LoggedInLobbyMemory(benchmark::State& state)
+{
+    MapWatcher& watcher = Watcher();
+    LobbyInstall lobby(HALL_DIR);
+    std::string error;
+    if (!watcher.Ok()) {
+        state.SkipWithError("needs an X display without a window manager (xvfb-run -a)");
+        return;
+    }
+    if (!lobby.Prepare(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    long bareKiB = 0, lobbyKiB = 0;
+    for (auto _ : state) {
+        BareWindow anchor;
+        if (!anchor.Start() || !watcher.WaitMapped("bare window", kWaitMs)) {
+            state.SkipWithError("the bare window did not show");
+            return;
+        }
+        if (!lobby.Start() || !watcher.WaitMapped(kLoginTitle, kWaitMs)) {
+            state.SkipWithError("the login window did not show");
+            return;
+        }
+        const std::string search = "search --all --sync --onlyvisible --pid " + std::to_string(lobby.Pid()) +
+                                   " --name '^" + kLoginTitle + "$' windowfocus --sync ";
+        XdoTool(search + "type --delay 10 player1");
+        XdoTool("key Tab type --delay 10 hall123");
+        XdoTool("key Return");
+        // The lobby's next window after the login is its main window.
+        if (!watcher.WaitMappedWhere([](const std::string& name) { return name != kLoginTitle; }, kWaitMs)) {
+            state.SkipWithError("the main window did not show after the login");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // settled: pages built, records in
+        bareKiB = anchor.ResidentKiB();
+        lobbyKiB = lobby.ResidentKiB();
+        lobby.Stop();
+    }
+    state.counters["bare_rss_kib"] = static_cast<double>(bareKiB);
+    state.counters["lobby_rss_kib"] = static_cast<double>(lobbyKiB);
+    state.counters["ratio"] = bareKiB ? static_cast<double>(lobbyKiB) / static_cast<double>(bareKiB) : 0;
+}
+BENCHMARK(BM_LoggedInLobbyMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
