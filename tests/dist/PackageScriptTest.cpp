@@ -1,0 +1,210 @@
+// The mall, loudspeaker and lottery scripts of the default packages: their windows, what they ask of
+// the lobby's script objects, and what they show for the lobby's answers.
+#include "tests/support/KitTestHost.h"
+#include "tools/skingen/DefaultSkin.h"
+
+#include "platform/kit/KitWindow.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// Stand-ins for the lobby's objects: every method call is written into _G.called, one a line.
+const char8_t kStubs[] = u8R"(
+_G.called = ""
+local function Stub(object)
+    return setmetatable({}, {__index = function(_, method)
+        return function(self, ...)
+            local line = object .. "." .. method
+            for i = 1, select("#", ...) do
+                line = line .. " " .. tostring((select(i, ...)))
+            end
+            _G.called = _G.called .. line .. "\n"
+        end
+    end})
+end
+local stubs = {["Quarn.Mall"] = Stub("Mall"), ["Quarn.Speaker"] = Stub("Speaker"), ["Quarn.Lottery"] = Stub("Lottery")}
+local real = GetObject
+_G.GetObject = function(name) return stubs[name] or real(name) end
+)";
+
+std::vector<CKitWindow*> KitWindows()
+{
+    std::vector<CKitWindow*> windows;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* window = dynamic_cast<CKitWindow*>(widget); window && window->isVisible())
+            windows.push_back(window);
+    return windows;
+}
+
+template <typename T>
+T* Find(CKitWindow* window, int index = 0)
+{
+    QList<T*> found = window->Content()->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly);
+    return index < found.size() ? found[index] : nullptr;
+}
+
+QPushButton* Button(CKitWindow* window, const std::string& text)
+{
+    for (QPushButton* button : window->Content()->findChildren<QPushButton*>())
+        if (button->text() == QString::fromUtf8(text))
+            return button;
+    return nullptr;
+}
+
+class PackageScriptTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        ASSERT_TRUE(WriteDefaultSkin(m_folder.Path() + "resource/"));
+        std::filesystem::create_directories(m_folder.Path() + "XAR");
+        for (const char* package : {"NewLobby", "Lottery"})
+            std::filesystem::copy(std::string(DIST_DIR) + "/XAR/" + package, m_folder.Path() + "XAR/" + package,
+                                  std::filesystem::copy_options::recursive);
+        ASSERT_EQ(RunPackage("Stubs", kStubs), 0);
+    }
+    void TearDown() override
+    {
+        for (CKitWindow* window : KitWindows())
+            window->close();
+        KitTest::TearDown();
+    }
+
+    // Calls a function of a package file with the arguments the pusher leaves on the stack.
+    void Call(const std::string& relative, const char* function, int nargs = 0,
+              const std::function<void(lua_State*)>& push = nullptr)
+    {
+        const std::u16string path = Wide(m_folder.Path() + "XAR/" + relative);
+        XL_LRT_CHUNK_HANDLE chunk = nullptr;
+        ASSERT_EQ(XLLRT_CreateChunkFromModule(u"", path.c_str(), function, &chunk), 0) << function;
+        const int top = lua_gettop(m_state);
+        ASSERT_EQ(XLLRT_PrepareChunk(m_runtime, chunk), 0) << XLLRT_GetLastError(m_state);
+        if (push)
+            push(m_state);
+        EXPECT_EQ(XLLRT_LuaCall(m_state, nargs, 0, path.c_str()), 0) << XLLRT_GetLastError(m_state);
+        lua_settop(m_state, top);
+        XLLRT_ReleaseChunk(chunk);
+        EXPECT_TRUE(s_errors.empty()) << Narrow(s_errors.empty() ? u"" : s_errors[0].error);
+    }
+
+    static void Field(lua_State* state, const char* key, double value)
+    {
+        lua_pushnumber(state, value);
+        lua_setfield(state, -2, key);
+    }
+    static void Field(lua_State* state, const char* key, const std::string& value)
+    {
+        lua_pushstring(state, value.c_str());
+        lua_setfield(state, -2, key);
+    }
+    // One mall item as the lobby hands it over.
+    static void PushItem(lua_State* state, int itemid, const std::string& name, int price)
+    {
+        lua_newtable(state);
+        Field(state, "itemid", itemid);
+        Field(state, "propareaid", 1);
+        Field(state, "name", name);
+        Field(state, "desc", U8(u8"说明"));
+        Field(state, "price", price);
+        Field(state, "pricetype", 3);
+        Field(state, "discount", 100);
+        Field(state, "tiptext", "");
+    }
+
+    std::string Called() { return Text("called"); }
+};
+
+const char kMall[] = "NewLobby/layout/Mall/luacode/ShowMallDlg.lua";
+
+TEST_F(PackageScriptTest, MallListsItemsWithPricesAndBuysTheChosenOne)
+{
+    Call(kMall, "ShowMallDlg");
+    ASSERT_EQ(KitWindows().size(), 1u);
+    CKitWindow* mall = KitWindows()[0];
+    EXPECT_EQ(Called(), "Mall.GetMallItem\nMall.GetMyItem\n");
+
+    Call(kMall, "AddPropInfo", 1, [](lua_State* state) {
+        lua_newtable(state);
+        PushItem(state, 1001, U8(u8"小喇叭"), 100);
+        lua_rawseti(state, -2, 1);
+        PushItem(state, 1002, U8(u8"大喇叭"), 1000);
+        lua_rawseti(state, -2, 2);
+    });
+    auto* items = Find<QListWidget>(mall, 0);
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->count(), 2);
+    EXPECT_TRUE(items->item(1)->text().contains(QString::fromUtf8(U8(u8"大喇叭"))));
+    EXPECT_TRUE(items->item(1)->text().contains(QStringLiteral("1000")));
+
+    // Buy without a choice or a password asks for them; with both it asks the lobby.
+    Button(mall, U8(u8"购买"))->click();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    items->setCurrentRow(1);
+    Button(mall, U8(u8"购买"))->click();
+    EXPECT_EQ(m_boxes.size(), 2u);
+    Find<QLineEdit>(mall, 0)->setText(QStringLiteral("secret"));
+    Button(mall, U8(u8"购买"))->click();
+    EXPECT_NE(Called().find("Mall.BuyProp 1002 1 secret\n"), std::string::npos) << Called();
+
+    // The answer and the bag.
+    Call(kMall, "ShowMessageDlg", 6, [](lua_State* state) {
+        for (double value : {28208.0, 28001.0, 1002.0, 1.0, 0.0})
+            lua_pushnumber(state, value);
+        lua_pushstring(state, "");
+    });
+    ASSERT_EQ(m_boxes.size(), 3u);
+    EXPECT_NE(m_boxes.back().text.find("欢乐豆不够"), std::string::npos);
+    Call(kMall, "UpdateSingleBagPropInfo", 1, [](lua_State* state) {
+        lua_newtable(state);
+        Field(state, "propid", 1002);
+        Field(state, "propareaid", 1);
+        Field(state, "amount", 3);
+    });
+    auto* bag = Find<QListWidget>(mall, 1);
+    ASSERT_NE(bag, nullptr);
+    ASSERT_EQ(bag->count(), 1);
+    EXPECT_TRUE(bag->item(0)->text().contains(QString::fromUtf8(U8(u8"大喇叭"))));
+    EXPECT_TRUE(bag->item(0)->text().contains(QStringLiteral("3")));
+}
+
+TEST_F(PackageScriptTest, LoudspeakerSendsTheLineForItsMatch)
+{
+    Call("NewLobby/layout/Speaker/Speaker.xml.lua", "ShowSpeakerDlg", 5, [](lua_State* state) {
+        for (double value : {2.0, 0.0, 0.0, 1002.0, 55.0})
+            lua_pushnumber(state, value);
+    });
+    ASSERT_EQ(KitWindows().size(), 1u);
+    CKitWindow* speaker = KitWindows()[0];
+    Button(speaker, U8(u8"发送"))->click();
+    EXPECT_EQ(Called(), "") << "an empty line is not sent";
+    Find<QLineEdit>(speaker, 0)->setText(QStringLiteral("hello hall"));
+    Button(speaker, U8(u8"发送"))->click();
+    EXPECT_EQ(Called(), "Speaker.SendSpeaker 55 2 hello hall\n");
+    EXPECT_TRUE(KitWindows().empty()) << "the window closes once sent";
+}
+
+TEST_F(PackageScriptTest, LotteryDrawsAndShowsTheOutcome)
+{
+    const char kCallback[] = "Lottery/layout/callback/callback.lua";
+    Call(kCallback, "ShowMainWnd");
+    ASSERT_EQ(KitWindows().size(), 1u);
+    Button(KitWindows()[0], U8(u8"抽奖"))->click();
+    EXPECT_EQ(Called(), "Mall.DoLottery\n");
+    Call(kCallback, "OnResult", 7, [](lua_State* state) {
+        for (double value : {18093.0, 0.0, 500.0, 0.0, 0.0, 0.0, 0.0})
+            lua_pushnumber(state, value);
+    });
+    EXPECT_TRUE(m_boxes.empty()) << "shown in the open window";
+    // A lottery room's tab closed: the window goes and the room is left.
+    Call(kCallback, "ShowMainWnd", 1, [](lua_State* state) { lua_pushnumber(state, 77); });
+    EXPECT_TRUE(KitWindows().empty());
+    EXPECT_NE(Called().find("Lottery.ExitRoom 77\n"), std::string::npos) << Called();
+}
+
+}  // namespace
