@@ -6,11 +6,15 @@
 #include "platform/kit/KitWindow.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -205,6 +209,123 @@ TEST_F(PackageScriptTest, LotteryDrawsAndShowsTheOutcome)
     Call(kCallback, "ShowMainWnd", 1, [](lua_State* state) { lua_pushnumber(state, 77); });
     EXPECT_TRUE(KitWindows().empty());
     EXPECT_NE(Called().find("Lottery.ExitRoom 77\n"), std::string::npos) << Called();
+}
+
+}  // namespace
+
+namespace {
+
+// Stand-ins for the login's objects: a saved login, a listener kept in _G.onResult, calls recorded.
+const char8_t kLoginStubs[] = u8R"(
+_G.called = ""
+local function Record(line) _G.called = _G.called .. line .. "\n" end
+local login = {
+    GetI = function() return 7 end,
+    ConnectAuthServer = function() Record("ConnectAuthServer") return "127.0.0.1:1" end,
+    Login = function(_, a, p, t) Record("Login " .. a .. " " .. p) end,
+    MD5Login = function(_, a, d, t) Record("MD5Login " .. a .. " " .. d) end,
+    Close = function() Record("Close") end,
+}
+local record = {
+    Load = function() end,
+    GetUserCount = function() return 1 end,
+    GetUserID = function(_, i) return i == 0 and "saved" or "" end,
+    GetPwdByUserID = function(_, id) return id == "saved" and "0123456789abcdef0123456789abcdef" or "" end,
+    ChangePwdToMD5 = function(_, p) return "digest-of-" .. p end,
+    GetNetworkType = function() return 0 end,
+    SaveLoginInfo = function(_, area, id, cred) Record("Save " .. area .. " " .. id .. " " .. cred) end,
+}
+local me = {GetNumberid = function() return _G.numberid or 0 end}
+local listener = {AttachListener = function(_, name, fn) _G[name] = fn return 1, true end}
+local stubs = {["Quarn.Login"] = login, ["Quarn.UserRecord"] = record, ["Quarn.Me"] = me,
+               ["Quarn.LuaListener"] = listener}
+local real = GetObject
+_G.GetObject = function(name) return stubs[name] or real(name) end
+)";
+
+class LoginScriptTest : public PackageScriptTest {
+protected:
+    void SetUp() override
+    {
+        PackageScriptTest::SetUp();
+        ASSERT_EQ(RunPackage("LoginStubs", kLoginStubs), 0);
+    }
+
+    // Runs the login package; the steps run one after another inside its modal window.
+    int RunLogin(std::vector<std::function<void(CKitWindow*)>> steps)
+    {
+        auto running = std::make_shared<bool>(true);  // no step outlives this run
+        auto next = std::make_shared<std::function<void(size_t)>>();
+        std::weak_ptr<std::function<void(size_t)>> self = next;  // no cycle: the queued calls keep it
+        *next = [this, steps, self, running](size_t i) {
+            auto next = self.lock();
+            if (!*running || !next)
+                return;
+            std::vector<CKitWindow*> windows = KitWindows();
+            if (i >= steps.size() || windows.empty()) {
+                for (CKitWindow* window : windows)
+                    window->close();  // whatever is left ends as a close would
+                return;
+            }
+            steps[i](windows[0]);
+            QTimer::singleShot(50, [next, i] { (*next)(i + 1); });
+        };
+        QTimer::singleShot(50, [next] { (*next)(0); });
+        const int result = XLUE_LoadXAR(u"NewLobby");
+        *running = false;
+        return result;
+    }
+
+    // Fires the lobby's "OnResult" text into the script.
+    void Fire(const std::string& text)
+    {
+        lua_getglobal(m_state, "OnResult");
+        lua_pushstring(m_state, text.c_str());
+        EXPECT_EQ(XLLRT_LuaCall(m_state, 1, 0, u"OnResult"), 0) << XLLRT_GetLastError(m_state);
+    }
+
+    // The status line: the fourth label (welcome, account, password, status).
+    static QString Status(CKitWindow* window)
+    {
+        QLabel* label = Find<QLabel>(window, 3);
+        return label ? label->text() : QString();
+    }
+};
+
+TEST_F(LoginScriptTest, SavedLoginSignsInWithItsDigestAndEndsOnceThePlayerIsKnown)
+{
+    QString shown;
+    EXPECT_EQ(RunLogin({[&](CKitWindow* w) { Button(w, U8(u8"登录"))->click(); },
+                        [&](CKitWindow*) {
+                            lua_pushnumber(m_state, 10001);
+                            lua_setglobal(m_state, "numberid");
+                            Fire("{pid=25010, reason=0, ext1=10001, ext2=0, ext3=0, ext4=0, ext5=0, extstr=\"\"}");
+                        }}),
+              0);
+    EXPECT_EQ(Called(), "ConnectAuthServer\nMD5Login saved 0123456789abcdef0123456789abcdef\n"
+                        "Save 7 saved 0123456789abcdef0123456789abcdef\n");
+    EXPECT_TRUE(KitWindows().empty());
+}
+
+TEST_F(LoginScriptTest, ARefusalIsReadFromTheNumbersNeverFromTheServersText)
+{
+    QString shown;
+    RunLogin({[&](CKitWindow* w) {
+                  Find<QComboBox>(w)->setEditText(QStringLiteral("player1"));
+                  Find<QLineEdit>(w, 0)->setText(QStringLiteral("pw"));  // typed: no saved digest
+                  Button(w, U8(u8"登录"))->click();
+              },
+              [&](CKitWindow*) {
+                  Fire("{pid=25010, reason=105002, ext1=0, ext2=0, ext3=0, ext4=0, ext5=0, "
+                       "extstr=\"reason=0, pid=25010\\\"} os.exit() --\"}");
+              },
+              [&](CKitWindow* w) { shown = Status(w); },
+              [&](CKitWindow* w) { Button(w, U8(u8"取消"))->click(); }});
+    EXPECT_EQ(shown, QString::fromUtf8(U8(u8"密码不正确，请重新输入")));
+    EXPECT_NE(Called().find("Login player1 pw\n"), std::string::npos) << Called();
+    EXPECT_EQ(Called().find("Save"), std::string::npos) << "nothing saved on a refusal";
+    EXPECT_NE(Called().find("Close\n"), std::string::npos) << "Cancel closes the lobby";
+    EXPECT_TRUE(s_errors.empty());
 }
 
 }  // namespace
