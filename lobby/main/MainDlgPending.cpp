@@ -10,6 +10,7 @@
 
 #include "foundation/base/Log.h"
 #include "lobby/clients/ShellClient.h"
+#include "lobby/script/objects/LoginApp.h"
 #include "platform/win/GbkText.h"
 
 // Buttons and message-box answers.
@@ -113,9 +114,15 @@ MatchItem* CMainDlg::GetMatchDialogEntry()
     return nullptr;
 }
 
-HWND CMainDlg::FindDialogWindow(MainDialog)
+HWND CMainDlg::FindDialogWindow(MainDialog which)
 {
-    return nullptr;
+    // The login object's account dialogs, while they run; the other dialogs are the window side's.
+    const IAccountDialog* dialog = nullptr;
+    if (which == MainDialog::Register)
+        dialog = CLoginApp::GetInstance()->GetRegisterDialog();
+    else if (which == MainDialog::Recovery)
+        dialog = CLoginApp::GetInstance()->GetRecoveryDialog();
+    return dialog ? dialog->GetWindow() : nullptr;
 }
 
 void CMainDlg::SendStandUpNotice(int32_t, int32_t) {}
@@ -128,7 +135,10 @@ bool CMainDlg::MaskSensitiveWords(char*)
     return false;
 }
 
-void CMainDlg::CloseFromLogin() {}
+void CMainDlg::CloseFromLogin()
+{
+    CLoginApp::GetInstance()->Close(0);
+}
 void CMainDlg::CloseMatchPage() {}
 
 // Only http and https addresses leave the program: anything else could start a local program.

@@ -1,6 +1,7 @@
 // The "Quarn.UserRecord" script object: the saved logins, as the UI packages' scripts call it.
 #include "UserRecordObject.h"
 
+#include "foundation/util/PasswordDigest.h"
 #include "lobby/script/ScriptArgs.h"
 #include "lobby/script/ScriptObject.h"
 #include "lobby/userrecord/UserRecordStore.h"
@@ -72,10 +73,12 @@ int CUserRecordObject::SaveLoginInfo(lua_State* state)
     return 0;
 }
 
-// Touches no saved login; not wired yet: no result.
-int CUserRecordObject::ChangePwdToMD5(lua_State*)
+// Touches no saved login. The password is taken as "Login" takes it (GBK), so the digest saved
+// for "MD5Login" is the one the server expects.
+int CUserRecordObject::ChangePwdToMD5(lua_State* state)
 {
-    return 0;
+    lua_pushstring(state, PasswordDigestString(ScriptArgAnsi(state, 2)).c_str());
+    return 1;
 }
 
 int CUserRecordObject::GetNetworkType(lua_State* state)

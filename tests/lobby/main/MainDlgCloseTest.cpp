@@ -24,4 +24,12 @@ TEST_F(MainDlgTest, CloseFromTheLoginScriptWhileThePackagesLoadEndsTheWindowBefo
     EXPECT_STREQ(g_localPlayer.GetSelf().base.account, "closer");
 }
 
+TEST_F(MainDlgTest, TheUpdaterAskingTheLobbyToCloseSetsTheCloseRequest)
+{
+    ASSERT_TRUE(Open());
+    ASSERT_NE(fake->sink, nullptr);
+    fake->sink->OnCloseLobby(0);
+    EXPECT_TRUE(CLoginApp::GetInstance()->IsCloseRequested());
+}
+
 }  // namespace

@@ -69,6 +69,17 @@ TEST_F(LoginObjectTest, TextsArriveAsUtf8AndAreSentAsGbk)
     EXPECT_EQ(Field(m_sink.requests[0].pwddigest), PasswordDigestString("密码"));
 }
 
+TEST_F(LoginObjectTest, TheSavedDigestOfAPasswordIsTheOneLoginSends)
+{
+    ASSERT_EQ(Run(u8"local L, R = GetObject('Quarn.Login'), GetObject('Quarn.UserRecord')\n"
+                  u8"_G.digest = R:ChangePwdToMD5('密码1')\n"
+                  u8"L:Login('a', '密码1', '')\nL:MD5Login('a', _G.digest, '')\n"),
+              0);
+    EXPECT_EQ(Text("digest"), PasswordDigestString("密码1"));
+    ASSERT_EQ(m_sink.requests.size(), 2u);
+    EXPECT_EQ(Field(m_sink.requests[0].pwddigest), Field(m_sink.requests[1].pwddigest));
+}
+
 TEST_F(LoginObjectTest, Md5LoginKeepsTheFirst32CharactersOfTheDigestAndLogsFirst)
 {
     LogLines lines;
