@@ -23,6 +23,7 @@ namespace {
 constexpr UINT EM_INSERTPICTURE = 0xBF00;
 constexpr int kLinkProperty = QTextFormat::UserProperty + 1;
 constexpr int kProtectedProperty = QTextFormat::UserProperty + 2;
+constexpr int kUnderlineProperty = QTextFormat::UserProperty + 3;  // underlined by a format, not as a link
 constexpr int kTwipsPerPixel = 15;  // 1440 twips an inch at 96 pixels an inch
 
 class CRichEditWindow;
@@ -189,6 +190,8 @@ void CRichEditWindow::ReplaceSelection(const char* text)
     if (cursor.position() == 0 && !cursor.hasSelection())
         format = m_default;
     // A link does not run on into what follows it; pictures do not lend their format.
+    if (format.property(kLinkProperty).toBool() && !format.property(kUnderlineProperty).toBool())
+        format.setFontUnderline(false);
     format.clearProperty(kLinkProperty);
     if (format.isImageFormat())
         format = m_default;
@@ -236,14 +239,20 @@ void ApplyToFormat(const CHARFORMATA& in, QTextCharFormat* out)
         out->setFontWeight((effects & CFE_BOLD) ? QFont::Bold : QFont::Normal);
     if (mask & CFM_ITALIC)
         out->setFontItalic((effects & CFE_ITALIC) != 0);
-    if (mask & CFM_UNDERLINE)
+    if (mask & CFM_UNDERLINE) {
         out->setFontUnderline((effects & CFE_UNDERLINE) != 0);
+        out->setProperty(kUnderlineProperty, (effects & CFE_UNDERLINE) != 0);
+    }
     if (mask & CFM_STRIKEOUT)
         out->setFontStrikeOut((effects & CFE_STRIKEOUT) != 0);
     if (mask & CFM_PROTECTED)
         out->setProperty(kProtectedProperty, (effects & CFE_PROTECTED) != 0);
-    if (mask & CFM_LINK)
+    if (mask & CFM_LINK) {
         out->setProperty(kLinkProperty, (effects & CFE_LINK) != 0);
+        // A link shows underlined, as the system's control shows it.
+        if (effects & CFE_LINK)
+            out->setFontUnderline(true);
+    }
     if (mask & CFM_COLOR) {
         if (effects & CFE_AUTOCOLOR)
             out->setForeground(QColor(0, 0, 0));
@@ -277,7 +286,7 @@ void ReadFormat(const QTextCharFormat& from, CHARFORMATA* out)
         out->dwEffects |= CFE_BOLD;
     if (from.fontItalic())
         out->dwEffects |= CFE_ITALIC;
-    if (from.fontUnderline())
+    if (from.property(kUnderlineProperty).toBool())
         out->dwEffects |= CFE_UNDERLINE;
     if (from.fontStrikeOut())
         out->dwEffects |= CFE_STRIKEOUT;

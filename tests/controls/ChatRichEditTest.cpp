@@ -5,6 +5,7 @@
 #include "controls/ChatRichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -153,5 +154,26 @@ TEST_F(ChatRichEditTest, AppendsScrollToTheEndOnceThePostedScrollArrives)
     bar->setValue(0);
     view.AppendText(0x1, "last", font, RGB(0, 0, 0));
     EXPECT_TRUE(PumpUntil([&] { return bar->value() == bar->maximum(); }));
+}
+TEST_F(ChatRichEditTest, AViewWithIconsColoursAndALinkIsShotForTheEye)
+{
+    parent.ShowWindow(SW_SHOW);
+    CFont small;
+    LOGFONT logFont{};
+    logFont.lfHeight = -180;
+    CFont::FillLogFontFace(&logFont, "宋体");
+    small.CreateFontIndirect(&logFont);
+    view.AppendText(0x1, "欢迎来到斗地主新手一区，请文明游戏。", small, 0xFF);
+    view.AppendMessage(0x8, "张三：", "有人一起玩吗？", small, 0x000000, 0x0958FF);
+    view.AppendMessage(0x10, "李四：", "来了，<$第3桌@1003@$> 等你", small, 0x000000, 0x8B4513);
+    view.AppendText(0x4000, "系统：<a href=\"x\">这不是链接</a>", small, 0x4A4A4A);
+    view.AppendMessage(0x40, "王五：", "see <$the rules@https://example.org/rules@$> first", small, 0x000000, 0x2E8B57);
+    PumpFor(50);
+    const QImage shot = Snapshot(view);
+    const QString folder = QCoreApplication::applicationDirPath() + "/../shots/controls";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + "/chat-view.png"));
+    EXPECT_EQ(view.GetLinks().size(), 2u);
+    EXPECT_NE(All().find("<a href=\"x\">"), std::string::npos);
 }
 }  // namespace

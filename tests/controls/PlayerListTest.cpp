@@ -222,6 +222,15 @@ TEST_F(PlayerListTest, RowsAreDrawnInTheirColoursWithIcons)
     member.game.status = 2;
     for (const RoomPlayer* p : {&member, &lapsed, &plain})
         list->InsertRow(p);
+    // Seven more rows for the picture: statuses, identities and a player of relation 2.
+    const int statuses[] = {1, 4, 8, 0x80000, 2, 1, 8};
+    const int identities[] = {0, 4, 8, 16, 0, 2, 0};
+    for (int i = 0; i < 7; ++i) {
+        RoomPlayer more = Player(10 + i, ("玩家" + std::to_string(i)).c_str(), 0, identities[i]);
+        more.game.status = statuses[i];
+        list->InsertRow(&more);
+    }
+    Relation(16, 2);
     list->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
     parent.ShowWindow(SW_SHOW);
     QImage shot = Snapshot(*list);
