@@ -185,7 +185,8 @@ void CTreeListWindow::MultiSelectClick(UINT message, WPARAM keys, HTREEITEM hand
     if (!ctrl && !shift && selected && m_selectedCount > 0) {
         if (message == WM_LBUTTONDOWN) {
             m_deferredClick = true;
-            m_deferredKeys = keys;
+            m_deferredItem = handle;
+            m_deferredColumn = column;
             done = true;
         } else if (!left && m_selectedCount > 1) {
             done = true;

@@ -367,20 +367,23 @@ LRESULT CTreeListWindow::Proc(UINT message, WPARAM wParam, LPARAM lParam, bool& 
         return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
-        bool deferred = false;
-        {
-            CTreeListLock lock(*this);
-            if (message == WM_LBUTTONUP) {
-                if (m_dragButton == 1)
-                    m_dragButton = 0;
-                deferred = m_deferredClick;
-                m_deferredClick = false;
-            } else if (m_dragButton == 2) {
+        CTreeListLock lock(*this);
+        if (message == WM_RBUTTONUP) {
+            if (m_dragButton == 2)
                 m_dragButton = 0;
+            return 0;
+        }
+        if (m_dragButton == 1)
+            m_dragButton = 0;
+        if (m_deferredClick) {
+            m_deferredClick = false;
+            if (Item(m_deferredItem)) {
+                ClearFlaggedCell();
+                SelectItem(m_deferredItem, m_deferredColumn, TVC_BYMOUSE | TVC_UNSELECT);
+                if (m_caret)
+                    EnsureVisible(m_caret, m_caretColumn, false);
             }
         }
-        if (deferred)
-            MouseButton(WM_LBUTTONDOWN, m_deferredKeys & ~(MK_CONTROL | MK_SHIFT), CPoint(lParam));
         return 0;
     }
     default:

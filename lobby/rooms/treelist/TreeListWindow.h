@@ -288,8 +288,8 @@ private:
     HTREEITEM m_dragItem = 0;
     int m_dragColumn = 0;
     bool m_deferredClick = false;
-    POINT m_deferredPoint{0, 0};
-    WPARAM m_deferredKeys = 0;
+    HTREEITEM m_deferredItem = 0;  // the plain click carried out when the button goes up
+    int m_deferredColumn = 0;
 
     // In-place edit.
     HTREEITEM m_editItem = 0;
