@@ -171,8 +171,9 @@ LRESULT CTreeListWindow::EditLabel(HTREEITEM handle, WPARAM code)
         editor->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(text.size()));
     else if (kind == 1)
         editor->SendMessage(CB_SETEDITSEL, 0xFF0000, static_cast<LPARAM>(text.size()));
-    const int height = m_fontHeight + 4 + (kind ? 1 : 0);
-    editor->MoveWindow(left + 2, rect.top + 1 - (kind ? 1 : 0), std::max(width, 32), kind ? 260 : height, FALSE);
+    // A combo box's list drops down as a pop-up of its own: the window is its edit field only.
+    const int height = m_fontHeight + 4 + (kind ? 2 : 0);
+    editor->MoveWindow(left + 2, rect.top + 1 - (kind ? 1 : 0), std::max(width, 32), height, FALSE);
     editor->ShowWindow(SW_SHOW);
     editor->SetFocus();
     editor->RedrawWindow();
@@ -376,7 +377,10 @@ LRESULT CTreeListWindow::ColumnEditor(int column, UINT key, POINT point)
         if (selected >= 0)
             editor->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(selected));
     }
-    if (typed && (editorKind == 1 || editorKind == 2))
+    if (typed && (editorKind == 1 || editorKind == 2)) {
+        if (m_editorKind == 1)
+            editor->SendMessage(CB_SETEDITSEL, 0xFF0000, -1);
         TypeIntoEditor(editor, key, GetKeyState(VK_SHIFT) < 0);
+    }
     return editorHwnd;
 }

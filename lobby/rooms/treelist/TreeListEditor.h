@@ -4,7 +4,8 @@
 // The editor sends its parent (the control) WM_COMMAND (id, TLEN_RETURN) for Return and
 // (id, TLEN_ESCAPE) for Escape instead of handling them, answers WM_GETDLGCODE with
 // DLGC_WANTALLKEYS, and reports the loss of focus as EN_KILLFOCUS (edit box) or CBN_KILLFOCUS
-// (combo box). UI thread only.
+// (combo box). The combo box is a Qt combo box in the window: its list drops down as a pop-up of
+// its own, so the window is only as high as its edit field. UI thread only.
 
 #include "platform/win/Wnd.h"
 

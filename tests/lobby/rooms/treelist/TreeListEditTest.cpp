@@ -149,3 +149,46 @@ TEST_F(TreeListEditTest, ARefusedBeginCancelsTheEdit)
     CEdit* editor = Editor();
     EXPECT_TRUE(!editor || !editor->IsWindowVisible());
 }
+
+TEST_F(TreeListEditTest, ADropListColumnOffersItsChoicesAndGivesTheChosenOnesImage)
+{
+    MakeCells();
+    const char choices[] = "red,green,blue";
+    ASSERT_EQ(tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 3, 0x01, ',', 3), reinterpret_cast<LPARAM>(choices)), 1);
+    EXPECT_EQ(tree.SendMessage(TLM_SETCOLUMNCHOICEIMAGE, 1, 5), 1);
+    tree.SetItem(item, 1, TVIF_TEXT, "green", 0, 0, 0, 0, 0);
+    Key(Qt::Key_Return);
+    CWnd* combo = CWnd::FromHandlePermanent(reinterpret_cast<HWND>(tree.SendMessage(TVM_GETEDITCONTROL)));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->SendMessage(CB_GETCURSEL), 1);
+    combo->SendMessage(CB_SETCURSEL, 2);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(combo->GetWidget()->focusProxy(), &enter);
+    EXPECT_EQ(Text(item, 1), "blue");
+    TVITEMA get{};
+    get.mask = TVIF_IMAGE | TLIF_COLUMN;
+    get.hItem = item;
+    get.cChildren = 1;
+    tree.SendMessage(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&get));
+    EXPECT_EQ(get.iImage, 5 + 2);
+    // Return with edit flag 0x01 goes on to the next row, in the same column.
+    EXPECT_EQ(tree.SendMessage(TVM_GETNEXTITEM, TLGN_CARETCOLUMN, 0), 1);
+    EXPECT_EQ(Caret(), Next(item, TVGN_NEXT));
+}
+
+TEST_F(TreeListEditTest, TypingIntoAnEditableChoiceColumnReplacesTheText)
+{
+    MakeCells();
+    const char choices[] = "alpha;beta";
+    tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 2, 0x01, ';', 2), reinterpret_cast<LPARAM>(choices));
+    tree.SetItem(item, 1, TVIF_TEXT, "other", 0, 0, 0, 0, 0);
+    Key(Qt::Key_Z, "z");
+    CWnd* combo = CWnd::FromHandlePermanent(reinterpret_cast<HWND>(tree.SendMessage(TVM_GETEDITCONTROL)));
+    ASSERT_TRUE(combo);
+    std::string text;
+    combo->GetWindowText(text);
+    EXPECT_EQ(text, "z");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(combo->GetWidget()->focusProxy(), &escape);
+    EXPECT_EQ(Text(item, 1), "other");
+}
