@@ -2,10 +2,12 @@
 #include <QApplication>
 
 #include "App.h"
+#include "platform/browser/BrowserViewWebEngine.h"
 #include "platform/win/WinApp.h"
 
 int main(int argc, char** argv)
 {
+    UseWebEngineBrowser();  // web pages on Qt WebEngine; before the application object
     QApplication application(argc, argv);
     WinLayerInit();
     // The lobby passes the fields as one argument; more arguments are joined as a shell would.
