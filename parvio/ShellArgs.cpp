@@ -5,16 +5,7 @@
 #include <vector>
 
 #include "GameHelpers.h"
-
-bool IsPlainName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
-            return false;
-    return true;
-}
+#include "foundation/util/PathUtil.h"
 
 ShellArgs ParseShellArgs(const std::string& line)
 {

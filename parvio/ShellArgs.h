@@ -28,7 +28,3 @@ struct ShellArgs {
 // is replaced by the default. A game name that could leave the game folder (a path separator,
 // "." or "..", a control byte) is refused: the fields are then left unstored.
 ShellArgs ParseShellArgs(const std::string& line);
-
-// True for a short name that names one entry of a folder: not empty, not "." or "..", and no
-// "/", "\" or control byte.
-bool IsPlainName(const std::string& name);

@@ -172,3 +172,13 @@ bool SamePathNoCase(const std::string& a, const std::string& b)
     }
     return true;
 }
+
+bool IsPlainName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}

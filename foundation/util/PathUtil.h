@@ -39,3 +39,7 @@ std::string FullPath(const std::string& path);
 
 // Compares two GBK texts ignoring ASCII letter case; "\" and "/" are equal.
 bool SamePathNoCase(const std::string& a, const std::string& b);
+
+// True for a name from outside that names one entry of a folder: not empty, not "." or "..", and
+// no "/", "\" or control byte.
+bool IsPlainName(const std::string& name);
