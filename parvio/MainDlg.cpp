@@ -17,6 +17,7 @@
 #include "foundation/indir/IndirPool.h"
 #include "foundation/util/PathUtil.h"
 #include "lobby/protocol/IntRecords.h"
+#include "platform/win/WindowIcon.h"
 
 RoomPlayer g_my;
 
@@ -67,7 +68,9 @@ BOOL CMainDlg::OnInitDialog()
     LogInit(logName, 1, m_config.GetInt("config.loglevel", 0, true), nullptr);
 
     m_skinfolder = GetModulePath() + m_args.gamename + "//" + m_config.GetString("resource.respath", "", true);
-    m_config.GetString("resource.taskicon", "", true);  // the window layer has no task icons
+    m_taskicon = m_config.GetString("resource.taskicon", "", true);
+    if (!m_taskicon.empty())
+        SetWindowIconFile(m_hWnd, (m_skinfolder + m_taskicon).c_str());
     if (!LoadSkin(m_skinfolder)) {
         Log(LOG_ERROR, "边框图片加载失败");
         LogFormat(LOG_ERROR, "respath = %s", m_skinfolder.c_str());
@@ -316,6 +319,7 @@ void CMainDlg::OnDestroy()
     delete m_fullScreenHost;
     m_fullScreenHost = nullptr;
     m_titleFont.DeleteObject();
+    DeleteTipFonts();
     FreeLexguardDll();
 }
 

@@ -188,6 +188,7 @@ private:
     void OnShowPropTip(const char* description, const RECT* rect);
     void ShowTip(const CRect& rect, int mode, const std::vector<TipItem>& texts, const std::vector<TipImage>& images);
     void HideTip();
+    void DeleteTipFonts();
     void OnSetChanged();
     LRESULT OnSound(const char* file, int mode);
     void Maximise();
@@ -205,6 +206,7 @@ private:
     ITablePanelFactory* m_factory = nullptr;
     CLuaIniFile m_config;
     std::string m_skinfolder;
+    std::string m_taskicon;  // the icon file in the skin folder
     int32_t m_dlgwidth = 1024;
     int32_t m_dlgheight = 768;
     std::map<int32_t, std::string> m_punmap;
@@ -255,6 +257,7 @@ private:
     std::unique_ptr<IInputPopup> m_input;
     std::unique_ptr<IAwardDialog> m_award;
     std::unique_ptr<CDlgMessage> m_messagebox;
+    std::vector<HFONT> m_tipFonts;  // the fonts of the tip items shown
     CButtonGroup* m_systembuttons = nullptr;
     CSize m_advertSize;
     CSize m_playerSize;

@@ -454,7 +454,7 @@ void CMainDlg::OnShowChatTip()
         height = std::max(height, static_cast<int>(item.rect.bottom) + 15);
         items.push_back(item);
     }
-    if (!m_chat) {
+    if (!m_chat || items.empty()) {
         if (font)
             DeleteObject(font);
         return;
@@ -491,18 +491,32 @@ void CMainDlg::OnShowPropTip(const char* description, const RECT* rect)
 void CMainDlg::ShowTip(const CRect& rect, int mode, const std::vector<TipItem>& texts,
                        const std::vector<TipImage>& images)
 {
-    if (texts.empty() && images.empty())
+    std::vector<HFONT> fonts;
+    for (const TipItem& item : texts)
+        if (item.font && std::find(fonts.begin(), fonts.end(), item.font) == fonts.end())
+            fonts.push_back(item.font);
+    if ((texts.empty() && images.empty()) || !m_tip) {
+        for (HFONT font : fonts)
+            DeleteObject(font);
         return;
-    if (!m_tip)
-        return;
+    }
     KillTimer(kTipTimer);
     m_tip->Clear();
+    DeleteTipFonts();
+    m_tipFonts = fonts;
     m_tip->SetMode(mode);
     m_tip->AddTexts(texts);
     m_tip->AddImages(images);
     m_tip->Window()->MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), TRUE);
     m_tip->Window()->ShowWindow(SW_SHOW);
     m_tip->Window()->Invalidate(TRUE);
+}
+
+void CMainDlg::DeleteTipFonts()
+{
+    for (HFONT font : m_tipFonts)
+        DeleteObject(font);
+    m_tipFonts.clear();
 }
 
 void CMainDlg::HideTip()

@@ -11,6 +11,7 @@
 #include "foundation/config/IniReader.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/image/DrawingHelpers.h"
+#include "platform/win/WindowIcon.h"
 
 namespace {
 
@@ -318,6 +319,10 @@ void CMainDlg::CreateFullScreenDialogs()
     m_hideFullScreen->ShowWindow(SW_HIDE);
     m_fullScreenHost = new CDlgFullScreen;
     m_fullScreenHost->Create(kFullScreenTemplate, nullptr);
+    if (!m_taskicon.empty()) {
+        SetWindowIconFile(m_hideFullScreen->m_hWnd, (m_skinfolder + m_taskicon).c_str());
+        SetWindowIconFile(m_fullScreenHost->m_hWnd, (m_skinfolder + m_taskicon).c_str());
+    }
 }
 
 void CMainDlg::LoadWindowOptions()

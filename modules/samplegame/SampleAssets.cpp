@@ -102,6 +102,43 @@ bool WriteTone(const std::string& path, double frequency, int milliseconds)
     return static_cast<bool>(file);
 }
 
+// A 32 x 32 icon of one 32-bit picture: a cross on the frame's wood, the game's task icon.
+bool WriteIcon(const std::string& path)
+{
+    const int size = 32;
+    const uint32_t xorBytes = size * size * 4, andBytes = size * 4;
+    std::string data;
+    auto put16 = [&](uint16_t v) { data.append(reinterpret_cast<const char*>(&v), 2); };
+    auto put32 = [&](uint32_t v) { data.append(reinterpret_cast<const char*>(&v), 4); };
+    put16(0);  // the icon directory: one image
+    put16(1);
+    put16(1);
+    data += static_cast<char>(size);
+    data += static_cast<char>(size);
+    data += '\0';
+    data += '\0';
+    put16(1);
+    put16(32);
+    put32(40 + xorBytes + andBytes);
+    put32(6 + 16);
+    put32(40);  // the image's header: twice the height for the picture and its mask
+    put32(size);
+    put32(size * 2);
+    put16(1);
+    put16(32);
+    for (int i = 0; i < 6; ++i)
+        put32(i == 1 ? xorBytes + andBytes : 0);
+    for (int y = size - 1; y >= 0; --y)
+        for (int x = 0; x < size; ++x) {
+            const bool cross = x >= 6 && x < 26 && y >= 6 && y < 26 && (std::abs(x - y) <= 2 || std::abs(x + y - 31) <= 2);
+            put32(0xFF000000u | (cross ? Rgb(230, 70, 60) : Rgb(150, 110, 50)));
+        }
+    data.append(andBytes, '\0');
+    std::ofstream file(path, std::ios::binary);
+    file.write(data.data(), static_cast<std::streamsize>(data.size()));
+    return static_cast<bool>(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -131,6 +168,7 @@ int main(int argc, char** argv)
     } buttons[] = {{"min", '_'}, {"max", 'o'}, {"close", 'x'}, {"restore", 'r'}};
     for (const auto& button : buttons)
         ok = WriteButton(folder + "/skin/" + button.name + ".bmp", button.glyph) && ok;
+    ok = WriteIcon(folder + "/skin/icon.ico") && ok;
     ok = WriteTone(folder + "/sound/move.wav", 660, 120) && ok;
     ok = WriteTone(folder + "/sound/end.wav", 440, 400) && ok;
     return ok ? 0 : 1;

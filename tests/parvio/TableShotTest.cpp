@@ -71,6 +71,7 @@ TEST_F(TableShotTest, TheSampleGameSitsInTheSkinnedFrameBesideThePanelColumn)
     EXPECT_EQ(m_dialog->Title(), "Sample: noughts and crosses");
     ASSERT_TRUE(m_dialog->SystemButtons());
     EXPECT_FALSE(m_dialog->SystemButtons()->Button(1008)->IsWindowVisible());
+    EXPECT_FALSE(m_dialog->GetWidget()->window()->windowIcon().isNull());
 
     // The picture, with what the window's shape cuts off the corners left transparent.
     QImage shot = m_dialog->GetWidget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);

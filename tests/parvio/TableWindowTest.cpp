@@ -419,4 +419,81 @@ TEST_F(TableWindowTest, TitleFromTheLobbyNamesTheTableAndAWatcher)
     EXPECT_EQ(m_panels.record.advertLink, "about:blank");
 }
 
+TEST_F(TableWindowTest, APlayerListInBatchesReachesThePanelOnceAndFindsTheLocalPlayer)
+{
+    Open(2);
+    m_folder.WriteFile("RECG/pun.ini", "pun = { punnum = 3, puntype = 'wav', pun1 = 'one', pun2 = 'two', pun3 = 'three' }\n");
+    g_my.numberid = 11;
+    g_my.areaid = 12;
+    auto batch = [&](int id, int total, int32_t numberid, const char* nickname) {
+        PlayerListBatch list;
+        list.count = 1;
+        list.batchid = id;
+        list.totalbatch = total;
+        list.players[0].numberid = numberid;
+        list.players[0].areaid = 12;
+        std::strcpy(list.players[0].base.nickname, nickname);
+        list.players[0].base.sex = '1';
+        m_dialog->OnPlayerList(list);
+    };
+    batch(1, 3, 10, "ann");
+    batch(4, 3, 13, "dan");
+    batch(2, 3, 11, "bob");
+    EXPECT_EQ(m_panels.record.playerUpdates, 0);
+    EXPECT_TRUE(m_lines.Contains("CMainDlg::OnPlayerList batchid = 4, totalbatch = 3, count = 1"));
+    batch(3, 3, 12, "cid");
+    EXPECT_EQ(m_panels.record.playerUpdates, 1);
+    EXPECT_EQ(m_panels.record.players.size(), 3u);
+    EXPECT_STREQ(g_my.base.nickname, "bob");
+    EXPECT_EQ(m_panels.record.chatButtons, (std::map<int, bool>{{1000, true}, {1001, true}}));
+    EXPECT_EQ(m_dialog->Quips(), (std::map<int32_t, std::string>{{1, "one"}, {2, "two"}, {3, "three"}}));
+
+    // A quip goes out as channel 32 with its voice: game, sex, number and the list's extension.
+    m_dialog->SendMessage(WM_TABLE_QUIP, 4, 3);
+    hallsim::Frame frame;
+    ASSERT_TRUE(WaitFrame(18003, &frame));
+    hallsim::BodyReader reader(frame.body);
+    EXPECT_EQ(reader.I32(), 7);
+    EXPECT_EQ(reader.I32(), 32);
+    EXPECT_EQ(reader.I32(), 11);
+    EXPECT_EQ(reader.I32(), 12);
+    EXPECT_EQ(reader.Text(), "three");
+    EXPECT_EQ(reader.Text(), "bob");
+    EXPECT_EQ(reader.I32(), 0);
+    EXPECT_EQ(reader.Text(), "RECG/sound/pun1/3.wav");
+}
+
+TEST_F(TableWindowTest, GameTipsOfTheConfigurationAreShownAtStart)
+{
+    Open(2, "resource.gametip = { tip3 = 'tip three' }\n");
+    EXPECT_EQ(m_panels.record.chat, (std::vector<std::pair<std::string, COLORREF>>{{"tip three", RGB(250, 84, 23)}}));
+    const std::string log = m_folder.ReadFile("RECG/config.ini.log");
+    int missing = 0;
+    for (size_t at = log.find("section = resource.gametip.tip"); at != std::string::npos;
+         at = log.find("section = resource.gametip.tip", at + 1))
+        ++missing;
+    EXPECT_EQ(missing, 9);
+}
+
+TEST_F(TableWindowTest, APropsTipShowsItsWellFormedEntries)
+{
+    Open(2);
+    const RECT at{100, 100, 300, 200};
+    const char* description = "Sword#1,2,30,40#CENTER#255,0,0#SimSun,12,1$bad#1,2,3,4#LEFT#1,2,3$Shield#x#RIGHT#1,2#SimSun,12,0";
+    m_dialog->SendMessage(WM_TABLE_PROP_TIP, reinterpret_cast<WPARAM>(description), reinterpret_cast<LPARAM>(&at));
+    EXPECT_EQ(m_panels.record.tipMode, 2);
+    ASSERT_EQ(m_panels.record.tipItems.size(), 2u);
+    EXPECT_EQ(m_panels.record.tipItems[0].text, "Sword");
+    EXPECT_EQ(m_panels.record.tipItems[0].rect, CRect(1, 2, 31, 42));
+    EXPECT_EQ(m_panels.record.tipItems[0].format, 17u);
+    EXPECT_EQ(m_panels.record.tipItems[0].colour, RGB(255, 0, 0));
+    EXPECT_EQ(m_panels.record.tipItems[1].rect, CRect());
+    EXPECT_EQ(m_panels.record.tipItems[1].format, 18u);
+    EXPECT_EQ(m_panels.record.tipItems[1].colour, 0u);
+    // The pointer leaves: the tip goes after 500 ms.
+    m_dialog->SendMessage(WM_TABLE_LEAVE_TIP);
+    m_dialog->SendMessage(WM_TIMER, kTipTimer);
+    EXPECT_TRUE(m_panels.record.tipItems.empty());
+}
+
 }  // namespace
