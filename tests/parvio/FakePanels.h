@@ -28,6 +28,7 @@ struct PanelRecord {
     std::vector<std::pair<int, std::string>> inputShows;
     int inputSends = 0;
     std::vector<std::string> awardLines;
+    CWnd* award = nullptr;  // the award dialog's window
 
     // The chat texts alone.
     std::vector<std::string> ChatTexts() const
@@ -162,7 +163,11 @@ public:
     struct Award : IAwardDialog {
         explicit Award(PanelRecord& r) : rec(r) {}
         CWnd* Window() override { return &wnd; }
-        BOOL Create(CWnd* parent) override { return wnd.Popup(parent); }
+        BOOL Create(CWnd* parent) override
+        {
+            rec.award = &wnd;
+            return wnd.Popup(parent);
+        }
         void Init(const std::string&, const std::string&, const std::string&) override {}
         void SetText(const std::string&, const std::vector<std::string>& lines, const std::string&, int32_t) override
         {

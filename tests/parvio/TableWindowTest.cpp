@@ -496,4 +496,46 @@ TEST_F(TableWindowTest, APropsTipShowsItsWellFormedEntries)
     EXPECT_TRUE(m_panels.record.tipItems.empty());
 }
 
+TEST_F(TableWindowTest, MatchFiguresAndTheAwardReachTheirPanels)
+{
+    Open(0);
+    MatchParams figures{};
+    figures.kind = 0;
+    figures.value2 = 3;
+    figures.value3 = 10;
+    Send(18110, Body(Serialize18110, figures));
+    figures.kind = 1;
+    figures.value2 = 0;
+    Send(18110, Body(Serialize18110, figures));
+    ASSERT_TRUE(PumpUntil([&] { return m_panels.record.advertTexts[4] == "冠军"; }, kWaitMs));
+    EXPECT_EQ(m_panels.record.advertTexts[3], "3/10");
+    MatchBonus bonus{};
+    bonus.count = 2;
+    std::strcpy(bonus.texts[0], "first prize");
+    std::strcpy(bonus.texts[1], "second prize");
+    Send(18105, Body(Serialize18105, bonus));
+    ASSERT_TRUE(WaitCall("OnNotify 6 null 0"));
+    EXPECT_EQ(m_panels.record.awardLines, (std::vector<std::string>{"first prize", "second prize"}));
+    EXPECT_FALSE(m_panels.record.award->IsWindowVisible());
+    m_dialog->SendMessage(WM_TIMER, kAwardTimer);
+    EXPECT_TRUE(m_panels.record.award->IsWindowVisible());
+}
+
+TEST_F(TableWindowTest, ChangedSettingsAreToldToTheModuleInTheirOrder)
+{
+    Open(2);
+    m_panels.record.ticked["sound"] = false;
+    m_panels.record.ticked["music"] = true;
+    m_panels.record.ticked["allowkibitzer"] = false;
+    m_dialog->SendMessage(WM_TABLE_SETTINGS, 1000);
+    m_dialog->SendMessage(WM_TABLE_SETTINGS, 999);
+    const auto calls = Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"OnNotify 8 0 0", "OnNotify 16 1 0", "OnNotify 1 0 0"}));
+    m_dialog->SendMessage(WM_TABLE_SYSTEM_SPEECH, 7);
+    EXPECT_EQ(ChatStarting("系统发言"), std::vector<std::string>{"系统发言：:\\007"});
+    EXPECT_EQ(m_panels.record.ChatTexts().back(), "我要上春晚！！！");
+}
+
 }  // namespace
