@@ -66,6 +66,7 @@ private:
     void SetSelection(LONG start, LONG end);
     void ReplaceSelection(const char* text);
     BOOL SetCharFormat(WPARAM which, const CHARFORMATA* format);
+    QTextCharFormat Converted(const CHARFORMATA& format);
     DWORD GetCharFormat(WPARAM which, CHARFORMATA* format) const;
     BOOL SetParaFormat(const PARAFORMAT2* format);
     bool LinkAt(int position, CHARRANGE* range) const;
@@ -75,6 +76,9 @@ private:
     QTextCharFormat m_default;
     QTextCursor m_selection;
     QTextCharFormat m_typing;  // set for an empty selection, at m_typingAt
+    CHARFORMAT2A m_lastFormat{};
+    size_t m_lastSize = 0;
+    QTextCharFormat m_lastConverted;
     int m_typingAt = -1;
     QTimer m_showSelection;  // coalesces showing the selection in the view
     bool m_showing = false;
@@ -304,6 +308,20 @@ void ReadFormat(const QTextCharFormat& from, CHARFORMATA* out)
 }
 }  // namespace
 
+QTextCharFormat CRichEditWindow::Converted(const CHARFORMATA& format)
+{
+    // Histories set the same few formats over and over: the last one is kept converted.
+    const size_t size = std::min<size_t>(format.cbSize >= sizeof(CHARFORMAT2A) ? sizeof(CHARFORMAT2A) : sizeof(CHARFORMATA),
+                                         sizeof(m_lastFormat));
+    if (m_lastSize == size && std::memcmp(&m_lastFormat, &format, size) == 0)
+        return m_lastConverted;
+    m_lastConverted = QTextCharFormat();
+    ApplyToFormat(format, &m_lastConverted);
+    std::memcpy(&m_lastFormat, &format, size);
+    m_lastSize = size;
+    return m_lastConverted;
+}
+
 BOOL CRichEditWindow::SetCharFormat(WPARAM which, const CHARFORMATA* format)
 {
     if (!format)
@@ -318,8 +336,7 @@ BOOL CRichEditWindow::SetCharFormat(WPARAM which, const CHARFORMATA* format)
     }
     if (which & SCF_SELECTION) {
         QTextCursor cursor = Cursor();
-        QTextCharFormat change;
-        ApplyToFormat(*format, &change);
+        const QTextCharFormat change = Converted(*format);
         if (cursor.hasSelection()) {
             cursor.mergeCharFormat(change);
         } else {
