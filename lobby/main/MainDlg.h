@@ -146,6 +146,7 @@ public:
     IMallSink* GetMallSink() { return &m_mallSink; }
     ILotterySink* GetLotterySink() { return &m_lotterySink; }
     ISpeakerSink* GetSpeakerSink() { return &m_speakerSink; }
+    IMatchClientSink* GetMatchSink() { return &m_matchSink; }
 
     // What tests and the window side read.
     IIndirPool* GetPool() const { return m_pool; }

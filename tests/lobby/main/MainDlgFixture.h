@@ -65,7 +65,7 @@ public:
         return true;
     }
     bool GetInstalledVersion(const std::string&, std::string*, std::string*) override { return true; }
-    void CloseUpdater(int32_t) override {}
+    void CloseUpdater(int32_t value) override { calls.push_back("CloseUpdater " + std::to_string(value)); }
     void SetUpdaterWindowPos(int32_t insertAfter, int32_t, int32_t, int32_t, int32_t, int32_t flags) override
     {
         calls.push_back("SetUpdaterWindowPos " + std::to_string(insertAfter) + " " + std::to_string(flags));

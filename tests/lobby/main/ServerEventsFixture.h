@@ -16,13 +16,43 @@
 #include "platform/win/Messaging.h"
 #include "tests/support/hallsim/FakeGameClient.h"
 
+// A window that answers every message with `answer` and records it.
+class RecordingWindow : public CWnd {
+public:
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    explicit RecordingWindow(bool visible = true)
+    {
+        Create(nullptr, "dialog", WS_POPUP | (visible ? WS_VISIBLE : 0), CRect(0, 0, 10, 10), nullptr, 0);
+    }
+    size_t CountOf(UINT message) const
+    {
+        return static_cast<size_t>(
+            std::count_if(messages.begin(), messages.end(), [&](const Message& m) { return m.message == message; }));
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_USER) {
+            messages.push_back({message, wParam, lParam});
+            if (onMessage)
+                return onMessage(message, wParam, lParam);
+            return answer;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+    std::vector<Message> messages;
+    LRESULT answer = 1;
+    std::function<LRESULT(UINT, WPARAM, LPARAM)> onMessage;
+};
+
 // A room window that keeps a player map and list, and records every call made on it.
 class FakeRoom : public IPublicRoom {
 public:
-    explicit FakeRoom(MatchItem* entry) : m_entry(entry)
-    {
-        window.Create(nullptr, "room", WS_CHILD, CRect(0, 0, 10, 10), nullptr, 0);
-    }
+    explicit FakeRoom(MatchItem* entry) : m_entry(entry) {}
 
     // Adds a player to the map and the list.
     void AddPlayer(const RoomPlayer& player)
@@ -163,7 +193,7 @@ public:
         std::vector<uint8_t> bytes;
     };
 
-    CWnd window;
+    RecordingWindow window{false};
     CParvio* gameServer = nullptr;
     CShellClient* shell = nullptr;
     bool gameProcess = false;
@@ -181,39 +211,6 @@ public:
 
 private:
     MatchItem* m_entry;
-};
-
-// A window that answers every message with `answer` and records it.
-class RecordingWindow : public CWnd {
-public:
-    struct Message {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    explicit RecordingWindow(bool visible = true)
-    {
-        Create(nullptr, "dialog", WS_POPUP | (visible ? WS_VISIBLE : 0), CRect(0, 0, 10, 10), nullptr, 0);
-    }
-    size_t CountOf(UINT message) const
-    {
-        return static_cast<size_t>(
-            std::count_if(messages.begin(), messages.end(), [&](const Message& m) { return m.message == message; }));
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message >= WM_USER) {
-            messages.push_back({message, wParam, lParam});
-            if (onMessage)
-                return onMessage(message, wParam, lParam);
-            return answer;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-
-    std::vector<Message> messages;
-    LRESULT answer = 1;
-    std::function<LRESULT(UINT, WPARAM, LPARAM)> onMessage;
 };
 
 // The main window with rooms, a game list tree, dialogs and commands that record their calls.

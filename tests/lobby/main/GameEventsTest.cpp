@@ -1,0 +1,229 @@
+// The game servers' events against the test hall: the first request of a link, player pages,
+// seat actions, loudspeaker channels, the lost-link policy, console notices and player records.
+#include "ServerEventsFixture.h"
+
+#include "tests/support/hallsim/SimBody.h"
+
+namespace {
+
+// A player as the game server writes it in its player pages.
+void WritePlayer(hallsim::BodyWriter& out, int32_t numberid, int32_t areaid, int32_t extra, const char* digest,
+                 int32_t tableid)
+{
+    out.Text(digest).I32(numberid).I32(areaid).I32(extra);
+    out.U8(0).U8(0).Text("").I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).U8(0);
+    out.Text("acct" + std::to_string(numberid)).Text("nick" + std::to_string(numberid)).I8(1);
+    for (int i = 0; i < 8; ++i)
+        out.I32(0);
+    for (int i = 0; i < 10; ++i)
+        out.I32(0);
+    for (int i = 0; i < 17; ++i)
+        out.I32(i == 6 ? tableid : i == 7 ? 1 : 0);
+}
+
+class GameEventsTest : public ServerEventsTest {
+protected:
+    void SetUp() override
+    {
+        ServerEventsTest::SetUp();
+        game.Silence(18001);
+    }
+    // A game message pushed on the latest game link, then a result as a marker: the dispatcher
+    // delivers in order, so once the marker was handled the message was too.
+    bool PushGame(int id, const std::vector<uint8_t>& body)
+    {
+        const int32_t marker = 800000 + ++markers;
+        const int before = lines.Count("result = " + std::to_string(marker));
+        if (!game.Push(id, body) || !game.Push(6, hallsim::ResultBody(1, marker)))
+            return false;
+        return PumpUntil([&] { return lines.Count("result = " + std::to_string(marker)) > before; }, kHallWaitMs);
+    }
+    // A page of message 18022.
+    static std::vector<uint8_t> Page(int32_t matchid, int32_t page, int32_t pages, std::vector<int32_t> numberids)
+    {
+        hallsim::BodyWriter out;
+        out.I32(matchid).I32(page).I32(pages).I32(static_cast<int32_t>(numberids.size()));
+        for (int32_t numberid : numberids)
+            WritePlayer(out, numberid, 7, numberid % 10, "serverdigest", 3);
+        return out.Data();
+    }
+    static std::vector<uint8_t> SeatActionBody(int32_t matchid, int32_t action, int32_t numberid, int32_t areaid,
+                                               int32_t value1, int32_t value2)
+    {
+        return hallsim::BodyWriter().I32(matchid).I32(action).I32(numberid).I32(areaid).I32(value1).I32(value2).Data();
+    }
+
+    int32_t markers = 0;
+};
+
+TEST_F(GameEventsTest, ARelayedLinkSendsTheRelayThenTheEnterRoomRequest)
+{
+    game.SetRelayReason(0);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    entries.push_back(MakeEntry(3, 55, "room"));
+    std::strcpy(entries.back()->info.targetserver, "10.1.1.1:7000");
+    ASSERT_TRUE(events->ConnectGameServer("127.0.0.1", game.Port(), kLinkRelayed, entries.back().get()));
+    ASSERT_TRUE(PumpUntilFrames(game, 18004, 1));
+    EXPECT_EQ(AppIds(game), (std::vector<int>{100, 18004}));
+    ASSERT_EQ(game.Relays().size(), 1u);
+    EXPECT_EQ(game.Relays()[0].address, "10.1.1.1");
+    EXPECT_EQ(game.Relays()[0].port, 7000);
+
+    hallsim::Frame frame;
+    ASSERT_TRUE(game.WaitFor(18004, kHallWaitMs, &frame));
+    hallsim::BodyReader in(frame.body);
+    EXPECT_EQ(in.I32(), 55);
+    EXPECT_EQ(in.I32(), 1234);
+    EXPECT_EQ(in.I32(), 7);  // config.areaid
+    EXPECT_EQ(in.Text(), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(in.Text(), "");  // the public address, not known in the test
+    EXPECT_EQ(in.Text(), "");
+    EXPECT_EQ(in.I32(), -1);
+    EXPECT_TRUE(in.Done());
+}
+
+TEST_F(GameEventsTest, APlayerListInThreePagesReachesTheRoomOnceWithEveryPlayer)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    ASSERT_NE(ConnectGame(55), nullptr);
+    ASSERT_TRUE(PushGame(18022, Page(55, 1, 3, {11, 12})));
+    ASSERT_TRUE(PushGame(18022, Page(55, 2, 3, {13, 1234})));
+    EXPECT_TRUE(room.playerLists.empty());
+    ASSERT_TRUE(PushGame(18022, Page(55, 3, 3, {15})));
+    ASSERT_EQ(room.playerLists.size(), 1u);
+    std::vector<int32_t> ids;
+    for (const RoomPlayer& player : room.playerLists[0])
+        ids.push_back(player.numberid);
+    EXPECT_EQ(ids, (std::vector<int32_t>{11, 12, 13, 1234, 15}));
+    // The local player's record comes from the list, its login digest stays; the others'
+    // extra values become relations.
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    EXPECT_STREQ(self.base.nickname, "nick1234");
+    EXPECT_EQ(self.game.tableid, 3);
+    EXPECT_STREQ(self.pwddigest, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(g_localPlayer.GetRelation(7, 13), 3);
+
+    // Pages without a first page are added to what the list still holds.
+    ASSERT_TRUE(PushGame(18022, Page(55, 2, 2, {16})));
+    ASSERT_EQ(room.playerLists.size(), 2u);
+    EXPECT_EQ(room.playerLists[1].size(), 6u);
+}
+
+TEST_F(GameEventsTest, SeatActions)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    CParvio* client = ConnectGame(55);
+    ASSERT_NE(client, nullptr);
+    room.AddPlayer(Player(77, 7, 2, "host"));
+    room.AddPlayer(Player(78, 7, 2, "other"));
+    g_localPlayer.UpdateSelf([](RoomPlayer& self) { self.game.seat = 2; });
+
+    // 0: another player leaves; 1 does nothing.
+    ASSERT_TRUE(PushGame(18031, SeatActionBody(55, 0, 78, 7, 0, 0)));
+    EXPECT_TRUE(room.Called("RemovePlayer 78"));
+    EXPECT_EQ(events->entries[0]->liveStatus.online, 1);
+    ASSERT_TRUE(PushGame(18031, SeatActionBody(55, 1, 77, 7, 0, 0)));
+    EXPECT_FALSE(Box()->IsWindowVisible());
+    // 2: removed at another seat, then at the local seat.
+    ASSERT_TRUE(PushGame(18031, SeatActionBody(55, 2, 77, 7, 1, 3)));
+    EXPECT_FALSE(Box()->IsWindowVisible());
+    EXPECT_EQ(events->CountOf("StandUp 55 0"), 1u);
+    ASSERT_TRUE(PushGame(18031, SeatActionBody(55, 2, 99, 7, 1, 2)));
+    EXPECT_EQ(Box()->GetText(), "您被会员请出本桌。");
+    EXPECT_EQ(events->CountOf("StandUp 55 0"), 2u);
+    // 3: an invitation.
+    ASSERT_TRUE(PushGame(18031, SeatActionBody(55, 3, 77, 7, 6, 2)));
+    EXPECT_EQ(Box()->GetText(), "玩家host邀请您加入第6桌游戏，是否接受邀请？");
+    EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kInviteBoxValue);
+    // 4: the local player made to stand up.
+    ASSERT_TRUE(PushGame(18031, SeatActionBody(55, 4, 1234, 7, 1, 98072)));
+    EXPECT_EQ(Box()->GetText(), "您的欢乐豆超过当前房间限制，别在这里虐新人了，请到其它房间体验更精彩的游戏。");
+    EXPECT_EQ(events->CountOf("StandUp 55 98072"), 1u);
+    // 0 for the local player: the room is left, and the charge box for want of coins.
+    ASSERT_TRUE(PushGame(18031, SeatActionBody(55, 0, 1234, 7, 1, 98031)));
+    EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kChargeBoxValue);
+    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }));
+    EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
+    EXPECT_EQ(events->arrivedWParams[0], reinterpret_cast<WPARAM>(client));
+}
+
+TEST_F(GameEventsTest, LoudspeakerChannelsReachAllRoomsOneRoomOrNone)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    AddRoom(55);
+    AddRoom(56);
+    auto speakers = [&](size_t room) { return rooms[room]->window.CountOf(CMainDlg::kRoomSpeaker); };
+    ASSERT_NE(ConnectGame(55), nullptr);
+    auto chatBody = [](int32_t matchid, int32_t channel) {
+        hallsim::BodyWriter out;
+        out.I32(matchid).I32(channel).I32(1).I32(7).Text("hello").Text("nick").I32(0).Text("").I32(0);
+        return out.Data();
+    };
+    ASSERT_TRUE(PushGame(18003, chatBody(55, 0)));
+    EXPECT_EQ(speakers(0), 1u);
+    EXPECT_EQ(speakers(1), 1u);
+    ASSERT_TRUE(PushGame(18003, chatBody(56, 8)));
+    EXPECT_EQ(speakers(0), 1u);
+    EXPECT_EQ(speakers(1), 2u);
+    ASSERT_TRUE(PushGame(18003, chatBody(55, 4)));
+    EXPECT_EQ(speakers(0), 1u);
+    EXPECT_EQ(speakers(1), 2u);
+}
+
+TEST_F(GameEventsTest, TheThirdCloseShowsTheBoxAndClosingItLeavesTheRoom)
+{
+    // The relay takes the link but cannot reach the game server: no entry resets the count.
+    game.SetRelayReason(5);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    entries.push_back(MakeEntry(3, 55, "room"));
+    std::strcpy(entries.back()->info.targetserver, "10.1.1.1:7000");
+    ASSERT_TRUE(events->ConnectGameServer("127.0.0.1", game.Port(), kLinkRelayed, entries.back().get()));
+    CParvio* client = events->GetGameClient();
+    room.gameServer = client;
+    auto closes = [&] { return std::count(room.calls.begin(), room.calls.end(), "OnGameServerClose"); };
+    const std::string lost = "与服务器断开连接,请检查您的网络或稍后重新登录!";
+    for (int close = 1; close <= 3; ++close) {
+        SCOPED_TRACE(close);
+        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }, 20000));
+        game.Latest()->Drop();
+        ASSERT_TRUE(PumpUntil([&] { return closes() >= close; }, kHallWaitMs));
+        EXPECT_EQ(Box()->GetText() == lost, close == 3);
+    }
+    EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kLeaveBoxValue);
+    EXPECT_EQ(events->GetLeaveRoomTarget(), client);
+    events->LeaveTargetRoom();
+    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }));
+    EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
+    // The second close stopped the reconnect: the third was the last.
+    PumpFor(3500);
+    EXPECT_EQ(game.LinkCount(), 3);
+}
+
+TEST_F(GameEventsTest, AConsoleNoticeClosesItsBoxByItself)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    CMessageDlg roomBox(events.get());
+    roomBox.Create(events.get());
+    room.box = &roomBox;
+    ASSERT_NE(ConnectGame(55), nullptr);
+    ASSERT_TRUE(PushGame(29005, hallsim::BodyWriter().I32(0).Text("维护通知").Data()));
+    EXPECT_TRUE(roomBox.IsWindowVisible());
+    EXPECT_EQ(roomBox.GetText(), "维护通知");
+    EXPECT_EQ(roomBox.GetCountDown(), 15);
+    for (int tick = 0; tick < 15; ++tick)
+        roomBox.SendMessage(WM_TIMER, CMessageDlg::kTimerId);
+    EXPECT_FALSE(roomBox.IsWindowVisible());
+    roomBox.DestroyWindow();
+}
+
+}  // namespace

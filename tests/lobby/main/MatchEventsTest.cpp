@@ -1,0 +1,224 @@
+// The match server's events and the game clients' links against the test hall: match states,
+// sign-up and withdrawal results, withdrawing when a game client ends, the match link's loss,
+// and the live-update results and loudspeaker messages.
+#include "ServerEventsFixture.h"
+
+#include "lobby/clients/MatchClient.h"
+#include "lobby/clients/ShellClient.h"
+#include "tests/support/hallsim/SimBody.h"
+
+namespace {
+
+class MatchEventsTest : public ServerEventsTest {
+protected:
+    void SetUp() override
+    {
+        ServerEventsTest::SetUp();
+        match.UseDefaultScripts();
+        game.Silence(18001);
+        ASSERT_TRUE(match.Start());
+        ASSERT_TRUE(game.Start());
+        WriteConfig(Local(match), "");
+        ASSERT_TRUE(OpenEvents());
+        ASSERT_TRUE(PumpUntilFrames(match, 18001, 2));  // entered: my matches and states asked for
+        client = events->GetMatchClient();
+    }
+    // A match entry of the game list.
+    MatchItem* AddMatch(int32_t matchid, int32_t type, int32_t lefttime, int16_t status = 1)
+    {
+        entries.push_back(MakeEntry(type, matchid, ("match" + std::to_string(matchid)).c_str()));
+        MatchItem* entry = entries.back().get();
+        entry->info.itemid = 900;
+        entry->liveStatus.lefttime = lefttime;
+        entry->liveStatus.status = status;
+        events->entries.push_back(entry);
+        return entry;
+    }
+    // A match message pushed on the match link, then a result as a marker.
+    bool PushMatch(int id, const std::vector<uint8_t>& body)
+    {
+        const int32_t marker = 700000 + ++markers;
+        const std::string seen = "reason = " + std::to_string(marker);
+        if (!match.Push(id, body) || !match.Push(6, hallsim::ResultBody(1, marker)))
+            return false;
+        return PumpUntil([&] { return lines.Contains(seen); }, kHallWaitMs);
+    }
+    // A game client that announced the match.
+    std::unique_ptr<hallsim::FakeGameClient> GameClientOf(int32_t matchid)
+    {
+        auto gameClient = std::make_unique<hallsim::FakeGameClient>(keys);
+        if (!ConnectGameClient(*gameClient) || !gameClient->Announce(matchid))
+            return nullptr;
+        if (!PumpUntil([&] { return client->MatchLinks().count(matchid) > 0; }, kHallWaitMs))
+            return nullptr;
+        return gameClient;
+    }
+    int Sent(int id) { return match.Latest()->CountOf(id); }
+
+    CMatchClient* client = nullptr;
+    int32_t markers = 0;
+};
+
+TEST_F(MatchEventsTest, OnlyTheFirstFiftyStatesAreHandled)
+{
+    AddMatch(60, 2, 500);
+    std::vector<MatchStatusEntry> states(60);
+    for (int32_t i = 0; i < 60; ++i) {
+        std::memset(static_cast<void*>(&states[i]), 0, sizeof states[i]);
+        states[i].value1 = 900;
+        states[i].value2 = i + 1;
+        states[i].value3 = 1;
+    }
+    events->GetMatchSink()->OnMatchStatus(client, states.data(), 60);
+    EXPECT_EQ(events->statusMap.size(), 50u);
+    EXPECT_TRUE(events->Called("UpdateMatch 50"));
+    EXPECT_FALSE(events->Called("UpdateMatch 51"));
+
+    // A state of a match that is over removes its nodes and its state.
+    states[0].value3 = 4;
+    events->GetMatchSink()->OnMatchStatus(client, states.data(), 1);
+    EXPECT_TRUE(events->Called("DeleteMatchItem 900 1 0"));
+    EXPECT_EQ(events->statusMap.count(1), 0u);
+}
+
+TEST_F(MatchEventsTest, SignUpResults)
+{
+    MatchItem* soon = AddMatch(61, 1, 100);
+    MatchItem* later = AddMatch(62, 1, 200);
+    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 0, 61, 1)));
+    EXPECT_TRUE(soon->signedUp);
+    EXPECT_FALSE(Box()->IsWindowVisible());
+    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 0, 62, 1)));
+    EXPECT_TRUE(later->signedUp);
+    EXPECT_EQ(Box()->GetText(), "报名成功，游戏将在开赛前2分钟启动。");
+    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 98100, 62, 1)));
+    EXPECT_EQ(Box()->GetText(), "本场比赛报名人数已满，请选择其它比赛报名。");
+    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 4444, 62, 1)));
+    EXPECT_EQ(Box()->GetText(), "系统繁忙，报名失败，错误代码 = 4444，请稍后再试，更多信息，请与客服联系");
+    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 98107, 62, 0)));
+    EXPECT_EQ(Box()->GetText(), "您未报名该比赛。");
+}
+
+TEST_F(MatchEventsTest, AWithdrawnMatchIsNotWithdrawnAgainWhenItsGameClientCloses)
+{
+    MatchItem* entry = AddMatch(63, 1, 100);
+    entry->signedUp = true;
+    auto gameClient = GameClientOf(63);
+    ASSERT_NE(gameClient, nullptr);
+    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 0, 63, 0)));
+    EXPECT_FALSE(entry->signedUp);
+    EXPECT_EQ(Box()->GetText(), "退赛成功，您可以继续报名其它比赛。");
+    EXPECT_EQ(events->CountOf("StandUp 63 0"), 1u);
+    EXPECT_EQ(client->WithdrawnFlags()[63], 1);
+    const int before = Sent(18102);
+    gameClient->Drop();
+    ASSERT_TRUE(PumpUntil([&] { return client->MatchLinks().count(63) == 0; }, kHallWaitMs));
+    PumpFor(200);
+    EXPECT_EQ(Sent(18102), before);
+    EXPECT_EQ(client->WithdrawnFlags().count(63), 0u);
+}
+
+TEST_F(MatchEventsTest, AClosingGameClientWithdrawsByTheMatchStatus)
+{
+    AddMatch(64, 1, 100, 1);
+    AddMatch(65, 1, 100, 2);
+    auto waiting = GameClientOf(64);
+    auto running = GameClientOf(65);
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_NE(running, nullptr);
+    waiting->Drop();
+    ASSERT_TRUE(PumpUntilFrames(match, 18102, 1));
+    running->Drop();
+    ASSERT_TRUE(PumpUntilFrames(match, 18031, 1));
+    hallsim::Frame frame;
+    ASSERT_TRUE(match.WaitFor(18102, kHallWaitMs, &frame));
+    hallsim::BodyReader withdraw(frame.body);
+    EXPECT_EQ(withdraw.I32(), 64);
+    EXPECT_EQ(withdraw.I32(), 0);
+    ASSERT_TRUE(match.WaitFor(18031, kHallWaitMs, &frame));
+    hallsim::BodyReader standUp(frame.body);
+    EXPECT_EQ(standUp.I32(), 65);
+    EXPECT_EQ(standUp.I32(), 0);
+}
+
+TEST_F(MatchEventsTest, AClosedMatchLinkResetsTheEntriesAndClosesTheGameClients)
+{
+    MatchItem* first = AddMatch(66, 2, 100);
+    MatchItem* second = AddMatch(67, 2, 100);
+    auto gameClient = GameClientOf(66);
+    ASSERT_NE(gameClient, nullptr);
+    match.Latest()->Drop();
+    ASSERT_TRUE(PumpUntil([&] { return first->info.matchid == 0; }, kHallWaitMs));
+    EXPECT_EQ(second->info.matchid, 0);
+    EXPECT_EQ(first->liveStatus.matchid, 0);
+    EXPECT_TRUE(client->MatchLinks().empty());
+    ASSERT_TRUE(PumpUntil([&] { return gameClient->Link()->IsClosed(); }, kHallWaitMs));
+}
+
+TEST_F(MatchEventsTest, ARoomsGameClientLeavesTheTableByTheLocalStatusWhenItCloses)
+{
+    struct Case {
+        int32_t status;
+        int32_t tableid;
+        int id;  // what the game server gets, or 0
+    };
+    const Case cases[] = {{8, 3, 18031}, {2, 3, 18030}, {1, -1, 0}};
+    FakeRoom& room = AddRoom(55);
+    CParvio* gameServer = ConnectGame(55);
+    ASSERT_NE(gameServer, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
+            self.game.status = c.status;
+            self.game.tableid = c.tableid;
+            self.game.seat = 1;
+        });
+        const int before18030 = game.Latest()->CountOf(18030);
+        const int before18031 = game.Latest()->CountOf(18031);
+        hallsim::FakeGameClient gameClient(keys);
+        ASSERT_TRUE(ConnectGameClient(gameClient));
+        ASSERT_TRUE(gameClient.Announce(55));
+        ASSERT_TRUE(PumpUntil([&] { return room.shell != nullptr; }));
+        room.gameProcess = true;
+        gameClient.Drop();
+        ASSERT_TRUE(PumpUntil([&] { return room.shell == nullptr; }));
+        EXPECT_FALSE(room.gameProcess);
+        PumpFor(100);
+        EXPECT_EQ(game.Latest()->CountOf(18030) - before18030, c.id == 18030 ? 1 : 0);
+        EXPECT_EQ(game.Latest()->CountOf(18031) - before18031, c.id == 18031 ? 1 : 0);
+    }
+}
+
+TEST_F(MatchEventsTest, UpdateResultsShowTheFirstModulesOutcome)
+{
+    std::vector<ModuleUpdateResult> results(2);
+    results[0].name = "五子棋";
+    results[0].status = 1;
+    results[1].name = "象棋";
+    results[1].status = 0;
+    fake->sink->OnUpdateResult(results);
+    EXPECT_EQ(Box()->GetText(), "五子棋 更新失败，请确保更新时游戏不处于运行状态并检查您的网络连接或稍后重新尝试");
+    const_cast<CMessageDlg*>(Box())->ShowWindow(SW_HIDE);
+    results[0].status = 2;
+    fake->sink->OnUpdateResult(results);
+    EXPECT_FALSE(Box()->IsWindowVisible());
+    EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "CloseUpdater 0"), 2);
+    fake->sink->OnCloseLobby(0);
+    EXPECT_TRUE(events->Called("CloseFromLogin"));
+}
+
+TEST_F(MatchEventsTest, ALoudspeakerMessageGoesOnlyToTheRoomOfItsMatch)
+{
+    FakeRoom& room = AddRoom(55);
+    ChatRecord record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.matchid = 56;
+    std::strcpy(record.context, "hello");
+    EXPECT_FALSE(events->OnSpeaker(&record, 0));
+    EXPECT_TRUE(lines.Contains("CMainDlg::OnSpeaker(), 找不到matchid = 56的房间"));
+    record.matchid = 55;
+    EXPECT_TRUE(events->OnSpeaker(&record, 0));
+    EXPECT_TRUE(room.Called("OnSpeaker 0"));
+}
+
+}  // namespace
