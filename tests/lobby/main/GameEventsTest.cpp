@@ -28,16 +28,8 @@ protected:
         ServerEventsTest::SetUp();
         game.Silence(18001);
     }
-    // A game message pushed on the latest game link, then a result as a marker: the dispatcher
-    // delivers in order, so once the marker was handled the message was too.
-    bool PushGame(int id, const std::vector<uint8_t>& body)
-    {
-        const int32_t marker = 800000 + ++markers;
-        const int before = lines.Count("result = " + std::to_string(marker));
-        if (!game.Push(id, body) || !game.Push(6, hallsim::ResultBody(1, marker)))
-            return false;
-        return PumpUntil([&] { return lines.Count("result = " + std::to_string(marker)) > before; }, kHallWaitMs);
-    }
+    // A game message pushed on the latest game link and waited for on the UI thread.
+    bool PushGame(int id, const std::vector<uint8_t>& body) { return game.Push(id, body) && GameBarrier(); }
     // A page of message 18022.
     static std::vector<uint8_t> Page(int32_t matchid, int32_t page, int32_t pages, std::vector<int32_t> numberids)
     {
@@ -52,8 +44,6 @@ protected:
     {
         return hallsim::BodyWriter().I32(matchid).I32(action).I32(numberid).I32(areaid).I32(value1).I32(value2).Data();
     }
-
-    int32_t markers = 0;
 };
 
 TEST_F(GameEventsTest, ARelayedLinkSendsTheRelayThenTheEnterRoomRequest)

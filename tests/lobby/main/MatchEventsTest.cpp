@@ -34,14 +34,15 @@ protected:
         events->entries.push_back(entry);
         return entry;
     }
-    // A match message pushed on the match link, then a result as a marker.
+    // A match message pushed on the match link, then a sign-up count of an unknown match as a
+    // marker: the dispatcher delivers in order, so once the marker arrived the message was handled.
     bool PushMatch(int id, const std::vector<uint8_t>& body)
     {
         const int32_t marker = 700000 + ++markers;
-        const std::string seen = "reason = " + std::to_string(marker);
-        if (!match.Push(id, body) || !match.Push(6, hallsim::ResultBody(1, marker)))
-            return false;
-        return PumpUntil([&] { return lines.Contains(seen); }, kHallWaitMs);
+        const std::string seen = "RefreshMatchItems " + std::to_string(marker) + " " + std::to_string(marker);
+        const std::vector<uint8_t> count = hallsim::BodyWriter().I16(1).I32(marker).I32(marker).I32(0).Data();
+        return match.Push(id, body) && match.Push(18107, count) &&
+               PumpUntil([&] { return events->Called(seen); }, kHallWaitMs);
     }
     // A game client that announced the match.
     std::unique_ptr<hallsim::FakeGameClient> GameClientOf(int32_t matchid)

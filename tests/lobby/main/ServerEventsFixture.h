@@ -7,6 +7,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,7 @@ public:
     std::map<int32_t, MatchStatus> statusMap;
     MatchItem* matchDialogEntry = nullptr;
     std::vector<UINT> arrived;
+    std::set<int32_t> lookedUp;  // every matchid whose room was looked for
     std::vector<WPARAM> arrivedWParams;
     std::vector<LPARAM> arrivedLParams;
 
@@ -238,6 +240,7 @@ protected:
     }
     IPublicRoom* FindPublicRoom(int32_t matchid) override
     {
+        lookedUp.insert(matchid);
         auto it = publicRooms.find(matchid);
         return it == publicRooms.end() ? nullptr : it->second;
     }
@@ -345,14 +348,21 @@ protected:
             it->second->gameServer = client;
         return client;
     }
+    // After what was pushed on the latest game link, a table restart for a room that does not
+    // exist: the dispatcher delivers in order, so once its room was looked for all was handled.
+    bool GameBarrier()
+    {
+        const int32_t marker = 600000 + ++barriers;
+        const std::vector<uint8_t> restart = hallsim::BodyWriter().I32(marker).I32(0).I32(9).Data();
+        return game.Push(18050, restart) &&
+               PumpUntil([&] { return events->lookedUp.count(marker) > 0; }, kHallWaitMs);
+    }
     // A game server's result pushed on the latest game link, then waited for on the UI thread.
     bool PushResult(int32_t pid, int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0, int32_t ext3 = 0,
                     int32_t ext4 = 0, int32_t ext5 = 0, const std::string& extstr = "")
     {
-        const int before = lines.Count("消息返回");
-        if (!game.Push(6, hallsim::ResultBody(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr)))
-            return false;
-        return PumpUntil([&] { return lines.Count("消息返回") > before; }, kHallWaitMs);
+        return game.Push(6, hallsim::ResultBody(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr)) &&
+               GameBarrier();
     }
     // Connects a game client to the lobby's local port while the UI thread serves the dispatcher.
     static bool ConnectGameClient(hallsim::FakeGameClient& gameClient)
@@ -376,4 +386,5 @@ protected:
     std::unique_ptr<EventsMainDlg> events;
     std::vector<std::unique_ptr<MatchItem>> entries;
     std::vector<std::unique_ptr<FakeRoom>> rooms;
+    int32_t barriers = 0;
 };

@@ -255,7 +255,7 @@ void SimLink::OnFrame(Frame& frame)
         std::lock_guard<std::mutex> lock(m_cipherLock);
         frame.body = m_cipher.Decrypt(frame.body.data(), frame.length);
     }
-    {
+    if (m_options.recordFrames || frame.id <= 4) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_frames.push_back(frame);
         m_changed.notify_all();

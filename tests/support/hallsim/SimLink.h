@@ -30,6 +30,8 @@ struct LinkOptions {
     int keyBytes = -1;
     // False: a peer that never answers the handshake.
     bool answerHandshake = true;
+    // False: only the handshake's frames are recorded (long runs keep no record of the rest).
+    bool recordFrames = true;
 };
 
 class SimLink;
