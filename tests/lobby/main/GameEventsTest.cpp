@@ -54,14 +54,14 @@ TEST_F(GameEventsTest, ARelayedLinkSendsTheRelayThenTheEnterRoomRequest)
     entries.push_back(MakeEntry(3, 55, "room"));
     std::strcpy(entries.back()->info.targetserver, "10.1.1.1:7000");
     ASSERT_TRUE(events->ConnectGameServer("127.0.0.1", game.Port(), kLinkRelayed, entries.back().get()));
-    ASSERT_TRUE(PumpUntilFrames(game, 18004, 1));
+    ASSERT_TRUE(EventFrames(game, 18004, 1));
     EXPECT_EQ(AppIds(game), (std::vector<int>{100, 18004}));
     ASSERT_EQ(game.Relays().size(), 1u);
     EXPECT_EQ(game.Relays()[0].address, "10.1.1.1");
     EXPECT_EQ(game.Relays()[0].port, 7000);
 
     hallsim::Frame frame;
-    ASSERT_TRUE(game.WaitFor(18004, kHallWaitMs, &frame));
+    ASSERT_TRUE(game.WaitFor(18004, kEventWaitMs, &frame));
     hallsim::BodyReader in(frame.body);
     EXPECT_EQ(in.I32(), 55);
     EXPECT_EQ(in.I32(), 1234);
@@ -137,7 +137,7 @@ TEST_F(GameEventsTest, SeatActions)
     // 0 for the local player: the room is left, and the charge box for want of coins.
     ASSERT_TRUE(PushGame(18031, SeatActionBody(55, 0, 1234, 7, 1, 98031)));
     EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kChargeBoxValue);
-    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
     EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
     EXPECT_EQ(events->arrivedWParams[0], reinterpret_cast<WPARAM>(client));
 }
@@ -184,13 +184,13 @@ TEST_F(GameEventsTest, TheThirdCloseShowsTheBoxAndClosingItLeavesTheRoom)
         SCOPED_TRACE(close);
         ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }, 20000));
         game.Latest()->Drop();
-        ASSERT_TRUE(PumpUntil([&] { return closes() >= close; }, kHallWaitMs));
+        ASSERT_TRUE(PumpUntil([&] { return closes() >= close; }, kEventWaitMs));
         EXPECT_EQ(Box()->GetText() == lost, close == 3);
     }
     EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kLeaveBoxValue);
     EXPECT_EQ(events->GetLeaveRoomTarget(), client);
     events->LeaveTargetRoom();
-    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
     EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
     // The second close stopped the reconnect: the third was the last.
     PumpFor(3500);

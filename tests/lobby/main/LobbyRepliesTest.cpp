@@ -37,7 +37,7 @@ protected:
         const int32_t marker = 900000 + ++markers;
         if (!lobby.Push(id, body) || !lobby.Push(25150, hallsim::BodyWriter().I32(marker).I32(0).I32(0).Data()))
             return false;
-        return PumpUntil([&] { return events->Called("HallOnline " + std::to_string(marker)); }, kHallWaitMs);
+        return PumpUntil([&] { return events->Called("HallOnline " + std::to_string(marker)); }, kEventWaitMs);
     }
     bool PushLobbyResult(int32_t pid, int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0, int32_t ext3 = 0)
     {
@@ -61,13 +61,13 @@ TEST_F(LobbyRepliesTest, PendingRequestsGoOutOnConnectInOrderAndTheLoginHasItsWi
     std::memset(static_cast<void*>(&request), 0, sizeof request);
     request.type = 12;  // a lobby request that waits for the link
     events->GetLobbyRequestSink()->SendLobbyRequest(&request);
-    ASSERT_TRUE(PumpUntilFrames(lobby, 25040, 1));
+    ASSERT_TRUE(EventFrames(lobby, 25040, 1));
     PumpFor(100);
     EXPECT_EQ(AppIds(lobby), (std::vector<int>{25010, 25050, 25040}));
     EXPECT_EQ(events->GetPendingRequests(), 0);
 
     hallsim::Frame frame;
-    ASSERT_TRUE(lobby.WaitFor(25010, kHallWaitMs, &frame));
+    ASSERT_TRUE(lobby.WaitFor(25010, kEventWaitMs, &frame));
     hallsim::BodyReader in(frame.body);
     EXPECT_EQ(in.I32(), 7);
     EXPECT_EQ(in.I32(), 3);
@@ -83,7 +83,7 @@ TEST_F(LobbyRepliesTest, TheLobbyLogsInAgainWhenTheServerDropsTheLink)
     ASSERT_TRUE(lobby.Start());
     ASSERT_TRUE(OpenEvents());
     ConnectWithLogin(kLinkDirect);
-    ASSERT_TRUE(PumpUntilFrames(lobby, 25010, 1));
+    ASSERT_TRUE(EventFrames(lobby, 25010, 1));
     hallsim::SimLink* first = lobby.Latest();
     first->Drop();
     // The pool reconnects after its interval and the login goes out again, unasked.
@@ -98,7 +98,7 @@ TEST_F(LobbyRepliesTest, RelayedLinkSendsOnlyTheRelayAndThePendingRequestsOnceAc
     WriteConfig("", "", ", login = { targetserver = \"10.9.8.7:6000\" }");
     ASSERT_TRUE(OpenEvents());
     ConnectWithLogin(kLinkRelayed);
-    ASSERT_TRUE(PumpUntilFrames(lobby, 25010, 1));
+    ASSERT_TRUE(EventFrames(lobby, 25010, 1));
     EXPECT_EQ(AppIds(lobby), (std::vector<int>{100, 25010}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(LobbyRepliesTest, ARefusedRelayShowsItsCodeAndSendsNothing)
     WriteConfig("", "", ", login = { targetserver = \"10.9.8.7:6000\" }");
     ASSERT_TRUE(OpenEvents());
     ConnectWithLogin(kLinkRelayed);
-    ASSERT_TRUE(PumpUntil([&] { return Box()->IsWindowVisible(); }, kHallWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return Box()->IsWindowVisible(); }, kEventWaitMs));
     EXPECT_EQ(Box()->GetText(), "服务器连接失败，错误代码 = 5，更多的信息，请与客服联系");
     PumpFor(100);
     EXPECT_EQ(AppIds(lobby), (std::vector<int>{100}));
@@ -121,7 +121,7 @@ TEST_F(LobbyRepliesTest, AnOutdatedLobbyDisablesTheWindowAndItsBoxStaysAnswerabl
     ASSERT_TRUE(lobby.Start());
     ASSERT_TRUE(OpenEvents());
     ConnectWithLogin(kLinkDirect);
-    ASSERT_TRUE(PumpUntilFrames(lobby, 25010, 1));
+    ASSERT_TRUE(EventFrames(lobby, 25010, 1));
     ASSERT_TRUE(PushLobbyResult(25010, 80004));
     EXPECT_EQ(Box()->GetText(),
               "您的大厅不是最新版本，请重新登录。关闭此对话框将会同时关闭大厅，若您在游戏中，可以在游戏结束后再进行操作"
@@ -140,7 +140,7 @@ TEST_F(LobbyRepliesTest, LoginResultsSetTheMachineLockAndOtherFailuresOnlyReachT
     ASSERT_TRUE(lobby.Start());
     ASSERT_TRUE(OpenEvents());
     ConnectWithLogin(kLinkDirect);
-    ASSERT_TRUE(PumpUntilFrames(lobby, 25010, 1));
+    ASSERT_TRUE(EventFrames(lobby, 25010, 1));
     ASSERT_TRUE(PushLobbyResult(25010, 0, 0, 0));
     EXPECT_FALSE(events->GetMachineLock());
     ASSERT_TRUE(PushLobbyResult(25010, 0, 0, 1));
@@ -164,7 +164,7 @@ TEST_F(LobbyRepliesTest, OnlineCountsForTheHallAndForUnknownRooms)
     entries.push_back(MakeEntry(3, 55, "room"));
     events->entries.push_back(entries.back().get());
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
-    ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }));
+    ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs));
     ASSERT_TRUE(PushLobby(25150, hallsim::BodyWriter().I32(321).I32(0).I32(0).Data()));
     EXPECT_TRUE(events->Called("HallOnline 321"));
     ASSERT_TRUE(PushLobby(25150, hallsim::BodyWriter().I32(12).I32(0).I32(55).Data()));
@@ -184,7 +184,7 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
     ASSERT_NE(client, nullptr);
     room.AddPlayer(Player(1234, 7, -1));
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
-    ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }));
+    ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs));
 
     // Base information with other ids: they become the local player's all the same.
     hallsim::BodyWriter base;
@@ -209,7 +209,7 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
     EXPECT_EQ(room.players[PlayerKey(1234, 7)].value.coin3, 104);
     EXPECT_TRUE(room.Called("UpdatePlayerValues 1234"));
     hallsim::Frame refresh;
-    ASSERT_TRUE(game.WaitFor(18008, kHallWaitMs, &refresh));
+    ASSERT_TRUE(game.WaitFor(18008, kEventWaitMs, &refresh));
     hallsim::BodyReader in(refresh.body);
     EXPECT_EQ(in.I32(), 55);
     EXPECT_EQ(in.I32(), 7);
@@ -229,7 +229,7 @@ TEST_F(LobbyRepliesTest, DialogResultsGoToTheirPagesAndARefusedRecoveryResultCom
     events->mainDialogs[MainDialog::MePage1] = mePage1.GetSafeHwnd();
     events->mainDialogs[MainDialog::BankPage5] = transfer.GetSafeHwnd();
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
-    ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }));
+    ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs));
 
     ASSERT_TRUE(PushLobbyResult(25160, 3, 9));
     EXPECT_EQ(recovery.CountOf(DialogMessage::kResult), 2u);

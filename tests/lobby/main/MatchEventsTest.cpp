@@ -20,7 +20,7 @@ protected:
         ASSERT_TRUE(game.Start());
         WriteConfig(Local(match), "");
         ASSERT_TRUE(OpenEvents());
-        ASSERT_TRUE(PumpUntilFrames(match, 18001, 2));  // entered: my matches and states asked for
+        ASSERT_TRUE(EventFrames(match, 18001, 2));  // entered: my matches and states asked for
         client = events->GetMatchClient();
     }
     // A match entry of the game list.
@@ -42,7 +42,7 @@ protected:
         const std::string seen = "RefreshMatchItems " + std::to_string(marker) + " " + std::to_string(marker);
         const std::vector<uint8_t> count = hallsim::BodyWriter().I16(1).I32(marker).I32(marker).I32(0).Data();
         return match.Push(id, body) && match.Push(18107, count) &&
-               PumpUntil([&] { return events->Called(seen); }, kHallWaitMs);
+               PumpUntil([&] { return events->Called(seen); }, kEventWaitMs);
     }
     // A game client that announced the match.
     std::unique_ptr<hallsim::FakeGameClient> GameClientOf(int32_t matchid)
@@ -50,7 +50,7 @@ protected:
         auto gameClient = std::make_unique<hallsim::FakeGameClient>(keys);
         if (!ConnectGameClient(*gameClient) || !gameClient->Announce(matchid))
             return nullptr;
-        if (!PumpUntil([&] { return client->MatchLinks().count(matchid) > 0; }, kHallWaitMs))
+        if (!PumpUntil([&] { return client->MatchLinks().count(matchid) > 0; }, kEventWaitMs))
             return nullptr;
         return gameClient;
     }
@@ -113,7 +113,7 @@ TEST_F(MatchEventsTest, AWithdrawnMatchIsNotWithdrawnAgainWhenItsGameClientClose
     EXPECT_EQ(client->WithdrawnFlags()[63], 1);
     const int before = Sent(18102);
     gameClient->Drop();
-    ASSERT_TRUE(PumpUntil([&] { return client->MatchLinks().count(63) == 0; }, kHallWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return client->MatchLinks().count(63) == 0; }, kEventWaitMs));
     PumpFor(200);
     EXPECT_EQ(Sent(18102), before);
     EXPECT_EQ(client->WithdrawnFlags().count(63), 0u);
@@ -128,15 +128,15 @@ TEST_F(MatchEventsTest, AClosingGameClientWithdrawsByTheMatchStatus)
     ASSERT_NE(waiting, nullptr);
     ASSERT_NE(running, nullptr);
     waiting->Drop();
-    ASSERT_TRUE(PumpUntilFrames(match, 18102, 1));
+    ASSERT_TRUE(EventFrames(match, 18102, 1));
     running->Drop();
-    ASSERT_TRUE(PumpUntilFrames(match, 18031, 1));
+    ASSERT_TRUE(EventFrames(match, 18031, 1));
     hallsim::Frame frame;
-    ASSERT_TRUE(match.WaitFor(18102, kHallWaitMs, &frame));
+    ASSERT_TRUE(match.WaitFor(18102, kEventWaitMs, &frame));
     hallsim::BodyReader withdraw(frame.body);
     EXPECT_EQ(withdraw.I32(), 64);
     EXPECT_EQ(withdraw.I32(), 0);
-    ASSERT_TRUE(match.WaitFor(18031, kHallWaitMs, &frame));
+    ASSERT_TRUE(match.WaitFor(18031, kEventWaitMs, &frame));
     hallsim::BodyReader standUp(frame.body);
     EXPECT_EQ(standUp.I32(), 65);
     EXPECT_EQ(standUp.I32(), 0);
@@ -149,11 +149,11 @@ TEST_F(MatchEventsTest, AClosedMatchLinkResetsTheEntriesAndClosesTheGameClients)
     auto gameClient = GameClientOf(66);
     ASSERT_NE(gameClient, nullptr);
     match.Latest()->Drop();
-    ASSERT_TRUE(PumpUntil([&] { return first->info.matchid == 0; }, kHallWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return first->info.matchid == 0; }, kEventWaitMs));
     EXPECT_EQ(second->info.matchid, 0);
     EXPECT_EQ(first->liveStatus.matchid, 0);
     EXPECT_TRUE(client->MatchLinks().empty());
-    ASSERT_TRUE(PumpUntil([&] { return gameClient->Link()->IsClosed(); }, kHallWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return gameClient->Link()->IsClosed(); }, kEventWaitMs));
 }
 
 TEST_F(MatchEventsTest, ARoomsGameClientLeavesTheTableByTheLocalStatusWhenItCloses)
@@ -179,10 +179,10 @@ TEST_F(MatchEventsTest, ARoomsGameClientLeavesTheTableByTheLocalStatusWhenItClos
         hallsim::FakeGameClient gameClient(keys);
         ASSERT_TRUE(ConnectGameClient(gameClient));
         ASSERT_TRUE(gameClient.Announce(55));
-        ASSERT_TRUE(PumpUntil([&] { return room.shell != nullptr; }));
+        ASSERT_TRUE(PumpUntil([&] { return room.shell != nullptr; }, kEventWaitMs));
         room.gameProcess = true;
         gameClient.Drop();
-        ASSERT_TRUE(PumpUntil([&] { return room.shell == nullptr; }));
+        ASSERT_TRUE(PumpUntil([&] { return room.shell == nullptr; }, kEventWaitMs));
         EXPECT_FALSE(room.gameProcess);
         PumpFor(100);
         EXPECT_EQ(game.Latest()->CountOf(18030) - before18030, c.id == 18030 ? 1 : 0);

@@ -55,7 +55,7 @@ TEST_F(ResultHandlingTest, EnterRoomReasonsShowTheirTextAndLeaveTheRoomWhenTheBo
     }
     // Closing the box leaves the room of the answering client.
     events->LeaveTargetRoom();
-    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
     EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
     EXPECT_EQ(events->arrivedWParams[0], reinterpret_cast<WPARAM>(client));
     EXPECT_EQ(events->arrivedLParams[0], 55);
@@ -66,13 +66,13 @@ TEST_F(ResultHandlingTest, EnterRoomSuccessClearsTheTargetAndAsksForTablesAndPla
     FakeRoom& room = AddRoom(55);
     CParvio* client = ConnectGame(55);
     ASSERT_NE(client, nullptr);
-    ASSERT_TRUE(PumpUntilFrames(game, 18004, 1));  // the enter-room request of the connect
+    ASSERT_TRUE(EventFrames(game, 18004, 1));  // the enter-room request of the connect
     ASSERT_TRUE(PushResult(18004, 98004));
     ASSERT_TRUE(PushResult(18004, 0));
     EXPECT_EQ(events->GetLeaveRoomTarget(), nullptr);
     EXPECT_TRUE(room.Called("SetGameServer"));
     EXPECT_TRUE(room.Called("SendPlayerInfo"));
-    ASSERT_TRUE(PumpUntilFrames(game, 18001, 2));
+    ASSERT_TRUE(EventFrames(game, 18001, 2));
     // Later boxes leave no room.
     events->LeaveTargetRoom();
     PumpFor(50);
@@ -86,7 +86,7 @@ TEST_F(ResultHandlingTest, EnterRoomSuccessWithoutARoomOpensTheRoomPageAndAsksNo
     CParvio* client = ConnectGame(56);
     ASSERT_NE(client, nullptr);
     ASSERT_TRUE(PushResult(18004, 0));
-    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
     EXPECT_EQ(events->arrived[0], static_cast<UINT>(WM_USER + 16));
     EXPECT_EQ(events->arrivedWParams[0], reinterpret_cast<WPARAM>(client));
     EXPECT_EQ(events->arrivedLParams[0], reinterpret_cast<LPARAM>(events->entries[0]));
@@ -168,7 +168,7 @@ TEST_F(ResultHandlingTest, SeatActionsAndInvitations)
     // The local player left the room.
     ASSERT_TRUE(PushResult(18031, 0, 55, 7, 1234, 1, 98075, "违规"));
     EXPECT_TRUE(BoxShows("由于违规，管理员将您请出房间"));
-    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
     EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
 }
 
@@ -184,7 +184,7 @@ TEST_F(ResultHandlingTest, TwentyThreePlayersGoToTheGameClientAndTheChildProgram
     hallsim::FakeGameClient gameClient(keys);
     ASSERT_TRUE(ConnectGameClient(gameClient));
     ASSERT_TRUE(gameClient.Announce(55));
-    ASSERT_TRUE(PumpUntil([&] { return client->GetShell() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return client->GetShell() != nullptr; }, kEventWaitMs));
     room.gameProcess = true;
 
     ASSERT_TRUE(PushResult(18070, 98051, 9));
@@ -200,7 +200,7 @@ TEST_F(ResultHandlingTest, TwentyThreePlayersGoToTheGameClientAndTheChildProgram
         std::memcpy(head, data.bytes.data(), sizeof head);
         EXPECT_EQ(std::vector<int32_t>(head, head + 4), (std::vector<int32_t>{9, counts[page], page + 1, 3}));
         hallsim::Frame frame;
-        ASSERT_TRUE(gameClient.WaitFor(18022, kHallWaitMs, &frame, page));
+        ASSERT_TRUE(gameClient.WaitFor(18022, kEventWaitMs, &frame, page));
         hallsim::BodyReader in(frame.body);
         EXPECT_EQ(in.I32(), 9);
         EXPECT_EQ(in.I32(), page + 1);
@@ -226,7 +226,7 @@ TEST_F(ResultHandlingTest, ConnectionGiftAndUnknownResults)
     // The relay's acceptance sends the enter-room request.
     const int before = game.Latest()->CountOf(18004);
     ASSERT_TRUE(PushResult(100, 0));
-    ASSERT_TRUE(PumpUntilFrames(game, 18004, before + 1));
+    ASSERT_TRUE(EventFrames(game, 18004, before + 1));
 }
 
 TEST_F(ResultHandlingTest, AResultWithoutAClientIsOnlyLogged)

@@ -17,6 +17,13 @@
 #include "platform/win/Messaging.h"
 #include "tests/support/hallsim/FakeGameClient.h"
 
+// Sanitizer builds on a loaded machine run several times slower: their waits are longer.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kEventWaitMs = 60000;
+#else
+constexpr int kEventWaitMs = kHallWaitMs;
+#endif
+
 // A window that answers every message with `answer` and records it.
 class RecordingWindow : public CWnd {
 public:
@@ -320,6 +327,16 @@ protected:
         g_localPlayer.SetSelf(RoomPlayer());
     }
 
+    // Runs the UI thread until the role's latest link got count frames of the id.
+    static bool EventFrames(hallsim::HallRole& role, int id, int count)
+    {
+        return PumpUntil(
+            [&] {
+                hallsim::SimLink* link = role.Latest();
+                return link && link->CountOf(id) >= count;
+            },
+            kEventWaitMs);
+    }
     bool OpenEvents()
     {
         events = std::make_unique<EventsMainDlg>();
@@ -342,7 +359,7 @@ protected:
             return nullptr;
         CParvio* client = events->GetGameClient();
         // Connected once the enter-room request of its connect went out.
-        if (!PumpUntil([&] { return game.Latest() && game.Latest()->CountOf(18004) > 0; }, kHallWaitMs))
+        if (!PumpUntil([&] { return game.Latest() && game.Latest()->CountOf(18004) > 0; }, kEventWaitMs))
             return nullptr;
         if (auto it = events->publicRooms.find(matchid); it != events->publicRooms.end())
             it->second->gameServer = client;
@@ -355,7 +372,7 @@ protected:
         const int32_t marker = 600000 + ++barriers;
         const std::vector<uint8_t> restart = hallsim::BodyWriter().I32(marker).I32(0).I32(9).Data();
         return game.Push(18050, restart) &&
-               PumpUntil([&] { return events->lookedUp.count(marker) > 0; }, kHallWaitMs);
+               PumpUntil([&] { return events->lookedUp.count(marker) > 0; }, kEventWaitMs);
     }
     // A game server's result pushed on the latest game link, then waited for on the UI thread.
     bool PushResult(int32_t pid, int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0, int32_t ext3 = 0,
@@ -367,9 +384,9 @@ protected:
     // Connects a game client to the lobby's local port while the UI thread serves the dispatcher.
     static bool ConnectGameClient(hallsim::FakeGameClient& gameClient)
     {
-        auto connected = std::async(std::launch::async, [&] { return gameClient.Connect(LocalListenPort, kHallWaitMs); });
+        auto connected = std::async(std::launch::async, [&] { return gameClient.Connect(LocalListenPort, kEventWaitMs); });
         PumpUntil([&] { return connected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                  kHallWaitMs + 1000);
+                  kEventWaitMs + 1000);
         return connected.get();
     }
     static RoomPlayer Player(int32_t numberid, int32_t areaid, int32_t tableid, const char* nickname = "p")
