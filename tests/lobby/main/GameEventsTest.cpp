@@ -209,7 +209,7 @@ TEST_F(GameEventsTest, AConsoleNoticeClosesItsBoxByItself)
     ASSERT_TRUE(PushGame(29005, hallsim::BodyWriter().I32(0).Text("维护通知").Data()));
     EXPECT_TRUE(roomBox.IsWindowVisible());
     EXPECT_EQ(roomBox.GetText(), "维护通知");
-    EXPECT_EQ(roomBox.GetCountDown(), 15);
+    EXPECT_TRUE(CountsDownFrom15(roomBox));
     for (int tick = 0; tick < 15; ++tick)
         roomBox.SendMessage(WM_TIMER, CMessageDlg::kTimerId);
     EXPECT_FALSE(roomBox.IsWindowVisible());

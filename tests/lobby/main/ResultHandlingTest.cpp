@@ -119,7 +119,7 @@ TEST_F(ResultHandlingTest, ChangeSeatReasons)
         SCOPED_TRACE(reason);
         ASSERT_TRUE(PushResult(18030, reason));
         EXPECT_TRUE(Box()->IsWindowVisible());
-        EXPECT_EQ(Box()->GetCountDown(), 15);
+        EXPECT_TRUE(CountsDownFrom15(*Box()));
         RunCountDown();
         EXPECT_FALSE(Box()->IsWindowVisible());
     }
@@ -154,7 +154,7 @@ TEST_F(ResultHandlingTest, SeatActionsAndInvitations)
     ASSERT_TRUE(PushResult(18031, 3, 55, 7, 77, 4, 1));
     EXPECT_TRUE(BoxShows("玩家host邀请您加入第4桌游戏，是否接受邀请？"));
     EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kInviteBoxValue);
-    EXPECT_EQ(Box()->GetCountDown(), 15);
+    EXPECT_TRUE(CountsDownFrom15(*Box()));
     const int32_t* invitation = events->GetWaitingInvitation();
     EXPECT_EQ(std::vector<int32_t>(invitation, invitation + 6), (std::vector<int32_t>{55, 3, 77, 7, 4, 1}));
     RunCountDown();

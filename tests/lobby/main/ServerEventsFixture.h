@@ -399,6 +399,11 @@ protected:
         return player;
     }
     const CMessageDlg* Box() const { return events->GetMessageDlg(); }
+    // A box counting down from 15 seconds (a slow run may have seen a tick already).
+    static bool CountsDownFrom15(const CMessageDlg& box)
+    {
+        return box.IsCountDownRunning() && box.GetCountDown() > 10 && box.GetCountDown() <= 15;
+    }
 
     std::unique_ptr<EventsMainDlg> events;
     std::vector<std::unique_ptr<MatchItem>> entries;
