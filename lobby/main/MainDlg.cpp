@@ -71,6 +71,7 @@ CMainDlg::~CMainDlg()
     delete m_messageDlg;
     m_scriptCaller.Release();
     m_downloader.Cleanup();
+    ReleaseWindowSide();
 }
 
 BOOL CMainDlg::OnInitDialog()
@@ -193,6 +194,7 @@ void CMainDlg::OnDestroy()
 {
     CUrlDownLoader::SetResultPoster(nullptr);
     ReleaseServerLinks();
+    ReleaseButtonBars();
     CMainFrameDialog::OnDestroy();
 }
 
@@ -277,6 +279,8 @@ bool CMainDlg::CPosterPart::Post(uint32_t message, uintptr_t wParam, intptr_t lP
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT result = 0; !m_closing && OnScriptMessage(message, wParam, lParam, &result))
+        return result;
+    if (LRESULT result = 0; OnWindowSideMessage(message, wParam, lParam, &result))
         return result;
     switch (message) {
     case kHandOff:

@@ -63,6 +63,14 @@ class CMatchClient;
 class CMessageDlg;
 class CParvio;
 class CShellClient;
+class CDlgOnlineTime;
+class CDlgRoomPage;
+class CExplorer;
+class CPageCtrl;
+class CPlayerInfoDlg;
+class IButtonBar;
+class IPageCtrlSink;
+struct PageItem;
 class IIndirPool;
 struct MatchItem;
 
@@ -148,6 +156,52 @@ public:
     ISpeakerSink* GetSpeakerSink() { return &m_speakerSink; }
     IMatchClientSink* GetMatchSink() { return &m_matchSink; }
 
+    IButtonClickSink* GetButtonClickSink() { return &m_buttonSink; }
+    IMessageDlgSink* GetMessageDlgSink() { return &m_messageSink; }
+
+    // The window side (MainDlgFrame.cpp, MainDlgPages.cpp, MainDlgCommands.cpp).
+    // Private messages of the window side.
+    static constexpr UINT kCreateRoomPage = WM_USER + 16;
+    static constexpr UINT kCloseMatchPage = WM_USER + 96;
+    static constexpr UINT kQueryPageClose = WM_USER + 145;
+    static constexpr UINT kLotteryResult = WM_USER + 146;
+    static constexpr UINT kShowBank = WM_USER + 147;
+    // Button ids of the two bars and the player card.
+    enum : int { kCloseButton = 1000, kMaximiseButton = 1001, kRestoreButton = 1002, kMinimiseButton = 1003,
+                 kOptionButton = 1004, kSiteCommand = 2000, kHelpCommand = 2001, kCustomCareCommand = 2002,
+                 kCoinInCommand = 2003, kMeButton = 3000, kChargeButton = 3001, kMallButton = 3002,
+                 kBankButton = 3003 };
+
+    void LayoutWindows();
+    void RecalcLayout();
+    void DrawContent(COffscreenDC* dc) override;
+    bool InitTitle();
+    bool CreateButtonBars();
+    void UpdateMaxRestoreButtons();
+    void CreatePlayerCard();
+    bool CreateTabs();
+    LRESULT OnShowMatchPage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCloseMatchPage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLeaveRoom(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCloseRoom(WPARAM wParam, LPARAM lParam);
+    LRESULT OnQueryPageClose(WPARAM wParam, LPARAM lParam);
+    void OnPageChanged(PageItem* page, PageItem* previous);
+    void OnPageClose(PageItem* page);
+    bool IsAnyGameRunning();
+    bool IsGameRunningInRoom(HWND room);
+    LRESULT OnShowBank(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDownloadCallback(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLotteryResult(WPARAM wParam, LPARAM lParam);
+
+    CDlgRoomPage* GetRoomPage() const { return m_roomPage; }
+    CPageCtrl* GetPageCtrl() const { return m_pageCtrl; }
+    CWnd* GetGameListPanel() const { return m_gameList; }
+    CPlayerInfoDlg* GetPlayerCard() const { return m_playerCard; }
+    CDlgOnlineTime* GetOnlineTime() const { return m_onlineTime; }
+    IButtonBar* GetSystemBar() const { return m_systemBar; }
+    IButtonBar* GetFunctionBar() const { return m_functionBar; }
+    const std::string& GetAdvertAddress() const { return m_advertAddress; }
+
     // What tests and the window side read.
     IIndirPool* GetPool() const { return m_pool; }
     CLobbyClient* GetLobbyClient() const { return m_lobbyClient; }
@@ -229,6 +283,21 @@ protected:
     virtual void OpenWebAddress(const std::string& address);
     // The game list's entry of the parent node of the matchid's node, or null.
     virtual MatchItem* FindParentItemDataByMatchId(int32_t matchid);
+    // The window side's hooks: the dialogs it opens and the program it starts.
+    void OnSize(int cx, int cy) override;
+    // 1004: the options dialog; 2001-2003: a web-page dialog of the caption and address.
+    virtual void ShowOptionDialog(bool machineLock);
+    virtual void ShowWebDialog(const std::string& caption, const std::string& address);
+    // The game client for a match, started with its command line as one argument; false when it
+    // could not be started.
+    virtual bool StartGameClient(const std::string& program, const std::string& arguments);
+    // The main window's modal loop ends with IDOK.
+    virtual void Quit();
+    // The window side's messages; false for a message it does not handle.
+    bool OnWindowSideMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Frees the window side's objects (from the destructor) and the button bars (from OnDestroy).
+    void ReleaseWindowSide();
+    void ReleaseButtonBars();
 
     // The window side the server events use (MainDlgPending.cpp until it exists).
     // The room window of the matchid, or null; every room window of the room page.
@@ -757,4 +826,18 @@ private:
     std::mutex m_shellLock;  // guards m_shells (accepted on the dispatcher thread)
     std::set<CShellClient*> m_shells;
     std::atomic<bool> m_closing{false};
+
+    // The window side: owned, freed by ReleaseWindowSide.
+    class CPageSinkPart;
+    CPageSinkPart* m_pageSink = nullptr;
+    CExplorer* m_advertBrowser = nullptr;
+    CDialog* m_gameList = nullptr;
+    CDlgRoomPage* m_roomPage = nullptr;
+    CPageCtrl* m_pageCtrl = nullptr;
+    HBITMAP m_tabPicture = nullptr;
+    CPlayerInfoDlg* m_playerCard = nullptr;
+    CDlgOnlineTime* m_onlineTime = nullptr;
+    std::string m_advertAddress;
+    IButtonBar* m_systemBar = nullptr;
+    IButtonBar* m_functionBar = nullptr;
 };

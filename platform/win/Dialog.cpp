@@ -28,7 +28,10 @@ CDialog::~CDialog()
 BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
 {
     DialogTemplate dialog = FindDialogTemplate(m_nIDHelp);
-    DWORD style = (dialog.style & ~WS_CHILD) | WS_POPUP;
+    // A modeless dialog of a child template is a page inside its parent, at its top-left corner;
+    // every other dialog is a pop-up, centred.
+    const bool child = !modal && parent && (dialog.style & WS_CHILD);
+    DWORD style = child ? (dialog.style & ~WS_POPUP) : ((dialog.style & ~WS_CHILD) | WS_POPUP);
     if (modal)
         style &= ~WS_VISIBLE;
     m_ended = false;
@@ -37,7 +40,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
     if (!CreateEx(0, "#32770", dialog.caption.c_str(), style & ~WS_VISIBLE,
                   CRect(0, 0, dialog.width, dialog.height), parent, 0))
         return FALSE;
-    CenterWindow();
+    if (!child)
+        CenterWindow();
     // TRUE from OnInitDialog: the first tab stop takes the focus.
     if (SendMessage(WM_INITDIALOG, 0, 0) && m_hWnd)
         if (CWnd* first = GetNextDlgTabItem(nullptr))

@@ -10,7 +10,8 @@
 struct DialogTemplate {
     int width = 400;    // pixels
     int height = 300;
-    DWORD style = WS_POPUP;  // add WS_VISIBLE for a modeless dialog shown at once
+    DWORD style = WS_POPUP;  // add WS_VISIBLE for a modeless dialog shown at once; WS_CHILD
+                             // makes a modeless dialog with a parent a page inside it
     std::string caption;     // GBK
 };
 

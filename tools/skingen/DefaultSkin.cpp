@@ -2,6 +2,7 @@
 #include "DefaultSkin.h"
 
 #include "BmpFile.h"
+#include "MainWindowSkin.h"
 
 #include <QColor>
 #include <QFont>
@@ -534,6 +535,7 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     }
     g_canDrawText = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     CSkinWriter skin(resourceFolder);
+    const bool mainWindow = WriteMainWindowSkin(resourceFolder);
     WriteFrame(skin, ".bmp", kBlue);
     WriteFrame(skin, "1.bmp", kTeal);
     // The dialogs' close box, over the top right of the caption band.
@@ -565,5 +567,5 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     skin.Png("Match/progress_bk.png", ProgressTrack());
     skin.Png("Match/progress_barhead.png", ProgressPiece(9, true));
     skin.Png("Match/progress_bar.png", ProgressPiece(200, false));
-    return skin.ok();
+    return skin.ok() && mainWindow;
 }

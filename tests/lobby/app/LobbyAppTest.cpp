@@ -57,13 +57,13 @@ protected:
         CMainDlg::SetLiveUpdateFactory(nullptr);
     }
 
-    // Closes the main window as soon as it exists.
+    // Ends the main window as soon as it exists (its system close would ask first).
     void CloseMainWindowWhenShown()
     {
         auto* timer = new QTimer;
         QObject::connect(timer, &QTimer::timeout, [timer] {
             if (CWnd* main = AfxGetMainWnd()) {
-                main->PostMessage(WM_CLOSE);
+                main->PostMessage(CMainDlg::kEndAsCancel);
                 timer->stop();
                 timer->deleteLater();
             }

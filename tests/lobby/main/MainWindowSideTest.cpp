@@ -1,0 +1,557 @@
+// The main window's own side: layout, pages and tabs, the close box, the buttons and the commands.
+#include "MainDlgFixture.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "controls/ButtonBar.h"
+#include "controls/PageCtrl.h"
+#include "foundation/config/IniReader.h"
+#include "foundation/util/LocalPlayer.h"
+#include "lobby/clients/MatchClient.h"
+#include "lobby/clients/Parvio.h"
+#include "lobby/rooms/page/DlgChildExplorer.h"
+#include "lobby/rooms/page/DlgMatch.h"
+#include "lobby/rooms/page/DlgOnlineTime.h"
+#include "lobby/rooms/page/DlgPublicRoom.h"
+#include "lobby/rooms/page/DlgRoomPage.h"
+#include "lobby/rooms/page/PlayerInfoDlg.h"
+#include "lobby/startup/LobbyGlobals.h"
+#include "platform/win/WinApp.h"
+
+namespace {
+
+// The main window with its real window side; what it hands to dialogs, the shell and its modal
+// loop is recorded instead.
+class SideMainDlg : public CMainDlg {
+public:
+    using CMainDlg::MaskSensitiveWords;
+    using CMainDlg::SaveUserLogo;
+    using CMainDlg::SendStandUpNotice;
+
+    bool Called(const std::string& call) const
+    {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+
+    std::vector<std::string> calls;
+    std::vector<MatchItem*> entries;
+    bool closeDuringStartUp = false;
+    bool visibleDuringStartUp = false;
+
+protected:
+    // Runs while the start-up settings are being applied, before the window is initialised.
+    void CreatePages() override
+    {
+        if (closeDuringStartUp) {
+            SendMessage(WM_CLOSE);
+            ShowWindow(SW_SHOW);
+            visibleDuringStartUp = IsWindowVisible();
+        }
+        CMainDlg::CreatePages();
+    }
+    std::vector<MatchItem*> GameListEntries() override { return entries; }
+    void OpenWebAddress(const std::string& address) override { calls.push_back("Open " + address); }
+    void ShowServiceDialog(int32_t actionId, int32_t) override
+    {
+        calls.push_back("Dialog " + std::to_string(actionId));
+    }
+    void ShowOptionDialog(bool machineLock) override
+    {
+        calls.push_back(std::string("Options ") + (machineLock ? "locked" : "free"));
+    }
+    void ShowWebDialog(const std::string& caption, const std::string& address) override
+    {
+        calls.push_back("Web " + caption + " " + address);
+    }
+    void Quit() override { calls.push_back("Quit"); }
+};
+
+// The title in UTF-8, as configuration files hold texts ("大厅"); the captions pass through as they are.
+const char* const kSiteConfig =
+    ", mainsite = \"http://site.test/\", pay = { mainsite = \"\" }, hall = { title = \"\xE5\xA4\xA7\xE5\x8E\x85\","
+    " home = \"home.html\","
+    " help = \"help.html\", helptitle = \"帮助\", customcare = \"care.html\", customcaretitle = \"客服\","
+    " coinin = \"coin.html\", coinintitle = \"充值\" }";
+
+class MainWindowSideTest : public MainDlgTest {
+protected:
+    void SetUp() override
+    {
+        MainDlgTest::SetUp();
+        folder.WriteFile("config/WindowSize.ini", "[windowsize]\nmaxsize=0\n");
+        folder.WriteFile("config/NoviceCard.ini", "[autoshow]\nshow=1\n");
+        WriteConfig("", "", kSiteConfig);
+        g_localPlayer.SetSelf(RoomPlayer());
+    }
+    void TearDown() override
+    {
+        AfxSetMainWnd(nullptr);
+        if (side && side->GetSafeHwnd())
+            side->DestroyWindow();
+        side.reset();
+        SetSensitiveWordCheck(nullptr);
+        MainDlgTest::TearDown();
+    }
+
+    bool OpenSide(bool closeDuringStartUp = false)
+    {
+        side = std::make_unique<SideMainDlg>();
+        side->closeDuringStartUp = closeDuringStartUp;
+        AfxSetMainWnd(side.get());
+        if (!side->Create(CMainDlg::IDD, nullptr) || !side->GetSafeHwnd() || !side->IsInitialised())
+            return false;
+        side->MoveWindow(0, 0, 1024, 768);  // on screen whole, whatever the test screen's size
+        side->ShowWindow(SW_SHOW);          // a child is visible only inside a visible window
+        return true;
+    }
+
+    // A child's rectangle in the main window's client coordinates.
+    CRect ChildRect(CWnd* child)
+    {
+        CRect rect;
+        child->GetWindowRect(&rect);
+        side->ScreenToClient(&rect);
+        return rect;
+    }
+    CPageCtrl* Tabs() { return side->GetPageCtrl(); }
+    CDlgPublicRoom* Room(int32_t matchid) { return side->GetRoomPage()->FindPublicRoom(matchid); }
+    const std::string& BoxText() { return side->GetMessageDlg()->GetText(); }
+    bool BoxShown() { return side->GetMessageDlg()->IsWindowVisible(); }
+    // Opens the room page of the entry as a game-server reply does (WM_USER+16).
+    LRESULT OpenRoom(MatchItem* entry, CParvio* client = nullptr)
+    {
+        return side->SendMessage(CMainDlg::kCreateRoomPage, reinterpret_cast<WPARAM>(client),
+                                 reinterpret_cast<LPARAM>(entry));
+    }
+
+    std::unique_ptr<SideMainDlg> side;
+};
+
+TEST_F(MainWindowSideTest, LayoutPlacesEveryChildAtBothWindowSizes)
+{
+    ASSERT_TRUE(OpenSide());
+    EXPECT_FALSE(side->IsMaximized());
+    for (const CSize size : {CSize(1024, 768), CSize(1200, 900)}) {
+        SCOPED_TRACE(size.cx);
+        side->MoveWindow(0, 0, size.cx, size.cy);
+        const CRect c = side->GetContentRect();
+        EXPECT_EQ(side->m_advertRect, CRect(264, 40, 584, 90));
+        EXPECT_EQ(side->m_countRect, CRect(10, 113, 160, 129));
+        EXPECT_EQ(side->m_logoRect, CRect(8, 32, 72, 96));
+        EXPECT_EQ(side->m_leftPaneRect, CRect(2, 100, 364, c.Height() - 2));
+        // The home page leaves the list and the card in place.
+        EXPECT_EQ(ChildRect(side->GetRoomPage()), CRect(c.left + 366, c.top, c.right - 2, c.bottom - 2));
+        EXPECT_EQ(ChildRect(Tabs()), CRect(c.left + 2, c.bottom - 3, c.right - 138, c.bottom + 25));
+        EXPECT_EQ(ChildRect(side->GetGameListPanel()), CRect(c.left + 2, c.top + 100, c.left + 364, c.bottom - 2));
+        EXPECT_EQ(ChildRect(side->GetOnlineTime()), CRect(size.cx - 140, size.cy - 25, size.cx - 5, size.cy - 5));
+        EXPECT_EQ(ChildRect(side->GetPlayerCard()), CRect(4, 103, 368, 204));
+        // The home page fills the room page.
+        CRect page;
+        side->GetRoomPage()->GetClientRect(&page);
+        EXPECT_EQ(ChildRect(side->GetRoomPage()->GetChildExplorer()).Size(), page.Size());
+    }
+}
+
+TEST_F(MainWindowSideTest, TitleTabsHomePageAndAdvertComeFromTheConfiguration)
+{
+    ASSERT_TRUE(OpenSide());
+    std::string title;
+    side->GetWindowText(title);
+    EXPECT_EQ(title, "大厅");
+    ASSERT_EQ(Tabs()->GetPageCount(), 1);
+    PageItem* home = Tabs()->GetPage(0);
+    EXPECT_EQ(home->title, " 首 页 ");
+    EXPECT_FALSE(home->closable);
+    EXPECT_FALSE(home->coversList);
+    EXPECT_EQ(home->iconFrame, 7);
+    EXPECT_EQ(home->key, static_cast<void*>(static_cast<CWnd*>(side->GetRoomPage()->GetChildExplorer())));
+    EXPECT_EQ(side->GetRoomPage()->GetChildExplorer()->GetAddress(), "http://site.test/home.html");
+    // No advert path: the advert address is the site's and every layout opens it again.
+    EXPECT_EQ(side->GetAdvertAddress(), "http://site.test/");
+    // The window was shown only once its start-up settings were applied.
+    EXPECT_TRUE(side->AreSettingsLoaded());
+}
+
+TEST_F(MainWindowSideTest, EmptyAdvertShowsThePictureInsideItsFrame)
+{
+    WriteConfig("", "", "");
+    ASSERT_TRUE(OpenSide());
+    EXPECT_EQ(side->GetAdvertAddress(), "");
+    side->ShowWindow(SW_SHOW);
+    QImage shot = side->GetWidget()->grab().toImage();
+    const CRect frame(263, 39, 585, 91);
+    const QRgb line = qRgb(0x93, 0xE7, 0xFF);  // COLORREF 0xFFE793
+    EXPECT_EQ(shot.pixel(frame.left, frame.top + 10), line);
+    EXPECT_EQ(shot.pixel(frame.right - 1, frame.top + 10), line);
+    EXPECT_EQ(shot.pixel(frame.left + 100, frame.bottom - 1), line);
+    // The default skin's advert picture is drawn inside: its top-left pixel is not the frame's.
+    EXPECT_NE(shot.pixel(frame.left + 1, frame.top + 1), line);
+}
+
+TEST_F(MainWindowSideTest, RoomTabHidesTheListAndCardAndWidensThePage)
+{
+    ASSERT_TRUE(OpenSide());
+    auto entry = MakeEntry(3, 41, "room41");
+    std::strcpy(entry->info.shortname, "sample");
+    ASSERT_EQ(OpenRoom(entry.get()), 0);
+    ASSERT_NE(Room(41), nullptr);
+    ASSERT_EQ(Tabs()->GetPageCount(), 2);
+    EXPECT_EQ(Tabs()->GetCurSel(), 1);
+    EXPECT_TRUE(Tabs()->GetPage(1)->closable);
+    EXPECT_TRUE(Tabs()->GetPage(1)->coversList);
+    EXPECT_EQ(Tabs()->GetPage(1)->title, "room41");
+    const CRect c = side->GetContentRect();
+    EXPECT_FALSE(side->GetGameListPanel()->IsWindowVisible());
+    EXPECT_FALSE(side->GetPlayerCard()->IsWindowVisible());
+    EXPECT_EQ(ChildRect(side->GetRoomPage()).left, c.left + 2);
+    EXPECT_TRUE(Room(41)->IsWindowVisible());
+    EXPECT_FALSE(side->GetRoomPage()->GetChildExplorer()->IsWindowVisible());
+
+    Tabs()->SetCurSel(0);
+    EXPECT_TRUE(side->GetGameListPanel()->IsWindowVisible());
+    EXPECT_TRUE(side->GetPlayerCard()->IsWindowVisible());
+    EXPECT_EQ(ChildRect(side->GetRoomPage()).left, c.left + 366);
+    EXPECT_FALSE(Room(41)->IsWindowVisible());
+
+    // The same matchid again: logged, nothing changes.
+    EXPECT_EQ(OpenRoom(entry.get()), 1);
+    EXPECT_TRUE(lines.Contains("要创建的比赛已存在"));
+    EXPECT_EQ(Tabs()->GetPageCount(), 2);
+    EXPECT_EQ(OpenRoom(nullptr), 1);
+    EXPECT_TRUE(lines.Contains("比赛不存在，返回"));
+}
+
+TEST_F(MainWindowSideTest, CloseBoxRefusesRunningGameAsksLotteryScriptOrLeavesTheRoom)
+{
+    folder.WriteFile("XAR/Lottery/layout/callback/callback.lua",
+                     "function ShowMainWnd(id) _G.lotteryShown = id end\n");
+    ASSERT_TRUE(OpenSide());
+    auto playing = MakeEntry(3, 51, "playing");
+    auto lottery = MakeEntry(3, 52, "lottery");
+    lottery->info.lottery = true;
+    auto plain = MakeEntry(3, 53, "plain");
+    for (MatchItem* entry : {playing.get(), lottery.get(), plain.get()})
+        ASSERT_EQ(OpenRoom(entry), 0);
+    ASSERT_EQ(Tabs()->GetPageCount(), 4);
+    const auto page = [&](int32_t matchid) {
+        return Tabs()->GetPage(Tabs()->FindPage(static_cast<void*>(static_cast<CWnd*>(Room(matchid)))));
+    };
+    const auto closeBox = [&](int32_t matchid) {
+        PageItem* item = page(matchid);
+        const LRESULT answer = side->SendMessage(CMainDlg::kQueryPageClose, reinterpret_cast<WPARAM>(item));
+        if (answer)
+            side->OnPageClose(item);
+        PumpFor(100);
+        return answer;
+    };
+
+    // A running game client: the tab may close, but the room refuses and stays.
+    Room(51)->m_shell = reinterpret_cast<CShellClient*>(side.get());  // any link: only its presence counts
+    Room(51)->m_gameProcess = 1;
+    EXPECT_EQ(closeBox(51), 1);
+    EXPECT_TRUE(BoxShown());
+    EXPECT_EQ(BoxText(), "您现在正在游戏中，请等待游戏结束，游戏客户端关闭后再尝试退出房间");
+    EXPECT_NE(Room(51), nullptr);
+    Room(51)->m_shell = nullptr;
+    Room(51)->m_gameProcess = 0;
+
+    // A lottery room: its script is asked with the matchid and the tab stays.
+    EXPECT_EQ(closeBox(52), 0);
+    lua_State* state = side->GetScriptCaller().State();
+    lua_getglobal(state, "lotteryShown");
+    EXPECT_EQ(lua_tointeger(state, -1), 52);
+    lua_pop(state, 1);
+    EXPECT_NE(Room(52), nullptr);
+
+    // An ordinary room without a game-server link is left at once: tab, window and map entry go.
+    EXPECT_EQ(closeBox(53), 1);
+    EXPECT_EQ(Room(53), nullptr);
+    EXPECT_EQ(Tabs()->GetPageCount(), 3);
+    // The home page matches no room, so nothing closes it.
+    side->OnPageClose(Tabs()->GetPage(0));
+    PumpFor(100);
+    EXPECT_EQ(Tabs()->GetPageCount(), 3);
+}
+
+TEST_F(MainWindowSideTest, MatchPageOpensAndClosesThroughItsMessages)
+{
+    ASSERT_TRUE(OpenSide());
+    auto match = MakeEntry(1, 61, "match61");
+    side->entries = {match.get()};
+    EXPECT_EQ(side->SendMessage(CMainDlg::kOpenMatchPage, 0, 0), 0);
+    EXPECT_EQ(side->SendMessage(CMainDlg::kOpenMatchPage, 0, 99), 2);
+    EXPECT_EQ(side->SendMessage(CMainDlg::kCloseMatchPage), 1);  // none open
+    ASSERT_EQ(side->SendMessage(CMainDlg::kOpenMatchPage, 0, 61), 0);
+    CDlgMatch* dialog = side->GetRoomPage()->m_matchDlg;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetMatch(), match.get());
+    ASSERT_EQ(Tabs()->GetPageCount(), 2);
+    EXPECT_EQ(Tabs()->GetCurSel(), 1);
+    EXPECT_FALSE(Tabs()->GetPage(1)->coversList);
+    EXPECT_TRUE(side->GetGameListPanel()->IsWindowVisible());
+    EXPECT_TRUE(dialog->IsWindowVisible());
+
+    // Its close box posts WM_USER+96, which removes the tab and the dialog.
+    side->OnPageClose(Tabs()->GetPage(1));
+    PumpUntil([&] { return side->GetRoomPage()->m_matchDlg == nullptr; }, 2000);
+    EXPECT_EQ(side->GetRoomPage()->m_matchDlg, nullptr);
+    EXPECT_EQ(Tabs()->GetPageCount(), 1);
+    EXPECT_EQ(Tabs()->GetCurSel(), 0);
+}
+
+TEST_F(MainWindowSideTest, LeaveRoomWithoutLinkClosesAtOnceAndCloseRoomClearsTheTarget)
+{
+    ASSERT_TRUE(OpenSide());
+    auto entry = MakeEntry(3, 71, "room71");
+    ASSERT_EQ(OpenRoom(entry.get()), 0);
+    CParvio unconnected(71);
+    side->SetLeaveRoomTarget(&unconnected);
+    EXPECT_EQ(side->SendMessage(CMainDlg::kLeaveRoom, reinterpret_cast<WPARAM>(&unconnected), 71), 0);
+    EXPECT_EQ(Room(71), nullptr);
+    EXPECT_EQ(side->GetLeaveRoomTarget(), nullptr);
+    EXPECT_EQ(Tabs()->GetPageCount(), 1);
+    // A room that is not open: nothing.
+    EXPECT_EQ(side->SendMessage(CMainDlg::kCloseRoom, 71, 1), 0);
+}
+
+TEST_F(MainWindowSideTest, LeaveRoomWithALinkClosesTheLinkWithoutReconnecting)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenSide());
+    auto entry = MakeEntry(3, 72, "room72");
+    ASSERT_TRUE(side->ConnectGameServer("127.0.0.1", game.Port(), kLinkDirect, entry.get()));
+    CParvio* client = side->GetGameClient();
+    ASSERT_TRUE(PumpUntil([&] { return client->IsConnected(); }, kHallWaitMs));
+    ASSERT_EQ(OpenRoom(entry.get(), client), 0);
+    EXPECT_EQ(Room(72)->m_gameClient, client);
+    ASSERT_TRUE(PumpUntil([&] { return game.Latest() && game.Latest()->CountOf(18001) >= 2; }, kHallWaitMs));
+
+    side->PostMessage(CMainDlg::kLeaveRoom, reinterpret_cast<WPARAM>(client), 72);
+    ASSERT_TRUE(PumpUntil([&] { return !client->IsConnected(); }, kHallWaitMs));
+    // The page closes when the loss of the link is reported.
+    EXPECT_TRUE(PumpUntil([&] { return Room(72) == nullptr; }, kHallWaitMs));
+    PumpFor(3500);  // longer than the pool's reconnect interval
+    EXPECT_EQ(game.LinkCount(), 1);
+}
+
+TEST_F(MainWindowSideTest, SystemCloseDoesNothingDuringStartUpAndAsksAfterwards)
+{
+    ASSERT_TRUE(OpenSide(true));
+    EXPECT_FALSE(side->visibleDuringStartUp);
+    EXPECT_FALSE(BoxShown());
+    EXPECT_FALSE(side->Called("Quit"));
+
+    std::remove((folder.Path() + "config/WindowSize.ini").c_str());
+    side->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(BoxShown());
+    EXPECT_EQ(BoxText(), "您决定退出大厅吗？");
+    EXPECT_EQ(side->GetMessageDlg()->GetUserValue(), CMainDlg::kOutdatedBoxValue);
+    side->GetMessageDlg()->OnButtonClick(CMessageDlg::kCancel);
+    EXPECT_FALSE(side->Called("Quit"));
+    EXPECT_FALSE(folder.Exists("config/WindowSize.ini"));
+
+    side->SendMessage(WM_CLOSE);
+    side->GetMessageDlg()->OnButtonClick(CMessageDlg::kOk);
+    EXPECT_TRUE(side->Called("Quit"));
+    CIniReader ini(folder.Path() + "config/WindowSize.ini");
+    ASSERT_TRUE(ini.ReadFile());
+    EXPECT_EQ(ini.GetValue("windowsize", "maxsize", ""), "0");
+    side->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(side->IsWindowVisible());
+}
+
+TEST_F(MainWindowSideTest, CloseButtonRefusesWhileAGameRunsAndMaximiseSwapsTheButtons)
+{
+    ASSERT_TRUE(OpenSide());
+    auto entry = MakeEntry(3, 81, "room81");
+    CParvio client(81);
+    ASSERT_EQ(OpenRoom(entry.get(), &client), 0);
+    Room(81)->m_gameProcess = 1;
+    side->GetButtonClickSink()->OnButtonClick(CMainDlg::kCloseButton);
+    EXPECT_EQ(BoxText(), "您现在正在游戏中，请等待游戏结束，游戏客户端关闭后再尝试退出大厅");
+    EXPECT_NE(side->GetMessageDlg()->GetUserValue(), CMainDlg::kOutdatedBoxValue);
+    Room(81)->m_gameProcess = 0;
+
+    CWnd* maximise = side->GetDlgItem(CMainDlg::kMaximiseButton);
+    CWnd* restore = side->GetDlgItem(CMainDlg::kRestoreButton);
+    ASSERT_NE(maximise, nullptr);
+    ASSERT_NE(restore, nullptr);
+    EXPECT_TRUE(maximise->IsWindowVisible() || !side->IsWindowVisible());
+    side->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(maximise->IsWindowVisible());
+    EXPECT_FALSE(restore->IsWindowVisible());
+    side->GetButtonClickSink()->OnButtonClick(CMainDlg::kMaximiseButton);
+    EXPECT_TRUE(side->IsMaximized());
+    EXPECT_FALSE(maximise->IsWindowVisible());
+    EXPECT_TRUE(restore->IsWindowVisible());
+    side->GetButtonClickSink()->OnButtonClick(CMainDlg::kRestoreButton);
+    EXPECT_FALSE(side->IsMaximized());
+    EXPECT_TRUE(maximise->IsWindowVisible());
+    EXPECT_FALSE(restore->IsWindowVisible());
+}
+
+TEST_F(MainWindowSideTest, ButtonsReachTheirPagesDialogsAndServers)
+{
+    coin.UseDefaultScripts();
+    ASSERT_TRUE(coin.Start());
+    WriteConfig("", Local(coin), kSiteConfig);
+    folder.WriteFile("XAR/NewLobby/layout/Mall/luacode/ShowMallDlg.lua", "function ShowMallDlg() _G.mallShown = 1 end\n");
+    ASSERT_TRUE(OpenSide());
+    RoomPlayer self;
+    self.areaid = 7;
+    self.numberid = 1234;
+    g_localPlayer.SetSelf(self);
+    struct Case {
+        int id;
+        const char* call;
+    };
+    const Case cases[] = {
+        {CMainDlg::kChargeButton, "Open "},  // an empty pay address is handed on as it is
+        {CMainDlg::kSiteCommand, "Open http://site.test/"},
+        {CMainDlg::kHelpCommand, "Web 帮助 http://site.test/help.html"},
+        {CMainDlg::kCustomCareCommand, "Web 客服 http://site.test/care.html"},
+        {CMainDlg::kCoinInCommand, "Web 充值 http://site.test/coin.html"},
+        {CMainDlg::kMeButton, "Dialog 142"},
+        {CMainDlg::kOptionButton, "Options free"},
+        {CMainDlg::kBankButton, "Dialog 169"},
+    };
+    for (const Case& c : cases) {
+        side->calls.clear();
+        side->GetButtonClickSink()->OnButtonClick(c.id);
+        EXPECT_TRUE(side->Called(c.call)) << c.id;
+    }
+    // The card reports the options button too; it knows the machine lock.
+    side->GetPlayerCard()->SetMachineLock(true);
+    side->calls.clear();
+    side->GetButtonClickSink()->OnButtonClick(CMainDlg::kOptionButton);
+    EXPECT_TRUE(side->Called("Options locked"));
+
+    ASSERT_TRUE(PumpUntil([&] { return coin.Latest() && coin.Latest()->CountOf(28103) >= 1; }, kHallWaitMs));
+    side->GetButtonClickSink()->OnButtonClick(CMainDlg::kMallButton);
+    EXPECT_TRUE(lines.Contains("CMainDlg::OnButtonClick() MSGGETSHOP"));
+    EXPECT_TRUE(PumpUntilFrames(coin, 28103, 2));
+    lua_State* state = side->GetScriptCaller().State();
+    lua_getglobal(state, "mallShown");
+    EXPECT_EQ(lua_tointeger(state, -1), 1);
+    lua_pop(state, 1);
+}
+
+TEST_F(MainWindowSideTest, AnswersLeaveTheTargetRoomAndChargeOpensThePayPageFirst)
+{
+    ASSERT_TRUE(OpenSide());
+    struct Case {
+        int userValue;
+        int result;
+        bool leaves;
+        bool pays;
+    };
+    const Case cases[] = {
+        {CMainDlg::kLeaveBoxValue, 1, true, false}, {CMainDlg::kLeaveBoxValue, 2, true, false},
+        {CMainDlg::kChargeBoxValue, 1, true, true}, {CMainDlg::kChargeBoxValue, 2, true, false},
+        {CMainDlg::kInviteBoxValue, 2, false, false},  {4000, 1, false, false},
+    };
+    int32_t matchid = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userValue * 10 + c.result);
+        auto entry = MakeEntry(3, ++matchid, "room");
+        ASSERT_EQ(OpenRoom(entry.get()), 0);
+        CParvio target(matchid);
+        side->SetLeaveRoomTarget(&target);
+        side->calls.clear();
+        side->GetMessageDlgSink()->OnMessageResult(c.result, c.userValue);
+        PumpFor(50);
+        EXPECT_EQ(Room(matchid) == nullptr, c.leaves);
+        EXPECT_EQ(side->Called("Open "), c.pays);
+        side->SendMessage(CMainDlg::kCloseRoom, matchid);
+        side->SetLeaveRoomTarget(nullptr);
+    }
+}
+
+// Two words the module knows; each answer is the first of them still in the text.
+const char* TwoWords(const char* text)
+{
+    for (const char* word : {"bad", "worse"})
+        if (std::strstr(text, word))
+            return word;
+    return nullptr;
+}
+// A broken module: always the same word, whether it occurs or not.
+const char* AlwaysAbsent(const char*)
+{
+    return "absent";
+}
+const char* AlwaysEmpty(const char*)
+{
+    return "";
+}
+
+TEST_F(MainWindowSideTest, MaskingCoversEveryWordAndEndsOnABrokenModule)
+{
+    ASSERT_TRUE(OpenSide());
+    char text[] = "a bad and worse bad day";
+    EXPECT_FALSE(side->MaskSensitiveWords(text));
+    EXPECT_STREQ(text, "a bad and worse bad day");
+
+    SetSensitiveWordCheck(&TwoWords);
+    EXPECT_TRUE(side->MaskSensitiveWords(text));
+    EXPECT_STREQ(text, "a *** and ***** *** day");
+
+    for (SensitiveWordCheck broken : {&AlwaysAbsent, &AlwaysEmpty}) {
+        SetSensitiveWordCheck(broken);
+        char clean[] = "nothing here";
+        EXPECT_TRUE(side->MaskSensitiveWords(clean));
+        EXPECT_STREQ(clean, "nothing here");
+    }
+}
+
+TEST_F(MainWindowSideTest, UserLogoIsSavedUnderItsSectionAndAnUnsafeSectionIsRefused)
+{
+    ASSERT_TRUE(OpenSide());
+    side->SaveUserLogo("player1", 5);
+    side->SaveUserLogo("player2", -3);
+    side->SaveUserLogo("player1", 12);
+    CIniReader ini(folder.Path() + "config/userlogo.ini");
+    ASSERT_TRUE(ini.ReadFile());
+    EXPECT_EQ(ini.GetValue("player1", "logoid", ""), "12");
+    EXPECT_EQ(ini.GetValue("player2", "logoid", ""), "-3");
+    side->SaveUserLogo("bad]\nname", 9);
+    CIniReader after(folder.Path() + "config/userlogo.ini");
+    ASSERT_TRUE(after.ReadFile());
+    EXPECT_EQ(after.SectionNames().size(), ini.SectionNames().size());
+}
+
+TEST_F(MainWindowSideTest, GameClientForAMatchStartsOnceWithItsCommandLineAsOneArgument)
+{
+    match.UseDefaultScripts();
+    ASSERT_TRUE(match.Start());
+    WriteConfig(Local(match), "", kSiteConfig);
+    const std::string record = folder.Path() + "argv.txt";
+    const std::string program = folder.WriteFile("game/Parvio", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> '" +
+                                                                     record + "'\necho >> '" + record + "'\n");
+    chmod(program.c_str(), 0755);
+    ASSERT_TRUE(OpenSide());
+    ASSERT_NE(side->GetMatchClient(), nullptr);
+    auto entry = MakeEntry(1, 88, "match88");
+    std::strcpy(entry->info.shellmode, "1'2 3'$HOME;x");
+    std::strcpy(entry->info.shortname, "sample");
+    side->SendMessage(WM_TIMER, CMainDlg::kMatchTimer);  // no entry signed up: nothing
+
+    side->entries = {entry.get()};
+    entry->signedUp = true;
+    entry->liveStatus.status = 1;
+    entry->liveStatus.lefttime = 60;
+    side->SendMessage(WM_TIMER, CMainDlg::kMatchTimer);
+    side->SendMessage(WM_TIMER, CMainDlg::kMatchTimer);
+    ASSERT_TRUE(PumpUntil([&] { return folder.Exists("argv.txt"); }, kHallWaitMs));
+    PumpFor(500);
+    std::ifstream in(record);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), "1|88'" + std::to_string(LocalListenPort) + "'1'2 3'$HOME;x'sample|\n");
+    EXPECT_TRUE(lines.Contains("没有启动过客户端，启动客户端"));
+}
+
+}  // namespace

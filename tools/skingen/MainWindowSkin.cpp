@@ -1,0 +1,205 @@
+// The main window's pictures of the default skin: its top band, button strips, logo, advert and card.
+#include "MainWindowSkin.h"
+
+#include "BmpFile.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kKey = 0xFF00FF;
+constexpr int kBandHeight = 104;  // the top band: logo, advert strip and both button bars
+
+// A picture of 0x00RRGGBB pixels, drawn pixel by pixel (no painter, so no painter threads).
+class CCanvas {
+public:
+    CCanvas(int width, int height, uint32_t fill)
+        : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height, fill)
+    {
+    }
+    void Set(int x, int y, uint32_t color)
+    {
+        if (x >= 0 && y >= 0 && x < m_width && y < m_height)
+            m_pixels[static_cast<size_t>(y) * m_width + x] = color;
+    }
+    void Fill(int x, int y, int w, int h, uint32_t color)
+    {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                Set(i, j, color);
+    }
+    void Frame(int x, int y, int w, int h, uint32_t color)
+    {
+        Fill(x, y, w, 1, color);
+        Fill(x, y + h - 1, w, 1, color);
+        Fill(x, y, 1, h, color);
+        Fill(x + w - 1, y, 1, h, color);
+    }
+    // A vertical gradient from top to bottom colour over the rows y .. y + h - 1.
+    void Gradient(int x, int y, int w, int h, uint32_t top, uint32_t bottom)
+    {
+        for (int j = 0; j < h; ++j) {
+            const auto mix = [&](int shift) {
+                const int a = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
+                return static_cast<uint32_t>(a + (b - a) * j / std::max(1, h - 1)) << shift;
+            };
+            Fill(x, y + j, w, 1, mix(16) | mix(8) | mix(0));
+        }
+    }
+    bool WriteBmp(const std::string& path) const { return WriteBmp24(path, m_width, m_height, m_pixels); }
+    // With alpha: the key colour becomes transparent.
+    bool WritePng(const std::string& path) const
+    {
+        QImage image(m_width, m_height, QImage::Format_ARGB32);
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x) {
+                const uint32_t p = m_pixels[static_cast<size_t>(y) * m_width + x];
+                image.setPixel(x, y, p == kKey ? qRgba(0, 0, 0, 0) : (0xFF000000u | p));
+            }
+        return image.save(QString::fromStdString(path), "PNG");
+    }
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<uint32_t> m_pixels;
+};
+
+using Glyph = std::function<void(CCanvas&, int x, int y, int w, int h, uint32_t ink)>;
+
+// Four cells side by side (normal, hovered, pressed, disabled), each a framed face with a glyph.
+bool WriteButtonStrip(const std::string& path, int w, int h, const Glyph& glyph)
+{
+    const uint32_t faces[4][2] = {{0x3C8DDE, 0x2366B8}, {0x5AA8F0, 0x3581D2}, {0x1E5A9E, 0x17477F},
+                                  {0x9AA6B4, 0x848F9C}};
+    const uint32_t inks[4] = {0xFFFFFF, 0xFFFFFF, 0xE0ECFA, 0xD0D4DA};
+    CCanvas canvas(w * 4, h, kKey);
+    for (int c = 0; c < 4; ++c) {
+        canvas.Gradient(c * w, 0, w, h, faces[c][0], faces[c][1]);
+        canvas.Frame(c * w, 0, w, h, 0x164A86);
+        glyph(canvas, c * w, 0, w, h, inks[c]);
+    }
+    return canvas.WriteBmp(path);
+}
+
+void Cross(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
+{
+    for (int i = 0; i < 8; ++i) {
+        c.Fill(x + w / 2 - 4 + i, y + h / 2 - 4 + i, 2, 1, ink);
+        c.Fill(x + w / 2 + 2 - i, y + h / 2 - 4 + i, 2, 1, ink);
+    }
+}
+void Square(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
+{
+    c.Frame(x + w / 2 - 5, y + h / 2 - 4, 10, 8, ink);
+    c.Fill(x + w / 2 - 5, y + h / 2 - 3, 10, 1, ink);
+}
+void TwoSquares(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
+{
+    c.Frame(x + w / 2 - 3, y + h / 2 - 5, 8, 6, ink);
+    c.Frame(x + w / 2 - 6, y + h / 2 - 2, 8, 6, ink);
+}
+void Underline(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
+{
+    c.Fill(x + w / 2 - 5, y + h / 2 + 2, 10, 2, ink);
+}
+void Lines(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
+{
+    for (int i = 0; i < 3; ++i)
+        c.Fill(x + w / 2 - 5, y + h / 2 - 4 + i * 3, 10, 2, ink);
+}
+
+// The function buttons: a pictogram over the lower half of the cell.
+void Coin(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
+{
+    const int cx = x + w / 2, cy = y + h / 2 - 2, r = 9;
+    for (int j = -r; j <= r; ++j)
+        for (int i = -r; i <= r; ++i)
+            if (i * i + j * j <= r * r && i * i + j * j >= (r - 2) * (r - 2))
+                c.Set(cx + i, cy + j, ink);
+    c.Fill(cx - 1, cy - 5, 2, 10, ink);
+}
+void Bag(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
+{
+    c.Frame(x + w / 2 - 9, y + h / 2 - 6, 18, 14, ink);
+    c.Frame(x + w / 2 - 4, y + h / 2 - 11, 8, 6, ink);
+}
+void Bank(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
+{
+    for (int i = 0; i < 9; ++i)
+        c.Fill(x + w / 2 - i, y + h / 2 - 11 + i, 2 * i + 1, 1, ink);
+    for (int i = 0; i < 4; ++i)
+        c.Fill(x + w / 2 - 7 + i * 4, y + h / 2 - 1, 2, 8, ink);
+    c.Fill(x + w / 2 - 9, y + h / 2 + 7, 19, 2, ink);
+}
+void Person(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
+{
+    c.Frame(x + w / 2 - 4, y + h / 2 - 11, 8, 8, ink);
+    c.Frame(x + w / 2 - 8, y + h / 2 - 1, 16, 10, ink);
+}
+
+bool WriteTopBand(const std::string& folder)
+{
+    const auto band = [](int width) {
+        CCanvas canvas(width, kBandHeight, 0);
+        canvas.Gradient(0, 0, width, 30, 0x2E7BD6, 0x2469BE);
+        canvas.Gradient(0, 30, width, kBandHeight - 30, 0x4A98E6, 0x8CC3F5);
+        canvas.Fill(0, kBandHeight - 1, width, 1, 0x1E5BA6);
+        return canvas;
+    };
+    CCanvas left = band(12), right = band(12);
+    for (int i = 0; i < 4; ++i) {  // the outer corners, cut by the key colour
+        left.Fill(0, i, 4 - i, 1, kKey);
+        right.Fill(12 - (4 - i), i, 4 - i, 1, kKey);
+    }
+    return left.WriteBmp(folder + "l-a1.bmp") && band(10).WriteBmp(folder + "l-a2.bmp") &&
+           right.WriteBmp(folder + "l-a3.bmp");
+}
+
+bool WritePictures(const std::string& folder)
+{
+    CCanvas logo(64, 64, kKey);
+    for (int j = 0; j < 64; ++j)
+        for (int i = 0; i < 64; ++i) {
+            const int d = (i - 32) * (i - 32) + (j - 32) * (j - 32);
+            if (d <= 30 * 30)
+                logo.Set(i, j, d >= 27 * 27 ? 0xFFFFFF : 0xF5A623);
+        }
+    logo.Fill(22, 18, 6, 28, 0xFFFFFF);
+    logo.Fill(22, 40, 22, 6, 0xFFFFFF);
+    CCanvas advert(320, 50, 0);
+    advert.Gradient(0, 0, 320, 50, 0xFFF4D6, 0xFFD98A);
+    for (int i = 0; i < 6; ++i)
+        advert.Fill(20 + i * 50, 14, 22, 22, 0xF08C2E);
+    CCanvas card(364, 101, 0);
+    card.Gradient(0, 0, 364, 101, 0xFFFBF2, 0xF6E7CC);
+    card.Frame(0, 0, 364, 101, 0xE0C08A);
+    return logo.WritePng(folder + "logo.png") && advert.WritePng(folder + "ad.png") &&
+           card.WritePng(folder + "plaerinfo.png");
+}
+
+}  // namespace
+
+bool WriteMainWindowSkin(const std::string& resourceFolder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(resourceFolder, error);
+    bool ok = WriteTopBand(resourceFolder) && WritePictures(resourceFolder);
+    ok = WriteButtonStrip(resourceFolder + "sys-cls.bmp", 24, 20, Cross) && ok;
+    ok = WriteButtonStrip(resourceFolder + "sys-big.bmp", 24, 20, Square) && ok;
+    ok = WriteButtonStrip(resourceFolder + "sys-rsz.bmp", 24, 20, TwoSquares) && ok;
+    ok = WriteButtonStrip(resourceFolder + "sys-sm.bmp", 24, 20, Underline) && ok;
+    ok = WriteButtonStrip(resourceFolder + "sys-opt.bmp", 24, 20, Lines) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-charge.bmp", 48, 40, Coin) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-mall.bmp", 48, 40, Bag) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-bank.bmp", 48, 40, Bank) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-me.bmp", 48, 40, Person) && ok;
+    return ok;
+}

@@ -1,0 +1,7 @@
+// The main window's pictures of the default skin: its top band, button strips, logo, advert and card.
+#pragma once
+
+#include <string>
+
+// Writes them into the resource folder (ends in "/"); false when a file cannot be written.
+bool WriteMainWindowSkin(const std::string& resourceFolder);
