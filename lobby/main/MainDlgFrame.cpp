@@ -186,8 +186,11 @@ bool CMainDlg::OnWindowSideMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         return true;
     case WM_CLOSE:
         // Before the window is initialised the system close is the dialog's Cancel, which the
-        // main window ignores.
-        if (m_initialised)
+        // main window ignores. A close that a script asked for (the login object's close request,
+        // also the updater's) ends the window without asking: nobody would be there to answer.
+        if (m_initialised && IsCloseRequested())
+            CloseFromLogin();
+        else if (m_initialised)
             OnButtonClick(kCloseButton);
         else
             SendMessage(WM_COMMAND, IDCANCEL, 0);
