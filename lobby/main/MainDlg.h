@@ -68,6 +68,7 @@ class CDlgRoomPage;
 class CExplorer;
 class CPageCtrl;
 class CPlayerInfoDlg;
+class CToolTipCtrl;
 class IButtonBar;
 class IPageCtrlSink;
 struct PageItem;
@@ -201,6 +202,9 @@ public:
     IButtonBar* GetSystemBar() const { return m_systemBar; }
     IButtonBar* GetFunctionBar() const { return m_functionBar; }
     const std::string& GetAdvertAddress() const { return m_advertAddress; }
+    CToolTipCtrl* GetTooltip() const { return m_tooltip; }
+    // The tooltips see every message first.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // What tests and the window side read.
     IIndirPool* GetPool() const { return m_pool; }
@@ -840,4 +844,5 @@ private:
     std::string m_advertAddress;
     IButtonBar* m_systemBar = nullptr;
     IButtonBar* m_functionBar = nullptr;
+    CToolTipCtrl* m_tooltip = nullptr;
 };

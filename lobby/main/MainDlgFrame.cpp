@@ -27,11 +27,12 @@ void AddBarButton(IButtonBar* bar, int id, int order, const char* picture)
 
 }  // namespace
 
+// The buttons come first: the title's tooltips are set on them.
 void CMainDlg::CreateFrameControls()
 {
-    InitTitle();
     if (!CreateButtonBars())
         Log(LOG_ERROR, "CMainDlg::CreateButtonBars failed");
+    InitTitle();
     m_advertBrowser = new CExplorer();
     if (!m_advertBrowser->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kAdvertBrowserId)) {
         delete m_advertBrowser;

@@ -19,6 +19,7 @@
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
+#include "platform/win/ToolTipCtrl.h"
 
 #include <cstring>
 
@@ -114,6 +115,8 @@ void CMainDlg::CreatePlayerCard()
 
 void CMainDlg::ReleaseWindowSide()
 {
+    delete m_tooltip;
+    m_tooltip = nullptr;
     delete m_playerCard;
     m_playerCard = nullptr;
     delete m_onlineTime;

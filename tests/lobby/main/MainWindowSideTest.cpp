@@ -19,7 +19,16 @@
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
 #include "lobby/startup/LobbyGlobals.h"
+#include "platform/browser/BrowserViewNull.h"
+#include "platform/win/ToolTipCtrl.h"
 #include "platform/win/WinApp.h"
+#include "lobby/clients/ShellClient.h"
+#include "lobby/script/LuaListener.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+#include "tests/lobby/protocol/FakeIndirConnect.h"
 
 namespace {
 
@@ -552,6 +561,100 @@ TEST_F(MainWindowSideTest, GameClientForAMatchStartsOnceWithItsCommandLineAsOneA
     content << in.rdbuf();
     EXPECT_EQ(content.str(), "1|88'" + std::to_string(LocalListenPort) + "'1'2 3'$HOME;x'sample|\n");
     EXPECT_TRUE(lines.Contains("没有启动过客户端，启动客户端"));
+}
+
+TEST_F(MainWindowSideTest, StandUpNoticeGoesToTheRoomsGameClientOrElseTheMatchs)
+{
+    match.UseDefaultScripts();
+    ASSERT_TRUE(match.Start());
+    WriteConfig(Local(match), "", kSiteConfig);
+    ASSERT_TRUE(OpenSide());
+    ASSERT_NE(side->GetMatchClient(), nullptr);
+    RoomPlayer self;
+    self.game.tableid = 4;
+    self.game.seat = 2;
+    g_localPlayer.SetSelf(self);
+    const auto sentNotices = [](FakeIndirConnect& link) {
+        std::vector<std::vector<int32_t>> notices;
+        for (const FakeIndirConnect::Sent& sent : link.TakeSent()) {
+            EXPECT_EQ(sent.id, 20008);
+            std::vector<int32_t> values(sent.body.size() / 4);
+            std::memcpy(values.data(), sent.body.data(), values.size() * 4);
+            notices.push_back(values);
+        }
+        return notices;
+    };
+
+    FakeIndirConnect roomLink;
+    CShellClient roomShell;
+    roomShell.SetConnection(&roomLink);
+    auto entry = MakeEntry(3, 95, "room95");
+    ASSERT_EQ(OpenRoom(entry.get()), 0);
+    Room(95)->m_shell = &roomShell;
+    side->SendStandUpNotice(95, 3);
+    EXPECT_EQ(sentNotices(roomLink), (std::vector<std::vector<int32_t>>{{95, 4, 2, 3}}));
+
+    FakeIndirConnect matchLink;
+    CShellClient matchShell;
+    matchShell.SetConnection(&matchLink);
+    side->GetMatchClient()->MatchLinks()[96] = &matchShell;
+    side->SendStandUpNotice(96, 1);
+    side->SendStandUpNotice(97, 1);  // neither a room nor a game client: nothing
+    side->GetMatchClient()->MatchLinks().erase(96);
+    EXPECT_EQ(sentNotices(matchLink), (std::vector<std::vector<int32_t>>{{96, 4, 2, 1}}));
+    Room(95)->m_shell = nullptr;
+}
+
+TEST_F(MainWindowSideTest, LotteryResultsAndDownloadResultsReachTheScripts)
+{
+    folder.WriteFile("XAR/Lottery/layout/callback/callback.lua",
+                     "function OnResult(...) _G.lotteryResult = table.concat({...}, ',') end\n");
+    ASSERT_TRUE(OpenSide());
+    const int32_t record[7] = {1, 2, 3, 4, 5, 6, -7};
+    EXPECT_EQ(side->SendMessage(CMainDlg::kLotteryResult, reinterpret_cast<WPARAM>(record)), 0);
+    EXPECT_EQ(side->SendMessage(CMainDlg::kLotteryResult, 0), 0);  // no record: no call
+    lua_State* state = side->GetScriptCaller().State();
+    lua_getglobal(state, "lotteryResult");
+    EXPECT_STREQ(lua_tostring(state, -1), "1,2,3,4,5,6,-7");
+    lua_pop(state, 1);
+    // No listener for the download result: nothing is called and nothing fails.
+    EXPECT_EQ(side->SendMessage(CUrlDownLoader::kResultMessage, 6), 0);
+    ASSERT_EQ(luaL_dostring(state, "function OnDownload(code) _G.downloaded = code end"), 0);
+    lua_getglobal(state, "OnDownload");
+    CLuaListener::GetInstance()->AddListener("DownLoadCallBack", state, luaL_ref(state, LUA_REGISTRYINDEX));
+    EXPECT_EQ(side->SendMessage(CUrlDownLoader::kResultMessage, 6), 0);
+    lua_getglobal(state, "downloaded");
+    EXPECT_EQ(lua_tointeger(state, -1), 6);
+    lua_pop(state, 1);
+}
+
+TEST_F(MainWindowSideTest, ButtonsCarryTheirTooltipsAndThePagesReachTheBrowser)
+{
+    CBrowserViewNull::ClearVisited();
+    ASSERT_TRUE(OpenSide());
+    CToolTipCtrl* tips = side->GetTooltip();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->GetToolCount(), 8);  // every button but the charge button
+    const std::pair<int, std::string> expected[] = {
+        {CMainDlg::kMeButton, "您可以在个人中心修改游戏信息，查看道具信息，补填身份信息，修改登录密码。"},
+        {CMainDlg::kCloseButton, "关闭"},
+        {CMainDlg::kRestoreButton, "恢复"},
+    };
+    for (const auto& [id, text] : expected) {
+        char buffer[256] = {};
+        TOOLINFO info = {};
+        info.lpszText = buffer;
+        ASSERT_TRUE(tips->GetToolInfo(&info, side->GetDlgItem(id))) << id;
+        EXPECT_EQ(std::string(buffer), text);
+    }
+    TOOLINFO none = {};
+    EXPECT_FALSE(tips->GetToolInfo(&none, side->GetDlgItem(CMainDlg::kChargeButton)));
+    EXPECT_EQ(tips->SendMessage(TTM_GETMAXTIPWIDTH), 300);
+
+    // The home page and the advert page went to the browser.
+    const std::vector<std::string>& visited = CBrowserViewNull::Visited();
+    EXPECT_NE(std::find(visited.begin(), visited.end(), "http://site.test/home.html"), visited.end());
+    EXPECT_NE(std::find(visited.begin(), visited.end(), "http://site.test/"), visited.end());
 }
 
 }  // namespace
