@@ -190,7 +190,7 @@ bool CMainDlg::OnWindowSideMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         // main window ignores. A close that a script asked for (the login object's close request,
         // also the updater's) ends the window without asking: nobody would be there to answer.
         if (m_initialised && IsCloseRequested())
-            CloseFromLogin();
+            CDialog::OnCancel();
         else if (m_initialised)
             OnButtonClick(kCloseButton);
         else
