@@ -26,8 +26,8 @@ void OnEndSignal(int)
     (void)ignored;
 }
 
-// SIGTERM and SIGINT close the main window, as the system's end of session closes a program's
-// windows, so the lobby shuts down in its usual order.
+// SIGTERM and SIGINT end the main window without asking (its system close asks the player
+// first), so the lobby shuts down in its usual order.
 void CloseOnEndSignals()
 {
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -38,7 +38,7 @@ void CloseOnEndSignals()
         while (read(g_signalPipe[0], bytes, sizeof(bytes)) > 0) {
         }
         if (CWnd* main = AfxGetMainWnd()) {
-            PostMessage(main->GetSafeHwnd(), WM_CLOSE, 0, 0);
+            PostMessage(main->GetSafeHwnd(), CMainDlg::kEndAsCancel, 0, 0);
             return;
         }
         signal(SIGTERM, SIG_DFL); // no window to close yet: end as the signal would
