@@ -207,3 +207,11 @@ BOOL CChatRichEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
     }
     return CRichEditCtrl::OnChildNotify(message, wParam, lParam, result);
 }
+
+LRESULT CChatRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Stale records would answer a click on a new link at the same place.
+    if (message == WM_SETTEXT)
+        m_links.clear();
+    return CRichEditCtrl::WindowProc(message, wParam, lParam);
+}

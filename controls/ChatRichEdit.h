@@ -44,6 +44,8 @@ public:
     const std::vector<ChatLink>& GetLinks() const { return m_links; }
 
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // Replacing the whole text (the room's "clear") also drops the links it held.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The kind images (42 x 16, "msg.bmp"); the owner sets it and keeps it.
     CImageList* m_pImageList = nullptr;

@@ -137,6 +137,14 @@ TEST_F(ChatRichEditTest, AClickOnALinkGivesTheSinkItsRecordAndOtherTextNothing)
     ClickAt(12);  // the second line
     std::vector<CLinkRecorder::Click> want{{5, 7, 0x7D7D7D, "1001"}};
     EXPECT_EQ(sink.clicks, want);
+    // Cleared and written again: only the new link answers at the same place.
+    view.SetWindowText("");
+    EXPECT_TRUE(view.GetLinks().empty());
+    view.AppendText(0x1, "see <$李四@2002@$> now", font, RGB(0, 0, 0));
+    PumpFor(20);
+    ClickAt(5);
+    want.push_back({5, 7, 0x7D7D7D, "2002"});
+    EXPECT_EQ(sink.clicks, want);
     // What follows a link is not a link.
     view.SetSel(8, 8);
     CHARFORMAT2 format{};
