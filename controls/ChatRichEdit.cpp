@@ -134,13 +134,10 @@ void CChatRichEdit::InsertText(const std::string& text, COLORREF colour, HFONT f
     } else {
         format = m_defaultFormat;
     }
+    // The format is set on the empty selection at the end, so the text is inserted with it in one edit.
     SetSel(-1, -1);
-    LONG start = 0, end = 0;
-    GetSel(start, end);
-    ReplaceSel(text.c_str(), FALSE);
-    GetSel(end, end);
-    SetSel(start, end);
     SetSelectionCharFormat(format);
+    ReplaceSel(text.c_str(), FALSE);
     SetSel(0, 0);
     PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
 }
@@ -150,13 +147,12 @@ void CChatRichEdit::AppendLink(const std::string& shown, const std::string& link
     SetSel(-1, -1);
     LONG start = 0, end = 0;
     GetSel(start, end);
-    ReplaceSel(shown.c_str(), FALSE);
-    GetSel(end, end);
-    SetSel(start, end);
     CHARFORMAT2 link = m_defaultFormat;
     link.dwMask = CFM_LINK;
     link.dwEffects = CFE_LINK;
     SetSelectionCharFormat(link);
+    ReplaceSel(shown.c_str(), FALSE);
+    GetSel(end, end);
     m_links.push_back(ChatLink{start, end, data, linkText});
     PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
 }
