@@ -154,15 +154,9 @@ TEST_F(LobbyEndToEndTest, SignsInAndShowsTheMainWindowThenTheCoinServerHasTheLog
     TypeLogin("player1", "hall123");
     PressLogin();
 
-    // The login window goes; the lobby's one visible window then is its main window.
-    std::string main;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (main.empty() && std::chrono::steady_clock::now() < deadline) {
-        if (FindWindow(m_lobby.Pid(), kLoginTitle, 0).empty())
-            main = XdoTool("search --all --onlyvisible --pid " + std::to_string(m_lobby.Pid()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
+    EXPECT_TRUE(FindWindow(m_lobby.Pid(), kLoginTitle, 0).empty());
 
     // The coin server was asked for the account with the signed-in player's ids and digest.
     hallsim::Frame account;
