@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -53,6 +54,22 @@ protected:
         ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
     }
     // Waits up to a minute for the text in the logs.
+    // True once the program's UI thread has slept for half a second at a stretch: it waits in
+    // its window loop, done with the work of showing the main window (its web pages).
+    bool WaitUiThreadIdle()
+    {
+        const std::string stat = "/proc/" + std::to_string(m_pid) + "/task/" + std::to_string(m_pid) + "/stat";
+        int asleep = 0;
+        for (int i = 0; i < 400 && asleep < 10; ++i) {
+            std::ifstream file(stat);
+            std::string line;
+            std::getline(file, line);
+            const size_t close = line.rfind(')');
+            asleep = close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S' ? asleep + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return asleep >= 10;
+    }
     bool WaitForLog(const std::string& text)
     {
         for (int i = 0; i < 600; ++i) {
@@ -92,6 +109,7 @@ TEST_F(LobbyProgramTest, AFaultOnTheUiThreadWritesAReportAndEndsWithTheSignal)
 {
     Start();
     ASSERT_TRUE(WaitForLog(lobbytest::kLotteryLine));
+    ASSERT_TRUE(WaitUiThreadIdle());
     syscall(SYS_tgkill, m_pid, m_pid, SIGSEGV); // the UI thread faults inside the main window's loop
     int status = Wait();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;

@@ -134,10 +134,11 @@ TEST_F(GameEventsTest, SeatActions)
     ASSERT_TRUE(PushGame(18031, SeatActionBody(55, 4, 1234, 7, 1, 98072)));
     EXPECT_EQ(Box()->GetText(), "您的欢乐豆超过当前房间限制，别在这里虐新人了，请到其它房间体验更精彩的游戏。");
     EXPECT_EQ(events->CountOf("StandUp 55 98072"), 1u);
-    // 0 for the local player: the room is left, and the charge box for want of coins.
-    ASSERT_TRUE(PushGame(18031, SeatActionBody(55, 0, 1234, 7, 1, 98031)));
-    EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kChargeBoxValue);
+    // 0 for the local player: the room is left, and the charge box for want of coins. Leaving
+    // closes the game link, so no barrier follows this one.
+    ASSERT_TRUE(game.Push(18031, SeatActionBody(55, 0, 1234, 7, 1, 98031)));
     ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
+    EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kChargeBoxValue);
     EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
     EXPECT_EQ(events->arrivedWParams[0], reinterpret_cast<WPARAM>(client));
 }

@@ -165,10 +165,10 @@ TEST_F(ResultHandlingTest, SeatActionsAndInvitations)
     EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kChargeBoxValue);
     EXPECT_EQ(events->CountOf("StandUp 55 98031"), 1u);
 
-    // The local player left the room.
-    ASSERT_TRUE(PushResult(18031, 0, 55, 7, 1234, 1, 98075, "违规"));
-    EXPECT_TRUE(BoxShows("由于违规，管理员将您请出房间"));
+    // The local player left the room. Leaving closes the game link, so no barrier follows this one.
+    ASSERT_TRUE(game.Push(6, hallsim::ResultBody(18031, 0, 55, 7, 1234, 1, 98075, "违规")));
     ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
+    EXPECT_TRUE(BoxShows("由于违规，管理员将您请出房间"));
     EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
 }
 
