@@ -63,7 +63,7 @@ TEST_F(MainWindowShotTest, TheMainWindowShowsItsFrameTabsButtonsAndLoopbackPages
     const std::string shots = (QCoreApplication::applicationDirPath() + "/../shots/lobby/").toStdString();
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(shots)));
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1024, 768).toImage();
-    EXPECT_TRUE(shot.save(QString::fromStdString(shots + "main-window.png")));
+    EXPECT_TRUE(shot.save(QString::fromStdString(shots + "main-window-pages.png")));
 
     AfxSetMainWnd(nullptr);
     main->DestroyWindow();
