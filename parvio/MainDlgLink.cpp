@@ -73,24 +73,7 @@ const ChatRow kChatRows[] = {
 // in the program folder is played ("\" read as a separator).
 bool IsSafeSoundPath(const std::string& path)
 {
-    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find(':') != std::string::npos)
-        return false;
-    std::vector<std::string> parts;
-    std::string part;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        const char c = i < path.size() ? path[i] : '/';
-        if (c == '/' || c == '\\') {
-            if (part == "..")
-                return false;
-            part.clear();
-        } else {
-            part += c;
-            // A GBK lead byte takes its trail byte along, which may look like "\".
-            if (static_cast<unsigned char>(c) >= 0x81 && i + 1 < path.size())
-                part += path[++i];
-        }
-    }
-    return true;
+    return !path.empty() && path.find(':') == std::string::npos && IsRelativeBelow(path);
 }
 
 }  // namespace

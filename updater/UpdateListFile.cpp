@@ -8,7 +8,6 @@
 #include "updater/FileHelpers.h"
 #include "updater/UpdateTask.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <tinyxml.h>
@@ -71,26 +70,6 @@ bool FitsParser(const std::string& path)
 
 }  // namespace
 
-bool IsRelativeListName(const std::string& name)
-{
-    if (!name.empty() && (name[0] == '\\' || name[0] == '/'))
-        return false;
-    if (name.size() >= 2 && name[1] == ':' && isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    size_t start = 0;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && IsGbkLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
-            ++i;
-            continue;
-        }
-        if (i == name.size() || name[i] == '\\' || name[i] == '/') {
-            if (name.compare(start, i - start, "..") == 0)
-                return false;
-            start = i + 1;
-        }
-    }
-    return true;
-}
 
 bool CUpdateListFile::Load(const std::string& path)
 {
@@ -168,7 +147,7 @@ bool CUpdateListFile::WalkDirectory(TiXmlElement* element, std::vector<UpdateFil
         return Cancelled();
     if (Named(element, "Directory")) {
         std::string name = Attribute(element, "Name");
-        if (!IsRelativeListName(name))
+        if (!IsRelativeBelow(name))
             return Unreadable();
         std::string inner = folder + name;
         if (!inner.empty())
@@ -184,7 +163,7 @@ bool CUpdateListFile::WalkDirectory(TiXmlElement* element, std::vector<UpdateFil
         UpdateFileEntry entry;
         entry.folder = folder;
         entry.name = Attribute(element, "Name");
-        if (!IsRelativeListName(entry.name))
+        if (!IsRelativeBelow(entry.name))
             return Unreadable();
         entry.size = IntAttribute(element, "Size");
         entry.zipSize = IntAttribute(element, "ZipSize");
@@ -203,7 +182,7 @@ bool CUpdateListFile::ReadPackages(TiXmlElement* topDirectory)
     for (TiXmlElement* item = packages->FirstChildElement("Package"); item; item = item->NextSiblingElement()) {
         auto package = std::make_unique<UpdatePackage>();
         package->name = Attribute(item, "Name");
-        if (!IsRelativeListName(package->name))
+        if (!IsRelativeBelow(package->name))
             return Unreadable();
         package->size = IntAttribute(item, "Size");
         package->md5 = Attribute(item, "MD5");

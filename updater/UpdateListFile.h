@@ -50,7 +50,3 @@ private:
     std::string m_checksum;
     CMd5Digest m_md5;
 };
-
-// A "Name" of a list may only name something below its folder: not starting with "\" or "/",
-// without a drive part and without a ".." step.
-bool IsRelativeListName(const std::string& name);

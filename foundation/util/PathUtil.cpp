@@ -4,6 +4,7 @@
 #include "TextConv.h"
 #include "foundation/base/SystemUtil.h"
 
+#include <cctype>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -180,5 +181,26 @@ bool IsPlainName(const std::string& name)
     for (unsigned char c : name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
             return false;
+    return true;
+}
+
+bool IsRelativeBelow(const std::string& name)
+{
+    if (!name.empty() && (name[0] == '\\' || name[0] == '/'))
+        return false;
+    if (name.size() >= 2 && name[1] == ':' && isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && IsGbkLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+            if (name.compare(start, i - start, "..") == 0)
+                return false;
+            start = i + 1;
+        }
+    }
     return true;
 }

@@ -43,3 +43,8 @@ bool SamePathNoCase(const std::string& a, const std::string& b);
 // True for a name from outside that names one entry of a folder: not empty, not "." or "..", and
 // no "/", "\" or control byte.
 bool IsPlainName(const std::string& name);
+
+// True for a path from outside that may only name something below its folder: not starting with
+// "\" or "/", without a drive part and without a ".." step (GBK-aware: a trail byte 0x5C is no
+// separator).
+bool IsRelativeBelow(const std::string& path);

@@ -9,6 +9,7 @@
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/FileUtil.h"
+#include "foundation/util/PathUtil.h"
 #include "foundation/util/image/AvatarMap.h"
 #include "foundation/util/image/DrawingHelpers.h"
 #include "lobby/clients/Parvio.h"
@@ -55,7 +56,7 @@ CWnd* KeyWindow(const PageItem* page)
 std::string GameIconPath(const MatchItem* entry)
 {
     const std::string name = entry->info.shortname;
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
+    if (!IsPlainName(name))
         return std::string();
     return GetModulePath() + "game/" + name + "/" + name + ".png";
 }
