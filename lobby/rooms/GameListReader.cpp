@@ -14,23 +14,30 @@ namespace {
 constexpr const char* kTable = "gamelist01";
 constexpr int kChildren = 8;  // entries a level holds at most
 
-// Reads entry key + suffix; out keeps its value when the key is missing.
-int32_t ReadInt(const CLuaConfig& config, const std::string& key, const char* suffix, int32_t fallback = 0)
+// The number at entry key + suffix; 0 when it is missing.
+int32_t ReadInt(const CLuaConfig& config, const std::string& key, const char* suffix)
 {
-    int32_t value = fallback;
+    int32_t value = 0;
     config.GetCachedInt(key + suffix, &value);
     return value;
 }
 
-// Reads a text into a terminated field of size bytes, cut to size - 1 bytes; empty when missing.
+// Copies a text into a terminated field of size bytes, cut to size - 1 bytes.
+template <size_t size>
+void CopyText(const std::string& text, char (&field)[size])
+{
+    const size_t length = std::min(text.size(), size - 1);
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
+}
+
+// Reads a text into a field; empty when missing.
 template <size_t size>
 void ReadText(const CLuaConfig& config, const std::string& key, const char* suffix, char (&field)[size])
 {
     std::string text;
     config.GetCachedString(key + suffix, &text);
-    const size_t length = std::min(text.size(), size - 1);
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
+    CopyText(text, field);
 }
 
 std::string ChildKey(const std::string& key, int number)
@@ -104,7 +111,7 @@ bool CGameListReader::ReadEntry(CLuaConfig& config, const std::string& key, HTRE
     std::string intro;
     config.GetCachedString(key + ".intro", &intro);
     if (!intro.empty() && std::strtol(intro.c_str(), nullptr, 10) == 0)
-        ReadText(config, key, ".intro", info.intro);
+        CopyText(intro, info.intro);
 
     const HTREEITEM node = m_nodes.InsertMatchItem(item, parent);
     for (int m = 1; m <= kChildren; ++m) {
