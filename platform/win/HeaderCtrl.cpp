@@ -8,6 +8,7 @@
 #include "GbkText.h"
 #include "PaintDC.h"
 #include "SysColors.h"
+#include "SystemWindow.h"
 
 #include <algorithm>
 #include <string>
@@ -27,17 +28,9 @@ struct HeaderItem {
 };
 
 // The window procedure of every header: owns the items; ends with its window.
-class CHeaderWindow : public CWnd {
+class CHeaderWindow : public CSystemWindow {
 public:
-    // A system window procedure: no reflection (the object that subclasses it reflects).
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        return DefWindowProc(message, wParam, lParam);
-    }
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-protected:
-    void PostNcDestroy() override { delete this; }
 
 private:
     int Insert(int index, const HDITEMA& item, const std::string& text);

@@ -6,6 +6,7 @@
 #include "Font.h"
 #include "PaintDC.h"
 #include "SysColors.h"
+#include "SystemWindow.h"
 
 #include <algorithm>
 #include <string>
@@ -25,17 +26,9 @@ struct ListColumn {
 };
 
 // The window procedure of every list view: owns the rows and columns; ends with its window.
-class CListWindow : public CWnd {
+class CListWindow : public CSystemWindow {
 public:
-    // A system window procedure: no reflection (the object that subclasses it reflects).
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        return DefWindowProc(message, wParam, lParam);
-    }
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-protected:
-    void PostNcDestroy() override { delete this; }
 
 private:
     int Count() const { return static_cast<int>(m_rows.size()); }

@@ -4,6 +4,7 @@
 #include "Font.h"
 #include "GbkText.h"
 #include "GdiHandles.h"
+#include "SystemWindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -40,21 +41,13 @@ private:
 };
 
 // The window procedure of every rich edit: owns the text view; ends with its window.
-class CRichEditWindow : public CWnd {
+class CRichEditWindow : public CSystemWindow {
 public:
-    // A system window procedure: no reflection (the object that subclasses it reflects).
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        return DefWindowProc(message, wParam, lParam);
-    }
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     QTextEdit* m_view = nullptr;
     CMouseFilter* m_filter = nullptr;
     QMouseEvent* m_pending = nullptr;  // the mouse event the window is handling
-
-protected:
-    void PostNcDestroy() override { delete this; }
 
 private:
     void OnCreate(const CREATESTRUCT* create);

@@ -6,6 +6,7 @@
 #include "Font.h"
 #include "PaintDC.h"
 #include "SysColors.h"
+#include "SystemWindow.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -27,17 +28,9 @@ struct Tool {
 };
 
 // The window procedure of every tooltip: owns the tools; ends with its window.
-class CToolTipWindow : public CWnd {
+class CToolTipWindow : public CSystemWindow {
 public:
-    // A system window procedure: no reflection (the object that subclasses it reflects).
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        return DefWindowProc(message, wParam, lParam);
-    }
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-protected:
-    void PostNcDestroy() override { delete this; }
 
 private:
     Tool* Find(HWND hwnd, uintptr_t id);
