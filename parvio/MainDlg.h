@@ -196,6 +196,7 @@ private:
     void OnFullScreenChanged();
     void OpenLink(const std::string& address);
     void OpenGroupLink();
+    void TakeScreenshot();
     void ShowSettings();
     std::string GetExitTip(int32_t status) const;
     bool IsOptionOn(const char* key);

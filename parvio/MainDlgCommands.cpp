@@ -57,7 +57,7 @@ void CMainDlg::OnButtonClick(int id)
         OpenGroupLink();
         break;
     case 1003:
-        // The screenshot comes with the table's capture.
+        TakeScreenshot();
         break;
     case 1004:
         ShowSettings();

@@ -1,6 +1,8 @@
 // The plain panels and pop-ups of the default factory: windows that draw their background only.
 #include "TablePanels.h"
 
+#include "PlayerListWnd.h"
+
 #include "foundation/util/image/DrawingHelpers.h"
 #include "platform/win/Bitmap.h"
 
@@ -82,19 +84,6 @@ private:
     CPlainWnd m_wnd;
 };
 
-class CPlainPlayers : public IPlayerPanel {
-public:
-    CWnd* Window() override { return &m_wnd; }
-    BOOL Create(CWnd* parent, UINT id, HBITMAP background) override { return m_wnd.CreateChild(parent, id, background); }
-    void SetScrollSkin(const std::string&) override {}
-    void Init(const std::string&, CWnd*, int, int32_t) override {}
-    void UpdatePlayers(const std::map<uint64_t, RoomPlayer>&) override {}
-    void SetPlayerMatchList(const std::vector<RankEntry>&) override {}
-
-private:
-    CPlainWnd m_wnd;
-};
-
 // Keeps its check boxes, so that the table window's options work without the dialog's window.
 class CPlainSettings : public ISettingsDialog {
 public:
@@ -160,7 +149,7 @@ public:
     std::unique_ptr<IChatPanel> MakeChatPanel() override { return std::make_unique<CPlainChat>(); }
     std::unique_ptr<IAdvertPanel> MakeAdvertPanel() override { return std::make_unique<CPlainAdvert>(); }
     std::unique_ptr<IPropPanel> MakePropPanel() override { return std::make_unique<CPlainProps>(); }
-    std::unique_ptr<IPlayerPanel> MakePlayerPanel() override { return std::make_unique<CPlainPlayers>(); }
+    std::unique_ptr<IPlayerPanel> MakePlayerPanel() override { return std::make_unique<CPlayerListWnd>(); }
     std::unique_ptr<ISettingsDialog> MakeSettingsDialog() override { return std::make_unique<CPlainSettings>(); }
     std::unique_ptr<ITipPopup> MakeTipPopup() override { return std::make_unique<CPlainTip>(); }
     std::unique_ptr<IInputPopup> MakeInputPopup() override { return std::make_unique<CPlainInput>(); }

@@ -97,6 +97,8 @@ public:
     virtual CWnd* Window() = 0;
     virtual BOOL Create(CWnd* parent, UINT id, HBITMAP background) = 0;
     virtual void SetScrollSkin(const std::string& scrollImage) = 0;
+    // The skin folder (ends with a separator) of the status icons; before Init.
+    virtual void SetSkinFolder(const std::string&) {}
     // Columns "width,heading,type'..." for the play mode.
     virtual void Init(const std::string& columns, CWnd* table, int playmode, int32_t matchid) = 0;
     // The whole player list, by (areaid << 32 | numberid).
