@@ -195,6 +195,7 @@ void CMainDlg::OnDestroy()
     CUrlDownLoader::SetResultPoster(nullptr);
     ReleaseServerLinks();
     ReleaseButtonBars();
+    ReleaseGameList();
     CMainFrameDialog::OnDestroy();
 }
 

@@ -63,6 +63,7 @@ class CMatchClient;
 class CMessageDlg;
 class CParvio;
 class CShellClient;
+class CDlgGameList;
 class CDlgOnlineTime;
 class CDlgRoomPage;
 class CExplorer;
@@ -196,7 +197,7 @@ public:
 
     CDlgRoomPage* GetRoomPage() const { return m_roomPage; }
     CPageCtrl* GetPageCtrl() const { return m_pageCtrl; }
-    CWnd* GetGameListPanel() const { return m_gameList; }
+    CWnd* GetGameListPanel() const;
     CPlayerInfoDlg* GetPlayerCard() const { return m_playerCard; }
     CDlgOnlineTime* GetOnlineTime() const { return m_onlineTime; }
     IButtonBar* GetSystemBar() const { return m_systemBar; }
@@ -301,6 +302,8 @@ protected:
     bool OnWindowSideMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // Frees the window side's objects (from the destructor) and the button bars (from OnDestroy).
     void ReleaseWindowSide();
+    // Destroys the game-list panel (it deletes itself with its window).
+    void ReleaseGameList();
     void ReleaseButtonBars();
 
     // The window side the server events use (MainDlgPending.cpp until it exists).
@@ -835,7 +838,7 @@ private:
     class CPageSinkPart;
     CPageSinkPart* m_pageSink = nullptr;
     CExplorer* m_advertBrowser = nullptr;
-    CDialog* m_gameList = nullptr;
+    CDlgGameList* m_gameList = nullptr;
     CDlgRoomPage* m_roomPage = nullptr;
     CPageCtrl* m_pageCtrl = nullptr;
     HBITMAP m_tabPicture = nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/TextConv.h"
 #include "foundation/util/image/DrawingHelpers.h"
+#include "lobby/rooms/gamelist/DlgGameList.h"
 #include "lobby/rooms/page/DlgOnlineTime.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "platform/win/Brush.h"

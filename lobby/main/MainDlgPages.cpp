@@ -1,7 +1,6 @@
 // The main window's pages: the game list, the room page with its rooms, the match page and the tabs.
 #include "MainDlg.h"
 
-#include "GameListStandIn.h"
 #include "controls/Explorer.h"
 #include "controls/PageCtrl.h"
 #include "controls/ResourceFolder.h"
@@ -14,6 +13,7 @@
 #include "foundation/util/image/DrawingHelpers.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/MatchItem.h"
+#include "lobby/rooms/gamelist/DlgGameList.h"
 #include "lobby/rooms/page/DlgChildExplorer.h"
 #include "lobby/rooms/page/DlgMatch.h"
 #include "lobby/rooms/page/DlgOnlineTime.h"
@@ -68,8 +68,9 @@ void CMainDlg::CreatePages()
     if (!m_pageSink)
         m_pageSink = new CPageSinkPart(*this);
     if (!m_gameList) {
-        m_gameList = new CGameListStandIn();
-        m_gameList->Create(CGameListStandIn::IDD, this);
+        m_gameList = new CDlgGameList();
+        m_gameList->Create(CDlgGameList::IDD, this);
+        m_gameList->GetList().SetSink(&m_actionSink);
         m_gameList->ShowWindow(SW_SHOW);
     }
     if (!m_pageCtrl)
@@ -131,8 +132,7 @@ void CMainDlg::ReleaseWindowSide()
     m_advertBrowser = nullptr;
     delete m_roomPage;
     m_roomPage = nullptr;
-    delete m_gameList;
-    m_gameList = nullptr;
+    ReleaseGameList();
     delete m_pageSink;
     m_pageSink = nullptr;
 }

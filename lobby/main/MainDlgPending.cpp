@@ -1,8 +1,8 @@
 // The parts of the main window still to come, at the places where the core calls them.
 //
 // The server events below run on the UI thread (handed over by the call-back sub-objects) and do
-// nothing yet. The game list, the room windows' own parts and the service dialogs do not exist yet
-// either, so the events find no list entry, room or dialog.
+// nothing yet. The room windows' own parts and the service dialogs do not exist yet either, so the
+// events find no room or dialog.
 #include "MainDlg.h"
 
 #include <QDesktopServices>
@@ -13,14 +13,9 @@
 #include "lobby/script/objects/LoginApp.h"
 #include "platform/win/GbkText.h"
 
-// The service dialogs, the game list and the room windows.
+// The service dialogs and the room windows.
 void CMainDlg::ShowNoviceCard(bool) {}
 void CMainDlg::ShowServiceDialog(int32_t, int32_t) {}
-
-std::vector<MatchItem*> CMainDlg::GameListEntries()
-{
-    return {};
-}
 
 IPublicRoom* CMainDlg::FindPublicRoom(int32_t)
 {
@@ -30,23 +25,6 @@ IPublicRoom* CMainDlg::FindPublicRoom(int32_t)
 std::vector<IPublicRoom*> CMainDlg::PublicRooms()
 {
     return {};
-}
-
-bool CMainDlg::HasGameListTree()
-{
-    return false;
-}
-
-void CMainDlg::SetHallOnlineCount(int32_t) {}
-void CMainDlg::UpdateGameListItem(MatchItem*) {}
-void CMainDlg::RefreshMatchItems(int32_t, int32_t) {}
-void CMainDlg::UpdateMatch(const MatchStatus&) {}
-void CMainDlg::PruneMatchNodes(int32_t, int32_t) {}
-void CMainDlg::DeleteMatchItem(int32_t, int32_t, bool) {}
-
-std::map<int32_t, MatchStatus>* CMainDlg::GetMatchStatusMap()
-{
-    return nullptr;
 }
 
 HWND CMainDlg::FindDialogWindow(MainDialog which)

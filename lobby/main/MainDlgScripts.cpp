@@ -45,8 +45,3 @@ void CMainDlg::DetachScriptObjects()
     CSpeakerApp::GetInstance()->SetSink(nullptr);
     CLotteryApp::GetInstance()->SetSink(nullptr);
 }
-
-MatchItem* CMainDlg::FindParentItemDataByMatchId(int32_t)
-{
-    return nullptr;
-}

@@ -2,6 +2,7 @@
 #include "DefaultSkin.h"
 
 #include "BmpFile.h"
+#include "GameListSkin.h"
 #include "MainWindowSkin.h"
 
 #include <QColor>
@@ -536,6 +537,7 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     g_canDrawText = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     CSkinWriter skin(resourceFolder);
     const bool mainWindow = WriteMainWindowSkin(resourceFolder);
+    const bool gameList = WriteGameListSkin(resourceFolder);
     WriteFrame(skin, ".bmp", kBlue);
     WriteFrame(skin, "1.bmp", kTeal);
     // The dialogs' close box, over the top right of the caption band.
@@ -567,5 +569,5 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     skin.Png("Match/progress_bk.png", ProgressTrack());
     skin.Png("Match/progress_barhead.png", ProgressPiece(9, true));
     skin.Png("Match/progress_bar.png", ProgressPiece(200, false));
-    return skin.ok() && mainWindow;
+    return skin.ok() && mainWindow && gameList;
 }
