@@ -1,6 +1,7 @@
 // The plain panels and pop-ups of the default factory: windows that draw their background only.
 #include "TablePanels.h"
 
+#include "ChatWnd.h"
 #include "PlayerListWnd.h"
 
 #include "foundation/util/image/DrawingHelpers.h"
@@ -34,21 +35,6 @@ public:
 
 private:
     CBitmap m_background;
-};
-
-class CPlainChat : public IChatPanel {
-public:
-    CWnd* Window() override { return &m_wnd; }
-    BOOL Create(CWnd* parent, UINT id, HBITMAP background) override { return m_wnd.CreateChild(parent, id, background); }
-    void Init(const std::string&, const std::string&, const std::string&, const std::string&,
-              const std::string&) override
-    {
-    }
-    void AddText(const std::string&, COLORREF) override {}
-    void EnableButton(int, bool) override {}
-
-private:
-    CPlainWnd m_wnd;
 };
 
 class CPlainAdvert : public IAdvertPanel {
@@ -146,7 +132,7 @@ private:
 
 class CPlainFactory : public ITablePanelFactory {
 public:
-    std::unique_ptr<IChatPanel> MakeChatPanel() override { return std::make_unique<CPlainChat>(); }
+    std::unique_ptr<IChatPanel> MakeChatPanel() override { return std::make_unique<CChatWnd>(); }
     std::unique_ptr<IAdvertPanel> MakeAdvertPanel() override { return std::make_unique<CPlainAdvert>(); }
     std::unique_ptr<IPropPanel> MakePropPanel() override { return std::make_unique<CPlainProps>(); }
     std::unique_ptr<IPlayerPanel> MakePlayerPanel() override { return std::make_unique<CPlayerListWnd>(); }
