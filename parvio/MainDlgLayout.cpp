@@ -246,6 +246,7 @@ void CMainDlg::InitSetDlg()
     m_setdlg = m_factory->MakeSettingsDialog();
     m_setdlg->Create(this);
     m_setdlg->Init(background, buttons, chance, m_skinfolder);
+    m_setdlg->SetOptionsFile(ExistingPath(OptionsFile()));
     CIniReader options(ExistingPath(OptionsFile()));
     options.ReadFile();
     std::vector<std::string> boxes;

@@ -115,6 +115,8 @@ public:
     virtual BOOL Create(CWnd* parent) = 0;
     virtual void Init(const std::string& background, const std::string& buttons, const std::string& chance,
                       const std::string& folder) = 0;
+    // The options file whose [config] OK writes.
+    virtual void SetOptionsFile(const std::string&) {}
     virtual void AddCheckBox(const std::string& key, const std::string& caption, const CRect& rect, UINT format,
                              COLORREF colour, const std::string& font, bool ticked) = 0;
     // True only for an existing check box that is ticked (its saved state).
