@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -139,6 +140,36 @@ bool WriteIcon(const std::string& path)
     return static_cast<bool>(file);
 }
 
+// A prop picture: a disc of the colour with a light ring on magenta (left out when drawn).
+bool WriteProp(const std::string& path, uint32_t colour)
+{
+    const int size = 40;
+    std::vector<uint32_t> pixels(static_cast<size_t>(size * size), kMagenta);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int dx = x - 20, dy = y - 20, d2 = dx * dx + dy * dy;
+            if (d2 <= 17 * 17)
+                pixels[static_cast<size_t>(y * size + x)] = d2 >= 15 * 15 ? Rgb(250, 235, 200) : colour;
+        }
+    return WriteBmp24(path, size, size, pixels);
+}
+
+// The settings dialog's check box: two 14 x 14 pictures side by side, unticked and ticked.
+bool WriteCheckBox(const std::string& path)
+{
+    const int size = 14;
+    std::vector<uint32_t> pixels(static_cast<size_t>(size * 2 * size));
+    for (int half = 0; half < 2; ++half)
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const bool rim = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+                const bool tick = half == 1 && x >= 3 && x <= 10 && y >= 3 && y <= 10;
+                pixels[static_cast<size_t>(y * size * 2 + half * size + x)] =
+                    rim ? Rgb(200, 170, 110) : tick ? Rgb(120, 200, 90) : Rgb(40, 30, 25);
+            }
+    return WriteBmp24(path, size * 2, size, pixels);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -162,10 +193,18 @@ int main(int argc, char** argv)
     ok = WritePanel(folder + "/skin/players.bmp", 180, 160, Rgb(30, 40, 35)) && ok;
     ok = WritePanel(folder + "/skin/chat.bmp", 180, 400, Rgb(25, 30, 40)) && ok;
     ok = WritePanel(folder + "/skin/box.bmp", 400, 130, Rgb(235, 220, 190)) && ok;
+    ok = WritePanel(folder + "/skin/props.bmp", 180, 56, Rgb(45, 35, 30)) && ok;
+    ok = WritePanel(folder + "/skin/set.bmp", 220, 180, Rgb(50, 40, 32)) && ok;
+    ok = WritePanel(folder + "/skin/result.bmp", 400, 270, Rgb(240, 225, 195)) && ok;
+    ok = WriteCheckBox(folder + "/skin/check.bmp") && ok;
+    std::filesystem::create_directories(folder + "/skin/props");
+    ok = WriteProp(folder + "/skin/props/hint.bmp", Rgb(220, 170, 40)) && ok;
+    ok = WriteProp(folder + "/skin/props/undo.bmp", Rgb(70, 130, 210)) && ok;
+    ok = WriteProp(folder + "/skin/props/shield.bmp", Rgb(90, 170, 80)) && ok;
     const struct {
         const char* name;
         char glyph;
-    } buttons[] = {{"min", '_'}, {"max", 'o'}, {"close", 'x'}, {"restore", 'r'}};
+    } buttons[] = {{"min", '_'}, {"max", 'o'}, {"close", 'x'}, {"restore", 'r'}, {"ok", 'o'}, {"cancel", 'x'}};
     for (const auto& button : buttons)
         ok = WriteButton(folder + "/skin/" + button.name + ".bmp", button.glyph) && ok;
     ok = WriteIcon(folder + "/skin/icon.ico") && ok;
