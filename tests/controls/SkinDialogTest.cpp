@@ -134,9 +134,14 @@ TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
         int x, y;    // in a 500 x 400 window
         int px, py;  // the piece's pixel that shows there (edges tile: one colour along the way)
     };
-    const Probe probes[] = {{"a1.bmp", 5, 20, 5, 20},   {"a2.bmp", 400, 3, 1, 3},  {"a3.bmp", 494, 20, 6, 20},
-                            {"b1.bmp", 1, 200, 1, 5},   {"b3.bmp", 498, 200, 1, 5}, {"c1.bmp", 5, 395, 5, 3},
-                            {"c2.bmp", 250, 395, 1, 3}, {"c3.bmp", 494, 395, 6, 3}};
+    // The bottom pieces are probed 4 rows above the window's foot, whatever their height.
+    HBITMAP bottom = LoadBitmapFile(Resource("c2.bmp").c_str(), 0);
+    ASSERT_NE(bottom, nullptr);
+    const int row = GetBitmapSize(bottom).cy - 4;
+    ::DeleteObject(bottom);
+    const Probe probes[] = {{"a1.bmp", 5, 20, 5, 20},     {"a2.bmp", 400, 3, 1, 3},    {"a3.bmp", 494, 20, 6, 20},
+                            {"b1.bmp", 1, 200, 1, 5},     {"b3.bmp", 498, 200, 1, 5},  {"c1.bmp", 5, 396, 5, row},
+                            {"c2.bmp", 250, 396, 1, row}, {"c3.bmp", 494, 396, 6, row}};
     QImage shot = Snapshot(dialog);
     for (const Probe& p : probes)
         EXPECT_EQ(PixelAt(shot, p.x, p.y), SkinPixel(p.piece, p.px, p.py)) << p.piece;
@@ -147,7 +152,7 @@ TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
     dialog.MoveWindow(0, 0, 600, 400);
     shot = Snapshot(dialog);
     EXPECT_EQ(PixelAt(shot, 598, 200), SkinPixel("b3.bmp", 1, 5));
-    EXPECT_EQ(PixelAt(shot, 594, 395), SkinPixel("c3.bmp", 6, 3));
+    EXPECT_EQ(PixelAt(shot, 594, 396), SkinPixel("c3.bmp", 6, row));
     EXPECT_EQ(PixelAt(shot, 550, 3), SkinPixel("a2.bmp", 1, 3));
 
     // A cache dropped (by a new title) and drawn again at another size is still measured
@@ -158,7 +163,7 @@ TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
     dialog.MoveWindow(0, 0, 600, 400);
     shot = Snapshot(dialog);
     EXPECT_EQ(PixelAt(shot, 598, 200), SkinPixel("b3.bmp", 1, 5));
-    EXPECT_EQ(PixelAt(shot, 594, 395), SkinPixel("c3.bmp", 6, 3));
+    EXPECT_EQ(PixelAt(shot, 594, 396), SkinPixel("c3.bmp", 6, row));
 }
 
 TEST_F(SkinTest, CaptionBandDragsTheWindow)
@@ -287,6 +292,7 @@ TEST_F(SkinTest, MainFrameBackgroundFillsTheContentArea)
     const QImage shot = Snapshot(dialog);
     EXPECT_EQ(PixelAt(shot, 320, 240), 0xFDB355u);
     EXPECT_EQ(PixelAt(shot, 3, 30), 0xFDB355u);  // the content's top-left pixel
-    // Content 634 x 442: the left pane ends 2 pixels above the content's bottom.
-    EXPECT_EQ(dialog.m_leftPaneRect, CRect(2, 100, 364, 440));
+    // Content 634 x 420 (caption band and status band 30 high each): the left pane ends 2
+    // pixels above the content's bottom.
+    EXPECT_EQ(dialog.m_leftPaneRect, CRect(2, 100, 364, 418));
 }

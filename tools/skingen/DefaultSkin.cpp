@@ -143,25 +143,26 @@ void CutCorner(QImage& image, bool right, bool bottom, QRgb border)
 }
 
 // The eight frame pieces; suffix ".bmp" for skin 0, "<n>.bmp" for skin n. Caption band 30 high,
-// bottom edge 8, side edges 3 wide.
-void WriteFrame(CSkinWriter& skin, const std::string& suffix, const Palette& p)
+// side edges 3 wide. The bottom edge is a status band like the caption band (30 high: the main
+// window's page tabs and online time sit on it), or with a narrow band an 8-pixel edge.
+void WriteFrame(CSkinWriter& skin, const std::string& suffix, const Palette& p, bool statusBand)
 {
-    constexpr int kBand = 30, kFoot = 8, kSide = 3;
+    constexpr int kBand = 30, kEdge = 8, kSide = 3;
     auto band = [&](int width) {
         QImage image = NewImage(width, kBand, 0);
         FillRows(image, [&](int y) { return BandRow(p, y, kBand); });
         return image;
     };
-    auto foot = [&](int width, bool leftEdge, bool rightEdge) {
-        QImage image = NewImage(width, kFoot, 0);
-        for (int y = 0; y < kFoot; ++y)
+    auto edge = [&](int width, bool leftEdge, bool rightEdge) {
+        QImage image = NewImage(width, kEdge, 0);
+        for (int y = 0; y < kEdge; ++y)
             for (int x = 0; x < width; ++x) {
-                int d = kFoot - 1 - y;
+                int d = kEdge - 1 - y;
                 if (leftEdge)
                     d = std::min(d, x);
                 if (rightEdge)
                     d = std::min(d, width - 1 - x);
-                image.setPixel(x, y, d == 0 ? p.border : d == kFoot - 1 ? p.edgeInner
+                image.setPixel(x, y, d == 0 ? p.border : d == kEdge - 1 ? p.edgeInner
                                                         : Mix(p.edge, p.bandBottom, d / 8.0).rgb());
             }
         // The line next to the content continues the side edges' inner line.
@@ -170,6 +171,26 @@ void WriteFrame(CSkinWriter& skin, const std::string& suffix, const Palette& p)
                 image.setPixel(x, 0, p.edgeInner);
         return image;
     };
+    // A band corner: the outer border down its outside column, the corner rounded off.
+    auto corner = [&](bool right, bool bottom) {
+        QImage image = band(12);
+        for (int y = 1; y < kBand - 1; ++y)
+            image.setPixel(right ? 11 : 0, y, p.border);
+        CutCorner(image, right, bottom, p.border);
+        return image;
+    };
+    QImage c1, c2, c3;
+    if (statusBand) {
+        c1 = corner(false, true);
+        c2 = band(10);
+        c3 = corner(true, true);
+    } else {
+        c1 = edge(12, true, false);
+        c2 = edge(10, false, false);
+        c3 = edge(12, false, true);
+        CutCorner(c1, false, true, p.border);
+        CutCorner(c3, true, true, p.border);
+    }
     auto side = [&](bool right) {
         QImage image = NewImage(kSide, 10, 0);
         for (int x = 0; x < kSide; ++x)
@@ -177,23 +198,13 @@ void WriteFrame(CSkinWriter& skin, const std::string& suffix, const Palette& p)
                 image.setPixel(x, y, EdgeColumn(p, right ? kSide - 1 - x : x));
         return image;
     };
-    QImage a1 = band(12), a3 = band(12);
-    for (int y = 1; y < kBand - 1; ++y) {
-        a1.setPixel(0, y, p.border);
-        a3.setPixel(11, y, p.border);
-    }
-    CutCorner(a1, false, false, p.border);
-    CutCorner(a3, true, false, p.border);
-    QImage c1 = foot(12, true, false), c3 = foot(12, false, true);
-    CutCorner(c1, false, true, p.border);
-    CutCorner(c3, true, true, p.border);
-    skin.Bmp("a1" + suffix, a1);
+    skin.Bmp("a1" + suffix, corner(false, false));
     skin.Bmp("a2" + suffix, band(10));
-    skin.Bmp("a3" + suffix, a3);
+    skin.Bmp("a3" + suffix, corner(true, false));
     skin.Bmp("b1" + suffix, side(false));
     skin.Bmp("b3" + suffix, side(true));
     skin.Bmp("c1" + suffix, c1);
-    skin.Bmp("c2" + suffix, foot(10, false, false));
+    skin.Bmp("c2" + suffix, c2);
     skin.Bmp("c3" + suffix, c3);
 }
 
@@ -538,8 +549,8 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     CSkinWriter skin(resourceFolder);
     const bool mainWindow = WriteMainWindowSkin(resourceFolder);
     const bool gameList = WriteGameListSkin(resourceFolder);
-    WriteFrame(skin, ".bmp", kBlue);
-    WriteFrame(skin, "1.bmp", kTeal);
+    WriteFrame(skin, ".bmp", kBlue, true);
+    WriteFrame(skin, "1.bmp", kTeal, false);
     // The dialogs' close box, over the top right of the caption band.
     skin.Bmp("sys-dcls.bmp", CloseStrip(20, [](int y) { return BandRow(kBlue, y, 30); }, kBlue.border));
     // The message box: 334 + button width wide (OK centred at 167, the pair at 86 and 248),

@@ -4,7 +4,10 @@
 #include "BmpFile.h"
 
 #include <QColor>
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +20,7 @@ namespace {
 constexpr uint32_t kKey = 0xFF00FF;
 constexpr int kBandHeight = 104;  // the top band: logo, advert strip and both button bars
 
-// A picture of 0x00RRGGBB pixels, drawn pixel by pixel (no painter, so no painter threads).
+// A picture of 0x00RRGGBB pixels, drawn pixel by pixel; captions are blended in from a small image.
 class CCanvas {
 public:
     CCanvas(int width, int height, uint32_t fill)
@@ -53,6 +56,23 @@ public:
             Fill(x, y + j, w, 1, mix(16) | mix(8) | mix(0));
         }
     }
+    // Blends an image with alpha over the picture at (x, y).
+    void Blend(int x, int y, const QImage& image)
+    {
+        for (int j = 0; j < image.height(); ++j)
+            for (int i = 0; i < image.width(); ++i) {
+                const QRgb over = image.pixel(i, j);
+                const int a = qAlpha(over);
+                if (a == 0 || x + i < 0 || y + j < 0 || x + i >= m_width || y + j >= m_height)
+                    continue;
+                const uint32_t under = m_pixels[static_cast<size_t>(y + j) * m_width + x + i];
+                const auto mix = [&](int shift, int top) {
+                    const int b = (under >> shift) & 0xFF;
+                    return static_cast<uint32_t>(b + (top - b) * a / 255) << shift;
+                };
+                Set(x + i, y + j, mix(16, qRed(over)) | mix(8, qGreen(over)) | mix(0, qBlue(over)));
+            }
+    }
     bool WriteBmp(const std::string& path) const { return WriteBmp24(path, m_width, m_height, m_pixels); }
     // With alpha: the key colour becomes transparent.
     bool WritePng(const std::string& path) const
@@ -74,9 +94,31 @@ private:
 
 using Glyph = std::function<void(CCanvas&, int x, int y, int w, int h, uint32_t ink)>;
 
-// Four cells side by side (normal, hovered, pressed, disabled), each a framed face with a glyph.
-bool WriteButtonStrip(const std::string& path, int w, int h, const Glyph& glyph)
+// A caption in the cell's ink, centred in a w x h image with alpha. Texts need Qt's font
+// database, which only a GUI application object has: without one the image stays empty.
+QImage CaptionImage(const QString& caption, int w, int h, uint32_t ink)
 {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(0);
+    if (caption.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0xFF000000u | ink));
+    painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter, caption);
+    return image;
+}
+
+// Four cells side by side (normal, hovered, pressed, disabled), each a framed face with a glyph;
+// with a caption, the glyph takes the cell's upper part and the caption its foot.
+bool WriteButtonStrip(const std::string& path, int w, int h, const Glyph& glyph, const QString& caption = {})
+{
+    constexpr int kCaptionHeight = 15;
+    const int glyphHeight = caption.isEmpty() ? h : h - kCaptionHeight;
     const uint32_t faces[4][2] = {{0x3C8DDE, 0x2366B8}, {0x5AA8F0, 0x3581D2}, {0x1E5A9E, 0x17477F},
                                   {0x9AA6B4, 0x848F9C}};
     const uint32_t inks[4] = {0xFFFFFF, 0xFFFFFF, 0xE0ECFA, 0xD0D4DA};
@@ -84,7 +126,11 @@ bool WriteButtonStrip(const std::string& path, int w, int h, const Glyph& glyph)
     for (int c = 0; c < 4; ++c) {
         canvas.Gradient(c * w, 0, w, h, faces[c][0], faces[c][1]);
         canvas.Frame(c * w, 0, w, h, 0x164A86);
-        glyph(canvas, c * w, 0, w, h, inks[c]);
+        glyph(canvas, c * w, 0, w, glyphHeight, inks[c]);
+        if (!caption.isEmpty()) {
+            const int shift = c == 2 ? 1 : 0;  // pressed: the caption moves with the face
+            canvas.Blend(c * w + shift, glyphHeight - 2 + shift, CaptionImage(caption, w, kCaptionHeight, inks[c]));
+        }
     }
     return canvas.WriteBmp(path);
 }
@@ -116,15 +162,22 @@ void Lines(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
         c.Fill(x + w / 2 - 5, y + h / 2 - 4 + i * 3, 10, 2, ink);
 }
 
-// The function buttons: a pictogram over the lower half of the cell.
+// The function buttons: a pictogram over the cell's upper part, its caption under it.
 void Coin(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
 {
     const int cx = x + w / 2, cy = y + h / 2 - 2, r = 9;
     for (int j = -r; j <= r; ++j)
         for (int i = -r; i <= r; ++i)
-            if (i * i + j * j <= r * r && i * i + j * j >= (r - 2) * (r - 2))
+            if (i * i + j * j < r * r && i * i + j * j >= (r - 2) * (r - 2))
                 c.Set(cx + i, cy + j, ink);
-    c.Fill(cx - 1, cy - 5, 2, 10, ink);
+    // A yen sign: two strokes meeting in the middle, a stem and two bars.
+    for (int i = 0; i < 4; ++i) {
+        c.Set(cx - 4 + i, cy - 5 + i, ink);
+        c.Set(cx + 3 - i, cy - 5 + i, ink);
+    }
+    c.Fill(cx - 1, cy - 1, 2, 7, ink);
+    c.Fill(cx - 4, cy, 8, 1, ink);
+    c.Fill(cx - 4, cy + 2, 8, 1, ink);
 }
 void Bag(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
 {
@@ -197,9 +250,10 @@ bool WriteMainWindowSkin(const std::string& resourceFolder)
     ok = WriteButtonStrip(resourceFolder + "sys-rsz.bmp", 24, 20, TwoSquares) && ok;
     ok = WriteButtonStrip(resourceFolder + "sys-sm.bmp", 24, 20, Underline) && ok;
     ok = WriteButtonStrip(resourceFolder + "sys-opt.bmp", 24, 20, Lines) && ok;
-    ok = WriteButtonStrip(resourceFolder + "fc-charge.bmp", 48, 40, Coin) && ok;
-    ok = WriteButtonStrip(resourceFolder + "fc-mall.bmp", 48, 40, Bag) && ok;
-    ok = WriteButtonStrip(resourceFolder + "fc-bank.bmp", 48, 40, Bank) && ok;
-    ok = WriteButtonStrip(resourceFolder + "fc-me.bmp", 48, 40, Person) && ok;
+    const auto text = [](const char8_t* utf8) { return QString::fromUtf8(reinterpret_cast<const char*>(utf8)); };
+    ok = WriteButtonStrip(resourceFolder + "fc-charge.bmp", 58, 46, Coin, text(u8"充值")) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-mall.bmp", 58, 46, Bag, text(u8"商场")) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-bank.bmp", 58, 46, Bank, text(u8"银行")) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-me.bmp", 58, 46, Person, text(u8"个人中心")) && ok;
     return ok;
 }

@@ -10,6 +10,7 @@
 #include "controls/PageCtrl.h"
 #include "foundation/config/IniReader.h"
 #include "foundation/util/LocalPlayer.h"
+#include "foundation/util/image/DrawingHelpers.h"
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/page/DlgChildExplorer.h"
@@ -20,6 +21,7 @@
 #include "lobby/rooms/page/PlayerInfoDlg.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/browser/BrowserViewNull.h"
+#include "platform/win/GdiHandles.h"
 #include "platform/win/ToolTipCtrl.h"
 #include "platform/win/WinApp.h"
 #include "lobby/clients/ShellClient.h"
@@ -157,6 +159,15 @@ TEST_F(MainWindowSideTest, LayoutPlacesEveryChildAtBothWindowSizes)
         EXPECT_EQ(ChildRect(side->GetGameListPanel()), CRect(c.left + 2, c.top + 100, c.left + 364, c.bottom - 2));
         EXPECT_EQ(ChildRect(side->GetOnlineTime()), CRect(size.cx - 140, size.cy - 25, size.cx - 5, size.cy - 5));
         EXPECT_EQ(ChildRect(side->GetPlayerCard()), CRect(4, 103, 368, 204));
+        // The tabs and the online time lie whole on the frame's status band, inside its outer
+        // border; the function buttons lie in the top band, clear of the advert strip.
+        EXPECT_LT(ChildRect(Tabs()).bottom, size.cy);
+        EXPECT_GE(ChildRect(side->GetOnlineTime()).top, c.bottom);
+        for (int id : {CMainDlg::kChargeButton, CMainDlg::kMallButton, CMainDlg::kBankButton, CMainDlg::kMeButton}) {
+            const CRect button = ChildRect(side->GetDlgItem(id));
+            EXPECT_LE(button.bottom, c.top) << id;
+            EXPECT_GT(button.left, side->m_advertRect.right) << id;
+        }
         // The home page fills the room page.
         CRect page;
         side->GetRoomPage()->GetClientRect(&page);
@@ -626,6 +637,33 @@ TEST_F(MainWindowSideTest, LotteryResultsAndDownloadResultsReachTheScripts)
     lua_getglobal(state, "downloaded");
     EXPECT_EQ(lua_tointeger(state, -1), 6);
     lua_pop(state, 1);
+}
+
+// Each function button's picture says what it does: under the pictogram, a caption of its own.
+TEST_F(MainWindowSideTest, FunctionButtonPicturesCarryTheirCaptions)
+{
+    std::vector<QImage> captions;
+    for (const char* name : {"fc-charge.bmp", "fc-mall.bmp", "fc-bank.bmp", "fc-me.bmp"}) {
+        HBITMAP bitmap = LoadBitmapFile((folder.Path() + "resource/" + name).c_str(), 0);
+        ASSERT_NE(bitmap, nullptr) << name;
+        const QImage strip = bitmap->image;
+        ::DeleteObject(bitmap);
+        // Four states side by side; the caption is the normal cell's foot, below the pictogram.
+        const int w = strip.width() / 4, h = strip.height();
+        // A line of text inks most rows of it; a pictogram's foot would ink one or two.
+        const QImage foot = strip.copy(1, h - 14, w - 2, 12);
+        int inkedRows = 0;
+        for (int y = 0; y < foot.height(); ++y) {
+            int ink = 0;
+            for (int x = 0; x < foot.width(); ++x)
+                ink += qGray(foot.pixel(x, y)) > 200;
+            inkedRows += ink >= 3;
+        }
+        EXPECT_GE(inkedRows, 6) << name;
+        for (const QImage& other : captions)
+            EXPECT_NE(foot, other) << name;
+        captions.push_back(foot);
+    }
 }
 
 TEST_F(MainWindowSideTest, ButtonsCarryTheirTooltipsAndThePagesReachTheBrowser)

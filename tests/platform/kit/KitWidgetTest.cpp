@@ -367,7 +367,12 @@ TEST_F(KitWidgetTest, ModalWindowUnderTheSkinIsShot)
     EXPECT_TRUE(saved);
     QImage shot(QString::fromStdString(shots + "login.png"));
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), QSize(320 + 3 + 3, 190 + 30 + 8));
+    // The window grows by the skin's edges around the content: the status band at its foot
+    // takes nothing from the content.
+    CKitFrame frame;
+    ASSERT_TRUE(frame.Load());
+    EXPECT_EQ(frame.Bottom(), 30);
+    EXPECT_EQ(shot.size(), QSize(320 + 3 + 3, 190 + 30 + frame.Bottom()));
 }
 
 }  // namespace
