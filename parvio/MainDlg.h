@@ -132,6 +132,7 @@ public:
     CClient* Client() const { return m_client; }
     CDlgMessage* MessageDlg() const { return m_messagebox.get(); }
     CButtonGroup* SystemButtons() const { return m_systembuttons; }
+    ISettingsDialog* SettingsDlg() const { return m_setdlg.get(); }
     const std::string& Title() const { return m_title; }
     const std::map<int32_t, std::string>& ExitTips() const { return m_exittips; }
     const std::map<std::string, int>& WindowOptions() const { return m_windowoptions; }

@@ -3,6 +3,7 @@
 #include "GameInstall.h"
 #include "LinkFixture.h"
 #include "parvio/MainDlg.h"
+#include "parvio/SetDlg.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/WinTestApp.h"
 #include "tests/support/hallsim/SimBody.h"
@@ -44,7 +45,7 @@ protected:
         const std::string line = "7'" + std::to_string(m_hall->Port()) + "'" + std::to_string(playmode) +
                                  "'1'1'0'1'1'3'3'8'RECG";
         m_dialog = std::make_unique<CMainDlg>(line);
-        m_dialog->SetPanelFactory(&m_panels);
+        m_dialog->SetPanelFactory(m_factory);
         m_dialog->Create(102);
         m_dialog->ShowWindow(SW_SHOW);
         m_link = m_hall->WaitLink(0, kWaitMs);
@@ -102,6 +103,7 @@ protected:
     std::unique_ptr<hallsim::HallSim> m_hall;
     hallsim::SimLink* m_link = nullptr;
     CFakePanels m_panels;
+    ITablePanelFactory* m_factory = &m_panels;
     std::unique_ptr<CMainDlg> m_dialog;
 };
 
@@ -536,6 +538,31 @@ TEST_F(TableWindowTest, ChangedSettingsAreToldToTheModuleInTheirOrder)
     m_dialog->SendMessage(WM_TABLE_SYSTEM_SPEECH, 7);
     EXPECT_EQ(ChatStarting("系统发言"), std::vector<std::string>{"系统发言：:\\007"});
     EXPECT_EQ(m_panels.record.ChatTexts().back(), "我要上春晚！！！");
+}
+
+TEST_F(TableWindowTest, TheSettingsDialogStoresItsOptionsAndTheModuleHearsThemInTheStartUpOrder)
+{
+    m_factory = &DefaultTablePanels();
+    // Picture names are appended to the skin folder "RECG//skin" as they stand.
+    WriteBmp24(m_folder.WriteFile("RECG/skincheck.bmp", ""), 20, 10, std::vector<uint32_t>(20 * 10, 0x00FFFFFF));
+    Open(2, "resource.set.chance = 'check.bmp'\n"
+            "resource.set.text = \"sound#s#40,10,50,20#LEFT#0,0,0#a,12,0'music#m#40,40,50,20#LEFT#0,0,0#a,12,0'"
+            "allowkibitzer#k#40,70,50,20#LEFT#0,0,0#a,12,0\"\n");
+    auto* settings = dynamic_cast<CSetDlg*>(m_dialog->SettingsDlg());
+    ASSERT_NE(settings, nullptr);
+    const std::string stored = m_folder.ReadFile("RECG/moduleset.ini");
+    const size_t before = Calls().size();
+    // Escape after a click leaves the file and tells nobody.
+    settings->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 15));
+    settings->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_EQ(m_folder.ReadFile("RECG/moduleset.ini"), stored);
+    // Enter after a click on music's check box stores it and tells the module.
+    settings->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 45));
+    settings->SendMessage(WM_COMMAND, IDOK);
+    EXPECT_EQ(m_folder.ReadFile("RECG/moduleset.ini"), "[config]\nsound=1\nmusic=0\nallowkibitzer=1\n");
+    const auto calls = Calls();
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(before), calls.end()),
+              (std::vector<std::string>{"OnNotify 16 0 0", "OnNotify 8 1 0", "OnNotify 1 1 0"}));
 }
 
 }  // namespace
