@@ -361,6 +361,8 @@ void CFlatHeaderCtrl::OnPaint()
     dc.GetClipBox(&box);
     if (m_skin)
         TileBitmap(&dc, 0, 0, client.right, client.bottom, m_skin, false);
+    else
+        dc.FillSolidRect(&client, m_colorFace);  // a program without the skin file
     CFont* oldFont = dc.SelectObject(&m_font);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(0, 0, 0));

@@ -218,6 +218,7 @@ BOOL CPlayerListCtrl::Create(const RECT& rect, CWnd* parent, UINT id)
     if (!CListCtrl::Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED, rect, parent, id))
         return FALSE;
     SetExtendedStyle(GetExtendedStyle() | LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
+    SetBkColor(kRowColour);
     if (CHeaderCtrl* header = GetHeaderCtrl())
         m_header.SubclassWindow(header->m_hWnd);
     return TRUE;

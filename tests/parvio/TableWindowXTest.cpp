@@ -1,0 +1,192 @@
+// The whole table window on a real X display: the sample game, advert, player list, props and chat, and its screenshot.
+#include "LinkFixture.h"
+#include "parvio/ClientRecords.h"
+#include "parvio/MainDlg.h"
+#include "parvio/ScreenShot.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/XTestDisplay.h"
+#include "tests/support/hallsim/FakeGameClient.h"
+#include "tests/support/hallsim/SampleGameRole.h"
+#include "tools/skingen/BmpFile.h"
+
+#include <QDir>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// A solid BMP with a lighter one-pixel frame.
+void WritePanel(const std::string& path, int width, int height, uint32_t colour, uint32_t frame)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(width * height), colour);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+                pixels[static_cast<size_t>(y * width + x)] = frame;
+    ASSERT_TRUE(WriteBmp24(path, width, height, pixels));
+}
+
+RoomPlayer Seated(int32_t numberid, const char* nick, int32_t status, int32_t table, int32_t seat, int32_t beans)
+{
+    RoomPlayer p;
+    p.numberid = numberid;
+    p.areaid = 1;
+    std::strncpy(p.base.nickname, nick, 20);
+    p.game.status = status;
+    p.game.tableid = table;
+    p.game.seat = seat;
+    p.value.coin3 = beans;
+    p.game.gameexperience = numberid * 3;
+    return p;
+}
+
+class TableWindowXTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        char old[4096];
+        ASSERT_TRUE(getcwd(old, sizeof old));
+        m_old = old;
+        ASSERT_EQ(chdir(m_folder.Path().c_str()), 0);
+        m_keys = InstallTestKeys();
+        m_hall = std::make_unique<hallsim::HallSim>(m_keys);
+        m_role = std::make_unique<hallsim::SampleGameRole>(*m_hall);
+        ASSERT_TRUE(m_hall->Start());
+        std::filesystem::copy(std::string(HALL_DIR) + "/game/Sample", m_folder.Path() + "Sample",
+                              std::filesystem::copy_options::recursive);
+        WriteGame();
+    }
+    void TearDown() override
+    {
+        if (m_dialog)
+            m_dialog->DestroyWindow();
+        m_dialog.reset();
+        m_opponent.reset();
+        m_hall.reset();
+        SetDeploymentSettings(nullptr);
+        g_my = RoomPlayer();
+        ASSERT_EQ(chdir(m_old.c_str()), 0);
+    }
+
+    // The sample game with a right-hand column of every panel, 200 pixels wide.
+    void WriteGame()
+    {
+        const std::string skin = m_folder.Path() + "Sample/skin/";
+        WritePanel(skin + "advert.bmp", 200, 150, 0x00283C50, 0x00507898);
+        WritePanel(skin + "plbg.bmp", 4, 170, 0x00506070, 0x00506070);
+        WritePanel(skin + "props.bmp", 200, 70, 0x00302820, 0x00786050);
+        WritePanel(skin + "chat.bmp", 200, 400, 0x00192028, 0x00405060);
+        std::filesystem::copy_file(std::string(HALL_DIR) + "/resource/playerlist.bmp", skin + "playerlist.bmp",
+                                   std::filesystem::copy_options::overwrite_existing);
+        m_folder.WriteFile("Sample/skin/props/.keep", "");
+        const uint32_t colours[] = {0x00E05040, 0x0040C060, 0x004080E0};
+        for (int i = 0; i < 3; ++i)
+            WritePanel(skin + "props/p" + std::to_string(i) + ".bmp", 36, 36, colours[i], 0x00FFFFFF);
+        m_folder.WriteFile("Sample/resource/.keep", "");
+        std::vector<uint32_t> logo(120 * 40, 0x00F0D060);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+                if ((x / 10 + y / 10) % 2 == 0)
+                    logo[static_cast<size_t>(y * 120 + x)] = 0x00FF00FF;
+        ASSERT_TRUE(WriteBmp24(m_folder.Path() + "Sample/resource/logo.bmp", 120, 40, logo));
+
+        m_web.AddFile("/advert.html",
+                      "<html><body style='margin:0;background:#204060;color:#fff;font:14px sans-serif'>"
+                      "<p style='margin:8px'>Tonight: the Sample cup</p></body></html>",
+                      "text/html");
+        const std::string config =
+            "config = { loglevel = 0 }\n"
+            "resource = {\n"
+            "  respath = 'skin/', taskicon = 'icon.ico', dlgsize = '820,640',\n"
+            "  title = \"Sample: noughts and crosses'18,8,300,20'LEFT'250,230,190'SimSun,14,1\",\n"
+            "  buttongroup = { system = '4,1,738,5,6,min.bmp,max.bmp,close.bmp,restore.bmp' },\n"
+            "  message = { bkgbmp = 'box.bmp', buttons = '' },\n"
+            "  advert1 = { bkgbmp = 'advert.bmp', size = '200,150', exprect = '8,8,184,100', link = '" +
+            m_web.Url("/advert.html") +
+            "' },\n"
+            "  players1 = { bkgbmp = 'plbg.bmp', size = '200,170', "
+            "title0 = \"70,昵称,1'60,欢乐豆,3'50,局数,5\" },\n"
+            "  prop1 = { proprespath = 'props/', bkgbmp = 'props.bmp', size = '200,70', "
+            "gridrect = \"12,16,36,36'58,16,36,36'104,16,36,36'150,16,36,36\", number = 3, "
+            "prop0 = \"1'p0.bmp'Flower#4,4,90,20#LEFT#0,0,0#SimSun,12,0\", "
+            "prop1 = \"2'p1.bmp'Egg#4,4,90,20#LEFT#0,0,0#SimSun,12,0\", "
+            "prop2 = \"3'p2.bmp'Cake#4,4,90,20#LEFT#0,0,0#SimSun,12,0\" },\n"
+            "  chat1 = { bkgbmp = 'chat.bmp', size = '200,400', color = '230,230,230' },\n"
+            "  windowsize = { keyname = 'maxtype#maxsize#enablemaxsize#enablenormalsize' },\n"
+            "  link = { shop = '', cmplt = '' },\n"
+            "}\n";
+        m_folder.WriteFile("Sample/config.ini", config);
+    }
+
+    // The local player, two players at the table, a watcher and one at another table.
+    void SendPlayers()
+    {
+        PlayerListBatch batch;
+        batch.count = 5;
+        batch.batchid = 1;
+        batch.totalbatch = 1;
+        batch.players[0] = Seated(101, "我自己", 8, 31, 0, 5200);
+        batch.players[1] = Seated(102, "对手小王", 8, 31, 1, 880);
+        batch.players[2] = Seated(103, "guest", 524288, 31, 1, 40);
+        batch.players[3] = Seated(104, "老李", 2, 12, 0, 15000);
+        batch.players[4] = Seated(105, "amy", 1, -1, -1, 300);
+        g_my.numberid = 101;
+        g_my.areaid = 1;
+        m_dialog->OnPlayerList(batch);
+    }
+
+    TempProgramFolder m_folder;
+    std::string m_old;
+    HttpTestServer m_web;
+    hallsim::SimKeys m_keys;
+    std::unique_ptr<hallsim::HallSim> m_hall;
+    std::unique_ptr<hallsim::SampleGameRole> m_role;
+    std::unique_ptr<CMainDlg> m_dialog;
+    std::unique_ptr<hallsim::FakeGameClient> m_opponent;
+};
+
+TEST_F(TableWindowXTest, TheWholeTableWindowAndItsScreenshot)
+{
+    ASSERT_TRUE(OnXDisplay());
+    m_dialog = std::make_unique<CMainDlg>("31'" + std::to_string(m_hall->Port()) + "'2'1'1'1'1'1'3'3'8'Sample");
+    m_dialog->Create(102);
+    ASSERT_TRUE(m_dialog->GameWnd());
+    m_dialog->MoveWindow(40, 40, 820, 640);
+    m_dialog->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(WaitExposed(m_dialog->GetWidget()));
+    ASSERT_TRUE(PumpUntil([&] { return m_role->SeatLink(31, 0) != nullptr; }, kWaitMs));
+    m_opponent = std::make_unique<hallsim::FakeGameClient>(m_keys);
+    ASSERT_TRUE(m_opponent->Connect(m_hall->Port(), kWaitMs));
+    ASSERT_TRUE(m_opponent->Announce(31));
+    ASSERT_TRUE(PumpUntil([&] { return m_opponent->CountOf(18002) >= 1; }, kWaitMs));
+    SendPlayers();
+    m_dialog->AddChatText("欢迎来到 Sample! 规则见 <$帮助@http://www.example.com/help@$>", RGB(255, 208, 74));
+    m_dialog->AddChatText("对手小王: 你好", RGB(230, 230, 230));
+    PumpFor(1500);
+
+    // Button 1003: the JPEG under screen/<day>/ and its line in the chat.
+    m_dialog->OnButtonClick(1003);
+    PumpFor(300);
+    std::string jpeg;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path() + "screen"))
+        if (entry.path().extension() == ".jpg")
+            jpeg = entry.path().string();
+    ASSERT_FALSE(jpeg.empty());
+    QDir().mkpath(SHOTS_DIR);
+    std::filesystem::copy_file(jpeg, SHOTS_DIR "/table_window_button.jpg",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    CRect window;
+    m_dialog->GetWindowRect(&window);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, window.left, window.top, window.Width(), window.Height())
+                            .toImage();
+    EXPECT_TRUE(shot.save(SHOTS_DIR "/table_window_full.png"));
+    EXPECT_EQ(shot.size(), QSize(820, 640));
+}
+
+}  // namespace
