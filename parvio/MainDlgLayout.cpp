@@ -137,8 +137,8 @@ void CMainDlg::InitPlayerPanel()
                                     m_playerSize.cy, TRUE);
     m_players->Window()->ShowWindow(SW_SHOW);
     m_players->Window()->ShowScrollBar(SB_BOTH, FALSE);
-    m_players->SetScrollSkin(scroll);
     m_players->SetSkinFolder(m_skinfolder);
+    m_players->SetScrollSkin(scroll);
     if (m_args.playmode == 0)
         m_players->Init(title1, this, m_args.playmode, m_args.matchid);
     else if (m_args.playmode == 2)

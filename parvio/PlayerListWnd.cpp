@@ -1,6 +1,8 @@
 // The player panel of the table window: its background and the player list beside it.
 #include "PlayerListWnd.h"
 
+#include "ConfigValues.h"
+#include "SkinScrollFrame.h"
 #include "foundation/util/image/DrawingHelpers.h"
 
 CPlayerListWnd::~CPlayerListWnd()
@@ -24,9 +26,18 @@ BOOL CPlayerListWnd::Create(CWnd* parent, UINT id, HBITMAP background)
     return Create(CRect(0, 0, 0, 0), parent, id, background);
 }
 
-// The list keeps the standard bar until the skinned one takes its place.
-void CPlayerListWnd::SetScrollSkin(const std::string&)
+void CPlayerListWnd::SetSkinFolder(const std::string& folder)
 {
+    m_skinfolder = folder;
+    m_list.SetSkinFolder(folder);
+}
+
+// The list's bars become skin bars drawn from the image of the skin folder; none without one.
+void CPlayerListWnd::SetScrollSkin(const std::string& scrollImage)
+{
+    if (m_scroll.m_hObject || !m_list.m_hWnd || !m_scroll.Attach(LoadSkinBitmap(m_skinfolder, scrollImage)))
+        return;
+    SkinScrollWindow(&m_list, m_scroll);
 }
 
 void CPlayerListWnd::Init(const std::string& columns, CWnd* table, int playmode, int32_t matchid)
@@ -49,7 +60,13 @@ void CPlayerListWnd::OnSize(int cx, int cy)
     if ((cx == 0 && cy == 0) || !m_list.m_hWnd)
         return;
     const int left = GetBitmapSize(static_cast<HBITMAP>(m_background.m_hObject)).cx;
+    // A skinned list is moved without its frame, then skinned again in its new place.
+    const bool skinned = CSkinScrollFrame::FromTarget(m_list.m_hWnd) != nullptr;
+    if (skinned)
+        UnskinScrollWindow(&m_list);
     m_list.MoveWindow(left, 0, cx - left, cy);
+    if (skinned)
+        SkinScrollWindow(&m_list, m_scroll);
 }
 
 LRESULT CPlayerListWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

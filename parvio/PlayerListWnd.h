@@ -22,7 +22,7 @@ public:
     CWnd* Window() override { return this; }
     BOOL Create(CWnd* parent, UINT id, HBITMAP background) override;
     void SetScrollSkin(const std::string& scrollImage) override;
-    void SetSkinFolder(const std::string& folder) override { m_list.SetSkinFolder(folder); }
+    void SetSkinFolder(const std::string& folder) override;
     void Init(const std::string& columns, CWnd* table, int playmode, int32_t matchid) override;
     void UpdatePlayers(const std::map<uint64_t, RoomPlayer>& players) override;
     void SetPlayerMatchList(const std::vector<RankEntry>& list) override;
@@ -32,6 +32,8 @@ public:
 private:
     void OnSize(int cx, int cy);
 
-    CPlayerListCtrl m_list;
     CBitmap m_background;
+    CBitmap m_scroll;  // the skin bars' tiles, once set
+    std::string m_skinfolder;
+    CPlayerListCtrl m_list;
 };

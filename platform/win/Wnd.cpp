@@ -251,9 +251,10 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
+// An object subclassing a control hands what it does not take on to the object it subclassed.
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    return FALSE;
+    return m_super ? m_super->OnChildNotify(message, wParam, lParam, result) : FALSE;
 }
 
 void CWnd::PostNcDestroy() {}

@@ -1,5 +1,6 @@
 // The table window's player list: columns, room and match updates, sort rules, the player menu and the kick.
 #include "parvio/MainDlg.h"
+#include "foundation/util/image/DrawingHelpers.h"
 #include "parvio/PlayerListWnd.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
@@ -414,6 +415,54 @@ TEST_F(PlayerListTest, RowsDrawGreyCellsWithTheStatusIcon)
     EXPECT_EQ(canvas.dc.GetPixel(1, 0), RGB(125, 125, 125));  // its transparent corner
     EXPECT_EQ(canvas.dc.GetPixel(60, row.Height() - 1), RGB(125, 125, 125));
     EXPECT_EQ(canvas.dc.GetPixel(290, 1), RGB(255, 255, 255));  // beyond the columns
+}
+
+}  // namespace
+
+namespace {
+
+class PlayerPanelTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        ASSERT_TRUE(m_parent.CreateTop(CRect(0, 0, 400, 300)));
+        m_folder.WriteFile("skin/.keep", "");
+        ASSERT_TRUE(WriteBmp24(m_folder.Path() + "skin/bg.bmp", 6, 40, std::vector<uint32_t>(6 * 40, 0x00102030)));
+        ASSERT_TRUE(WriteBmp24(m_folder.Path() + "skin/scroll.bmp", 144, 48,
+                               std::vector<uint32_t>(144 * 48, 0x00808080)));
+    }
+    void TearDown() override { m_parent.DestroyWindow(); }
+    // The list's rectangle in the panel's client coordinates.
+    CRect ListPlace(CPlayerListWnd& panel)
+    {
+        CWnd* placed = panel.List().GetParent() == &panel ? static_cast<CWnd*>(&panel.List())
+                                                          : panel.GetDlgItem(4660);
+        CRect rect;
+        placed->GetWindowRect(&rect);
+        panel.ScreenToClient(&rect);
+        return rect;
+    }
+
+    TempProgramFolder m_folder;
+    CRecorderWnd m_parent;
+};
+
+TEST_F(PlayerPanelTest, TheListFillsThePanelRightOfTheBackgroundAlsoWithSkinBars)
+{
+    for (bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned);
+        CPlayerListWnd panel;
+        ASSERT_TRUE(panel.Create(&m_parent, 4660, LoadBitmapFile((m_folder.Path() + "skin/bg.bmp").c_str())));
+        panel.SetSkinFolder(m_folder.Path() + "skin/");
+        if (skinned)
+            panel.SetScrollSkin("scroll.bmp");
+        panel.MoveWindow(10, 10, 200, 150);
+        EXPECT_EQ(ListPlace(panel), CRect(6, 0, 200, 150));
+        panel.MoveWindow(10, 10, 180, 120);
+        EXPECT_EQ(ListPlace(panel), CRect(6, 0, 180, 120));
+        EXPECT_EQ(panel.List().GetParent() != &panel, skinned);
+    }
 }
 
 }  // namespace

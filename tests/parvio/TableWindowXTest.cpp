@@ -3,6 +3,7 @@
 #include "parvio/ClientRecords.h"
 #include "parvio/MainDlg.h"
 #include "parvio/ScreenShot.h"
+#include "platform/win/GbkText.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/XTestDisplay.h"
@@ -11,6 +12,8 @@
 #include "tools/skingen/BmpFile.h"
 
 #include <QDir>
+#include <QPainter>
+#include <QPolygonF>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -26,6 +29,58 @@ void WritePanel(const std::string& path, int width, int height, uint32_t colour,
             if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
                 pixels[static_cast<size_t>(y * width + x)] = frame;
     ASSERT_TRUE(WriteBmp24(path, width, height, pixels));
+}
+
+// The skin bars' tiles (side 14): up, down, thumb, track of a vertical bar, the same across, the
+// corner; rows normal, hover, pressed.
+void WriteScrollSkin(const std::string& path)
+{
+    const int side = 14;
+    QImage image(side * 9, side * 3, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int row = 0; row < 3; ++row) {
+        const QColor face = QColor(96, 104, 116).lighter(100 + row * 15);
+        for (int column = 0; column < 9; ++column) {
+            const QRect tile(column * side, row * side, side, side);
+            const bool track = column == 3 || column == 7;
+            painter.fillRect(tile, track ? QColor(52, 58, 66) : face);
+            if (!track)
+                painter.setPen(QColor(150, 160, 172)), painter.drawRect(tile.adjusted(0, 0, -1, -1));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(230, 230, 230));
+            const QPointF c = QRectF(tile).center();
+            auto arrow = [&](QPointF a, QPointF b, QPointF d) { painter.drawPolygon(QPolygonF({c + a, c + b, c + d})); };
+            if (column == 0)
+                arrow({0, -3}, {-4, 2}, {4, 2});
+            else if (column == 1)
+                arrow({0, 3}, {-4, -2}, {4, -2});
+            else if (column == 4)
+                arrow({-3, 0}, {2, -4}, {2, 4});
+            else if (column == 5)
+                arrow({3, 0}, {-2, -4}, {-2, 4});
+            painter.setBrush(Qt::NoBrush);
+        }
+    }
+    painter.end();
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP"));
+}
+
+// A chat button: four frames (normal, hover, pressed, disabled) with the caption.
+void WriteButton(const std::string& path, const QString& caption)
+{
+    QImage image(60 * 4, 20, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const QColor faces[] = {QColor(70, 110, 160), QColor(90, 135, 190), QColor(50, 85, 130), QColor(90, 90, 90)};
+    for (int frame = 0; frame < 4; ++frame) {
+        const QRect box(frame * 60, 0, 60, 20);
+        painter.fillRect(box, faces[frame]);
+        painter.setPen(QColor(200, 215, 235));
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter, caption);
+    }
+    painter.end();
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP"));
 }
 
 RoomPlayer Seated(int32_t numberid, const char* nick, int32_t status, int32_t table, int32_t seat, int32_t beans)
@@ -80,6 +135,9 @@ protected:
         WritePanel(skin + "plbg.bmp", 4, 170, 0x00506070, 0x00506070);
         WritePanel(skin + "props.bmp", 200, 70, 0x00302820, 0x00786050);
         WritePanel(skin + "chat.bmp", 200, 400, 0x00192028, 0x00405060);
+        WriteScrollSkin(skin + "scroll.bmp");
+        WriteButton(skin + "quip.bmp", FromGbk("俏皮话"));
+        WriteButton(skin + "talk.bmp", FromGbk("聊天"));
         std::filesystem::copy_file(std::string(HALL_DIR) + "/resource/playerlist.bmp", skin + "playerlist.bmp",
                                    std::filesystem::copy_options::overwrite_existing);
         m_folder.WriteFile("Sample/skin/props/.keep", "");
@@ -108,25 +166,26 @@ protected:
             "  advert1 = { bkgbmp = 'advert.bmp', size = '200,150', exprect = '8,8,184,100', link = '" +
             m_web.Url("/advert.html") +
             "' },\n"
-            "  players1 = { bkgbmp = 'plbg.bmp', size = '200,170', "
+            "  players1 = { bkgbmp = 'plbg.bmp', size = '200,170', scroll = 'scroll.bmp', "
             "title0 = \"70,昵称,1'60,欢乐豆,3'50,局数,5\" },\n"
             "  prop1 = { proprespath = 'props/', bkgbmp = 'props.bmp', size = '200,70', "
             "gridrect = \"12,16,36,36'58,16,36,36'104,16,36,36'150,16,36,36\", number = 3, "
             "prop0 = \"1'p0.bmp'Flower#4,4,90,20#LEFT#0,0,0#SimSun,12,0\", "
             "prop1 = \"2'p1.bmp'Egg#4,4,90,20#LEFT#0,0,0#SimSun,12,0\", "
             "prop2 = \"3'p2.bmp'Cake#4,4,90,20#LEFT#0,0,0#SimSun,12,0\" },\n"
-            "  chat1 = { bkgbmp = 'chat.bmp', size = '200,400', color = '230,230,230' },\n"
+            "  chat1 = { bkgbmp = 'chat.bmp', size = '200,400', color = '25,32,40', scroll = 'scroll.bmp', "
+            "buttons = '2,1,0,0,0,quip.bmp,talk.bmp' },\n"
             "  windowsize = { keyname = 'maxtype#maxsize#enablemaxsize#enablenormalsize' },\n"
             "  link = { shop = '', cmplt = '' },\n"
             "}\n";
         m_folder.WriteFile("Sample/config.ini", config);
     }
 
-    // The local player, two players at the table, a watcher and one at another table.
+    // The local player, a player at the table, a watcher, players at other tables and standing.
     void SendPlayers()
     {
         PlayerListBatch batch;
-        batch.count = 5;
+        batch.count = 13;
         batch.batchid = 1;
         batch.totalbatch = 1;
         batch.players[0] = Seated(101, "我自己", 8, 31, 0, 5200);
@@ -134,6 +193,9 @@ protected:
         batch.players[2] = Seated(103, "guest", 524288, 31, 1, 40);
         batch.players[3] = Seated(104, "老李", 2, 12, 0, 15000);
         batch.players[4] = Seated(105, "amy", 1, -1, -1, 300);
+        const char* more[] = {"小张", "bob", "海风", "星星", "kim", "阿杰", "lucky", "明月"};
+        for (int i = 0; i < 8; ++i)
+            batch.players[5 + i] = Seated(106 + i, more[i], i % 2 ? 2 : 8, 13 + i / 2, i % 2, 1000 + 250 * i);
         g_my.numberid = 101;
         g_my.areaid = 1;
         m_dialog->OnPlayerList(batch);
@@ -164,8 +226,11 @@ TEST_F(TableWindowXTest, TheWholeTableWindowAndItsScreenshot)
     ASSERT_TRUE(m_opponent->Announce(31));
     ASSERT_TRUE(PumpUntil([&] { return m_opponent->CountOf(18002) >= 1; }, kWaitMs));
     SendPlayers();
+    const char* lines[] = {"对手小王: 你好", "我自己: 你好, 来一局", "guest: 我来看看", "对手小王: 准备好了",
+                           "系统提示: 对局开始", "我自己: 好棋!", "对手小王: 哈哈", "guest: 加油"};
+    for (const char* line : lines)
+        m_dialog->AddChatText(line, RGB(120, 200, 120));
     m_dialog->AddChatText("欢迎来到 Sample! 规则见 <$帮助@http://www.example.com/help@$>", RGB(255, 208, 74));
-    m_dialog->AddChatText("对手小王: 你好", RGB(230, 230, 230));
     PumpFor(1500);
 
     // Button 1003: the JPEG under screen/<day>/ and its line in the chat.

@@ -280,6 +280,28 @@ TEST_F(WinTest, ChildNotificationsAreReflectedToTheChild)
     EXPECT_EQ(child.reflected, (std::vector<UINT>{WM_COMMAND, WM_NOTIFY}));
 }
 
+TEST_F(WinTest, AReflectedNotificationPassesThroughASubclassToTheControl)
+{
+    struct ChildWnd : CRecorderWnd {
+        BOOL OnChildNotify(UINT message, WPARAM, LPARAM, LRESULT*) override
+        {
+            reflected.push_back(message);
+            return TRUE;
+        }
+        std::vector<UINT> reflected;
+    };
+    CRecorderWnd parent;
+    ChildWnd child;
+    ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 50, 50)));
+    ASSERT_TRUE(child.CreateChild(&parent, 7, CRect(0, 0, 10, 10)));
+    CRecorderWnd hook;
+    ASSERT_TRUE(hook.SubclassWindow(child.m_hWnd));
+    NMHDR header{child.m_hWnd, 7, 5};
+    parent.SendMessage(WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&header));
+    EXPECT_EQ(child.reflected, (std::vector<UINT>{WM_NOTIFY}));
+    hook.Detach();
+}
+
 TEST_F(WinTest, SubclassingRoutesMessagesAndDefaultsToThePreviousProcedure)
 {
     CRecorderWnd original;
