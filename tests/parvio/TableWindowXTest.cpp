@@ -3,6 +3,7 @@
 #include "parvio/ClientRecords.h"
 #include "parvio/MainDlg.h"
 #include "parvio/ScreenShot.h"
+#include "platform/browser/BrowserViewWebEngine.h"
 #include "platform/win/GbkText.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempProgramFolder.h"
@@ -19,6 +20,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The advert's page on Qt WebEngine, chosen before the application object is made.
+const bool kWebEngineChosen = (UseWebEngineBrowser(), true);
 
 // A solid BMP with a lighter one-pixel frame.
 void WritePanel(const std::string& path, int width, int height, uint32_t colour, uint32_t frame)
