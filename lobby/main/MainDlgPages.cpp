@@ -1,6 +1,7 @@
 // The main window's pages: the game list, the room page with its rooms, the match page and the tabs.
 #include "MainDlg.h"
 
+#include "LocalListenPort.h"
 #include "controls/Explorer.h"
 #include "controls/PageCtrl.h"
 #include "controls/ResourceFolder.h"
@@ -218,6 +219,7 @@ LRESULT CMainDlg::OnCreateRoomPage(WPARAM wParam, LPARAM lParam)
     // window and carries the entry's matchid.
     room->m_pageSink = m_pageSink;
     room->m_gameClient = client;
+    room->m_localPort = LocalListenPort;
     RedrawRoomCount();
     room->ShowWindow(SW_SHOW);
     const int index = m_pageCtrl->AddIconPage(entry->info.name, PageKey(room), GameIconPath(entry), true, true, 0);
@@ -365,7 +367,7 @@ bool CMainDlg::HasRoomOfGame(int32_t gameid)
 MatchItem* CMainDlg::FindRoomEntry(int32_t matchid)
 {
     CDlgPublicRoom* room = m_roomPage ? m_roomPage->FindPublicRoom(matchid) : nullptr;
-    return room ? room->m_entry : nullptr;
+    return room ? room->m_entry.get() : nullptr;
 }
 
 CParvio* CMainDlg::FindRoomGameClient(int32_t matchid)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The configured settings of one entry; zero-filled before it is read. Texts are GBK, terminated.
@@ -48,8 +49,9 @@ struct MatchStatus {
 };
 static_assert(sizeof(MatchStatus) == 32, "a match status is copied whole as 32 bytes");
 
-// One entry as the game list owns it. Used on the UI thread.
-struct MatchItem {
+// One entry as the game list owns it. Used on the UI thread. Entries the list holds are shared:
+// a room keeps its own share of its entry.
+struct MatchItem : std::enable_shared_from_this<MatchItem> {
     std::string countdown = "00:00";
     MatchInfo info;
     MatchStatus liveStatus;

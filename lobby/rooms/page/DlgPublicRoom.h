@@ -1,25 +1,55 @@
-// One room window of the room page: the room's entry, its links and its game client.
+// One room window of the room page: the room's entry, its links, its tables and players.
 #pragma once
 
 // UI thread only, except the links, which the dispatcher thread also uses through their own
-// guards. The room neither owns its game-server client (the main window frees every one it made)
-// nor its entry (the game list owns it). Until the room's own view exists, the window shows the
-// room's name on a plain face.
+// guards; the main window hands every server event of the room to the UI thread before it calls
+// the room. The room neither owns its game-server client (the main window frees every one it
+// made) nor its game client's link (the main window deletes it when the link closes); it shares
+// its entry with the game list, so the entry lives as long as the room does.
+//
+// The room keeps its tables, its player map (numberid in the low, areaid in the high 32 bits)
+// and its player list, and applies the game server's events to them. Until the room's table
+// drawing, chat view and small dialogs exist, the window shows the room's name and its player
+// list on a plain face, chat lines and notices for the chat view go to the log, and the room has
+// no dialog windows.
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "lobby/process/ProcessManager.h"
+#include "lobby/protocol/RoomRecords.h"
+#include "lobby/rooms/PublicRoom.h"
 #include "platform/win/Dialog.h"
 
+class CMessageDlg;
 class CParvio;
+class CPlayerListCtrlEx;
 class CShellClient;
 class IPageCtrlSink;
 struct MatchItem;
 
-class CDlgPublicRoom : public CDialog {
+// One table of the room, from the game server's table list.
+struct RoomTable {
+    int32_t tableid;
+    int32_t value2;  // kept from the server's entry
+    char tableName[40];
+    int32_t lookerOnCount;
+    uint8_t locked;  // the table has a password
+    char text[31];   // kept from the server's entry
+    int32_t seatCount;
+};
+
+class CDlgPublicRoom : public CDialog, public IPublicRoom {
 public:
     enum { IDD = 137 };
+    static constexpr UINT kLinkLost = WM_USER + 901;         // posted to itself when the game link is lost
+    static constexpr UINT kCharmRanking = WM_USER + 3200;    // lParam the CharmRanking
+    static constexpr UINT kPlayerListId = 0x1234;
+    static constexpr int32_t kLookingOn = 0x80000;
 
     CDlgPublicRoom();
     ~CDlgPublicRoom() override;
@@ -27,21 +57,115 @@ public:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Makes the client the room's game-server client; nothing for a null client.
-    void SetGameServer(CParvio* client);
+    // The room's entry, shared with the game list when the list holds it; an entry that no list
+    // shares stays its owner's, who keeps it while the room is open.
+    void SetEntry(MatchItem* entry);
     int32_t GetMatchId() const;
     // Sits the signed-in player at a free seat of the table, through the room's table view; until
     // the view exists the request is only logged.
     void SitAtTable(int32_t table);
+    const std::vector<RoomTable>& Tables() const { return m_tables; }
+    RoomTable* FindTable(int32_t tableid);
+    // The player holding the seat (an onlooker holds none), first in key order; null when free.
+    RoomPlayer* FindSeatPlayer(int32_t tableid, int32_t seat);
+    CPlayerListCtrlEx* GetPlayerList() const { return m_playerList; }
 
-    MatchItem* m_entry = nullptr;
+    // IPublicRoom
+    HWND GetRoomWindow() override { return GetSafeHwnd(); }
+    MatchItem* GetEntry() override { return m_entry.get(); }
+    CParvio* GetGameServer() override { return m_gameClient; }
+    void SetGameServer(CParvio* client) override;
+    CShellClient* GetShell() override { return m_shell; }
+    void SetShell(CShellClient* shell) override { m_shell = shell; }
+    bool HasGameProcess() override { return m_gameProcess != 0; }
+    void ClearGameProcess() override { m_gameProcess = 0; }
+    bool GetExitFlag() override { return m_exiting; }
+    void SetExitFlag(bool exiting) override { m_exiting = exiting; }
+    const char* GetPlayerListColumns() override { return m_columns.c_str(); }
+    const char* GetRoomParam() override { return m_roomParam.c_str(); }
+    const char* GetPlayerListSpec() override { return m_listSpec.c_str(); }
+
+    void SendPlayerInfo() override;
+    int OnTableList(const TableEntry* tables, int count) override;
+    int OnPlayerList(const std::vector<RoomPlayer>& players) override;
+    int ChangeSeat(int32_t numberid, int32_t areaid, int32_t oldtableid, int32_t oldseat, uint8_t oldtablelock,
+                   int32_t tableid, int32_t seat, uint8_t tablelock, int32_t numberid1, int32_t areaid1,
+                   int watch) override;
+    void MovePlayer(int32_t areaid, int32_t numberid, int32_t tableid, int32_t seat, int32_t value1,
+                    int32_t value2) override;
+    int OnPlayerStatus(int32_t numberid, int32_t areaid, int32_t unused, int32_t status) override;
+    void OnPlayerBaseInfo(int32_t areaid, int32_t numberid, PlayerBaseInfo info) override;
+    void SetPlayerListColumns(const char* text) override;
+    void SetRoomParam(const char* text) override;
+    void SetPlayerListSpec(const char* text) override;
+    void OnEntryList(const EntryList* record) override;
+    void RestartAutoStandUp(int32_t tableid, int32_t mode) override;
+    void OnChangeSeatInGame(int32_t tableid, int32_t count, const int32_t* seats) override;
+    void OnGameServerClose() override;
+    int ShowCharmRanking(const CharmRanking* record) override;
+    bool OnSpeaker(ChatRecord* record, int mode) override;
+
+    std::map<uint64_t, RoomPlayer>& PlayerMap() override { return m_players; }
+    RoomPlayer* FindPlayer(int32_t numberid, int32_t areaid) override;
+    void RedrawTable(int32_t tableid) override;
+    int GetSeatState(int32_t tableid, int32_t seat) override;
+    void KickAtSeat(int32_t tableid, int32_t seat) override;
+
+    std::vector<RoomPlayer> ListRows() override;
+    int GetListRowCount() override;
+    void RemovePlayer(int32_t numberid, int32_t areaid) override;
+    void AddOrUpdatePlayer(const RoomPlayer& player) override;
+    void UpdatePlayerValues(int32_t numberid, int32_t areaid, const PlayerValue& values) override;
+    void UpdatePlayers() override;
+    void SortDefault() override;
+
+    bool SendData(uint16_t mainId, uint16_t subId, const void* data, uint16_t size) override;
+    CMessageDlg* GetMessageDlg() override { return m_messageDlg; }
+
+    HWND GetDialogWindow(Dialog which) override;
+    void OnBlessResult(int code) override;
+    void OnFlowerResult(int code) override;
+    void OnPlayerInfoResult(int code) override;
+    void SetPlayerInfoSignature(const char* text) override;
+    void AppendGmOutput(const char* text) override;
+    void ShowGmIdentity(const IdentityInfo& record) override;
+
+    std::shared_ptr<MatchItem> m_entry;
     CParvio* m_gameClient = nullptr;
     CShellClient* m_shell = nullptr;   // the link of the room's game client, or null
     pid_t m_gameProcess = 0;           // the started game client, 0 when none runs
     bool m_exiting = false;            // set while the room's game client shuts down
     IPageCtrlSink* m_pageSink = nullptr;
     CProcessManager m_processManager;  // the room's child game program
+    int32_t m_localPort = 0;           // the lobby's local port for game clients
 
 private:
     void OnPaint();
+    // The signed-in player took a seat: the game client is started, or told the player is ready.
+    void OnLocalSeated();
+    // Starts the game client with the room's command line; false (with the system's box) when it
+    // cannot be started.
+    bool StartGameClient();
+    // Message 20001 with the matchid to the game server: the game client is ready.
+    void SendClientReady();
+    // Message 20008 to the room's game client: the player was stood up.
+    void SendAutoStandUp();
+    void OnStandUpTick();
+    // The room's stand-up time, 150 seconds when it sets none.
+    int32_t StandUpSeconds() const;
+    void OnSize(int width, int height);
+    // Every row of the player list again from the player map.
+    void RefreshList();
+    bool IsSelf(int32_t numberid, int32_t areaid) const;
+
+    std::string m_columns;    // the player-list column definitions of message 18006
+    std::string m_roomParam;  // the room parameters of message 18006
+    std::string m_listSpec;   // the player-list title table of message 18006
+    std::vector<RoomTable> m_tables;
+    int32_t m_seatCount = 0;  // seats per table, from the table view's lay-out
+    std::map<uint64_t, RoomPlayer> m_players;
+    std::map<int32_t, EntryListItem> m_gifts;
+    CPlayerListCtrlEx* m_playerList = nullptr;
+    CMessageDlg* m_messageDlg = nullptr;
+    int32_t m_standUpCountDown = 150;
 };

@@ -57,7 +57,7 @@ CDlgPublicRoom* CDlgRoomPage::FindPublicRoomByGameId(int32_t gameid) const
 CDlgPublicRoom* CDlgRoomPage::AddPublicRoom(CParvio* client, int32_t matchid, MatchItem* entry)
 {
     auto* room = new CDlgPublicRoom();
-    room->m_entry = entry;
+    room->SetEntry(entry);
     if (!room->Create(CDlgPublicRoom::IDD, this)) {
         delete room;
         return nullptr;

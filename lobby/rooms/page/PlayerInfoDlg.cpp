@@ -2,6 +2,7 @@
 #include "PlayerInfoDlg.h"
 
 #include "foundation/util/LocalPlayer.h"
+#include "lobby/main/MainDialog.h"
 #include "foundation/util/image/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/PaintDC.h"
@@ -31,6 +32,11 @@ LRESULT CPlayerInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             return 0;
         break;
+    case DialogMessage::kRefreshValues:
+        RefreshValues();
+        return 1;
+    case DialogMessage::kToggleMachineLock:
+        return ToggleMachineLock(static_cast<int>(wParam)) ? 1 : 0;
     default:
         break;
     }
@@ -47,6 +53,14 @@ void CPlayerInfoDlg::RefreshValues()
 {
     if (GetSafeHwnd())
         Invalidate(TRUE);
+}
+
+bool CPlayerInfoDlg::ToggleMachineLock(int keep)
+{
+    if (keep != 0)
+        return true;
+    m_machineLock = !m_machineLock;
+    return false;
 }
 
 void CPlayerInfoDlg::OnPaint()

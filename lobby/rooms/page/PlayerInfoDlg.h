@@ -2,7 +2,8 @@
 #pragma once
 
 // UI thread only. Until the card's value lines and icons exist it shows its background and the
-// player's nickname; a click on the avatar reports 3000 to the command sink.
+// player's nickname; a click on the avatar reports 3000 to the command sink. It answers the main
+// window's refresh and lock messages (MainDialog.h).
 
 #include "controls/ButtonClickSink.h"
 #include "platform/win/Dialog.h"
@@ -25,6 +26,8 @@ public:
     bool GetMachineLock() const { return m_machineLock; }
     // Repaints the card from the local player's record.
     void RefreshValues();
+    // A lock result: not 0 changes nothing (true); 0 flips the account-to-machine lock (false).
+    bool ToggleMachineLock(int keep);
 
 private:
     void OnPaint();

@@ -16,6 +16,7 @@
 #include "lobby/rooms/PublicRoom.h"
 #include "platform/win/Messaging.h"
 #include "tests/support/hallsim/FakeGameClient.h"
+#include "tests/support/hallsim/SimBody.h"
 
 // Sanitizer builds on a loaded machine run several times slower: their waits are longer.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
@@ -23,6 +24,21 @@ constexpr int kEventWaitMs = 60000;
 #else
 constexpr int kEventWaitMs = kHallWaitMs;
 #endif
+
+// A player as the game server writes it in its player pages (at the table, in seat 1).
+inline void WritePlayer(hallsim::BodyWriter& out, int32_t numberid, int32_t areaid, int32_t extra, const char* digest,
+                        int32_t tableid)
+{
+    out.Text(digest).I32(numberid).I32(areaid).I32(extra);
+    out.U8(0).U8(0).Text("").I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).U8(0);
+    out.Text("acct" + std::to_string(numberid)).Text("nick" + std::to_string(numberid)).I8(1);
+    for (int i = 0; i < 8; ++i)
+        out.I32(0);
+    for (int i = 0; i < 10; ++i)
+        out.I32(0);
+    for (int i = 0; i < 17; ++i)
+        out.I32(i == 6 ? tableid : i == 7 ? 1 : 0);
+}
 
 // A window that answers every message with `answer` and records it.
 class RecordingWindow : public CWnd {

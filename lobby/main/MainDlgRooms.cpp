@@ -1,0 +1,43 @@
+// The main window's rooms and dialogs as the server events find them: the room windows of the room
+// page, the login object's account dialogs and the player card.
+#include "MainDlg.h"
+
+#include "lobby/rooms/page/DlgPublicRoom.h"
+#include "lobby/rooms/page/DlgRoomPage.h"
+#include "lobby/rooms/page/PlayerInfoDlg.h"
+#include "lobby/script/objects/LoginApp.h"
+
+IPublicRoom* CMainDlg::FindPublicRoom(int32_t matchid)
+{
+    return m_roomPage ? m_roomPage->FindPublicRoom(matchid) : nullptr;
+}
+
+// In matchid order.
+std::vector<IPublicRoom*> CMainDlg::PublicRooms()
+{
+    std::vector<IPublicRoom*> rooms;
+    if (m_roomPage)
+        for (auto& [matchid, room] : m_roomPage->Rooms())
+            rooms.push_back(room);
+    return rooms;
+}
+
+// The personal centre, the bank and the card dialogs are made by the service pages: until then
+// they have no window.
+HWND CMainDlg::FindDialogWindow(MainDialog which)
+{
+    const IAccountDialog* dialog = nullptr;
+    switch (which) {
+    case MainDialog::Register:
+        dialog = CLoginApp::GetInstance()->GetRegisterDialog();
+        break;
+    case MainDialog::Recovery:
+        dialog = CLoginApp::GetInstance()->GetRecoveryDialog();
+        break;
+    case MainDialog::PlayerCard:
+        return m_playerCard ? m_playerCard->GetSafeHwnd() : nullptr;
+    default:
+        break;
+    }
+    return dialog ? dialog->GetWindow() : nullptr;
+}

@@ -1,0 +1,271 @@
+// The real room window of the real main window against the test hall: a room entered through its
+// game server's answer, its tables, players and seats, the lost link, the loudspeaker through the
+// sensitive-word module, and the lottery result.
+#include "ServerEventsFixture.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "controls/PageCtrl.h"
+#include "controls/PlayerListCtrlEx.h"
+#include "lobby/rooms/page/DlgPublicRoom.h"
+#include "lobby/rooms/page/DlgRoomPage.h"
+#include "lobby/startup/SensitiveWordModule.h"
+#include "platform/win/WinApp.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace {
+
+constexpr int32_t kMatch = 55;
+constexpr int32_t kArea = 7;
+constexpr int32_t kSelf = 1234;
+
+// The main window with its real window side; the game list holds the test's entries.
+class RoomMainDlg : public CMainDlg {
+public:
+    using CMainDlg::ConnectGameServer;
+    std::vector<MatchItem*> entries;
+
+protected:
+    std::vector<MatchItem*> GameListEntries() override { return entries; }
+    void OpenWebAddress(const std::string&) override {}
+    void ShowServiceDialog(int32_t, int32_t) override {}
+    void Quit() override {}
+};
+
+class RoomWindowTest : public MainDlgTest {
+protected:
+    void SetUp() override
+    {
+        MainDlgTest::SetUp();
+        folder.WriteFile("config/WindowSize.ini", "[windowsize]\nmaxsize=0\n");
+        RoomPlayer self;
+        self.areaid = kArea;
+        self.numberid = kSelf;
+        std::strcpy(self.base.nickname, "me");
+        std::strcpy(self.pwddigest, "0123456789abcdef0123456789abcdef");
+        g_localPlayer.SetSelf(self);
+        entry = std::make_shared<MatchItem>();
+        entry->info.type = 4;
+        entry->info.itemid = kMatch;
+        entry->info.matchid = kMatch;
+        std::strcpy(entry->info.name, "room");
+        std::strcpy(entry->info.shortname, "Sample");
+        std::strcpy(entry->info.shellmode, "2'1'1'0'1'1'3'3");
+        std::strcpy(entry->info.targetserver, "10.1.1.1:7000");
+        game.UseDefaultScripts();
+        game.Script(18001, [](const hallsim::Frame& request) { return Lists(request); });
+    }
+    void TearDown() override
+    {
+        AfxSetMainWnd(nullptr);
+        if (main && main->GetSafeHwnd())
+            main->DestroyWindow();
+        main.reset();
+        FreeSensitiveWordModule();
+        MainDlgTest::TearDown();
+        g_localPlayer.SetSelf(RoomPlayer());
+    }
+
+    // The room's lists as the game server answers its requests: three tables, then three
+    // players (the signed-in one among them) in two pages.
+    static std::vector<hallsim::SimReply> Lists(const hallsim::Frame& request)
+    {
+        hallsim::BodyReader in(request.body);
+        const int32_t matchid = in.I32();
+        const int32_t requested = in.I32();
+        std::vector<hallsim::SimReply> replies;
+        if (requested == 18021) {
+            hallsim::BodyWriter out;
+            out.I32(matchid).I32(3).I32(0).I32(0);
+            for (int32_t table = 1; table <= 3; ++table)
+                out.I32(table).I32(0).Text("table" + std::to_string(table)).U8(table == 3 ? 1 : 0).I32(0).Text("");
+            replies.push_back({18021, out.Data()});
+        } else if (requested == 18022) {
+            hallsim::BodyWriter first;
+            first.I32(matchid).I32(1).I32(2).I32(2);
+            WritePlayer(first, 11, kArea, 0, "", -1);
+            WritePlayer(first, kSelf, kArea, 0, "", -1);
+            hallsim::BodyWriter second;
+            second.I32(matchid).I32(2).I32(2).I32(1);
+            WritePlayer(second, 12, kArea, 0, "", -1);
+            replies.push_back({18022, first.Data()});
+            replies.push_back({18022, second.Data()});
+        }
+        return replies;
+    }
+
+    bool OpenMain()
+    {
+        main = std::make_unique<RoomMainDlg>();
+        main->entries.push_back(entry.get());
+        AfxSetMainWnd(main.get());
+        if (!main->Create(CMainDlg::IDD, nullptr) || !main->GetSafeHwnd() || !main->IsInitialised())
+            return false;
+        main->MoveWindow(0, 0, 1024, 768);
+        main->ShowWindow(SW_SHOW);
+        return true;
+    }
+    CDlgPublicRoom* Room() { return main->GetRoomPage()->FindPublicRoom(kMatch); }
+    // Connects through the relay; the game server's answer opens the room page, which asks for
+    // the lists. True once every player reached the room.
+    bool EnterRoom()
+    {
+        if (!main->ConnectGameServer("127.0.0.1", game.Port(), kLinkRelayed, entry.get()))
+            return false;
+        return PumpUntil([&] { return Room() && Room()->GetListRowCount() == 3; }, kEventWaitMs);
+    }
+    // A game message on the latest link, then a status of player 12 to be sure the first was
+    // handled: the dispatcher delivers in order. Needs player 12 in the room.
+    bool PushGame(int id, const std::vector<uint8_t>& body)
+    {
+        const int32_t marker = 1000 + ++markers;
+        if (!game.Push(id, body) ||
+            !game.Push(18070, hallsim::BodyWriter().I32(0).I32(kArea).I32(12).I32(0).I32(marker).Data()))
+            return false;
+        return PumpUntil(
+            [&] {
+                const RoomPlayer* player = Room() ? Room()->FindPlayer(12, kArea) : nullptr;
+                return player && player->game.status == marker;
+            },
+            kEventWaitMs);
+    }
+    static std::vector<uint8_t> SeatChange(int32_t numberid, int32_t oldtableid, int32_t oldseat, int32_t tableid,
+                                           int32_t seat, uint8_t tablelock)
+    {
+        return hallsim::BodyWriter()
+            .I32(kMatch).I32(numberid).I32(kArea).I32(oldtableid).I32(oldseat).U8(0).I32(tableid).I32(seat)
+            .U8(tablelock).Text("").I32(-1).I32(-1).U8(0)
+            .Data();
+    }
+    std::vector<int32_t> RowIds()
+    {
+        std::vector<int32_t> ids;
+        for (const RoomPlayer& row : Room()->ListRows())
+            ids.push_back(row.numberid);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    std::shared_ptr<MatchItem> entry;
+    std::unique_ptr<RoomMainDlg> main;
+    int32_t markers = 0;
+};
+
+TEST_F(RoomWindowTest, TheRoomTakesItsListsSeatsAndStatusesAndTheLostLinkLeavesIt)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenMain());
+    ASSERT_TRUE(EnterRoom());
+    CDlgPublicRoom* room = Room();
+    EXPECT_EQ(room->GetEntry(), entry.get());
+    EXPECT_EQ(entry.use_count(), 2);  // the room keeps its own share of the list's entry
+    EXPECT_EQ(room->GetGameServer(), main->GetGameClient());
+    ASSERT_EQ(room->Tables().size(), 3u);
+    EXPECT_STREQ(room->Tables()[1].tableName, "table2");
+    EXPECT_EQ(room->Tables()[2].locked, 1);
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{11, 12, kSelf}));
+    EXPECT_EQ(room->PlayerMap().size(), 3u);
+    // The page shows the room under its own tab.
+    EXPECT_GE(main->GetPageCtrl()->FindPage(room), 1);
+
+    // Another player sits down, then is seated (status 2): the map, the row and the seat agree.
+    ASSERT_TRUE(PushGame(18030, SeatChange(11, -1, -1, 2, 1, 0)));
+    ASSERT_NE(room->FindPlayer(11, kArea), nullptr);
+    EXPECT_EQ(room->FindPlayer(11, kArea)->game.tableid, 2);
+    EXPECT_EQ(room->FindPlayer(11, kArea)->game.seat, 1);
+    ASSERT_TRUE(PushGame(18070, hallsim::BodyWriter().I32(0).I32(kArea).I32(11).I32(0).I32(2).Data()));
+    EXPECT_EQ(room->FindPlayer(11, kArea)->game.status, 2);
+    EXPECT_EQ(room->FindSeatPlayer(2, 1), room->FindPlayer(11, kArea));
+    EXPECT_EQ(room->GetSeatState(2, 1), 0);  // not a member: nothing to do at another's seat
+    EXPECT_EQ(room->GetSeatState(2, 0), 1);
+    for (const RoomPlayer& row : room->ListRows()) {
+        if (row.numberid == 11) {
+            EXPECT_EQ(row.game.status, 2);
+        }
+    }
+
+    // The signed-in player sits down: the local record follows, and the game client starts with
+    // the room's command line as one argument.
+    const std::string started = folder.Path() + "game/started.txt";
+    folder.WriteFile("game/Parvio", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/started.txt\"\n");
+    ASSERT_EQ(chmod((folder.Path() + "game/Parvio").c_str(), 0755), 0);
+    ASSERT_TRUE(PushGame(18030, SeatChange(kSelf, -1, -1, 1, 0, 0)));
+    EXPECT_EQ(g_localPlayer.GetSelf().game.tableid, 1);
+    EXPECT_EQ(g_localPlayer.GetSelf().game.seat, 0);
+    EXPECT_TRUE(room->HasGameProcess());
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(started); }, kEventWaitMs));
+    PumpUntil([&] { return std::filesystem::file_size(started) > 0; }, kEventWaitMs);
+    std::ifstream in(started);
+    const std::string arguments((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(arguments, "55'" + std::to_string(LocalListenPort) + "'2'1'1'0'1'1'3'3'Sample");
+
+    // The link is lost: the room forgets its players; the relay refuses the later links, so the
+    // third loss shows the box, and its answer leaves the room.
+    game.SetRelayReason(5);
+    const std::string lost = "与服务器断开连接,请检查您的网络或稍后重新登录!";
+    for (int close = 1; close <= 3; ++close) {
+        SCOPED_TRACE(close);
+        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }, 20000));
+        game.Latest()->Drop();
+        if (close == 1) {
+            ASSERT_TRUE(PumpUntil([&] { return room->PlayerMap().empty(); }, kEventWaitMs));
+            EXPECT_EQ(room->GetListRowCount(), 0);
+            EXPECT_EQ(g_localPlayer.GetSelf().game.status, 0);
+            EXPECT_EQ(room->Tables()[2].locked, 0);
+        }
+    }
+    ASSERT_TRUE(PumpUntil([&] { return main->GetMessageDlg()->GetText() == lost; }, kEventWaitMs));
+    main->LeaveTargetRoom();
+    ASSERT_TRUE(PumpUntil([&] { return Room() == nullptr; }, kEventWaitMs));
+    EXPECT_FALSE(main->GetRoomPage()->HasRooms());
+    EXPECT_EQ(entry.use_count(), 1);
+}
+
+TEST_F(RoomWindowTest, TheLoudspeakerLineIsMaskedByTheModuleAndSentByTheRoom)
+{
+    std::filesystem::copy_file(LEXGUARD_MODULE, folder.Path() + "liblexguard.so");
+    folder.WriteFile("lexguard.txt", "坏话\n");
+    ASSERT_TRUE(LoadSensitiveWordModule());
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenMain());
+    ASSERT_TRUE(EnterRoom());
+
+    // A nickname of 21 bytes is cut to the whole characters of its first 20.
+    g_localPlayer.UpdateSelf([](RoomPlayer& self) { std::strcpy(self.base.nickname, "a一二三四五六七八九十"); });
+    ChatRecord record{};
+    record.matchid = kMatch;
+    record.channel = 4;
+    std::strcpy(record.context, "说坏话了");
+    main->GetSpeakerSink()->OnSpeaker(&record, 0);
+    hallsim::Frame frame;
+    ASSERT_TRUE(game.WaitFor(18003, kEventWaitMs, &frame));
+    hallsim::BodyReader in(frame.body);
+    EXPECT_EQ(in.I32(), kMatch);
+    EXPECT_EQ(in.I32(), 4);
+    EXPECT_EQ(in.I32(), kSelf);
+    EXPECT_EQ(in.I32(), kArea);
+    EXPECT_EQ(in.Text(), "说****了");
+    EXPECT_EQ(in.Text(), "a一二三四五六七八九");
+}
+
+TEST_F(RoomWindowTest, TheLotteryResultReachesItsScriptWithSevenValues)
+{
+    folder.WriteFile("XAR/Lottery/layout/callback/callback.lua",
+                     "function OnResult(...) _G.lotteryResult = table.concat({...}, ',') end\n");
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenMain());
+    ASSERT_TRUE(EnterRoom());
+    ASSERT_TRUE(PushGame(6, hallsim::ResultBody(18093, 1, 2, 3, 4, 5, 6, "not passed")));
+    lua_State* state = main->GetScriptCaller().State();
+    lua_getglobal(state, "lotteryResult");
+    EXPECT_STREQ(lua_tostring(state, -1), "18093,1,2,3,4,5,6");
+    lua_pop(state, 1);
+}
+
+}  // namespace
