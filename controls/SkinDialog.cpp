@@ -79,6 +79,8 @@ void CSkinDialog::SetFrameSize(int width, int height)
     m_normalFrameRect = CRect(0, 0, width, height);
     OnSkinResize(width, height);
     SetMaximized(m_maximized);
+    // A window that already had this size got no WM_SIZE: its corners are cut here.
+    RebuildWindowRegion();
 }
 
 void CSkinDialog::SetBorderBitmap(int slot, HBITMAP bitmap)
@@ -241,6 +243,15 @@ LRESULT CSkinDialog::OnNcHitTest(LPARAM lParam)
 void CSkinDialog::OnSize(int cx, int cy)
 {
     OnSkinResize(cx, cy);
+    RebuildWindowRegion();
+    if (m_frameCache && (cx != m_cachedWidth || cy != m_cachedHeight))
+        m_frameCache.reset();
+    Default();
+}
+
+// The window's full rectangle less the key-coloured pixels of the four corner pieces.
+void CSkinDialog::RebuildWindowRegion()
+{
     CRect window;
     GetWindowRect(&window);
     const int width = window.Width();
@@ -262,9 +273,6 @@ void CSkinDialog::OnSize(int cx, int cy)
         }
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     }
-    if (m_frameCache && (cx != m_cachedWidth || cy != m_cachedHeight))
-        m_frameCache.reset();
-    Default();
 }
 
 void CSkinDialog::OnPaint()

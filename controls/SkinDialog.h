@@ -89,6 +89,7 @@ protected:
 private:
     LRESULT OnNcHitTest(LPARAM lParam);
     void BuildFrameCache(CDC* reference, int width, int height);
+    void RebuildWindowRegion();
     void DeleteSkin();
 };
 

@@ -5,13 +5,14 @@
 #include "controls/ButtonBarImpl.h"
 #include "controls/MainFrameDialog.h"
 #include "controls/ResourceFolder.h"
+#include "platform/win/DialogTemplate.h"
 #include "platform/win/Screen.h"
 
 namespace {
 // A dialog that starts as every skinned dialog does: skin, frame size, close box.
 class CTestSkinDialog : public CSkinDialog, public IButtonClickSink {
 public:
-    explicit CTestSkinDialog(bool canMaximize = false) : CSkinDialog(0, nullptr)
+    explicit CTestSkinDialog(bool canMaximize = false, UINT templateId = 0) : CSkinDialog(templateId, nullptr)
     {
         m_maximized = false;
         m_canMaximize = canMaximize;
@@ -122,6 +123,24 @@ TEST_F(SkinTest, CornerKeyPixelsAreCutFromTheWindow)
             ASSERT_FALSE(dialog.RegionHas(x, y)) << x << "," << y;
     EXPECT_TRUE(dialog.RegionHas(487, 399));
     EXPECT_TRUE(dialog.RegionHas(499, 391));
+}
+
+TEST_F(SkinTest, CornersAreCutAlsoWhenTheWindowHadTheFrameSizeAlready)
+{
+    // The template makes the window 500 x 400 before the skin loads: setting the frame size then
+    // moves nothing, so no WM_SIZE comes.
+    constexpr UINT kTemplate = 7001;
+    DialogTemplate frame;
+    frame.width = 500;
+    frame.height = 400;
+    RegisterDialogTemplate(kTemplate, frame);
+    CTestSkinDialog dialog(false, kTemplate);
+    ASSERT_TRUE(dialog.Create(kTemplate, nullptr));
+    ASSERT_TRUE(dialog.IsSkinLoaded());
+    EXPECT_EQ(WindowRect(dialog).Size(), CSize(500, 400));
+    for (const CPoint corner : {CPoint(0, 0), CPoint(499, 0), CPoint(0, 399), CPoint(499, 399)})
+        EXPECT_FALSE(dialog.RegionHas(corner.x, corner.y)) << corner.x << "," << corner.y;
+    EXPECT_TRUE(dialog.RegionHas(250, 200));
 }
 
 TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
