@@ -22,13 +22,13 @@ CGroupButton* CButtonGroup::Button(int id) const
     return it == m_buttons.end() ? nullptr : it->second.get();
 }
 
-void CButtonGroup::KeepBitmap(HBITMAP bitmap)
+void CButtonGroup::KeepObject(HGDIOBJ object)
 {
-    if (!bitmap)
+    if (!object)
         return;
-    auto kept = std::make_unique<CBitmap>();
-    kept->Attach(bitmap);
-    m_bitmaps.push_back(std::move(kept));
+    auto kept = std::make_unique<CGdiObject>();
+    kept->Attach(object);
+    m_objects.push_back(std::move(kept));
 }
 
 CGroupButton* CButtonGroup::Add(int id, HBITMAP image, CWnd* parent, int extraGap)
@@ -137,7 +137,7 @@ bool BuildButtonGroup(CButtonGroup** out, int firstId, const std::string& groupT
     *out = group;
     for (int i = 0; i < n; ++i) {
         HBITMAP image = LoadSkinBitmap(resourceFolder, parts[static_cast<size_t>(5 + i)]);
-        group->KeepBitmap(image);
+        group->KeepObject(image);
         if (textButtonText.empty() || i > 0) {
             group->AddButton(firstId + i, image, owner);
             continue;
@@ -147,6 +147,7 @@ bool BuildButtonGroup(CButtonGroup** out, int firstId, const std::string& groupT
             continue;
         const std::string font = text[8] + "," + text[9] + "," + text[10];
         HFONT handle = CreateFontFromSpec(font);
+        group->KeepObject(handle);
         group->AddTextButton(firstId, image, text[0], std::atoi(text[1].c_str()), std::atoi(text[2].c_str()),
                              std::atoi(text[3].c_str()), std::atoi(text[4].c_str()),
                              RGB(std::atoi(text[5].c_str()), std::atoi(text[6].c_str()), std::atoi(text[7].c_str())),

@@ -47,14 +47,15 @@ public:
 
     // The button of an id, or null.
     CGroupButton* Button(int id) const;
-    // The group deletes the bitmap with itself (its buttons only borrow their strips).
-    void KeepBitmap(HBITMAP bitmap);
+    // The group deletes the bitmap or font with itself (its buttons only borrow their strips and
+    // caption fonts).
+    void KeepObject(HGDIOBJ object);
 
 private:
     CGroupButton* Add(int id, HBITMAP image, CWnd* parent, int extraGap);
 
     std::map<int, std::unique_ptr<CGroupButton>> m_buttons;  // ascending by id
-    std::vector<std::unique_ptr<CBitmap>> m_bitmaps;
+    std::vector<std::unique_ptr<CGdiObject>> m_objects;
     IButtonClickSink* m_sink;                                // not owned
     int m_x;
     int m_y;

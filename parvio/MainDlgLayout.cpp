@@ -78,7 +78,7 @@ void CMainDlg::InitSystemButtons()
                                             std::atoi(pieces[4].c_str()), std::atoi(pieces[1].c_str()) > 0);
     for (int i = 0; i < n; ++i) {
         HBITMAP image = LoadSkinBitmap(m_skinfolder, pieces[static_cast<size_t>(5 + i)]);
-        group->KeepBitmap(image);
+        group->KeepObject(image);
         group->AddButton(1009 - n + i, image, this);
     }
     group->ShowButton(1008, false);
