@@ -30,6 +30,7 @@ LRESULT CDlgMatch::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CDlgMatch::SetMatch(MatchItem* entry)
 {
     m_entry = entry;
+    m_share = entry ? entry->weak_from_this().lock() : nullptr;
     if (GetSafeHwnd())
         Invalidate(TRUE);
 }

@@ -6,6 +6,8 @@
 
 #include "platform/win/Dialog.h"
 
+#include <memory>
+
 class CMatchClient;
 struct MatchItem;
 
@@ -25,4 +27,5 @@ private:
 
     CMatchClient* m_client;
     MatchItem* m_entry = nullptr;
+    std::shared_ptr<MatchItem> m_share;  // the game list may drop the entry's node while it shows
 };

@@ -3,6 +3,7 @@
 
 #include "lobby/protocol/MatchRecords.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"
+#include "lobby/rooms/page/DlgMatch.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "platform/win/WinApp.h"
@@ -87,6 +88,28 @@ TEST_F(MainDlgGameListTest, TheListTakesTheHallCountsAndTheMatchStates)
     EXPECT_TRUE(List().GetMatchItems(5002).empty());
     EXPECT_EQ(List().MatchTable().count(5002), 0u);
     EXPECT_EQ(List().MatchTable().count(5001), 1u);
+}
+
+TEST_F(MainDlgGameListTest, TheMatchPageKeepsItsInstanceWhenTheInstanceNodeIsRemoved)
+{
+    const MatchStatusEntry first = StatusRecord(201, 5001, 1), second = StatusRecord(201, 5002, 1);
+    main->GetMatchSink()->OnMatchStatus(nullptr, &first, 1);
+    main->GetMatchSink()->OnMatchStatus(nullptr, &second, 1);
+    ASSERT_EQ(main->SendMessage(CMainDlg::kOpenMatchPage, 0, 5002), 0);
+    CDlgMatch* page = main->GetRoomPage()->m_matchDlg;
+    ASSERT_TRUE(page && page->GetMatch());
+    const std::weak_ptr<MatchItem> shown = page->GetMatch()->weak_from_this();
+    ASSERT_FALSE(shown.expired());
+    ASSERT_STREQ(page->GetMatch()->info.name, "开赛点");
+
+    // The end of the instance removes its node; the page's entry lives on and takes the status.
+    const MatchStatusEntry over = StatusRecord(201, 5002, 4);
+    main->GetMatchSink()->OnMatchStatus(nullptr, &over, 1);
+    EXPECT_TRUE(List().GetMatchItems(5002).empty());
+    ASSERT_FALSE(shown.expired());
+    EXPECT_EQ(page->GetMatch()->liveStatus.status, 4);
+    page->SetMatch(nullptr);
+    EXPECT_TRUE(shown.expired());
 }
 
 TEST_F(MainDlgGameListTest, AClickOnARoomsButtonOpensItsRoomPage)
