@@ -170,6 +170,24 @@ bool WriteCheckBox(const std::string& path)
     return WriteBmp24(path, size * 2, size, pixels);
 }
 
+// The player list's status icons: twelve 17 x 16 cells, each a dot of its status colour on
+// magenta (icons 1 playing, 3 and 4 seated, 5 watching, 10 and 11 in a match).
+bool WriteStatusIcons(const std::string& path)
+{
+    const int width = 17, height = 16, count = 12;
+    const uint32_t colours[count] = {Rgb(200, 200, 200), Rgb(240, 200, 40), 0, Rgb(90, 200, 90), Rgb(220, 80, 60),
+                                     Rgb(160, 120, 230), 0, 0, 0, 0, Rgb(240, 200, 40), Rgb(90, 200, 90)};
+    std::vector<uint32_t> pixels(static_cast<size_t>(width * count * height), kMagenta);
+    for (int i = 0; i < count; ++i)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int dx = x - 8, dy = y - 8;
+                if (colours[i] && dx * dx + dy * dy <= 16)
+                    pixels[static_cast<size_t>(y * width * count + i * width + x)] = colours[i];
+            }
+    return WriteBmp24(path, width * count, height, pixels);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -190,7 +208,8 @@ int main(int argc, char** argv)
     for (const auto& piece : pieces)
         ok = WritePiece(folder + "/skin/" + piece.name + ".bmp", piece.width, piece.height, piece.corner) && ok;
     ok = WritePanel(folder + "/skin/advert.bmp", 180, 120, Rgb(40, 30, 25)) && ok;
-    ok = WritePanel(folder + "/skin/players.bmp", 180, 160, Rgb(30, 40, 35)) && ok;
+    ok = WritePanel(folder + "/skin/players.bmp", 4, 160, Rgb(30, 40, 35)) && ok;  // the list fills the rest
+    ok = WriteStatusIcons(folder + "/skin/playerlist.bmp") && ok;
     ok = WritePanel(folder + "/skin/chat.bmp", 180, 400, Rgb(25, 30, 40)) && ok;
     ok = WritePanel(folder + "/skin/box.bmp", 400, 130, Rgb(235, 220, 190)) && ok;
     ok = WritePanel(folder + "/skin/props.bmp", 180, 56, Rgb(45, 35, 30)) && ok;
