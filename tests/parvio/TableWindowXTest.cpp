@@ -2,6 +2,7 @@
 #include "LinkFixture.h"
 #include "parvio/ClientRecords.h"
 #include "parvio/MainDlg.h"
+#include "parvio/PlayerListWnd.h"
 #include "parvio/ScreenShot.h"
 #include "platform/browser/BrowserViewWebEngine.h"
 #include "platform/win/GbkText.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPolygonF>
+#include <QTimer>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -256,6 +258,28 @@ TEST_F(TableWindowXTest, TheWholeTableWindowAndItsScreenshot)
                             .toImage();
     EXPECT_TRUE(shot.save(SHOTS_DIR "/table_window_full.png"));
     EXPECT_EQ(shot.size(), QSize(820, 640));
+
+    // A real right click on a player's name opens his menu; it is shot, then closed with Escape.
+    auto* panel = dynamic_cast<CPlayerListWnd*>(m_dialog->GetDlgItem(4660));
+    ASSERT_TRUE(panel);
+    CPlayerListCtrl& list = panel->List();
+    CRect row;
+    ASSERT_TRUE(list.GetItemRect(2, &row, LVIR_BOUNDS));
+    POINT at{row.left + 40, row.top + row.Height() / 2};
+    list.ClientToScreen(&at);
+    bool menuShot = false;
+    QTimer::singleShot(1000, [&] {
+        const QImage menu = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, window.left, window.top, window.Width() + 260, window.Height())
+                                .toImage();
+        menuShot = menu.save(SHOTS_DIR "/table_window_menu.png");
+        XDoTool({"key", "Escape"});
+    });
+    ASSERT_TRUE(XDoTool({"mousemove", "--sync", QString::number(at.x), QString::number(at.y)}));
+    ASSERT_TRUE(XDoTool({"click", "3"}));
+    ASSERT_TRUE(PumpUntil([&] { return menuShot; }, 10000));
+    ASSERT_TRUE(list.ChosenPlayer());
+    EXPECT_STREQ(list.ChosenPlayer()->base.nickname, "老李");
 }
 
 }  // namespace
