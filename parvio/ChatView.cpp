@@ -10,6 +10,8 @@
 
 namespace {
 constexpr int kLinkLineHeight = 16;  // the hit box of a link's line
+// Whatever background colour the pane asks for, the view shows this one.
+constexpr COLORREF kViewBackground = RGB(76, 75, 75);
 }  // namespace
 
 std::string ChatWebAddress(const std::string& target)
@@ -139,6 +141,14 @@ void CChatView::AppendLink(const char* label, const char* target, COLORREF colou
     m_links.push_back(ChatLink{static_cast<int32_t>(colour), target ? target : "", start, end});
 }
 
+void CChatView::SetBkColor(COLORREF colour)
+{
+    m_background = colour;
+    // The text view covers the window, which then never erases: the colour goes to it at once.
+    if (m_background != 0 && m_hWnd)
+        SendMessage(EM_SETBKGNDCOLOR, 0, kViewBackground);
+}
+
 void CChatView::Clear()
 {
     if (m_hWnd)
@@ -171,9 +181,8 @@ LRESULT CChatView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_ERASEBKGND:
-        // Whatever colour was set, the view's background is this one.
         if (m_background != 0)
-            SendMessage(EM_SETBKGNDCOLOR, 0, RGB(76, 75, 75));
+            SendMessage(EM_SETBKGNDCOLOR, 0, kViewBackground);
         return TRUE;
     case WM_MOUSEMOVE:
         if (LinkAt(CPoint(lParam)))

@@ -29,7 +29,7 @@ public:
     void AppendText(const char* text, COLORREF colour);
     void AppendLink(const char* label, const char* target, COLORREF colour);
     // 0 switches the background colour off.
-    void SetBkColor(COLORREF colour) { m_background = colour; }
+    void SetBkColor(COLORREF colour);
     COLORREF GetBkColor() const { return m_background; }
     // Empties the text and the link list.
     void Clear();

@@ -10,6 +10,7 @@
 #include "foundation/util/image/DrawingHelpers.h"
 #include "platform/win/Edit.h"
 
+#include <QTextEdit>
 #include <algorithm>
 #include <cstdlib>
 
@@ -80,6 +81,8 @@ BOOL CChatWnd::Create(CWnd* parent, UINT id, HBITMAP background)
                            ES_WANTRETURN)) {
         m_focusHook = std::make_unique<CChatFocusHook>();
         m_focusHook->SubclassWindow(m_view->m_hWnd);
+        // Qt may still give the text view its focus (a click, the window's activation): no caret then either.
+        m_view->GetTextEdit()->setCursorWidth(0);
     }
     return created;
 }
@@ -109,6 +112,11 @@ void CChatWnd::Init(const std::string& colour, const std::string& scroll, const 
         BuildButtonGroup(&m_buttons, 1000, buttons, "", this, m_folder, this);
     if (m_buttons && LookingOn())
         m_buttons->ShowButton(1000, false);
+    // A later move to the size the pane already has brings no WM_SIZE here, so lay out now.
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() * client.Height() != 0)
+        OnSize(client.Width(), client.Height());
 }
 
 void CChatWnd::AddText(const std::string& text, COLORREF colour)

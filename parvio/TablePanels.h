@@ -14,7 +14,7 @@
 
 // All of these run on the UI thread. Each panel or pop-up is one window (Window()); the table
 // window places, shows and hides it and calls the operations below. The factory makes them; the
-// default factory (DefaultTablePanels) gives plain panels that draw their background only.
+// default factory (DefaultTablePanels) gives the program's own.
 
 // One text item of the tip pop-up.
 struct TipItem {
@@ -28,9 +28,10 @@ struct TipItem {
 
 // One image item of the tip pop-up.
 struct TipImage {
-    std::string key;
+    std::string key;  // its action: a web address, a quip number as text, or empty
     HBITMAP image = nullptr;
     CRect rect;
+    int kind = 1;  // 1 the whole image stretched into the rectangle, else one frame of a strip of four
 };
 
 // A cell of the props grid (x, y, w, h) and who occupies it (-1: nobody).
@@ -176,6 +177,6 @@ public:
     virtual std::unique_ptr<IAwardDialog> MakeAwardDialog() = 0;
 };
 
-// The factory of the program: plain windows that draw their background and keep what the table
-// window asks of them back (check boxes), until the panels of their own are built.
+// The factory of the program: the chat pane, advert, props, player list, settings, tip, input and
+// award windows.
 ITablePanelFactory& DefaultTablePanels();

@@ -8,6 +8,7 @@
 #include "tests/support/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 
+#include <QDir>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -218,3 +219,67 @@ TEST_F(ChatPanelTest, EnterOrEscapeInTheViewGivesTheFocusToTheTableWindow)
 }
 
 }  // namespace
+
+namespace {
+
+// A scroll bitmap whose tiles show what they are: arrows with a light triangle, a rounded thumb,
+// a dark track; rows 0-2 brighten for hover and press.
+std::vector<uint32_t> ScrollTiles()
+{
+    const int w = 16;
+    std::vector<uint32_t> pixels(static_cast<size_t>(9 * w * 3 * w));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 9; ++column)
+            for (int y = 0; y < w; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int lift = row * 30;
+                    uint32_t colour = 0x303640;
+                    const int k = column % 4;
+                    if (column == 8 || k == 3) {
+                        colour = column == 8 ? 0x202020 : (x == 7 || x == 8 ? 0x2A2E36 : 0x22262C);
+                    } else if (k == 2) {
+                        colour = (x >= 2 && x < 14) ? (0x708090 + lift * 0x010101) : 0x22262C;
+                    } else {
+                        const bool up = k == 0;
+                        const int tipY = up ? 5 : 10;
+                        const int spread = up ? y - tipY : tipY - y;
+                        const bool glyph = spread >= 0 && spread <= 4 && std::abs(x - 8) <= spread;
+                        colour = glyph ? 0xD0D0D0 : (0x485060 + lift * 0x010101);
+                    }
+                    pixels[static_cast<size_t>((row * w + y) * 9 * w + column * w + x)] = colour;
+                }
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(ChatPanelTest, ShotOfThePaneWithLinksButtonsAndTheSkinBar)
+{
+    WriteBmp24(m_folder.WriteFile("scroll.bmp", ""), 144, 48, ScrollTiles());
+    m_chat = std::make_unique<CChatWnd>();
+    std::vector<uint32_t> field(180 * 300, 0x00191E28);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 180; ++x)
+            if (x < 2 || y < 2 || x >= 178 || y >= 298)
+                field[static_cast<size_t>(y * 180 + x)] = 0x00C8AA6E;
+    WriteBmp24(m_folder.WriteFile("pane.bmp", ""), 180, 300, field);
+    ASSERT_TRUE(m_chat->Create(&m_parent, 4000, LoadBitmapFile((m_folder.Path() + "pane.bmp").c_str())));
+    m_chat->Init("76,75,75", "scroll.bmp", m_folder.Path(), "4,1,0,0,0,a.bmp,b.bmp,c.bmp,d.bmp", "3,3");
+    m_chat->MoveWindow(0, 0, 180, 300, TRUE);
+    m_chat->AddText("游戏小贴士: 点击空格落子", RGB(255, 208, 74));
+    for (int i = 0; i < 30; ++i)
+        m_chat->AddText("[大喇叭]玩家" + std::to_string(i) + ": 你好", RGB(1, 145, 230));
+    m_chat->AddText("详情请看 <$官方网站@http://www.example.com/@$> 谢谢", RGB(192, 192, 192));
+    QScrollBar* bar = View()->GetTextEdit()->verticalScrollBar();
+    ASSERT_TRUE(PumpUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    CSkinScrollFrame* frame = CSkinScrollFrame::FromTarget(View()->m_hWnd);
+    ASSERT_NE(frame, nullptr);
+    frame->SendMessage(WM_TIMER, 100, 0);
+    PumpFor(50);
+    const QImage shot = m_chat->GetWidget()->grab().toImage();
+    QDir().mkpath(SHOTS_DIR);
+    EXPECT_TRUE(shot.save(SHOTS_DIR "/chat_pane.png"));
+    // The skin bar's thumb sits at the bottom of its track: the light thumb colour just above the down arrow.
+    const QColor thumb = shot.pixelColor(7 + 173 - 8, 5 + 260 - 16 - 2);
+    EXPECT_GT(thumb.red(), 0x60);
+}
