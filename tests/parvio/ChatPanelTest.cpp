@@ -283,3 +283,23 @@ TEST_F(ChatPanelTest, ShotOfThePaneWithLinksButtonsAndTheSkinBar)
     const QColor thumb = shot.pixelColor(7 + 173 - 8, 5 + 260 - 16 - 2);
     EXPECT_GT(thumb.red(), 0x60);
 }
+
+TEST_F(ChatPanelTest, AWrappedLinkIsHitOnItsFirstLineToTheRightAndOnItsLastLineToItsEnd)
+{
+    Make("3,3");
+    m_chat->MoveWindow(0, 0, 90, 200, TRUE);  // a view 83 wide
+    m_chat->AddText("ab<$一二三四五六七八九十@http://w.test/@$>cd", 0);
+    PumpFor(50);
+    ASSERT_EQ(View()->GetLinks().size(), 1u);
+    const CChatView::ChatLink& link = View()->GetLinks()[0];
+    const CPoint first = View()->GetCharPos(link.cpMin);
+    const CPoint end = View()->GetCharPos(link.cpMax);
+    ASSERT_GT(end.y, first.y) << "the label wraps";
+    CRect format;
+    View()->GetRect(&format);
+    EXPECT_NE(View()->LinkAt(CPoint(first.x + 1, first.y + 2)), nullptr);
+    EXPECT_NE(View()->LinkAt(CPoint(format.right - 1, first.y + 2)), nullptr);
+    EXPECT_EQ(View()->LinkAt(CPoint(first.x - 1, first.y + 2)), nullptr);
+    EXPECT_NE(View()->LinkAt(CPoint(end.x - 1, end.y + 2)), nullptr);
+    EXPECT_EQ(View()->LinkAt(CPoint(end.x + 1, end.y + 2)), nullptr);
+}
