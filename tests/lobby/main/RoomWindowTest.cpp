@@ -105,11 +105,8 @@ protected:
         main = std::make_unique<RoomMainDlg>();
         main->entries.push_back(entry.get());
         AfxSetMainWnd(main.get());
-        if (!main->Create(CMainDlg::IDD, nullptr) || !main->GetSafeHwnd() || !main->IsInitialised())
-            return false;
-        main->MoveWindow(0, 0, 1024, 768);
-        main->ShowWindow(SW_SHOW);
-        return true;
+        // Hidden: nothing is painted, which the thread checker would make slow.
+        return main->Create(CMainDlg::IDD, nullptr) && main->GetSafeHwnd() && main->IsInitialised();
     }
     CDlgPublicRoom* Room() { return main->GetRoomPage()->FindPublicRoom(kMatch); }
     // Connects through the relay; the game server's answer opens the room page, which asks for
