@@ -303,3 +303,30 @@ TEST_F(ChatPanelTest, AWrappedLinkIsHitOnItsFirstLineToTheRightAndOnItsLastLineT
     EXPECT_NE(View()->LinkAt(CPoint(end.x - 1, end.y + 2)), nullptr);
     EXPECT_EQ(View()->LinkAt(CPoint(end.x + 1, end.y + 2)), nullptr);
 }
+
+TEST_F(ChatPanelTest, TheBackgroundKeepsItsTopAndFootAndRepeatsTheTwoRowsBetween)
+{
+    // 20 x 100: rows 0-49 red, 50-51 green, 52-99 blue.
+    std::vector<uint32_t> pixels(20 * 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 20; ++x)
+            pixels[static_cast<size_t>(y * 20 + x)] = y < 50 ? 0x00FF0000 : (y < 52 ? 0x0000FF00 : 0x000000FF);
+    WriteBmp24(m_folder.WriteFile("tall.bmp", ""), 20, 100, pixels);
+    m_chat = std::make_unique<CChatWnd>();
+    ASSERT_TRUE(m_chat->Create(&m_parent, 4000, LoadBitmapFile((m_folder.Path() + "tall.bmp").c_str())));
+    m_chat->Init("", "", m_folder.Path(), "", "");
+    m_chat->MoveWindow(0, 0, 100, 300, TRUE);
+    PumpFor(50);
+    const QImage shot = m_chat->GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(2, 10), QColor(255, 0, 0));
+    EXPECT_EQ(shot.pixelColor(2, 150), QColor(0, 255, 0));
+    EXPECT_EQ(shot.pixelColor(2, 251), QColor(0, 255, 0));
+    EXPECT_EQ(shot.pixelColor(2, 280), QColor(0, 0, 255));
+    // A pane shorter than the bitmap: no rows repeated, the foot drawn over the top from H - bh + 50 on.
+    m_chat->MoveWindow(0, 0, 100, 80, TRUE);
+    PumpFor(50);
+    const QImage small = m_chat->GetWidget()->grab().toImage();
+    EXPECT_EQ(small.pixelColor(2, 20), QColor(255, 0, 0));
+    EXPECT_EQ(small.pixelColor(2, 30), QColor(0, 255, 0));  // bitmap row 50 at 80 - 100 + 50
+    EXPECT_EQ(small.pixelColor(2, 40), QColor(0, 0, 255));
+}
