@@ -77,6 +77,9 @@ CInputDlg::CInputDlg(CWnd* parent) : CDialog(kInputTemplate, parent)
 
 CInputDlg::~CInputDlg()
 {
+    // The window (and the edit's in it) goes while the edit object still lives.
+    if (m_hWnd)
+        DestroyWindow();
     ReleaseButtonGroup(m_buttons);
     m_buttons = nullptr;
 }
