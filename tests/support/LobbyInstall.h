@@ -56,8 +56,8 @@ public:
             return false;
         std::error_code failed;
         fs::copy_file(m_built + "Lobby", Folder() + "Lobby", failed);
-        for (const char* file : {"liblexguard.so", "lexguard.txt", "baseconfig.dat", "lobbyversion.ini", "1.gl",
-                                 "gameliststyle.dat"})
+        for (const char* file : {"liblexguard.so", "lexguard.txt", "baseconfig.dat", "lobbyversion.ini",
+                                 "gameliststyle.dat", "gameversioncombine.zip"})
             if (!failed)
                 fs::copy_file(m_built + file, Folder() + file, failed);
         for (const char* folder : {"XAR", "config", "resource"})
@@ -74,6 +74,9 @@ public:
         Replace(&table, ":17011", ":" + std::to_string(m_hall.CoinPort()));
         Replace(&table, ":17012", ":" + std::to_string(m_hall.MatchPort()));
         std::ofstream(Folder() + "stringtable.dat", std::ios::binary) << table;
+        std::string gameList = Read(m_built + "1.gl");  // its rooms name the sample game's server
+        Replace(&gameList, ":17013", ":" + std::to_string(m_hall.GamePort()));
+        std::ofstream(Folder() + "1.gl", std::ios::binary) << gameList;
         return true;
     }
 

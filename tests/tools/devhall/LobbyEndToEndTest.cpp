@@ -18,6 +18,7 @@ constexpr int kWaitMs = 30000;
 // Window names on X are UTF-8 (narrow literals here are GBK).
 const std::string kLoginTitle = reinterpret_cast<const char*>(u8"用户登录");
 const std::string kMainTitle = reinterpret_cast<const char*>(u8"游戏大厅");
+const std::string kMessageTitle = reinterpret_cast<const char*>(u8"系统提示");
 
 // xdotool on the test's display; its first line of output, empty when it failed.
 std::string XdoTool(const std::string& arguments)
@@ -138,6 +139,29 @@ protected:
         return dark;
     }
 
+    // Signs in as player1 and returns the main window, painted.
+    std::string SignIn()
+    {
+        TypeLogin("player1", "hall123");
+        PressLogin();
+        const std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
+        if (!main.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // its pages painted
+        return main;
+    }
+
+    // The first green "enter" button of the game list (the left column), top-left first; (-1, -1) when none.
+    static QPoint FirstEnterButton(const QImage& shot)
+    {
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < std::min(shot.width(), 400); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.green() > c.red() + 60 && c.green() > c.blue() + 40)
+                    return {x, y};
+            }
+        return {-1, -1};
+    }
+
     std::string Digest(const char* password)
     {
         return devhall::PasswordDigest(m_lobby.Hall().Deployment(), 1, password);
@@ -167,6 +191,22 @@ TEST_F(LobbyEndToEndTest, SignsInAndShowsTheMainWindowThenTheCoinServerHasTheLog
     EXPECT_EQ(in.Text(), Digest("hall123"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // its pages painted
     Shot(main, "main-window.png");
+}
+
+TEST_F(LobbyEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
+{
+    const std::string main = SignIn();
+    ASSERT_FALSE(main.empty()) << m_lobby.Output();
+    const QPoint button = FirstEnterButton(Grab(main));
+    ASSERT_GE(button.x(), 0) << "no room button in the game list";
+    XdoTool("mousemove --sync --window " + main + " " + std::to_string(button.x() + 6) + " " +
+            std::to_string(button.y() + 4) + " click 1");
+
+    // The installed game is up to date, so the room is entered: the game server has the request.
+    ASSERT_TRUE(m_lobby.Hall().Game().WaitFor(18004, kWaitMs)) << m_lobby.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the room page shown and painted
+    EXPECT_TRUE(FindWindow(m_lobby.Pid(), kMessageTitle, 0).empty()) << "a message box stands in the way";
+    Shot(main, "room-page.png");
 }
 
 TEST_F(LobbyEndToEndTest, AWrongPasswordShowsWhyAndKeepsTheLoginWindow)
