@@ -1,10 +1,5 @@
 // The sample game played through the table window and the test hall's sample game server.
-#include "LinkFixture.h"
-#include "parvio/MainDlg.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/support/hallsim/FakeGameClient.h"
-#include "tests/support/hallsim/SampleGameRole.h"
+#include "SampleTableFixture.h"
 #include "tests/support/hallsim/SimBody.h"
 
 #include <QDir>
@@ -13,13 +8,6 @@
 #include <filesystem>
 
 namespace {
-
-// Copies the built sample game (module, configuration, frame pieces, sounds) into the folder.
-void InstallSample(const TempProgramFolder& folder)
-{
-    const std::string from = std::string(HALL_DIR) + "/game/Sample";
-    std::filesystem::copy(from, folder.Path() + "Sample", std::filesystem::copy_options::recursive);
-}
 
 // The centre of a cell of the board window, as the board lays itself out.
 QPoint CellCentre(CWnd* board, int cell)
@@ -34,27 +22,8 @@ QPoint CellCentre(CWnd* board, int cell)
     return QPoint(left + (cell % 3) * size + size / 2, top + (cell / 3) * size + size / 2);
 }
 
-class SampleGameTest : public WinTest {
+class SampleGameTest : public SampleTableTest {
 protected:
-    void SetUp() override
-    {
-        WinTest::SetUp();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        m_keys = InstallTestKeys();
-        m_hall = std::make_unique<hallsim::HallSim>(m_keys);
-        m_role = std::make_unique<hallsim::SampleGameRole>(*m_hall);
-        ASSERT_TRUE(m_hall->Start());
-        InstallSample(m_folder);
-    }
-    void TearDown() override
-    {
-        if (m_dialog)
-            m_dialog->DestroyWindow();
-        m_dialog.reset();
-        m_opponent.reset();
-        m_hall.reset();
-        SetDeploymentSettings(nullptr);
-    }
     void OpponentMoves(int cell)
     {
         const std::vector<uint8_t> body = hallsim::BodyWriter().I32(31).I32(2).U8('M').U8(static_cast<uint8_t>(cell)).Data();
@@ -69,13 +38,6 @@ protected:
     }
     // The count of 18002 frames the opponent has received.
     bool WaitBoards(int count) { return PumpUntil([&] { return m_opponent->CountOf(18002) >= count; }, kWaitMs); }
-
-    TempProgramFolder m_folder;
-    hallsim::SimKeys m_keys;
-    std::unique_ptr<hallsim::HallSim> m_hall;
-    std::unique_ptr<hallsim::SampleGameRole> m_role;
-    std::unique_ptr<CMainDlg> m_dialog;
-    std::unique_ptr<hallsim::FakeGameClient> m_opponent;
 };
 
 TEST_F(SampleGameTest, ARoundAgainstAnotherSeatIsWonByClicksAndItsTableIsPictured)

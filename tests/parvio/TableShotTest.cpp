@@ -1,10 +1,5 @@
 // The picture of the table window: the sample game inside its skinned frame, under the build folder.
-#include "LinkFixture.h"
-#include "parvio/MainDlg.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/support/hallsim/FakeGameClient.h"
-#include "tests/support/hallsim/SampleGameRole.h"
+#include "SampleTableFixture.h"
 
 #include <QDir>
 #include <QImage>
@@ -13,36 +8,7 @@
 
 namespace {
 
-class TableShotTest : public WinTest {
-protected:
-    void SetUp() override
-    {
-        WinTest::SetUp();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        m_keys = InstallTestKeys();
-        m_hall = std::make_unique<hallsim::HallSim>(m_keys);
-        m_role = std::make_unique<hallsim::SampleGameRole>(*m_hall);
-        ASSERT_TRUE(m_hall->Start());
-        std::filesystem::copy(std::string(HALL_DIR) + "/game/Sample", m_folder.Path() + "Sample",
-                              std::filesystem::copy_options::recursive);
-    }
-    void TearDown() override
-    {
-        if (m_dialog)
-            m_dialog->DestroyWindow();
-        m_dialog.reset();
-        m_opponent.reset();
-        m_hall.reset();
-        SetDeploymentSettings(nullptr);
-    }
-
-    TempProgramFolder m_folder;
-    hallsim::SimKeys m_keys;
-    std::unique_ptr<hallsim::HallSim> m_hall;
-    std::unique_ptr<hallsim::SampleGameRole> m_role;
-    std::unique_ptr<CMainDlg> m_dialog;
-    std::unique_ptr<hallsim::FakeGameClient> m_opponent;
-};
+class TableShotTest : public SampleTableTest {};
 
 TEST_F(TableShotTest, TheSampleGameSitsInTheSkinnedFrameBesideThePanelColumn)
 {

@@ -1,5 +1,5 @@
 // The whole table window on a real X display: the sample game, advert, player list, props and chat, and its screenshot.
-#include "LinkFixture.h"
+#include "SampleTableFixture.h"
 #include "parvio/ClientRecords.h"
 #include "parvio/MainDlg.h"
 #include "parvio/PlayerListWnd.h"
@@ -103,32 +103,22 @@ RoomPlayer Seated(int32_t numberid, const char* nick, int32_t status, int32_t ta
     return p;
 }
 
-class TableWindowXTest : public WinTest {
+class TableWindowXTest : public SampleTableTest {
 protected:
     void SetUp() override
     {
-        WinTest::SetUp();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SampleTableTest::SetUp();
+        if (HasFatalFailure())
+            return;
         char old[4096];
         ASSERT_TRUE(getcwd(old, sizeof old));
         m_old = old;
         ASSERT_EQ(chdir(m_folder.Path().c_str()), 0);
-        m_keys = InstallTestKeys();
-        m_hall = std::make_unique<hallsim::HallSim>(m_keys);
-        m_role = std::make_unique<hallsim::SampleGameRole>(*m_hall);
-        ASSERT_TRUE(m_hall->Start());
-        std::filesystem::copy(std::string(HALL_DIR) + "/game/Sample", m_folder.Path() + "Sample",
-                              std::filesystem::copy_options::recursive);
         WriteGame();
     }
     void TearDown() override
     {
-        if (m_dialog)
-            m_dialog->DestroyWindow();
-        m_dialog.reset();
-        m_opponent.reset();
-        m_hall.reset();
-        SetDeploymentSettings(nullptr);
+        SampleTableTest::TearDown();
         g_my = RoomPlayer();
         ASSERT_EQ(chdir(m_old.c_str()), 0);
     }
@@ -207,14 +197,8 @@ protected:
         m_dialog->OnPlayerList(batch);
     }
 
-    TempProgramFolder m_folder;
     std::string m_old;
     HttpTestServer m_web;
-    hallsim::SimKeys m_keys;
-    std::unique_ptr<hallsim::HallSim> m_hall;
-    std::unique_ptr<hallsim::SampleGameRole> m_role;
-    std::unique_ptr<CMainDlg> m_dialog;
-    std::unique_ptr<hallsim::FakeGameClient> m_opponent;
 };
 
 TEST_F(TableWindowXTest, TheWholeTableWindowAndItsScreenshot)
