@@ -80,12 +80,12 @@ bool IsRegularFile(const std::string& path)
 
 }  // namespace
 
-__attribute__((no_sanitize_address)) bool SameWideText(const char16_t* text, const std::u16string& known)
+__attribute__((no_sanitize("address", "thread"))) bool SameWideText(const char16_t* text, const std::u16string& known)
 {
     // The bytes of units 0 to n are compared, n being known's terminating zero: a shorter text
     // differs at its zero, a longer one at n. Sixteen bytes are read at a time, past both ends:
     // known has room for it (see KeepLastPath), and the text is read so only when the blocks
-    // stay in its page, where reading cannot fault (the address sanitizer cannot know that).
+    // stay in its page, where reading cannot fault (the sanitizers cannot know that).
     // Bytes past the end do not count.
     const size_t n = known.size();
     const size_t total = (n + 1) * sizeof(char16_t);

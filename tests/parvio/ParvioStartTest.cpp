@@ -49,7 +49,7 @@ TEST_F(ParvioStartTest, StartsLogsConnectsAnnouncesAndLeavesWhenTheLobbyEndsTheG
     const std::vector<uint8_t> end = hallsim::BodyWriter().I32(50006).Data();
     link->SendFrame(20004, end.data(), static_cast<int>(end.size()));
     ASSERT_TRUE(parvio.WaitExit(kWaitMs));
-    EXPECT_TRUE(WIFEXITED(parvio.Status()) && WEXITSTATUS(parvio.Status()) == 0);
+    EXPECT_TRUE(WIFEXITED(parvio.Status()) && WEXITSTATUS(parvio.Status()) == 0) << parvio.Stderr();
     const std::string log = parvio.LogText("Parvio50006");
     EXPECT_NE(log.find("CClient::OnConnect  SendMatchIDMSG"), std::string::npos) << log;
     EXPECT_NE(log.find("CClient::OnEndGameMsg"), std::string::npos);

@@ -9,6 +9,7 @@
 #include "tests/support/hallsim/SimBody.h"
 
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -97,6 +98,8 @@ protected:
         return lines;
     }
 
+    // A test's clock outlives the window and the links, whose threads read it until they end.
+    std::optional<TestClock> m_clock;
     LogLines m_lines;
     TempProgramFolder m_folder;
     hallsim::SimKeys m_keys;
@@ -131,7 +134,7 @@ TEST_F(TableWindowTest, GameDataTravelsFromTheLobbyToTheModuleAndBack)
 
 TEST_F(TableWindowTest, AMatchStartRunsTheClockAndAsksForMatchDataEveryThirtySeconds)
 {
-    TestClock clock(1700000000);
+    TestClock& clock = m_clock.emplace(1700000000);
     Open(0);
     Send(18040, hallsim::BodyWriter().I32(77).I32(3659).Data());
     ASSERT_TRUE(WaitCall("OnMatchStart"));
