@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/SanitizerSettings.h"
 #include "tests/support/TempProgramFolder.h"
 
 extern char** environ;
@@ -49,11 +50,9 @@ public:
             env.push_back(e);
         env.push_back("LD_LIBRARY_PATH=" + HallDir());
         env.push_back("HOME=" + m_folder.Path());
-        // The search path, and the sanitizers' settings of a sanitizer run.
         for (char** e = environ; *e; ++e)
-            for (const char* kept : {"PATH=", "ASAN_OPTIONS=", "LSAN_OPTIONS=", "TSAN_OPTIONS=", "UBSAN_OPTIONS="})
-                if (std::string(*e).rfind(kept, 0) == 0)
-                    env.push_back(*e);
+            if (std::string(*e).rfind("PATH=", 0) == 0 || IsSanitizerSetting(*e))
+                env.push_back(*e);
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());

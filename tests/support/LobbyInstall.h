@@ -1,6 +1,7 @@
 // The Lobby program run from a private copy of the built install, pointed at a development hall.
 #pragma once
 
+#include "tests/support/SanitizerSettings.h"
 #include "tools/devhall/DevHall.h"
 
 #include <chrono>
@@ -95,6 +96,8 @@ public:
             for (const char* name : {"DISPLAY=", "XAUTHORITY=", "PATH="})
                 if (entry.rfind(name, 0) == 0)
                     env.push_back(entry);
+            if (IsSanitizerSetting(entry))
+                env.push_back(entry);
         }
         std::vector<char*> envp;
         for (std::string& e : env)

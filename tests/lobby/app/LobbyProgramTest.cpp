@@ -1,6 +1,7 @@
 // The Lobby program from a fixture program folder: a clean run ended by a signal, and a crash report.
 #include "LobbyFixture.h"
 
+#include "tests/support/SanitizerSettings.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,11 @@ protected:
         std::string home = "HOME=" + m_folder + "home";
         std::string runtime = "HALL_RUNTIME_DIR=" + m_runtime.Path();
         std::vector<char*> env = {library.data(), home.data(), runtime.data(),
-                                  const_cast<char*>("QT_QPA_PLATFORM=offscreen"), nullptr};
+                                  const_cast<char*>("QT_QPA_PLATFORM=offscreen")};
+        for (char** e = environ; *e; ++e)
+            if (IsSanitizerSetting(*e))
+                env.push_back(*e);
+        env.push_back(nullptr);
         std::string program = m_folder + "Lobby";
         char* argv[] = {program.data(), nullptr};
         ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, env.data()), 0);

@@ -197,7 +197,13 @@ TEST_F(LobbyEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
 {
     const std::string main = SignIn();
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
-    const QPoint button = FirstEnterButton(Grab(main));
+    // The list is filled and painted a moment after the main window shows.
+    QPoint button = FirstEnterButton(Grab(main));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (button.x() < 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        button = FirstEnterButton(Grab(main));
+    }
     ASSERT_GE(button.x(), 0) << "no room button in the game list";
     XdoTool("mousemove --sync --window " + main + " " + std::to_string(button.x() + 6) + " " +
             std::to_string(button.y() + 4) + " click 1");
