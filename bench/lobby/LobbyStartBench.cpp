@@ -133,21 +133,30 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// False, with the benchmark skipped and why, when there is no display to watch or the lobby's
+// program folder cannot be prepared.
+bool ReadyToRun(benchmark::State& state, MapWatcher& watcher, LobbyInstall& lobby)
+{
+    std::string error;
+    if (!watcher.Ok()) {
+        state.SkipWithError("needs an X display without a window manager (xvfb-run -a)");
+        return false;
+    }
+    if (!lobby.Prepare(&error)) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Each iteration starts the bare program and then the lobby; the time is the lobby's, the
 // counters give both medians and their ratio.
 void BM_LobbyStartToLoginWindow(benchmark::State& state)
 {
     MapWatcher& watcher = Watcher();
     LobbyInstall lobby(HALL_DIR);
-    std::string error;
-    if (!watcher.Ok()) {
-        state.SkipWithError("needs an X display without a window manager (xvfb-run -a)");
+    if (!ReadyToRun(state, watcher, lobby))
         return;
-    }
-    if (!lobby.Prepare(&error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     std::vector<double> bare, started;
     for (auto _ : state) {
         {
@@ -186,15 +195,8 @@ void BM_LoggedInLobbyMemory(benchmark::State& state)
 {
     MapWatcher& watcher = Watcher();
     LobbyInstall lobby(HALL_DIR);
-    std::string error;
-    if (!watcher.Ok()) {
-        state.SkipWithError("needs an X display without a window manager (xvfb-run -a)");
+    if (!ReadyToRun(state, watcher, lobby))
         return;
-    }
-    if (!lobby.Prepare(&error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     long bareKiB = 0, lobbyKiB = 0;
     for (auto _ : state) {
         BareWindow anchor;
