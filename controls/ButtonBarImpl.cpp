@@ -1,7 +1,7 @@
 // The button bar: its buttons by id, their anchored placement and their click sink.
 #include "ButtonBarImpl.h"
 
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 
 #include "controls/NoEraseBkgnd.h"
 #include "controls/ResourceFolder.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/PaintDC.h"
 #include "platform/win/Pen.h"

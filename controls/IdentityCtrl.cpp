@@ -4,7 +4,7 @@
 #include "ResourceFolder.h"
 
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/PaintDC.h"
 
 CIdentityCtrl::CIdentityCtrl() = default;

@@ -2,7 +2,7 @@
 #include "ListCtrlEx.h"
 
 #include "foundation/base/Log.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/ClientDC.h"
 #include "platform/win/PaintDC.h"
 

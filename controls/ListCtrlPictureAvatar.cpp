@@ -1,7 +1,7 @@
 // The avatar picker of 68-pixel cells, each showing one avatar picture.
 #include "ListCtrlPictureAvatar.h"
 
-#include "foundation/util/image/AvatarMap.h"
+#include "platform/draw/AvatarMap.h"
 #include "platform/win/Bitmap.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "ListCtrlPictureAvatar.h"
 
-#include "foundation/util/image/AvatarMap.h"
+#include "platform/draw/AvatarMap.h"
 
 namespace {
 constexpr COLORREF kCellBackground = 0x9F7251;

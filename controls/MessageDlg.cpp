@@ -4,7 +4,7 @@
 #include "ResourceFolder.h"
 
 #include "foundation/base/SystemUtil.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/PaintDC.h"
 

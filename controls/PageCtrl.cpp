@@ -7,7 +7,7 @@
 #include "ResourceFolder.h"
 
 #include "foundation/base/Log.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/PaintDC.h"
 #include "platform/win/WinApp.h"
 

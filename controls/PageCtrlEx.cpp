@@ -5,7 +5,7 @@
 #include "OffscreenDC.h"
 #include "PageTab.h"
 
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/PaintDC.h"
 
 CPageCtrlEx::CPageCtrlEx() = default;

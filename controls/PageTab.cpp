@@ -1,7 +1,7 @@
 // The background of one tab, cut from a tab picture of two 12-pixel tab images.
 #include "PageTab.h"
 
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 
 void DrawPageTab(CDC* dc, HBITMAP picture, const RECT& tab, bool selected)
 {

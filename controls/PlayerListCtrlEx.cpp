@@ -5,7 +5,7 @@
 #include "controls/ResourceFolder.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 
 #include <algorithm>
 #include <cstdlib>

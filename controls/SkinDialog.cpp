@@ -4,7 +4,7 @@
 #include "NoEraseBkgnd.h"
 #include "ResourceFolder.h"
 
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/ClientDC.h"
 #include "platform/win/PaintDC.h"
 #include "platform/win/Screen.h"

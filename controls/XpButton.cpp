@@ -4,7 +4,7 @@
 #include "HoverTracking.h"
 #include "NoEraseBkgnd.h"
 
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Screen.h"
 
 #include <array>

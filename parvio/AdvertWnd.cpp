@@ -5,7 +5,7 @@
 
 #include "GameHelpers.h"
 #include "foundation/base/Log.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DC.h"
 #include "platform/win/Font.h"
 #include "platform/win/Messaging.h"

@@ -6,7 +6,7 @@
 
 #include "ConfigValues.h"
 #include "GameHelpers.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 
 CButtonGroup::~CButtonGroup()
 {

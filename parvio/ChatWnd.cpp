@@ -7,7 +7,7 @@
 #include "SkinScrollFrame.h"
 #include "foundation/base/Log.h"
 #include "foundation/util/PathUtil.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Edit.h"
 
 #include <QTextEdit>

@@ -7,8 +7,8 @@
 #include "NetSink.h"
 #include "TableLink.h"
 #include "foundation/base/Log.h"
-#include "lobby/protocol/IntRecords.h"
-#include "lobby/protocol/RoomRecords.h"
+#include "common/protocol/IntRecords.h"
+#include "common/protocol/RoomRecords.h"
 #include "platform/win/Messaging.h"
 
 namespace {

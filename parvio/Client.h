@@ -7,10 +7,10 @@
 #include "foundation/indir/IndirCallback.h"
 #include "foundation/indir/IndirConnect.h"
 #include "foundation/stream/BinaryStream.h"
-#include "lobby/protocol/ChatRecord.h"
-#include "lobby/protocol/IntRecords.h"
-#include "lobby/protocol/MatchRecords.h"
-#include "lobby/protocol/RelayBlob.h"
+#include "common/protocol/ChatRecord.h"
+#include "common/protocol/IntRecords.h"
+#include "common/protocol/MatchRecords.h"
+#include "common/protocol/RelayBlob.h"
 
 class CNetSink;
 class ITableLink;

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "lobby/protocol/PlayerRecords.h"
-#include "lobby/protocol/RecordIo.h"
+#include "common/protocol/PlayerRecords.h"
+#include "common/protocol/RecordIo.h"
 
 PlayerListBatch::PlayerListBatch()
 {

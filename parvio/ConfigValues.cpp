@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GameHelpers.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 
 bool ParseSize(const std::string& text, CSize* size)
 {

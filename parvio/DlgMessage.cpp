@@ -3,7 +3,7 @@
 
 #include "ConfigValues.h"
 #include "GameHelpers.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 
 CDlgMessage::CDlgMessage(CWnd* parent) : CDialog(kMessageBoxTemplate, parent)

@@ -10,7 +10,7 @@
 #include "PopupRegion.h"
 #include "foundation/base/Clock.h"
 #include "foundation/base/Log.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Font.h"
 

@@ -3,7 +3,7 @@
 
 #include "GameHelpers.h"
 #include "foundation/util/PathUtil.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Rgn.h"
 

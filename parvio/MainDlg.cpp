@@ -16,7 +16,7 @@
 #include "foundation/config/IniReader.h"
 #include "foundation/indir/IndirPool.h"
 #include "foundation/util/PathUtil.h"
-#include "lobby/protocol/IntRecords.h"
+#include "common/protocol/IntRecords.h"
 #include "platform/win/WindowIcon.h"
 
 RoomPlayer g_my;
@@ -351,6 +351,12 @@ void CMainDlg::LoadGame(const std::string& path)
         LogFormat(LOG_ERROR, "%s", dlerror());
         return;
     }
+    if (!ModuleVersionMatches()) {
+        dlclose(m_hGameModule);
+        m_hGameModule = nullptr;
+        ShowTableMessage("\r游戏模块版本不符, 请重新安装游戏!", 3);
+        return;
+    }
     m_pfnCreateGameWnd = reinterpret_cast<CreateGameWndFn>(dlsym(m_hGameModule, "CreateGameWnd"));
     if (!m_pfnCreateGameWnd) {
         Log(LOG_ERROR, "CMainDlg::LoadGame(), 获取创建函数地址失败!");
@@ -373,6 +379,17 @@ void CMainDlg::LoadGame(const std::string& path)
     LogFormat(LOG_INFO, "游戏路径! gamepath = %s", m_args.gamename.c_str());
     m_gamewnd->Init(m_args.matchid, m_args.playmode, m_args.gamename.c_str());
     PlaceGameWindow();
+}
+
+// A module built against another contract would be called through the wrong table: ask it first.
+bool CMainDlg::ModuleVersionMatches() const
+{
+    const auto version = reinterpret_cast<GameModuleVersionFn>(dlsym(m_hGameModule, "GameModuleVersion"));
+    const int32_t found = version ? version() : -1;
+    if (found == kGameModuleVersion)
+        return true;
+    LogFormat(LOG_ERROR, "CMainDlg::LoadGame(), 游戏模块版本%d与游戏客户端的版本%d不符, 不加载", found, kGameModuleVersion);
+    return false;
 }
 
 void CMainDlg::PlaceGameWindow()

@@ -18,7 +18,7 @@
 #include "TableLink.h"
 #include "TablePanels.h"
 #include "foundation/util/RoomPlayer.h"
-#include "game_module.h"
+#include "modules/include/GameModule.h"
 #include "platform/win/Font.h"
 
 class CClient;
@@ -80,6 +80,7 @@ public:
     void OnCancel() override;
 
     void LoadGame(const std::string& path);
+    bool ModuleVersionMatches() const;
     void UnloadGame();
     bool LoadLexguardDll(const std::string& path);
     void FreeLexguardDll();

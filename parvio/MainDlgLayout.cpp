@@ -10,7 +10,7 @@
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/IniReader.h"
 #include "foundation/util/PathUtil.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/WindowIcon.h"
 
 namespace {

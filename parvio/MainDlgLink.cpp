@@ -129,8 +129,13 @@ void CMainDlg::OnSignUpNumMsg(int32_t signupnum)
 void CMainDlg::OnMatchInitMsg(const MatchInit& record)
 {
     m_signupnum = record.signup;
-    if (m_gamewnd)
-        m_gamewnd->OnMatchInit(record);
+    if (m_gamewnd) {
+        gamemodule::MatchInit init{record.matchid, record.lefttime, record.signup, {}, {}, record.sex,
+                                   record.avatar, record.identity, record.baseextra};
+        std::memcpy(init.waitmatch, record.waitmatch, sizeof init.waitmatch);
+        std::memcpy(init.nickname, record.nickname, sizeof init.nickname);
+        m_gamewnd->OnMatchInit(init);
+    }
 }
 
 void CMainDlg::OnGsPlayerLeaveMsg(const MatchLeave&)

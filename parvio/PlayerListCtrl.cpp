@@ -13,7 +13,7 @@
 #include "MainDlg.h"
 #include "controls/MenuXP.h"
 #include "foundation/base/Log.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Messaging.h"
 #include "platform/win/SysColors.h"
 

@@ -16,7 +16,7 @@
 
 #include "controls/FlatHeaderCtrl.h"
 #include "foundation/util/RoomPlayer.h"
-#include "lobby/protocol/MatchRecords.h"
+#include "common/protocol/MatchRecords.h"
 #include "platform/win/Font.h"
 #include "platform/win/ImageList.h"
 #include "platform/win/ListCtrl.h"

@@ -3,7 +3,7 @@
 
 #include "ConfigValues.h"
 #include "SkinScrollFrame.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 
 CPlayerListWnd::~CPlayerListWnd()
 {

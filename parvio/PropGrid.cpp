@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "GameHelpers.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DC.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Bitmap.h"
 #include "platform/win/BmpFile.h"
 

@@ -7,7 +7,7 @@
 #include "PopupRegion.h"
 #include "foundation/base/Log.h"
 #include "foundation/config/IniReader.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Font.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Brush.h"
 #include "platform/win/Screen.h"
 

@@ -4,7 +4,7 @@
 #include "FullScreenDlg.h"
 #include "foundation/config/IniReader.h"
 #include "foundation/util/PathUtil.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/PaintDC.h"
 #include "platform/win/Screen.h"
 

@@ -1,7 +1,7 @@
 // A scroll bar drawn from the skin's scroll bitmap: arrows, thumb and track as tiles, with press repeat and thumb drag.
 #include "SkinScrollBar.h"
 
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/PaintDC.h"
 
 #include <algorithm>

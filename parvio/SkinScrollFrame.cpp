@@ -3,7 +3,7 @@
 
 #include "GameHelpers.h"
 
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/PaintDC.h"
 #include "platform/win/Screen.h"
 

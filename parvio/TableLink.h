@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "ClientRecords.h"
-#include "lobby/protocol/ChatRecord.h"
-#include "lobby/protocol/MatchRecords.h"
-#include "lobby/protocol/RelayBlob.h"
-#include "lobby/protocol/RoomRecords.h"
-#include "lobby/protocol/ShellLinkRecords.h"
+#include "common/protocol/ChatRecord.h"
+#include "common/protocol/MatchRecords.h"
+#include "common/protocol/RelayBlob.h"
+#include "common/protocol/RoomRecords.h"
+#include "common/protocol/ShellLinkRecords.h"
 #include "platform/win/WinDefs.h"
 
 // The window message that carries one hand-off: wParam points at a std::function<void()>.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/util/RoomPlayer.h"
-#include "lobby/protocol/MatchRecords.h"
+#include "common/protocol/MatchRecords.h"
 #include "platform/win/Rect.h"
 #include "platform/win/Wnd.h"
 

@@ -4,7 +4,7 @@
 #include "ChatView.h"
 #include "GameHelpers.h"
 #include "InputDlg.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/browser/WebAddress.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/DialogTemplate.h"

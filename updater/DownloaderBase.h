@@ -1,7 +1,7 @@
 // What every downloader of an update task keeps: its servers, progress counters and digest.
 #pragma once
 
-#include "lobby/liveupdate/ServerAddressList.h"
+#include "common/update/ServerAddressList.h"
 #include "updater/Md5Digest.h"
 #include "updater/UpdateFileEntry.h"
 

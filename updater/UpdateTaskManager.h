@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/base/CritSec.h"
-#include "lobby/liveupdate/UpdateServerEntry.h"
+#include "common/update/UpdateServerEntry.h"
 #include "platform/win/WinDefs.h"
 
 #include <atomic>

@@ -4,9 +4,9 @@
 #include <regex>
 #include <string>
 
-#include "lobby/liveupdate/ServerAddressList.h"
-#include "lobby/liveupdate/regex/RegexContext.h"
-#include "lobby/liveupdate/regex/RegexMatcher.h"
+#include "common/update/ServerAddressList.h"
+#include "common/update/regex/RegexContext.h"
+#include "common/update/regex/RegexMatcher.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The pipe link between two channels of one process: messages per second by body size.
-#include "lobby/liveupdate/pipe/PipeChannel.h"
-#include "lobby/liveupdate/pipe/PipePort.h"
+#include "common/pipe/PipeChannel.h"
+#include "common/pipe/PipePort.h"
 
 #include <benchmark/benchmark.h>
 #include <condition_variable>

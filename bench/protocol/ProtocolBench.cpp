@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "lobby/protocol/ChatRecord.h"
-#include "lobby/protocol/GameSender.h"
-#include "lobby/protocol/RoomRecords.h"
+#include "common/protocol/ChatRecord.h"
+#include "common/protocol/GameSender.h"
+#include "common/protocol/RoomRecords.h"
 
 namespace {
 

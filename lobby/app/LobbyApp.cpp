@@ -7,7 +7,7 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/SystemInfo.h"
 #include "foundation/util/TextConv.h"
-#include "foundation/util/image/AvatarMap.h"
+#include "platform/draw/AvatarMap.h"
 #include "lobby/main/LocalListenPort.h"
 #include "lobby/main/MainDlg.h"
 #include "lobby/startup/AvatarPreloader.h"

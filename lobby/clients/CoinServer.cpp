@@ -4,8 +4,8 @@
 #include "PropTable.h"
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
-#include "lobby/protocol/PlayerRecords.h"
-#include "lobby/protocol/ResultInfo.h"
+#include "common/protocol/PlayerRecords.h"
+#include "common/protocol/ResultInfo.h"
 
 CCoinServer::CCoinServer() = default;
 

@@ -6,7 +6,7 @@
 #include "CoinServerSink.h"
 #include "MainWindowPoster.h"
 #include "ServerLink.h"
-#include "lobby/protocol/CoinSender.h"
+#include "common/protocol/CoinSender.h"
 
 // OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time; it is the only
 // writer of the item tables (PropTable.h). The typed senders are safe from any thread. The

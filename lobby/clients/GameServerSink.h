@@ -5,13 +5,13 @@
 #include <string>
 
 #include "foundation/util/RoomPlayer.h"
-#include "lobby/protocol/ChatRecord.h"
-#include "lobby/protocol/GmRecords.h"
-#include "lobby/protocol/IntRecords.h"
-#include "lobby/protocol/LobbyRecords.h"
-#include "lobby/protocol/MatchRecords.h"
-#include "lobby/protocol/RelayBlob.h"
-#include "lobby/protocol/RoomRecords.h"
+#include "common/protocol/ChatRecord.h"
+#include "common/protocol/GmRecords.h"
+#include "common/protocol/IntRecords.h"
+#include "common/protocol/LobbyRecords.h"
+#include "common/protocol/MatchRecords.h"
+#include "common/protocol/RelayBlob.h"
+#include "common/protocol/RoomRecords.h"
 
 class CParvio;
 

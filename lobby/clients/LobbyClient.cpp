@@ -5,9 +5,9 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
-#include "lobby/protocol/IntRecords.h"
-#include "lobby/protocol/PlayerRecords.h"
-#include "lobby/protocol/ResultInfo.h"
+#include "common/protocol/IntRecords.h"
+#include "common/protocol/PlayerRecords.h"
+#include "common/protocol/ResultInfo.h"
 
 CLobbyClient::CLobbyClient(int32_t ownerValue) : m_ownerValue(ownerValue) {}
 

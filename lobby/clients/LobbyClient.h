@@ -6,7 +6,7 @@
 
 #include "LobbyClientSink.h"
 #include "ServerLink.h"
-#include "lobby/protocol/LobbySender.h"
+#include "common/protocol/LobbySender.h"
 
 // OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time. The typed
 // senders are safe from any thread. The setters run on the UI thread before the client becomes

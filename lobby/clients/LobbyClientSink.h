@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundation/util/RoomPlayer.h"
-#include "lobby/protocol/LobbyLinkRecords.h"
-#include "lobby/protocol/LobbyRecords.h"
+#include "common/protocol/LobbyLinkRecords.h"
+#include "common/protocol/LobbyRecords.h"
 
 class CLobbyClient;
 

@@ -3,10 +3,10 @@
 
 #include "ShellClient.h"
 #include "foundation/base/Log.h"
-#include "lobby/protocol/ChatRecord.h"
-#include "lobby/protocol/PlayerRecords.h"
-#include "lobby/protocol/RelayBlob.h"
-#include "lobby/protocol/ResultInfo.h"
+#include "common/protocol/ChatRecord.h"
+#include "common/protocol/PlayerRecords.h"
+#include "common/protocol/RelayBlob.h"
+#include "common/protocol/ResultInfo.h"
 
 CMatchClient::CMatchClient() = default;
 

@@ -7,10 +7,10 @@
 
 #include "MatchClientSink.h"
 #include "ServerLink.h"
-#include "lobby/protocol/EnterRoomRequest.h"
-#include "lobby/protocol/IntRecords.h"
-#include "lobby/protocol/MatchSender.h"
-#include "lobby/protocol/RelayTarget.h"
+#include "common/protocol/EnterRoomRequest.h"
+#include "common/protocol/IntRecords.h"
+#include "common/protocol/MatchSender.h"
+#include "common/protocol/RelayTarget.h"
 
 class CShellClient;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/util/RoomPlayer.h"
-#include "lobby/protocol/MatchRecords.h"
+#include "common/protocol/MatchRecords.h"
 
 class CMatchClient;
 

@@ -6,8 +6,8 @@
 #include "ShellClient.h"
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
-#include "lobby/protocol/PlayerRecords.h"
-#include "lobby/protocol/ResultInfo.h"
+#include "common/protocol/PlayerRecords.h"
+#include "common/protocol/ResultInfo.h"
 
 CParvio::CParvio(int32_t matchid) : m_matchid(matchid) {}
 

@@ -7,7 +7,7 @@
 #include "GameServerSink.h"
 #include "MainWindowPoster.h"
 #include "ServerLink.h"
-#include "lobby/protocol/GameSender.h"
+#include "common/protocol/GameSender.h"
 
 class CShellClient;
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <mutex>
 
-#include "lobby/protocol/CoinLinkRecords.h"
+#include "common/protocol/CoinLinkRecords.h"
 
 // The 64-bit key of both tables: low zero-extended, high shifted up by 32, OR the sign
 // extension of low (a negative low half fills the high half with ones).

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "LinkClient.h"
-#include "lobby/protocol/RelayTarget.h"
+#include "common/protocol/RelayTarget.h"
 
 // The connected flag is set on the pool's dispatcher thread and read from any thread. The relay
 // setting is made on the UI thread before the client becomes its connection's call-back.

@@ -7,7 +7,7 @@
 #include "LinkClient.h"
 #include "MainWindowPoster.h"
 #include "MatchRoomSink.h"
-#include "lobby/protocol/ShellSender.h"
+#include "common/protocol/ShellSender.h"
 
 class CParvio;
 class CMatchClient;

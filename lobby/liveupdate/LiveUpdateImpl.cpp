@@ -2,9 +2,9 @@
 #include "LiveUpdateImpl.h"
 
 #include "LiveUpdateSink.h"
-#include "ServerAddressList.h"
+#include "common/update/ServerAddressList.h"
 #include "VersionFileFetcher.h"
-#include "VersionIni.h"
+#include "common/update/VersionIni.h"
 
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
@@ -12,9 +12,9 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
-#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
-#include "lobby/liveupdate/pipe/PipeChannel.h"
-#include "lobby/liveupdate/pipe/PipePort.h"
+#include "common/pipe/LobbyUpdaterMessage.h"
+#include "common/pipe/PipeChannel.h"
+#include "common/pipe/PipePort.h"
 #include "platform/ipc/ChildProcess.h"
 #include "platform/ipc/UpdaterProbe.h"
 

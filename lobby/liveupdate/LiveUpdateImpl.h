@@ -2,13 +2,13 @@
 #pragma once
 
 #include "LiveUpdate.h"
-#include "UpdateManifest.h"
-#include "UpdateModule.h"
-#include "UpdateServerEntry.h"
+#include "common/update/UpdateManifest.h"
+#include "common/update/UpdateModule.h"
+#include "common/update/UpdateServerEntry.h"
 
-#include "lobby/liveupdate/pipe/MsgDispatchOwner.h"
-#include "lobby/liveupdate/pipe/MsgDispatcher.h"
-#include "lobby/liveupdate/pipe/PipeChannelSink.h"
+#include "common/pipe/MsgDispatchOwner.h"
+#include "common/pipe/MsgDispatcher.h"
+#include "common/pipe/PipeChannelSink.h"
 
 #include <cstdint>
 #include <list>

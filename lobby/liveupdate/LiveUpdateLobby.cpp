@@ -5,8 +5,8 @@
 
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/TextConv.h"
-#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
-#include "lobby/liveupdate/pipe/PipeChannel.h"
+#include "common/pipe/LobbyUpdaterMessage.h"
+#include "common/pipe/PipeChannel.h"
 
 #include <unistd.h>
 

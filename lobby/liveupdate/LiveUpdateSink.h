@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ModuleUpdateResult.h"
+#include "common/update/ModuleUpdateResult.h"
 
 // Implemented by the lobby's main window. The controller calls it on the lobby's UI thread only
 // (from its dispatcher window's messages or from the ILiveUpdate operation being called).

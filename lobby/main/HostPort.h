@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lobby/protocol/RelayTarget.h"
+#include "common/protocol/RelayTarget.h"
 
 // Splits the text at ":"; true for exactly two parts whose port is a decimal number from 1 to
 // 65535 (a port outside that range would reach another server).

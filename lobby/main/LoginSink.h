@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "lobby/protocol/LobbyRecords.h"
+#include "common/protocol/LobbyRecords.h"
 
 // Implemented by the main window; given to the login object. Called on the UI thread.
 class ILoginSink {

@@ -11,7 +11,7 @@
 #include "foundation/indir/IndirPool.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/SystemInfo.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "lobby/clients/CoinServer.h"
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/clients/MatchClient.h"

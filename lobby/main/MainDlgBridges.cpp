@@ -13,7 +13,7 @@
 #include "lobby/clients/CoinServer.h"
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/clients/Parvio.h"
-#include "lobby/protocol/GameMsgId.h"
+#include "common/protocol/GameMsgId.h"
 #include "lobby/rooms/MatchItem.h"
 #include "platform/win/MessageBox.h"
 

@@ -25,7 +25,7 @@
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
-#include "lobby/script/LuaListener.h"
+#include "common/script/LuaListener.h"
 #include "lobby/startup/LobbyGlobals.h"
 
 extern char** environ;

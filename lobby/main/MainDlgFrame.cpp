@@ -8,7 +8,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/TextConv.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"
 #include "lobby/rooms/page/DlgOnlineTime.h"
 #include "lobby/rooms/page/DlgRoomPage.h"

@@ -12,7 +12,7 @@
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
-#include "lobby/protocol/PlayerRecords.h"
+#include "common/protocol/PlayerRecords.h"
 #include "lobby/rooms/PublicRoom.h"
 
 namespace {

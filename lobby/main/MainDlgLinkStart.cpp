@@ -9,7 +9,7 @@
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/CoinServer.h"
 #include "lobby/clients/MatchClient.h"
-#include "lobby/protocol/ResultInfo.h"
+#include "common/protocol/ResultInfo.h"
 
 void CMainDlg::OnMatchConnected(CMatchClient* client, bool connected)
 {

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "lobby/protocol/CoinRecords.h"
-#include "lobby/protocol/IntRecords.h"
-#include "lobby/protocol/LobbyRecords.h"
-#include "lobby/protocol/RoomRecords.h"
+#include "common/protocol/CoinRecords.h"
+#include "common/protocol/IntRecords.h"
+#include "common/protocol/LobbyRecords.h"
+#include "common/protocol/RoomRecords.h"
 
 // Implemented by the main window; given to the mall object. Called on the UI thread. Each send
 // returns false for a null record and true otherwise, also when the client is missing and nothing

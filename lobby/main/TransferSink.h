@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "lobby/protocol/LobbyRecords.h"
+#include "common/protocol/LobbyRecords.h"
 
 // Implemented by the main window; given to the bank's transfer page. Called on the UI thread.
 // Each send returns false for a null record and true otherwise, also when the link is missing and nothing is sent.

@@ -7,7 +7,7 @@
 
 #include "ScriptValue.h"
 
-#include "lobby/protocol/CoinLinkRecords.h"
+#include "common/protocol/CoinLinkRecords.h"
 
 #include <cstddef>
 #include <string>

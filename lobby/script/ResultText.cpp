@@ -1,7 +1,7 @@
 // The text of a lobby result handed to the scripts' "OnResult" listener.
 #include "ResultText.h"
 
-#include "LuaListener.h"
+#include "common/script/LuaListener.h"
 
 #include "foundation/util/PathUtil.h"
 

@@ -1,7 +1,7 @@
 // The text of a lobby result handed to the scripts' "OnResult" listener.
 #pragma once
 
-#include "lobby/protocol/ResultInfo.h"
+#include "common/protocol/ResultInfo.h"
 
 #include <string>
 

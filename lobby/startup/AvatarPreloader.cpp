@@ -3,8 +3,8 @@
 
 #include "controls/ResourceFolder.h"
 #include "foundation/base/SystemUtil.h"
-#include "foundation/util/image/AvatarMap.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/AvatarMap.h"
+#include "platform/draw/DrawingHelpers.h"
 
 #include <memory>
 #include <string>

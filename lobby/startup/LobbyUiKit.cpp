@@ -3,8 +3,8 @@
 
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/TextConv.h"
-#include "lobby/script/LuaListener.h"
-#include "lobby/script/ScriptErrorBox.h"
+#include "common/script/LuaListener.h"
+#include "common/script/ScriptErrorBox.h"
 #include "platform/kit/UiKit.h"
 #include "platform/win/MessageBox.h"
 

@@ -103,6 +103,11 @@ void CSampleGame::ShowTip(int type, const std::string& text)
 
 extern "C" {
 
+int32_t GameModuleVersion()
+{
+    return kGameModuleVersion;
+}
+
 IGameWnd* CreateGameWnd(CWnd* tablewindow, IGameFrame* frame)
 {
     return new CSampleGame(tablewindow, frame);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "BoardWnd.h"
-#include "parvio/game_module.h"
+#include "modules/include/GameModule.h"
 
 // Called by the host on the UI thread; it calls the frame back on the same thread.
 class CSampleGame : public IGameWnd {
@@ -16,7 +16,7 @@ public:
     void OnGameData(const void* data, int len) override;
     void Close() override;
     void MoveWindow(int x, int y, int cx, int cy) override;
-    void OnMatchInit(MatchInit) override {}
+    void OnMatchInit(gamemodule::MatchInit) override {}
     void OnSignUpNum(int) override {}
     void OnMatchStart() override {}
     void OnMatchStep(const char*, const char*, const char*, const char*, const char*) override {}

@@ -3,7 +3,7 @@
 
 #include "controls/ListCtrlPictureAvatar.h"
 #include "controls/ListCtrlTableAvatar.h"
-#include "foundation/util/image/AvatarMap.h"
+#include "platform/draw/AvatarMap.h"
 
 namespace {
 constexpr int kBar = 17;  // the standard vertical bar takes this much of the window's width

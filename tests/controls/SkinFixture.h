@@ -7,7 +7,7 @@
 #include "tools/skingen/DefaultSkin.h"
 
 #include "foundation/base/SystemUtil.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 
 #include <QImage>
 #include <QKeyEvent>

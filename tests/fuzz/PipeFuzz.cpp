@@ -1,6 +1,6 @@
 // Pipe messages: the 16-byte header and body as they arrive, and every record reader.
-#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
-#include "lobby/liveupdate/pipe/PipeMessage.h"
+#include "common/pipe/LobbyUpdaterMessage.h"
+#include "common/pipe/PipeMessage.h"
 
 #include <cstring>
 #include <vector>

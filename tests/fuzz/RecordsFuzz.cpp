@@ -1,13 +1,13 @@
 // Message records: the input's first byte picks a record reader, the rest is its body.
-#include "lobby/protocol/ChatRecord.h"
-#include "lobby/protocol/CoinLinkRecords.h"
-#include "lobby/protocol/CoinRecords.h"
-#include "lobby/protocol/GmRecords.h"
-#include "lobby/protocol/IntRecords.h"
-#include "lobby/protocol/LobbyRecords.h"
-#include "lobby/protocol/MatchRecords.h"
-#include "lobby/protocol/PlayerRecords.h"
-#include "lobby/protocol/RoomRecords.h"
+#include "common/protocol/ChatRecord.h"
+#include "common/protocol/CoinLinkRecords.h"
+#include "common/protocol/CoinRecords.h"
+#include "common/protocol/GmRecords.h"
+#include "common/protocol/IntRecords.h"
+#include "common/protocol/LobbyRecords.h"
+#include "common/protocol/MatchRecords.h"
+#include "common/protocol/PlayerRecords.h"
+#include "common/protocol/RoomRecords.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // Regular expressions: any pattern with any flags, searched over any text.
-#include "lobby/liveupdate/regex/RegexContext.h"
-#include "lobby/liveupdate/regex/RegexMatcher.h"
+#include "common/update/regex/RegexContext.h"
+#include "common/update/regex/RegexMatcher.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // Update lists: the update manifest's XML, and update-server addresses put in order.
-#include "lobby/liveupdate/ServerAddressList.h"
-#include "lobby/liveupdate/UpdateManifest.h"
+#include "common/update/ServerAddressList.h"
+#include "common/update/UpdateManifest.h"
 
 #include <string>
 #include <vector>

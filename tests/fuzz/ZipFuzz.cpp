@@ -1,7 +1,7 @@
 // Zip archives: listing, extraction below a folder, and the update manifest's archive.
 #include "FuzzFolder.h"
 #include "foundation/util/ZipReader.h"
-#include "lobby/liveupdate/UpdateManifest.h"
+#include "common/update/UpdateManifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 // Tests of the advert panel: its painting of texts and image digits, its keys and its web page.
 #include "parvio/AdvertWnd.h"
 
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/browser/BrowserViewNull.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TempProgramFolder.h"

@@ -2,7 +2,7 @@
 #include "parvio/ChatWnd.h"
 #include "parvio/MainDlg.h"
 #include "parvio/SkinScrollFrame.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/browser/WebAddress.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"

@@ -5,8 +5,8 @@
 #include "parvio/NetSink.h"
 #include "parvio/TableLink.h"
 #include "foundation/indir/IndirConnect.h"
-#include "lobby/protocol/IntRecords.h"
-#include "lobby/protocol/PlayerRecords.h"
+#include "common/protocol/IntRecords.h"
+#include "common/protocol/PlayerRecords.h"
 #include "tests/support/hallsim/SimBody.h"
 
 #include <atomic>

@@ -117,6 +117,21 @@ TEST_F(ModuleHostTest, BrokenModulesAreLoggedAndTheWindowStays)
     EXPECT_FALSE(m_dialog->GameWnd());
 }
 
+TEST_F(ModuleHostTest, AModuleOfAnotherVersionIsRefusedWithALineAndTheErrorBoxAndNeverCalled)
+{
+    GameInstall other;
+    other.name = "OTHR";
+    other.module = ModulePath("otherversion");
+    Open(other);
+    const std::string line = "CMainDlg::LoadGame(), 游戏模块版本" + std::to_string(kGameModuleVersion + 1) +
+                             "与游戏客户端的版本" + std::to_string(kGameModuleVersion) + "不符, 不加载";
+    EXPECT_EQ(m_lines.Count(line), 1);
+    EXPECT_FALSE(m_dialog->GameWnd());
+    EXPECT_EQ(Calls("OTHR"), (std::vector<std::string>{"Unload"}));  // never created, and let go
+    ASSERT_TRUE(m_dialog->MessageDlg());
+    EXPECT_TRUE(m_dialog->MessageDlg()->IsWindowVisible());
+}
+
 TEST_F(ModuleHostTest, GameDataUpTo4076BytesIsSentAndLongerIsDroppedWithALine)
 {
     GameInstall install;

@@ -1,6 +1,6 @@
 // The table window's player list: columns, room and match updates, sort rules, the player menu and the kick.
 #include "parvio/MainDlg.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "parvio/PlayerListWnd.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"

@@ -1,7 +1,7 @@
 // Tests of the props grid: cells and items, drag and swap, the tip messages and the painting.
 #include "parvio/PropGrid.h"
 
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
 #include "tests/support/WinTestApp.h"

@@ -1,6 +1,6 @@
 // Tests of the skin scroll bars: bar geometry, attaching and detaching the frame, press repeat and thumb drag.
 #include "parvio/SkinScrollFrame.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"

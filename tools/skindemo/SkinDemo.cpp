@@ -8,7 +8,7 @@
 #include "controls/PageCtrlEx.h"
 
 #include "foundation/base/SystemUtil.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/GdiHandles.h"
 #include "platform/win/WinApp.h"
 

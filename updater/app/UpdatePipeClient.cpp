@@ -6,9 +6,9 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/util/PathUtil.h"
-#include "lobby/liveupdate/UpdateServerEntry.h"
-#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
-#include "lobby/liveupdate/pipe/PipePort.h"
+#include "common/update/UpdateServerEntry.h"
+#include "common/pipe/LobbyUpdaterMessage.h"
+#include "common/pipe/PipePort.h"
 #include "platform/win/Messaging.h"
 #include "updater/UpdateTask.h"
 

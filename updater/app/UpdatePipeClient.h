@@ -1,8 +1,8 @@
 // The updater's end of the pipe the lobby serves: the lobby's records acted on, on the UI thread.
 #pragma once
 
-#include "lobby/liveupdate/pipe/MsgDispatcher.h"
-#include "lobby/liveupdate/pipe/PipeChannel.h"
+#include "common/pipe/MsgDispatcher.h"
+#include "common/pipe/PipeChannel.h"
 
 #include <cstdint>
 #include <string>

@@ -3,9 +3,9 @@
 
 #include "UpdateDlg.h"
 
-#include "lobby/script/LuaListener.h"
-#include "lobby/script/ScriptArgs.h"
-#include "lobby/script/ScriptObject.h"
+#include "common/script/LuaListener.h"
+#include "common/script/ScriptArgs.h"
+#include "common/script/ScriptObject.h"
 #include "platform/win/Messaging.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"

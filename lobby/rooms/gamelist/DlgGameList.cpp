@@ -4,7 +4,7 @@
 #include "controls/ResourceFolder.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/GlobalConfig.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Brush.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/PaintDC.h"

@@ -4,7 +4,7 @@
 #include "controls/ResourceFolder.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 
 #include <cstdio>
 #include <cstring>

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "lobby/process/ProcessManager.h"
-#include "lobby/protocol/RoomRecords.h"
+#include "common/protocol/RoomRecords.h"
 #include "lobby/rooms/PublicRoom.h"
 #include "platform/win/Dialog.h"
 

@@ -3,7 +3,7 @@
 
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/main/MainDialog.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/PaintDC.h"
 

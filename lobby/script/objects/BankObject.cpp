@@ -4,9 +4,9 @@
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
 #include "lobby/main/BankSink.h"
-#include "lobby/protocol/LobbyRecords.h"
-#include "lobby/script/ScriptArgs.h"
-#include "lobby/script/ScriptObject.h"
+#include "common/protocol/LobbyRecords.h"
+#include "common/script/ScriptArgs.h"
+#include "common/script/ScriptObject.h"
 
 #include <cstring>
 

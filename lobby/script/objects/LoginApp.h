@@ -6,7 +6,7 @@
 // Downloads run on threads of their own (CScriptDownloads).
 
 #include "AccountDialogs.h"
-#include "lobby/protocol/LobbyRecords.h"
+#include "common/protocol/LobbyRecords.h"
 #include "lobby/script/ScriptDownloads.h"
 
 #include <cstdint>

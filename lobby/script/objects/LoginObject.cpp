@@ -5,8 +5,8 @@
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/SystemInfo.h"
 #include "foundation/util/ZipReader.h"
-#include "lobby/script/ScriptArgs.h"
-#include "lobby/script/ScriptObject.h"
+#include "common/script/ScriptArgs.h"
+#include "common/script/ScriptObject.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "LotteryObject.h"
 
 #include "lobby/main/LotterySink.h"
-#include "lobby/script/ScriptArgs.h"
-#include "lobby/script/ScriptObject.h"
+#include "common/script/ScriptArgs.h"
+#include "common/script/ScriptObject.h"
 
 namespace {
 

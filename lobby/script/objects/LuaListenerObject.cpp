@@ -1,9 +1,9 @@
 // The "Quarn.LuaListener" script object: the registry of script call-backs, as the UI packages' scripts call it.
 #include "LuaListenerObject.h"
 
-#include "lobby/script/LuaListener.h"
-#include "lobby/script/ScriptArgs.h"
-#include "lobby/script/ScriptObject.h"
+#include "common/script/LuaListener.h"
+#include "common/script/ScriptArgs.h"
+#include "common/script/ScriptObject.h"
 
 extern "C" {
 #include <lauxlib.h>

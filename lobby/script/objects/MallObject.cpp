@@ -9,8 +9,8 @@
 #include "lobby/main/MallSink.h"
 #include "lobby/script/CallScriptFunction.h"
 #include "lobby/script/MallTables.h"
-#include "lobby/script/ScriptArgs.h"
-#include "lobby/script/ScriptObject.h"
+#include "common/script/ScriptArgs.h"
+#include "common/script/ScriptObject.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
 

@@ -2,8 +2,8 @@
 #include "MeObject.h"
 
 #include "foundation/util/LocalPlayer.h"
-#include "lobby/script/ScriptArgs.h"
-#include "lobby/script/ScriptObject.h"
+#include "common/script/ScriptArgs.h"
+#include "common/script/ScriptObject.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/main/SpeakerSink.h"
-#include "lobby/protocol/ChatRecord.h"
-#include "lobby/script/ScriptArgs.h"
-#include "lobby/script/ScriptObject.h"
+#include "common/protocol/ChatRecord.h"
+#include "common/script/ScriptArgs.h"
+#include "common/script/ScriptObject.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 #include "UserRecordObject.h"
 
 #include "foundation/util/PasswordDigest.h"
-#include "lobby/script/ScriptArgs.h"
-#include "lobby/script/ScriptObject.h"
+#include "common/script/ScriptArgs.h"
+#include "common/script/ScriptObject.h"
 #include "lobby/userrecord/UserRecordStore.h"
 
 namespace {

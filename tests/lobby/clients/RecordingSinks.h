@@ -11,7 +11,7 @@
 #include "lobby/clients/MatchClientSink.h"
 #include "lobby/clients/MatchRoomSink.h"
 #include "lobby/clients/PropTable.h"
-#include "lobby/protocol/ResultInfo.h"
+#include "common/protocol/ResultInfo.h"
 
 class RecordingLobbySink : public ILobbyClientSink {
 public:

@@ -11,10 +11,10 @@
 //                              with 12819 of that status; other keys get no answer.
 // 12822 makes it close its end and exit, as the updater does; so does a broken pipe, and 30 s
 // without one.
-#include "tests/lobby/liveupdate/pipe/PipeTestEndpoint.h"
+#include "tests/common/pipe/PipeTestEndpoint.h"
 
-#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
-#include "lobby/liveupdate/pipe/PipePort.h"
+#include "common/pipe/LobbyUpdaterMessage.h"
+#include "common/pipe/PipePort.h"
 #include "platform/win/WinApp.h"
 
 #include <QApplication>

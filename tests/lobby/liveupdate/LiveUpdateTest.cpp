@@ -2,8 +2,8 @@
 // reopening, the fetch of unlisted games and the lobby update request.
 #include "lobby/liveupdate/LiveUpdateImpl.h"
 #include "lobby/liveupdate/LiveUpdateSink.h"
-#include "lobby/liveupdate/VersionIni.h"
-#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
+#include "common/update/VersionIni.h"
+#include "common/pipe/LobbyUpdaterMessage.h"
 
 #include "foundation/util/FileUtil.h"
 #include "tests/support/HttpTestServer.h"

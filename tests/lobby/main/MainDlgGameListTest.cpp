@@ -1,7 +1,7 @@
 // The main window with its game-list panel: the list answers the server events and its clicks open rooms.
 #include "MainDlgFixture.h"
 
-#include "lobby/protocol/MatchRecords.h"
+#include "common/protocol/MatchRecords.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"
 #include "lobby/rooms/page/DlgMatch.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"

@@ -4,8 +4,8 @@
 
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/PropTable.h"
-#include "lobby/protocol/ResultInfo.h"
-#include "lobby/protocol/RoomRecords.h"
+#include "common/protocol/ResultInfo.h"
+#include "common/protocol/RoomRecords.h"
 #include "lobby/script/objects/BankObject.h"
 #include "lobby/script/objects/LotteryObject.h"
 #include "lobby/script/objects/MallObject.h"

@@ -10,7 +10,7 @@
 #include "controls/PageCtrl.h"
 #include "foundation/config/IniReader.h"
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/page/DlgChildExplorer.h"
@@ -25,12 +25,12 @@
 #include "platform/win/ToolTipCtrl.h"
 #include "platform/win/WinApp.h"
 #include "lobby/clients/ShellClient.h"
-#include "lobby/script/LuaListener.h"
+#include "common/script/LuaListener.h"
 
 extern "C" {
 #include <lauxlib.h>
 }
-#include "tests/lobby/protocol/FakeIndirConnect.h"
+#include "tests/common/protocol/FakeIndirConnect.h"
 
 namespace {
 

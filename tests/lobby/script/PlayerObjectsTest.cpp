@@ -4,7 +4,7 @@
 #include "lobby/main/BankSink.h"
 #include "lobby/main/LotterySink.h"
 #include "lobby/main/SpeakerSink.h"
-#include "lobby/protocol/ChatRecord.h"
+#include "common/protocol/ChatRecord.h"
 #include "lobby/script/objects/BankObject.h"
 #include "lobby/script/objects/DownloaderObject.h"
 #include "lobby/script/objects/LotteryObject.h"

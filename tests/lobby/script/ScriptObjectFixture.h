@@ -3,7 +3,7 @@
 
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/main/LoginSink.h"
-#include "lobby/script/LuaListener.h"
+#include "common/script/LuaListener.h"
 #include "lobby/script/ScriptObjects.h"
 #include "lobby/script/objects/AccountDialogs.h"
 

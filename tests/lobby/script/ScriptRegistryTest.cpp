@@ -1,9 +1,9 @@
 // The script objects, the call-back registry, the log object and the calls into package scripts.
 #include "lobby/script/CallScriptFunction.h"
-#include "lobby/script/LuaListener.h"
+#include "common/script/LuaListener.h"
 #include "lobby/script/ResultText.h"
 #include "lobby/script/ScriptCaller.h"
-#include "lobby/script/ScriptErrorBox.h"
+#include "common/script/ScriptErrorBox.h"
 #include "lobby/script/ScriptObjects.h"
 
 #include "foundation/base/Log.h"

@@ -3,7 +3,7 @@
 #include "lobby/startup/LobbyGlobals.h"
 #include "lobby/startup/SensitiveWordModule.h"
 
-#include "foundation/util/image/AvatarMap.h"
+#include "platform/draw/AvatarMap.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 

@@ -1,5 +1,5 @@
 // A game module for tests: writes every call of the host, in order, to calls.log beside itself.
-#include "parvio/game_module.h"
+#include "modules/include/GameModule.h"
 
 #include <dlfcn.h>
 
@@ -46,7 +46,7 @@ public:
         Record("MoveWindow " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(cx) + " " +
                std::to_string(cy));
     }
-    void OnMatchInit(MatchInit record) override { Record("OnMatchInit " + std::string(record.waitmatch)); }
+    void OnMatchInit(gamemodule::MatchInit record) override { Record("OnMatchInit " + std::string(record.waitmatch)); }
     void OnSignUpNum(int signupnum) override { Record("OnSignUpNum " + std::to_string(signupnum)); }
     void OnMatchStart() override { Record("OnMatchStart"); }
     // The first pointer is the record itself: its match id is shown.
@@ -85,6 +85,16 @@ __attribute__((destructor)) void RecordUnload()
 }  // namespace
 
 extern "C" {
+
+// The contract this module was built against; another number stands for a module of another version.
+int32_t GameModuleVersion()
+{
+#ifdef RECORDING_VERSION
+    return RECORDING_VERSION;
+#else
+    return kGameModuleVersion;
+#endif
+}
 
 IGameWnd* CreateGameWnd(CWnd*, IGameFrame* frame)
 {

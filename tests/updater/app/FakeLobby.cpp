@@ -7,9 +7,9 @@
 //   HALL_FAKE_LOBBY_SERVER   the update server's address (12817)
 //   HALL_FAKE_LOBBY_INSTALL  install folder, HALL_FAKE_LOBBY_TEMP temporary folder (12820)
 //   HALL_FAKE_LOBBY_PATH     the lobby path sent in 12820; this program's own file when unset
-#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
-#include "lobby/liveupdate/pipe/PipeChannel.h"
-#include "lobby/liveupdate/pipe/PipePort.h"
+#include "common/pipe/LobbyUpdaterMessage.h"
+#include "common/pipe/PipeChannel.h"
+#include "common/pipe/PipePort.h"
 
 #include <chrono>
 #include <climits>

@@ -4,8 +4,8 @@
 #include "updater/app/UpdateDlg.h"
 #include "updater/app/UpdateScriptObjects.h"
 
-#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
-#include "lobby/script/LuaListener.h"
+#include "common/pipe/LobbyUpdaterMessage.h"
+#include "common/script/LuaListener.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/KitTestHost.h"
 #include "tests/support/ScopedRuntimeFolder.h"

@@ -1,13 +1,13 @@
 // The Updater program in a process of its own, installed as the lobby packs it, against a lobby
 // played by the test (or by the fake lobby program) and a loopback HTTP server.
 #include "foundation/util/TextConv.h"
-#include "lobby/liveupdate/VersionIni.h"
-#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
-#include "lobby/liveupdate/pipe/PipePort.h"
+#include "common/update/VersionIni.h"
+#include "common/pipe/LobbyUpdaterMessage.h"
+#include "common/pipe/PipePort.h"
 #include "platform/ipc/ChildProcess.h"
 #include "platform/ipc/LockFile.h"
 #include "platform/ipc/RuntimeFolder.h"
-#include "tests/lobby/liveupdate/pipe/PipeTestEndpoint.h"
+#include "tests/common/pipe/PipeTestEndpoint.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/support/TempProgramFolder.h"

@@ -1,8 +1,8 @@
 // One end of the pipe as the lobby and the updater own it, recording what reaches its UI thread.
 #pragma once
 
-#include "lobby/liveupdate/pipe/MsgDispatcher.h"
-#include "lobby/liveupdate/pipe/PipeChannel.h"
+#include "common/pipe/MsgDispatcher.h"
+#include "common/pipe/PipeChannel.h"
 
 #include "platform/win/Messaging.h"
 

@@ -1,7 +1,7 @@
 // The pipe between two processes: each side's events reach its UI thread; refusals across processes.
 #include "PipeTestEndpoint.h"
 
-#include "lobby/liveupdate/pipe/PipePort.h"
+#include "common/pipe/PipePort.h"
 #include "platform/ipc/PeerCredentials.h"
 
 #include "tests/support/ScopedRuntimeFolder.h"

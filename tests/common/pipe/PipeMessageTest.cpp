@@ -1,5 +1,5 @@
 // Pipe messages: the header on the link, 4-byte field alignment, growth and the sequence counter.
-#include "lobby/liveupdate/pipe/PipeMessage.h"
+#include "common/pipe/PipeMessage.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "lobby/liveupdate/ServerAddressList.h"
+#include "common/update/ServerAddressList.h"
 
 namespace {
 

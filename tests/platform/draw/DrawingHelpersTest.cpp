@@ -1,6 +1,6 @@
 // The skin's drawing helpers: loaders, blits, tiling, colour keys, regions, texts, avatar map.
-#include "foundation/util/image/AvatarMap.h"
-#include "foundation/util/image/DrawingHelpers.h"
+#include "platform/draw/AvatarMap.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
 #include "tests/support/WinTestApp.h"

@@ -1,5 +1,5 @@
 // The lobby-updater records: field offsets, round trips, full text arrays and short records.
-#include "lobby/liveupdate/pipe/LobbyUpdaterMessage.h"
+#include "common/pipe/LobbyUpdaterMessage.h"
 
 #include <cstring>
 #include <functional>

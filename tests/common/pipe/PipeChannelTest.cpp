@@ -1,7 +1,7 @@
 // Both ends of the pipe in one process: hellos, data both ways, framing, closing and refusals.
 #include "PipeTestEndpoint.h"
 
-#include "lobby/liveupdate/pipe/PipePort.h"
+#include "common/pipe/PipePort.h"
 #include "platform/ipc/LocalPipeConnect.h"
 #include "platform/ipc/LocalPipeListener.h"
 

@@ -6,13 +6,13 @@
 
 #include "RecordCodec.h"
 #include "WireBytes.h"
-#include "lobby/protocol/CoinRecords.h"
-#include "lobby/protocol/GmRecords.h"
-#include "lobby/protocol/MatchRecords.h"
-#include "lobby/protocol/PlayerRecords.h"
-#include "lobby/protocol/RelayBlob.h"
-#include "lobby/protocol/ResultInfo.h"
-#include "lobby/protocol/RoomRecords.h"
+#include "common/protocol/CoinRecords.h"
+#include "common/protocol/GmRecords.h"
+#include "common/protocol/MatchRecords.h"
+#include "common/protocol/PlayerRecords.h"
+#include "common/protocol/RelayBlob.h"
+#include "common/protocol/ResultInfo.h"
+#include "common/protocol/RoomRecords.h"
 
 namespace {
 

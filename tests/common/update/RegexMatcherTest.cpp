@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "lobby/liveupdate/regex/RegexContext.h"
-#include "lobby/liveupdate/regex/RegexMatcher.h"
+#include "common/update/regex/RegexContext.h"
+#include "common/update/regex/RegexMatcher.h"
 
 namespace {
 

@@ -3,17 +3,20 @@
 
 // Shared by the host and every module, built by the same compiler: the order of the virtual
 // operations below is the contract. A module is "<game>/<game>.so" in the game folder and exports
-// CreateGameWnd and DestroyGameWnd with C linkage.
+// GameModuleVersion, CreateGameWnd and DestroyGameWnd with C linkage. The host asks
+// GameModuleVersion first and refuses a module whose answer is not its own kGameModuleVersion.
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
 
-#include "lobby/protocol/ShellLinkRecords.h"
 #include "platform/win/WinDefs.h"
 
 class CWnd;
+
+// Changes whenever the order of an interface's operations, a record or a calling rule below changes.
+constexpr int32_t kGameModuleVersion = 1;
 
 // The module contract's own records (the lobby has a different record of the same name).
 namespace gamemodule {
@@ -32,6 +35,21 @@ struct PlayerGameInfo {
 };
 static_assert(sizeof(PlayerGameInfo) == 48);
 static_assert(offsetof(PlayerGameInfo, nickname) == 10 && offsetof(PlayerGameInfo, sex) == 32);
+
+// A match's state and the signed-in player's brief, as the lobby sends it in message 20010.
+struct MatchInit {
+    int32_t matchid;
+    int32_t lefttime;
+    int32_t signup;
+    char waitmatch[32];
+    char nickname[21];
+    int8_t sex;
+    int32_t avatar;
+    int32_t identity;  // -1 for a member whose membership ran out
+    int32_t baseextra;
+};
+static_assert(sizeof(MatchInit) == 80);
+static_assert(offsetof(MatchInit, waitmatch) == 12 && offsetof(MatchInit, avatar) == 68);
 
 }  // namespace gamemodule
 
@@ -78,7 +96,7 @@ public:
     virtual void Close() = 0;
     // The game area in the table window's client coordinates.
     virtual void MoveWindow(int x, int y, int cx, int cy) = 0;
-    virtual void OnMatchInit(MatchInit record) = 0;
+    virtual void OnMatchInit(gamemodule::MatchInit record) = 0;
     virtual void OnSignUpNum(int signupnum) = 0;
     virtual void OnMatchStart() = 0;
     virtual void OnMatchStep(const char* text1, const char* text2, const char* text5, const char* text3,
@@ -89,8 +107,9 @@ public:
     virtual void OnActivate(UINT state, CWnd* other, BOOL minimized) = 0;
 };
 
-// The exports of a module.
+// The exports of a module. GameModuleVersion answers the kGameModuleVersion the module was built with.
 extern "C" {
+using GameModuleVersionFn = int32_t (*)();
 using CreateGameWndFn = IGameWnd* (*)(CWnd* tablewindow, IGameFrame* frame);
 using DestroyGameWndFn = void (*)(IGameWnd* wnd);
 }

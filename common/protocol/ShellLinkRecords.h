@@ -18,7 +18,8 @@ struct ShellRoomInfo {
 };
 static_assert(sizeof(ShellRoomInfo) == 340);
 
-// Message 20010: a match's state and the signed-in player's brief, as the game module takes it.
+// Message 20010: a match's state and the signed-in player's brief; the game client hands it on to
+// the game module as the module's own record of the same layout.
 struct MatchInit {
     int32_t matchid;
     int32_t lefttime;

@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "lobby/liveupdate/UpdateManifest.h"
-#include "lobby/liveupdate/VersionIni.h"
+#include "common/update/UpdateManifest.h"
+#include "common/update/VersionIni.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/ZipFixture.h"
 

@@ -8,7 +8,7 @@
 //   for 30 s, 5 an event arrived off the UI thread.
 #include "PipeTestEndpoint.h"
 
-#include "lobby/liveupdate/pipe/PipePort.h"
+#include "common/pipe/PipePort.h"
 #include "platform/win/WinApp.h"
 
 #include <QApplication>
