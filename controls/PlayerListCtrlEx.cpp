@@ -47,6 +47,12 @@ std::vector<std::vector<std::string>> Pieces(const char* text)
     return out;
 }
 
+// The key of the room's player map: numberid in the low, areaid in the high 32 bits.
+uint64_t PlayerKey(int32_t numberid, int32_t areaid)
+{
+    return static_cast<uint32_t>(numberid) | (static_cast<uint64_t>(static_cast<uint32_t>(areaid)) << 32);
+}
+
 // Runs the work where the list lives: at once on the UI thread, else handed over and waited for.
 template <class Work>
 auto OnUiThread(Work work) -> decltype(work())
@@ -170,12 +176,37 @@ RoomPlayer* CPlayerListCtrlEx::Record(int row) const
     return reinterpret_cast<RoomPlayer*>(GetItemData(row));
 }
 
-int CPlayerListCtrlEx::FindRow(int numberid, int areaid) const
+int CPlayerListCtrlEx::FindRow(int numberid, int areaid)
 {
+    if (!m_rowsIndexed)
+        IndexRows();
+    const auto found = m_rowOfPlayer.find(PlayerKey(numberid, areaid));
+    return found == m_rowOfPlayer.end() ? -1 : found->second;
+}
+
+void CPlayerListCtrlEx::IndexRows()
+{
+    m_rowOfPlayer.clear();
+    m_duplicateRows = false;
     for (int row = 0, count = GetItemCount(); row < count; ++row)
-        if (const RoomPlayer* player = Record(row); player && player->numberid == numberid && player->areaid == areaid)
-            return row;
-    return -1;
+        if (const RoomPlayer* player = Record(row))
+            m_duplicateRows |= !m_rowOfPlayer.emplace(PlayerKey(player->numberid, player->areaid), row).second;
+    m_rowsIndexed = true;
+}
+
+// The rows after the removed one move up by one.
+void CPlayerListCtrlEx::ForgetRow(int row, uint64_t key)
+{
+    if (!m_rowsIndexed)
+        return;
+    if (m_duplicateRows) {
+        m_rowsIndexed = false;
+        return;
+    }
+    m_rowOfPlayer.erase(key);
+    for (auto& [player, at] : m_rowOfPlayer)
+        if (at > row)
+            --at;
 }
 
 void CPlayerListCtrlEx::AddOrUpdatePlayer(const RoomPlayer* player)
@@ -204,8 +235,11 @@ int CPlayerListCtrlEx::InsertRow(const RoomPlayer* player)
         if (!player)
             return -1;
         const int row = InsertItem(GetItemCount(), "");
-        if (row >= 0)
-            SetItemData(row, reinterpret_cast<uintptr_t>(new RoomPlayer(*player)));
+        if (row < 0)
+            return row;
+        SetItemData(row, reinterpret_cast<uintptr_t>(new RoomPlayer(*player)));
+        if (m_rowsIndexed)
+            m_duplicateRows |= !m_rowOfPlayer.emplace(PlayerKey(player->numberid, player->areaid), row).second;
         return row;
     });
 }
@@ -242,6 +276,7 @@ int CPlayerListCtrlEx::RemovePlayer(int numberid, int areaid)
             RoomPlayer* record = Record(row);
             DeleteItem(row);
             delete record;
+            ForgetRow(row, PlayerKey(numberid, areaid));
         }
         return 0;
     });
@@ -286,9 +321,15 @@ int CPlayerListCtrlEx::SortDefault()
     });
 }
 
+// The comparison reads keys worked out once per record, not texts made again for each pair.
 void CPlayerListCtrlEx::Sort()
 {
+    for (int row = 0, count = GetItemCount(); row < count; ++row)
+        if (const RoomPlayer* player = Record(row))
+            m_sortKeys.emplace(player, MakeSortKey(*player));
     SortItems(&CPlayerListCtrlEx::CALLBACK_CompareRows, reinterpret_cast<uintptr_t>(this));
+    m_sortKeys.clear();
+    m_rowsIndexed = false;
 }
 
 int CPlayerListCtrlEx::CALLBACK_CompareRows(LPARAM a, LPARAM b, LPARAM list)
@@ -297,38 +338,48 @@ int CPlayerListCtrlEx::CALLBACK_CompareRows(LPARAM a, LPARAM b, LPARAM list)
                                                                           reinterpret_cast<const RoomPlayer*>(b));
 }
 
+CPlayerListCtrlEx::SortKey CPlayerListCtrlEx::MakeSortKey(const RoomPlayer& player) const
+{
+    SortKey key{g_localPlayer.IsSelf(&player), g_localPlayer.GetRelation(player.areaid, player.numberid),
+                IdentityIcon(player.GetEffectiveIdentity()), std::string(), 0};
+    if (m_sortColumn >= 0 && m_sortColumn < static_cast<int>(m_columns.size())) {
+        const int32_t kind = m_columns[static_cast<size_t>(m_sortColumn)].kind;
+        if (kind != 37) {
+            key.text = PlayerColumnText(kind, player, nullptr);
+            key.number = std::atol(key.text.c_str());
+        }
+    }
+    return key;
+}
+
 int CPlayerListCtrlEx::CompareRows(const RoomPlayer* a, const RoomPlayer* b) const
 {
     if (!a || !b || (a->numberid == b->numberid && a->areaid == b->areaid))
         return 0;
-    const bool selfA = g_localPlayer.IsSelf(a), selfB = g_localPlayer.IsSelf(b);
-    if (selfA != selfB)
-        return selfA ? -1 : 1;
-    const int32_t relA = g_localPlayer.GetRelation(a->areaid, a->numberid);
-    const int32_t relB = g_localPlayer.GetRelation(b->areaid, b->numberid);
-    if ((relA == 1) != (relB == 1))
-        return relA == 1 ? -1 : 1;
-    if ((relA == 2) != (relB == 2))
-        return relA == 2 ? 1 : -1;
-    const int iconA = IdentityIcon(a->GetEffectiveIdentity()), iconB = IdentityIcon(b->GetEffectiveIdentity());
-    if (iconA != iconB)
-        return iconA > iconB ? -1 : 1;
+    const auto foundA = m_sortKeys.find(a), foundB = m_sortKeys.find(b);
+    if (foundA == m_sortKeys.end() || foundB == m_sortKeys.end())
+        return 0;
+    const SortKey& keyA = foundA->second;
+    const SortKey& keyB = foundB->second;
+    if (keyA.self != keyB.self)
+        return keyA.self ? -1 : 1;
+    if ((keyA.relation == 1) != (keyB.relation == 1))
+        return keyA.relation == 1 ? -1 : 1;
+    if ((keyA.relation == 2) != (keyB.relation == 2))
+        return keyA.relation == 2 ? 1 : -1;
+    if (keyA.icon != keyB.icon)
+        return keyA.icon > keyB.icon ? -1 : 1;
     // A sort column without a definition compares equal.
     if (m_sortColumn < 0 || m_sortColumn >= static_cast<int>(m_columns.size()))
         return 0;
-    const int32_t kind = m_columns[static_cast<size_t>(m_sortColumn)].kind;
     int result = 0;
-    if (kind == 37) {
+    if (m_columns[static_cast<size_t>(m_sortColumn)].kind == 37) {
         result = a->game.score < b->game.score ? -1 : a->game.score > b->game.score ? 1 : 0;
+    } else if (keyA.number != 0 && keyB.number != 0) {
+        result = keyA.number < keyB.number ? -1 : keyA.number > keyB.number ? 1 : 0;
     } else {
-        const std::string textA = PlayerColumnText(kind, *a, nullptr), textB = PlayerColumnText(kind, *b, nullptr);
-        const long numberA = std::atol(textA.c_str()), numberB = std::atol(textB.c_str());
-        if (numberA != 0 && numberB != 0) {
-            result = numberA < numberB ? -1 : numberA > numberB ? 1 : 0;
-        } else {
-            const int bytes = std::strcmp(textA.c_str(), textB.c_str());  // compares unsigned bytes
-            result = bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
-        }
+        const int bytes = std::strcmp(keyA.text.c_str(), keyB.text.c_str());  // compares unsigned bytes
+        result = bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
     }
     return m_ascending ? result : -result;
 }
@@ -402,6 +453,9 @@ void CPlayerListCtrlEx::FreeRecords()
         delete Record(row);
         SetItemData(row, 0);
     }
+    m_rowOfPlayer.clear();
+    m_rowsIndexed = true;
+    m_duplicateRows = false;
 }
 
 LRESULT CPlayerListCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

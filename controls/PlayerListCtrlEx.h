@@ -20,6 +20,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct ColumnDef {
@@ -66,9 +68,22 @@ public:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
+    // What the sort reads of one record, worked out once per sort.
+    struct SortKey {
+        bool self;
+        int32_t relation;
+        int icon;
+        std::string text;  // the sort column's text; empty without a definition or for kind 37
+        long number;       // the text as a decimal number
+    };
+
     static int CALLBACK_CompareRows(LPARAM a, LPARAM b, LPARAM list);
     int CompareRows(const RoomPlayer* a, const RoomPlayer* b) const;
-    int FindRow(int numberid, int areaid) const;
+    SortKey MakeSortKey(const RoomPlayer& player) const;
+    // The first row of the player, or -1; through the index of rows by player.
+    int FindRow(int numberid, int areaid);
+    void IndexRows();
+    void ForgetRow(int row, uint64_t key);
     RoomPlayer* Record(int row) const;
     void SetRow(int row, const RoomPlayer* player);
     void SetRowValues(int row, const PlayerValue* values);
@@ -86,4 +101,12 @@ private:
     CImageList m_images;
     CFlatHeaderCtrl m_header;
     CFont m_font;
+    // The first row of each player (key: areaid high, numberid low), kept along as rows are
+    // added and removed, made again from the rows after a sort. A duplicate key (InsertRow of a
+    // player already listed) makes a removal index the rows again.
+    std::unordered_map<uint64_t, int> m_rowOfPlayer;
+    bool m_rowsIndexed = true;
+    bool m_duplicateRows = false;
+    // Each record's sort key while a sort runs.
+    std::unordered_map<const RoomPlayer*, SortKey> m_sortKeys;
 };

@@ -1,6 +1,6 @@
-// The player list's re-sort and repaint of 1,000 rows, and the chat view's 200 appended lines
-// with links, each beside a plain Qt widget doing the same work in the same run.
-#include <benchmark/benchmark.h>
+// The player list's fill and its re-sort, and the chat view's appended lines, each beside a plain
+// Qt widget doing the same work, the two run in turn.
+#include "bench/Interleaved.h"
 
 #include "controls/ChatRichEdit.h"
 #include "controls/PlayerListCtrlEx.h"
@@ -8,6 +8,7 @@
 #include "platform/win/WinApp.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <cstdio>
@@ -15,8 +16,10 @@
 #include <memory>
 
 namespace {
-constexpr int kPlayers = 1000;
+constexpr int kSortedPlayers = 1000;
 constexpr int kLines = 200;
+constexpr int kScoreColumn = 2;
+constexpr const char* kColumns = "s:1:20,i:1:20,score:15:80,nick:2:120";
 
 void EnsureApp()
 {
@@ -31,74 +34,144 @@ void EnsureApp()
     WinLayerInit();
 }
 
-std::map<uint64_t, RoomPlayer> Players()
+// count players keyed as the room keeps them; a new round changes every player's score.
+std::map<uint64_t, RoomPlayer> Players(int count, int round = 0)
 {
     std::map<uint64_t, RoomPlayer> players;
-    for (int i = 1; i <= kPlayers; ++i) {
+    for (int i = 1; i <= count; ++i) {
         RoomPlayer p;
         p.numberid = i;
         p.areaid = 1;
         std::snprintf(p.base.account, sizeof p.base.account, "acct%d", i);
-        std::snprintf(p.base.nickname, sizeof p.base.nickname, "player%d", (i * 7919) % kPlayers);
+        std::snprintf(p.base.nickname, sizeof p.base.nickname, "player%d", (i * 7919) % count);
         p.base.identity = (i % 10 == 0) ? 2 : 0;
         p.base.memberleftdays = 5;
-        p.game.score = (i * 104729) % 5000;
+        p.game.score = (i * 104729 + round * 31) % 5000;
         p.game.status = 1;
         players[(uint64_t(1) << 32) | uint32_t(i)] = p;
     }
     return players;
 }
 
-// Sorting by the score column and by the nickname column in turn, then painting the list.
+// The player list in a shown window, made before and destroyed after the timed work.
+struct PlayerListWindow {
+    PlayerListWindow()
+    {
+        parent.CreateEx(0, nullptr, "", WS_POPUP, RECT{0, 0, 400, 600}, nullptr, 0);
+        list.Create(RECT{0, 0, 380, 580}, &parent, 0, 0x1234);
+        list.SetColumns(kColumns);
+        parent.ShowWindow(SW_SHOW);
+    }
+    CWnd parent;
+    CPlayerListCtrlEx list;
+};
+
+// The anchor's table: the same columns, each row's first item keeping the player's key.
+struct AnchorTable {
+    AnchorTable() : table(0, 4)
+    {
+        table.resize(380, 580);
+        table.show();
+    }
+    // Adds each player as a row, or sets the texts of the player's row, then sorts by score.
+    void AddOrUpdate(const std::map<uint64_t, RoomPlayer>& players)
+    {
+        QHash<quint64, int> rowOf;
+        rowOf.reserve(table.rowCount());
+        for (int row = 0; row < table.rowCount(); ++row)
+            rowOf.insert(table.item(row, 0)->data(Qt::UserRole).toULongLong(), row);
+        int added = 0;
+        for (const auto& entry : players)
+            added += !rowOf.contains(entry.first);
+        int next = table.rowCount();
+        table.setRowCount(next + added);
+        for (const auto& [key, p] : players) {
+            int row = rowOf.value(key, -1);
+            if (row < 0) {
+                row = next++;
+                auto* first = new QTableWidgetItem(QString());
+                first->setData(Qt::UserRole, QVariant::fromValue<quint64>(key));
+                table.setItem(row, 0, first);
+                for (int column = 1; column < 4; ++column)
+                    table.setItem(row, column, new QTableWidgetItem);
+            }
+            table.item(row, 1)->setData(Qt::DisplayRole, p.base.identity);
+            table.item(row, kScoreColumn)->setData(Qt::DisplayRole, p.game.score);
+            table.item(row, 3)->setData(Qt::DisplayRole, QString::fromLatin1(p.base.nickname));
+        }
+        table.sortItems(kScoreColumn);
+    }
+    QTableWidget table;
+};
+
+// Fill: the room's players given to UpdatePlayers on an empty list, then again with every score
+// changed (each row found and updated), then a paint. The anchor adds or updates the same rows
+// by key in a QTableWidget, sorts after each pass as UpdatePlayers does, and paints.
+void BM_PlayerListFill(benchmark::State& state)
+{
+    EnsureApp();
+    const int count = static_cast<int>(state.range(0));
+    const auto first = Players(count), second = Players(count, 1);
+    bench::RunInterleaved(
+        state,
+        [&] {
+            PlayerListWindow window;
+            return bench::Seconds([&] {
+                window.list.UpdatePlayers(&first);
+                window.list.UpdatePlayers(&second);
+                benchmark::DoNotOptimize(window.list.GetWidget()->grab());
+            });
+        },
+        [&] {
+            AnchorTable anchor;
+            return bench::Seconds([&] {
+                anchor.AddOrUpdate(first);
+                anchor.AddOrUpdate(second);
+                benchmark::DoNotOptimize(anchor.table.grab());
+            });
+        });
+    state.counters["players"] = count;
+}
+BENCHMARK(BM_PlayerListFill)->Arg(500)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerListFill)->Arg(5000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerListFill)->Arg(15000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Sort: a filled list sorted by the score column and by the nickname column in turn, painted
+// after each; the anchor sorts a QTableWidget of the same rows by the same columns.
 void BM_PlayerListSortRepaint(benchmark::State& state)
 {
     EnsureApp();
-    CWnd parent;
-    parent.CreateEx(0, nullptr, "", WS_POPUP, RECT{0, 0, 400, 600}, nullptr, 0);
-    CPlayerListCtrlEx list;
-    list.Create(RECT{0, 0, 380, 580}, &parent, 0, 0x1234);
-    list.SetColumns("s:1:20,i:1:20,score:15:80,nick:2:120");
-    const auto players = Players();
-    list.UpdatePlayers(&players);
-    parent.ShowWindow(SW_SHOW);
-    int column = 2;
-    for (auto _ : state) {
-        NMLISTVIEW click{{list.m_hWnd, 0x1234, LVN_COLUMNCLICK}, -1, column, 0, 0, 0, {}, 0};
-        LRESULT result = 0;
-        list.OnChildNotify(WM_NOTIFY, 0x1234, reinterpret_cast<LPARAM>(&click), &result);
-        benchmark::DoNotOptimize(list.GetWidget()->grab());
-        column = column == 2 ? 3 : 2;
-    }
-}
-
-// The anchor: a QTableWidget of the same rows and texts, sorted by the same columns, painted.
-void BM_QTableWidgetSortRepaint(benchmark::State& state)
-{
-    EnsureApp();
-    QTableWidget table(kPlayers, 4);
-    table.resize(380, 580);
-    int row = 0;
-    for (const auto& [key, p] : Players()) {
-        table.setItem(row, 0, new QTableWidgetItem(""));
-        table.setItem(row, 1, new QTableWidgetItem(""));
-        auto* score = new QTableWidgetItem;
-        score->setData(Qt::DisplayRole, p.game.score);
-        table.setItem(row, 2, score);
-        table.setItem(row, 3, new QTableWidgetItem(QString::fromLatin1(p.base.nickname)));
-        ++row;
-    }
-    table.show();
-    int column = 2;
+    const auto players = Players(kSortedPlayers);
+    PlayerListWindow window;
+    window.list.UpdatePlayers(&players);
+    AnchorTable anchor;
+    anchor.AddOrUpdate(players);
+    int oursColumn = kScoreColumn, anchorColumn = kScoreColumn;
     Qt::SortOrder order = Qt::AscendingOrder;
-    for (auto _ : state) {
-        table.sortItems(column, order);
-        benchmark::DoNotOptimize(table.grab());
-        column = column == 2 ? 3 : 2;
-        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    }
+    bench::RunInterleaved(
+        state,
+        [&] {
+            return bench::Seconds([&] {
+                NMLISTVIEW click{{window.list.m_hWnd, 0x1234, LVN_COLUMNCLICK}, -1, oursColumn, 0, 0, 0, {}, 0};
+                LRESULT result = 0;
+                window.list.OnChildNotify(WM_NOTIFY, 0x1234, reinterpret_cast<LPARAM>(&click), &result);
+                benchmark::DoNotOptimize(window.list.GetWidget()->grab());
+                oursColumn = oursColumn == kScoreColumn ? 3 : kScoreColumn;
+            });
+        },
+        [&] {
+            return bench::Seconds([&] {
+                anchor.table.sortItems(anchorColumn, order);
+                benchmark::DoNotOptimize(anchor.table.grab());
+                anchorColumn = anchorColumn == kScoreColumn ? 3 : kScoreColumn;
+                order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+            });
+        });
 }
+BENCHMARK(BM_PlayerListSortRepaint)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 200 lines with a link each into a fresh chat view, the posted scrolls handled.
+// 200 lines with a link each into a fresh chat view, the posted scrolls handled; the anchor
+// appends the same lines to a fresh QTextEdit, the sender coloured and the link a link.
 void BM_ChatViewAppend(benchmark::State& state)
 {
     EnsureApp();
@@ -106,37 +179,35 @@ void BM_ChatViewAppend(benchmark::State& state)
     parent.CreateEx(0, nullptr, "", WS_POPUP, RECT{0, 0, 420, 300}, nullptr, 0);
     CFont font;
     font.CreatePointFont(90, "宋体");
-    for (auto _ : state) {
-        CRoomChatView view;
-        view.Create(&parent, 1234, RECT{0, 0, 400, 280}, WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY);
-        for (int i = 0; i < kLines; ++i)
-            view.AppendMessage(0x1, "张三：", "see <$the table@1001@$> at line " + std::to_string(i), font, 0xFF0000,
-                               0x000000);
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(view.GetTextLength());
-    }
+    bench::RunInterleaved(
+        state,
+        [&] {
+            return bench::Seconds([&] {
+                CRoomChatView view;
+                view.Create(&parent, 1234, RECT{0, 0, 400, 280},
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY);
+                for (int i = 0; i < kLines; ++i)
+                    view.AppendMessage(0x1, "张三：", "see <$the table@1001@$> at line " + std::to_string(i), font,
+                                       0xFF0000, 0x000000);
+                QCoreApplication::processEvents();
+                benchmark::DoNotOptimize(view.GetTextLength());
+            });
+        },
+        [&] {
+            return bench::Seconds([&] {
+                QTextEdit edit;
+                edit.resize(400, 280);
+                edit.setReadOnly(true);
+                for (int i = 0; i < kLines; ++i)
+                    edit.append(QString::fromUtf16(
+                                    u"<span style=\"color:#0000ff\">张三：</span>see <a href=\"1001\">the table</a> at line ") +
+                                QString::number(i));
+                QCoreApplication::processEvents();
+                benchmark::DoNotOptimize(edit.document()->characterCount());
+            });
+        });
 }
-
-// The anchor: QTextEdit::append of the same lines, the sender coloured and the link a link,
-// into a fresh view.
-void BM_QTextEditAppend(benchmark::State& state)
-{
-    EnsureApp();
-    for (auto _ : state) {
-        QTextEdit edit;
-        edit.resize(400, 280);
-        edit.setReadOnly(true);
-        for (int i = 0; i < kLines; ++i)
-            edit.append(QString::fromUtf16(u"<span style=\"color:#0000ff\">张三：</span>see <a href=\"1001\">the table</a> at line ") +
-                        QString::number(i));
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(edit.document()->characterCount());
-    }
-}
+BENCHMARK(BM_ChatViewAppend)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK(BM_QTableWidgetSortRepaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayerListSortRepaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QTextEditAppend)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChatViewAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

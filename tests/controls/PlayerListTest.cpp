@@ -214,6 +214,48 @@ TEST_F(PlayerListTest, RowsAreKeyedByPlayerAndSortSelfFirstThenRelationIdentityA
     EXPECT_EQ(list->GetItemCount(), 0);
 }
 
+TEST_F(PlayerListTest, APlayerKeepsItsRowThroughSortsRemovalsAndADuplicateRow)
+{
+    list->SetColumns("s:1:20,i:1:20,score:15:60,nick:2:80");
+    for (int id = 2; id <= 6; ++id) {
+        RoomPlayer p = Player(id, ("n" + std::to_string(id)).c_str(), 100 - id);
+        list->AddOrUpdatePlayer(&p);
+    }
+    LRESULT ignored = 0;
+    NMLISTVIEW click{{list->m_hWnd, 0x1234, LVN_COLUMNCLICK}, -1, 2, 0, 0, 0, {}, 0};
+    list->OnChildNotify(WM_NOTIFY, 0x1234, reinterpret_cast<LPARAM>(&click), &ignored);  // scores ascending
+    EXPECT_EQ(Order(), (std::vector<int>{6, 5, 4, 3, 2}));
+    list->RemovePlayer(5, 1);
+    list->RemovePlayer(99, 1);  // nobody: nothing changes
+    EXPECT_EQ(Order(), (std::vector<int>{6, 4, 3, 2}));
+    // Each player after the removed row is still found in its own row.
+    for (int id : {6, 4, 3, 2}) {
+        RoomPlayer renamed = Player(id, ("r" + std::to_string(id)).c_str(), 100 - id);
+        EXPECT_EQ(list->UpdatePlayer(&renamed), 0) << id;
+    }
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        const auto* record = reinterpret_cast<RoomPlayer*>(list->GetItemData(row));
+        EXPECT_EQ(record->base.nickname, "r" + std::to_string(record->numberid));
+    }
+
+    // A second row of player 3: updates go to the first of the two, a removal takes the first and
+    // leaves the second to be found.
+    RoomPlayer again = Player(3, "second", 1);
+    list->InsertRow(&again);
+    RoomPlayer changed = Player(3, "changed", 1);
+    EXPECT_EQ(list->UpdatePlayer(&changed), 0);
+    EXPECT_EQ(Order(), (std::vector<int>{6, 4, 3, 2, 3}));
+    EXPECT_STREQ(reinterpret_cast<RoomPlayer*>(list->GetItemData(2))->base.nickname, "changed");
+    EXPECT_STREQ(reinterpret_cast<RoomPlayer*>(list->GetItemData(4))->base.nickname, "second");
+    list->RemovePlayer(3, 1);
+    EXPECT_EQ(Order(), (std::vector<int>{6, 4, 2, 3}));
+    EXPECT_EQ(list->UpdatePlayer(&changed), 0);
+    EXPECT_STREQ(reinterpret_cast<RoomPlayer*>(list->GetItemData(3))->base.nickname, "changed");
+    list->RemovePlayer(3, 1);
+    EXPECT_EQ(list->UpdatePlayer(&changed), -1);
+    EXPECT_EQ(Order(), (std::vector<int>{6, 4, 2}));
+}
+
 TEST_F(PlayerListTest, RowsAreDrawnInTheirColoursWithIcons)
 {
     list->SetColumns("s:1:20,i:1:20,nick:2:80");
