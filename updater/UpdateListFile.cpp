@@ -1,6 +1,7 @@
 // The update list of a module: reading it and finding the installed files that must be fetched.
 #include "updater/UpdateListFile.h"
 
+#include "common/update/BoundedXml.h"
 #include "foundation/base/Log.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
@@ -9,7 +10,6 @@
 #include "updater/UpdateTask.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
@@ -17,10 +17,8 @@ namespace {
 
 const char kUnreadable[] = "无法加载列表文件!";
 const char kCancelled[] = "当前任务被取消!";
-// A list is a few megabytes at most; a larger XML file is refused before it is parsed, and so
-// is one whose elements nest deeper than the parser's stack allows.
-constexpr off_t kMaxListBytes = 64 * 1024 * 1024;
-constexpr int kMaxXmlDepth = 256;
+// A list is a few megabytes at most; a larger XML file is refused before it is parsed.
+constexpr size_t kMaxListBytes = 64 * 1024 * 1024;
 
 std::string Attribute(const TiXmlElement* element, const char* name)
 {
@@ -44,30 +42,6 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// True when the XML file is small enough and its elements nest shallowly enough for the
-// recursive parser. Every "<" that may open an element counts as one level more and every "</"
-// or "/>" as one less, which never counts fewer levels than there are.
-bool FitsParser(const std::string& path)
-{
-    struct stat st;
-    if (stat(ExistingPath(path).c_str(), &st) != 0 || st.st_size > kMaxListBytes)
-        return false;
-    FILE* file = fopen(ExistingPath(path).c_str(), "rb");
-    if (!file)
-        return false;
-    int depth = 0;
-    int previous = 0;
-    bool fits = true;
-    for (int c = fgetc(file); c != EOF && fits; previous = c, c = fgetc(file)) {
-        if (previous == '<' && c != '/' && c != '!' && c != '?')
-            fits = ++depth <= kMaxXmlDepth;
-        else if ((previous == '<' && c == '/') || (previous == '/' && c == '>'))
-            --depth;
-    }
-    fclose(file);
-    return fits;
-}
-
 }  // namespace
 
 
@@ -84,7 +58,7 @@ bool CUpdateListFile::Load(const std::string& path)
     }
     m_checksum = m_md5.FileDigest(xmlPath);
     TiXmlDocument document;
-    if (!FitsParser(xmlPath) || !document.LoadFile(ExistingPath(xmlPath).c_str(), TIXML_DEFAULT_ENCODING))
+    if (!LoadBoundedXml(document, xmlPath, kMaxListBytes))
         return Unreadable();
     return Parse(document.RootElement());
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "BoundedXml.h"
 #include "UpdateKey.h"
 #include "foundation/base/Log.h"
 #include "foundation/util/FileUtil.h"
@@ -30,16 +31,16 @@ bool CUpdateManifest::Load(const char* text, size_t length)
         m_modules.clear();
         return false;
     }
-    return LoadTerminated(std::string(text, length).c_str());
+    return LoadText(std::string(text, length));
 }
 
-bool CUpdateManifest::LoadTerminated(const char* text)
+bool CUpdateManifest::LoadText(const std::string& text)
 {
     m_modules.clear();
     TiXmlDocument document;
-    document.Parse(text);
+    const bool parsed = ParseBoundedXml(document, text, kMaxManifestSize);
     const TiXmlElement* root = document.RootElement();
-    if (document.Error() || root == nullptr) {
+    if (!parsed || root == nullptr) {
         return false;
     }
     const TiXmlNode* node = root->FirstChildElement("module");
@@ -97,7 +98,7 @@ bool CUpdateManifest::LoadZip(const std::string& zipPath)
     if (!intact || text.empty()) {
         return false;
     }
-    return LoadTerminated(text.c_str());
+    return LoadText(text);
 }
 
 const CUpdateModule* CUpdateManifest::Find(const std::string& key) const

@@ -29,7 +29,7 @@ public:
     int32_t GetIgnoreCase() const { return m_ignoreCase; }
 
 private:
-    bool LoadTerminated(const char* text);
+    bool LoadText(const std::string& text);
     std::string MapKey(const std::string& key) const;
 
     std::map<std::string, std::unique_ptr<CUpdateModule>> m_modules;

@@ -3,11 +3,15 @@
 
 #include <tinyxml.h>
 
+#include "BoundedXml.h"
 #include "UpdateKey.h"
 #include "VersionIni.h"
 #include "foundation/util/PathUtil.h"
 
 namespace {
+
+// A module description is a few hundred bytes; its fetch stops at a megabyte.
+constexpr size_t kMaxDescriptionSize = 1u << 20;
 
 std::string Attribute(const TiXmlElement& element, const char* name)
 {
@@ -114,8 +118,7 @@ void CUpdateModule::ReadModule(const TiXmlElement& element)
 bool CUpdateModule::ReadDescription(const std::string& text)
 {
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error() || document.RootElement() == nullptr) {
+    if (!ParseBoundedXml(document, text, kMaxDescriptionSize) || document.RootElement() == nullptr) {
         return false;
     }
     ReadModule(*document.RootElement());

@@ -1,6 +1,8 @@
 // The restricted Lua state that runs configuration files, game files and interface scripts.
 #include "LuaSandbox.h"
 
+#include "LuaPatterns.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +56,8 @@ void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
     return grown;
 }
 
+void Exhaust(lua_State* state, StateData* data);
+
 void BudgetHook(lua_State* state, lua_Debug*)
 {
     StateData* data = DataOf(state);
@@ -69,95 +73,8 @@ void BudgetHook(lua_State* state, lua_Debug*)
         }
         if (data->remaining > 0)
             return;
-        data->exhausted = true;
     }
-    // From now on every instruction of this thread raises again, so a pcall inside the script
-    // only delays the end by the instructions of its own handler.
-    lua_sethook(state, BudgetHook, LUA_MASKCOUNT, 1);
-    luaL_error(state, "instruction budget exhausted");
-}
-
-// The class that closes a set at p ('[' already passed), or the pattern's end.
-size_t SkipSet(const char* pattern, size_t length, size_t p)
-{
-    if (p < length && pattern[p] == '^')
-        ++p;
-    // The first character of a set is literal, even ']'.
-    do {
-        if (p >= length)
-            return length;
-        if (pattern[p] == '%' && p + 1 < length)
-            ++p;
-        ++p;
-    } while (p < length && pattern[p] != ']');
-    return p < length ? p + 1 : length;
-}
-
-// How deep the matcher may nest for the pattern: one level for each capture bracket and each
-// item followed by '?', '*', '+' or '-'; counts up, never down, where the pattern is unusual.
-int PatternDepth(const char* pattern, size_t length)
-{
-    int depth = 0;
-    size_t p = (length > 0 && pattern[0] == '^') ? 1 : 0;
-    while (p < length) {
-        const char c = pattern[p];
-        if (c == '(' || c == ')') {
-            ++depth;
-            ++p;
-            continue;
-        }
-        size_t end;
-        if (c == '%' && p + 1 < length) {
-            const char next = pattern[p + 1];
-            if (next == 'b') {
-                p += 4;
-                continue;
-            }
-            if (next == 'f') {
-                p += 2;
-                if (p < length && pattern[p] == '[')
-                    p = SkipSet(pattern, length, p + 1);
-                continue;
-            }
-            end = p + 2;
-        } else if (c == '[') {
-            end = SkipSet(pattern, length, p + 1);
-        } else {
-            end = p + 1;
-        }
-        if (end < length && std::strchr("?*+-", pattern[end]) != nullptr) {
-            ++depth;
-            ++end;
-        }
-        p = end;
-    }
-    return depth;
-}
-
-// string.find, match, gmatch and gsub: checks the pattern, then calls the library's function
-// (upvalue 1) with the same arguments.
-int GuardedPatternCall(lua_State* state)
-{
-    size_t length = 0;
-    const char* pattern = lua_type(state, 2) == LUA_TSTRING || lua_type(state, 2) == LUA_TNUMBER
-                              ? lua_tolstring(state, 2, &length)
-                              : nullptr;
-    if (pattern && PatternDepth(pattern, length) > kPatternDepthLimit)
-        return luaL_error(state, "pattern too complex");
-    const int count = lua_gettop(state);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, count, LUA_MULTRET);
-    return lua_gettop(state);
-}
-
-void GuardPatternFunction(lua_State* state, const char* name)
-{
-    lua_getfield(state, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
-    lua_getfield(state, -1, name);
-    lua_pushcclosure(state, GuardedPatternCall, 1);
-    lua_setfield(state, -2, name);
-    lua_pop(state, 1);
+    Exhaust(state, data);
 }
 
 void OpenLibrary(lua_State* state, lua_CFunction open, const char* name)
@@ -167,7 +84,26 @@ void OpenLibrary(lua_State* state, lua_CFunction open, const char* name)
     lua_call(state, 1, 0);
 }
 
+void Exhaust(lua_State* state, StateData* data)
+{
+    data->exhausted = true;
+    // From now on every instruction of this thread raises again, so a pcall inside the script
+    // only delays the end by the instructions of its own handler.
+    lua_sethook(state, BudgetHook, LUA_MASKCOUNT, 1);
+    luaL_error(state, "instruction budget exhausted");
+}
+
 } // namespace
+
+void ChargeBudget(lua_State* state, int64_t steps)
+{
+    StateData* data = DataOf(state);
+    if (!data->limited)
+        return;
+    data->remaining -= steps;
+    if (data->remaining <= 0 || data->exhausted)
+        Exhaust(state, data);
+}
 
 lua_State* NewState(size_t memoryLimit)
 {
@@ -199,8 +135,7 @@ void OpenLibraries(lua_State* state)
         lua_pushnil(state);
         lua_setfield(state, LUA_GLOBALSINDEX, name);
     }
-    for (const char* name : {"find", "match", "gmatch", "gsub"})
-        GuardPatternFunction(state, name);
+    InstallPatternFunctions(state);
 }
 
 int PCall(lua_State* state, int argumentCount, int resultCount, int64_t budget)

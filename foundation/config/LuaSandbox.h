@@ -15,8 +15,6 @@ constexpr int64_t kConfigBudget = 20'000'000;
 constexpr int64_t kUnlimited = 0;
 // Bytes one state may hold at once.
 constexpr size_t kDefaultMemoryLimit = 256u << 20;
-// Pattern items that nest in the matcher (captures and repeated items) allowed in one pattern.
-constexpr int kPatternDepthLimit = 200;
 
 // A new state whose allocations fail past memoryLimit bytes (a Lua "not enough memory" error),
 // with the budget hook installed (every coroutine it creates inherits it). No libraries yet.
@@ -24,9 +22,9 @@ constexpr int kPatternDepthLimit = 200;
 lua_State* NewState(size_t memoryLimit = kDefaultMemoryLimit);
 
 // Opens the base, string, table and math libraries, removes the base functions that load code
-// or modules (dofile, loadfile, load, loadstring, require, module) and guards string.find,
-// match, gmatch and gsub: a pattern that would nest deeper than kPatternDepthLimit in the
-// matcher raises "pattern too complex".
+// or modules (dofile, loadfile, load, loadstring, require, module) and puts bounded pattern
+// functions in place of string.find, match, gmatch and gsub: their matcher's steps count against
+// the instruction budget, and a pattern that would nest too deep raises "pattern too complex".
 void OpenLibraries(lua_State* state);
 
 // Runs lua_pcall with at most budget instructions (kUnlimited: none), counted on the state and
@@ -36,6 +34,11 @@ void OpenLibraries(lua_State* state);
 // remainder is restored when it returns. After a memory error the state is collected at once.
 // The state must come from NewState.
 int PCall(lua_State* state, int argumentCount, int resultCount, int64_t budget);
+
+// Charges work a C function does for the running code (a pattern match, a long host call) to
+// the budget of the call in progress, as so many instructions; raises "instruction budget
+// exhausted" in the state when it runs out. Does nothing without a budget.
+void ChargeBudget(lua_State* state, int64_t steps);
 
 // The same budget for a stretch of C code that calls into the state several times (lua_call,
 // lua_pcall, luaL_dostring ...): active from construction to destruction, nesting as PCall does.

@@ -164,7 +164,7 @@ bool CIndirClient::TakeConnection(IConnect* connection)
     if (m_closing)
         return false;
     m_connection = connection;
-    m_keyBudget = kKeyBudget;
+    m_keyBudget = m_serverSide ? kAcceptedKeyBudget : kKeyBudget;
     // Without a cipher the application has not set its call-back yet; doing so installs the sink.
     if (m_protocol)
         m_connection->SetCallback(this);

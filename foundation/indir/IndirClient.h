@@ -23,6 +23,9 @@ class CIndirClient : public IConnectSink, public CPooled<CIndirClient, 5> {
 public:
     static constexpr int kMaxBody = 4084;
     static constexpr int kKeyBudget = 180;
+    // An accepted connection (anyone on the machine may open one) that has not finished its key
+    // exchange within five seconds is closed, so idle ones never hold the places of real clients.
+    static constexpr int kAcceptedKeyBudget = 4;
     // Version and key requests a server-side connection answers; one more closes it (a peer
     // asks once of each; a flood of them would only fill the log and the send queue).
     static constexpr int kMaxHandshakeRequests = 8;

@@ -256,9 +256,10 @@ void CIndirPool::OnTimer()
     ++m_ticks30;
     ++m_ticks180;
     ++m_ticks6;
+    CheckKeyBudgets(true, 1);
     if (m_ticks6 >= kBudgetTicks) {
         m_ticks6 = 0;
-        CheckKeyBudgets();
+        CheckKeyBudgets(false, kBudgetTicks);
     }
     if (m_ticks30 >= kHeartbeatTicks) {
         m_ticks30 = 0;
@@ -290,13 +291,14 @@ void CIndirPool::ReportLostClients()
     ForEachClient([](CIndirClient* client) { client->ReportLostIfAttached(); });
 }
 
-void CIndirPool::CheckKeyBudgets()
+// Accepted connections are checked every tick and the application's own every six.
+void CIndirPool::CheckKeyBudgets(bool serverSide, int32_t ticks)
 {
-    ForEachClient([this](CIndirClient* client) {
-        if (client->KeyDone() || client->IsLostUnattached())
+    ForEachClient([this, serverSide, ticks](CIndirClient* client) {
+        if (client->IsServerSide() != serverSide || client->KeyDone() || client->IsLostUnattached())
             return;
         if (client->KeyBudget() > 0) {
-            client->KeyBudget() -= kBudgetTicks;
+            client->KeyBudget() -= ticks;
             return;
         }
         bool queued;

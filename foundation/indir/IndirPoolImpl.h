@@ -70,7 +70,7 @@ protected:
 private:
     void OnTimer();
     void ForEachClient(const std::function<void(CIndirClient*)>& visit);
-    void CheckKeyBudgets();
+    void CheckKeyBudgets(bool serverSide, int32_t ticks);
     void SendHeartbeats();
     void CheckAlive();
     void ReportLostClients();

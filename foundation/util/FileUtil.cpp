@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -258,6 +259,35 @@ std::string FormatIpAddress(uint32_t address)
     std::snprintf(text, sizeof(text), "%d.%d.%d.%d", static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
                   static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF));
     return text;
+}
+
+bool ReadRegularFile(const std::string& fsPath, size_t maxBytes, std::string* bytes)
+{
+    bytes->clear();
+    // Non-blocking, so that opening a pipe cannot wait for a writer.
+    const int fd = open(fsPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxBytes;
+    if (whole) {
+        bytes->resize(static_cast<size_t>(st.st_size));
+        size_t filled = 0;
+        while (filled < bytes->size()) {
+            const ssize_t n = read(fd, bytes->data() + filled, bytes->size() - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            filled += static_cast<size_t>(n);
+        }
+        char extra;
+        whole = filled == bytes->size() && read(fd, &extra, 1) == 0; // neither shrunk nor grown meanwhile
+    }
+    close(fd);
+    if (!whole)
+        bytes->clear();
+    return whole;
 }
 
 bool WriteAll(int fd, const char* data, size_t size)

@@ -31,6 +31,9 @@ std::string GetModuleFolder(const void* addressInModule);
 std::string MakeModulePath(const std::string& relative);
 // The system's temporary folder ($TMPDIR or /tmp), ending in "/".
 std::string GetTempFolder();
+// Reads a whole regular file (never a device, pipe or socket) of at most maxBytes, given in
+// file-system form; false, with bytes empty, for anything else.
+bool ReadRegularFile(const std::string& fsPath, size_t maxBytes, std::string* bytes);
 // Writes every byte to the descriptor, going on after interrupted writes; false on a write error.
 bool WriteAll(int fd, const char* data, size_t size);
 

@@ -155,6 +155,17 @@ std::string FullPath(const std::string& path)
     return full;
 }
 
+bool IsInProgramFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::string folder = FullPath(Utf8ToAnsi(GetModulePath()));
+    if (folder.back() != '/')
+        folder += '/';
+    const std::string full = FullPath(path);
+    return full.size() > folder.size() && full.compare(0, folder.size(), folder) == 0;
+}
+
 bool SamePathNoCase(const std::string& a, const std::string& b)
 {
     std::string left = ToSlashes(a);

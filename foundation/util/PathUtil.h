@@ -48,3 +48,8 @@ bool IsPlainName(const std::string& name);
 // "\" or "/", without a drive part and without a ".." step (GBK-aware: a trail byte 0x5C is no
 // separator).
 bool IsRelativeBelow(const std::string& path);
+
+// True for a path from a script that names something inside the program folder: relative, or
+// absolute below the folder, once its "." and ".." steps are resolved (as written; links are not
+// followed).
+bool IsInProgramFolder(const std::string& path);

@@ -3,6 +3,7 @@
 
 #include "ZipWriter.h"
 
+#include "common/update/BoundedXml.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/FileUtil.h"
@@ -19,6 +20,8 @@ namespace {
 const char kArchiveName[] = "Update.zip";
 const char kListName[] = "Update.xml";
 const char kUpdaterName[] = "Updater";  // the updater program
+// The updater's own file list names a few dozen files.
+constexpr size_t kMaxListBytes = 1u << 20;
 
 std::string ProgramFolder()
 {
@@ -44,7 +47,7 @@ bool CUpdaterPacker::Pack(const std::string& archivePath)
     if (!zip.IsOpen())
         return false;
     TiXmlDocument list;
-    if (list.LoadFile(ExistingPath(folder + kListName).c_str()) && list.RootElement()) {
+    if (LoadBoundedXml(list, folder + kListName, kMaxListBytes) && list.RootElement()) {
         for (const TiXmlElement* item = list.RootElement()->FirstChildElement(); item;
              item = item->NextSiblingElement()) {
             const char* value = item->Attribute("Name");

@@ -64,13 +64,25 @@ void CMainDlg::OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int3
 {
     if (!client || count == 0)
         return;
+    IPublicRoom* room = FindPublicRoom(matchid);
+    const MatchItem* entry = room ? room->GetEntry() : nullptr;
+    if (!entry)
+        return;
     if (page == 1)
         m_playerBatch.clear();
+    // A list never holds more players than the room may, nor more pages than they fill; a server
+    // that goes beyond either has its list dropped.
+    const size_t limit = MaxListedPlayers(entry->maxplayers);
+    const size_t pageLimit = (limit + PlayerList::kCapacity - 1) / PlayerList::kCapacity;
+    if (page < 1 || page > pagecount || static_cast<size_t>(pagecount) > pageLimit
+        || m_playerBatch.size() + static_cast<size_t>(count) > limit) {
+        LogFormat(LOG_WARN, "player list of room %d refused: page %d of %d, %zu players held", matchid, page,
+                  pagecount, m_playerBatch.size());
+        std::vector<RoomPlayer>().swap(m_playerBatch);
+        return;
+    }
     m_playerBatch.insert(m_playerBatch.end(), players, players + count);
     if (page != pagecount)
-        return;
-    IPublicRoom* room = FindPublicRoom(matchid);
-    if (!room)
         return;
     for (const RoomPlayer& player : m_playerBatch) {
         if (IsLocal(player.areaid, player.numberid))

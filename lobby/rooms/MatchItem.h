@@ -36,6 +36,13 @@ struct MatchInfo {
     void Clear();
 };
 
+// The most players a server's list of a room of maxplayers may name: four times its size, room
+// enough for onlookers and for players leaving as others come (200 when the size is unset).
+inline size_t MaxListedPlayers(int32_t maxplayers)
+{
+    return 4 * static_cast<size_t>(maxplayers > 0 ? maxplayers : 200);
+}
+
 // The live state of one room or match instance, as the match server reports it (32 bytes).
 struct MatchStatus {
     int32_t itemid;

@@ -1,5 +1,8 @@
-// The downloads a script object started: one task and one thread each, until the object goes.
+// The downloads script objects start: queued and run by a few worker threads of their own.
 #include "ScriptDownloads.h"
+
+#include "foundation/base/Log.h"
+#include "foundation/util/PathUtil.h"
 
 #include <cstring>
 
@@ -19,36 +22,54 @@ CScriptDownloads::~CScriptDownloads()
 
 void CScriptDownloads::StopAll()
 {
-    m_stop = true;
-    for (Running& running : m_tasks) {
-        if (running.thread.joinable())
-            running.thread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers) {
+        if (worker.joinable())
+            worker.join();
     }
 }
 
 void CScriptDownloads::Start(const std::string& url, const std::string& path, const std::string& eventName,
                              int32_t attempts)
 {
-    JoinEnded();
-    auto task = std::make_unique<DownloadTask>();
-    std::memset(task.get(), 0, sizeof(DownloadTask));
-    CopyText(task->url, url);
-    CopyText(task->path, path);
-    CopyText(task->eventName, eventName);
-    task->attempts = attempts;
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    const DownloadTask* shared = task.get();
-    std::thread thread([shared, done, stop = &m_stop] {
-        DownloadWithRetries(shared->url, shared->path, shared->attempts, stop);
-        *done = true;
-    });
-    m_tasks.push_back({std::move(task), std::move(thread), std::move(done)});
+    DownloadTask task;
+    std::memset(&task, 0, sizeof task);
+    CopyText(task.url, url);
+    // Scripts write only below the program folder.
+    if (IsInProgramFolder(path))
+        CopyText(task.path, path);
+    else
+        LogFormat(LOG_WARN, "script download to \"%s\" refused: outside the program folder", path.c_str());
+    CopyText(task.eventName, eventName);
+    task.attempts = attempts;
+    ++m_started;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_stop)
+        return;
+    m_queue.push_back(task);
+    if (m_queue.size() > m_idle && m_workers.size() < kWorkers)
+        m_workers.emplace_back(&CScriptDownloads::Work, this);
+    m_wake.notify_one();
 }
 
-void CScriptDownloads::JoinEnded()
+void CScriptDownloads::Work()
 {
-    for (Running& running : m_tasks) {
-        if (running.thread.joinable() && *running.done)
-            running.thread.join();
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        ++m_idle;
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        --m_idle;
+        if (m_stop)
+            return;
+        const DownloadTask task = m_queue.front();
+        m_queue.pop_front();
+        lock.unlock();
+        DownloadWithRetries(task.url, task.path, task.attempts, &m_stop);
+        lock.lock();
     }
 }

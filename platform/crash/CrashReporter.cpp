@@ -24,6 +24,8 @@ constexpr size_t kMaxFiles = 16;
 constexpr unsigned kReportSeconds = 10;
 constexpr int kThreadAnswerMs = 1000;
 constexpr size_t kLogTailBytes = 8192;
+// Of an attached file only its last megabyte is copied (a log may have grown without bound).
+constexpr off_t kAttachmentTailBytes = 1 << 20;
 
 struct Attachment {
     char path[1024];
@@ -159,23 +161,33 @@ int OpenForWriting(const char* folder, const char* name)
     return open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
 
-// Copies an attached file into the report folder; nothing is made for a missing one.
+// Copies the last kAttachmentTailBytes of an attached regular file into the report folder;
+// nothing is made for a missing file or one of another kind (a pipe would never end).
 void CopyAttachment(const char* from, const char* folder, const char* name)
 {
-    int in = open(from, O_RDONLY | O_CLOEXEC);
+    int in = open(from, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return;
+    struct stat st {};
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return;
+    }
+    off_t at = st.st_size > kAttachmentTailBytes ? st.st_size - kAttachmentTailBytes : 0;
+    const off_t end = at + kAttachmentTailBytes;
     int to = OpenForWriting(folder, name);
     if (to >= 0) {
         char buffer[4096];
         CSignalSafeWriter out(to);
-        for (;;) {
-            ssize_t n = read(in, buffer, sizeof(buffer));
+        while (at < end) {
+            const size_t want = static_cast<size_t>(end - at) < sizeof(buffer) ? static_cast<size_t>(end - at) : sizeof(buffer);
+            ssize_t n = pread(in, buffer, want, at);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break;
             out.Bytes(buffer, static_cast<size_t>(n));
+            at += n;
         }
         out.Flush();
         close(to);
@@ -192,9 +204,14 @@ bool EndsWith(const char* text, const char* tail)
 // The last whole lines within the last kLogTailBytes of a file.
 void WriteFileTail(CSignalSafeWriter& out, const char* path)
 {
-    int in = open(path, O_RDONLY | O_CLOEXEC);
+    int in = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return;
+    struct stat st {};
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return;
+    }
     static char tail[kLogTailBytes];
     off_t size = lseek(in, 0, SEEK_END);
     off_t from = size > static_cast<off_t>(kLogTailBytes) ? size - static_cast<off_t>(kLogTailBytes) : 0;
@@ -271,6 +288,33 @@ void OnTraceSignal(int, siginfo_t*, void*)
     errno = saved;
 }
 
+// Whether the thread blocks the trace signal, as its status file's "SigBlk:" mask says: such a
+// thread (a renderer's worker, say) would never answer.
+bool BlocksTraceSignal(pid_t tid)
+{
+    PathBuffer path;
+    path.Add("/proc/self/task/").AddDec(static_cast<uint64_t>(tid)).Add("/status");
+    int in = open(path.text, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    static char status[4096];
+    ssize_t n = read(in, status, sizeof(status) - 1);
+    close(in);
+    if (n <= 0)
+        return false;
+    status[n] = '\0';
+    const char* mask = strstr(status, "SigBlk:");
+    if (!mask)
+        return false;
+    mask += 7;
+    while (*mask == ' ' || *mask == '\t')
+        ++mask;
+    uint64_t blocked = 0;
+    for (; (*mask >= '0' && *mask <= '9') || (*mask >= 'a' && *mask <= 'f'); ++mask)
+        blocked = blocked << 4 | static_cast<uint64_t>(*mask <= '9' ? *mask - '0' : *mask - 'a' + 10);
+    return (blocked >> (TraceSignal() - 1)) & 1;
+}
+
 // Every other thread of the process, one at a time, each given a bounded time to answer.
 void WriteOtherThreads(int fd)
 {
@@ -296,6 +340,11 @@ void WriteOtherThreads(int fd)
                 out.Text("\nthread ").Dec(tid);
                 WriteThreadName(out, tid);
                 out.Text("\n");
+            }
+            if (BlocksTraceSignal(tid)) {
+                CSignalSafeWriter out(fd);
+                out.Text("  (blocks the trace signal)\n");
+                continue;
             }
             g_traceDone.store(false);
             g_traceFd.store(fd);
@@ -327,6 +376,9 @@ void WriteReport(int signal, siginfo_t* info, ucontext_t* context)
     if (mkdir(folder.text, 0700) != 0)
         return;
 
+    // The attachments first: asking every thread for its trace may take the rest of the time.
+    for (size_t i = 0; i < g_state.fileCount; ++i)
+        CopyAttachment(g_state.files[i].path, folder.text, g_state.files[i].name);
     int report = OpenForWriting(folder.text, "report.txt");
     if (report >= 0) {
         WriteReportText(report, signal, info, now);
@@ -345,8 +397,6 @@ void WriteReport(int signal, siginfo_t* info, ucontext_t* context)
         WriteOtherThreads(trace);
         close(trace);
     }
-    for (size_t i = 0; i < g_state.fileCount; ++i)
-        CopyAttachment(g_state.files[i].path, folder.text, g_state.files[i].name);
 }
 
 void OnReportTimeout(int)

@@ -4,9 +4,11 @@
 #include "KitHost.h"
 #include "KitWindow.h"
 
+#include "foundation/config/LuaSandbox.h"
 #include "foundation/util/PathUtil.h"
 #include "platform/win/GbkText.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/PictureFile.h"
 #include "platform/win/Wnd.h"
 
 extern "C" {
@@ -24,6 +26,7 @@ extern "C" {
 #include <QPushButton>
 #include <QTimer>
 #include <QValidator>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -32,11 +35,26 @@ namespace {
 const char* const kWidgetMeta = "uikit.widget";
 
 // The script functions one control or window holds, by event name; released with it.
+// What scripts make lives outside the Lua state's memory cap: the kit counts it instead. At most
+// this many windows and controls live at once, items in one list, and bytes in one text.
+constexpr int kMaxObjects = 10000;
+constexpr int kMaxItems = 10000;
+constexpr size_t kMaxTextBytes = 64 * 1024;
+int g_objectCount = 0; // windows and controls alive, each with its binding
+
+// Raises a script error before anything is made when the scripts hold too many objects.
+void CheckObjectRoom(lua_State* state)
+{
+    if (g_objectCount >= kMaxObjects)
+        luaL_error(state, "too many windows and controls (at most %d)", kMaxObjects);
+}
+
 class CKitBinding : public QObject {
 public:
-    explicit CKitBinding(QObject* owner) : QObject(owner) {}
+    explicit CKitBinding(QObject* owner) : QObject(owner) { ++g_objectCount; }
     ~CKitBinding() override
     {
+        --g_objectCount;
         CKitHost* host = CKitHost::Instance();
         for (auto& [event, reference] : m_handlers)
             if (host)
@@ -132,11 +150,21 @@ int g_nextTimerId = 1;
 
 // ---- Values between Lua and Qt ---------------------------------------------------------------
 
+// A script's text for the kit: cut to kMaxTextBytes at a whole character, its length charged to
+// the call's budget (laying out and drawing text costs time in proportion).
 QString ToQString(lua_State* state, int index)
 {
     size_t length = 0;
     const char* text = lua_tolstring(state, index, &length);
-    return text ? QString::fromUtf8(text, static_cast<qsizetype>(length)) : QString();
+    if (!text)
+        return QString();
+    LuaSandbox::ChargeBudget(state, static_cast<int64_t>(length / 16));
+    if (length > kMaxTextBytes) {
+        length = kMaxTextBytes;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    return QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
 
 void PushQString(lua_State* state, const QString& text)
@@ -145,10 +173,28 @@ void PushQString(lua_State* state, const QString& text)
     lua_pushlstring(state, utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
-int IntField(lua_State* state, int table, const char* name, int fallback)
+// Script numbers reach Qt as int, cut to a bound first: positions and sizes to Qt's largest
+// widget size, so that no sum of a position and a size overflows; other values to 2^30, so that
+// the arithmetic done on them cannot.
+constexpr double kGeometryBound = QWIDGETSIZE_MAX;
+constexpr double kNumberBound = 1 << 30;
+
+int ScriptInt(lua_State* state, int index, double bound)
+{
+    const lua_Number value = lua_tonumber(state, index);
+    return value == value ? static_cast<int>(std::clamp(value, -bound, bound)) : 0; // NaN reads as 0
+}
+
+int CheckInt(lua_State* state, int index, double bound = kNumberBound)
+{
+    luaL_checknumber(state, index);
+    return ScriptInt(state, index, bound);
+}
+
+int IntField(lua_State* state, int table, const char* name, int fallback, double bound = kNumberBound)
 {
     lua_getfield(state, table, name);
-    const int value = lua_isnumber(state, -1) ? static_cast<int>(lua_tointeger(state, -1)) : fallback;
+    const int value = lua_isnumber(state, -1) ? ScriptInt(state, -1, bound) : fallback;
     lua_pop(state, 1);
     return value;
 }
@@ -243,7 +289,7 @@ QImage LoadPackageImage(lua_State* state, const QString& relative)
     const std::string name = relative.toStdString();
     if (folder.empty() || name.empty() || name[0] == '/' || name.find("..") != std::string::npos)
         return QImage();
-    return QImage(QString::fromStdString(FindPathNoCase(folder + "/" + ToSlashes(name))));
+    return ReadPictureFile(FindPathNoCase(folder + "/" + ToSlashes(name)));
 }
 
 // ---- Creating controls -----------------------------------------------------------------------
@@ -256,10 +302,11 @@ T* NewControl(lua_State* state, CKitWindow** windowOut)
     luaL_checktype(state, 2, LUA_TTABLE);
     if (!window)
         return nullptr;
+    CheckObjectRoom(state);
     T* control = new T(window->Content());
     new CKitBinding(control);
-    control->setGeometry(IntField(state, 2, "x", 0), IntField(state, 2, "y", 0), IntField(state, 2, "w", 80),
-                         IntField(state, 2, "h", 22));
+    control->setGeometry(IntField(state, 2, "x", 0, kGeometryBound), IntField(state, 2, "y", 0, kGeometryBound),
+                         IntField(state, 2, "w", 80, kGeometryBound), IntField(state, 2, "h", 22, kGeometryBound));
     control->setVisible(!BoolField(state, 2, "hidden"));
     control->setEnabled(!BoolField(state, 2, "disabled"));
     if (windowOut)
@@ -359,7 +406,7 @@ void FillItems(lua_State* state, int options, const std::function<void(const QSt
 {
     lua_getfield(state, options, "items");
     if (lua_istable(state, -1))
-        for (int i = 1;; ++i) {
+        for (int i = 1; i <= kMaxItems; ++i) {
             lua_rawgeti(state, -1, i);
             if (lua_isnil(state, -1)) {
                 lua_pop(state, 1);
@@ -466,6 +513,7 @@ QWidget* OwnerWidget(lua_State* state, int index)
 int NewWindow(lua_State* state)
 {
     luaL_checktype(state, 1, LUA_TTABLE);
+    CheckObjectRoom(state);
     lua_getfield(state, 1, "host");
     QWidget* host = OwnerWidget(state, -1);
     lua_getfield(state, 1, "parent");
@@ -478,11 +526,12 @@ int NewWindow(lua_State* state)
     TextField(state, 1, "title", &title);
     window->SetTitle(title);
     if (!host)
-        window->SetContentSize(IntField(state, 1, "width", 300), IntField(state, 1, "height", 200));
+        window->SetContentSize(IntField(state, 1, "width", 300, kGeometryBound),
+                               IntField(state, 1, "height", 200, kGeometryBound));
     if (!host) {
         const QRect area = owner ? owner->window()->geometry() : QRect(QPoint(0, 0), QSize(1024, 768));
-        const int x = IntField(state, 1, "x", area.center().x() - window->width() / 2);
-        const int y = IntField(state, 1, "y", area.center().y() - window->height() / 2);
+        const int x = IntField(state, 1, "x", area.center().x() - window->width() / 2, kGeometryBound);
+        const int y = IntField(state, 1, "y", area.center().y() - window->height() / 2, kGeometryBound);
         window->move(x, y);
     }
     SetHandlersFromOptions(state, window, 1, {"onclose"});
@@ -525,7 +574,7 @@ int SetTitle(lua_State* state)
 int SetContentSize(lua_State* state)
 {
     if (CKitWindow* window = CheckKind<CKitWindow>(state, "a window"))
-        window->SetContentSize(static_cast<int>(luaL_checkinteger(state, 2)), static_cast<int>(luaL_checkinteger(state, 3)));
+        window->SetContentSize(CheckInt(state, 2, kGeometryBound), CheckInt(state, 3, kGeometryBound));
     return 0;
 }
 
@@ -608,11 +657,11 @@ int Move(lua_State* state)
     QWidget* widget = CheckWidget(state);
     if (!widget)
         return 0;
-    const int x = static_cast<int>(luaL_checkinteger(state, 2));
-    const int y = static_cast<int>(luaL_checkinteger(state, 3));
+    const int x = CheckInt(state, 2, kGeometryBound);
+    const int y = CheckInt(state, 3, kGeometryBound);
     widget->move(x, y);
     if (lua_isnumber(state, 4) && lua_isnumber(state, 5))
-        widget->resize(static_cast<int>(lua_tointeger(state, 4)), static_cast<int>(lua_tointeger(state, 5)));
+        widget->resize(ScriptInt(state, 4, kGeometryBound), ScriptInt(state, 5, kGeometryBound));
     return 0;
 }
 
@@ -657,13 +706,24 @@ int GetChecked(lua_State* state)
 int SetLimit(lua_State* state)
 {
     if (auto* edit = CheckKind<QLineEdit>(state, "an edit"))
-        ApplyLimit(edit, static_cast<int>(luaL_checkinteger(state, 2)));
+        ApplyLimit(edit, CheckInt(state, 2));
+    return 0;
+}
+
+int ItemCount(QWidget* widget)
+{
+    if (auto* combo = dynamic_cast<QComboBox*>(widget))
+        return combo->count();
+    if (auto* list = dynamic_cast<QListWidget*>(widget))
+        return list->count();
     return 0;
 }
 
 int AddItem(lua_State* state)
 {
     QWidget* widget = CheckWidget(state);
+    if (ItemCount(widget) >= kMaxItems)
+        return luaL_error(state, "too many items (at most %d)", kMaxItems);
     const QString text = ToQString(state, 2);
     if (auto* combo = dynamic_cast<QComboBox*>(widget))
         combo->addItem(text);
@@ -711,7 +771,7 @@ int GetSel(lua_State* state)
 int SetSel(lua_State* state)
 {
     QWidget* widget = CheckWidget(state);
-    const int row = static_cast<int>(luaL_checkinteger(state, 2)) - 1;
+    const int row = CheckInt(state, 2) - 1;
     if (auto* combo = dynamic_cast<QComboBox*>(widget))
         combo->setCurrentIndex(row);
     else if (auto* list = dynamic_cast<QListWidget*>(widget))
@@ -722,7 +782,7 @@ int SetSel(lua_State* state)
 int GetItem(lua_State* state)
 {
     QWidget* widget = CheckWidget(state);
-    const int row = static_cast<int>(luaL_checkinteger(state, 2)) - 1;
+    const int row = CheckInt(state, 2) - 1;
     if (auto* combo = dynamic_cast<QComboBox*>(widget); combo && row >= 0 && row < combo->count())
         PushQString(state, combo->itemText(row));
     else if (auto* list = dynamic_cast<QListWidget*>(widget); list && row >= 0 && row < list->count())
@@ -735,14 +795,14 @@ int GetItem(lua_State* state)
 int SetRange(lua_State* state)
 {
     if (auto* bar = CheckKind<QProgressBar>(state, "a progress bar"))
-        bar->setRange(static_cast<int>(luaL_checkinteger(state, 2)), static_cast<int>(luaL_checkinteger(state, 3)));
+        bar->setRange(CheckInt(state, 2), CheckInt(state, 3));
     return 0;
 }
 
 int SetValue(lua_State* state)
 {
     if (auto* bar = CheckKind<QProgressBar>(state, "a progress bar"))
-        bar->setValue(static_cast<int>(luaL_checkinteger(state, 2)));
+        bar->setValue(CheckInt(state, 2));
     return 0;
 }
 
@@ -777,7 +837,7 @@ void KillTimerById(int id)
 
 int SetTimer(lua_State* state)
 {
-    const int interval = static_cast<int>(luaL_checkinteger(state, 1));
+    const int interval = CheckInt(state, 1);
     luaL_checktype(state, 2, LUA_TFUNCTION);
     const bool repeating = lua_toboolean(state, 3);
     lua_pushvalue(state, 2);
@@ -814,7 +874,7 @@ int SetTimer(lua_State* state)
 
 int KillTimer(lua_State* state)
 {
-    const int id = static_cast<int>(luaL_checkinteger(state, 1));
+    const int id = CheckInt(state, 1);
     const bool existed = g_timers.count(id) != 0;
     KillTimerById(id);
     lua_pushboolean(state, existed);

@@ -3,6 +3,7 @@
 
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/PathUtil.h"
+#include "platform/win/PictureFile.h"
 
 #include <QFont>
 #include <QPainter>
@@ -47,8 +48,7 @@ bool CKitFrame::Load()
     const std::string folder = KitSkinFolder();
     m_loaded = true;
     for (int i = 0; i < kPieceCount; ++i) {
-        m_pieces[i] = QImage(QString::fromStdString(FindPathNoCase(folder + kNames[i] + ".bmp")))
-                          .convertToFormat(QImage::Format_RGB32);
+        m_pieces[i] = ReadPictureFile(FindPathNoCase(folder + kNames[i] + ".bmp")).convertToFormat(QImage::Format_RGB32);
         m_loaded = m_loaded && !m_pieces[i].isNull();
     }
     if (!m_loaded)

@@ -1,14 +1,15 @@
 // Reading BMP files into bitmaps, keeping the file's bit depth.
 #include "BmpFile.h"
 
+#include "PictureFile.h"
+
+#include "foundation/util/FileUtil.h"
+
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
 constexpr uint32_t kBiRgb = 0, kBiBitfields = 3;
-constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
 
 uint32_t Read32(const std::string& b, size_t at)
 {
@@ -47,10 +48,9 @@ int Channel(uint32_t pixel, uint32_t mask)
 
 HBITMAP ReadBmpFile(const std::string& nativePath)
 {
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!ReadRegularFile(nativePath, kMaxPictureFileBytes, &bytes))
         return nullptr;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ReadBmpBytes(bytes);
 }
 
@@ -71,7 +71,7 @@ HBITMAP ReadBmpBytes(const std::string& b)
         return nullptr;
     const bool topDown = rawHeight < 0;
     const int32_t height = topDown ? -rawHeight : rawHeight;
-    if (static_cast<int64_t>(width) * height > kMaxPixels)
+    if (static_cast<int64_t>(width) * height > kMaxPicturePixels)
         return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return nullptr;

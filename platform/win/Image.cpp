@@ -3,10 +3,9 @@
 
 #include "BmpFile.h"
 #include "DC.h"
+#include "PictureFile.h"
 
 #include "foundation/util/PathUtil.h"
-
-#include <QImageReader>
 
 CImage::~CImage()
 {
@@ -32,8 +31,7 @@ int CImage::Load(const char* path)
         m_bitmap = bitmap;
         return 0;
     }
-    QImageReader reader(QString::fromStdString(native));
-    QImage image = reader.read();
+    QImage image = ReadPictureFile(native);
     if (image.isNull())
         return -1;
     if (image.hasAlphaChannel()) {

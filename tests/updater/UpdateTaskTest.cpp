@@ -80,11 +80,20 @@ TEST_F(ListTaskTest, TopFolderStartingWithACommentReadsNothing)
 
 TEST_F(ListTaskTest, UnreadableListsFailWithState8)
 {
+    // Nesting the parser would recurse into, also where the closing marks sit in attribute
+    // values or CDATA and are no ends at all.
     std::string deep = "<List><Directory>";
-    for (int i = 0; i < 200000; ++i)
+    std::string quoted = deep;
+    std::string cdata = deep;
+    for (int i = 0; i < 100000; ++i) {
         deep += "<Directory Name=\"d\">";
+        quoted += "<a x=\"/>\">";
+        cdata += "<a><![CDATA[</]]>";
+    }
     std::vector<std::string> lists = {
         deep,
+        quoted,
+        cdata,
         "not xml at all <",
         "<List/>",
         "<List><Directory Name=\"x\"/></List>",

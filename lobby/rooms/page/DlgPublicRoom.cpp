@@ -208,12 +208,28 @@ int CDlgPublicRoom::OnTableList(const TableEntry* tables, int count)
 
 int CDlgPublicRoom::OnPlayerList(const std::vector<RoomPlayer>& players)
 {
-    for (const RoomPlayer& player : players)
-        m_players[PlayerKey(player.numberid, player.areaid)] = player;
+    // Lists add to the players already known: new ones past the room's bound are left out.
+    const size_t limit = MaxListedPlayers(m_entry ? m_entry->maxplayers : 0);
+    std::vector<const RoomPlayer*> kept;
+    kept.reserve(players.size());
+    for (const RoomPlayer& player : players) {
+        const uint64_t key = PlayerKey(player.numberid, player.areaid);
+        auto found = m_players.find(key);
+        if (found != m_players.end())
+            found->second = player;
+        else if (m_players.size() < limit)
+            m_players.emplace(key, player);
+        else
+            continue;
+        kept.push_back(&player);
+    }
+    if (kept.size() < players.size())
+        LogFormat(LOG_WARN, "room %d: %zu listed players beyond its bound left out", GetMatchId(),
+                  players.size() - kept.size());
     Invalidate(FALSE);
     if (m_playerList) {
-        for (const RoomPlayer& player : players)
-            m_playerList->AddOrUpdatePlayer(&player);
+        for (const RoomPlayer* player : kept)
+            m_playerList->AddOrUpdatePlayer(player);
         if (m_players.size() > 1)
             m_playerList->SortDefault();
     }
@@ -335,10 +351,11 @@ void CDlgPublicRoom::MovePlayer(int32_t areaid, int32_t numberid, int32_t tablei
     const bool self = IsSelf(numberid, areaid);
     // The tables: an onlooker leaves the old table's count, the new table gains one.
     const int32_t oldtableid = player->game.tableid;
+    // The counts come from the server: they stay within 0 and INT32_MAX whatever it sent.
     if (RoomTable* old = FindTable(oldtableid); old && player->game.status == kLookingOn)
-        old->lookerOnCount = std::max(0, old->lookerOnCount - 1);
-    if (RoomTable* table = FindTable(tableid))
-        ++table->lookerOnCount;
+        old->lookerOnCount = old->lookerOnCount > 0 ? old->lookerOnCount - 1 : 0;
+    if (RoomTable* table = FindTable(tableid); table && table->lookerOnCount < INT32_MAX)
+        table->lookerOnCount = std::max(0, table->lookerOnCount) + 1;
     player->game.tableid = tableid;
     player->game.seat = seat;
     RedrawTable(oldtableid);

@@ -2,7 +2,9 @@
 #include "LoginObject.h"
 
 #include "LoginApp.h"
+#include "foundation/base/Log.h"
 #include "foundation/config/GlobalConfig.h"
+#include "foundation/util/PathUtil.h"
 #include "foundation/util/SystemInfo.h"
 #include "foundation/util/ZipReader.h"
 #include "common/script/ScriptArgs.h"
@@ -130,9 +132,16 @@ int CLoginObject::DownloadFile(lua_State* state)
     return 0;
 }
 
+// A script reads and writes only below the program folder: other paths give false.
 int CLoginObject::UnZip(lua_State* state)
 {
-    lua_pushboolean(state, UnzipToFolder(ScriptArgAnsi(state, 2), ScriptArgAnsi(state, 3), false) ? 1 : 0);
+    const std::string archive = ScriptArgAnsi(state, 2);
+    const std::string folder = ScriptArgAnsi(state, 3);
+    const bool inside = IsInProgramFolder(archive) && IsInProgramFolder(folder);
+    if (!inside)
+        LogFormat(LOG_WARN, "script unzip of \"%s\" into \"%s\" refused: outside the program folder",
+                  archive.c_str(), folder.c_str());
+    lua_pushboolean(state, inside && UnzipToFolder(archive, folder, false) ? 1 : 0);
     return 1;
 }
 

@@ -214,6 +214,10 @@ TEST_F(LuaConfigTest, HostileFilesFailWithinBounds)
         "x = string.match(string.rep('a', 1000), string.rep('(a)', 300))",
         "for w in string.gmatch('aaa', string.rep('a*', 300)) do end",
         "x = ('aaa'):gsub(string.rep('a-', 300), '')",
+        // Backtracking that grows exponentially inside one call of the matcher.
+        "string.find(string.rep('a', 16), string.rep('a*', 16) .. 'b')",
+        "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')",
+        "pcall(string.match, string.rep('a', 40), string.rep('a-', 40) .. 'b') while true do end",
         // Endless loops, also when the script catches the error or hides in a coroutine.
         "while true do end",
         "while true do pcall(function() while true do end end) end",

@@ -147,8 +147,29 @@ TEST_F(IndirServerTest, AcceptedConnectionWithoutCallBackIsClosedWhenItsBudgetRu
     std::unique_ptr<SimLink> link = SimLink::Connect(quiet->GetListenPort(), keys);
     ASSERT_TRUE(link && link->StartHandshake());
     ASSERT_TRUE(link->WaitClosed(kWaitMs));
-    EXPECT_GE(TickSeconds() - start, 175.0);
+    EXPECT_GE(TickSeconds() - start, 3.0);
+    EXPECT_LT(TickSeconds() - start, 30.0);
     EXPECT_EQ(link->CountOf(1), 0);  // nothing is answered before the call-back is set
+}
+
+// Anyone on the machine may open the local link: connections that never exchange keys are closed
+// within seconds, and a real client gets in while they are held.
+TEST_F(IndirServerTest, ConnectionsThatNeverExchangeKeysAreClosedWithinSeconds)
+{
+    pool = MakePool(&sink, true);
+    ASSERT_TRUE(pool);
+    const double start = TickSeconds();
+    std::vector<std::unique_ptr<SimLink>> idle;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(SimLink::Connect(pool->GetListenPort(), keys));
+        ASSERT_TRUE(idle.back());
+    }
+    std::unique_ptr<SimLink> real = Dial();
+    ASSERT_TRUE(real && real->StartHandshake() && real->WaitKeyDone(kWaitMs));
+    for (const std::unique_ptr<SimLink>& link : idle)
+        ASSERT_TRUE(link->WaitClosed(kWaitMs));
+    EXPECT_LT(TickSeconds() - start, 30.0);
+    EXPECT_FALSE(real->IsClosed());
 }
 
 }  // namespace

@@ -87,6 +87,30 @@ TEST_F(GameEventsTest, APlayerListInThreePagesReachesTheRoomOnceWithEveryPlayer)
     EXPECT_EQ(room.playerLists[1].size(), 6u);
 }
 
+TEST_F(GameEventsTest, NeverEndingAndOversizedPlayerListsAreDropped)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    entries.back()->maxplayers = 20; // at most 80 players in 8 pages
+    ASSERT_NE(ConnectGame(55), nullptr);
+    const std::vector<int32_t> ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    // Pages that never reach their count: the ninth full page is one too many.
+    ASSERT_TRUE(PushGame(18022, Page(55, 1, 8, ten)));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(PushGame(18022, Page(55, 2, 8, ten)));
+    ASSERT_TRUE(PushGame(18022, Page(55, 8, 8, {21})));
+    ASSERT_EQ(room.playerLists.size(), 1u);
+    EXPECT_EQ(room.playerLists[0].size(), 1u) << "the overflowing list was dropped";
+    // More pages than the room can fill, or a page past the count, are refused at once.
+    ASSERT_TRUE(PushGame(18022, Page(55, 1, 10000, {22})));
+    ASSERT_TRUE(PushGame(18022, Page(55, 9, 8, {23})));
+    ASSERT_TRUE(PushGame(18022, Page(55, 1, 1, {24})));
+    ASSERT_EQ(room.playerLists.size(), 2u);
+    ASSERT_EQ(room.playerLists[1].size(), 1u);
+    EXPECT_EQ(room.playerLists[1][0].numberid, 24);
+}
+
 TEST_F(GameEventsTest, SeatActions)
 {
     ASSERT_TRUE(game.Start());

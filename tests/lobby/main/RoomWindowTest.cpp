@@ -224,6 +224,39 @@ TEST_F(RoomWindowTest, TheRoomTakesItsListsSeatsAndStatusesAndTheLostLinkLeavesI
     EXPECT_EQ(entry.use_count(), 1);
 }
 
+// Onlooker counts come from the server: at the ends of their range they neither wrap nor
+// overflow (which the undefined-behaviour sanitizer catches), and a room's list stays bounded.
+TEST_F(RoomWindowTest, ServerCountsAndListsStayWithinBounds)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenMain());
+    ASSERT_TRUE(EnterRoom());
+    CDlgPublicRoom* room = Room();
+    TableEntry tables[2]{};
+    tables[0].value1 = 7;
+    tables[0].value3 = INT32_MAX;
+    tables[1].value1 = 8;
+    tables[1].value3 = INT32_MAX;
+    room->OnTableList(tables, 2);
+    room->MovePlayer(kArea, 11, 7, 0, 0, 0); // looks on at table 7
+    EXPECT_EQ(room->Tables()[0].lookerOnCount, INT32_MAX);
+    tables[0].value3 = INT32_MIN;
+    room->OnTableList(tables, 2);
+    room->MovePlayer(kArea, 11, 8, 0, 0, 0); // leaves table 7 for table 8
+    EXPECT_EQ(room->Tables()[0].lookerOnCount, 0);
+    EXPECT_EQ(room->Tables()[1].lookerOnCount, INT32_MAX);
+
+    // Lists add to the players known, up to four times the room's size.
+    entry->maxplayers = 2;
+    std::vector<RoomPlayer> newcomers(20);
+    for (size_t i = 0; i < newcomers.size(); ++i) {
+        newcomers[i].numberid = 100 + static_cast<int32_t>(i);
+        newcomers[i].areaid = kArea;
+    }
+    EXPECT_EQ(room->OnPlayerList(newcomers), 8);
+    EXPECT_EQ(room->GetListRowCount(), 8);
+}
+
 TEST_F(RoomWindowTest, TheLoudspeakerLineIsMaskedByTheModuleAndSentByTheRoom)
 {
     std::filesystem::copy_file(LEXGUARD_MODULE, folder.Path() + "liblexguard.so");

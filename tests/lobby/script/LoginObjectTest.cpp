@@ -223,6 +223,22 @@ TEST_F(LoginObjectTest, UnZipExtractsAnArchiveAndFailsForAMissingOne)
     EXPECT_EQ(m_folder.ReadFile("out/skin/a.txt"), "alpha");
     EXPECT_EQ(Text("kind"), "boolean");
     EXPECT_FALSE(Boolean("missing"));
+
+    // Neither the archive nor the folder may lie outside the program folder.
+    const std::string outside = OutsideFolder();
+    const std::string foreign = outside + "pack.zip";
+    ASSERT_TRUE(WriteZipFixture(foreign, {ZipFixtureEntry::File("b.txt", "beta")}));
+    ASSERT_EQ(Run("local L = GetObject('Quarn.Login')\n"
+                  "_G.outFolder = L:UnZip('" + zip + "', '" + outside + "out')\n"
+                  "_G.upFolder = L:UnZip('" + zip + "', 'out/../../escape')\n"
+                  "_G.outArchive = L:UnZip('" + foreign + "', '" + m_folder.Path() + "in')\n"),
+              0);
+    EXPECT_FALSE(Boolean("outFolder"));
+    EXPECT_FALSE(Boolean("upFolder"));
+    EXPECT_FALSE(Boolean("outArchive"));
+    EXPECT_FALSE(std::filesystem::exists(outside + "out/skin/a.txt"));
+    EXPECT_FALSE(m_folder.Exists("in/b.txt"));
+    std::filesystem::remove_all(outside);
 }
 
 // A dialog that ends as the test says and records whether the login object saw it open.

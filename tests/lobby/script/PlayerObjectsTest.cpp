@@ -281,6 +281,33 @@ TEST_F(DownloaderObjectTest, WithoutAFifthArgumentNothingIsDownloadedAndWithNilI
     EXPECT_EQ(m_server.RequestCount("/a.txt"), 1);
 }
 
+TEST_F(DownloaderObjectTest, ATargetOutsideTheProgramFolderIsRefused)
+{
+    const std::string outside = OutsideFolder();
+    const std::string target = outside + "planted.txt";
+    ASSERT_EQ(Run("GetObject('Quarn.LuaListener'):AttachListener('DownLoadCallBack',\n"
+                  "  function(code) table.insert(_G.codes, code) end)\n"
+                  "GetObject('Quarn.Downloader'):DownloadFile('" + m_server.Url("/a.txt") + "', '" + target +
+                  "', 1, nil)\n"
+                  "GetObject('Quarn.Downloader'):DownloadFile('" + m_server.Url("/a.txt") + "', '../planted.txt', 1, nil)"),
+              0);
+    ASSERT_TRUE(PumpUntil([&] { return Codes().size() >= 3; }));
+    EXPECT_EQ(Codes().find('0'), std::string::npos) << Codes();
+    EXPECT_FALSE(std::filesystem::exists(target));
+    std::filesystem::remove_all(outside);
+    EXPECT_EQ(m_server.RequestCount("/a.txt"), 0);
+}
+
+TEST_F(DownloaderObjectTest, ManyDownloadsShareABoundedPool)
+{
+    CScriptDownloads& downloads = CScriptDownloader::GetInstance()->Downloads();
+    const size_t started = downloads.Count();
+    ASSERT_EQ(Run("for i = 1, 20000 do " + Call(", 0, nil") + " end"), 0);
+    EXPECT_EQ(downloads.Count(), started + 20000);
+    EXPECT_LE(downloads.WorkerCount(), CScriptDownloads::kWorkers);
+    EXPECT_GE(downloads.WorkerCount(), 1u);
+}
+
 TEST_F(DownloaderObjectTest, NoAttemptsDownloadNothingAndReportNothing)
 {
     ASSERT_EQ(Run("GetObject('Quarn.LuaListener'):AttachListener('DownLoadCallBack',\n"

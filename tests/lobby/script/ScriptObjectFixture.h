@@ -10,12 +10,21 @@
 #include "foundation/config/GlobalConfig.h"
 #include "tests/support/KitTestHost.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 extern "C" {
 #include <lauxlib.h>
+}
+
+// A new folder outside the program folder, ending in "/".
+inline std::string OutsideFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "hall-outside-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern + "/" : std::string();
 }
 
 // The main window's login interface: every request as it arrived.

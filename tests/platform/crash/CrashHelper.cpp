@@ -1,5 +1,6 @@
 // Installs the crash reporter with a log file attached, starts an idle thread, then faults.
-// Usage: crash_helper <report folder> <log file> segv|abort [file that stalls the report]
+// Usage: crash_helper <report folder> <log file> segv|abort|deaf [another attached file]
+// "deaf" writes a 3 MB log and starts twelve threads that block every signal before it faults.
 #include "platform/crash/CrashReporter.h"
 
 #include <pthread.h>
@@ -22,6 +23,16 @@ __attribute__((noinline)) void WaitInIdleWorker()
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+// A thread that never answers a signal, as a software renderer's workers do.
+void SleepDeaf()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;)
+        pause();
+}
+
 __attribute__((noinline)) void CrashInHelperFunction(const char* mode)
 {
     if (std::strcmp(mode, "abort") == 0)
@@ -36,9 +47,10 @@ int main(int argc, char** argv)
 {
     if (argc != 4 && argc != 5)
         return 2;
+    const bool deaf = std::strcmp(argv[3], "deaf") == 0;
     {
         std::ofstream log(argv[2]);
-        for (int i = 1; i <= 500; ++i)
+        for (int i = 1; i <= (deaf ? 100000 : 500); ++i)
             log << "line " << i << " of the helper's log\n";
     }
     CrashInstallInfo info;
@@ -48,12 +60,14 @@ int main(int argc, char** argv)
     info.reportFolder = argv[1];
     if (CrashInstall(info) != 0 || CrashAddFile(argv[2], "Log File") != 0 ||
         CrashAddFile("/nonexistent/stringtable.dat", "StringTable File") != 0 ||
-        (argc == 5 && CrashAddFile(argv[4], "Stall") != 0))
+        (argc == 5 && CrashAddFile(argv[4], "Other") != 0))
         return 3;
     std::thread idle(WaitInIdleWorker);
     pthread_setname_np(idle.native_handle(), "idleworker");
     while (!g_idleStarted.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; deaf && i < 12; ++i)
+        std::thread(SleepDeaf).detach();
     CrashInHelperFunction(argv[3]);
     idle.join();
     return 0;

@@ -100,16 +100,31 @@ TEST_F(CrashReporterTest, AbortIsReportedWithItsOwnStatus)
     EXPECT_NE(trace.find("CrashInHelperFunction"), std::string::npos) << trace;
 }
 
-TEST_F(CrashReporterTest, AReportThatStallsEndsWithTheSignalAfterItsTimeLimit)
+TEST_F(CrashReporterTest, AnAttachedPipeIsSkippedInsteadOfStallingTheReport)
 {
-    // Opening a pipe without a writer never returns: copying this attachment stalls the report.
+    // Opening a pipe without a writer would never return.
     std::string fifo = (m_root / "stall.fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     int status = RunHelper("segv", fifo);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-    std::string trace = ReadAll(ReportFolder() / "backtrace.txt");
-    EXPECT_NE(trace.find("CrashInHelperFunction"), std::string::npos) << "written before the stall";
+    const fs::path folder = ReportFolder();
+    EXPECT_NE(ReadAll(folder / "backtrace.txt").find("WaitInIdleWorker"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "stall.fifo"));
+}
+
+TEST_F(CrashReporterTest, ThreadsThatNeverAnswerLeaveTheAttachmentsWhole)
+{
+    int status = RunHelper("deaf");
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const fs::path folder = ReportFolder();
+    const std::string log = ReadAll(m_root / "lobby_test.log");
+    ASSERT_GT(log.size(), 2u << 20);
+    EXPECT_EQ(ReadAll(folder / "lobby_test.log"), log.substr(log.size() - (1u << 20))) << "only the last megabyte";
+    const std::string trace = ReadAll(folder / "backtrace.txt");
+    EXPECT_NE(trace.find("(blocks the trace signal)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("WaitInIdleWorker"), std::string::npos) << trace;
 }
 
 } // namespace

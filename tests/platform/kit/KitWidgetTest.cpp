@@ -2,6 +2,8 @@
 #include "tests/support/KitTestHost.h"
 
 #include "platform/kit/KitWindow.h"
+
+#include <chrono>
 #include "platform/win/Messaging.h"
 #include "tools/skingen/DefaultSkin.h"
 
@@ -295,6 +297,42 @@ TEST_F(KitWidgetTest, ImagesComeFromInsideTheirPackageOnly)
     QImage outside = images[1]->grab().toImage();
     EXPECT_EQ(QColor(inside.pixel(2, 2)), QColor(Qt::red));
     EXPECT_NE(QColor(outside.pixel(2, 2)), QColor(Qt::red));
+}
+
+// Script numbers beyond what Qt's geometry takes are cut to its bounds (no overflow, which the
+// undefined-behaviour sanitizer catches), and a pattern that backtracks without end fails.
+TEST_F(KitWidgetTest, HostileNumbersAndPatternsFromAPackageStayBounded)
+{
+    ASSERT_EQ(RunPackage("Huge", "local w = ui.Window{width = 2^31 - 1, height = 2^40, x = -2^31, y = 1e300}\n"
+                                 "local c = w:Label{x = 2^31 - 1, y = -2^31, w = 2^31 - 1, h = 0/0, text = 'x'}\n"
+                                 "w:SetSize(-1e300, 2^53)\n"
+                                 "c:Move(2^31 - 1, 2^31 - 1, 2^31 - 1, 2^31 - 1)\n"
+                                 "w:ComboBox{items = {'a'}, selected = -2^31}\n"
+                                 "w:Progress{min = -2^31, max = 2^31, value = 2^63}\n"
+                                 "w:Show()\n"),
+              0);
+    std::vector<CKitWindow*> windows = KitWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_LE(windows[0]->Content()->width(), QWIDGETSIZE_MAX);
+    QWidget* label = windows[0]->Content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->x(), QWIDGETSIZE_MAX);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(RunPackage("Pattern", "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')\n"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+    // What scripts make is counted: controls, items and texts have their bounds.
+    ASSERT_EQ(RunPackage("Long", "local w = ui.Window{}\n"
+                                 "_G.list = w:List{items = {}}\n"
+                                 "_G.label = w:Label{text = string.rep('x', 1000000)}\n"
+                                 "_G.items = pcall(function() for i = 1, 20000 do _G.list:AddItem('i') end end)\n"
+                                 "_G.count = _G.list:GetCount()\n"
+                                 "_G.length = #_G.label:GetText()\n"),
+              0);
+    EXPECT_EQ(Number("count"), 10000);
+    EXPECT_EQ(Number("length"), 64 * 1024);
+    EXPECT_NE(RunPackage("Many", "local w = ui.Window{} for i = 1, 20000 do w:Label{text = 'x'} end\n"), 0);
 }
 
 TEST_F(KitWidgetTest, AWindowCanFillANativeWindow)

@@ -1,0 +1,88 @@
+// Picture files within bounds: a picture bomb and a link to a device are refused quickly,
+// ordinary pictures still load.
+#include "platform/win/BmpFile.h"
+#include "platform/win/Image.h"
+#include "platform/win/PictureFile.h"
+
+#include "tests/support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+void Put32(std::string& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// A whole 1-bit BMP of the size, all of its pixels present.
+std::string MonoBmp(int32_t width, int32_t height)
+{
+    const uint32_t stride = ((static_cast<uint32_t>(width) + 31) / 32) * 4;
+    std::string b = "BM";
+    Put32(b, 14 + 40 + 8 + stride * static_cast<uint32_t>(height));
+    Put32(b, 0);
+    Put32(b, 14 + 40 + 8);
+    Put32(b, 40);
+    Put32(b, static_cast<uint32_t>(width));
+    Put32(b, static_cast<uint32_t>(height));
+    b += std::string("\x01\x00\x01\x00", 4); // one plane, one bit
+    for (int i = 0; i < 6; ++i)
+        Put32(b, 0);
+    Put32(b, 0x000000);
+    Put32(b, 0xFFFFFF);
+    b.resize(b.size() + static_cast<size_t>(stride) * static_cast<size_t>(height), '\x55');
+    return b;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(PictureFileTest, PictureBombsAndDevicesAreRefused)
+{
+    TempProgramFolder folder;
+    // 8 MB of 1-bit pixels would become a 256 MB image.
+    const std::string bomb = folder.Path() + "bomb.bmp";
+    WriteFile(bomb, MonoBmp(8192, 8192));
+    EXPECT_EQ(ReadBmpFile(bomb), nullptr);
+    // A compressed picture of more pixels than allowed.
+    const std::string large = folder.Path() + "large.png";
+    QImage wide(4097, 4097, QImage::Format_Mono);
+    wide.fill(0);
+    ASSERT_TRUE(wide.save(QString::fromStdString(large)));
+    EXPECT_TRUE(ReadPictureFile(large).isNull());
+    // A skin file linked to a device is never read.
+    const std::string zero = folder.Path() + "zero.bmp";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    EXPECT_EQ(ReadBmpFile(zero), nullptr);
+    EXPECT_TRUE(ReadPictureFile(zero).isNull());
+    for (const std::string& path : {bomb, large, zero}) {
+        CImage image;
+        EXPECT_EQ(image.Load(path.c_str()), -1) << path;
+    }
+
+    // Pictures within the bounds load as before.
+    const std::string small = folder.Path() + "small.bmp";
+    WriteFile(small, MonoBmp(64, 32));
+    HBITMAP bitmap = ReadBmpFile(small);
+    ASSERT_NE(bitmap, nullptr);
+    DeleteObject(bitmap);
+    const std::string edge = folder.Path() + "edge.png";
+    QImage square(4096, 4096, QImage::Format_Mono);
+    square.fill(1);
+    ASSERT_TRUE(square.save(QString::fromStdString(edge)));
+    EXPECT_EQ(ReadPictureFile(edge).size(), QSize(4096, 4096));
+    CImage image;
+    EXPECT_EQ(image.Load(small.c_str()), 0);
+    EXPECT_EQ(image.GetWidth(), 64);
+}
