@@ -276,9 +276,14 @@ const char* CXmlWalk::ParseLeaf(Kind kind, const char* p, std::string* encoding)
     switch (kind) {
     case kDeclaration:
         return ParseDeclaration(p, encoding);
-    case kComment:
+    case kComment: // byte by byte: no references, no multi-byte characters
         p = Skip(p);
-        return Equal(p, "<!--", false) ? ReadText(p + 4, "-->", nullptr) : nullptr;
+        if (!Equal(p, "<!--", false))
+            return nullptr;
+        p += 4;
+        while (*p != '\0' && !Equal(p, "-->", false))
+            ++p;
+        return *p != '\0' ? p + 3 : nullptr;
     case kCdata:
         if (!Equal(p, "<![CDATA[", false))
             return nullptr;
@@ -299,9 +304,14 @@ const char* CXmlWalk::ParseLeaf(Kind kind, const char* p, std::string* encoding)
     }
 }
 
-// Reads a start tag and its attributes; the element counts as entered from its name on.
+// Reads a start tag and its attributes; the element counts as entered from its '<' on (the
+// parser keeps an element whose name it cannot read).
 const char* CXmlWalk::OpenElement(const char* p, bool* empty)
 {
+    m_open.emplace_back();
+    m_cost.depth = std::max(m_cost.depth, static_cast<int>(m_open.size()));
+    if (m_cost.depth > m_limit)
+        return nullptr;
     p = Skip(Skip(p) + 1);
     if (p == nullptr)
         return nullptr;
@@ -309,10 +319,7 @@ const char* CXmlWalk::OpenElement(const char* p, bool* empty)
     p = ReadName(p);
     if (p == nullptr || *p == '\0')
         return nullptr;
-    m_open.emplace_back(name, static_cast<size_t>(p - name));
-    m_cost.depth = std::max(m_cost.depth, static_cast<int>(m_open.size()));
-    if (m_cost.depth > m_limit)
-        return nullptr;
+    m_open.back() = std::string_view(name, static_cast<size_t>(p - name));
     uint64_t attributes = 0;
     for (;;) {
         p = Skip(p);
@@ -353,10 +360,14 @@ const char* CXmlWalk::ParseElement(const char* p)
             if (p != nullptr)
                 --p; // the '<' that ended the text begins the next node
         } else if (p[1] == '/') {
+            // "</name", white space allowed, then '>'.
             const std::string_view name = m_open.back();
-            if (std::strncmp(p + 2, name.data(), name.size()) != 0 || p[2 + name.size()] != '>')
+            if (std::strncmp(p + 2, name.data(), name.size()) != 0)
                 return nullptr;
-            p += name.size() + 3;
+            p = Skip(p + 2 + name.size());
+            if (p == nullptr || *p != '>')
+                return nullptr;
+            ++p;
             m_open.pop_back();
         } else {
             const Kind kind = Identify(p);

@@ -503,7 +503,8 @@ int Gmatch(lua_State* state)
 {
     size_t length = 0;
     luaL_checkstring(state, 1);
-    CheckPatternDepth(state, luaL_checklstring(state, 2, &length), length);
+    const char* pattern = luaL_checklstring(state, 2, &length);
+    CheckPatternDepth(state, pattern, length);
     lua_settop(state, 2);
     lua_pushinteger(state, 0);
     lua_pushcclosure(state, GmatchNext, 3);

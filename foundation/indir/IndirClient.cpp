@@ -27,7 +27,7 @@ constexpr int kMaxReceivedBody = 32767;
 CIndirClient::CIndirClient(CIndirPool* pool, IConnect* connection, bool serverSide, bool reconnect,
                            const char* address, int32_t port)
     : m_connection(connection), m_pool(pool), m_serverSide(serverSide), m_reconnect(reconnect),
-      m_address(address ? address : ""), m_port(port)
+      m_address(address ? address : ""), m_port(port), m_keyBudget(serverSide ? kAcceptedKeyBudget : kKeyBudget)
 {
 }
 
@@ -164,7 +164,7 @@ bool CIndirClient::TakeConnection(IConnect* connection)
     if (m_closing)
         return false;
     m_connection = connection;
-    m_keyBudget = m_serverSide ? kAcceptedKeyBudget : kKeyBudget;
+    m_keyBudget = kKeyBudget;
     // Without a cipher the application has not set its call-back yet; doing so installs the sink.
     if (m_protocol)
         m_connection->SetCallback(this);

@@ -101,7 +101,7 @@ private:
     bool m_lostUnattached = false;  // lock A: lost before Attach; kept so its handle stays valid
     const std::string m_address;  // kept whole: host names of 20 characters and more reconnect too
     const int32_t m_port;
-    std::atomic<int32_t> m_keyBudget{kKeyBudget};
+    std::atomic<int32_t> m_keyBudget;
     bool m_policyPending = true;  // lock B
     int m_handshakeRequests = 0;  // lock B
     // Lock B, server side: counts one version or key request; false (and the connection closing)

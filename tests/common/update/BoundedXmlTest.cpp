@@ -80,6 +80,11 @@ TEST(BoundedXmlTest, TheWalkCountsWhatTheParserEnters)
         "<a><b x=\"1\" x=\"2\"><c/></b></a>",
         "<a><!-- -- > --><b><!x></b></a>",
         "  \n<a   >\n<b\n/>\n</a>",
+        // End tags may hold white space before their '>'; comments are read byte by byte.
+        "<a><b></b \f\f><c/></a  >",
+        bom + "<a><!-- \xE0--><b/></a>",
+        // The parser keeps an element whose name it cannot read.
+        bom + "<" + bom + "<a>",
     };
     for (const std::string& text : texts) {
         TiXmlDocument document;
