@@ -100,7 +100,7 @@ std::vector<IncludeViolation> FindIncludeViolations(const std::string& rootText)
 {
     const fs::path root(rootText);
     std::vector<fs::path> files;
-    for (const std::string& top : {"foundation", "platform", "controls", "common", "modules", "lobby", "parvio",
+    for (const char* top : {"foundation", "platform", "controls", "common", "modules", "lobby", "parvio",
                                    "updater"}) {
         if (!fs::is_directory(root / top))
             continue;
