@@ -4,6 +4,8 @@
 #include "Brush.h"
 #include "PaintDC.h"
 #include "Pen.h"
+#include "SysColors.h"
+#include "WindowHost.h"
 
 BOOL CButton::Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -100,6 +102,9 @@ void CButton::Clicked()
 
 LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // An object that subclassed a control leaves its work to the window's own procedure.
+    if (SuperProc())
+        return CWnd::DefWindowProc(message, wParam, lParam);
     switch (message) {
     case WM_PAINT:
         Paint();
@@ -146,12 +151,22 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case BM_GETCHECK:
         return m_check;
-    case BM_SETCHECK:
-        if (m_check != static_cast<int>(wParam)) {
-            m_check = static_cast<int>(wParam) & (BST_CHECKED | BST_INDETERMINATE);
+    case BM_SETCHECK: {
+        // Only a 3-state check box can be indeterminate; the others take it as checked.
+        const UINT type = GetButtonStyle();
+        int check = static_cast<int>(wParam) & (BST_CHECKED | BST_INDETERMINATE);
+        if (check == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
+            check = BST_CHECKED;
+        if (m_check != check) {
+            m_check = check;
             Invalidate(FALSE);
         }
         return 0;
+    }
+    case WM_NCHITTEST:
+        if (GetButtonStyle() == BS_GROUPBOX)
+            return HTTRANSPARENT;  // clicks reach what lies under the frame
+        return CWnd::DefWindowProc(message, wParam, lParam);
     case BM_GETSTATE:
         return m_check | (m_pressed ? BST_PUSHED : 0) | (GetFocus() == this ? BST_FOCUS : 0);
     case BM_SETSTATE:
@@ -206,6 +221,10 @@ void CButton::Paint()
     const UINT type = GetButtonStyle();
     if (type == BS_DEFPUSHBUTTON)
         state |= ODS_DEFAULT;
+    if (type == BS_GROUPBOX) {
+        DrawGroupBox(&dc, client, state);
+        return;
+    }
     if (type != BS_OWNERDRAW) {
         if (IsCheckStyle(type) || IsRadioStyle(type))
             DrawCheckButton(&dc, client, state);
@@ -246,25 +265,44 @@ void CButton::DrawPushButton(CDC* dc, const CRect& rect, UINT state)
 
 void CButton::DrawCheckButton(CDC* dc, const CRect& rect, UINT state)
 {
-    // The parent may colour the background (WM_CTLCOLORBTN, reflected to the button first).
-    dc->SetTextColor((state & ODS_DISABLED) ? RGB(161, 161, 146) : RGB(0, 0, 0));
-    COLORREF back = RGB(236, 233, 216);
-    if (CWnd* parent = GetParent())
-        if (auto* brush = reinterpret_cast<HBRUSH>(parent->SendMessage(
-                WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(m_hWnd))))
-            if (!brush->hollow)
-                back = brush->color;
-    dc->FillSolidRect(&rect, back);
+    // As the system's check boxes and radio buttons, the colours come from WM_CTLCOLORSTATIC
+    // (reflected to the button first); a hollow brush shows the parent under the label.
+    dc->SetTextColor(RGB(0, 0, 0));
+    if (!PaintControlBackground(this, dc, WM_CTLCOLORSTATIC, rect))
+        return;
+    if (state & ODS_DISABLED)
+        dc->SetTextColor(RGB(161, 161, 146));
     const int box = 13;
-    CRect mark(rect.left, rect.top + (rect.Height() - box) / 2, rect.left + box,
-               rect.top + (rect.Height() - box) / 2 + box);
-    dc->FillSolidRect(&mark, RGB(255, 255, 255));
-    CBrush frame(RGB(28, 81, 128));
-    dc->FrameRect(&mark, &frame);
-    if (state & ODS_CHECKED) {
+    const CRect mark(rect.left, rect.top + (rect.Height() - box) / 2, rect.left + box,
+                     rect.top + (rect.Height() - box) / 2 + box);
+    const COLORREF frameColor = (state & ODS_DISABLED) ? RGB(202, 200, 187) : RGB(28, 81, 128);
+    const COLORREF markColor = (state & ODS_DISABLED) ? RGB(202, 200, 187) : RGB(33, 161, 33);
+    if (IsRadioStyle(GetButtonStyle())) {
+        CPen ring(PS_SOLID, 1, frameColor);
+        CBrush inside(RGB(255, 255, 255));
+        CPen* oldPen = dc->SelectObject(&ring);
+        CBrush* oldBrush = dc->SelectObject(&inside);
+        dc->Ellipse(mark.left, mark.top, mark.right, mark.bottom);
+        if (state & ODS_CHECKED) {
+            CPen dotPen(PS_SOLID, 1, markColor);
+            CBrush dot(markColor);
+            dc->SelectObject(&dotPen);
+            dc->SelectObject(&dot);
+            dc->Ellipse(mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4);
+            dc->SelectObject(&ring);
+        }
+        dc->SelectObject(oldBrush);
+        dc->SelectObject(oldPen);
+    } else {
+        dc->FillSolidRect(&mark, RGB(255, 255, 255));
+        CBrush frame(frameColor);
+        dc->FrameRect(&mark, &frame);
         CRect tick = mark;
         tick.DeflateRect(3, 3);
-        dc->FillSolidRect(&tick, RGB(33, 161, 33));
+        if (state & ODS_CHECKED)
+            dc->FillSolidRect(&tick, markColor);
+        else if (m_check == BST_INDETERMINATE)
+            dc->FillSolidRect(&tick, RGB(172, 168, 153));  // neither on nor off: grey
     }
     std::string text;
     GetWindowText(text);
@@ -273,5 +311,61 @@ void CButton::DrawCheckButton(CDC* dc, const CRect& rect, UINT state)
     CFont* oldFont = dc->SelectObject(GetFont());
     dc->SetBkMode(TRANSPARENT);
     dc->DrawText(text, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if ((state & ODS_FOCUS) && !text.empty()) {
+        // The focus frame hugs the label, one pixel out.
+        CRect shown = label;
+        dc->DrawText(text, &shown, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+        shown.OffsetRect(0, label.top + (label.Height() - shown.Height()) / 2 - shown.top);
+        shown.InflateRect(1, 1);
+        shown.IntersectRect(shown, rect);
+        dc->DrawFocusRect(&shown);
+    }
+    dc->SelectObject(oldFont);
+}
+
+void CButton::DrawGroupBox(CDC* dc, const CRect& rect, UINT state)
+{
+    // As the system's group box: the frame and the caption on the colours of WM_CTLCOLORSTATIC;
+    // inside, the parent shows through.
+    const HWND self = m_hWnd;
+    dc->SetTextColor(RGB(0, 0, 0));
+    HBRUSH brush = AskControlBrush(this, dc, WM_CTLCOLORSTATIC);
+    CWindowHost* host = CWindowHost::FromHwnd(self);
+    if (!host || m_hWnd != self)
+        return;
+    host->SetSeeThrough(true);
+    if (state & ODS_DISABLED)
+        dc->SetTextColor(RGB(161, 161, 146));
+    std::string text;
+    GetWindowText(text);
+    CFont* oldFont = dc->SelectObject(GetFont());
+    CRect caption(rect.left + 8, rect.top, rect.right - 8, rect.bottom);
+    if (!text.empty())
+        dc->DrawText(text, &caption, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+    else
+        caption.bottom = caption.top + dc->GetTextExtent("0", 1).cy;
+    // The etched frame, a shadow line with a light one inside it, from the caption's middle down;
+    // the caption breaks the top lines.
+    const int middle = rect.top + caption.Height() / 2;
+    const int gapLeft = text.empty() ? rect.right : caption.left - 1;
+    const int gapRight = text.empty() ? rect.right : std::min(caption.right + 1, rect.right);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    for (int edge = 0; edge < 2; ++edge) {
+        const COLORREF color = edge == 0 ? shadow : light;
+        const int left = rect.left + edge, top = middle + edge;
+        const int right = rect.right - 2 + edge, bottom = rect.bottom - 2 + edge;  // inclusive
+        dc->FillSolidRect(left, top, std::max(0, gapLeft - left), 1, color);
+        dc->FillSolidRect(gapRight, top, std::max(0, right + 1 - gapRight), 1, color);
+        dc->FillSolidRect(left, top, 1, bottom - top + 1, color);
+        dc->FillSolidRect(right, top, 1, bottom - top + 1, color);
+        dc->FillSolidRect(left, bottom, right - left + 1, 1, color);
+    }
+    if (!text.empty()) {
+        if (!brush || !brush->hollow)
+            dc->FillSolidRect(gapLeft, caption.top, gapRight - gapLeft, caption.Height(),
+                              brush ? brush->color : GetSysColor(COLOR_BTNFACE));
+        dc->SetBkMode(TRANSPARENT);
+        dc->DrawText(text, &caption, DT_LEFT | DT_SINGLELINE);
+    }
     dc->SelectObject(oldFont);
 }

@@ -3,7 +3,11 @@
 
 // Stands in for the class library's button class and the system's button window: a press with
 // the mouse captured, BN_CLICKED to the parent on a release inside, and the owner-drawn form
-// (BS_OWNERDRAW), which paints through the virtual DrawItem. UI thread only.
+// (BS_OWNERDRAW), which paints through the virtual DrawItem. Check boxes (square; a 3-state one
+// grey when indeterminate), radio buttons (round) and group boxes take their colours from
+// WM_CTLCOLORSTATIC as the system's do: a hollow brush shows the parent under the label, and a
+// group box always shows it inside its frame. The focused check or radio button frames its label
+// with a dotted focus rectangle. UI thread only.
 
 #include "DC.h"
 #include "Wnd.h"
@@ -39,13 +43,15 @@ public:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 protected:
-    // Runs once the window exists, before its first paint (owner-drawn classes add BS_OWNERDRAW).
-    virtual void PreSubclassWindow() {}
+    // Also runs once a button made by Create exists, before its first paint (owner-drawn classes
+    // add BS_OWNERDRAW).
+    void PreSubclassWindow() override {}
 
 private:
     void Paint();
     void DrawPushButton(CDC* dc, const CRect& rect, UINT state);
     void DrawCheckButton(CDC* dc, const CRect& rect, UINT state);
+    void DrawGroupBox(CDC* dc, const CRect& rect, UINT state);
     // A completed click: the automatic styles change their check, then BN_CLICKED to the parent.
     void Clicked();
     LRESULT DialogCode() const;

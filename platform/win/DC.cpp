@@ -6,9 +6,12 @@
 #include "Font.h"
 #include "GbkText.h"
 #include "Pen.h"
+#include "Rgn.h"
+#include "Screen.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -241,9 +244,98 @@ int CDC::GetClipBox(RECT* rect) const
 {
     if (!rect || !m_target)
         return ERROR;
-    QPoint o = Offset();
-    *rect = RECT{-o.x(), -o.y(), m_target->width() - o.x(), m_target->height() - o.y()};
-    return SIMPLEREGION;
+    const QRegion area = DrawArea(m_target->rect());
+    const QRect box = area.boundingRect().translated(-Offset());
+    *rect = area.isEmpty() ? RECT{0, 0, 0, 0} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    return CRgn::KindOf(area);
+}
+
+QRegion CDC::DrawArea(const QRect& rect) const
+{
+    if (!m_target)
+        return QRegion();
+    QRegion area(rect & m_target->rect());
+    return m_state.clipped ? area & m_state.clip : area;
+}
+
+bool CDC::Visible(int x, int y) const
+{
+    return m_target && m_target->rect().contains(x, y) && (!m_state.clipped || m_state.clip.contains(QPoint(x, y)));
+}
+
+int CDC::SetClip(const QRegion& region)
+{
+    m_state.clipped = true;
+    m_state.clip = region;
+    return CRgn::KindOf(region);
+}
+
+int CDC::SelectClipRgn(CRgn* region)
+{
+    if (!region) {
+        m_state.clipped = false;
+        m_state.clip = QRegion();
+        return m_target ? CRgn::KindOf(QRegion(m_target->rect())) : ERROR;
+    }
+    return SetClip(region->Region());
+}
+
+int CDC::SelectClipRgn(CRgn* region, int mode)
+{
+    if (mode == RGN_COPY)
+        return SelectClipRgn(region);
+    if (!region || !m_target)
+        return ERROR;
+    // Without a clip, the whole surface is the region combined with.
+    const QRegion now = m_state.clipped ? m_state.clip : QRegion(m_target->rect());
+    const QRegion with = region->Region();
+    switch (mode) {
+    case RGN_AND: return SetClip(now & with);
+    case RGN_OR: return SetClip(now | with);
+    case RGN_XOR: return SetClip(now ^ with);
+    case RGN_DIFF: return SetClip(now - with);
+    default: return ERROR;
+    }
+}
+
+int CDC::IntersectClipRect(int left, int top, int right, int bottom)
+{
+    if (!m_target)
+        return ERROR;
+    const QRegion now = m_state.clipped ? m_state.clip : QRegion(m_target->rect());
+    const QRect rect(QPoint(left, top) + Offset(), QSize(std::max(0, right - left), std::max(0, bottom - top)));
+    return SetClip(now & QRegion(rect));
+}
+
+int CDC::IntersectClipRect(const RECT* rect)
+{
+    return rect ? IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom) : ERROR;
+}
+
+int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
+{
+    if (!m_target)
+        return ERROR;
+    const QRegion now = m_state.clipped ? m_state.clip : QRegion(m_target->rect());
+    const QRect rect(QPoint(left, top) + Offset(), QSize(std::max(0, right - left), std::max(0, bottom - top)));
+    return SetClip(now - QRegion(rect));
+}
+
+int CDC::ExcludeClipRect(const RECT* rect)
+{
+    return rect ? ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom) : ERROR;
+}
+
+int CDC::GetDeviceCaps(int index) const
+{
+    switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case BITSPIXEL: return GetBitsPerPixel();
+    case HORZRES: return m_memory ? (m_target ? m_target->width() : 0) : GetScreenWidth();
+    case VERTRES: return m_memory ? (m_target ? m_target->height() : 0) : GetScreenHeight();
+    default: return 0;
+    }
 }
 
 QFont CDC::CurrentFont() const
@@ -262,21 +354,20 @@ bool CDC::BeginPainter(QPainter& painter) const
     if (!m_target || m_target->isNull())
         return false;
     painter.begin(m_target);
+    if (m_state.clipped)
+        painter.setClipRegion(m_state.clip);  // device coordinates, before the origin moves
     painter.translate(Offset());
     return true;
 }
 
 void CDC::FillDevice(const QRect& rect, COLORREF color)
 {
-    if (!m_target)
-        return;
-    QRect r = rect & m_target->rect();
     QRgb value = ColorToRgb(color);
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x)
-            line[x] = value;
-    }
+    for (const QRect& r : DrawArea(rect))
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(y));
+            std::fill(line + r.left(), line + r.right() + 1, value);
+        }
 }
 
 void CDC::FillSolidRect(const RECT* rect, COLORREF color)
@@ -349,6 +440,46 @@ BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int hei
     painter.drawRoundedRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1),
                             width / 2.0, height / 2.0);
     return TRUE;
+}
+
+BOOL CDC::Ellipse(int left, int top, int right, int bottom)
+{
+    QPainter painter;
+    if (right - left < 2 || bottom - top < 2 || !BeginPainter(painter))
+        return FALSE;
+    HBRUSH brush = m_state.brush ? m_state.brush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    HPEN pen = m_state.pen ? m_state.pen : static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    painter.setBrush(brush->hollow ? QBrush(Qt::NoBrush) : QBrush(QColor(ColorToRgb(brush->color))));
+    if (pen->style == PS_NULL)
+        painter.setPen(Qt::NoPen);
+    else
+        painter.setPen(QPen(QColor(ColorToRgb(pen->color)), std::max(1, pen->width)));
+    painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    return TRUE;
+}
+
+void CDC::DrawFocusRect(const RECT* rect)
+{
+    if (!rect || !m_target)
+        return;
+    const QRect r = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).translated(Offset());
+    auto invert = [this](int x, int y) {
+        if (!Visible(x, y))
+            return;
+        auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(y));
+        // A see-through pixel has no colour to invert: the dot is black there.
+        line[x] = qAlpha(line[x]) == 0 ? qRgb(0, 0, 0) : (line[x] ^ 0x00FFFFFFu) | 0xFF000000u;
+    };
+    for (int x = r.left(); x <= r.right(); x += 2) {
+        invert(x, r.top());
+        if (r.bottom() != r.top())
+            invert(x, r.bottom());
+    }
+    for (int y = r.top() + 2; y < r.bottom(); y += 2) {
+        invert(r.left(), y);
+        if (r.right() != r.left())
+            invert(r.right(), y);
+    }
 }
 
 CPoint CDC::MoveTo(int x, int y)
@@ -475,7 +606,7 @@ int CDC::DrawText(const char* text, int length, RECT* rect, UINT format)
         return 0;
     painter.setFont(font);
     if (!(format & DT_NOCLIP))
-        painter.setClipRect(box);
+        painter.setClipRect(box, m_state.clipped ? Qt::IntersectClip : Qt::ReplaceClip);
     if (m_state.bkMode == OPAQUE)
         painter.fillRect(bounds, QColor(ColorToRgb(m_state.bkColor)));
     painter.setPen(QColor(ColorToRgb(m_state.textColor)));
@@ -517,38 +648,34 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
     const bool opaqueTarget = m_target->format() == QImage::Format_RGB32;
     const uint32_t fore = ColorToRgb(m_state.textColor) & 0xFFFFFF;
     const uint32_t back = ColorToRgb(m_state.bkColor) & 0xFFFFFF;
-    for (int row = 0; row < height; ++row) {
-        int ty = d.y() + row;
-        if (ty < 0 || ty >= m_target->height())
-            continue;
-        if (withSource && (s.y() + row < 0 || s.y() + row >= source->m_target->height()))
-            continue;
-        auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(ty));
-        const auto* from = withSource ? reinterpret_cast<const QRgb*>(pixels.constScanLine(row))
-                                      : nullptr;
-        for (int col = 0; col < width; ++col) {
-            int tx = d.x() + col;
-            if (tx < 0 || tx >= m_target->width())
+    for (const QRect& part : DrawArea(QRect(d, QSize(width, height))))
+        for (int ty = part.top(); ty <= part.bottom(); ++ty) {
+            const int row = ty - d.y();
+            if (withSource && (s.y() + row < 0 || s.y() + row >= source->m_target->height()))
                 continue;
-            if (withSource && (s.x() + col < 0 || s.x() + col >= source->m_target->width()))
-                continue;
-            uint32_t raw = from ? from[col] : 0;
-            uint32_t sc = raw & 0xFFFFFF;
-            // Colour to monochrome: the source's background colour becomes white, all else black.
-            // Monochrome to colour: white becomes the target's background colour, black its text colour.
-            if (targetBpp == 1 && sourceBpp != 1)
-                sc = sc == sourceKey ? 0xFFFFFF : 0;
-            else if (sourceBpp == 1 && targetBpp != 1)
-                sc = sc == 0xFFFFFF ? back : fore;
-            uint32_t dc = line[tx] & 0xFFFFFF;
-            uint32_t result = ApplyRop(rop, sc, dc) & 0xFFFFFF;
-            uint32_t alpha = 0xFF000000;
-            if (!opaqueTarget)
-                alpha = rop == SRCCOPY && from && pixels.hasAlphaChannel() ? (raw & 0xFF000000)
-                                                                             : (line[tx] & 0xFF000000);
-            line[tx] = alpha | result;
+            auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(ty));
+            const auto* from = withSource ? reinterpret_cast<const QRgb*>(pixels.constScanLine(row)) : nullptr;
+            for (int tx = part.left(); tx <= part.right(); ++tx) {
+                const int col = tx - d.x();
+                if (withSource && (s.x() + col < 0 || s.x() + col >= source->m_target->width()))
+                    continue;
+                uint32_t raw = from ? from[col] : 0;
+                uint32_t sc = raw & 0xFFFFFF;
+                // Colour to monochrome: the source's background colour becomes white, all else black.
+                // Monochrome to colour: white becomes the target's background colour, black its text colour.
+                if (targetBpp == 1 && sourceBpp != 1)
+                    sc = sc == sourceKey ? 0xFFFFFF : 0;
+                else if (sourceBpp == 1 && targetBpp != 1)
+                    sc = sc == 0xFFFFFF ? back : fore;
+                uint32_t dc = line[tx] & 0xFFFFFF;
+                uint32_t result = ApplyRop(rop, sc, dc) & 0xFFFFFF;
+                uint32_t alpha = 0xFF000000;
+                if (!opaqueTarget)
+                    alpha = rop == SRCCOPY && from && pixels.hasAlphaChannel() ? (raw & 0xFF000000)
+                                                                                 : (line[tx] & 0xFF000000);
+                line[tx] = alpha | result;
+            }
         }
-    }
     return TRUE;
 }
 
@@ -598,29 +725,24 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, i
     const uint32_t constant = blend.SourceConstantAlpha;
     const QPoint d = QPoint(x, y) + Offset();
     const bool opaqueTarget = m_target->format() == QImage::Format_RGB32;
-    for (int row = 0; row < height; ++row) {
-        int ty = d.y() + row;
-        if (ty < 0 || ty >= m_target->height())
-            continue;
-        auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(ty));
-        const auto* from = reinterpret_cast<const QRgb*>(part.constScanLine(row));
-        for (int col = 0; col < width; ++col) {
-            int tx = d.x() + col;
-            if (tx < 0 || tx >= m_target->width())
-                continue;
-            QRgb sp = from[col], dp = line[tx];
-            uint32_t sa = perPixel ? qAlpha(sp) * constant / 255 : constant;
-            auto channel = [&](uint32_t sc, uint32_t dc) -> uint32_t {
-                uint32_t scaledSource = sc * constant / 255;
-                return std::min<uint32_t>(255, scaledSource + dc * (255 - sa) / 255);
-            };
-            uint32_t r = channel(qRed(sp), qRed(dp));
-            uint32_t g = channel(qGreen(sp), qGreen(dp));
-            uint32_t b = channel(qBlue(sp), qBlue(dp));
-            uint32_t a = opaqueTarget ? 255 : std::min<uint32_t>(255, sa + qAlpha(dp) * (255 - sa) / 255);
-            line[tx] = qRgba(r, g, b, a);
+    for (const QRect& area : DrawArea(QRect(d, QSize(width, height))))
+        for (int ty = area.top(); ty <= area.bottom(); ++ty) {
+            auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(ty));
+            const auto* from = reinterpret_cast<const QRgb*>(part.constScanLine(ty - d.y()));
+            for (int tx = area.left(); tx <= area.right(); ++tx) {
+                QRgb sp = from[tx - d.x()], dp = line[tx];
+                uint32_t sa = perPixel ? qAlpha(sp) * constant / 255 : constant;
+                auto channel = [&](uint32_t sc, uint32_t dc) -> uint32_t {
+                    uint32_t scaledSource = sc * constant / 255;
+                    return std::min<uint32_t>(255, scaledSource + dc * (255 - sa) / 255);
+                };
+                uint32_t r = channel(qRed(sp), qRed(dp));
+                uint32_t g = channel(qGreen(sp), qGreen(dp));
+                uint32_t b = channel(qBlue(sp), qBlue(dp));
+                uint32_t a = opaqueTarget ? 255 : std::min<uint32_t>(255, sa + qAlpha(dp) * (255 - sa) / 255);
+                line[tx] = qRgba(r, g, b, a);
+            }
         }
-    }
     return TRUE;
 }
 

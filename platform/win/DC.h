@@ -11,6 +11,7 @@
 #include "Size.h"
 
 #include <QImage>
+#include <QRegion>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class CPen;
 class CBrush;
 class CFont;
 class CBitmap;
+class CRgn;
 class QPainter;
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
@@ -56,7 +58,20 @@ public:
     CPoint GetViewportOrg() const { return m_state.viewportOrg; }
     CPoint SetWindowOrg(int x, int y);
     CPoint GetWindowOrg() const { return m_state.windowOrg; }
+    // The clip region: drawing reaches only its pixels. SelectClipRgn takes a copy of a region
+    // in device coordinates (null removes the clip); the rectangles are logical. Each returns the
+    // kind of the new clip region (NULLREGION, SIMPLEREGION, COMPLEXREGION) or ERROR; SaveDC and
+    // RestoreDC keep it with the rest of the state.
+    int SelectClipRgn(CRgn* region);
+    int SelectClipRgn(CRgn* region, int mode);  // RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY
+    int IntersectClipRect(int left, int top, int right, int bottom);
+    int IntersectClipRect(const RECT* rect);
+    int ExcludeClipRect(int left, int top, int right, int bottom);
+    int ExcludeClipRect(const RECT* rect);
+    // The box around what may be drawn, in logical coordinates.
     int GetClipBox(RECT* rect) const;
+    // LOGPIXELSX/LOGPIXELSY (96: the layer draws at 96 pixels an inch), BITSPIXEL, HORZRES, VERTRES.
+    int GetDeviceCaps(int index) const;
 
     void FillRect(const RECT* rect, CBrush* brush);
     void FillSolidRect(const RECT* rect, COLORREF color);
@@ -64,6 +79,10 @@ public:
     void FrameRect(const RECT* rect, CBrush* brush);
     BOOL Rectangle(int left, int top, int right, int bottom);
     BOOL RoundRect(int left, int top, int right, int bottom, int width, int height);
+    // The ellipse inside the rectangle, outlined with the pen and filled with the brush.
+    BOOL Ellipse(int left, int top, int right, int bottom);
+    // The dotted frame that marks the focus: every other pixel inverted.
+    void DrawFocusRect(const RECT* rect);
     CPoint MoveTo(int x, int y);
     BOOL LineTo(int x, int y);  // the end point is not drawn
 
@@ -110,6 +129,8 @@ private:
         int stretchMode = COLORONCOLOR;
         CPoint viewportOrg;
         CPoint windowOrg;
+        bool clipped = false;
+        QRegion clip;  // device coordinates, while clipped
     };
 
     template <class H>
@@ -119,6 +140,10 @@ private:
     QPoint Offset() const;
     bool BeginPainter(QPainter& painter) const;
     void FillDevice(const QRect& rect, COLORREF color);
+    // The pixels of the device rectangle that drawing reaches: on the image, inside the clip.
+    QRegion DrawArea(const QRect& rect) const;
+    bool Visible(int x, int y) const;
+    int SetClip(const QRegion& region);
 
     State m_state;
     std::vector<State> m_saved;

@@ -2,12 +2,15 @@
 #include "Dialog.h"
 
 #include "Button.h"
+#include "ComboBox.h"
 #include "DialogTemplate.h"
 #include "Edit.h"
+#include "Static.h"
 #include "WinApp.h"
 #include "WindowHost.h"
 
 #include <QEventLoop>
+#include <cctype>
 
 CDialog::CDialog() = default;
 
@@ -25,6 +28,55 @@ CDialog::~CDialog()
     DestroyWindow();
 }
 
+namespace {
+// A control a template made: it belongs to its window and goes with it.
+template <class T>
+class CTemplateControl : public T {
+protected:
+    void PostNcDestroy() override { delete this; }
+};
+
+void CreateControl(const DialogControl& control, const RECT& rect, CWnd* dialog)
+{
+    std::string kind = control.className;
+    for (char& c : kind)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const DWORD style = control.style | WS_CHILD;
+    const UINT id = static_cast<UINT>(control.id);
+    if (kind == "COMBOBOX") {
+        CreateComboBoxWindow(control.exStyle, style, rect, dialog, id);
+        return;
+    }
+    CWnd* made = kind == "BUTTON" ? static_cast<CWnd*>(new CTemplateControl<CButton>)
+                 : kind == "EDIT" ? static_cast<CWnd*>(new CTemplateControl<CEdit>)
+                 : kind == "STATIC" ? static_cast<CWnd*>(new CTemplateControl<CStatic>)
+                                    : static_cast<CWnd*>(new CTemplateControl<CWnd>);
+    if (!made->CreateEx(control.exStyle, control.className.c_str(), control.text.c_str(), style, rect, dialog, id))
+        delete made;
+}
+}  // namespace
+
+void CDialog::CreateControls(const DialogTemplate& dialog)
+{
+    if (dialog.fontPoints > 0) {
+        // As the system's dialog font: points at the layer's 96 pixels an inch.
+        m_font.DeleteObject();
+        m_font.CreateFont(-MulDiv(dialog.fontPoints, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                          dialog.font.c_str());
+        SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(m_font)), FALSE);
+    }
+    for (const DialogControl& control : dialog.controls) {
+        RECT rect{control.x, control.y, control.x + control.cx, control.y + control.cy};
+        if (dialog.dialogUnits)
+            MapDialogRect(&rect);
+        CreateControl(control, rect, this);
+        if (m_font.GetSafeHandle())
+            SendDlgItemMessage(control.id, WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(m_font)), FALSE);
+        if (!m_hWnd)
+            return;
+    }
+}
+
 BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
 {
     DialogTemplate dialog = FindDialogTemplate(m_nIDHelp);
@@ -39,6 +91,15 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
     m_modal = modal;
     if (!CreateEx(0, "#32770", dialog.caption.c_str(), style & ~WS_VISIBLE,
                   CRect(0, 0, dialog.width, dialog.height), parent, 0))
+        return FALSE;
+    CreateControls(dialog);
+    if (m_hWnd && dialog.dialogUnits) {
+        // The dialog's own size is in the units of its font, which it has only now.
+        CRect size(0, 0, dialog.width, dialog.height);
+        MapDialogRect(&size);
+        MoveWindow(0, 0, size.Width(), size.Height(), FALSE);
+    }
+    if (!m_hWnd)
         return FALSE;
     if (!child)
         CenterWindow();
@@ -63,6 +124,8 @@ intptr_t CDialog::DoModal()
     CWnd* owner = m_pParentWnd ? m_pParentWnd->GetTopLevelParent() : AfxGetMainWnd();
     if (owner == this)
         owner = nullptr;
+    // The focus goes back where it was when the dialog ends, as the owner takes the activation.
+    const HWND focusBefore = GetFocusHwnd();
     if (!CreateFromTemplate(owner, true))
         return -1;
     // The owner is kept by handle: it may be destroyed while the dialog runs.
@@ -84,6 +147,8 @@ intptr_t CDialog::DoModal()
     // The owner comes back before the dialog goes, so it can take the activation.
     if (CWnd* stillThere = disableOwner ? CWnd::FromHandle(ownerHwnd) : nullptr)
         stillThere->EnableWindow(TRUE);
+    if (CWnd* before = CWnd::FromHandle(focusBefore); before && before->IsWindowEnabled())
+        before->SetFocus();
     if (state.deleted)
         return state.result;
     m_modalState = nullptr;
@@ -94,6 +159,7 @@ intptr_t CDialog::DoModal()
 
 BOOL CDialog::OnInitDialog()
 {
+    UpdateData(FALSE);
     return TRUE;
 }
 

@@ -4,9 +4,23 @@
 // Stands in for the class library's dialog class. UI thread only. The modal loop keeps
 // serving sends from other threads.
 
+#include "Font.h"
 #include "Wnd.h"
 
+struct DialogTemplate;
+
 class QEventLoop;
+
+// What DoDataExchange works with: the dialog, and whether values go to the program (TRUE) or to
+// the controls.
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, BOOL save) : m_pDlgWnd(dialog), m_bSaveAndValidate(save) {}
+    CWnd* m_pDlgWnd;
+    BOOL m_bSaveAndValidate;
+};
+// Binds the object to the dialog's control with the id (it subclasses the control), once.
+void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 
 class CDialog : public CWnd {
 public:
@@ -22,7 +36,12 @@ public:
     // Modeless: creates the dialog and runs OnInitDialog; it shows when the template says so.
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
 
+    // Binds the controls (UpdateData(FALSE), which runs DoDataExchange).
     virtual BOOL OnInitDialog();
+    virtual void DoDataExchange(CDataExchange* dx);
+    BOOL UpdateData(BOOL save = TRUE);
+    // Dialog units to pixels in place, by the dialog font's base units.
+    void MapDialogRect(RECT* rect) const;
     virtual void OnOK();
     virtual void OnCancel();
     // Ends the modal loop with the result; a modeless dialog is hidden.
@@ -45,6 +64,8 @@ protected:
 
 private:
     BOOL CreateFromTemplate(CWnd* parent, bool modal);
+    // The template's controls, in order, and its font on the dialog and each of them.
+    void CreateControls(const DialogTemplate& dialog);
 
     // What DoModal still needs after its loop, kept on its stack: the object may be gone.
     struct ModalState {
@@ -52,6 +73,7 @@ private:
         int result = IDCANCEL;
     };
 
+    CFont m_font;  // the template's font, kept while the dialog's window lives
     QEventLoop* m_loop = nullptr;
     ModalState* m_modalState = nullptr;
     UINT m_defId = 0;  // set by DM_SETDEFID; 0: the BS_DEFPUSHBUTTON child, if any
@@ -59,3 +81,22 @@ private:
     bool m_ended = false;
     bool m_modal = false;
 };
+
+// The dialog's font base units: the average width of the Latin letters (x) and the font's
+// character height (y); a dialog unit is a quarter of the first across and an eighth of the
+// second down. Without a font, those of the stock GUI font.
+SIZE DialogBaseUnits(HWND dialog);
+// GetDialogBaseUnits: those of the stock GUI font, MAKELONG(x, y).
+LONG GetDialogBaseUnits();
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+
+// The dialog-item helpers by handle, as the CWnd members.
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgItemText(HWND dialog, int id, char* buffer, int size);
+BOOL SetDlgItemText(HWND dialog, int id, const char* text);
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);

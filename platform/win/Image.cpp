@@ -5,7 +5,12 @@
 #include "DC.h"
 #include "PictureFile.h"
 
+#include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <algorithm>
 
 CImage::~CImage()
 {
@@ -125,4 +130,30 @@ BOOL CImage::BitBlt(CDC* dc, int x, int y, DWORD rop) const
     BOOL done = dc->BitBlt(x, y, GetWidth(), GetHeight(), &source, 0, 0, rop);
     source.SelectObject(static_cast<HGDIOBJ>(nullptr));
     return done;
+}
+
+std::vector<ImageFrame> LoadImageFrames(const char* path)
+{
+    constexpr int kMaxFrames = 1000;  // more is not a picture of this program
+    std::vector<ImageFrame> frames;
+    std::string bytes;
+    if (!path || !*path || !ReadRegularFile(ExistingPath(path), kMaxPictureFileBytes, &bytes))
+        return frames;
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || static_cast<int64_t>(size.width()) * size.height() > kMaxPicturePixels)
+        return frames;
+    while (static_cast<int>(frames.size()) < kMaxFrames) {
+        const QImage picture = reader.read();
+        if (picture.isNull())
+            break;
+        // The delay Qt gives is in milliseconds; the file's is in hundredths of a second.
+        const int delay = std::max(0, reader.nextImageDelay()) / 10;
+        frames.push_back({picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), delay});
+        if (!reader.supportsAnimation() || !reader.canRead())
+            break;
+    }
+    return frames;
 }

@@ -6,6 +6,8 @@
 
 #include "GdiHandles.h"
 
+#include <vector>
+
 class CDC;
 
 class CImage {
@@ -47,3 +49,14 @@ private:
     HBITMAP m_bitmap = nullptr;
     bool m_hasAlpha = false;
 };
+
+// One frame of an animated picture (GIF): the whole picture as it shows (premultiplied alpha, so
+// it alpha-blends as is) and how long it shows, in hundredths of a second, the file's delay as
+// GDI+ gives it (property 0x5100).
+struct ImageFrame {
+    QImage picture;
+    int delay;
+};
+// Every frame of the file in order (a still picture gives one frame of delay 0); empty when the
+// file cannot be read. A GBK path, a relative one from the program folder. Safe from any thread.
+std::vector<ImageFrame> LoadImageFrames(const char* path);

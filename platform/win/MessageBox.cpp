@@ -6,6 +6,7 @@
 #include "WinApp.h"
 #include "WindowHost.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <mutex>
@@ -58,6 +59,11 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
         box->setEscapeButton(QMessageBox::Ok);
         break;
     }
+    // The buttons speak the program's language, as the system's box does.
+    for (auto [button, caption] : {std::pair{QMessageBox::Ok, "确定"}, std::pair{QMessageBox::Cancel, "取消"},
+                                   std::pair{QMessageBox::Yes, "是"}, std::pair{QMessageBox::No, "否"}})
+        if (QAbstractButton* shown = box->button(button))
+            shown->setText(FromGbk(caption));
     box->exec();
     if (!box)
         return Unanswered(type);

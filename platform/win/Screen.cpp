@@ -45,6 +45,17 @@ CRect GetWorkArea()
     return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 
+CRect GetWorkAreaAt(POINT point)
+{
+    if (g_workArea || !Primary())
+        return GetWorkArea();
+    QScreen* screen = QGuiApplication::screenAt(QPoint(point.x, point.y));
+    if (!screen)
+        return GetWorkArea();
+    QRect r = screen->availableGeometry();
+    return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
 void SetWorkAreaOverride(const RECT* area)
 {
     if (area)

@@ -12,6 +12,8 @@ int GetScreenHeight();
 int GetScreenLogicalDpi();
 // The desktop minus the panels; tests may replace it (null restores the real one).
 CRect GetWorkArea();
+// The work area of the screen showing the point (the primary screen's when none does).
+CRect GetWorkAreaAt(POINT point);
 void SetWorkAreaOverride(const RECT* area);
 int GetSystemMetrics(int index);
 // Only SPI_GETWORKAREA (into a RECT) is answered.

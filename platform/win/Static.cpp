@@ -4,6 +4,7 @@
 #include "DC.h"
 #include "GdiHandles.h"
 #include "PaintDC.h"
+#include "WindowHost.h"
 
 BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -18,6 +19,9 @@ void CStatic::DrawItem(DRAWITEMSTRUCT*) {}
 
 LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // An object that subclassed a control leaves its work to the window's own procedure.
+    if (SuperProc())
+        return CWnd::DefWindowProc(message, wParam, lParam);
     switch (message) {
     case WM_PAINT:
         Paint();
@@ -77,13 +81,9 @@ void CStatic::Paint()
     }
     dc.SetTextColor(RGB(0, 0, 0));
     dc.SetBkMode(TRANSPARENT);
-    COLORREF back = RGB(236, 233, 216);
-    if (parent)
-        if (auto* brush = reinterpret_cast<HBRUSH>(parent->SendMessage(
-                WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(m_hWnd))))
-            if (!brush->hollow)
-                back = brush->color;
-    dc.FillSolidRect(&client, back);
+    // A hollow brush leaves the parent's picture under the text.
+    if (!PaintControlBackground(this, &dc, WM_CTLCOLORSTATIC, client))
+        return;
     std::string text;
     GetWindowText(text);
     UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;

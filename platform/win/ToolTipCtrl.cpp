@@ -4,10 +4,15 @@
 #include "ClientDC.h"
 #include "DC.h"
 #include "Font.h"
+#include "GbkText.h"
 #include "PaintDC.h"
+#include "Rgn.h"
+#include "Screen.h"
 #include "SysColors.h"
 #include "SystemWindow.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -16,6 +21,10 @@
 namespace {
 constexpr uintptr_t kShowTimer = 1, kPopTimer = 2;
 constexpr int kCursorHeight = 20;  // the tip shows this far below the mouse
+// A balloon: its stem's height and how far from the balloon's left edge it starts, the corner
+// radius, the padding round the title and text, the title icon's size and the gaps.
+constexpr int kStem = 14, kStemOffset = 18, kStemWidth = 12, kRadius = 7, kPadding = 8, kIcon = 16,
+              kGap = 5;
 
 struct Tool {
     UINT flags = 0;
@@ -39,10 +48,19 @@ private:
     void Relay(const MSG& msg);
     void FillInfo(const Tool& tool, TOOLINFOA* info) const;
     std::string TextOf(Tool& tool);
-    void ShowTip(Tool& tool, POINT screen);
+    void ShowTip(Tool& tool);
+    // Where a tip of the size shows: below the mouse, or at the tracking point; always inside
+    // the work area, above the tool when there is no room below it.
+    POINT Place(const Tool& tool, CSize size);
     void Hide();
     void Paint();
+    void PaintBalloon(CDC& dc, const std::string& text);
     CSize Measure(const std::string& text);
+    // The text's size as drawn (wrapped at the maximum width), and the title's in bold.
+    CSize TextSize(const std::string& text, bool bold);
+    bool Balloon() const { return (GetStyle() & TTS_BALLOON) != 0; }
+    // The balloon's outline in window coordinates, for its shape and its frame.
+    QPainterPath BalloonOutline() const;
 
     std::vector<Tool> m_tools;
     bool m_active = true;
@@ -60,6 +78,11 @@ private:
     bool m_suppressed = false;     // a button went down on the tool: no tip until it is left
     POINT m_lastScreen{};
     POINT m_trackPos{};
+    std::string m_title;           // GBK, balloons only
+    WPARAM m_titleIcon = TTI_NONE;
+    bool m_stemBelow = false;      // the balloon is above its point
+    int m_stemX = kStemOffset;     // the stem's tip, from the window's left edge
+    CFont m_boldFont;
 };
 
 Tool* CToolTipWindow::Find(HWND hwnd, uintptr_t id)
@@ -115,18 +138,74 @@ std::string CToolTipWindow::TextOf(Tool& tool)
     return info.lpszText;
 }
 
-CSize CToolTipWindow::Measure(const std::string& text)
+CSize CToolTipWindow::TextSize(const std::string& text, bool bold)
 {
     CClientDC dc(this);
-    CFont* font = GetFont();
+    CFont* font = bold ? &m_boldFont : GetFont();
     CFont* old = dc.SelectObject(font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
     CRect rect(0, 0, m_maxWidth > 0 ? m_maxWidth : 10000, 0);
     dc.DrawText(text, &rect, DT_CALCRECT | DT_NOPREFIX | (m_maxWidth > 0 ? DT_WORDBREAK : 0));
     dc.SelectObject(old);
-    return CSize(rect.Width() + m_margin.left + m_margin.right + 4, rect.Height() + m_margin.top + m_margin.bottom + 2);
+    return rect.Size();
 }
 
-void CToolTipWindow::ShowTip(Tool& tool, POINT screen)
+CSize CToolTipWindow::Measure(const std::string& text)
+{
+    const CSize body = TextSize(text, false);
+    if (!Balloon())
+        return CSize(body.cx + m_margin.left + m_margin.right + 4, body.cy + m_margin.top + m_margin.bottom + 2);
+    int width = body.cx, height = body.cy;
+    if (!m_title.empty() || m_titleIcon != TTI_NONE) {
+        if (!m_boldFont.GetSafeHandle()) {
+            LOGFONT logFont{};
+            CFont* font = GetFont();
+            (font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))))->GetLogFont(&logFont);
+            logFont.lfWeight = FW_BOLD;
+            m_boldFont.CreateFontIndirect(&logFont);
+        }
+        const CSize title = TextSize(m_title, true);
+        const int titleWidth = (m_titleIcon != TTI_NONE ? kIcon + kGap : 0) + title.cx;
+        width = std::max(width, titleWidth);
+        height += std::max(title.cy, m_titleIcon != TTI_NONE ? kIcon : 0) + kGap;
+    }
+    return CSize(std::max(width + 2 * kPadding, kStemOffset + kStemWidth + kRadius), height + 2 * kPadding + kStem);
+}
+
+POINT CToolTipWindow::Place(const Tool& tool, CSize size)
+{
+    POINT at = (tool.flags & TTF_TRACK) ? m_trackPos : POINT{m_lastScreen.x, m_lastScreen.y + kCursorHeight};
+    const CRect area = GetWorkAreaAt(at);
+    if (Balloon()) {
+        // The stem points at the mouse itself (or the tracking point), from below or above it.
+        if (!(tool.flags & TTF_TRACK))
+            at.y = m_lastScreen.y;
+        const POINT tip = at;
+        m_stemBelow = tip.y + size.cy > area.bottom;
+        at.y = m_stemBelow ? tip.y - size.cy : tip.y;
+        at.x = std::max(static_cast<LONG>(area.left),
+                        std::min(tip.x - kStemOffset, static_cast<LONG>(area.right - size.cx)));
+        m_stemX = std::clamp(static_cast<int>(tip.x - at.x), kRadius + 1, static_cast<int>(size.cx) - kRadius - 1);
+        at.y = std::max(at.y, static_cast<LONG>(area.top));
+        return at;
+    }
+    at.x = std::max(static_cast<LONG>(area.left), std::min(at.x, static_cast<LONG>(area.right - size.cx)));
+    if (at.y + size.cy > area.bottom) {
+        CRect toolRect;
+        if (CWnd* wnd = CWnd::FromHandle((tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd)) {
+            if (tool.flags & TTF_IDISHWND) {
+                wnd->GetWindowRect(&toolRect);
+            } else {
+                toolRect = tool.rect;
+                wnd->ClientToScreen(&toolRect);
+            }
+        }
+        at.y = std::min(static_cast<LONG>(toolRect.top), static_cast<LONG>(area.bottom)) - size.cy;
+    }
+    at.y = std::max(at.y, static_cast<LONG>(area.top));
+    return at;
+}
+
+void CToolTipWindow::ShowTip(Tool& tool)
 {
     const HWND self = m_hWnd;
     const HWND toolHwnd = tool.hwnd;
@@ -134,23 +213,30 @@ void CToolTipWindow::ShowTip(Tool& tool, POINT screen)
     const std::string text = TextOf(tool);
     if (m_hWnd != self)
         return;
-    if (text.empty() || !Find(toolHwnd, toolId)) {
+    Tool* shown = Find(toolHwnd, toolId);
+    if (text.empty() || !shown) {
         Hide();
         return;
     }
     SetWindowText(text.c_str());
     const CSize size = Measure(text);
-    SetWindowPos(HWND_TOPMOST, screen.x, screen.y, size.cx, size.cy, SWP_NOACTIVATE);
+    const POINT at = Place(*shown, size);
+    SetWindowPos(HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_NOACTIVATE);
     NMHDR header{m_hWnd, toolId, TTN_SHOW};
     if (!::SendMessage(toolHwnd, WM_NOTIFY, static_cast<WPARAM>(toolId), reinterpret_cast<LPARAM>(&header)) &&
         m_hWnd == self)
-        SetWindowPos(HWND_TOPMOST, screen.x, screen.y, size.cx, size.cy, SWP_NOACTIVATE);
+        SetWindowPos(HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_NOACTIVATE);
     if (m_hWnd != self)
         return;
     m_shown = true;
+    if (Balloon()) {
+        // The window takes the balloon's shape: rounded, with its stem.
+        const QPainterPath outline = BalloonOutline();
+        SetWindowRgn(CreateRegionHandle(QRegion(outline.toFillPolygon().toPolygon())), FALSE);
+    }
     ShowWindow(SW_SHOWNOACTIVATE);
     Invalidate();
-    if (!(tool.flags & TTF_TRACK))
+    if (Tool* still = Find(toolHwnd, toolId); still && !(still->flags & TTF_TRACK))
         SetTimer(kPopTimer, static_cast<UINT>(m_autoPop));
 }
 
@@ -220,19 +306,103 @@ void CToolTipWindow::Paint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
+    std::string text;
+    GetWindowText(text);
+    if (Balloon()) {
+        PaintBalloon(dc, text);
+        return;
+    }
     dc.FillSolidRect(&client, m_back);
     dc.FillSolidRect(0, 0, client.Width(), 1, RGB(0, 0, 0));
     dc.FillSolidRect(0, client.Height() - 1, client.Width(), 1, RGB(0, 0, 0));
     dc.FillSolidRect(0, 0, 1, client.Height(), RGB(0, 0, 0));
     dc.FillSolidRect(client.Width() - 1, 0, 1, client.Height(), RGB(0, 0, 0));
-    std::string text;
-    GetWindowText(text);
     CFont* font = GetFont();
     CFont* old = dc.SelectObject(font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(m_textColor);
     CRect inner(m_margin.left + 2, m_margin.top + 1, client.Width() - m_margin.right - 2, client.Height() - m_margin.bottom - 1);
     dc.DrawText(text, &inner, DT_NOPREFIX | (m_maxWidth > 0 ? DT_WORDBREAK : 0));
+    dc.SelectObject(old);
+}
+
+QPainterPath CToolTipWindow::BalloonOutline() const
+{
+    CRect client;
+    GetClientRect(&client);
+    const int top = m_stemBelow ? 0 : kStem;
+    const QRectF body(0.5, top + 0.5, client.Width() - 1, client.Height() - kStem - 1);
+    QPainterPath outline;
+    outline.addRoundedRect(body, kRadius, kRadius);
+    // The stem: a triangle from the body's edge to the point, leaning right.
+    QPolygonF stem;
+    const double edge = m_stemBelow ? body.bottom() - 1 : body.top() + 1;
+    const double point = m_stemBelow ? client.Height() - 0.5 : 0.5;
+    const double base = std::min<double>(m_stemX, client.Width() - kRadius - kStemWidth);
+    stem << QPointF(base, edge) << QPointF(m_stemX, point) << QPointF(base + kStemWidth, edge);
+    QPainterPath pointer;
+    pointer.addPolygon(stem);
+    pointer.closeSubpath();
+    return outline.united(pointer);
+}
+
+void CToolTipWindow::PaintBalloon(CDC& dc, const std::string& text)
+{
+    QImage* image = dc.GetImage();
+    if (!image)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    {
+        QPainter painter(image);
+        painter.fillRect(image->rect(), QColor(ColorToRgb(m_back)));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(ColorToRgb(m_textColor)), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(BalloonOutline());
+    }
+    int x = kPadding, y = (m_stemBelow ? 0 : kStem) + kPadding;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(m_textColor);
+    if (!m_title.empty() || m_titleIcon != TTI_NONE) {
+        const CSize title = TextSize(m_title, true);
+        const int line = std::max(static_cast<int>(title.cy), m_titleIcon != TTI_NONE ? kIcon : 0);
+        if (m_titleIcon != TTI_NONE) {
+            // The system's icons, drawn small: information, warning, error.
+            QPainter painter(image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF icon(x, y + (line - kIcon) / 2.0, kIcon, kIcon);
+            const QColor fill = m_titleIcon == TTI_INFO ? QColor(49, 106, 197)
+                                : m_titleIcon == TTI_WARNING ? QColor(240, 190, 30)
+                                                             : QColor(206, 36, 36);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            if (m_titleIcon == TTI_WARNING)
+                painter.drawPolygon(QPolygonF{icon.bottomLeft(), QPointF(icon.center().x(), icon.top()), icon.bottomRight()});
+            else
+                painter.drawEllipse(icon);
+            painter.setPen(QPen(m_titleIcon == TTI_WARNING ? Qt::black : Qt::white, 2));
+            const QPointF c = icon.center();
+            if (m_titleIcon == TTI_ERROR) {
+                painter.drawLine(c + QPointF(-3.5, -3.5), c + QPointF(3.5, 3.5));
+                painter.drawLine(c + QPointF(-3.5, 3.5), c + QPointF(3.5, -3.5));
+            } else {
+                painter.drawLine(c + QPointF(0, m_titleIcon == TTI_INFO ? -1 : -3), c + QPointF(0, m_titleIcon == TTI_INFO ? 4 : 2));
+                painter.drawPoint(c + QPointF(0, m_titleIcon == TTI_INFO ? -4 : 4));
+            }
+            x += kIcon + kGap;
+        }
+        CFont* old = dc.SelectObject(&m_boldFont);
+        CRect titleRect(x, y + (line - title.cy) / 2, client.Width() - kPadding, y + line);
+        dc.DrawText(m_title, &titleRect, DT_NOPREFIX | DT_SINGLELINE);
+        dc.SelectObject(old);
+        x = kPadding;
+        y += line + kGap;
+    }
+    CFont* font = GetFont();
+    CFont* old = dc.SelectObject(font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    CRect body(x, y, client.Width() - kPadding, client.Height() - kPadding - (m_stemBelow ? kStem : 0));
+    dc.DrawText(text, &body, DT_NOPREFIX | (m_maxWidth > 0 ? DT_WORDBREAK : 0));
     dc.SelectObject(old);
 }
 
@@ -310,7 +480,7 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
                 tool->callback = info->lpszText == LPSTR_TEXTCALLBACK;
                 tool->text = !tool->callback && info->lpszText ? info->lpszText : "";
                 if (m_shown && m_hasCurrent && tool->hwnd == m_currentHwnd && tool->id == m_currentId)
-                    ShowTip(*tool, (tool->flags & TTF_TRACK) ? m_trackPos : POINT{m_lastScreen.x, m_lastScreen.y + kCursorHeight});
+                    ShowTip(*tool);
             }
         return 0;
     case TTM_HITTESTA: {
@@ -371,6 +541,22 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return m_back;
     case TTM_GETTIPTEXTCOLOR:
         return m_textColor;
+    case WM_SETFONT:
+        m_boldFont.DeleteObject();  // made again from the new font
+        break;
+    case TTM_SETTITLEA:
+    case TTM_SETTITLEW:
+        m_titleIcon = wParam <= TTI_ERROR ? wParam : TTI_NONE;
+        if (!lParam)
+            m_title.clear();
+        else if (message == TTM_SETTITLEA)
+            m_title = reinterpret_cast<const char*>(lParam);
+        else
+            m_title = ToGbk(QString::fromUtf16(reinterpret_cast<const char16_t*>(lParam)));
+        if (m_shown && m_hasCurrent)
+            if (Tool* tool = Find(m_currentHwnd, m_currentId))
+                ShowTip(*tool);
+        return TRUE;
     case TTM_SETMARGIN:
         if (lParam)
             m_margin = *reinterpret_cast<const RECT*>(lParam);
@@ -385,13 +571,17 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case TTM_UPDATE:
         if (m_shown && m_hasCurrent)
             if (Tool* tool = Find(m_currentHwnd, m_currentId))
-                ShowTip(*tool, (tool->flags & TTF_TRACK) ? m_trackPos : POINT{m_lastScreen.x, m_lastScreen.y + kCursorHeight});
+                ShowTip(*tool);
         return 0;
     case TTM_TRACKPOSITION:
         m_trackPos = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (m_shown && m_hasCurrent)
-            if (Tool* tool = Find(m_currentHwnd, m_currentId); tool && (tool->flags & TTF_TRACK))
-                SetWindowPos(HWND_TOPMOST, m_trackPos.x, m_trackPos.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+            if (Tool* tool = Find(m_currentHwnd, m_currentId); tool && (tool->flags & TTF_TRACK)) {
+                CRect shown;
+                GetWindowRect(&shown);
+                const POINT at = Place(*tool, shown.Size());
+                SetWindowPos(HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+            }
         return 0;
     case TTM_TRACKACTIVATE: {
         Tool* tool = Find(reinterpret_cast<const TOOLINFOA*>(lParam));
@@ -405,7 +595,7 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
         m_currentHwnd = tool->hwnd;
         m_currentId = tool->id;
         if (m_active)
-            ShowTip(*tool, m_trackPos);
+            ShowTip(*tool);
         return 0;
     }
     case WM_TIMER:
@@ -413,7 +603,7 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
             KillTimer(kShowTimer);
             if (m_hasCurrent && !m_suppressed)
                 if (Tool* tool = Find(m_currentHwnd, m_currentId))
-                    ShowTip(*tool, POINT{m_lastScreen.x, m_lastScreen.y + kCursorHeight});
+                    ShowTip(*tool);
         } else if (wParam == kPopTimer) {
             Hide();
             m_suppressed = true;  // not again until the mouse leaves the tool
@@ -546,6 +736,11 @@ void CToolTipCtrl::SetTipBkColor(COLORREF color)
 void CToolTipCtrl::SetTipTextColor(COLORREF color)
 {
     SendMessage(TTM_SETTIPTEXTCOLOR, color);
+}
+
+BOOL CToolTipCtrl::SetTitle(UINT icon, const char* title)
+{
+    return static_cast<BOOL>(SendMessage(TTM_SETTITLEA, icon, reinterpret_cast<LPARAM>(title)));
 }
 
 void CToolTipCtrl::Pop()

@@ -11,8 +11,11 @@
 // TTN_NEEDTEXT (WM_NOTIFY, NMTTDISPINFO; an empty answer shows nothing). Tracking tools
 // (TTF_TRACK) show only through TTM_TRACKACTIVATE, at TTM_TRACKPOSITION's screen point. The tip
 // window gets TTN_SHOW/TTN_POP sent to the tool's window. Texts are GBK; "\n" breaks a line,
-// and TTM_SETMAXTIPWIDTH wraps longer lines. The tooltip does not take the tools' messages by
-// itself (TTF_SUBCLASS is accepted and ignored). UI thread only.
+// and TTM_SETMAXTIPWIDTH wraps longer lines. Every tip stays inside the work area of its screen:
+// moved left at the right edge, and above its tool when there is no room below. With TTS_BALLOON
+// the tip is a rounded balloon whose stem points at the mouse (or the tracking point), with a
+// bold title and an icon from TTM_SETTITLE above the text. The tooltip does not take the tools'
+// messages by itself (TTF_SUBCLASS is accepted and ignored). UI thread only.
 
 #include "CommCtrl.h"
 #include "Wnd.h"
@@ -38,7 +41,10 @@ constexpr UINT TTM_ACTIVATE = WM_USER + 1, TTM_SETDELAYTIME = WM_USER + 3,
                TTM_GETTIPBKCOLOR = WM_USER + 22, TTM_GETTIPTEXTCOLOR = WM_USER + 23,
                TTM_SETMAXTIPWIDTH = WM_USER + 24, TTM_GETMAXTIPWIDTH = WM_USER + 25,
                TTM_SETMARGIN = WM_USER + 26, TTM_GETMARGIN = WM_USER + 27, TTM_POP = WM_USER + 28,
-               TTM_UPDATE = WM_USER + 29;
+               TTM_UPDATE = WM_USER + 29, TTM_SETTITLEA = WM_USER + 32, TTM_SETTITLEW = WM_USER + 33;
+constexpr UINT TTM_SETTITLE = TTM_SETTITLEA;
+// The icon of a balloon's title (TTM_SETTITLE's wParam).
+constexpr WPARAM TTI_NONE = 0, TTI_INFO = 1, TTI_WARNING = 2, TTI_ERROR = 3;
 constexpr UINT TTM_ADDTOOL = TTM_ADDTOOLA, TTM_DELTOOL = TTM_DELTOOLA,
                TTM_NEWTOOLRECT = TTM_NEWTOOLRECTA, TTM_GETTOOLINFO = TTM_GETTOOLINFOA,
                TTM_SETTOOLINFO = TTM_SETTOOLINFOA, TTM_HITTEST = TTM_HITTESTA,
@@ -108,6 +114,8 @@ public:
     int SetMaxTipWidth(int width);
     void SetTipBkColor(COLORREF color);
     void SetTipTextColor(COLORREF color);
+    // A balloon's title (GBK) and its icon (TTI_*).
+    BOOL SetTitle(UINT icon, const char* title);
     void Pop();
     void Update();
     // The text of the tip on show; empty when none shows.

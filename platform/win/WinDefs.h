@@ -56,6 +56,20 @@ inline constexpr int GET_X_LPARAM(LPARAM v) { return static_cast<int16_t>(v & 0x
 inline constexpr int GET_Y_LPARAM(LPARAM v) { return static_cast<int16_t>((v >> 16) & 0xFFFF); }
 inline constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM v) { return static_cast<int16_t>((v >> 16) & 0xFFFF); }
 
+// value * numerator / denominator, rounded to the nearest; -1 when the denominator is 0 or the
+// result does not fit.
+inline int MulDiv(int value, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const long long product = static_cast<long long>(value) * numerator;
+    long long quotient = product / denominator;
+    const long long rest = product % denominator;
+    if (2 * (rest < 0 ? -rest : rest) >= (denominator < 0 ? -static_cast<long long>(denominator) : denominator))
+        quotient += (product < 0) != (denominator < 0) ? -1 : 1;  // halves away from zero
+    return quotient < INT32_MIN || quotient > INT32_MAX ? -1 : static_cast<int>(quotient);
+}
+
 struct MSG {
     HWND hwnd;
     UINT message;
@@ -199,6 +213,8 @@ constexpr UINT WM_CTLCOLORMSGBOX = 0x0132, WM_CTLCOLOREDIT = 0x0133, WM_CTLCOLOR
                WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT CTLCOLOR_EDIT = 1, CTLCOLOR_BTN = 3, CTLCOLOR_STATIC = 6;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
+// The clipboard commands an edit box takes.
+constexpr UINT WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303, WM_UNDO = 0x0304;
 
 // The dialog manager: what a control wants of the keys (WM_GETDLGCODE), the default button.
 constexpr UINT WM_GETDLGCODE = 0x0087, WM_NEXTDLGCTL = 0x0028;
@@ -229,7 +245,10 @@ constexpr UINT VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04;
 constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
                VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
                VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
-               VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70;
+               VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F4 = 0x73,
+               VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD,
+               VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB,
+               VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE;
 
 // Window styles.
 constexpr DWORD WS_OVERLAPPED = 0x00000000, WS_POPUP = 0x80000000, WS_CHILD = 0x40000000,
@@ -251,6 +270,9 @@ constexpr UINT SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x0004,
 inline HWND const HWND_TOP = reinterpret_cast<HWND>(0);
 inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(-1);
 inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
+
+// ScrollWindowEx.
+constexpr UINT SW_SCROLLCHILDREN = 0x1, SW_INVALIDATE = 0x2, SW_ERASE = 0x4;
 
 // RedrawWindow.
 constexpr UINT RDW_INVALIDATE = 0x0001, RDW_ERASE = 0x0004, RDW_ALLCHILDREN = 0x0080,
@@ -285,6 +307,9 @@ constexpr int ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3;
 constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6,
                 SRCINVERT = 0x00660046, NOTSRCCOPY = 0x00330008, BLACKNESS = 0x00000042,
                 WHITENESS = 0x00FF0062;
+
+// GetDeviceCaps.
+constexpr int HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, LOGPIXELSX = 88, LOGPIXELSY = 90;
 
 // StretchBlt modes.
 constexpr int COLORONCOLOR = 3, HALFTONE = 4;

@@ -1,6 +1,7 @@
 // The Qt widget behind one window: turns Qt's events into window messages.
 #include "WindowHost.h"
 
+#include "Cursor.h"
 #include "DC.h"
 #include "GbkText.h"
 #include "GdiHandles.h"
@@ -50,7 +51,19 @@ WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
     return keys;
 }
 
-UINT VirtualKey(int key)
+LPARAM PointParam(QPoint p)
+{
+    return MAKELPARAM(p.x(), p.y());
+}
+
+// The DC of WM_ERASEBKGND: the window's back buffer.
+class CBufferDC : public CDC {
+public:
+    explicit CBufferDC(QImage* image) { AttachImage(image); }
+};
+}  // namespace
+
+UINT VirtualKeyOf(int key)
 {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
         return static_cast<UINT>(key);
@@ -77,21 +90,43 @@ UINT VirtualKey(int key)
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Delete: return VK_DELETE;
+    // The digit keys with Shift (a US keyboard), as their unshifted keys.
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return '8';
+    case Qt::Key_ParenLeft: return '9';
+    // The punctuation keys, with or without Shift.
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus: return VK_OEM_PLUS;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return VK_OEM_COMMA;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: return VK_OEM_PERIOD;
+    case Qt::Key_Slash:
+    case Qt::Key_Question: return VK_OEM_2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return VK_OEM_7;
     default: return 0;
     }
 }
-
-LPARAM PointParam(QPoint p)
-{
-    return MAKELPARAM(p.x(), p.y());
-}
-
-// The DC of WM_ERASEBKGND: the window's back buffer.
-class CBufferDC : public CDC {
-public:
-    explicit CBufferDC(QImage* image) { AttachImage(image); }
-};
-}  // namespace
 
 HWND GetCaptureHwnd() { return g_capture; }
 HWND GetFocusHwnd() { return g_focus; }
@@ -143,6 +178,28 @@ void FollowQtFocus()
     });
 }
 CWindowHost* CursorHost() { return g_cursorHost; }
+
+HBRUSH AskControlBrush(CWnd* control, CDC* dc, UINT message)
+{
+    CWnd* parent = control->GetParent();
+    return parent ? reinterpret_cast<HBRUSH>(parent->SendMessage(message, reinterpret_cast<WPARAM>(dc),
+                                                                 reinterpret_cast<LPARAM>(control->m_hWnd)))
+                  : nullptr;
+}
+
+bool PaintControlBackground(CWnd* control, CDC* dc, UINT message, const RECT& rect)
+{
+    const HWND self = control->m_hWnd;
+    HBRUSH brush = AskControlBrush(control, dc, message);
+    CWindowHost* host = CWindowHost::FromHwnd(self);
+    if (!host || control->m_hWnd != self)
+        return false;
+    const bool hollow = brush && brush->hollow;
+    host->SetSeeThrough(hollow);
+    if (!hollow)
+        dc->FillSolidRect(&rect, brush ? brush->color : kFaceColor);
+    return true;
+}
 void SetCaptionDragHook(CaptionDragHook hook) { g_captionHook = hook; }
 
 HWND SetCaptureHwnd(HWND hwnd)
@@ -268,7 +325,7 @@ LRESULT CWindowHost::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
                 if (parent->Dispatch(WM_SETCURSOR, wParam, lParam))
                     return TRUE;
         if (LOWORD(static_cast<uintptr_t>(lParam)) == HTCLIENT)
-            setCursor(Qt::ArrowCursor);
+            ::SetCursor(m_classCursor ? m_classCursor : LoadCursor(nullptr, IDC_ARROW));
         return FALSE;
     case WM_NCLBUTTONDOWN:
         if (wParam == static_cast<WPARAM>(HTCAPTION)) {
@@ -340,10 +397,22 @@ CStandardScrollBar* CWindowHost::Bar(int which, bool make)
 QImage& CWindowHost::Buffer()
 {
     if (m_buffer.size() != ClientSize()) {
-        m_buffer = QImage(ClientSize(), QImage::Format_RGB32);
-        m_buffer.fill(Qt::white);
+        m_buffer = QImage(ClientSize(), m_seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        m_buffer.fill(m_seeThrough ? Qt::transparent : Qt::white);
     }
     return m_buffer;
+}
+
+void CWindowHost::SetSeeThrough(bool seeThrough)
+{
+    if (m_seeThrough == seeThrough)
+        return;
+    m_seeThrough = seeThrough;
+    setAttribute(Qt::WA_OpaquePaintEvent, !seeThrough);
+    // The same image object: a DC drawing into the buffer keeps drawing into it.
+    m_buffer = QImage();
+    Buffer();
+    update();
 }
 
 void CWindowHost::LayoutNonClient()
@@ -441,8 +510,19 @@ void CWindowHost::Destroy()
 {
     if (m_destroying || !m_hWnd)
         return;
-    m_destroying = true;
     HWND hwnd = m_hWnd;
+    // The focus leaves first, as the system takes it away (WM_KILLFOCUS): to the parent of a
+    // child window, to none from a top-level one.
+    if (CWindowHost* focus = FromHwnd(g_focus); focus && (focus == this || isAncestorOf(focus))) {
+        CWindowHost* parent = isWindow() ? nullptr : ParentHost();
+        if (parent && !parent->m_destroying)
+            CWnd::FromHandle(parent->m_hWnd)->SetFocus();  // Qt's focus too: it would pick another
+        else
+            MoveFocusRecord(nullptr);
+        if (m_destroying || !m_hWnd)
+            return;  // a WM_KILLFOCUS handler destroyed the window already
+    }
+    m_destroying = true;
     if (g_capture == hwnd)
         SetCaptureHwnd(nullptr);
     Dispatch(WM_DESTROY, 0, 0);
@@ -496,6 +576,8 @@ void CWindowHost::paintEvent(QPaintEvent*)
         Buffer();
         m_erasePending = true;
     }
+    if (m_seeThrough)
+        m_buffer.fill(Qt::transparent);
     if (m_erasePending) {
         m_erasePending = false;
         CBufferDC dc(&m_buffer);
@@ -648,7 +730,7 @@ void CWindowHost::keyPressEvent(QKeyEvent* event)
     if (!m_hWnd)
         return;
     NoteKeyModifiers(event->modifiers());
-    UINT vk = VirtualKey(event->key());
+    UINT vk = VirtualKeyOf(event->key());
     // With Alt held, keys and characters are the system ones (mnemonics, menus).
     const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
     LPARAM flags = 1 | (event->isAutoRepeat() ? (1 << 30) : 0) | (alt ? (1 << 29) : 0);
@@ -682,7 +764,7 @@ void CWindowHost::keyReleaseEvent(QKeyEvent* event)
         return;
     NoteKeyModifiers(event->modifiers());
     const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
-    if (UINT vk = VirtualKey(event->key()))
+    if (UINT vk = VirtualKeyOf(event->key()))
         DeliverInput(alt ? WM_SYSKEYUP : WM_KEYUP, vk,
                      static_cast<LPARAM>(0xC0000001u | (alt ? (1u << 29) : 0u)), QCursor::pos());
 }

@@ -18,6 +18,7 @@
 
 class CStandardScrollBar;
 class CWnd;
+struct HBRUSH__;
 struct HFONT__;
 
 class CWindowHost : public QWidget {
@@ -69,6 +70,11 @@ public:
     CStandardScrollBar* Bar(int which, bool make = false);
     // The back buffer, sized to the client area.
     QImage& Buffer();
+    // A control drawn with a hollow brush (WM_CTLCOLOR*) shows its parent where it paints
+    // nothing: its buffer then holds alpha, starts each paint transparent, and Qt paints the
+    // parent beneath it. Switching on or off clears the buffer and asks for a whole repaint.
+    void SetSeeThrough(bool seeThrough);
+    bool SeeThrough() const { return m_seeThrough; }
     // Where the window sits in its parent's client area (the screen for a top-level window).
     QRect PlaceInParent() const;
 
@@ -93,8 +99,10 @@ public:
     bool m_disabled = false;               // the window's own WS_DISABLED
     std::string m_text;                    // GBK
     HFONT__* m_font = nullptr;
+    HCURSOR m_classCursor = nullptr;       // shown when WM_SETCURSOR is left to the default
     QImage m_buffer;                       // what WM_PAINT draws into
     bool m_erasePending = true;
+    bool m_seeThrough = false;
     bool m_hasRegion = false;
     QRegion m_region;
     bool m_destroying = false;
@@ -179,12 +187,23 @@ void MoveFocusRecord(HWND hwnd);
 // Keeps the record right when Qt moves its focus by itself (a click into an embedded widget, a
 // window activated again): the record follows to the window holding the focused widget.
 void FollowQtFocus();
+// The virtual key of a Qt key (a US keyboard: shifted digits and punctuation give their keys'
+// codes); 0 for keys without one. Safe from any thread.
+UINT VirtualKeyOf(int qtKey);
 // The keyboard modifiers of the input being handled (GetKeyState). UI thread only.
 void NoteKeyModifiers(Qt::KeyboardModifiers modifiers);
 Qt::KeyboardModifiers KeyModifiers();
 // Moves the focus to a dialog's control as the dialog manager does (an edit box selects its
 // text). UI thread only.
 void GoToDialogControl(CWnd* control);
+// Asks the control's parent for its colours (WM_CTLCOLOR*, reflected to the control first):
+// the DC takes the text colour; the answer is the brush, null when the parent gives none.
+// UI thread only.
+HBRUSH__* AskControlBrush(CWnd* control, CDC* dc, UINT message);
+// AskControlBrush, then fills the rectangle with the brush, the dialog face without one; a
+// hollow brush leaves the control see-through. False when the control went away meanwhile.
+// UI thread only.
+bool PaintControlBackground(CWnd* control, CDC* dc, UINT message, const RECT& rect);
 // The window under the mouse whose cursor SetCursor changes. UI thread only.
 CWindowHost* CursorHost();
 // Replaces what a press on the caption band does (tests); null restores the system move.

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPainter>
 #include <algorithm>
 
 namespace {
@@ -155,6 +156,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     m_routed = true;
     host->m_wnd = this;
     host->m_attached.insert(host->m_attached.begin(), this);
+    PreSubclassWindow();
     return TRUE;
 }
 
@@ -555,6 +557,10 @@ BOOL CWnd::ShowWindow(int command)
         host->Dispatch(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
         if (!m_hWnd)
             return was;
+        // A window coming into view is invalidated whole, its background erased first: what its
+        // buffer held from before it was hidden is not shown again under the new paint.
+        if (show)
+            host->m_erasePending = true;
         host->ShowHost(show);
         if (!m_hWnd || host->isHidden() == show)
             return was;
@@ -694,6 +700,55 @@ BOOL CWnd::RedrawWindow(const RECT* rect, CRgn* region, UINT flags)
     if (flags & RDW_UPDATENOW)
         UpdateWindow();
     return TRUE;
+}
+
+BOOL CWnd::ScrollWindow(int dx, int dy, const RECT* rect, const RECT* clip)
+{
+    return ScrollWindowEx(dx, dy, rect, clip, nullptr, nullptr,
+                          SW_INVALIDATE | SW_ERASE | (rect ? 0u : SW_SCROLLCHILDREN)) != ERROR;
+}
+
+int CWnd::ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, CRgn* update, RECT* bounds, UINT flags)
+{
+    CWindowHost* host = Host();
+    if (!host)
+        return ERROR;
+    const QRect client(QPoint(0, 0), host->ClientSize());
+    auto toQt = [](const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); };
+    const QRect area = (scroll ? toQt(*scroll) : client) & client;
+    const QRect limit = (clip ? toQt(*clip) : client) & client;
+    // The pixels move within the limit; what they leave behind is uncovered.
+    QImage& buffer = host->Buffer();
+    const QImage before = buffer.copy();
+    const QRegion reached = QRegion(area.translated(dx, dy) & limit);
+    {
+        QPainter painter(&buffer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setClipRegion(reached);
+        painter.drawImage(area.topLeft() + QPoint(dx, dy), before, area);
+    }
+    const QRegion uncovered = (QRegion(area) & QRegion(limit)) - reached;
+    if (flags & SW_SCROLLCHILDREN)
+        for (QObject* object : host->children())
+            if (auto* child = dynamic_cast<CWindowHost*>(object); child && child->m_hWnd && !child->isWindow()) {
+                const QRect place = child->PlaceInParent();
+                if (!scroll || area.intersects(place))
+                    child->MoveTo(place.x() + dx, place.y() + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            }
+    if (update) {
+        update->DeleteObject();
+        update->Attach(CreateRegionHandle(uncovered));
+    }
+    if (bounds) {
+        const QRect box = uncovered.boundingRect();
+        *bounds = uncovered.isEmpty() ? RECT{0, 0, 0, 0} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    }
+    if (flags & SW_INVALIDATE) {
+        host->m_erasePending = host->m_erasePending || (flags & SW_ERASE);
+        host->update(uncovered.translated(host->ClientOrigin()));
+    }
+    host->update(reached.translated(host->ClientOrigin()));
+    return CRgn::KindOf(uncovered);
 }
 
 BOOL GetCursorPos(POINT* point)

@@ -85,6 +85,19 @@ public:
     CWnd* GetParent() const;
     CWnd* GetTopLevelParent() const;
     CWnd* GetDlgItem(int id) const;
+    // The dialog-item helpers (DialogItems.cpp), for the child with the id. Texts are GBK.
+    int GetDlgItemText(int id, char* buffer, int size) const;
+    int GetDlgItemText(int id, std::string& text) const;
+    void SetDlgItemText(int id, const char* text);
+    // The number at the start of the text (leading blanks skipped, a sign when signed);
+    // translated FALSE, and 0, when there is none or it does not fit.
+    UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
+    void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
+    void CheckDlgButton(int id, UINT check);
+    UINT IsDlgButtonChecked(int id) const;
+    // Checks the button "check" and clears the others with ids from first to last.
+    void CheckRadioButton(int first, int last, int check);
+    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     int GetDlgCtrlID() const;
     int SetDlgCtrlID(int id);
     DWORD GetStyle() const;
@@ -133,6 +146,15 @@ public:
     BOOL RedrawWindow(const RECT* rect = nullptr, CRgn* region = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
 
+    // Moves the client area's pixels (those of rect, else all) by dx and dy inside clip (else
+    // the client area) and invalidates, with erasing, what they uncover; without a rectangle the
+    // child windows move too.
+    BOOL ScrollWindow(int dx, int dy, const RECT* rect = nullptr, const RECT* clip = nullptr);
+    // The same with the choices: SW_SCROLLCHILDREN moves the children inside the scrolled
+    // rectangle, SW_INVALIDATE (with SW_ERASE) invalidates the uncovered area; that area comes
+    // back in update and bounds. The kind of the uncovered area (NULLREGION ...).
+    int ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, CRgn* update, RECT* bounds, UINT flags);
+
     CWnd* SetFocus();
     static CWnd* GetFocus();
     CWnd* SetCapture();
@@ -169,6 +191,8 @@ public:
 
     // The widget behind the window (controls embed Qt widgets in it).
     QWidget* GetWidget() const;
+    // The procedure this object subclassed (its default), or null.
+    CWnd* SuperProc() const { return m_super; }
 
 protected:
     // Called after the window's last message; a self-owned window deletes itself here.
@@ -176,6 +200,8 @@ protected:
 
     // Hands a notification from a child control back to that control (OnChildNotify).
     bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Runs when the object takes over a window (SubclassWindow), before its next message.
+    virtual void PreSubclassWindow() {}
 
 private:
     friend class CWindowHost;

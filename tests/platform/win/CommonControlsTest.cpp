@@ -5,6 +5,8 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/HeaderCtrl.h"
 #include "platform/win/ImageList.h"
+#include "platform/win/Rgn.h"
+#include "platform/win/Screen.h"
 #include "platform/win/ToolTipCtrl.h"
 
 #include <QWidget>
@@ -300,6 +302,82 @@ TEST_F(ToolTipTest, ATipShowsAfterTheDelayOnItsToolAndHidesWhenLeftOrPressed)
     Relay(WM_MOUSEMOVE, 150, 10);
     PumpFor(100);
     EXPECT_EQ(tip.GetShownText(), "");
+}
+
+TEST_F(ToolTipTest, TipsNearTheScreensEdgeArePlacedInsideTheWorkArea)
+{
+    const RECT area{0, 0, 320, 210};
+    SetWorkAreaOverride(&area);
+    struct Restore {
+        ~Restore() { SetWorkAreaOverride(nullptr); }
+    } restore;
+    const std::string text = "靠近屏幕右下角的一段提示文字";
+    RECT corner{250, 150, 300, 200};
+    ASSERT_TRUE(tip.AddTool(&owner, text.c_str(), &corner, 1));
+    TOOLINFO tracked{sizeof(TOOLINFO), TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE, owner.m_hWnd,
+                     reinterpret_cast<uintptr_t>(owner.m_hWnd), {}, nullptr, const_cast<char*>(text.c_str()), 0, nullptr};
+    ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tracked)));
+    auto inside = [&] {
+        CRect place;
+        tip.GetWindowRect(&place);
+        EXPECT_GE(place.left, area.left);
+        EXPECT_GE(place.top, area.top);
+        EXPECT_LE(place.right, area.right);
+        EXPECT_LE(place.bottom, area.bottom);
+        return place;
+    };
+    // Under the mouse there is no room below: the tip goes above the tool.
+    Relay(WM_MOUSEMOVE, 295, 195);
+    ASSERT_TRUE(PumpUntil([&] { return tip.GetShownText() == text; }));
+    POINT toolTop{0, corner.top};
+    owner.ClientToScreen(&toolTop);
+    EXPECT_LE(inside().bottom, toolTop.y);
+    Relay(WM_MOUSEMOVE, 10, 10);
+    // A tracking tip put at the corner.
+    tip.SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(315, 205));
+    tip.SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tracked));
+    EXPECT_EQ(tip.GetShownText(), text);
+    inside();
+    tip.SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(318, 10));  // moved while shown
+    inside();
+}
+
+TEST_F(ToolTipTest, ABalloonPointsItsStemAtTheMouseAndShowsItsTitle)
+{
+    CToolTipCtrl balloon;
+    ASSERT_TRUE(balloon.Create(&owner, TTS_BALLOON));
+    balloon.SetDelayTime(TTDT_INITIAL, 20);
+    balloon.SetMaxTipWidth(300);
+    balloon.SetTipBkColor(RGB(242, 246, 251));
+    balloon.SetTipTextColor(RGB(76, 76, 76));
+    RECT all{0, 0, 300, 200};
+    ASSERT_TRUE(balloon.AddTool(&owner, "您可以用QQ或手机号作为您的用户名，这样更好记。", &all, 1));
+    const CSize plain = [&] {
+        MSG msg{owner.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30), {}};
+        balloon.RelayEvent(&msg);
+        EXPECT_TRUE(PumpUntil([&] { return !balloon.GetShownText().empty(); }));
+        CRect place;
+        balloon.GetWindowRect(&place);
+        // The stem's tip is the mouse: the balloon hangs below it.
+        POINT mouse{40, 30};
+        owner.ClientToScreen(&mouse);
+        EXPECT_EQ(place.top, mouse.y);
+        EXPECT_LE(place.left, mouse.x);
+        EXPECT_GT(place.right, mouse.x);
+        return place.Size();
+    }();
+    // A title with an icon makes the balloon taller; its colours fill it.
+    EXPECT_TRUE(balloon.SetTitle(TTI_INFO, "用户名"));
+    CRect place;
+    balloon.GetWindowRect(&place);
+    EXPECT_GT(place.Height(), plain.cy);
+    const QImage shot = balloon.GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixel(place.Width() / 2, place.Height() / 2 + 10) & 0xFFFFFF, qRgb(242, 246, 251) & 0xFFFFFF);
+    HRGN shape = CreateRegionHandle(QRegion());
+    ASSERT_NE(balloon.GetWindowRgn(shape), ERROR);
+    EXPECT_FALSE(shape->region.contains(QPoint(0, 0)));  // a rounded corner, and the stem above
+    EXPECT_TRUE(shape->region.contains(QPoint(place.Width() / 2, place.Height() / 2)));
+    ::DeleteObject(shape);
 }
 
 TEST_F(ToolTipTest, ATrackingToolShowsWhereItIsPutAndOnlyWhenActivated)

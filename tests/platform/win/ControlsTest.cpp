@@ -3,8 +3,10 @@
 #include "tests/support/TestCanvas.h"
 #include "tests/support/WinTestApp.h"
 
+#include "platform/win/Brush.h"
 #include "platform/win/Button.h"
 #include "platform/win/Edit.h"
+#include "platform/win/PaintDC.h"
 #include "platform/win/Static.h"
 
 #include <QInputMethodEvent>
@@ -56,6 +58,35 @@ std::vector<std::pair<int, int>> Commands(const CRecorderWnd& wnd)
     for (const auto& e : wnd.Only({WM_COMMAND}))
         out.emplace_back(LOWORD(e.wParam), HIWORD(e.wParam));
     return out;
+}
+
+// A parent painted with a picture colour that answers WM_CTLCOLORSTATIC with a chosen brush.
+class CPictureParent : public CRecorderWnd {
+public:
+    static constexpr QRgb kPicture = 0xC81E1E;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ERASEBKGND)
+            return TRUE;
+        if (message == WM_PAINT) {
+            CPaintDC dc(this);
+            dc.FillSolidRect(0, 0, 400, 300, RGB(0xC8, 0x1E, 0x1E));
+            return 0;
+        }
+        if (message == WM_CTLCOLORSTATIC)
+            return reinterpret_cast<LRESULT>(static_cast<HBRUSH>(*brush));
+        return CRecorderWnd::WindowProc(message, wParam, lParam);
+    }
+    CBrush* brush = nullptr;
+};
+
+// The parent with its children as shown, once any control that turned see-through has been
+// painted again.
+QImage Shot(CWnd& parent)
+{
+    parent.GetWidget()->grab();
+    PumpFor(30);
+    return parent.GetWidget()->grab().toImage();
 }
 
 void CommitText(QWidget* target, const QString& text)
@@ -167,6 +198,79 @@ TEST_F(WinTest, CheckBoxesAndRadioButtonsKeepTheirStateAndNotify)
     EXPECT_EQ(r2.SendMessage(WM_GETDLGCODE), DLGC_BUTTON | DLGC_RADIOBUTTON);
 }
 
+TEST_F(WinTest, AHollowBrushLeavesTheParentsPictureUnderStaticsLinksRadiosAndGroupBoxes)
+{
+    CBrush* hollow = CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH)));
+    CBrush white(RGB(255, 255, 255));
+    const struct {
+        const char* name;
+        CBrush* brush;
+        QRgb under;  // beside the text, inside each control
+    } cases[] = {{"hollow", hollow, CPictureParent::kPicture}, {"white", &white, 0xFFFFFF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPictureParent parent;
+        parent.brush = c.brush;
+        ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 400, 300), WS_VISIBLE));
+        CStatic label, link;
+        CButton radio, check;
+        ASSERT_TRUE(label.Create("标签", WS_VISIBLE, CRect(10, 10, 200, 30), &parent, 1));
+        ASSERT_TRUE(link.Create("链接", WS_VISIBLE | SS_NOTIFY, CRect(10, 40, 200, 60), &parent, 2));
+        ASSERT_TRUE(radio.Create("单选", WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(10, 70, 200, 90), &parent, 3));
+        ASSERT_TRUE(check.Create("复选", WS_VISIBLE | BS_AUTOCHECKBOX, CRect(10, 100, 200, 120), &parent, 4));
+        const QImage shot = Shot(parent);
+        for (int y : {20, 50, 80, 110})
+            EXPECT_EQ(shot.pixel(190, y) & 0xFFFFFF, c.under) << "row " << y;
+    }
+    // A group box shows the parent inside its frame, whatever the brush.
+    CPictureParent parent;
+    parent.brush = &white;
+    ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 400, 300), WS_VISIBLE));
+    CButton group;
+    ASSERT_TRUE(group.Create("分组", WS_VISIBLE | BS_GROUPBOX, CRect(10, 10, 200, 150), &parent, 5));
+    const QImage shot = Shot(parent);
+    EXPECT_EQ(shot.pixel(100, 80) & 0xFFFFFF, CPictureParent::kPicture);
+    EXPECT_EQ(shot.pixel(10, 80) & 0xFFFFFF, 0xACA899u);  // the frame's shadow line
+}
+
+TEST_F(WinTest, RadioButtonsAreRoundThreeStateBoxesShowIndeterminateAndTheFocusIsFramed)
+{
+    CPictureParent parent;
+    CBrush white(RGB(255, 255, 255));
+    parent.brush = &white;
+    ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 400, 300), WS_VISIBLE));
+    CButton radio, box, three;
+    ASSERT_TRUE(radio.Create("单选", WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(0, 0, 120, 20), &parent, 1));
+    ASSERT_TRUE(box.Create("复选", WS_VISIBLE | BS_AUTOCHECKBOX, CRect(0, 30, 120, 50), &parent, 2));
+    ASSERT_TRUE(three.Create("三态", WS_VISIBLE | BS_AUTO3STATE, CRect(0, 60, 120, 80), &parent, 3));
+    auto shot = [](CButton& button) { return button.GetWidget()->grab().toImage(); };
+    // The mark is 13 x 13, vertically centred: its corner is the frame for a box only.
+    EXPECT_EQ(shot(radio).pixel(0, 3) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_NE(shot(box).pixel(0, 3) & 0xFFFFFF, 0xFFFFFFu);
+    // Indeterminate only where there are three states; elsewhere it means checked.
+    const QRgb empty = shot(three).pixel(6, 9) & 0xFFFFFF;
+    three.SetCheck(BST_INDETERMINATE);
+    EXPECT_EQ(three.GetCheck(), BST_INDETERMINATE);
+    const QRgb grey = shot(three).pixel(6, 9) & 0xFFFFFF;
+    three.SetCheck(BST_CHECKED);
+    const QRgb ticked = shot(three).pixel(6, 9) & 0xFFFFFF;
+    EXPECT_NE(grey, empty);
+    EXPECT_NE(grey, ticked);
+    box.SetCheck(BST_INDETERMINATE);
+    EXPECT_EQ(box.GetCheck(), BST_CHECKED);
+    // The focused button frames its label: the column left of the text gets dots.
+    auto dotsLeftOfLabel = [&](CButton& button) {
+        const QImage image = shot(button);
+        int dots = 0;
+        for (int y = 0; y < image.height(); ++y)
+            dots += (image.pixel(16, y) & 0xFFFFFF) != 0xFFFFFFu;
+        return dots;
+    };
+    EXPECT_EQ(dotsLeftOfLabel(radio), 0);
+    radio.SetFocus();
+    EXPECT_GT(dotsLeftOfLabel(radio), 2);
+}
+
 TEST_F(WinTest, StaticIsTransparentToTheMouseUnlessItNotifies)
 {
     CRecorderWnd parent;
@@ -226,6 +330,38 @@ TEST_F(WinTest, EditLimitCountsGbkBytesForTypedPastedAndComposedText)
         edit.SetWindowText("长长的文字");
         edit.GetWindowText(text);
         EXPECT_EQ(text, "长长的文字");
+    }
+}
+
+TEST_F(WinTest, AnEditsBorderAndClientEdgeShowAroundItsInput)
+{
+    CRecorderWnd parent;
+    ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 300, 200), WS_VISIBLE));
+    const struct {
+        const char* name;
+        DWORD style, exStyle;
+        int inset;
+        QRgb corner, inside;  // the pixels at (0, 0) and (1, 1)
+    } cases[] = {
+        {"border", WS_BORDER, 0, 1, 0x000000, 0xFFFFFF},
+        {"client edge", 0, WS_EX_CLIENTEDGE, 2, 0xA0A0A0, 0x696969},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEdit edit;
+        ASSERT_TRUE(edit.CreateEx(c.exStyle, "Edit", "文字", WS_CHILD | WS_VISIBLE | c.style,
+                                  CRect(10, 10, 110, 32), &parent, 80));
+        EXPECT_EQ(edit.GetInputWidget()->geometry(), QRect(c.inset, c.inset, 100 - 2 * c.inset, 22 - 2 * c.inset));
+        const QImage shot = edit.GetWidget()->grab().toImage();
+        EXPECT_EQ(shot.pixel(0, 0) & 0xFFFFFF, c.corner);
+        EXPECT_EQ(shot.pixel(50, 0) & 0xFFFFFF, c.corner);
+        EXPECT_EQ(shot.pixel(1, 1) & 0xFFFFFF, c.inside);
+        std::string text;
+        edit.GetWindowText(text);
+        EXPECT_EQ(text, "文字");
+        // Resizing keeps the input inside the frame.
+        edit.MoveWindow(10, 10, 150, 40);
+        EXPECT_EQ(edit.GetInputWidget()->geometry(), QRect(c.inset, c.inset, 150 - 2 * c.inset, 40 - 2 * c.inset));
     }
 }
 

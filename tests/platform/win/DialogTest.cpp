@@ -2,15 +2,18 @@
 #include "tests/support/WinTestApp.h"
 
 #include "foundation/base/MessageBoxHook.h"
+#include "platform/win/ColorDialog.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/WindowHost.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -166,6 +169,38 @@ TEST_F(WinTest, AKeyTakenByTheDialogManagerMakesNoCharacter)
     EXPECT_EQ(dialog.chars, std::vector<WPARAM>{'x'});
 }
 
+TEST_F(WinTest, SystemMessageBoxButtonsSpeakChinese)
+{
+    const struct {
+        UINT type;
+        std::vector<QString> captions;
+    } cases[] = {
+        {MB_OK, {QString::fromUtf8(u8"确定")}},
+        {MB_OKCANCEL, {QString::fromUtf8(u8"确定"), QString::fromUtf8(u8"取消")}},
+        {MB_YESNO, {QString::fromUtf8(u8"是"), QString::fromUtf8(u8"否")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::vector<QString> shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !shown.empty())
+                return;
+            for (QAbstractButton* button : box->buttons())
+                shown.push_back(button->text());
+            box->buttons().front()->click();
+        });
+        poll.start(5);
+        MessageBox(nullptr, "问题", "标题", c.type);
+        poll.stop();
+        std::sort(shown.begin(), shown.end());
+        std::vector<QString> expected = c.captions;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 TEST_F(WinTest, MessageBoxGoesWithItsDestroyedOwnerUnconfirmed)
 {
     // While the box shows, a worker closes its owner: the box goes with the owner's window and
@@ -240,4 +275,39 @@ TEST_F(WinTest, WorkerSendThatDestroysTheOwnerAndDeletesTheDialogLeavesDoModalCl
     EXPECT_EQ(answer, 1);
     EXPECT_FALSE(IsWindow(ownerHwnd));
     delete owner;
+}
+
+TEST_F(WinTest, TheColourDialogGivesTheChosenColourOnOkOnly)
+{
+    // Clicks on a swatch choose its colour; Enter takes it, Escape leaves the first one.
+    auto run = [](CColorDialog& dialog, int swatch, Qt::Key key) {
+        QTimer::singleShot(10, [&dialog, swatch, key] {
+            const CRect at = CColorDialog::SwatchRect(swatch);
+            SendMouse(dialog.GetWidget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(at.CenterPoint().x, at.CenterPoint().y));
+            SendMouse(dialog.GetWidget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(at.CenterPoint().x, at.CenterPoint().y));
+            PressKey(dialog.GetWidget(), key);
+        });
+        return dialog.DoModal();
+    };
+    CColorDialog chosen(RGB(1, 2, 3));
+    EXPECT_EQ(run(chosen, 8, Qt::Key_Return), IDOK);  // the second row begins with red
+    EXPECT_EQ(chosen.GetColor(), RGB(255, 0, 0));
+    CColorDialog left(RGB(1, 2, 3));
+    EXPECT_EQ(run(left, 8, Qt::Key_Escape), IDCANCEL);
+    EXPECT_EQ(left.GetColor(), RGB(1, 2, 3));
+    // The caller's custom colours are offered after the basic ones.
+    COLORREF custom[16] = {};
+    custom[2] = RGB(10, 20, 30);
+    CHOOSECOLOR choose{sizeof(CHOOSECOLOR), nullptr, nullptr, RGB(0, 0, 0), custom, CC_RGBINIT, 0, nullptr, nullptr};
+    QTimer::singleShot(10, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* host = dynamic_cast<CWindowHost*>(widget); host && host->isVisible() && host->m_text == "颜色") {
+                const CRect at = CColorDialog::SwatchRect(48 + 2);
+                SendMouse(host, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(at.CenterPoint().x, at.CenterPoint().y));
+                SendMouse(host, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(at.CenterPoint().x, at.CenterPoint().y));
+                PressKey(host, Qt::Key_Return);
+            }
+    });
+    EXPECT_TRUE(ChooseColor(&choose));
+    EXPECT_EQ(choose.rgbResult, RGB(10, 20, 30));
 }

@@ -1,9 +1,13 @@
 // The one focus record, its messages, and the UI-thread check of UI-only calls.
 #include "tests/support/WinTestApp.h"
 
+#include "platform/win/Dialog.h"
+#include "platform/win/DialogTemplate.h"
+#include "platform/win/Edit.h"
 #include "platform/win/Rect.h"
 
 #include <QLineEdit>
+#include <QTimer>
 #include <thread>
 
 TEST_F(WinTest, QtFocusMovingIntoAnEmbeddedWidgetMovesTheRecordWithMessages)
@@ -80,6 +84,61 @@ TEST_F(WinTest, FocusInAWindowOfQtsOwnLeavesNoneOfOursFocused)
     foreign.setFocus();
     EXPECT_EQ(CWnd::GetFocus(), nullptr);
     EXPECT_EQ(top.Count(WM_KILLFOCUS), 1u);
+}
+
+TEST_F(WinTest, AfterAModalDialogTheFocusIsBackOnTheControlThatHadIt)
+{
+    CRecorderWnd owner;
+    ASSERT_TRUE(owner.CreateTop(CRect(0, 0, 300, 200), WS_VISIBLE));
+    CEdit first, second;
+    ASSERT_TRUE(first.Create(WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 110, 30), &owner, 1));
+    ASSERT_TRUE(second.Create(WS_VISIBLE | WS_TABSTOP, CRect(10, 40, 110, 60), &owner, 2));
+    owner.GetWidget()->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return owner.GetWidget()->isActiveWindow(); }));
+    second.SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &second);
+    RegisterDialogTemplate(930, DialogTemplate{200, 100, WS_POPUP, "modal"});
+    CDialog dialog(930, &owner);
+    CEdit inside;
+    bool focusMovedIn = false;
+    QTimer::singleShot(10, [&] {
+        inside.Create(WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 110, 30), &dialog, 3);
+        inside.SetFocus();
+        focusMovedIn = CWnd::GetFocus() == &inside;
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(focusMovedIn);
+    PumpFor(50);  // whatever Qt does on its own once the dialog is gone
+    EXPECT_EQ(CWnd::GetFocus(), &second);
+}
+
+TEST_F(WinTest, DestroyingTheFocusedWindowTakesTheFocusAwayFirst)
+{
+    CRecorderWnd top, holder, child;
+    ASSERT_TRUE(top.CreateTop(CRect(0, 0, 200, 100), WS_VISIBLE));
+    ASSERT_TRUE(holder.CreateChild(&top, 1, CRect(0, 0, 100, 50)));
+    ASSERT_TRUE(child.CreateChild(&holder, 2, CRect(0, 0, 50, 20)));
+    for (CRecorderWnd* focused : {&child, &holder}) {
+        SCOPED_TRACE(focused == &child ? "a window inside" : "the window itself");
+        focused->SetFocus();
+        focused->log.clear();
+        top.log.clear();
+        const HWND gone = focused->m_hWnd;
+        holder.DestroyWindow();
+        // WM_KILLFOCUS, naming the parent that takes the focus, before WM_DESTROY.
+        auto seen = focused->Only({WM_KILLFOCUS, WM_DESTROY});
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].message, WM_KILLFOCUS);
+        EXPECT_EQ(seen[0].wParam, reinterpret_cast<WPARAM>(top.m_hWnd));
+        EXPECT_EQ(CWnd::GetFocus(), &top);
+        EXPECT_EQ(top.Count(WM_SETFOCUS), 1u);
+        EXPECT_FALSE(IsWindow(gone));
+        if (focused == &child) {
+            ASSERT_TRUE(holder.CreateChild(&top, 1, CRect(0, 0, 100, 50)));
+            ASSERT_TRUE(child.CreateChild(&holder, 2, CRect(0, 0, 50, 20)));
+        }
+    }
 }
 
 using WinThreadDeathTest = WinTest;

@@ -12,6 +12,7 @@
 #include "tools/skingen/BmpFile.h"
 
 #include <QFontInfo>
+#include <functional>
 
 TEST_F(WinTest, BitBltAppliesRasterOperations)
 {
@@ -205,4 +206,71 @@ TEST_F(WinTest, BmpFilesKeepTheirDepthAndColours)
     std::string damaged = MakeBmp(SolidBmp(3, 2, 0, 24));
     EXPECT_EQ(ReadBmpBytes(damaged.substr(0, damaged.size() - 5)), nullptr);
     EXPECT_EQ(ReadBmpBytes("not a bitmap"), nullptr);
+}
+
+TEST_F(WinTest, ClipRegionsClipADrawnImage)
+{
+    // A picture blended and copied over the whole canvas reaches only the clip region's pixels.
+    Canvas picture(40, 20, RGB(200, 0, 0));
+    const BLENDFUNCTION opaque{AC_SRC_OVER, 0, 255, 0};
+    struct Case {
+        const char* name;
+        std::function<void(CDC&)> clip;
+        std::vector<std::pair<int, int>> inside, outside;
+    };
+    const Case cases[] = {
+        {"region", [](CDC& dc) {
+             CRgn left;
+             left.CreateRectRgn(0, 0, 20, 20);
+             EXPECT_EQ(dc.SelectClipRgn(&left), SIMPLEREGION);
+         }, {{0, 0}, {19, 19}}, {{20, 0}, {39, 19}}},
+        {"intersect then exclude", [](CDC& dc) {
+             dc.IntersectClipRect(10, 0, 30, 20);
+             EXPECT_EQ(dc.ExcludeClipRect(15, 5, 20, 10), COMPLEXREGION);
+         }, {{10, 0}, {29, 19}, {14, 7}, {20, 7}}, {{9, 0}, {30, 0}, {15, 5}, {19, 9}}},
+        {"logical rectangles move with the window origin", [](CDC& dc) {
+             dc.SetWindowOrg(5, 0);
+             dc.IntersectClipRect(5, 0, 10, 20);  // device 0..5
+             dc.SetWindowOrg(0, 0);
+         }, {{0, 0}, {4, 19}}, {{5, 0}, {39, 19}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int kind = 0; kind < 3; ++kind) {
+            Canvas canvas(40, 20, RGB(255, 255, 255));
+            c.clip(canvas.dc);
+            if (kind == 0)
+                canvas.dc.BitBlt(0, 0, 40, 20, &picture.dc, 0, 0, SRCCOPY);
+            else if (kind == 1)
+                canvas.dc.AlphaBlend(0, 0, 40, 20, &picture.dc, 0, 0, 40, 20, opaque);
+            else
+                canvas.dc.FillSolidRect(0, 0, 40, 20, RGB(200, 0, 0));
+            for (auto [x, y] : c.inside)
+                EXPECT_EQ(canvas.dc.GetPixel(x, y), RGB(200, 0, 0)) << kind << " at " << x << "," << y;
+            for (auto [x, y] : c.outside)
+                EXPECT_EQ(canvas.dc.GetPixel(x, y), RGB(255, 255, 255)) << kind << " at " << x << "," << y;
+        }
+    }
+    // Text and shapes are clipped too; SaveDC keeps the clip and null removes it.
+    Canvas canvas(40, 20, RGB(255, 255, 255));
+    const int saved = canvas.dc.SaveDC();
+    canvas.dc.IntersectClipRect(0, 0, 0, 0);
+    CRect box;
+    EXPECT_EQ(canvas.dc.GetClipBox(&box), NULLREGION);
+    CRect all(0, 0, 40, 20);
+    canvas.dc.SetTextColor(RGB(0, 0, 0));
+    canvas.dc.DrawText("WWWWWW", &all, DT_SINGLELINE);
+    canvas.dc.Ellipse(0, 0, 40, 20);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 20; ++y)
+            ASSERT_EQ(canvas.dc.GetPixel(x, y), RGB(255, 255, 255)) << x << "," << y;
+    canvas.dc.RestoreDC(saved);
+    EXPECT_EQ(canvas.dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(box, CRect(0, 0, 40, 20));
+    canvas.dc.IntersectClipRect(0, 0, 10, 10);
+    EXPECT_EQ(canvas.dc.SelectClipRgn(nullptr), SIMPLEREGION);
+    canvas.dc.FillSolidRect(30, 15, 2, 2, RGB(1, 2, 3));
+    EXPECT_EQ(canvas.dc.GetPixel(31, 16), RGB(1, 2, 3));
+    EXPECT_EQ(canvas.dc.GetDeviceCaps(LOGPIXELSY), 96);
+    EXPECT_EQ(MulDiv(9, canvas.dc.GetDeviceCaps(LOGPIXELSY), 72), 12);
 }

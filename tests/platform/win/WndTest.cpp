@@ -1,6 +1,7 @@
 // Windows: creation, geometry messages, painting, input translation, timers, tracking, regions.
 #include "tests/support/WinTestApp.h"
 
+#include "platform/win/ClientDC.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/DC.h"
 #include "platform/win/GbkText.h"
@@ -113,6 +114,28 @@ TEST_F(WinTest, PaintErasesBeforePaintingIntoTheBackBuffer)
     EXPECT_EQ(entries[1].message, WM_PAINT);
     EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(shot.pixel(10, 10) & 0xFFFFFF, 0xECE9D8u);  // erased with the dialog face
+}
+
+TEST_F(WinTest, AWindowShownAgainIsErasedBeforeItsNewPaint)
+{
+    // A reused window (a message box) paints its new content where its old content was.
+    CRecorderWnd wnd;
+    int stripe = 0;
+    wnd.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT)
+            return std::nullopt;
+        CPaintDC dc(&wnd);
+        dc.FillSolidRect(stripe, 0, 5, 20, RGB(255, 0, 0));
+        return 0;
+    };
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 40, 20), WS_VISIBLE));
+    EXPECT_EQ(wnd.GetWidget()->grab().toImage().pixel(2, 2) & 0xFFFFFF, 0xFF0000u);
+    wnd.ShowWindow(SW_HIDE);
+    stripe = 20;
+    wnd.ShowWindow(SW_SHOW);
+    const QImage shot = wnd.GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixel(22, 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, 0xECE9D8u);  // the old stripe is gone
 }
 
 TEST_F(WinTest, MouseClickArrivesAsButtonMessagesWithFlags)
@@ -387,7 +410,7 @@ TEST_F(WinTest, FocusMovesWithKillAndSetFocusMessages)
     ASSERT_EQ(b.Count(WM_SETFOCUS), 1u);
     EXPECT_EQ(b.Only({WM_SETFOCUS})[0].wParam, reinterpret_cast<WPARAM>(a.m_hWnd));
     b.DestroyWindow();
-    EXPECT_EQ(CWnd::GetFocus(), nullptr);
+    EXPECT_EQ(CWnd::GetFocus(), &parent);  // the focus goes back to the parent
 }
 
 TEST_F(WinTest, CursorSetDuringSetCursorShowsOverTheWindow)
@@ -466,4 +489,46 @@ TEST_F(WinTest, WindowPosChangingCanKeepAWindowHiddenOrChangeItsSize)
     wnd.GetClientRect(&client);
     EXPECT_EQ(client, CRect(0, 0, 50, 30));
     EXPECT_EQ(wnd.Only({WM_SIZE}).back().lParam, MAKELPARAM(50, 30));
+}
+
+TEST_F(WinTest, ScrollWindowMovesThePixelsAndChildrenAndUncoversTheRest)
+{
+    CRecorderWnd wnd;
+    wnd.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_ERASEBKGND)
+            return TRUE;  // the picture stays as it was drawn
+        if (m == WM_PAINT) {
+            CPaintDC dc(&wnd);
+            return 0;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 60, 20), WS_VISIBLE));
+    CRecorderWnd child;
+    ASSERT_TRUE(child.CreateChild(&wnd, 1, CRect(5, 5, 10, 10)));
+    {
+        CClientDC dc(&wnd);
+        dc.FillSolidRect(0, 0, 60, 20, RGB(255, 255, 255));
+        dc.FillSolidRect(0, 0, 5, 20, RGB(255, 0, 0));
+    }
+    CRgn update;
+    CRect uncovered;
+    EXPECT_EQ(wnd.ScrollWindowEx(20, 0, nullptr, nullptr, &update, &uncovered, SW_SCROLLCHILDREN | SW_INVALIDATE),
+              SIMPLEREGION);
+    EXPECT_EQ(uncovered, CRect(0, 0, 20, 20));
+    EXPECT_TRUE(update.PtInRegion(19, 10));
+    EXPECT_FALSE(update.PtInRegion(20, 10));
+    CRect place;
+    child.GetWindowRect(&place);
+    wnd.ScreenToClient(&place);
+    EXPECT_EQ(place, CRect(25, 5, 30, 10));
+    const QImage shot = wnd.GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixel(22, 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(40, 2) & 0xFFFFFF, 0xFFFFFFu);
+    // ScrollWindow of a rectangle leaves the children where they are.
+    const CRect strip(0, 0, 60, 20);
+    EXPECT_TRUE(wnd.ScrollWindow(-10, 0, &strip));
+    child.GetWindowRect(&place);
+    wnd.ScreenToClient(&place);
+    EXPECT_EQ(place.left, 25);
 }
