@@ -238,12 +238,20 @@ void CTreeListWindow::PaintRow(CDC& dc, int row, int y, const PaintColours& colo
         rowBk = colours.even;
     RECT rowRect{-m_hPos, y, m_clientWidth, y + m_rowHeight};
     dc.FillSolidRect(0, y, m_clientWidth, m_rowHeight, rowBk);
-    PaintTreeColumn(dc, handle, rowRect, rowBk, colours);
+    // Each column paints inside its own clip region: nothing of it reaches its neighbours.
+    const int treeRight = m_columnCount ? ColumnRight(0) - m_hPos : m_clientWidth;
+    const int saved = dc.SaveDC();
+    if (dc.IntersectClipRect(rowRect.left, y, treeRight, y + m_rowHeight) != NULLREGION)
+        PaintTreeColumn(dc, handle, rowRect, rowBk, colours);
+    dc.RestoreDC(saved);
     for (int c = 1; c < m_columnCount && Item(handle); ++c) {
         RECT cell{ColumnLeft(c) - m_hPos, y, ColumnRight(c) - m_hPos, y + m_rowHeight};
         if (cell.left > m_clientWidth)
             break;
-        PaintCell(dc, handle, c, cell, rowBk, colours);
+        const int column = dc.SaveDC();
+        if (dc.IntersectClipRect(&cell) != NULLREGION)
+            PaintCell(dc, handle, c, cell, rowBk, colours);
+        dc.RestoreDC(column);
     }
 }
 

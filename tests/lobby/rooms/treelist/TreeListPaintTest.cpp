@@ -110,6 +110,36 @@ TEST_F(TreeListPaintTest, ACellImageFrom10000OnIsDrawnFromTheStateList)
     ImageList_Destroy(state);
 }
 
+TEST_F(TreeListPaintTest, ImagesAreClippedToTheirColumn)
+{
+    // A 36-pixel state picture in a column of 20 does not reach into the next column.
+    Make(0, 300, 200);
+    HIMAGELIST normal = SolidList(30, {qRgb(0, 0, 255)});
+    HIMAGELIST state = ImageList_Create(36, 17, ILC_MASK | ILC_COLORDDB, 1, 1);
+    QImage wide(36, 17, QImage::Format_RGB32);
+    wide.fill(qRgb(0, 200, 0));
+    TreeListAddPicture(state, wide, RGB(255, 0, 255));
+    tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(normal));
+    tree.SendMessage(TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(state));
+    tree.InsertColumn(0, nullptr, -1, 20);
+    tree.InsertColumn(1, nullptr, -1, 20);
+    tree.InsertColumn(2, nullptr, -1, 100);
+    HTREEITEM a = Insert(TVI_ROOT, "a");
+    tree.SetItemImage(a, 0, 0);
+    tree.SetItemImage(a, 10000, 1);
+    Canvas canvas(300, 200, RGB(255, 255, 255));
+    PaintInto(canvas);
+    const int h = RowHeight();
+    EXPECT_EQ(canvas.dc.GetPixel(10, h / 2), RGB(0, 0, 255));  // the tree column's picture
+    EXPECT_EQ(canvas.dc.GetPixel(30, h / 2), RGB(0, 200, 0));  // the state picture
+    for (int x : {41, 45, 55})
+        EXPECT_EQ(canvas.dc.GetPixel(x, h / 2), RGB(255, 255, 255)) << x;
+    tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    tree.SendMessage(TVM_SETIMAGELIST, TVSIL_STATE, 0);
+    ImageList_Destroy(normal);
+    ImageList_Destroy(state);
+}
+
 TEST_F(TreeListPaintTest, ADisabledWindowPaintsItsBackgroundInTheScrollBarColour)
 {
     Make(0, 300, 200);
