@@ -119,6 +119,14 @@ bool CFlatHeaderCtrl::GetItemEx(int index, HeaderItemEx* out) const
     return true;
 }
 
+bool CFlatHeaderCtrl::SetItemEx(int index, const HeaderItemEx& ex)
+{
+    if (index < 0 || index >= static_cast<int>(m_itemsEx.size()))
+        return false;
+    m_itemsEx[static_cast<size_t>(index)] = ex;
+    return true;
+}
+
 LRESULT CFlatHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

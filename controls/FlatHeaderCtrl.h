@@ -65,6 +65,8 @@ public:
     // False for an index beyond the records; an item that cannot be sized reports its current
     // width as both bounds.
     bool GetItemEx(int index, HeaderItemEx* out) const;
+    // Replaces the record of the item; false for an index beyond the records.
+    bool SetItemEx(int index, const HeaderItemEx& ex);
     // Lays one item out in the rectangle: image, bitmap and text (bitmap after the text with
     // HDF_BITMAP_ON_RIGHT), aligned as its format says.
     virtual int DrawItem(CDC* dc, RECT rect, HDITEM* item, bool sortColumn, bool ascending);

@@ -213,3 +213,20 @@ TEST_F(MessageDlgTest, LongTextsWrapInsideTheTextRectangle)
     EXPECT_LT(shortText, 16);
     EXPECT_GE(longText, 20);
 }
+
+TEST_F(MessageDlgTest, AReusedBoxShowsItsNewTextAloneAsAFreshBoxDoes)
+{
+    // An answered message, then the quit question: the old text must not show under it.
+    box->ShowMessage("这是一段很长的旧消息文字，它比文字区域的宽度还要宽，所以要换行显示出来。", 0x40, &sink, 1, 0, 1);
+    Snapshot(*box);
+    Click(CMessageDlg::kOk);
+    ASSERT_FALSE(box->IsWindowVisible());
+    box->ShowMessage("您决定退出大厅吗？", 0x21, &sink, 2, 0, 1);
+    const CRect& area = box->GetTextRect();
+    const QRect text(area.left, area.top, area.Width(), area.Height());
+    const QImage reused = Snapshot(*box).copy(text);
+    CMessageDlg fresh(&owner);
+    ASSERT_TRUE(fresh.Create(&owner));
+    fresh.ShowMessage("您决定退出大厅吗？", 0x21, &sink, 2, 0, 1);
+    EXPECT_EQ(reused, Snapshot(fresh).copy(text));
+}
