@@ -26,9 +26,9 @@ struct DialogTemplate {
     DWORD style = WS_POPUP;  // add WS_VISIBLE for a modeless dialog shown at once; WS_CHILD
                              // makes a modeless dialog with a parent a page inside it
     std::string caption;     // GBK
-    std::vector<DialogControl> controls;  // made in this order, before WM_INITDIALOG
+    std::vector<DialogControl> controls{};  // made in this order, before WM_INITDIALOG
     bool dialogUnits = false;  // sizes and places in dialog units of the dialog's font
-    std::string font;          // the font of the dialog and its controls (GBK face), and its
+    std::string font{};        // the font of the dialog and its controls (GBK face), and its
     int fontPoints = 0;        // size in points; none when 0
 };
 

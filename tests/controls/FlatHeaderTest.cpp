@@ -5,6 +5,7 @@
 
 #include "controls/FlatHeaderCtrl.h"
 #include "platform/win/Cursor.h"
+#include "platform/win/SysColors.h"
 
 namespace {
 constexpr COLORREF kSeparator = 0xFDB254;

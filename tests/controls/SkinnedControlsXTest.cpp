@@ -58,8 +58,11 @@ public:
     {
         const CRect c = GetContentRect();
         for (int y = c.top; y < c.bottom; ++y)
-            for (int x = c.left; x < c.right; x += 4)
-                dc->FillSolidRect(x, y, 4, 1, PictureAt(x, y));
+            for (int x = c.left, end = x; x < c.right; x = end) {  // one fill per run of one colour
+                while (end < c.right && PictureAt(end, y) == PictureAt(x, y))
+                    ++end;
+                dc->FillSolidRect(x, y, end - x, 1, PictureAt(x, y));
+            }
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -116,8 +119,8 @@ TEST_F(SkinTest, ASkinnedDialogShowsItsPictureThroughTransparentControlsAndAnOpe
     EXPECT_TRUE(shot.save(folder + "skinned-dialog.png"));
     // Beside the label's text and the radio's caption, the picture shows, not the dialog face.
     auto seen = [&](CWnd& control, int x, int y) {
-        const CPoint at = ScreenOf(control, x, y) - window.TopLeft();
-        return shot.pixel(at.x, at.y);
+        const CPoint at = ScreenOf(control, x, y);
+        return shot.pixel(at.x - window.left, at.y - window.top);
     };
     auto picture = [&](CWnd& control, int x, int y) {
         const CPoint at = ScreenOf(control, x, y);
@@ -127,8 +130,8 @@ TEST_F(SkinTest, ASkinnedDialogShowsItsPictureThroughTransparentControlsAndAnOpe
     };
     EXPECT_TRUE(Near(seen(dialog.label, 175, 10), picture(dialog.label, 175, 10)));
     EXPECT_TRUE(Near(seen(dialog.male, 50, 10), picture(dialog.male, 50, 10)));
-    // The edit's border, and the list below the combo box with its items.
-    EXPECT_TRUE(Near(seen(dialog.edit, 0, 0), RGB(0, 0, 0)));
+    // The edit's border (just outside its client area), and the list below the combo box with its items.
+    EXPECT_TRUE(Near(seen(dialog.edit, -1, -1), RGB(0, 0, 0)));
     CRect box;
     dialog.combo.GetWindowRect(&box);
     const QRgb list = shot.pixel(box.left + 150 - window.left, box.bottom + 30 - window.top);
