@@ -33,7 +33,7 @@ public:
     const CServerAddressList& Servers() const { return *m_servers; }
 
 protected:
-    std::string m_errorText;  // shown when the servers are exhausted; never filled
+    std::string m_errorText;  // why the last transfer failed, shown when the servers are exhausted
     CMd5Digest m_md5;
     int32_t m_doneBytes = 0;
     int32_t m_totalBytes = 0;

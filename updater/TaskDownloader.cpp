@@ -7,18 +7,23 @@
 #include "foundation/util/Md5.h"
 #include "foundation/util/PathUtil.h"
 #include "updater/FileHelpers.h"
+#include "updater/UpdateListFile.h"
 #include "updater/UpdateTask.h"
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <curl/curl.h>
+#include <deque>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 namespace {
 
 const char kServersExhausted[] = "更新服务器连接出错! \n(%s)";
 const char kCancelled[] = "任务被终止!";
+const char kNoServer[] = "没有可用的更新服务器";
 // A server that accepts no connection in this time, or sends nothing for the stall time, counts
 // as failed, so a stalled server never holds the task.
 constexpr long kConnectSeconds = 15;
@@ -36,6 +41,9 @@ constexpr size_t kFileBuffer = 512 * 1024;
 // curl_global_init and curl_global_cleanup of every downloader run under this lock.
 std::mutex g_curlGlobalLock;
 
+std::mutex g_paceLock;
+DownloadPace g_pace;  // guarded by g_paceLock
+
 CURL* Easy(void* handle)
 {
     return static_cast<CURL*>(handle);
@@ -48,11 +56,80 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     return text;
 }
 
-// The local file of one transfer, with the digest and length of what was written to it, so a
-// fetched zip is checked without reading it again.
+// The MD5 of what a transfer writes, taken on a thread of its own so that the transfer never
+// waits for it: Append copies the bytes (waiting only while kMaxQueuedBytes are not yet taken),
+// Finish waits for the rest and gives the digest in lower-case hexadecimal.
+class StreamDigest {
+public:
+    StreamDigest() : m_thread([this] { Run(); }) {}
+    ~StreamDigest() { Finish(); }
+    StreamDigest(const StreamDigest&) = delete;
+    StreamDigest& operator=(const StreamDigest&) = delete;
+
+    void Append(const char* data, size_t size)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_room.wait(lock, [&] { return m_queuedBytes < kMaxQueuedBytes; });
+            m_queue.emplace_back(data, size);
+            m_queuedBytes += size;
+        }
+        m_wake.notify_one();
+    }
+    std::string Finish()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_done = true;
+            }
+            m_wake.notify_one();
+            m_thread.join();
+            uint8_t digest[16];
+            m_md5.Finish(digest);
+            m_hex = Md5DigestToHex(digest);
+        }
+        return m_hex;
+    }
+
+private:
+    static constexpr size_t kMaxQueuedBytes = 64 * 1024 * 1024;
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_done || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            std::deque<std::string> work;
+            work.swap(m_queue);
+            lock.unlock();
+            for (const std::string& chunk : work)
+                m_md5.Append(chunk.data(), static_cast<int64_t>(chunk.size()));
+            lock.lock();
+            for (const std::string& chunk : work)
+                m_queuedBytes -= chunk.size();
+            m_room.notify_one();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;  // bytes queued, or the end
+    std::condition_variable m_room;  // room in the queue
+    std::deque<std::string> m_queue;  // guarded by m_lock
+    size_t m_queuedBytes = 0;         // guarded by m_lock
+    bool m_done = false;              // guarded by m_lock
+    Md5Context m_md5;                 // the digest thread's until it has ended
+    std::string m_hex;
+    std::thread m_thread;  // last: it starts once the rest is made
+};
+
+// The local file of one transfer, with the length of what was written to it and, for a zip the
+// list gives an MD5 for, its digest, so a fetched zip is checked without reading it again.
 struct LocalFile {
     FILE* file = nullptr;
-    Md5Context md5;
+    std::unique_ptr<StreamDigest> digest;
     int64_t bytes = 0;
     int64_t limit = 0;  // more bytes than this fail the transfer
 };
@@ -63,7 +140,8 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* target)
     if (local->bytes + static_cast<int64_t>(size * count) > local->limit)
         return 0;
     size_t written = fwrite(data, size, count, local->file);
-    local->md5.Append(data, static_cast<int64_t>(written * size));
+    if (local->digest)
+        local->digest->Append(data, written * size);
     local->bytes += static_cast<int64_t>(written * size);
     return written;
 }
@@ -72,9 +150,21 @@ bool MatchesEntry(LocalFile& local, const UpdateFileEntry& entry)
 {
     if (entry.zipSize > 0 && local.bytes != entry.zipSize)
         return false;
-    uint8_t digest[16];
-    local.md5.Finish(digest);
-    return entry.zipMd5.empty() || SameDigest(Md5DigestToHex(digest), entry.zipMd5);
+    return entry.zipMd5.empty() || SameDigest(local.digest->Finish(), entry.zipMd5);
+}
+
+// Whether the transfer is off course to end within the grace time plus its size at the pace's
+// minimum speed: a server that trickles is given up as one that is silent, long before the
+// transfer would end.
+bool IsBehindPace(const DownloadProgressContext& context, curl_off_t total, curl_off_t now, uint64_t tick)
+{
+    const int64_t size = total > 0 ? total : context.expectedBytes;
+    const uint64_t elapsed = tick - context.transferStart;
+    if (size <= 0 || now >= size || elapsed <= context.pace.graceMs)
+        return false;
+    const double allowedMs =
+        context.pace.graceMs + static_cast<double>(size) * 1000.0 / std::max<uint32_t>(1, context.pace.minBytesPerSecond);
+    return static_cast<double>(now) * allowedMs < static_cast<double>(size) * static_cast<double>(elapsed);
 }
 
 int OnDownloadProgress(void* data, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
@@ -85,11 +175,15 @@ int OnDownloadProgress(void* data, curl_off_t total, curl_off_t now, curl_off_t,
         context->task->Notify(TASK_CANCELLED, kCancelled);
         return 1;
     }
+    uint64_t tick = GetTickMs();
+    if (IsBehindPace(*context, total, now, tick)) {
+        context->tooSlow = true;
+        return 1;
+    }
     if (now == context->lastNow || total <= 0 || now <= 0)
         return 0;
     context->bytesSinceStart += now - context->lastNow;
     context->lastNow = now;
-    uint64_t tick = GetTickMs();
     const UpdateFileEntry* entry = context->entry;
     auto report = [&](int32_t state) {
         context->task->Notify(state, entry->name, *context->speed, static_cast<int32_t>(now), entry->zipSize);
@@ -209,7 +303,7 @@ bool CTaskDownloader::DownloadFile(const std::string& relative, const std::strin
 {
     for (;;) {
         if (!IsReady() && !TakeNextServer()) {
-            m_task.Notify(TASK_FAILED, Format(kServersExhausted, m_errorText));
+            m_task.Notify(TASK_FAILED, Format(kServersExhausted, m_errorText.empty() ? kNoServer : m_errorText));
             return false;
         }
         Attempt attempt;
@@ -257,6 +351,8 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
 
     LocalFile local;
     local.limit = !entry ? kMaxListZipBytes : entry->zipSize > 0 ? entry->zipSize : kMaxFileBytes;
+    if (entry && !entry->zipMd5.empty())
+        local.digest = std::make_unique<StreamDigest>();
     local.file = fopen(NativePath(localPath).c_str(), "wb");
     if (!local.file) {
         LogFormat(LOG_ERROR, "打开本地文件出错%s", localPath.c_str());
@@ -273,8 +369,12 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
     progress.speed = &m_speed;
     progress.lastReportTime = &m_lastReportTime;
     progress.lastNow = 0;
+    progress.transferStart = GetTickMs();
+    progress.expectedBytes = entry ? entry->zipSize : 0;
+    progress.pace = Pace();
+    progress.tooSlow = false;
     if (progress.bytesSinceStart == 0)
-        progress.startTime = GetTickMs();
+        progress.startTime = progress.transferStart;
 
     CURL* curl = Easy(m_curl);
     curl_easy_setopt(curl, CURLOPT_URL, full.c_str());
@@ -294,29 +394,48 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     bool closed = fclose(local.file) == 0;
     if (result == CURLE_OK) {
-        // Any HTTP status but 2xx, and a zip that is not the one the list names, is a failed
-        // transfer: the next server is tried.
+        // Any HTTP status but 2xx, a zip that is not the one the list names and a list that
+        // cannot be read are failed transfers: the next server is tried.
         bool isHttp = full.compare(0, 4, "http") == 0;
-        if (isHttp && (status < 200 || status > 299)) {
-            LogFormat(LOG_ERROR, "libCurl 下载出错: HTTP %ld 服务器:%s 文件:%s", status, host.c_str(), relative.c_str());
-        } else if (!closed) {
-            LogFormat(LOG_ERROR, "打开本地文件出错%s", localPath.c_str());
-        } else if (entry && !MatchesEntry(local, *entry)) {
-            LogFormat(LOG_ERROR, "下载的文件与列表不符 服务器:%s 文件:%s", host.c_str(), relative.c_str());
-        } else {
+        if (isHttp && (status < 200 || status > 299))
+            Failed(relative, host, "HTTP " + std::to_string(status));
+        else if (!closed)
+            Failed(relative, host, "本地文件写入出错");
+        else if (entry && !MatchesEntry(local, *entry))
+            Failed(relative, host, "下载的文件与列表不符");
+        else if (!entry && !m_task.ListFile()->ExtractList(localPath))
+            Failed(relative, host, "列表文件无法读取");
+        else
             return Attempt::kDone;
-        }
         Cleanup();
         return Attempt::kNextServer;
     }
-    LogFormat(LOG_ERROR, "libCurl 下载出错:%s 服务器:%s 文件:%s", curl_easy_strerror(result), host.c_str(),
-              relative.c_str());
+    const bool cancelled = result == CURLE_ABORTED_BY_CALLBACK && !progress.tooSlow;
+    Failed(relative, host, progress.tooSlow ? "下载速度过慢" : curl_easy_strerror(result));
     Cleanup();
-    if (result == CURLE_ABORTED_BY_CALLBACK) {
+    if (cancelled) {
         LogFormat(LOG_INFO, "任务被强制取消%s", relative.c_str());
         return Attempt::kFailed;
     }
     return Attempt::kNextServer;
+}
+
+void CTaskDownloader::Failed(const std::string& relative, const std::string& host, const std::string& reason)
+{
+    LogFormat(LOG_ERROR, "libCurl 下载出错:%s 服务器:%s 文件:%s", reason.c_str(), host.c_str(), relative.c_str());
+    m_errorText = relative + ": " + reason;
+}
+
+void CTaskDownloader::SetPace(const DownloadPace& pace)
+{
+    std::lock_guard<std::mutex> lock(g_paceLock);
+    g_pace = pace;
+}
+
+DownloadPace CTaskDownloader::Pace()
+{
+    std::lock_guard<std::mutex> lock(g_paceLock);
+    return g_pace;
 }
 
 bool CTaskDownloader::MakeLocalFolder(const std::string& localPath)

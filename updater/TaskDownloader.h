@@ -11,6 +11,13 @@
 
 struct UpdatePackage;
 
+// How far a transfer may fall behind before its server is given up: after the grace time, it
+// must be on course to end within the grace time plus its size at the minimum speed.
+struct DownloadPace {
+    uint32_t graceMs = 15000;
+    uint32_t minBytesPerSecond = 2048;
+};
+
 // What the progress call-back of one downloader works on.
 struct DownloadProgressContext {
     const UpdateFileEntry* entry = nullptr;  // null while the update list is fetched
@@ -21,6 +28,10 @@ struct DownloadProgressContext {
     uint64_t startTime = 0;       // tick of the first transfer of the task
     int64_t bytesSinceStart = 0;  // bytes counted over every transfer of the task
     int32_t reportInterval = 500; // milliseconds between speed reports
+    uint64_t transferStart = 0;   // tick of the current transfer's start
+    int64_t expectedBytes = 0;    // the current transfer's size as the list gives it, 0 when unknown
+    DownloadPace pace;            // the setting when the current transfer began
+    bool tooSlow = false;         // the current transfer fell behind its pace and was ended
 };
 
 // Runs on its task's thread, libcurl's call-backs included; the task's cancel event is the only
@@ -49,11 +60,17 @@ public:
     // The server address of the current easy handle, empty while there is none.
     const std::string& CurrentServer() const { return m_currentServer; }
 
+    // The pace every transfer of this process must keep; a setting, so tests can be quick.
+    static void SetPace(const DownloadPace& pace);
+    static DownloadPace Pace();
+
 private:
     enum class Attempt { kDone, kFailed, kNextServer };
     Attempt TryDownload(const std::string& relative, const std::string& localPath, const UpdateFileEntry* entry);
     bool TakeNextServer();
     bool MakeLocalFolder(const std::string& localPath);
+    // Notes why a transfer failed, for the log and for the text shown once no server is left.
+    void Failed(const std::string& relative, const std::string& host, const std::string& reason);
     // Notes that a package zip now in the temporary folder matches the list's size and MD5.
     void MarkVerified(const UpdateFileEntry& packageEntry);
 

@@ -8,11 +8,17 @@
 #include "foundation/util/ZipReader.h"
 #include "updater/FileHelpers.h"
 #include "updater/Md5Digest.h"
+#include "updater/ParallelWork.h"
 #include "updater/UpdateTask.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -24,8 +30,13 @@ const char kCancelled[] = "任务被终止!";
 // An own zip that cannot be opened is tried this often, with a pause between attempts.
 constexpr int kOwnZipAttempts = 20;
 constexpr uint32_t kOwnZipRetryMs = 500;
-// Only speed depends on the size of one copied block.
+// Only speed depends on the size of one copied block and on how many files are unpacked and
+// flushed side by side.
 constexpr uint32_t kCopyBlock = 256 * 1024;
+constexpr size_t kUnpackThreads = 8;
+constexpr size_t kFlushThreads = 8;
+// A file being written is named after its target: "<name>.new-XXXXXX".
+const char kTemporaryMark[] = ".new-";
 
 std::string Format(const char* format, const std::string& value)
 {
@@ -56,47 +67,79 @@ mode_t ModeFor(const std::string& nativeTarget, const ZipEntryInfo& info)
 bool CTaskInstaller::Install()
 {
     std::vector<UpdateFileEntry>& list = m_task.UpdateList();
-    int32_t total = 0;
-    for (const UpdateFileEntry& entry : list) {
-        if (entry.wanted && !entry.isPackage)
-            total += entry.zipSize;
-    }
-    int32_t done = 0;
     if (list.empty()) {
         m_task.WriteVersionCheckFile();
         DeleteTempFolder();
         return true;
     }
+    std::vector<const UpdateFileEntry*> files;
+    std::vector<std::string> targets;
+    int32_t total = 0;
     for (const UpdateFileEntry& entry : list) {
         if (!entry.wanted || entry.isPackage)
             continue;
-        std::string target = m_task.InstallFolder() + entry.folder + entry.name;
-        std::string folder = GetFolderOfPath(target);
+        files.push_back(&entry);
+        targets.push_back(m_task.InstallFolder() + entry.folder + entry.name);
+        total += entry.zipSize;
+        std::string folder = GetFolderOfPath(targets.back());
         if (!folder.empty() && !FolderExists(folder))
             CreateFolderPath(folder);
-        bool installed = m_task.FindPackagesContaining(entry.md5).empty() ? InstallFromOwnZip(entry, target)
-                                                                           : InstallFromPackages(entry, target);
-        if (!installed)
-            return false;
-        done += entry.zipSize;
-        m_task.Notify(TASK_INSTALLING, entry.name, 0, 0, 0, done, total);
-        if (m_task.IsCancelled())
-            return Cancelled();
     }
+    // Each thread unpacks a run of consecutive files (a package is read front to back); after a
+    // failure or a cancel nothing later in the list is unpacked.
+    const size_t count = files.size();
+    std::vector<Staged> staged(count);
+    std::atomic<size_t> stopAt{count};
+    auto stop = [&](size_t at) {
+        size_t seen = stopAt.load();
+        while (at < seen && !stopAt.compare_exchange_weak(seen, at)) {
+        }
+    };
+    const size_t runs = std::min(kUnpackThreads, count);
+    RunInParallel(runs, runs, [&](size_t run) {
+        Reader reader;
+        for (size_t i = run * count / runs; i < (run + 1) * count / runs && i < stopAt.load(); ++i) {
+            const UpdateFileEntry& entry = *files[i];
+            staged[i] = m_task.FindPackagesContaining(entry.md5).empty() ? StageFromOwnZip(entry, targets[i], reader)
+                                                                          : StageFromPackages(entry, targets[i], reader);
+            // A failure ends the install before its file, a cancel after the file being unpacked.
+            if (!staged[i].ready || m_task.IsCancelled()) {
+                stop(staged[i].ready ? i + 1 : i);
+                break;
+            }
+        }
+    });
+    // The files before the first one that failed or was not reached go in place; none after it.
+    size_t ready = 0;
+    while (ready < stopAt.load() && staged[ready].ready)
+        ++ready;
+    for (size_t i = ready; i < count; ++i)
+        if (staged[i].ready)
+            unlink(staged[i].temporary.c_str());
+    if (!Commit(files, staged, ready, total))
+        return false;
+    if (ready < count && !staged[ready].ready && !staged[ready].failure.empty()) {
+        m_task.Notify(TASK_FAILED, staged[ready].failure);
+        return false;
+    }
+    if (ready < count || m_task.IsCancelled())
+        return Cancelled();
     m_task.WriteVersionCheckFile();
     DeleteTempFolder();
     return true;
 }
 
-bool CTaskInstaller::InstallFromPackages(const UpdateFileEntry& entry, const std::string& target)
+CTaskInstaller::Staged CTaskInstaller::StageFromPackages(const UpdateFileEntry& entry, const std::string& target,
+                                                         Reader& reader)
 {
+    Staged staged;
     std::string name = entry.folder + entry.name;
     for (UpdatePackage* package : m_task.FindPackagesContaining(entry.md5)) {
         std::string zipPath = m_task.TempFolder() + package->name + ".zip";
-        CZipReader* reader = OpenPackage(zipPath);
-        switch (reader ? InstallFromZip(*reader, name, target, entry, package->verified) : Outcome::kNoArchive) {
+        CZipReader* zip = OpenPackage(reader, zipPath);
+        switch (zip ? StageFromZip(*zip, name, target, entry, package->verified, reader, &staged) : Outcome::kNoArchive) {
         case Outcome::kInstalled:
-            return true;
+            return staged;
         case Outcome::kNoArchive:
         case Outcome::kNoEntry:
             LogFormat(LOG_ERROR, "没有找到(%s)文件在(%s)压缩包文件中.", name.c_str(), zipPath.c_str());
@@ -112,79 +155,82 @@ bool CTaskInstaller::InstallFromPackages(const UpdateFileEntry& entry, const std
             break;
         }
     }
-    m_task.Notify(TASK_FAILED, Format(kInstallFailed, target));
-    return false;
+    staged.failure = Format(kInstallFailed, target);
+    return staged;
 }
 
-bool CTaskInstaller::InstallFromOwnZip(const UpdateFileEntry& entry, const std::string& target)
+CTaskInstaller::Staged CTaskInstaller::StageFromOwnZip(const UpdateFileEntry& entry, const std::string& target,
+                                                       Reader& reader)
 {
+    Staged staged;
     std::string zipPath = m_task.TempFolder() + entry.folder + entry.name + ".zip";
     Outcome outcome = Outcome::kNoArchive;
     // Only an archive that cannot be opened yet is waited for; wrong content fails at once.
     for (int attempt = 0; attempt < kOwnZipAttempts && outcome == Outcome::kNoArchive; ++attempt) {
         if (attempt > 0 && m_task.WaitForCancel(kOwnZipRetryMs))
-            return Cancelled();
-        CZipReader reader;
-        outcome = reader.Open(zipPath) ? InstallFromZip(reader, entry.name, target, entry, false) : Outcome::kNoArchive;
+            return staged;
+        CZipReader zip;
+        outcome = zip.Open(zipPath) ? StageFromZip(zip, entry.name, target, entry, false, reader, &staged)
+                                    : Outcome::kNoArchive;
     }
-    if (outcome != Outcome::kInstalled || !FileExists(target)) {
+    if (outcome != Outcome::kInstalled) {
         LogFormat(LOG_ERROR, "无法解压文件(%s)到目录(%s", zipPath.c_str(), GetFolderOfPath(target).c_str());
-        m_task.Notify(TASK_FAILED, Format(kInstallFailed, zipPath));
-        return false;
+        staged.failure = Format(kInstallFailed, zipPath);
+        return staged;
     }
-    unlink(ExistingPath(zipPath).c_str());
-    return true;
+    staged.ownZip = zipPath;
+    return staged;
 }
 
-CZipReader* CTaskInstaller::OpenPackage(const std::string& zipPath)
+CZipReader* CTaskInstaller::OpenPackage(Reader& reader, const std::string& zipPath)
 {
-    if (m_package.IsOpen() && zipPath == m_packagePath)
-        return &m_package;
-    m_packagePath.clear();
-    if (!m_package.Open(zipPath))
+    if (reader.package.IsOpen() && zipPath == reader.packagePath)
+        return &reader.package;
+    reader.packagePath.clear();
+    if (!reader.package.Open(zipPath))
         return nullptr;
-    m_packagePath = zipPath;
-    return &m_package;
+    reader.packagePath = zipPath;
+    return &reader.package;
 }
 
-CTaskInstaller::Outcome CTaskInstaller::InstallFromZip(CZipReader& reader, const std::string& entryName,
-                                                       const std::string& target, const UpdateFileEntry& entry,
-                                                       bool zipVerified)
+CTaskInstaller::Outcome CTaskInstaller::StageFromZip(CZipReader& zip, const std::string& entryName,
+                                                     const std::string& target, const UpdateFileEntry& entry,
+                                                     bool zipVerified, Reader& reader, Staged* staged)
 {
     // Packages usually hold their files in list order: the entry after the last one taken is
     // looked at first, so a package is read once instead of once per file.
     ZipEntryInfo info;
-    bool found = reader.GoToNextFile() && reader.GetCurrentFileInfo(&info) && SamePathNoCase(info.name, entryName);
-    if (!found && (!reader.LocateFile(entryName, false) || !reader.GetCurrentFileInfo(&info)))
+    bool found = zip.GoToNextFile() && zip.GetCurrentFileInfo(&info) && SamePathNoCase(info.name, entryName);
+    if (!found && (!zip.LocateFile(entryName, false) || !zip.GetCurrentFileInfo(&info)))
         return Outcome::kNoEntry;
     if (info.isFolder || S_ISLNK(StoredUnixMode(info)))
         return Outcome::kBadData;
-    if (!reader.OpenCurrentFile())
+    if (!zip.OpenCurrentFile())
         return Outcome::kCannotOpenEntry;
 
-    std::string native = NativePath(target);
-    std::string temporary = native + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    const std::string native = NativePath(target);
+    std::string temporary = native + kTemporaryMark + "XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return Outcome::kCannotWriteTarget;
     Md5Context digest;
     int64_t size = 0;
     bool good = true;
-    if (!m_block)
-        m_block = std::make_unique<char[]>(kCopyBlock);
+    if (!reader.block)
+        reader.block = std::make_unique<char[]>(kCopyBlock);
     for (;;) {
-        int32_t n = reader.ReadCurrentFile(m_block.get(), kCopyBlock);
+        int32_t n = zip.ReadCurrentFile(reader.block.get(), kCopyBlock);
         if (n == 0)
             break;
-        if (n < 0 || !WriteAll(fd, m_block.get(), static_cast<size_t>(n))) {
+        if (n < 0 || !WriteAll(fd, reader.block.get(), static_cast<size_t>(n))) {
             good = false;
             break;
         }
         if (!zipVerified)
-            digest.Append(m_block.get(), n);
+            digest.Append(reader.block.get(), n);
         size += n;
     }
-    good = reader.CloseCurrentFile() && good;
+    good = zip.CloseCurrentFile() && good;
     uint8_t bytes[16];
     digest.Finish(bytes);
     // A zip that matches the list's MD5 holds exactly what the list names; its entries' checksums
@@ -192,17 +238,81 @@ CTaskInstaller::Outcome CTaskInstaller::InstallFromZip(CZipReader& reader, const
     good = good && size == entry.size &&
            (zipVerified || entry.md5.empty() || SameDigest(Md5DigestToHex(bytes), entry.md5));
     bool written = fchmod(fd, ModeFor(native, info)) == 0;
+    if (good && written)
+        sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // the disk starts now; the commit waits for it
     written = close(fd) == 0 && written;
-    if (good && written && rename(temporary.c_str(), native.c_str()) == 0)
+    if (good && written) {
+        staged->ready = true;
+        staged->temporary = std::move(temporary);
+        staged->target = native;
         return Outcome::kInstalled;
+    }
     unlink(temporary.c_str());
     return good ? Outcome::kCannotWriteTarget : Outcome::kBadData;
 }
 
+bool CTaskInstaller::Commit(const std::vector<const UpdateFileEntry*>& files, std::vector<Staged>& staged,
+                            size_t count, int32_t total)
+{
+    // Flushes run side by side, so the file system writes them in few journal commits.
+    std::vector<char> flushed(count, 0);
+    RunInParallel(count, kFlushThreads, [&](size_t i) {
+        const int fd = open(staged[i].temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        flushed[i] = fd >= 0 && fdatasync(fd) == 0;
+        if (fd >= 0)
+            close(fd);
+    });
+    int32_t done = 0;
+    bool good = true;
+    for (size_t i = 0; i < count; ++i) {
+        if (good && flushed[i] && rename(staged[i].temporary.c_str(), staged[i].target.c_str()) == 0) {
+            if (!staged[i].ownZip.empty())
+                unlink(ExistingPath(staged[i].ownZip).c_str());
+            done += files[i]->zipSize;
+            ++m_installed;
+            m_task.Notify(TASK_INSTALLING, files[i]->name, 0, 0, 0, done, total);
+            continue;
+        }
+        unlink(staged[i].temporary.c_str());
+        if (good) {
+            const std::string target = m_task.InstallFolder() + files[i]->folder + files[i]->name;
+            LogFormat(LOG_ERROR, "打开本地文件(%s)出错", target.c_str());
+            m_task.Notify(TASK_FAILED, Format(kInstallFailed, target));
+            good = false;
+        }
+    }
+    return good;
+}
+
+void CTaskInstaller::RemoveLeftovers(const std::string& installFolder, const std::vector<UpdateFileEntry>& files)
+{
+    std::map<std::string, std::set<std::string>> names;  // folder -> listed names, file-system form
+    for (const UpdateFileEntry& entry : files) {
+        const std::string native = NativePath(installFolder + entry.folder + entry.name);
+        const size_t slash = native.rfind('/');
+        names[native.substr(0, slash + 1)].insert(native.substr(slash + 1));
+    }
+    const size_t markLength = strlen(kTemporaryMark) + 6;
+    for (const auto& [folder, listed] : names) {
+        DIR* dir = opendir(folder.c_str());
+        if (!dir)
+            continue;
+        while (dirent* item = readdir(dir)) {
+            const std::string name = item->d_name;
+            if (name.size() <= markLength ||
+                name.compare(name.size() - markLength, strlen(kTemporaryMark), kTemporaryMark) != 0 ||
+                !listed.count(name.substr(0, name.size() - markLength)))
+                continue;
+            struct stat st;
+            if (fstatat(dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                unlinkat(dirfd(dir), item->d_name, 0);
+        }
+        closedir(dir);
+    }
+}
+
 void CTaskInstaller::DeleteTempFolder()
 {
-    m_package.Close();
-    m_packagePath.clear();
     std::string folder = m_task.TempFolder();
     if (!folder.empty() && folder.back() == '\\')
         folder.pop_back();

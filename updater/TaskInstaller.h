@@ -4,14 +4,19 @@
 #include "foundation/util/ZipReader.h"
 #include "updater/UpdateFileEntry.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CUpdateTask;
 
-// Owned by its task and used on the task thread only; the cancel event is its only input from
-// another thread. Every file is written beside its target, checked against the list and renamed
-// over the target, so an install stopped at any moment leaves each file old or new, whole.
+// Owned by its task and used on the task thread only; it unpacks and flushes on short-lived
+// threads of its own, joined before Install returns. The cancel event is its only input from
+// another thread. Every file is written beside its target, checked against the list, flushed to
+// disk and renamed over the target, so an install stopped at any moment leaves each file old or
+// new, whole. Files are unpacked side by side and flushed together, then put in place in list
+// order: a failure or a cancel keeps the files before it and nothing after it.
 class CTaskInstaller {
 public:
     explicit CTaskInstaller(CUpdateTask& task) : m_task(task) {}
@@ -22,22 +27,46 @@ public:
     // Removes the task's temporary folder with everything in it (never the install folder).
     void DeleteTempFolder();
 
+    // Removes what an install stopped by force left beside the listed files: files named as this
+    // installer names a file being written (the listed name, ".new-" and six characters).
+    static void RemoveLeftovers(const std::string& installFolder, const std::vector<UpdateFileEntry>& files);
+    // Files put in place by this run; read by the UI thread once the run has ended.
+    int32_t InstalledCount() const { return m_installed; }
+
 private:
     // How taking one file out of one zip ended.
     enum class Outcome { kInstalled, kNoArchive, kNoEntry, kCannotOpenEntry, kCannotWriteTarget, kBadData };
 
-    bool InstallFromPackages(const UpdateFileEntry& entry, const std::string& target);
-    bool InstallFromOwnZip(const UpdateFileEntry& entry, const std::string& target);
-    // Writes the entry over the target when it matches the list; the file's MD5 is taken only
+    // What one unpacking thread reads with: the package zip it has open and its copy buffer.
+    struct Reader {
+        CZipReader package;
+        std::string packagePath;
+        std::unique_ptr<char[]> block;
+    };
+    // One file unpacked beside its target (file-system paths), or why not: the text of state 8,
+    // empty when the task was cancelled.
+    struct Staged {
+        bool ready = false;
+        std::string temporary;
+        std::string target;
+        std::string ownZip;  // the file's own zip, removed once the file is in place
+        std::string failure;
+    };
+
+    Staged StageFromPackages(const UpdateFileEntry& entry, const std::string& target, Reader& reader);
+    Staged StageFromOwnZip(const UpdateFileEntry& entry, const std::string& target, Reader& reader);
+    // Writes the entry beside the target when it matches the list; the file's MD5 is taken only
     // when the zip itself was not verified against the list.
-    Outcome InstallFromZip(CZipReader& reader, const std::string& entryName, const std::string& target,
-                           const UpdateFileEntry& entry, bool zipVerified);
-    // The package zip left open by the last file taken from a package, opened when another is asked for.
-    CZipReader* OpenPackage(const std::string& zipPath);
+    Outcome StageFromZip(CZipReader& zip, const std::string& entryName, const std::string& target,
+                         const UpdateFileEntry& entry, bool zipVerified, Reader& reader, Staged* staged);
+    // The package zip the reader has open, or the one asked for, opened now.
+    CZipReader* OpenPackage(Reader& reader, const std::string& zipPath);
+    // Flushes the first count files, renames each over its target in list order and reports it
+    // with state 7; false after reporting state 8 for the first that could not be put in place.
+    bool Commit(const std::vector<const UpdateFileEntry*>& files, std::vector<Staged>& staged, size_t count,
+                int32_t total);
     bool Cancelled();
 
     CUpdateTask& m_task;
-    CZipReader m_package;
-    std::string m_packagePath;
-    std::unique_ptr<char[]> m_block;  // the copy buffer, made once
+    int32_t m_installed = 0;
 };

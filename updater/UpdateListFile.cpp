@@ -7,6 +7,8 @@
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/ZipReader.h"
 #include "updater/FileHelpers.h"
+#include "updater/ParallelWork.h"
+#include "updater/TaskInstaller.h"
 #include "updater/UpdateTask.h"
 
 #include <cstdlib>
@@ -19,6 +21,8 @@ const char kUnreadable[] = "无法加载列表文件!";
 const char kCancelled[] = "当前任务被取消!";
 // A list is a few megabytes at most; a larger XML file is refused before it is parsed.
 constexpr size_t kMaxListBytes = 64 * 1024 * 1024;
+// Only speed depends on how many installed files are compared side by side.
+constexpr size_t kCompareThreads = 8;
 
 std::string Attribute(const TiXmlElement* element, const char* name)
 {
@@ -45,15 +49,26 @@ bool EndsWith(const std::string& text, const std::string& tail)
 }  // namespace
 
 
+bool CUpdateListFile::ExtractList(const std::string& zipPath)
+{
+    const std::string xmlPath = zipPath.substr(0, zipPath.size() - 4);
+    // A list left by an earlier run must never stand in for this one.
+    unlink(ExistingPath(xmlPath).c_str());
+    const std::string folder = GetFolderOfPath(xmlPath);
+    // Only the list itself is taken out: whatever else the archive holds is never written.
+    CZipReader reader;
+    ZipEntryInfo info;
+    return reader.Open(zipPath) && reader.LocateFile(xmlPath.substr(folder.size()), false) &&
+           reader.GetCurrentFileInfo(&info) && !info.isFolder && info.uncompressedSize <= kMaxListBytes &&
+           reader.ExtractCurrentFile(folder.empty() ? "./" : folder, nullptr, false);
+}
+
 bool CUpdateListFile::Load(const std::string& path)
 {
     std::string xmlPath = path;
     if (EndsWith(path, ".zip")) {
         xmlPath = path.substr(0, path.size() - 4);
-        // A list left by an earlier run must never stand in for this one.
-        unlink(ExistingPath(xmlPath).c_str());
-        std::string folder = GetFolderOfPath(xmlPath);
-        if (!UnzipToFolder(path, folder.empty() ? "./" : folder, false))
+        if (!ExtractList(path))
             return Unreadable();
     }
     m_checksum = m_md5.FileDigest(xmlPath);
@@ -92,13 +107,22 @@ bool CUpdateListFile::Parse(TiXmlElement* root)
     }
     if (!ReadPackages(top))
         return false;
+    // Files an install stopped by force left half-written beside the listed ones go first.
+    CTaskInstaller::RemoveLeftovers(m_task.InstallFolder(), files);
 
     int32_t total = 0;
     for (const UpdateFileEntry& file : files)
         total += file.zipSize;
+    // The installed files are compared side by side; their states follow in list order.
+    std::vector<char> outdated(files.size(), 0);
+    RunInParallel(files.size(), kCompareThreads, [&](size_t i) {
+        if (!m_task.IsCancelled())
+            outdated[i] = DiffersFromInstalled(files[i]);
+    });
     int32_t sum = 0;
-    for (UpdateFileEntry& file : files) {
-        file.wanted = IsInstalledFileOutdated(file);
+    for (size_t i = 0; i < files.size(); ++i) {
+        UpdateFileEntry& file = files[i];
+        file.wanted = outdated[i] != 0;
         if (file.wanted)
             m_task.UpdateList().push_back(file);
         sum += file.zipSize;
@@ -171,6 +195,11 @@ bool CUpdateListFile::IsInstalledFileOutdated(const UpdateFileEntry& entry)
 {
     if (m_task.IsCancelled())
         return Cancelled();
+    return DiffersFromInstalled(entry);
+}
+
+bool CUpdateListFile::DiffersFromInstalled(const UpdateFileEntry& entry) const
+{
     std::string path = m_task.InstallFolder() + entry.folder + entry.name;
     if (FileExists(path) && GetFileSize64(path) == static_cast<double>(entry.size))
         return m_md5.FileDigest(path) != entry.md5;

@@ -10,8 +10,9 @@
 class CUpdateTask;
 class TiXmlElement;
 
-// Owned by its task and used on the task thread only; the getters are read by the UI thread
-// once the run has ended.
+// Owned by its task and used on the task thread only (it compares installed files on short-lived
+// threads of its own, joined before Load returns); the getters are read by the UI thread once
+// the run has ended.
 class CUpdateListFile {
 public:
     explicit CUpdateListFile(CUpdateTask& task) : m_task(task) {}
@@ -21,6 +22,10 @@ public:
     // list with every listed file that differs from the installed one. False after reporting
     // state 8, state 2, or state 3 when nothing is to be updated.
     virtual bool Load(const std::string& path);
+    // Takes key + ".xml" (the archive's name without ".zip") out of the list archive into the
+    // archive's folder, and nothing else; false when the archive holds no such document of at
+    // most the size a list may have, or it cannot be written whole.
+    bool ExtractList(const std::string& zipPath);
     // True when the installed copy of the entry is missing or differs; false when cancelled.
     bool IsInstalledFileOutdated(const UpdateFileEntry& entry);
 
@@ -37,6 +42,8 @@ private:
     bool Parse(TiXmlElement* root);
     bool WalkDirectory(TiXmlElement* element, std::vector<UpdateFileEntry>* files, const std::string& folder);
     bool ReadPackages(TiXmlElement* topDirectory);
+    // Whether the installed copy is missing or differs; safe from several threads at once.
+    bool DiffersFromInstalled(const UpdateFileEntry& entry) const;
     bool Unreadable();
     bool Cancelled();
 

@@ -106,6 +106,10 @@ void CUpdateTask::Notify(int32_t state, const std::string& text, int32_t a, int3
     {
         CAutoLock lock(m_stateLock);
         m_states.push_back(TaskStateRecord{m_taskId, state, a, m_displayName, text, b, c, d, e});
+        if (IsFinalTaskState(state) && !m_ended) {
+            m_ended = true;
+            m_finalText = text;
+        }
     }
     if (state == TASK_FAILED)
         LogFormat(LOG_ERROR, "task %d (%s) failed: %s", m_taskId, m_key.c_str(), text.c_str());
@@ -120,6 +124,12 @@ bool CUpdateTask::PopState(TaskStateRecord* out)
     *out = std::move(m_states.front());
     m_states.pop_front();
     return true;
+}
+
+std::string CUpdateTask::FinalText() const
+{
+    CAutoLock lock(m_stateLock);
+    return m_finalText;
 }
 
 std::string CUpdateTask::GetListVersion() const

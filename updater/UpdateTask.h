@@ -62,6 +62,8 @@ public:
     // "kw_task_event_%d" with the task id.
     const std::string& CancelEventName() const { return m_cancelEventName; }
 
+    // The text of the first final state the task reported (why it failed), empty before one.
+    std::string FinalText() const;
     std::string GetListVersion() const;
     std::string GetListChecksum() const;
     // The packages, in list order, whose file set holds the MD5 text.
@@ -103,5 +105,7 @@ private:
     std::vector<std::unique_ptr<UpdatePackage>> m_packages;
     std::deque<TaskStateRecord> m_states;
     int32_t m_flags = 0;
-    CCritSec m_stateLock;
+    bool m_ended = false;     // a final state was reported; guarded by m_stateLock
+    std::string m_finalText;  // guarded by m_stateLock
+    mutable CCritSec m_stateLock;
 };

@@ -23,6 +23,10 @@ void CManualEvent::Reset()
 
 bool CManualEvent::Wait(uint32_t ms)
 {
+    if (ms == 0) {  // a look, not a wait: no time-out to arm
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_signalled;
+    }
     return WaitSlices(ms);
 }
 

@@ -54,6 +54,8 @@ protected:
         return std::string("/") + kNet + ToForwardSlashesForTest(file.folder) + file.name + ".zip";
     }
 
+    void TearDown() override { CTaskDownloader::SetPace(DownloadPace{}); }
+
     TempProgramFolder m_folder;
     HttpTestServer m_servers[3];
     std::vector<HttpTestServer*> m_byOrder;
@@ -153,25 +155,100 @@ TEST_F(DownloadTest, AZipThatIsNotTheOneTheListNamesFailsOver)
     EXPECT_TRUE(m_folder.ReadFile("Update/Games/Vava/one.txt.zip") == ownZip);
 }
 
-TEST_F(DownloadTest, EveryServerFailingIsTriedOnceThenState8)
+TEST_F(DownloadTest, EveryServerFailingIsTriedOnceThenState8WithTheLastReason)
 {
     AddServers(3);
     CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
     auto states = RunTask(task);
     ASSERT_EQ(StatesOf(states), (std::vector<int32_t>{TASK_FAILED}));
-    EXPECT_EQ(states[0].text, "更新服务器连接出错! \n()");
+    EXPECT_EQ(states[0].text, std::string("更新服务器连接出错! \n(") + kNet + "Vava.xml.zip: HTTP 404)");
     for (HttpTestServer& server : m_servers)
         EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST_F(DownloadTest, NoServerKnownFailsAtOnce)
+TEST_F(DownloadTest, NoServerKnownFailsAtOnceAndSaysSo)
 {
     CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
     AddServers(1);  // too late for this task
     auto states = RunTask(task);
     ASSERT_EQ(StatesOf(states), (std::vector<int32_t>{TASK_FAILED}));
-    EXPECT_EQ(states[0].text, "更新服务器连接出错! \n()");
+    EXPECT_EQ(states[0].text, "更新服务器连接出错! \n(没有可用的更新服务器)");
     EXPECT_EQ(m_servers[0].Requests().size(), 0u);
+}
+
+TEST_F(DownloadTest, AListThatCannotBeReadFailsOverLikeAPackage)
+{
+    const std::string xml = ListXml(kFiles);
+    struct Case {
+        const char* what;
+        std::string list;
+    };
+    const Case cases[] = {
+        {"an HTML page", "<html><body>this mirror has moved</body></html>"},
+        {"a list zip whose checksum fails", ZipBytes({ZipFixtureEntry::File("Vava.xml", xml).BadCrc()})},
+        {"a zip without the list", ZipBytes({ZipFixtureEntry::File("Other.xml", xml)})},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        HttpTestServer a, b;
+        CUpdateTaskManager manager;
+        manager.AddServer(UpdateServerEntry{"", a.Url(""), 0, 0});
+        manager.AddServer(UpdateServerEntry{"", b.Url(""), 0, 0});
+        int32_t id = manager.CreateTask("Vava", "V", 0, std::string(kNet) + "Vava.xml.zip", kNet, "game\\Vava\\",
+                                        "Update\\List" + std::to_string(++round) + "\\", CUpdateTask::kDownload);
+        CUpdateTask& task = *manager.FindTask(id);
+        // Both servers hold the same; the one the task tries first answers the list wrongly.
+        const bool aFirst = task.Downloader()->Servers().GetOrdered()[0] == a.Url("");
+        HttpTestServer& bad = aFirst ? a : b;
+        HttpTestServer& good = aFirst ? b : a;
+        Serve(bad, kFiles);
+        bad.AddFile(std::string("/") + kNet + "Vava.xml.zip", c.list, "text/html");
+        Serve(good, kFiles);
+        auto states = RunTask(task);
+        EXPECT_EQ(states.back().state, TASK_INSTALLED) << c.what << "\n" << Describe(states);
+        EXPECT_EQ(good.RequestCount(std::string("/") + kNet + "Vava.xml.zip"), 1) << c.what;
+        EXPECT_EQ(bad.RequestCount(ZipPath(kFiles[0])), 0) << c.what;
+    }
+}
+
+TEST_F(DownloadTest, AListZipGivesOnlyItsListToTheTemporaryFolder)
+{
+    AddServers(1);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    Serve(*m_byOrder[0], kFiles);
+    // A megabyte of nothing beside the list, and names that would climb out.
+    m_byOrder[0]->AddFile(std::string("/") + kNet + "Vava.xml.zip",
+                          ZipBytes({ZipFixtureEntry::File("Vava.xml", ListXml(kFiles)),
+                                    ZipFixtureEntry::File("padding.bin", std::string(1 << 20, '\0')),
+                                    ZipFixtureEntry::File("more/Vava.xml", "<List/>")}));
+    auto states = RunTask(task);
+    EXPECT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
+    EXPECT_TRUE(m_folder.Exists("Update/Games/Vava/Vava.xml"));
+    EXPECT_FALSE(m_folder.Exists("Update/Games/Vava/padding.bin"));
+    EXPECT_FALSE(m_folder.Exists("Update/Games/Vava/more"));
+}
+
+TEST_F(DownloadTest, AServerThatTricklesIsLeftForTheNextOne)
+{
+    // Quick limits: after 300 ms a transfer must keep course for 50 KB/s.
+    CTaskDownloader::SetPace(DownloadPace{300, 50000});
+    AddServers(2);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    std::string data(120000, '\0');
+    uint32_t seed = 7;
+    for (char& c : data) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const ModuleFile big{"", "big.bin", data};
+    Serve(*m_byOrder[0], {big});
+    // 1000 bytes every 50 ms: the whole file would take six seconds.
+    m_byOrder[0]->AddSlow(ZipPath(big), big.OwnZip(), 1000, 50);
+    Serve(*m_byOrder[1], {big});
+    auto states = RunTask(task);
+    EXPECT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
+    EXPECT_EQ(m_byOrder[0]->RequestCount(ZipPath(big)), 1);
+    EXPECT_EQ(m_byOrder[1]->RequestCount(ZipPath(big)), 1) << "the file came from the next server";
 }
 
 TEST_F(DownloadTest, CancelDuringASlowTransferEndsTheTaskWithoutFailOver)

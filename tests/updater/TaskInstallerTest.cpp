@@ -9,6 +9,7 @@
 #include "tests/support/TempProgramFolder.h"
 #include "tests/updater/UpdateFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <dlfcn.h>
@@ -25,6 +26,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kListZip = "Update/Games/Vava/Vava.xml.zip";
+
+// Every name below the folder, as paths relative to it, sorted.
+std::vector<std::string> ListTree(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(item.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class InstallTest : public ::testing::Test {
 protected:
@@ -48,6 +59,7 @@ protected:
         return DrainStates(task);
     }
     std::string Installed(const std::string& name) const { return m_folder.ReadFile("game/Vava/" + name); }
+    std::vector<std::string> Listing(const std::string& folder) const { return ListTree(m_folder.Path() + folder); }
 
     TempProgramFolder m_folder;
     CUpdateTaskManager m_manager;
@@ -191,6 +203,25 @@ TEST_F(InstallTest, HostileZipsAreNeverInstalledAndNothingOutsideChanges)
     EXPECT_EQ(names, (std::vector<std::string>{"mod.so"}));
 }
 
+TEST_F(InstallTest, TheNextRunRemovesTheLeftoversOfAKilledInstallAndNothingElse)
+{
+    auto files = FiveFiles();
+    for (const ModuleFile& file : files)
+        m_folder.WriteFile("game/Vava/" + ToForwardSlashesForTest(file.folder) + file.name, file.data);
+    const char* leftovers[] = {"f1.new-Ab12Cd", "sub/f2.new-000000"};
+    const char* kept[] = {"f1.new-Ab12C", "f1.backup", "notes.new-Ab12Cd", "sub/f1.new-Ab12Cd"};
+    for (const char* name : leftovers)
+        m_folder.WriteFile(std::string("game/Vava/") + name, "half written");
+    for (const char* name : kept)
+        m_folder.WriteFile(std::string("game/Vava/") + name, "the player's own");
+    PutDownload(ListXml(files), {});
+    EXPECT_EQ(RunTask().back().state, TASK_UP_TO_DATE) << "every file is current";
+    for (const char* name : leftovers)
+        EXPECT_FALSE(m_folder.Exists(std::string("game/Vava/") + name)) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(m_folder.ReadFile(std::string("game/Vava/") + name), "the player's own") << name;
+}
+
 TEST_F(InstallTest, AReplacedFileKeepsItsModeAndANewOneTakesTheStoredMode)
 {
     ModuleFile tool{"", "tool", "#!/bin/sh\n"}, script{"", "run", "#!/bin/sh\necho\n"};
@@ -303,6 +334,19 @@ TEST_F(InstallTest, AnInstallKilledAtAnyMomentLeavesEveryFileOldOrNewAndWhole)
             newCount += isNew;
             oldCount += isOld;
         }
+        // The next run, given the download again, ends with the new files and nothing else.
+        fs::remove_all(m_folder.Path() + "Update");
+        PutDownload(xml, {{"pack.zip", zip}});
+        pid_t rerun = runChild();
+        ASSERT_EQ(waitpid(rerun, &status, 0), rerun);
+        std::vector<std::string> expected = {"quarnversion.check"};
+        for (size_t i = 0; i < files.size(); ++i) {
+            expected.push_back(ToForwardSlashesForTest(files[i].folder) + files[i].name);
+            EXPECT_TRUE(Installed(expected.back()) == files[i].data) << "round " << round << " file " << i;
+        }
+        expected.push_back("sub");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Listing("game/Vava"), expected) << "round " << round;
     }
     // The kills landed at different moments: both versions were seen.
     EXPECT_GT(newCount, 0);
