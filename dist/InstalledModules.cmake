@@ -4,11 +4,15 @@
 # names, so the lobby's update check finds the installed game up to date. A game's version file is
 # named by its module key (the game list's "shortname"): KEY.version, one line.
 #
-#   cmake "-DVERSION_FILES=<KEY.version;...>" -DHALL_DIR=<program folder> -DWORK=<scratch folder> -P InstalledModules.cmake
+# The lobby itself is installed at the version its "lobbyversion.ini" names, so its own update
+# check finds it current until its update servers publish another.
+#
+#   cmake "-DVERSION_FILES=<KEY.version;...>" -DLOBBY_VERSION_FILE=<lobbyversion.ini> -DHALL_DIR=<program folder>
+#         -DWORK=<scratch folder> -P InstalledModules.cmake
 #
 # A module's checksum is the MD5 of its key and version: there is no package to digest here, and
 # the manifest and the installed file only have to name the same one.
-foreach(var VERSION_FILES HALL_DIR WORK)
+foreach(var VERSION_FILES LOBBY_VERSION_FILE HALL_DIR WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "InstalledModules.cmake: ${var} is not set")
   endif()
@@ -35,6 +39,10 @@ foreach(version_file ${version_files})
   string(APPEND versions "${key}=${version}\n")
 endforeach()
 string(APPEND xml "</modules>\n")
+file(STRINGS ${LOBBY_VERSION_FILE} lobby_version REGEX "^version=")
+string(REGEX REPLACE "^version=" "" lobby_version "${lobby_version}")
+string(STRIP "${lobby_version}" lobby_version)
+string(APPEND versions "Lobby=${lobby_version}\n")
 
 file(MAKE_DIRECTORY ${WORK} ${HALL_DIR}/config)
 file(WRITE ${WORK}/versioncombine.xml "${xml}")

@@ -9,6 +9,7 @@
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/TextConv.h"
 #include "platform/draw/DrawingHelpers.h"
+#include "platform/kit/UiKit.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"
 #include "lobby/rooms/page/DlgOnlineTime.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
@@ -190,6 +191,10 @@ bool CMainDlg::OnWindowSideMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         // Before the window is initialised the system close is the dialog's Cancel, which the
         // main window ignores. A close that a script asked for (the login object's close request,
         // also the updater's) ends the window without asking: nobody would be there to answer.
+        // It also ends the scripts' modal windows (the login window among them), whose loops
+        // would otherwise keep the lobby running.
+        if (IsCloseRequested())
+            KitEndModalLoops();
         if (m_initialised && IsCloseRequested())
             CDialog::OnCancel();
         else if (m_initialised)

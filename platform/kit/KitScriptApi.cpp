@@ -967,6 +967,14 @@ void InstallScriptApi(lua_State* state)
     lua_setfield(state, LUA_GLOBALSINDEX, "ui");
 }
 
+void EndScriptModalLoops()
+{
+    const std::vector<QPointer<CKitWindow>> windows = g_windows;
+    for (const QPointer<CKitWindow>& window : windows)
+        if (window && window->IsModalRunning())
+            window->EndModal(0);
+}
+
 void CloseScriptWindows()
 {
     std::vector<QPointer<CKitWindow>> windows;

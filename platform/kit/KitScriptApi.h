@@ -9,5 +9,7 @@ extern "C" {
 
 // Puts the "ui" table into the state's globals.
 void InstallScriptApi(lua_State* state);
+// Ends the loop of every window the scripts run modally, as EndModal(0) does.
+void EndScriptModalLoops();
 // Destroys every window and timer the scripts made and releases the functions they hold.
 void CloseScriptWindows();

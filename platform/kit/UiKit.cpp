@@ -209,6 +209,11 @@ void KitSetSkinFolder(const char* folder)
     SetKitSkinFolder(folder ? folder : "");
 }
 
+void KitEndModalLoops()
+{
+    EndScriptModalLoops();
+}
+
 void KitSetGraphicsUnavailable(bool unavailable)
 {
     g_graphicsUnavailable = unavailable;

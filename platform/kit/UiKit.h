@@ -114,5 +114,8 @@ void KitSetSkinFolder(const char* folder);
 // calls); past it the call fails with "instruction budget exhausted". Calls nested in a modal
 // loop count on their own. 0 means no limit.
 void KitSetCallBudget(int64_t instructions);
+// Ends the loop of every window the scripts show modally, as if each ended itself with 0: a
+// program that must end does not wait for its scripts' windows to be closed.
+void KitEndModalLoops();
 // For tests: XL_PrepareGraphicParam fails while set.
 void KitSetGraphicsUnavailable(bool unavailable);

@@ -225,6 +225,11 @@ local login = {
     Login = function(_, a, p, t) Record("Login " .. a .. " " .. p) end,
     MD5Login = function(_, a, d, t) Record("MD5Login " .. a .. " " .. d) end,
     Close = function() Record("Close") end,
+    GetS = function(_, key) return (_G.settings or {})[key] or "" end,
+    AddUpdateServer = function(_, prefix, count) Record("AddUpdateServer " .. prefix .. " " .. count) end,
+    DownloadFile = function(_, url, path) Record("DownloadFile " .. url .. " " .. path) end,
+    CheckNeedUpdate = function() return _G.needUpdate or 0 end,
+    DoUpdate = function(_, text) Record("DoUpdate " .. text) end,
 }
 local record = {
     Load = function() end,
@@ -302,7 +307,8 @@ TEST_F(LoginScriptTest, SavedLoginSignsInWithItsDigestAndEndsOnceThePlayerIsKnow
                             Fire("{pid=25010, reason=0, ext1=10001, ext2=0, ext3=0, ext4=0, ext5=0, extstr=\"\"}");
                         }}),
               0);
-    EXPECT_EQ(Called(), "ConnectAuthServer\nMD5Login saved 0123456789abcdef0123456789abcdef\n"
+    EXPECT_EQ(Called(), "AddUpdateServer config.update.server 8\nConnectAuthServer\n"
+                        "MD5Login saved 0123456789abcdef0123456789abcdef\n"
                         "Save 7 saved 0123456789abcdef0123456789abcdef\n");
     EXPECT_TRUE(KitWindows().empty());
 }
@@ -327,5 +333,51 @@ TEST_F(LoginScriptTest, ARefusalIsReadFromTheNumbersNeverFromTheServersText)
     EXPECT_NE(Called().find("Close\n"), std::string::npos) << "Cancel closes the lobby";
     EXPECT_TRUE(s_errors.empty());
 }
+
+// The lobby's own update check: the configured servers, the published version fetched from the
+// first of them, and the hand-over of an outdated lobby.
+struct UpdateCheckCase {
+    const char* what;
+    const char* server;  // the second configured server, none before it; null: none configured
+    int downloaded;      // the download's result code
+    int needUpdate;      // what the installed-version check says
+    bool handsOver;
+};
+
+class LoginUpdateCheckTest : public LoginScriptTest, public ::testing::WithParamInterface<UpdateCheckCase> {};
+
+TEST_P(LoginUpdateCheckTest, TheConfiguredServersAskForTheLobbysVersionAndAnOutdatedLobbyHandsItselfOver)
+{
+    const UpdateCheckCase& c = GetParam();
+    const std::string server = c.server ? std::string("['config.update.server1'] = '") + c.server + "'" : "";
+    ASSERT_EQ(RunPackage("Settings", "_G.settings = {" + server + "} _G.needUpdate = " + std::to_string(c.needUpdate)),
+              0);
+    bool loginEnabled = true;
+    RunLogin({[&](CKitWindow*) {
+                  lua_getglobal(m_state, "DownLoadCallBack");
+                  if (lua_isfunction(m_state, -1)) {
+                      lua_pushnumber(m_state, c.downloaded);
+                      EXPECT_EQ(XLLRT_LuaCall(m_state, 1, 0, u"DownLoadCallBack"), 0);
+                  } else {
+                      lua_pop(m_state, 1);
+                  }
+              },
+              [&](CKitWindow* w) { loginEnabled = Button(w, U8(u8"登录"))->isEnabled(); }});
+    EXPECT_EQ(Called().find("AddUpdateServer config.update.server 8\n"), 0u);
+    const bool asked =
+        Called().find("DownloadFile http://up.example/Update/Lobby/lobbyversion.ini lobbyversion.ini\n") !=
+        std::string::npos;
+    EXPECT_EQ(asked, c.server != nullptr) << Called();
+    EXPECT_EQ(Called().find("DoUpdate Update/Lobby/\n") != std::string::npos, c.handsOver) << Called();
+    EXPECT_EQ(loginEnabled, !c.handsOver) << "no login while the lobby hands itself over";
+    EXPECT_TRUE(s_errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoginUpdateCheckTest,
+                         ::testing::Values(UpdateCheckCase{"outdated", "http://up.example", 0, 1, true},
+                                           UpdateCheckCase{"current", "http://up.example/", 0, 0, false},
+                                           UpdateCheckCase{"notFetched", "http://up.example/", 7, 1, false},
+                                           UpdateCheckCase{"noServer", nullptr, 0, 1, false}),
+                         [](const ::testing::TestParamInfo<UpdateCheckCase>& info) { return info.param.what; });
 
 }  // namespace

@@ -6,14 +6,21 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
+#include "foundation/util/FileUtil.h"
+#include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
 #include "common/script/LuaListener.h"
 #include "common/script/ScriptErrorBox.h"
+#include "common/update/UpdaterCopy.h"
 #include "platform/ipc/LockFile.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/kit/UiKit.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WinApp.h"
+#include "updater/FileHelpers.h"
+
+#include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +40,21 @@ CLockFile& InstanceLock()
     return lock;
 }
 
+// This program's folder when it is a private copy the lobby unpacked (a folder named with the
+// copy prefix right in the temporary folder, run from another working folder); empty otherwise.
+std::string PrivateCopyFolder()
+{
+    const std::string own = GetModulePath();
+    const std::string temp = NativePath(GetTempFolder());
+    const size_t nameLength = sizeof(kUpdaterCopyPrefix) - 1 + 6;
+    char cwd[PATH_MAX];
+    if (own.size() != temp.size() + nameLength + 1 || own.compare(0, temp.size(), temp) != 0 ||
+        own.compare(temp.size(), sizeof(kUpdaterCopyPrefix) - 1, kUpdaterCopyPrefix) != 0 ||
+        !getcwd(cwd, sizeof(cwd)) || own == std::string(cwd) + "/")
+        return "";
+    return own;
+}
+
 }  // namespace
 
 CUpdateApp* CUpdateApp::Instance()
@@ -44,6 +66,12 @@ CUpdateApp* CUpdateApp::Instance()
 bool CUpdateApp::InitInstance()
 {
     AfxSetAppName("Update");
+    m_privateCopy = PrivateCopyFolder();
+    if (!m_privateCopy.empty()) {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof(cwd)))
+            LogSetFolder(std::string(cwd) + "/log/");
+    }
     LogInit("Update", 1, LOG_DEBUG, nullptr);
     const std::string lockPath = GetRuntimePath(kInstanceLock);
     if (lockPath.empty() || !InstanceLock().Acquire(lockPath)) {
@@ -91,5 +119,7 @@ int CUpdateApp::ExitInstance()
     LogWaitIdle(1000);  // the last lines are on disk before the log closes
     LogClose();
     InstanceLock().Release();
+    if (!m_privateCopy.empty())
+        DeleteFolderTree(Utf8ToAnsi(m_privateCopy), nullptr, false);
     return 1;
 }

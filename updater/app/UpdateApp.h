@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // UI thread only.
 class CUpdateApp {
@@ -11,7 +12,8 @@ public:
     // Starts the log and the kit, registers the script objects, loads "NewUpdate" and runs the
     // main dialog modally; false always (the program ends afterwards).
     bool InitInstance();
-    // Stops the kit and the log; the program's exit code, 1.
+    // Stops the kit and the log, and removes the private copy this program ran from; the
+    // program's exit code, 1.
     int ExitInstance();
 
     // Set by a request to update the lobby after it has exited; never cleared.
@@ -19,4 +21,5 @@ public:
 
 private:
     bool m_kitStarted = false;
+    std::string m_privateCopy;  // this program's own folder when it runs as the lobby's private copy
 };

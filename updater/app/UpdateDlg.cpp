@@ -14,6 +14,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messaging.h"
+#include "updater/TaskInstaller.h"
 #include "updater/UpdateTask.h"
 
 #include <cerrno>
@@ -129,6 +130,12 @@ LRESULT CUpdateDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_TASK_FINISHED:
         return OnTaskFinished(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+    case WM_TIMER:
+        if (wParam == CUpdatePipeClient::kLobbyExitTimer) {
+            m_pipeClient.OnLobbyExitTimer();
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         m_pipeClient.Stop();
         break;
@@ -194,8 +201,9 @@ LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
     CUpdateTask* task = m_taskManager.FindTask(taskId);
     if (!task)
         return 0;
+    const bool succeeded = state == TASK_UP_TO_DATE || state == TASK_INSTALLED;
     if (CUpdateApp::Instance()->m_afterExit) {
-        if (state == TASK_UP_TO_DATE || state == TASK_INSTALLED) {
+        if (succeeded) {
             m_pipeClient.Stop();
             // Joined as a path, so an empty install folder (the current one) stays relative.
             std::string folder = task->InstallFolder();
@@ -203,21 +211,34 @@ LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
                 folder += '\\';
             CVersionIni versions(folder + "config\\versions.dat");
             versions.WriteModule(task->Key(), task->GetListVersion(), task->GetListChecksum());
-            const std::string& restart = m_pipeClient.RestartPath();
-            if (restart.empty())
-                Log(LOG_ERROR, "the lobby is not started again: its program is not known");
-            else if (RestartProgram(restart) == 0)
-                LogFormat(LOG_ERROR, "the lobby %s cannot be started again", restart.c_str());
+            RestartLobby();
             ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
+        } else if (task->Installer()->InstalledCount() == 0) {
+            // Nothing of the new lobby is in place, so the old one is whole: it starts again,
+            // and this window stays with the reason.
+            m_pipeClient.Stop();
+            RestartLobby();
+        } else {
+            Log(LOG_ERROR, "the lobby was updated in part and is not started again");
         }
     } else {
         TaskStatusMessage status;
         status.key = task->Key();
         status.name = task->DisplayName();
-        status.status = (state == TASK_UP_TO_DATE || state == TASK_INSTALLED) ? 0 : state == TASK_FAILED ? 1 : 2;
+        status.status = succeeded ? 0 : state == TASK_FAILED ? 1 : 2;
+        status.text = task->FinalText();
         const std::vector<uint8_t> record = WriteTaskStatus(status);
         m_pipeClient.SendData(record.data(), static_cast<uint32_t>(record.size()));
     }
     m_taskManager.RemoveTask(taskId);
     return 0;
+}
+
+void CUpdateDlg::RestartLobby()
+{
+    const std::string& restart = m_pipeClient.RestartPath();
+    if (restart.empty())
+        Log(LOG_ERROR, "the lobby is not started again: its program is not known");
+    else if (RestartProgram(restart) == 0)
+        LogFormat(LOG_ERROR, "the lobby %s cannot be started again", restart.c_str());
 }

@@ -50,14 +50,18 @@ public:
 
     CUpdateTaskManager& TaskManager() { return m_taskManager; }
     CUpdatePipeClient& PipeClient() { return m_pipeClient; }
-    // The display name of the module of the last state record taken from a task.
+    // The display name of the module of the last state record taken from a task, and the
+    // record's text (what failed, for a failure).
     const std::string& CurrentModuleName() const { return m_record.displayName; }
+    const std::string& CurrentStateText() const { return m_record.text; }
 
     void OnTaskState(int32_t taskId);
     LRESULT OnTaskFinished(int32_t taskId, int32_t state);
 
 private:
     void OnSysCommand(UINT id, LPARAM lParam);
+    // Starts the lobby program the request named, when it is the one the lobby ran.
+    void RestartLobby();
 
     CScriptHost m_scriptHost;
     CUpdatePipeClient m_pipeClient;

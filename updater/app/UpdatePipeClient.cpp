@@ -95,6 +95,7 @@ bool CUpdatePipeClient::Start(CUpdateDlg* dialog)
 
 void CUpdatePipeClient::Stop()
 {
+    StopWaiting();
     if (m_channel) {
         m_channel->Close();
         m_channel->Release();
@@ -152,6 +153,10 @@ LRESULT CUpdatePipeClient::OnDispatch(UINT message, WPARAM wParam, LPARAM)
 
 void CUpdatePipeClient::OnPipeMessage(const uint8_t* bytes, size_t length)
 {
+    if (IsWaitingForLobby()) {
+        m_held.emplace_back(reinterpret_cast<const char*>(bytes), length);
+        return;
+    }
     LobbyUpdaterHead head;
     if (!ReadLobbyUpdaterHead(bytes, length, &head))
         return;
@@ -221,23 +226,54 @@ void CUpdatePipeClient::OnUpdateAfterExit(const uint8_t* bytes, size_t length)
         LogFormat(LOG_ERROR, "the lobby path %s is not the lobby's program; it will not be started",
                   request.lobbyPath.c_str());
     }
-    WaitForLobbyExit();
-    m_dialog->StartTask(request.key, request.name, request.localPath, request.netPath, request.tempPath,
-                        request.serverType, request.flags);
+    m_afterExitRequest = std::move(request);
+    if (WaitForLobbyExit())
+        ContinueAfterLobbyExit();
 }
 
-void CUpdatePipeClient::WaitForLobbyExit()
+bool CUpdatePipeClient::WaitForLobbyExit()
 {
     if (m_lobbyPid == 0)
-        return;
+        return true;
     const int fd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(m_lobbyPid), 0));
     if (fd < 0)
-        return;  // gone already, or not ours to watch
-    pollfd watch{fd, POLLIN, 0};
-    for (;;) {
-        const int ready = poll(&watch, 1, kExitPollMs);
-        if (ready > 0 || (ready < 0 && errno != EINTR))
-            break;
+        return true;  // gone already, or not ours to watch
+    m_lobbyWatch = fd;
+    m_dialog->SetTimer(kLobbyExitTimer, kExitPollMs);
+    return false;
+}
+
+void CUpdatePipeClient::OnLobbyExitTimer()
+{
+    pollfd watch{m_lobbyWatch, POLLIN, 0};
+    if (!IsWaitingForLobby() || poll(&watch, 1, 0) == 0)
+        return;
+    StopWaiting();
+    ContinueAfterLobbyExit();
+}
+
+void CUpdatePipeClient::StopWaiting()
+{
+    if (!IsWaitingForLobby())
+        return;
+    if (m_dialog)
+        m_dialog->KillTimer(kLobbyExitTimer);
+    close(m_lobbyWatch);
+    m_lobbyWatch = -1;
+}
+
+void CUpdatePipeClient::ContinueAfterLobbyExit()
+{
+    const UpdateAfterExitMessage request = std::move(*m_afterExitRequest);
+    m_afterExitRequest.reset();
+    Guarded("12820", [&] {
+        m_dialog->StartTask(request.key, request.name, request.localPath, request.netPath, request.tempPath,
+                            request.serverType, request.flags);
+    });
+    // A held 12820 starts another wait; what comes after it stays held for that one.
+    while (!m_held.empty() && !IsWaitingForLobby()) {
+        const std::string record = std::move(m_held.front());
+        m_held.pop_front();
+        OnPipeMessage(reinterpret_cast<const uint8_t*>(record.data()), record.size());
     }
-    close(fd);
 }

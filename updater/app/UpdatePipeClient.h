@@ -1,16 +1,21 @@
 // The updater's end of the pipe the lobby serves: the lobby's records acted on, on the UI thread.
 #pragma once
 
+#include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/pipe/MsgDispatcher.h"
 #include "common/pipe/PipeChannel.h"
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 
 class CUpdateDlg;
 
 // Start, Stop and the record handlers run on the UI thread; the sink operations on the pipe's
-// worker, where they only post to the dispatcher window.
+// worker, where they only post to the dispatcher window. While it waits for the lobby to end,
+// the window stays alive: the records that come meanwhile are held and handled afterwards, in
+// the order they came.
 class CUpdatePipeClient : public IPipeChannelSink, public IMsgDispatchOwner {
 public:
     CUpdatePipeClient();
@@ -33,20 +38,34 @@ public:
     void OnAddServer(const uint8_t* bytes, size_t length);
     void OnStartTask(const uint8_t* bytes, size_t length);
     void OnUpdateAfterExit(const uint8_t* bytes, size_t length);
-    // Blocks until the lobby process has ended; returns at once when its id is unknown.
-    void WaitForLobbyExit();
+    // Starts watching the lobby process; true when there is nothing to wait for (its id is
+    // unknown, or it has ended). Otherwise the dialog's kLobbyExitTimer looks every 100 ms.
+    bool WaitForLobbyExit();
+    // The dialog's kLobbyExitTimer: once the lobby has ended, the held request and records go on.
+    void OnLobbyExitTimer();
+    bool IsWaitingForLobby() const { return m_lobbyWatch >= 0; }
 
     // The lobby program to start again: the path of the last 12820, kept only when it is the
     // executable the lobby process runs; empty otherwise.
     const std::string& RestartPath() const { return m_restartPath; }
     uint32_t LobbyProcessId() const { return m_lobbyPid; }
 
+    // The dialog's timer that looks whether the lobby has ended.
+    static constexpr uintptr_t kLobbyExitTimer = 1;
+
 private:
+    void StopWaiting();
+    // Starts the task of the 12820 the wait was for, then handles the records held meanwhile.
+    void ContinueAfterLobbyExit();
+
     CMsgDispatcher m_dispatcher;
     CPipeChannel* m_channel = nullptr;
     CUpdateDlg* m_dialog = nullptr;
     std::string m_restartPath;
     uint32_t m_lobbyPid = 0;
+    int m_lobbyWatch = -1;  // the lobby process's descriptor while the update waits for its end
+    std::optional<UpdateAfterExitMessage> m_afterExitRequest;  // the 12820 that waits
+    std::deque<std::string> m_held;  // records that came while it waits
 };
 
 // The executable the process runs ("/proc/<pid>/exe"), empty when it cannot be read.

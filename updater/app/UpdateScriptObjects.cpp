@@ -62,6 +62,15 @@ int GetModuleName(lua_State* state)
     return 1;
 }
 
+// "GetStateText"(object) -> the text of the last state the window was told of: for a failure,
+// what failed.
+int GetStateText(lua_State* state)
+{
+    auto* dialog = dynamic_cast<CUpdateDlg*>(AfxGetMainWnd());
+    PushAnsiAsUtf8(state, dialog ? dialog->CurrentStateText() : std::string());
+    return 1;
+}
+
 // "AttachListener"(object, event name, function) -> cookie, true; or -1, false.
 int AttachListener(lua_State* state)
 {
@@ -83,6 +92,7 @@ const XLLRTObjectMethod kLuaUpdateMethods[] = {
     {"Update", Update, 0},
     {"ExitApp", ExitApp, 0},
     {"GetModuleName", GetModuleName, 0},
+    {"GetStateText", GetStateText, 0},
     {nullptr, nullptr, 0},
 };
 

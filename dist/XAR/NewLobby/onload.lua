@@ -9,6 +9,7 @@ local log = GetObject("Quarn.Log")
 local kAnswerMs = 15000      -- no answer within this time: the server is said to be silent
 local kRecordPollMs = 100    -- after a good answer: wait for the player's record ...
 local kRecordWaitMs = 3000   -- ... at most this long
+local kUpdaterWaitMs = 10000 -- an updater that has not taken the lobby's update by then is not coming
 
 local kReasonTexts = {
     [105001] = "账号不存在，请检查后重新输入",
@@ -59,6 +60,10 @@ local function StopTimers()
     if view.recordTimer then
         ui.KillTimer(view.recordTimer)
         view.recordTimer = nil
+    end
+    if view.updateTimer then
+        ui.KillTimer(view.updateTimer)
+        view.updateTimer = nil
     end
 end
 
@@ -214,6 +219,48 @@ end)
 
 if #accounts > 0 then
     ShowAccount(accounts[1])
+end
+
+-- The update servers the configuration names ("config.update.server0" and on) go to the update
+-- controller. The lobby's published version is fetched from the first of them; when it is not
+-- the installed one, the lobby hands itself to the updater, which closes it, installs the new
+-- lobby and starts it again.
+local kUpdateServerKey = "config.update.server"
+local kUpdateServerCount = 8
+local kLobbyNetPath = "Update/Lobby/"
+local kPublishedVersionFile = "lobbyversion.ini"
+
+login:AddUpdateServer(kUpdateServerKey, kUpdateServerCount)
+local updateServer = ""
+for i = kUpdateServerCount - 1, 0, -1 do
+    local address = login:GetS(kUpdateServerKey .. i)
+    if address ~= "" then
+        updateServer = address
+    end
+end
+if updateServer ~= "" then
+    if string.sub(updateServer, -1) ~= "/" then
+        updateServer = updateServer .. "/"
+    end
+    local checked = false
+    GetObject("Quarn.LuaListener"):AttachListener("DownLoadCallBack", function(code)
+        if checked then
+            return
+        end
+        checked = true
+        if code == 0 and login:CheckNeedUpdate() == 1 then
+            Busy(true)
+            Status("发现大厅新版本，正在启动更新程序...")
+            login:DoUpdate(kLobbyNetPath)
+            -- The updater closes this lobby once it has the request; without one the player goes on.
+            view.updateTimer = ui.SetTimer(kUpdaterWaitMs, function()
+                view.updateTimer = nil
+                Busy(false)
+                Status("大厅更新未能开始，请稍后再试")
+            end)
+        end
+    end)
+    login:DownloadFile(updateServer .. kLobbyNetPath .. kPublishedVersionFile, kPublishedVersionFile)
 end
 
 login:ConnectAuthServer()

@@ -14,9 +14,14 @@
 #include <QDir>
 #include <QImage>
 #include <QWidget>
+#include <csignal>
 #include <fstream>
 #include <lauxlib.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -221,6 +226,89 @@ TEST_F(UpdateDialogTest, ACancelledTaskAsksFirstAndStaysOnNo)
     SetMessageBoxOverride([](HWND, const std::string&, const std::string&, UINT) { return IDYES; });
     m_dialog->OnTaskFinished(id, TASK_CANCELLED);
     EXPECT_EQ(nullptr, m_dialog->TaskManager().FindTask(id));
+}
+
+// A stand-in for the lobby process an update waits for: it runs until the test ends it.
+class StandInLobby {
+public:
+    StandInLobby()
+    {
+        char program[] = "/bin/sleep";
+        char seconds[] = "60";
+        char* argv[] = {program, seconds, nullptr};
+        if (posix_spawn(&m_pid, program, nullptr, nullptr, argv, environ) != 0)
+            m_pid = 0;
+    }
+    ~StandInLobby() { End(); }
+    uint32_t Pid() const { return static_cast<uint32_t>(m_pid); }
+    void End()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = 0;
+        }
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+class LobbyExitTest : public UpdateDialogTest {
+protected:
+    // The lobby says hello and asks for its own update, as it does before it closes.
+    void AskForLobbyUpdate(uint32_t lobbyPid)
+    {
+        Serve("Lobby", {m_lobbyFile});
+        MakeDialog();
+        m_dialog->PipeClient().OnDispatch(WM_PIPE_HELLO, lobbyPid, 0);
+        UpdateAfterExitMessage request;
+        request.key = "Lobby";
+        request.name = "游戏大厅更新包";
+        request.localPath = m_folder.Path();
+        request.netPath = "Update/Games/Lobby/";
+        request.tempPath = m_folder.Path() + "tmp/Lobby/";
+        request.flags = 3;
+        request.lobbyPath = "/nowhere/Lobby";
+        const std::vector<uint8_t> record = WriteUpdateAfterExit(request);
+        m_dialog->PipeClient().OnPipeMessage(record.data(), record.size());
+    }
+    void SendTopmost()
+    {
+        const std::vector<uint8_t> record = WriteSetWindowPos(SetWindowPosMessage{-1, 0, 0, 0, 0, 3});
+        m_dialog->PipeClient().OnPipeMessage(record.data(), record.size());
+    }
+    bool Topmost() { return (m_dialog->GetExStyle() & WS_EX_TOPMOST) != 0; }
+
+    const ModuleFile m_lobbyFile{"", "lobby.dat", "lobby v2"};
+};
+
+TEST_F(LobbyExitTest, WhileTheLobbyRunsTheWindowLivesAndLaterRecordsWaitTheirTurn)
+{
+    StandInLobby lobby;
+    ASSERT_NE(0u, lobby.Pid());
+    AskForLobbyUpdate(lobby.Pid());
+    SendTopmost();
+    PumpFor(300);  // the window's loop runs meanwhile
+    EXPECT_TRUE(m_dialog->PipeClient().IsWaitingForLobby());
+    EXPECT_TRUE(Events().empty()) << "no task before the lobby has ended";
+    EXPECT_FALSE(Topmost()) << "a record after the request waits for it";
+    lobby.End();
+    ASSERT_TRUE(PumpUntil([&] { return !Events().empty() && Events().back() == "T9"; }, 30000));
+    EXPECT_EQ("lobby v2", m_folder.ReadFile("lobby.dat"));
+    EXPECT_TRUE(Topmost()) << "handled once the update had started";
+}
+
+TEST_F(LobbyExitTest, ClosingTheWindowWhileTheLobbyRunsGivesTheUpdateUp)
+{
+    StandInLobby lobby;
+    AskForLobbyUpdate(lobby.Pid());
+    m_dialog->DestroyWindow();  // the player's Cancel ends the dialog
+    EXPECT_FALSE(m_dialog->PipeClient().IsWaitingForLobby());
+    lobby.End();
+    PumpFor(300);
+    EXPECT_EQ(0, m_server.RequestCount("/Update/Games/Lobby/Lobby.xml.zip"));
+    EXPECT_FALSE(m_folder.Exists("lobby.dat"));
 }
 
 }  // namespace

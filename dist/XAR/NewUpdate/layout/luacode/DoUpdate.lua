@@ -30,13 +30,20 @@ local function ShowBytes()
     view.bytes:SetText(text)
 end
 
+local updater = GetObject("Quarn.LuaUpdate")
+
 local function OnUpdateText(state)
-    local name = GetObject("Quarn.LuaUpdate"):GetModuleName()
+    local name = updater:GetModuleName()
     if name ~= "" then
         view.title:SetText("正在更新：" .. name)
     end
     local text = kStateTexts[state]
-    if text then
+    if state == 2 or state == 8 then
+        -- Why it ended, in the place of the byte count and the state: what failed, and where.
+        view.bytes:SetText("")
+        view.state:SetText("")
+        view.reason:SetText(text .. "：" .. updater:GetStateText())
+    elseif text then
         view.state:SetText(text)
     end
     view.downloading = (state == 4 or state == 6)
@@ -76,9 +83,10 @@ function OnInit(hwnd)
     view.progress = w:Progress{min = 0, max = 100, value = 0, percent = true, x = 16, y = 72, w = 240, h = 20}
     view.bytes = w:Label{text = "", x = 16, y = 100, w = 240, h = 20}
     view.state = w:Label{text = "正在连接", x = 16, y = 124, w = 240, h = 20}
+    view.reason = w:Label{text = "", wrap = true, x = 16, y = 100, w = 240, h = 68}
     view.cancel = w:Button{text = "取消", x = 176, y = 176, w = 80, h = 26}
     view.cancel:On("onclick", function()
-        GetObject("Quarn.LuaUpdate"):ExitApp()
+        updater:ExitApp()
     end)
     local app = GetObject("Quarn.UpdateApp")
     app:AttachListener("OnUpdateText", OnUpdateText)
