@@ -1,100 +1,95 @@
-// One update task (download, check, install) of a 50 MB package of 500 files from loopback nginx,
-// beside curl followed by unzip of the same package from the same server.
+// A game update as a player meets it, beside curl followed by unzip of the same package: the lobby's
+// live-update controller starts the real Updater program, which fetches a 50 MB package of 500
+// files from nginx on loopback and installs it over the old files, until the lobby has the result.
+// The two run in turns in the same run; the counters give each one's median, and the median and
+// spread of the ratio of each pair.
+//
+// Run it on an X display (xvfb-run -a build/bench/bench_updater) or with QT_QPA_PLATFORM=offscreen.
 #include "foundation/base/SystemUtil.h"
+#include "lobby/liveupdate/LiveUpdateImpl.h"
+#include "lobby/liveupdate/LiveUpdateSink.h"
+#include "platform/win/WinApp.h"
+#include "tests/support/NginxServer.h"
 #include "tests/support/ZipFixture.h"
 #include "tests/updater/UpdateFixture.h"
-#include "updater/UpdateTask.h"
-#include "updater/UpdateTaskManager.h"
+#include "tests/updater/app/UpdaterFiles.h"
 
-#include <arpa/inet.h>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <chrono>
-#include <csignal>
+#include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <filesystem>
-#include <fstream>
-#include <netinet/in.h>
 #include <random>
-#include <sstream>
-#include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 500;
 constexpr size_t kFileBytes = 100 * 1024;
-constexpr const char* kNetPath = "Update/Games/Bench/";
+constexpr int kWaitMs = 120000;
+const std::string kNetPath = "Update/Games/Bench/";
 
-std::string Slurp(const std::string& path)
+double Median(std::vector<double> values)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// A free loopback port: bound, read and released (nginx binds it right after).
-uint16_t FreePort()
+double SecondsSince(Clock::time_point start)
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    uint16_t port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool CanConnect(uint16_t port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return ok;
-}
-
-// The package, its list and a private nginx serving both; made once per run, removed at exit.
-class Server {
+// The package and its list on nginx, and a program folder holding the updater and the game's old
+// files (as large as the new ones, so each is compared by its digest). Made once per run.
+class Setting {
 public:
-    Server()
+    Setting()
     {
         std::string pattern = (fs::temp_directory_path() / "hall-bench-update-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             return;
-        m_folder = pattern + "/";
-        fs::create_directories(m_folder + "www/" + kNetPath);
-        fs::create_directories(m_folder + "logs");
-        if (!MakePackage() || !StartNginx())
-            return;
-        m_ok = true;
+        m_root = pattern + "/";
+        m_nginx = std::make_unique<NginxServer>(m_root + "nginx/");
+        setenv("HALL_RUNTIME_DIR", (m_root + "run").c_str(), 1);
+        fs::create_directories(m_root + "run");
+        fs::create_directories(Folder());
+        InstallUpdaterFiles(HALL_DIR "/", Folder());
+        m_ok = m_nginx->IsRunning() && MakePackage();
     }
-    ~Server()
+    ~Setting()
     {
-        if (m_nginx > 0) {
-            kill(m_nginx, SIGTERM);
-            waitpid(m_nginx, nullptr, 0);
-        }
+        m_nginx.reset();
         std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
+        fs::remove_all(m_root, ignored);
     }
     bool Ok() const { return m_ok; }
-    const std::string& Folder() const { return m_folder; }
-    std::string Url(const std::string& path = std::string()) const
+    std::string Folder() const { return m_root + "hall/"; }
+    std::string GameFolder() const { return Folder() + "game/Bench/"; }
+    std::string PackageUrl() const { return m_nginx->Url(kNetPath + "pack.zip"); }
+    std::string ServerUrl() const { return m_nginx->Url(); }
+
+    // The game folder back to the old files, the installed version back to 1, no download left.
+    void PutOldFiles() const
     {
-        return "http://127.0.0.1:" + std::to_string(m_port) + "/" + path;
+        std::error_code ignored;
+        fs::remove_all(GameFolder(), ignored);
+        fs::remove_all(Folder() + "Update", ignored);
+        for (const auto& [path, data] : m_old) {
+            fs::create_directories(fs::path(GameFolder() + path).parent_path());
+            std::ofstream(GameFolder() + path, std::ios::binary) << data;
+        }
+        fs::create_directories(Folder() + "config");
+        std::ofstream(Folder() + "config/versions.dat") << "[CHECKSUM]\nBench=1\n[VERSIONS]\nBench=1\n";
     }
 
 private:
@@ -110,121 +105,170 @@ private:
                 data[j] = static_cast<char>(random());
             for (size_t j = kFileBytes * 3 / 4; j < kFileBytes; ++j)
                 data[j] = "player score table chat "[j % 24];
-            std::string folder = "dir" + std::to_string(i % 10);
-            std::string name = "file" + std::to_string(i) + ".dat";
-            std::string md5 = BytesMd5(data);
+            const std::string folder = "dir" + std::to_string(i % 10);
+            const std::string name = "file" + std::to_string(i) + ".dat";
+            const std::string md5 = BytesMd5(data);
             files += "<Directory Name=\"" + folder + "\"><File Name=\"" + name + "\" Size=\"" +
                      std::to_string(kFileBytes) + "\" ZipSize=\"1\" MD5=\"" + md5 + "\" ZipMD5=\"\"/></Directory>\n";
             md5s += "<File MD5=\"" + md5 + "\"/>";
+            m_old.emplace_back(folder + "/" + name, std::string(kFileBytes, static_cast<char>('a' + i % 26)));
             entries.push_back(ZipFixtureEntry::File(folder + "/" + name, std::move(data)));
         }
-        std::string www = m_folder + "www/" + kNetPath;
+        const std::string www = m_nginx->Root() + kNetPath;
+        fs::create_directories(www);
         if (!WriteZipFixture(www + "pack.zip", entries))
             return false;
-        std::string zip = Slurp(www + "pack.zip");
-        std::string xml = "<?xml version=\"1.0\"?>\n<List Name=\"Bench\" AppKey=\"Bench\" Version=\"1\"><Directory>\n" +
-                          files + "<ZipPackages><Package Name=\"pack\" Size=\"" + std::to_string(zip.size()) +
-                          "\" MD5=\"" + BytesMd5(zip) + "\">" + md5s + "</Package></ZipPackages></Directory></List>\n";
-        return WriteZipFixture(www + "Bench.xml.zip", {ZipFixtureEntry::File("Bench.xml", xml)});
+        const std::string zip = ReadWhole(www + "pack.zip");
+        const std::string xml = "<?xml version=\"1.0\"?>\n<List Name=\"Bench\" AppKey=\"Bench\" Version=\"2\"><Directory>\n" +
+                                files + "<ZipPackages><Package Name=\"pack\" Size=\"" + std::to_string(zip.size()) +
+                                "\" MD5=\"" + BytesMd5(zip) + "\">" + md5s +
+                                "</Package></ZipPackages></Directory></List>\n";
+        if (!WriteZipFixture(www + "Bench.xml.zip", {ZipFixtureEntry::File("Bench.xml", xml)}))
+            return false;
+        const std::string manifest = "<modules><module key=\"Bench\" name=\"Bench\" localpath=\"game\\\" "
+                                     "netpath=\"Update/Games/\" temppath=\"Update\\Games\\\"><versions version=\"2\" "
+                                     "checksum=\"" + BytesMd5(xml) + "\"/></module></modules>";
+        return WriteZipFixture(Folder() + "gameversioncombine.zip",
+                               {ZipFixtureEntry::File("versioncombine.xml", manifest)});
     }
-
-    bool StartNginx()
+    static std::string ReadWhole(const std::string& path)
     {
-        m_port = FreePort();
-        std::ofstream(m_folder + "nginx.conf")
-            << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << m_folder << "nginx.pid;\n"
-            << "error_log " << m_folder << "logs/error.log;\nevents { worker_connections 64; }\n"
-            << "http {\n access_log off;\n sendfile on;\n"
-            << " client_body_temp_path " << m_folder << "logs/body;\n proxy_temp_path " << m_folder << "logs/proxy;\n"
-            << " fastcgi_temp_path " << m_folder << "logs/fcgi;\n uwsgi_temp_path " << m_folder << "logs/uwsgi;\n"
-            << " scgi_temp_path " << m_folder << "logs/scgi;\n"
-            << " server { listen 127.0.0.1:" << m_port << "; root " << m_folder << "www; }\n}\n";
-        m_nginx = fork();
-        if (m_nginx == 0) {
-            std::string prefix = m_folder, config = m_folder + "nginx.conf", errors = m_folder + "logs/error.log";
-            execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-c", config.c_str(), "-e", errors.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int attempt = 0; attempt < 500 && m_nginx > 0; ++attempt) {
-            if (CanConnect(m_port))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::string m_folder;
-    uint16_t m_port = 0;
-    pid_t m_nginx = -1;
+    std::string m_root;
+    std::unique_ptr<NginxServer> m_nginx;
+    std::vector<std::pair<std::string, std::string>> m_old;  // path in the game folder, old content
     bool m_ok = false;
 };
 
-Server& TheServer()
-{
-    static Server server;
-    return server;
-}
-
-void ClearOutput(const Server& server)
-{
-    std::error_code ignored;
-    fs::remove_all(server.Folder() + "prog", ignored);
-    fs::create_directories(server.Folder() + "prog");
-}
-
-void BM_UpdateTask(benchmark::State& state)
-{
-    Server& server = TheServer();
-    if (!server.Ok()) {
-        state.SkipWithError("cannot start nginx with the package");
-        return;
+// The lobby's side: the controller with its pipe open, told the server, the manifest loaded.
+class Lobby : public ILiveUpdateSink {
+public:
+    explicit Lobby(const Setting& setting)
+    {
+        m_live = CreateLiveUpdate();
+        m_open = m_live->OpenPipeServer();
+        m_live->SetSink(this);
+        m_live->LoadManifest(setting.Folder() + "gameversioncombine.zip");
+        m_live->AddUpdateServer(setting.ServerUrl(), 0, 0);
     }
-    SetModulePath(server.Folder() + "prog/");
-    for (auto _ : state) {
-        state.PauseTiming();
-        ClearOutput(server);
-        state.ResumeTiming();
-        CUpdateTaskManager manager;
-        manager.AddServer(UpdateServerEntry{"", server.Url(), 0, 0});
-        int32_t id = manager.CreateTask("Bench", "Bench", 0, std::string(kNetPath) + "Bench.xml.zip", kNetPath,
-                                        "game\\Bench\\", "Update\\Games\\Bench\\",
-                                        CUpdateTask::kDownload | CUpdateTask::kInstall);
-        if (manager.FindTask(id)->Run() != 1) {
-            state.SkipWithError("the update task failed");
-            break;
+    ~Lobby()
+    {
+        m_live->CloseUpdater(0);
+        m_live->ClosePipe();
+        m_live->Release();
+    }
+    // Asks for the game's update and runs the UI thread until the result is in; true when the
+    // game was updated.
+    bool Update()
+    {
+        m_status = -1;
+        if (!m_open || m_live->UpdateModule("", "Bench", 0) != LIVEUPDATE_QUEUED)
+            return false;
+        QTimer::singleShot(kWaitMs, &m_loop, [this] { m_loop.quit(); });
+        m_loop.exec();
+        return m_status == 0;
+    }
+
+    void OnUpdateResult(const std::vector<ModuleUpdateResult>& results) override
+    {
+        m_status = results.empty() ? 1 : results[0].status;
+        m_loop.quit();
+    }
+    void OnLobbyUpdateError(int32_t, const std::string&) override {}
+    void OnUpdaterReport(int32_t, int32_t, int32_t, int32_t) override {}
+    void OnCloseLobby(int32_t) override {}
+
+private:
+    ILiveUpdate* m_live = nullptr;
+    bool m_open = false;
+    QEventLoop m_loop;
+    int32_t m_status = -1;
+};
+
+// Waits for every process working in the folder (the updater, told to close) to end.
+void WaitForUpdaterExit(const std::string& folder)
+{
+    const std::string cwd = folder.substr(0, folder.size() - 1);
+    for (int i = 0; i < 2000; ++i) {
+        bool running = false;
+        DIR* proc = opendir("/proc");
+        while (dirent* item = proc ? readdir(proc) : nullptr) {
+            char target[PATH_MAX];
+            const std::string link = std::string("/proc/") + item->d_name + "/cwd";
+            const ssize_t n = atoi(item->d_name) > 0 ? readlink(link.c_str(), target, sizeof(target) - 1) : -1;
+            running = running || (n > 0 && std::string(target, static_cast<size_t>(n)) == cwd);
         }
+        if (proc)
+            closedir(proc);
+        if (!running)
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    SetModulePath("");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * static_cast<int64_t>(kFileBytes));
 }
-BENCHMARK(BM_UpdateTask)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-// The anchor: the same package fetched with curl and unpacked with unzip.
-void BM_CurlThenUnzip(benchmark::State& state)
+void BM_UpdaterProgramBesideCurlThenUnzip(benchmark::State& state)
 {
-    Server& server = TheServer();
-    if (!server.Ok()) {
+    static Setting setting;
+    if (!setting.Ok()) {
         state.SkipWithError("cannot start nginx with the package");
         return;
     }
-    std::string zip = server.Folder() + "prog/pack.zip";
-    std::string command = "curl -s -f -o '" + zip + "' '" + server.Url(std::string(kNetPath) + "pack.zip") +
-                          "' && unzip -q -o '" + zip + "' -d '" + server.Folder() + "prog/game'";
+    SetModulePath(setting.Folder());
+    const std::string command = "curl -s -f -o '" + setting.Folder() + "pack.zip' '" + setting.PackageUrl() +
+                                "' && unzip -q -o '" + setting.Folder() + "pack.zip' -d '" + setting.GameFolder() + "'";
+    std::vector<double> anchors, updates, ratios;
     for (auto _ : state) {
-        state.PauseTiming();
-        ClearOutput(server);
-        state.ResumeTiming();
-        int status = std::system(command.c_str());
+        setting.PutOldFiles();
+        auto start = Clock::now();
+        const int status = std::system(command.c_str());
+        const double anchor = SecondsSince(start);
         if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("curl or unzip failed");
             break;
         }
+        fs::remove(setting.Folder() + "pack.zip");
+        setting.PutOldFiles();
+        bool updated = false;
+        double update = 0;
+        {
+            Lobby lobby(setting);
+            start = Clock::now();
+            updated = lobby.Update();
+            update = SecondsSince(start);
+        }
+        WaitForUpdaterExit(setting.Folder());
+        if (!updated) {
+            state.SkipWithError("the update failed");
+            break;
+        }
+        state.SetIterationTime(update);
+        anchors.push_back(anchor);
+        updates.push_back(update);
+        ratios.push_back(update / anchor);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * static_cast<int64_t>(kFileBytes));
+    SetModulePath("");
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["anchor_ms"] = Median(anchors) * 1000;
+    state.counters["updater_ms"] = Median(updates) * 1000;
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_min"] = ratios.empty() ? 0 : ratios.front();
+    state.counters["ratio_max"] = ratios.empty() ? 0 : ratios.back();
 }
-BENCHMARK(BM_CurlThenUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_UpdaterProgramBesideCurlThenUnzip)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qgetenv("DISPLAY").isEmpty() && qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    WinLayerInit();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -19,6 +19,10 @@ public:
 // taken as 0, above 3 as 4 (off).
 void LogInit(const char* name, int toFile, int level, ILogSink* sink);
 
+// The folder (ending in "/") of the daily files of the next LogInit; empty, as at start, for
+// <program folder>/log/. A program run from a copy elsewhere logs where its program folder does.
+void LogSetFolder(const std::string& folder);
+
 // Stops the writer, closes the file and drops what is still queued.
 void LogClose();
 

@@ -54,7 +54,7 @@ void CLogWriter::Init(const char* name, int toFile, int level, ILogSink* sink)
     std::lock_guard<std::mutex> life(m_lifeLock);
     if (m_initialised.load())
         return;
-    m_logFolder = GetModulePath() + "log/";
+    m_logFolder = m_folderSetting.empty() ? GetModulePath() + "log/" : m_folderSetting;
     m_toFile = toFile;
     m_sink = sink;
     m_name = name ? name : "";
@@ -70,6 +70,12 @@ void CLogWriter::Init(const char* name, int toFile, int level, ILogSink* sink)
     m_minLevel.store(level < 0 ? 0 : (level > 3 ? LOG_OFF : level));
     m_initialised.store(true);
     Start();
+}
+
+void CLogWriter::SetFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> life(m_lifeLock);
+    m_folderSetting = folder;
 }
 
 void CLogWriter::Close()
@@ -275,6 +281,11 @@ CLogWriter& TheLogWriter()
 void LogInit(const char* name, int toFile, int level, ILogSink* sink)
 {
     TheLogWriter().Init(name, toFile, level, sink);
+}
+
+void LogSetFolder(const std::string& folder)
+{
+    TheLogWriter().SetFolder(folder);
 }
 
 void LogClose()

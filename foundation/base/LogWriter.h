@@ -33,6 +33,7 @@ public:
     ~CLogWriter() override;
 
     void Init(const char* name, int toFile, int level, ILogSink* sink);
+    void SetFolder(const std::string& folder);
     void Close();
     void Write(int level, const char* text, size_t length);
     bool Passes(int level) const;
@@ -60,6 +61,7 @@ private:
     int m_filling = 0;            // the half callers write into
     bool m_writerIdle = false;    // the writer waits for m_wake
     std::string m_logFolder;
+    std::string m_folderSetting;  // guarded by m_lifeLock
     std::string m_monthFolder;
     std::string m_name;
     std::atomic<bool> m_initialised{false};

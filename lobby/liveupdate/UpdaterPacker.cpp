@@ -10,10 +10,12 @@
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
 #include "foundation/util/ZipReader.h"
+#include "common/update/UpdaterCopy.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,7 +34,7 @@ std::string ProgramFolder()
 // empty when none can be made.
 std::string MakePrivateFolder()
 {
-    std::string pattern = GetTempFolder() + "hall-update-XXXXXX";
+    std::string pattern = GetTempFolder() + kUpdaterCopyPrefix + "XXXXXX";
     if (!mkdtemp(pattern.data()))
         return "";
     return pattern + "/";
@@ -70,7 +72,9 @@ std::string CUpdaterPacker::PackAndUnpack()
         Log(LOG_ERROR, "no private folder for the updater can be made");
         return "";
     }
-    if (!UnzipToFolder(archive, Utf8ToAnsi(target), false)) {
+    const bool unpacked = UnzipToFolder(archive, Utf8ToAnsi(target), false);
+    unlink(NativePath(archive).c_str());  // only the way from the program folder to the copy
+    if (!unpacked) {
         LogFormat(LOG_ERROR, "the updater cannot be unpacked into %s", target.c_str());
         return "";
     }

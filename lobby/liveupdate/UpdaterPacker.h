@@ -5,7 +5,7 @@
 
 // Packs the files "Update.xml" lists (elements File and Directory, attribute Name, relative to
 // the program folder) into "Update.zip" in the program folder, then unpacks that archive into
-// a new folder of mode 0700 under the temporary folder. A folder of its own each time means
+// a new folder of mode 0700 under the temporary folder and removes the archive. A folder of its own each time means
 // nothing another user put into a shared temporary folder is ever started. Used on the lobby's
 // UI thread; keeps no state.
 class CUpdaterPacker {

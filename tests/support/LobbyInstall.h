@@ -24,7 +24,7 @@ extern char** environ;
 class LobbyInstall {
 public:
     // builtDir: the build's program folder (its libraries stay there).
-    explicit LobbyInstall(std::string builtDir) : m_built(std::move(builtDir) + "/")
+    explicit LobbyInstall(std::string builtDir) : m_built(std::move(builtDir) + "/"), m_libraryPath(m_built)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "hall-lobby-XXXXXX").string();
         if (mkdtemp(pattern.data()))
@@ -81,16 +81,37 @@ public:
         return true;
     }
 
+    // Copies every shared library of the built program folder beside the program, as an install
+    // holds them: the program then runs without a library path of the build's.
+    bool InstallLibraries(std::string* error)
+    {
+        namespace fs = std::filesystem;
+        std::error_code failed;
+        for (const auto& item : fs::directory_iterator(m_built, failed))
+            if (item.is_regular_file() && item.path().filename().string().find(".so") != std::string::npos)
+                fs::copy_file(item.path(), Folder() + item.path().filename().string(),
+                              fs::copy_options::overwrite_existing, failed);
+        if (failed) {
+            *error = "cannot copy the libraries: " + failed.message();
+            return false;
+        }
+        m_libraryPath.clear();
+        return true;
+    }
+
     // Spawns the program on the display of this process's environment.
     bool Start()
     {
         const std::string program = Folder() + "Lobby";
-        std::vector<std::string> env = {"LD_LIBRARY_PATH=" + m_built, "HOME=" + m_root + "home",
+        std::vector<std::string> env = {"HOME=" + m_root + "home", "TMPDIR=" + TempFolder(),
                                         "XDG_DATA_HOME=" + m_root + "home/data", "QT_QPA_PLATFORM=xcb",
                                         "HALL_RUNTIME_DIR=" + m_root + "run",
                                         // Window names in UTF-8 in every property (xdotool reads WM_NAME).
                                         "LANG=C.UTF-8"};
+        if (!m_libraryPath.empty())
+            env.push_back("LD_LIBRARY_PATH=" + m_libraryPath);
         std::filesystem::create_directories(m_root + "run");
+        std::filesystem::create_directories(TempFolder());
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             for (const char* name : {"DISPLAY=", "XAUTHORITY=", "PATH="})
@@ -153,6 +174,8 @@ public:
     }
 
     std::string Folder() const { return m_root + "hall/"; }
+    // The program's temporary folder.
+    std::string TempFolder() const { return m_root + "tmp/"; }
     std::string Root() const { return m_root; }
     std::string Output() const { return Read(m_root + "lobby.txt"); }
     pid_t Pid() const { return m_pid; }
@@ -175,6 +198,7 @@ private:
     }
 
     const std::string m_built;
+    std::string m_libraryPath;  // the program's library path; empty once the libraries are installed
     std::string m_root;
     devhall::DevHall m_hall;
     pid_t m_pid = 0;

@@ -346,7 +346,7 @@ TEST_F(LobbyUpdateTest, AFreshPrivateCopyOfTheUpdaterGetsTheRequestAndTheLobbyCl
     EXPECT_EQ(0700u, st.st_mode & 0777);
     EXPECT_TRUE(fs::exists(copy + "/XAR/NewUpdate/layout/DoUpdate.lua"));
     EXPECT_FALSE(fs::exists(copy + "/Update.xml")) << "only File and Directory are packed";
-    EXPECT_TRUE(m_folder.Exists("Update.zip"));
+    EXPECT_FALSE(m_folder.Exists("Update.zip")) << "the archive only carried the files to the copy";
     fs::remove_all(copy);
 
     // A second request only raises the updater's window.

@@ -1,0 +1,237 @@
+// The lobby's own update end to end on the test's X display: the real Lobby, installed as the
+// program folder lays it out, finds a newer lobby on nginx, hands itself to its private copy of the
+// real Updater and ends; the updater installs and starts the new lobby. A tampered package
+// installs nothing, and the old lobby starts again while the updater shows why.
+#include "tests/support/LobbyInstall.h"
+#include "tests/support/NginxServer.h"
+#include "tests/updater/UpdateFixture.h"
+#include "tests/updater/app/UpdaterFiles.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+// Window names on X are UTF-8 (narrow literals here are GBK).
+const std::string kLoginTitle = reinterpret_cast<const char*>(u8"用户登录");
+
+std::string Link(const std::string& path)
+{
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), target, sizeof(target) - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+// The processes whose working folder is the folder (without its trailing "/"), this test's own
+// children included: the lobbies the updater starts and the updater the lobby starts.
+std::vector<pid_t> ProcessesIn(const std::string& folder)
+{
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    while (dirent* item = proc ? readdir(proc) : nullptr) {
+        const pid_t pid = static_cast<pid_t>(atoi(item->d_name));
+        if (pid > 0 && Link("/proc/" + std::string(item->d_name) + "/cwd") == folder)
+            found.push_back(pid);
+    }
+    if (proc)
+        closedir(proc);
+    return found;
+}
+
+// A process working in the folder that runs the program; 0 when none does.
+pid_t Running(const std::string& program, const std::string& folder)
+{
+    for (pid_t pid : ProcessesIn(folder))
+        if (Link("/proc/" + std::to_string(pid) + "/exe") == program)
+            return pid;
+    return 0;
+}
+
+template <typename Done>
+bool WaitFor(Done done, int ms = kWaitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A visible window of the process, with the title when one is given; empty when none showed.
+std::string FindWindow(pid_t pid, const std::string& title = std::string())
+{
+    std::string id;
+    WaitFor([&] {
+        std::string command = "LANG=C.UTF-8 timeout 20 xdotool search --onlyvisible --pid " + std::to_string(pid);
+        if (!title.empty())
+            command += " --name '^" + title + "$'";
+        if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+            char line[64];
+            if (std::fgets(line, sizeof line, pipe))
+                id = line;
+            pclose(pipe);
+        }
+        id.erase(std::remove(id.begin(), id.end(), '\n'), id.end());
+        return !id.empty();
+    });
+    return id;
+}
+
+std::string InstalledLobbyVersion(const std::string& folder)
+{
+    const std::string versions = LobbyInstall::Read(folder + "config/versions.dat");
+    const size_t at = versions.find("\nLobby=", versions.find("[VERSIONS]"));
+    return at == std::string::npos ? "" : versions.substr(at + 7, versions.find('\n', at + 1) - at - 7);
+}
+
+class LobbySelfUpdateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "lobby_self_update_test";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance())
+            new QGuiApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY") || !fs::exists("/usr/bin/xdotool"))
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(m_nginx.IsRunning()) << m_nginx.ErrorLog();
+        std::string error;
+        ASSERT_TRUE(m_lobby.Prepare(&error)) << error;
+        ASSERT_TRUE(m_lobby.InstallLibraries(&error)) << error;
+        InstallUpdaterFiles(HALL_DIR "/", m_lobby.Folder());
+        m_folder = m_lobby.Folder();
+        m_program = m_folder + "Lobby";
+        ASSERT_EQ("1.0.0.1", InstalledLobbyVersion(m_folder));
+        // The operator names the update server; the lobby's own files include "lobby.dat".
+        std::string table = LobbyInstall::Read(m_folder + "stringtable.dat");
+        table.insert(table.rfind('}'), "    update = { server0 = \"" + m_nginx.Url() + "\" },\n");
+        std::ofstream(m_folder + "stringtable.dat", std::ios::binary) << table;
+        std::ofstream(m_folder + "lobby.dat", std::ios::binary) << "lobby v1";
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : ProcessesIn(Cwd()))
+            kill(pid, SIGKILL);
+        if (HasFailure()) {
+            m_lobby.Keep();
+            std::printf("kept for a look: %s\n", m_lobby.Root().c_str());
+        }
+    }
+
+    // Publishes lobby version 2.0 with a new "lobby.dat", its zip tampered with when asked.
+    void Publish(bool tampered)
+    {
+        const ModuleFile file{"", "lobby.dat", "lobby v2"};
+        m_listXml = ListXml({file}, "", "2.0");
+        std::string zip = file.OwnZip();
+        if (tampered)
+            zip[zip.size() / 2] ^= 0x55;
+        m_nginx.Put("Update/Lobby/lobbyversion.ini", "[lobby]\nversion=2.0\n");
+        m_nginx.Put("Update/Lobby/Lobby.xml.zip", ListZip("Lobby", m_listXml));
+        m_nginx.Put("Update/Lobby/lobby.dat.zip", zip);
+    }
+
+    // Starts the lobby and waits for it to end by itself, as it does for its own update.
+    void RunLobbyUntilItHandsOver()
+    {
+        ASSERT_TRUE(m_lobby.Start());
+        ASSERT_FALSE(FindWindow(m_lobby.Pid(), kLoginTitle).empty()) << m_lobby.Output();
+        ASSERT_TRUE(m_lobby.WaitExit(kWaitMs)) << "the lobby with its login window open ended";
+    }
+
+    // The program folder as a working folder reads (the lobby starts the updater there, and the
+    // updater the lobby).
+    std::string Cwd() const { return m_folder.substr(0, m_folder.size() - 1); }
+
+    // The updater's copy running for this program folder; 0 when none runs.
+    pid_t Updater() const
+    {
+        for (pid_t pid : ProcessesIn(Cwd()))
+            if (Link("/proc/" + std::to_string(pid) + "/exe").rfind(m_lobby.TempFolder(), 0) == 0)
+                return pid;
+        return 0;
+    }
+
+    std::string Logs() const
+    {
+        std::string all;
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(m_folder + "log", error); it != fs::recursive_directory_iterator();
+             ++it)
+            if (it->is_regular_file())
+                all += LobbyInstall::Read(it->path().string());
+        return all;
+    }
+
+    NginxServer m_nginx{fs::temp_directory_path().string() + "/hall-nginx-" + std::to_string(getpid()) + "/"};
+    LobbyInstall m_lobby{HALL_DIR};
+    std::string m_folder;
+    std::string m_program;
+    std::string m_listXml;
+};
+
+TEST_F(LobbySelfUpdateTest, TheLobbyEndsTheUpdaterInstallsAndTheNewLobbyStarts)
+{
+    Publish(false);
+    RunLobbyUntilItHandsOver();
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); }))
+        << Logs();
+    EXPECT_EQ("lobby v2", LobbyInstall::Read(m_folder + "lobby.dat"));
+    EXPECT_EQ("2.0", InstalledLobbyVersion(m_folder));
+    EXPECT_NE(LobbyInstall::Read(m_folder + "config/versions.dat").find("Lobby=" + BytesMd5(m_listXml)),
+              std::string::npos);
+    EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the new lobby shows its login window";
+    // The updater has ended, and nothing of its copy or the archive stays.
+    ASSERT_TRUE(WaitFor([&] { return Updater() == 0; }));
+    for (const auto& item : fs::directory_iterator(m_lobby.TempFolder()))
+        EXPECT_EQ(item.path().filename().string().rfind("hall-update-", 0), std::string::npos) << item.path();
+    EXPECT_FALSE(fs::exists(m_folder + "Update.zip"));
+    EXPECT_NE(Logs().find("启动更新程序"), std::string::npos) << "the updater logs in the program folder";
+}
+
+TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsAgainWithTheReasonShown)
+{
+    Publish(true);
+    RunLobbyUntilItHandsOver();
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); }))
+        << Logs();
+    EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the old lobby shows its login window";
+    EXPECT_EQ("lobby v1", LobbyInstall::Read(m_folder + "lobby.dat"));
+    EXPECT_EQ("1.0.0.1", InstalledLobbyVersion(m_folder));
+    // The updater stays, its window telling what failed.
+    const pid_t updater = Updater();
+    ASSERT_NE(0, updater);
+    const std::string window = FindWindow(updater);
+    ASSERT_FALSE(window.empty());
+    EXPECT_NE(Logs().find("lobby.dat.zip: 下载的文件与列表不符"), std::string::npos) << "the reason is logged";
+    const std::string shots = std::string(SHOTS_DIR) + "/";
+    fs::create_directories(shots);
+    // Painted by now: the reason came with the state the window shows.
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
+    EXPECT_TRUE(shot.save(QString::fromStdString(shots + "self-update-failed.png")));
+}
+
+}  // namespace
