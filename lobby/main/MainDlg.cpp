@@ -375,9 +375,11 @@ void CMainDlg::RefreshOnlineCounts()
     }
 }
 
+// Only matches count down: the match server's statuses, which set the seconds left, reach match
+// entries alone, and the match dialog shows match entries only. Rooms, however many, are skipped.
 void CMainDlg::CheckMatchSignups()
 {
-    for (MatchItem* entry : GameListEntries()) {
+    for (MatchItem* entry : GameListMatchEntries()) {
         const int16_t status = entry->liveStatus.status;
         if (entry->liveStatus.lefttime < 120 && (entry->info.type == 1 || entry->info.type == 2) &&
             entry->signedUp && (status == 1 || status == 2)) {

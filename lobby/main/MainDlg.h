@@ -141,6 +141,7 @@ public:
 
     // The interfaces the main window hands out.
     IIndirPoolSink* GetPoolSink() { return &m_poolSink; }
+    ILobbyClientSink* GetLobbyClientSink() { return &m_lobbySink; }
     IActionSink* GetActionSink() { return &m_actionSink; }
     ILoginSink* GetLoginSink() { return &m_loginSink; }
     IRegisterSink* GetRegisterSink() { return &m_registerSink; }
@@ -262,8 +263,11 @@ protected:
     virtual void ShowNoviceCard(bool setRechargeKind);
     // 169 bank, 142 personal centre, 110 welfare; page is the entry's gameid.
     virtual void ShowServiceDialog(int32_t actionId, int32_t page);
-    // Every entry of the game list, in depth-first order from the first root.
+    // Every entry of the game list, in depth-first order from the first root; the entries of its
+    // matches (types 1, 2 and 10) in the same order; its first entry of the matchid, or null.
     virtual std::vector<MatchItem*> GameListEntries();
+    virtual std::vector<MatchItem*> GameListMatchEntries();
+    virtual MatchItem* FindItemDataByMatchId(int32_t matchid);
     virtual bool HasRooms();
     virtual bool HasRoomOfGame(int32_t gameid);
     // The entry of the room window of the matchid, or null when there is none.
@@ -490,8 +494,7 @@ private:
     // The server events' steps (MainDlgResults.cpp, MainDlgLobbyReplies.cpp, MainDlgGameEvents.cpp,
     // MainDlgMatchEvents.cpp).
     void ShowBoxEx(const char* text, int flags, int userValue, int countDown = 0, int countDownButton = 1);
-    // The game list's first entry of the matchid, or null; every entry of it, in list order.
-    MatchItem* FindItemDataByMatchId(int32_t matchid);
+    // Every entry of the game list with the matchid, in list order.
     std::vector<MatchItem*> GetMatchItems(int32_t matchid);
     void FlashForAttention();
     void SendEnterRoomRequest(CParvio* client);

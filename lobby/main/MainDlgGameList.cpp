@@ -19,6 +19,16 @@ std::vector<MatchItem*> CMainDlg::GameListEntries()
     return m_gameList ? m_gameList->GetList().AllItems() : std::vector<MatchItem*>();
 }
 
+std::vector<MatchItem*> CMainDlg::GameListMatchEntries()
+{
+    return m_gameList ? m_gameList->GetList().MatchEntries() : std::vector<MatchItem*>();
+}
+
+MatchItem* CMainDlg::FindItemDataByMatchId(int32_t matchid)
+{
+    return m_gameList ? m_gameList->GetList().FindItemDataByMatchId(matchid) : nullptr;
+}
+
 bool CMainDlg::HasGameListTree()
 {
     return m_gameList && ::IsWindow(m_gameList->GetSafeHwnd()) && ::IsWindow(m_gameList->GetList().GetSafeHwnd());

@@ -238,12 +238,7 @@ LRESULT CMainDlg::OnShowMatchPage(WPARAM, LPARAM lParam)
         return 0;
     if (!m_gameList)
         return 1;
-    MatchItem* entry = nullptr;
-    for (MatchItem* candidate : GameListEntries())
-        if (candidate->info.matchid == matchid) {
-            entry = candidate;
-            break;
-        }
+    MatchItem* entry = FindItemDataByMatchId(matchid);
     if (!entry)
         return 2;
     if (!m_roomPage || !m_pageCtrl)

@@ -247,14 +247,6 @@ void CMainDlg::SendEnterRoomRequest(CParvio* client)
     client->SendProtocol<GameMsgId::EnterRoom>(request);
 }
 
-MatchItem* CMainDlg::FindItemDataByMatchId(int32_t matchid)
-{
-    for (MatchItem* entry : GameListEntries())
-        if (entry->info.matchid == matchid)
-            return entry;
-    return nullptr;
-}
-
 std::vector<MatchItem*> CMainDlg::GetMatchItems(int32_t matchid)
 {
     std::vector<MatchItem*> items;

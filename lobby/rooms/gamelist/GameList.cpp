@@ -30,6 +30,11 @@ bool SameText(const char* field, const char* text)
     return std::strcmp(field, text) == 0;
 }
 
+bool IsMatch(const MatchItem& item)
+{
+    return item.info.type == 1 || item.info.type == 2 || item.info.type == 10;
+}
+
 void TakeIds(MatchItem& item, int32_t itemid, int32_t matchid)
 {
     if (item.info.itemid == itemid && item.info.matchid == matchid)
@@ -90,6 +95,7 @@ bool CGameList::LoadGameList(const std::string& listPath, const std::string& sty
     m_items.clear();
     m_entries.clear();
     m_hot = 0;
+    ForgetOrder();
     FitNameColumn();
     CGameListReader reader(*this);
     if (!reader.Read(listPath))
@@ -124,28 +130,56 @@ HTREEITEM CGameList::GetNextItemInOrder(HTREEITEM node) const
     return 0;
 }
 
+const std::vector<CGameList::OrderedNode>& CGameList::Order() const
+{
+    if (m_orderKnown)
+        return m_order;
+    m_order.clear();
+    m_positionOf.clear();
+    m_firstOfMatch.clear();
+    m_matchEntries.clear();
+    for (HTREEITEM node = Next(0, TVGN_ROOT); node; node = GetNextItemInOrder(node)) {
+        MatchItem* item = GetItemData(node);
+        const size_t position = m_order.size();
+        m_order.push_back({node, item, item ? item->info.matchid : 0});
+        if (item) {
+            m_positionOf.emplace(item, position);
+            m_firstOfMatch.emplace(item->info.matchid, position);
+            if (IsMatch(*item))
+                m_matchEntries.push_back(item);
+        }
+    }
+    m_orderKnown = true;
+    return m_order;
+}
+
 HTREEITEM CGameList::FindItemByItemId(int32_t itemid) const
 {
-    for (HTREEITEM node = Next(0, TVGN_ROOT); node; node = GetNextItemInOrder(node))
-        if (const MatchItem* item = GetItemData(node); item && item->info.itemid == itemid)
-            return node;
+    for (const OrderedNode& at : Order())
+        if (at.item && at.item->info.itemid == itemid)
+            return at.node;
     return 0;
 }
 
 HTREEITEM CGameList::FindItemByMatchId(int32_t matchid) const
 {
-    for (HTREEITEM node = Next(0, TVGN_ROOT); node; node = GetNextItemInOrder(node))
-        if (const MatchItem* item = GetItemData(node); item && item->info.matchid == matchid)
-            return node;
-    return 0;
+    const std::vector<OrderedNode>& order = Order();
+    const auto first = m_firstOfMatch.find(matchid);
+    if (first == m_firstOfMatch.end())
+        return 0;
+    const OrderedNode& at = order[first->second];
+    if (at.item->info.matchid == matchid)
+        return at.node;
+    // The matchid changed behind UpdateItem's back: look again in a fresh order.
+    m_orderKnown = false;
+    return FindItemByMatchId(matchid);
 }
 
 HTREEITEM CGameList::FindItemByIds(int32_t itemid, int32_t matchid) const
 {
-    for (HTREEITEM node = Next(0, TVGN_ROOT); node; node = GetNextItemInOrder(node))
-        if (const MatchItem* item = GetItemData(node);
-            item && item->info.itemid == itemid && item->info.matchid == matchid)
-            return node;
+    for (const OrderedNode& at : Order())
+        if (at.item && at.item->info.itemid == itemid && at.item->info.matchid == matchid)
+            return at.node;
     return 0;
 }
 
@@ -168,12 +202,11 @@ MatchItem* CGameList::FindParentItemDataByMatchId(int32_t matchid) const
 std::vector<MatchItem*> CGameList::GetMatchItems(int32_t matchid) const
 {
     std::vector<MatchItem*> items;
-    for (HTREEITEM node = Next(0, TVGN_ROOT); node; node = GetNextItemInOrder(node)) {
-        MatchItem* item = GetItemData(node);
-        if (!item)
+    for (const OrderedNode& at : Order()) {
+        if (!at.item)
             break;
-        if (item->info.matchid == matchid)
-            items.push_back(item);
+        if (at.item->info.matchid == matchid)
+            items.push_back(at.item);
     }
     return items;
 }
@@ -181,18 +214,23 @@ std::vector<MatchItem*> CGameList::GetMatchItems(int32_t matchid) const
 std::vector<MatchItem*> CGameList::AllItems() const
 {
     std::vector<MatchItem*> items;
-    for (HTREEITEM node = Next(0, TVGN_ROOT); node; node = GetNextItemInOrder(node))
-        if (MatchItem* item = GetItemData(node))
-            items.push_back(item);
+    for (const OrderedNode& at : Order())
+        if (at.item)
+            items.push_back(at.item);
     return items;
+}
+
+std::vector<MatchItem*> CGameList::MatchEntries() const
+{
+    Order();
+    return m_matchEntries;
 }
 
 HTREEITEM CGameList::FindNodeOfItem(const MatchItem* item) const
 {
-    for (const auto& [node, held] : m_items)
-        if (held.get() == item)
-            return node;
-    return 0;
+    const std::vector<OrderedNode>& order = Order();
+    const auto found = m_positionOf.find(item);
+    return found == m_positionOf.end() ? 0 : order[found->second].node;
 }
 
 // --- building the tree ---
@@ -214,6 +252,7 @@ HTREEITEM CGameList::InsertMatchItem(const std::shared_ptr<MatchItem>& item, HTR
     if (item->info.type == 1 || item->info.type == 2)
         m_entryTypes.emplace(item->info.itemid, item->info.type);  // an item id keeps its first type
     m_items[node] = item;
+    ForgetOrder();
     UpdateItem(node, item.get());
     return node;
 }
@@ -295,6 +334,11 @@ void CGameList::SetRowBackground(HTREEITEM node, COLORREF colour)
 
 void CGameList::UpdateItem(HTREEITEM node, MatchItem* item)
 {
+    if (m_orderKnown && item) {
+        const auto found = m_positionOf.find(item);
+        if (found != m_positionOf.end() && m_order[found->second].matchid != item->info.matchid)
+            ForgetOrder();
+    }
     const NodeStyle* style = node && item ? GetNodeStyle(node) : nullptr;
     if (!style)
         return;
@@ -331,13 +375,15 @@ void CGameList::FitNameColumn()
 
 void CGameList::RefreshMatchItems(int32_t itemid, int32_t matchid)
 {
-    for (HTREEITEM node = Next(0, TVGN_ROOT); node; node = GetNextItemInOrder(node)) {
-        MatchItem* item = GetItemData(node);
-        if (!item)
+    std::vector<OrderedNode> matching;
+    for (const OrderedNode& at : Order()) {
+        if (!at.item)
             break;
-        if (item->info.itemid == itemid && item->info.matchid == matchid)
-            UpdateItem(node, item);
+        if (at.item->info.itemid == itemid && at.item->info.matchid == matchid)
+            matching.push_back(at);
     }
+    for (const OrderedNode& at : matching)
+        UpdateItem(at.node, at.item);
 }
 
 void CGameList::UpdateMatch(int32_t itemid, int32_t matchid, const MatchStatus& status)
@@ -440,6 +486,7 @@ void CGameList::DeleteNode(HTREEITEM node)
         at = next;
     }
     SendMessage(TVM_DELETEITEM, 0, node);
+    ForgetOrder();
 }
 
 void CGameList::PruneMatchNodes(int32_t itemid, int32_t)

@@ -5,6 +5,9 @@
 // the finders and update operations. Every node of the tree owns one reference to its entry;
 // rooms and dialogs that keep an entry hold their own, so an entry outlives its node when needed.
 // Columns: 0 the tree (not shown), 1 the expander image, 2 name and icon, 3 the button image.
+// The finders read the nodes in tree order from a copy the list makes again after the tree
+// changed, with the first node of each matchid beside it: code that changes an entry's matchid
+// hands the entry to UpdateItem, which notices the change.
 
 #include "lobby/main/ActionSink.h"
 #include "lobby/rooms/GameListReader.h"
@@ -15,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CGameList : public CTreeListCtrl, public IGameListNodes {
@@ -52,6 +56,8 @@ public:
     std::vector<MatchItem*> GetMatchItems(int32_t matchid) const;
     // Every entry, depth-first from the first top-level node.
     std::vector<MatchItem*> AllItems() const;
+    // The entries of matches (types 1, 2 and 10), depth-first.
+    std::vector<MatchItem*> MatchEntries() const;
     // The node of that very entry, or 0.
     HTREEITEM FindNodeOfItem(const MatchItem* item) const;
 
@@ -87,6 +93,15 @@ public:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
+    struct OrderedNode {
+        HTREEITEM node;
+        MatchItem* item;  // null for a node without an entry
+        int32_t matchid;  // the entry's matchid when the order was made
+    };
+
+    // Every node depth-first, made again when it is not known.
+    const std::vector<OrderedNode>& Order() const;
+    void ForgetOrder() { m_orderKnown = false; }
     HTREEITEM Next(HTREEITEM node, UINT code) const;
     bool IsExpanded(HTREEITEM node) const;
     void Toggle(HTREEITEM node);
@@ -115,4 +130,11 @@ private:
     HTREEITEM m_hot = 0;
     bool m_captured = false;
     IActionSink* m_sink = nullptr;
+    // The tree in order, the position of each entry in it, the first position of each matchid
+    // and the match entries in order.
+    mutable std::vector<OrderedNode> m_order;
+    mutable std::unordered_map<const MatchItem*, size_t> m_positionOf;
+    mutable std::unordered_map<int32_t, size_t> m_firstOfMatch;
+    mutable std::vector<MatchItem*> m_matchEntries;
+    mutable bool m_orderKnown = false;
 };

@@ -100,6 +100,23 @@ inline ILiveUpdate* MakeFakeLiveUpdate()
     return g_fakeLiveUpdate;
 }
 
+// What the main window asks of its game list, answered from a test's entries.
+inline std::vector<MatchItem*> MatchEntriesAmong(const std::vector<MatchItem*>& entries)
+{
+    std::vector<MatchItem*> matches;
+    for (MatchItem* entry : entries)
+        if (entry->info.type == 1 || entry->info.type == 2 || entry->info.type == 10)
+            matches.push_back(entry);
+    return matches;
+}
+inline MatchItem* FirstEntryOfMatch(const std::vector<MatchItem*>& entries, int32_t matchid)
+{
+    for (MatchItem* entry : entries)
+        if (entry->info.matchid == matchid)
+            return entry;
+    return nullptr;
+}
+
 // The main window with a window side that records the core's requests and has the rooms the
 // test gives it.
 class TestMainDlg : public CMainDlg {
@@ -147,6 +164,8 @@ protected:
         calls.push_back("Dialog " + std::to_string(actionId) + " page " + std::to_string(page));
     }
     std::vector<MatchItem*> GameListEntries() override { return entries; }
+    std::vector<MatchItem*> GameListMatchEntries() override { return MatchEntriesAmong(entries); }
+    MatchItem* FindItemDataByMatchId(int32_t matchid) override { return FirstEntryOfMatch(entries, matchid); }
     bool HasRooms() override { return !rooms.empty(); }
     bool HasRoomOfGame(int32_t gameid) override
     {

@@ -64,6 +64,8 @@ protected:
         CMainDlg::CreatePages();
     }
     std::vector<MatchItem*> GameListEntries() override { return entries; }
+    std::vector<MatchItem*> GameListMatchEntries() override { return MatchEntriesAmong(entries); }
+    MatchItem* FindItemDataByMatchId(int32_t matchid) override { return FirstEntryOfMatch(entries, matchid); }
     void OpenWebAddress(const std::string& address) override { calls.push_back("Open " + address); }
     void ShowServiceDialog(int32_t actionId, int32_t) override
     {

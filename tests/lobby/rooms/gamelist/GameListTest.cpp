@@ -147,6 +147,45 @@ TEST_F(GameListTest, ARepeatedMatchShowsItsFirstInstanceAndGrowsInstanceNodes)
     EXPECT_STREQ(Item(201).info.style, "比赛节点");
 }
 
+TEST_F(GameListTest, TheFindersFollowInstanceNodesAndChangedMatchIds)
+{
+    Build(kGameList, kStyles);
+    auto itemids = [](const std::vector<MatchItem*>& items) {
+        std::vector<int32_t> ids;
+        for (const MatchItem* item : items)
+            ids.push_back(item->info.itemid * 10000 + item->info.matchid);
+        return ids;
+    };
+    EXPECT_EQ(List().FindItemDataByMatchId(101), &Item(101));
+    EXPECT_EQ(List().FindItemByMatchId(0), Node(100));  // the first of several
+    EXPECT_EQ(List().FindNodeOfItem(&Item(303)), Node(303));
+    EXPECT_EQ(itemids(List().MatchEntries()), (std::vector<int32_t>{2010000, 2020000}));
+
+    Apply(List(), Status(201, 5001, 1));
+    Apply(List(), Status(201, 5002, 1, 2));
+    const HTREEITEM instance = Children(Node(201)).at(0);
+    EXPECT_EQ(List().FindItemDataByMatchId(5001), &Item(201));
+    EXPECT_EQ(List().FindItemByMatchId(5002), instance);
+    EXPECT_EQ(List().FindNodeOfItem(List().GetItemData(instance)), instance);
+    EXPECT_EQ(itemids(List().MatchEntries()), (std::vector<int32_t>{2015001, 2015002, 2020000}));
+
+    Apply(List(), Status(201, 5002, 4));
+    EXPECT_EQ(List().FindItemByMatchId(5002), HTREEITEM(0));
+    EXPECT_EQ(itemids(List().MatchEntries()), (std::vector<int32_t>{2015001, 2020000}));
+
+    // A matchid changed outside the list, the entry then handed to UpdateItem (as the main window
+    // does when the match link closes).
+    Item(201).info.matchid = 0;
+    List().UpdateItem(Node(201), &Item(201));
+    EXPECT_EQ(List().FindItemDataByMatchId(5001), nullptr);
+    EXPECT_EQ(List().FindItemByMatchId(0), Node(100));
+    // An earlier entry taking a later one's matchid is found first from then on.
+    EXPECT_EQ(List().FindItemByMatchId(303), Node(303));
+    Item(101).info.matchid = 303;
+    List().UpdateItem(Node(101), &Item(101));
+    EXPECT_EQ(List().FindItemByMatchId(303), Node(101));
+}
+
 TEST_F(GameListTest, ASignedUpInstanceStaysUntilTheMatchIsRemoved)
 {
     Build(kGameList, kStyles);
