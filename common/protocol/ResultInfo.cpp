@@ -3,6 +3,9 @@
 
 #include "RecordIo.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace recordio;
 
 namespace {
@@ -12,6 +15,21 @@ constexpr auto Fields6 = [](auto& io, auto& r) {
 };
 
 }  // namespace
+
+ResultInfo MakeResultInfo(int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3, int32_t ext4,
+                          int32_t ext5, const std::string& extstr)
+{
+    ResultInfo record = {};
+    record.pid = pid;
+    record.reason = reason;
+    record.ext1 = ext1;
+    record.ext2 = ext2;
+    record.ext3 = ext3;
+    record.ext4 = ext4;
+    record.ext5 = ext5;
+    std::memcpy(record.extstr, extstr.data(), std::min(extstr.size(), sizeof record.extstr - 1));
+    return record;
+}
 
 CBinaryStream& Deserialize6(CBinaryStream& stream, ResultInfo& record)
 {

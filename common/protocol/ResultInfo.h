@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/stream/BinaryStream.h"
 
@@ -16,6 +17,10 @@ struct ResultInfo {
     char extstr[256];
 };
 static_assert(sizeof(ResultInfo) == 284);
+
+// The record of a result's fields, as a sink operation gets them; the text is cut to 255 bytes.
+ResultInfo MakeResultInfo(int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3, int32_t ext4,
+                          int32_t ext5, const std::string& extstr);
 
 CBinaryStream& Deserialize6(CBinaryStream& stream, ResultInfo& record);
 CBinaryStream& Serialize6(CBinaryStream& stream, const ResultInfo& record);

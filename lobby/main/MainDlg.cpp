@@ -7,6 +7,8 @@
 #include "MainDlgGameSink.h"
 #include "controls/MessageDlg.h"
 #include "controls/ResourceFolder.h"
+#include "common/protocol/CoinLinkRecords.h"
+#include "common/protocol/RoomRecords.h"
 #include "foundation/base/Log.h"
 #include "foundation/indir/IndirPool.h"
 #include "foundation/util/LocalPlayer.h"
@@ -239,6 +241,20 @@ LRESULT CMainDlg::HandOff(const std::function<LRESULT()>& work)
     return SendMessage(kHandOff, 0, reinterpret_cast<LPARAM>(&work));
 }
 
+void CMainDlg::HandOver(std::function<void()> work)
+{
+    if (!m_closing)
+        SendNotifyWork(GetSafeHwnd(), [this, work = std::move(work)] {
+            if (!m_closing)
+                work();
+        });
+}
+
+void CMainDlg::HandOverMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HandOver([this, message, wParam, lParam] { SendMessage(message, wParam, lParam); });
+}
+
 void CMainDlg::CPoolSinkPart::OnAccept(IIndirConnect* connect)
 {
     m_dlg.OnAccept(connect);
@@ -267,9 +283,31 @@ void CMainDlg::OnAccept(IIndirConnect* connect)
     }
 }
 
+// The handlers of the mall, bag and find-player messages call the package scripts, which may show
+// a box: these are handed over (records as copies, the tables are the process's) and answer 0.
 intptr_t CMainDlg::CPosterPart::Send(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    return m_dlg.m_closing ? 0 : m_dlg.SendMessage(message, wParam, lParam);
+    if (m_dlg.m_closing)
+        return 0;
+    switch (message) {
+    case clientmsg::kCoinResult:
+        HandOverCopy<ResultInfo>(message, wParam, lParam);
+        return 0;
+    case clientmsg::kStockList:
+        HandOverCopy<StockList>(message, wParam, lParam);
+        return 0;
+    case clientmsg::kFindPlayer:
+        HandOverCopy<FindPlayerRecord>(message, wParam, lParam);
+        return 0;
+    case clientmsg::kMallList:
+    case clientmsg::kBagList:
+    case clientmsg::kPropInfo:
+    case clientmsg::kBagProp:
+        m_dlg.HandOverMessage(message, wParam, lParam);
+        return 0;
+    default:
+        return m_dlg.SendMessage(message, wParam, lParam);
+    }
 }
 
 bool CMainDlg::CPosterPart::Post(uint32_t message, uintptr_t wParam, intptr_t lParam)

@@ -6,6 +6,9 @@
 // pool's dispatcher thread, and each hands its work to the UI thread through the window's
 // blocking SendMessage (HandOff) and waits for it. So every handler of CMainDlg runs on the UI
 // thread; a hand-off to a window that is gone or closing does nothing and answers 0.
+// A handler that can open a modal loop (one that calls the package scripts, which may show a
+// box) must not hold the link while the player looks at it: its hand-off takes copies of the
+// records and is not waited for (HandOver). It still runs in its place among the hand-offs.
 
 #include <atomic>
 #include <cstdint>
@@ -359,6 +362,17 @@ private:
     {
         return HandOff([&work]() -> LRESULT { return work() ? 1 : 0; }) != 0;
     }
+    // Hands the work to the UI thread through the window without waiting for it: it runs after
+    // the hand-offs made before it and before those made after it. Nothing once closing.
+    void HandOver(std::function<void()> work);
+    // The message handed over with lParam the address of a copy of the record, which lives while
+    // the message is handled.
+    template <typename Record>
+    void HandOverRecord(UINT message, WPARAM wParam, const Record& record)
+    {
+        HandOver([this, message, wParam, record] { SendMessage(message, wParam, reinterpret_cast<LPARAM>(&record)); });
+    }
+    void HandOverMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     bool EndWithMessage(const char* text);
     void SetTopmost(bool topmost);
@@ -388,10 +402,12 @@ private:
     // The lottery's "ShowMainWnd" of its call-back script.
     void ShowLottery();
 
-    // The server events. Called on the UI thread through HandOff.
-    void OnAccept(IIndirConnect* connect);
+    // On the dispatcher thread: the scripts get the result handed over (WM_USER+128), then the
+    // main window's own handling runs through HandOff.
     void OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3,
                        int32_t ext4, int32_t ext5, const std::string& extstr);
+    // The server events. Called on the UI thread through HandOff.
+    void OnAccept(IIndirConnect* connect);
     void OnConnected(CLobbyClient* client, bool connected);
     void OnDisconnected(CLobbyClient* client, bool active, bool reconnect);
     void OnPlayerBaseInfo(CLobbyClient* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info);
@@ -443,6 +459,7 @@ private:
     void ShowMallMessage(const ResultInfo& result);
     bool FindPlayerPosition(const FindPlayerRecord& record, std::string* position);
 
+    // On the dispatcher thread: the result is handed over as WM_USER+4096 (OnResultInfo).
     void OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3,
         int32_t ext4, int32_t ext5, const std::string& extstr);
     void OnTableList(CParvio* client, int32_t matchid, int32_t value3, int32_t value4, const TableEntry* tables,
@@ -766,6 +783,13 @@ private:
         bool Post(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
     private:
+        template <typename Record>
+        void HandOverCopy(uint32_t message, uintptr_t wParam, intptr_t lParam)
+        {
+            if (const auto* record = reinterpret_cast<const Record*>(lParam))
+                m_dlg.HandOverRecord(message, wParam, *record);
+        }
+
         CMainDlg& m_dlg;
     };
 

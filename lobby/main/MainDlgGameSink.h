@@ -3,7 +3,8 @@
 
 #include "MainDlg.h"
 
-// Called on the pool's dispatcher thread; each operation runs on the UI thread (CMainDlg::HandOff).
+// Called on the pool's dispatcher thread; each operation runs on the UI thread (CMainDlg::HandOff;
+// the result, whose handling may show a script's box, by CMainDlg::HandOver).
 class CMainDlg::CGameSinkPart : public IGameServerSink {
 public:
     explicit CGameSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}

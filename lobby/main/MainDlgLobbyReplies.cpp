@@ -3,7 +3,6 @@
 #include "MainDlgGameSink.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
@@ -18,22 +17,17 @@ constexpr int kOutdatedFlags = 64;
 
 }  // namespace
 
+// The scripts' handler may show a box: its hand-over is not waited for, and the client, which a
+// new lobby link may free meanwhile, stays out of it (the handler does not read it).
 void CMainDlg::OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
                              int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
 {
-    ResultInfo record = {};
-    record.pid = pid;
-    record.reason = reason;
-    record.ext1 = ext1;
-    record.ext2 = ext2;
-    record.ext3 = ext3;
-    record.ext4 = ext4;
-    record.ext5 = ext5;
-    std::memcpy(record.extstr, extstr.data(), std::min(extstr.size(), sizeof record.extstr - 1));
-    SendMessage(kLobbyResult, reinterpret_cast<WPARAM>(client), reinterpret_cast<LPARAM>(&record));
-    if (HandleLobbyFailure(pid, reason, ext1, ext2, ext3))
-        return;
-    OnLobbyReply(client, record);
+    const ResultInfo record = MakeResultInfo(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr);
+    HandOverRecord(kLobbyResult, 0, record);
+    OnUi([&] {
+        if (!HandleLobbyFailure(pid, reason, ext1, ext2, ext3))
+            OnLobbyReply(client, record);
+    });
 }
 
 LRESULT CMainDlg::OnLobbyScriptResult(WPARAM, LPARAM lParam)

@@ -133,20 +133,13 @@ static_assert(sizeof(ChildPlayerPage) == 3096);
 }  // namespace
 
 // Runs on the pool's dispatcher thread: the record is made here and handed to the UI thread with
-// WM_USER+4096, waiting until it is handled, so it stays valid for the whole handling.
+// WM_USER+4096 as a copy, which lives for the whole handling. The handler may run a script that
+// shows a box, so the link does not wait for it; the client lives as long as the window.
 void CMainDlg::OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
                                   int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
 {
-    ResultInfo record = {};
-    record.pid = pid;
-    record.reason = reason;
-    record.ext1 = ext1;
-    record.ext2 = ext2;
-    record.ext3 = ext3;
-    record.ext4 = ext4;
-    record.ext5 = ext5;
-    std::memcpy(record.extstr, extstr.data(), std::min(extstr.size(), sizeof record.extstr - 1));
-    m_poster.Send(kResultInfo, reinterpret_cast<uintptr_t>(client), reinterpret_cast<intptr_t>(&record));
+    HandOverRecord(kResultInfo, reinterpret_cast<WPARAM>(client),
+                   MakeResultInfo(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr));
 }
 
 LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)

@@ -5,7 +5,7 @@
 void CMainDlg::CLobbySinkPart::OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, int32_t ext1,
     int32_t ext2, int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
 {
-    m_dlg.OnUi([&] { m_dlg.OnLobbyResult(client, pid, reason, ext1, ext2, ext3, ext4, ext5, extstr); });
+    m_dlg.OnLobbyResult(client, pid, reason, ext1, ext2, ext3, ext4, ext5, extstr);
 }
 
 void CMainDlg::CLobbySinkPart::OnConnected(CLobbyClient* client, bool connected)

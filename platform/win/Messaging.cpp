@@ -22,13 +22,15 @@
 
 namespace {
 
-// One send waiting for the UI thread: a message to a window, or a piece of work.
+// One send waiting for the UI thread: a message to a window, a piece of work, or a piece of work
+// for a window that nobody waits for (a hand-over).
 struct PendingSend {
     HWND hwnd = nullptr;
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     const std::function<LRESULT()>* work = nullptr;
+    std::function<void()> handedOver;
     LRESULT result = 0;
     std::atomic<bool> done{false};  // set under g_lock, after result
 };
@@ -43,15 +45,18 @@ struct PostedMessage {
 // The queues live in this file and are guarded by g_lock; other threads only fill them and
 // wake the UI thread through an event descriptor, so they never call into Qt.
 // Lock order: g_lock, then the window table's lock (never the other way round).
-std::mutex g_lock;
-std::condition_variable g_answered;
-std::deque<std::shared_ptr<PendingSend>> g_queue;
-std::deque<PostedMessage> g_posted;
+// Never destroyed: a thread may still wait for an answer while the process exits (a lost display
+// ends it with exit() on the UI thread), and destroying a condition with a waiter blocks for good.
+std::mutex& g_lock = *new std::mutex;
+std::condition_variable& g_answered = *new std::condition_variable;
+std::deque<std::shared_ptr<PendingSend>>& g_queue = *new std::deque<std::shared_ptr<PendingSend>>;
+std::deque<PostedMessage>& g_posted = *new std::deque<PostedMessage>;
 std::atomic<bool> g_shutDown{false};
 std::atomic<bool> g_started{false};
 std::thread::id g_uiThread;  // written once before g_started is set
 std::atomic<int> g_wakeFd{-1};
 QSocketNotifier* g_wakeNotifier = nullptr;  // UI thread; kept for the life of the process
+bool g_wakeArmed = false;  // UI thread: a wake-up was written since OnWake last read the event
 constexpr std::chrono::microseconds kAwakeWait{100};  // how long a sender waits awake for its answer
 
 void WakeUiThread()
@@ -64,6 +69,17 @@ void WakeUiThread()
     [[maybe_unused]] ssize_t written = write(fd, &one, sizeof one);
 }
 
+// A handler may run a loop of its own (a modal dialog or box), which wakes only for a wake-up
+// written after the one being served was read: whatever is still queued keeps one, so that loop
+// serves it. UI thread, g_lock held.
+void KeepWakeForQueued()
+{
+    if (!g_wakeArmed && (!g_queue.empty() || !g_posted.empty())) {
+        WakeUiThread();
+        g_wakeArmed = true;
+    }
+}
+
 void Answer(const std::shared_ptr<PendingSend>& send, LRESULT result)
 {
     {
@@ -74,17 +90,25 @@ void Answer(const std::shared_ptr<PendingSend>& send, LRESULT result)
     g_answered.notify_all();
 }
 
-LRESULT WaitForUiThread(std::shared_ptr<PendingSend> send)
+// Queues the send behind those waiting; false when it cannot be served any more.
+bool QueueForUiThread(const std::shared_ptr<PendingSend>& send)
 {
-    std::unique_lock<std::mutex> lock(g_lock);
     if (g_shutDown.load() || g_wakeFd.load() < 0)
-        return 0;
+        return false;
     // A window destroyed since the caller looked has already answered its queue: a send
     // queued now would wait for the next loop, so it is answered at once instead.
     if (!send->work && !CWindowRegistry::Instance().Contains(send->hwnd))
-        return 0;
+        return false;
     g_queue.push_back(send);
     WakeUiThread();
+    return true;
+}
+
+LRESULT WaitForUiThread(std::shared_ptr<PendingSend> send)
+{
+    std::unique_lock<std::mutex> lock(g_lock);
+    if (!QueueForUiThread(send))
+        return 0;
     // The UI thread usually answers within microseconds of waking: waiting for that moment
     // awake saves the sender a sleep and a second wake-up on every hand-off.
     lock.unlock();
@@ -113,6 +137,7 @@ void DeliverPostedMessages()
                 return;
             posted = g_posted.front();
             g_posted.pop_front();
+            KeepWakeForQueued();
         }
         if (CWindowHost* host = CWindowRegistry::Instance().Find(posted.hwnd))
             host->DeliverPosted(posted.message, posted.wParam, posted.lParam);
@@ -126,6 +151,7 @@ void OnWake(int fd)
 {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t got = read(fd, &count, sizeof count);
+    g_wakeArmed = false;
     PumpSentMessages();
     DeliverPostedMessages();
 }
@@ -164,6 +190,8 @@ void StartMessaging()
     }
     g_started.store(true, std::memory_order_release);
     SetWaitPump(&PumpSentMessages);
+    // Whatever ends the process, no thread is left waiting for a UI thread that serves no more.
+    std::atexit(&BeginMessagingShutdown);
 }
 
 void BeginMessagingShutdown()
@@ -205,7 +233,8 @@ void PumpSentMessages()
 {
     // Serves the sends queued so far: threads that send again at once would otherwise keep
     // the caller here for good (a wait on the UI thread would never look at its event again).
-    // Each later send has written its own wake-up, so none is left behind.
+    // Each later send has written its own wake-up, so none is left behind; those queued already
+    // keep one while a handler runs (KeepWakeForQueued).
     size_t count;
     {
         std::lock_guard<std::mutex> lock(g_lock);
@@ -219,10 +248,14 @@ void PumpSentMessages()
                 return;
             send = g_queue.front();
             g_queue.pop_front();
+            KeepWakeForQueued();
         }
         LRESULT result = 0;
         if (send->work) {
             result = (*send->work)();
+        } else if (send->handedOver) {
+            if (CWindowRegistry::Instance().Contains(send->hwnd))
+                send->handedOver();
         } else if (CWindowHost* host = CWindowRegistry::Instance().Find(send->hwnd)) {
             result = host->Dispatch(send->message, send->wParam, send->lParam);
         }
@@ -253,6 +286,21 @@ LRESULT RunOnUiThread(const std::function<LRESULT()>& work)
     auto send = std::make_shared<PendingSend>();
     send->work = &work;
     return WaitForUiThread(send);
+}
+
+BOOL SendNotifyWork(HWND hwnd, std::function<void()> work)
+{
+    if (IsUiThread()) {
+        if (!CWindowRegistry::Instance().Contains(hwnd))
+            return FALSE;
+        work();
+        return TRUE;
+    }
+    auto send = std::make_shared<PendingSend>();
+    send->hwnd = hwnd;
+    send->handedOver = std::move(work);
+    std::lock_guard<std::mutex> lock(g_lock);
+    return QueueForUiThread(send) ? TRUE : FALSE;
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

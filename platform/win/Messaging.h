@@ -18,6 +18,13 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Runs the work on the UI thread and returns its result, waiting as a send does (0 after
 // shut-down began). Safe from any thread.
 LRESULT RunOnUiThread(const std::function<LRESULT()>& work);
+// A send that nobody waits for (the system's SendNotifyMessage, with work for the message): the
+// work joins the sends waiting for the UI thread, so it runs after every send queued before it
+// and before every send queued after it, from any thread, while the caller goes on at once. For
+// work that may run a modal loop (a message box, a script): the sender is not held meanwhile.
+// The work is dropped unrun when the window is destroyed first or shut-down begins; FALSE when
+// it could not be queued. On the UI thread it runs at once. Safe from any thread.
+BOOL SendNotifyWork(HWND hwnd, std::function<void()> work);
 BOOL IsWindow(HWND hwnd);
 // Asks the UI thread's main loop to end with the exit code once the messages posted before
 // have been handled; nothing happens when no main loop runs. Safe from any thread.
@@ -34,9 +41,10 @@ void AssertUiThread(const char* call);
 void PumpSentMessages();
 
 // Makes the calling thread the UI thread and starts serving sends (WinLayerInit calls it,
-// once the application object exists).
+// once the application object exists). Shut-down begins by itself when the process exits.
 void StartMessaging();
-// Answers every waiting send with 0; later sends from other threads return 0 at once.
+// Answers every waiting send with 0 and drops the hand-overs; later sends from other threads
+// return 0 at once.
 void BeginMessagingShutdown();
 bool IsMessagingShutDown();
 // Answers with 0 the sends still waiting for a window that is being destroyed.

@@ -132,6 +132,10 @@ LRESULT CDlgPublicRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kLinkLost:
         Log(LOG_INFO, "CDlgPublicRoom 与游戏服务器的连接已断开");
         return 0;
+    case kClientStartFailed:
+        ::MessageBox(nullptr, "游戏客户端启动失败，平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。",
+                     nullptr, MB_OK | MB_ICONSTOP);
+        return 0;
     case kCharmRanking:
         Log(LOG_DEBUG, "CDlgPublicRoom::ShowCharmRanking");
         return 0;
@@ -327,9 +331,7 @@ bool CDlgPublicRoom::StartGameClient()
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
         LogFormat(LOG_ERROR, "CDlgPublicRoom::StartGameClient cannot start %s", program.c_str());
-        ::MessageBox(nullptr,
-                     "游戏客户端启动失败，平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr,
-                     MB_OK | MB_ICONSTOP);
+        PostMessage(kClientStartFailed, 0, 0);
         return false;
     }
     AdoptChildProcess(pid);

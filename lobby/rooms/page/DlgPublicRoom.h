@@ -47,6 +47,9 @@ class CDlgPublicRoom : public CDialog, public IPublicRoom {
 public:
     enum { IDD = 137 };
     static constexpr UINT kLinkLost = WM_USER + 901;         // posted to itself when the game link is lost
+    // Posted to itself when the game client could not be started: the box comes after the
+    // handling that started it, which may hold a server link.
+    static constexpr UINT kClientStartFailed = WM_USER + 902;
     static constexpr UINT kCharmRanking = WM_USER + 3200;    // lParam the CharmRanking
     static constexpr UINT kPlayerListId = 0x1234;
     static constexpr int32_t kLookingOn = 0x80000;

@@ -1,15 +1,23 @@
 // The main window's mall, bag, stock, find-player, prop-dialog and loudspeaker handlers against stub package
-// scripts that record every call, and the shop list from the test hall's coin server.
+// scripts that record every call, the shop list from the test hall's coin server, and the links that
+// go on while such a script shows a box.
 #include "MainDlgFixture.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/PropTable.h"
+#include "common/protocol/RelayTarget.h"
 #include "common/protocol/ResultInfo.h"
 #include "common/protocol/RoomRecords.h"
 #include "lobby/script/objects/BankObject.h"
 #include "lobby/script/objects/LotteryObject.h"
 #include "lobby/script/objects/MallObject.h"
+#include "lobby/script/ScriptObjects.h"
 #include "lobby/script/objects/SpeakerObject.h"
+#include "tests/support/TestClock.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -403,6 +411,112 @@ TEST_F(MainDlgMallTest, ShopBatchesFromTheCoinServerReachAddPropInfoOnceInOrder)
     for (size_t at = calls.find("name="); at != std::string::npos; at = calls.find("name=", at + 1))
         names.push_back(calls.substr(at + 5, 3));
     EXPECT_EQ(names, (std::vector<std::string>{"p34", "p32", "p35", "p33", "p31"}));
+}
+
+// A script function that records its call and then shows a box, as the default packages' do.
+std::string BoxScript(const char* boxed, std::initializer_list<const char*> recorded)
+{
+    std::string text = StubScript(recorded);
+    text += std::string("function ") + boxed + "(...) record('" + boxed + "', ...) ui.MessageBox('box', 'box', 0) end\n";
+    return text;
+}
+
+// One server link whose answer reaches a script that shows a box, and a later answer on the same
+// link that reaches a script too.
+struct BoxCase {
+    const char* name;
+    hallsim::HallKind kind;
+    int boxedId;
+    std::vector<uint8_t> boxedBody;
+    const char* boxedCall;
+    int laterId;
+    std::vector<uint8_t> laterBody;
+    const char* laterCall;
+};
+
+// A heartbeat of the link comes every 30 tick seconds, here twice a real second.
+constexpr uint64_t kTickScale = 60;
+constexpr int kHeartbeatId = 4;
+
+TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
+{
+    folder.WriteFile("XAR/NewLobby/layout/Mall/luacode/ShowMallDlg.lua", BoxScript("ShowMessageDlg", {"UpdatePropStock"}));
+    folder.WriteFile("XAR/NewLobby/layout/Room/luacode/Callback.lua", BoxScript("PlayerStatus", {}));
+    folder.WriteFile("XAR/Lottery/layout/callback/callback.lua", StubScript({"OnResult"}));
+    // The login window's listener: a refused login shows a box.
+    folder.WriteFile("XAR/NewLobby/onload.lua", std::string(kRecorder) +
+                                                    "GetObject('Quarn.LuaListener'):AttachListener('OnResult', function(text)\n"
+                                                    "  record('Listener', text:match('reason=(%d+)'))\n"
+                                                    "  if text:find('reason=5,') then ui.MessageBox('box', 'box', 0) end\n"
+                                                    "end)\n");
+    const BoxCase cases[] = {
+        {"the mall's purchase result", hallsim::HallKind::Coin, 6, hallsim::ResultBody(28208, 0), "ShowMessageDlg 28208",
+         28214, BodyWriter().I32(1).I32(21).I32(7).I32(50).I32(1).Data(), "UpdatePropStock"},
+        // areaid, numberid, a value, the number found, matchid 0 (no room), table, seat, status, a value.
+        {"the find-player answer", hallsim::HallKind::Game, 18091,
+         BodyWriter().I32(7).I32(90001).I32(0).I32(80808).I32(0).I32(-1).I32(-1).I32(1).I32(0).Data(), "PlayerStatus 80808", 6, hallsim::ResultBody(18093, 0, 3), "OnResult 18093 0 3"},
+        {"a refused login", hallsim::HallKind::Lobby, 6, hallsim::ResultBody(25010, 5), "Listener 5", 6,
+         hallsim::ResultBody(25010, 6), "Listener 6"},
+    };
+    ASSERT_TRUE(RegisterScriptObjects());
+    TestClock clock(1700000000, kTickScale);
+    ASSERT_TRUE(OpenMall());
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        hallsim::HallRole& role = c.kind == hallsim::HallKind::Coin   ? coin
+                                  : c.kind == hallsim::HallKind::Game ? game
+                                                                      : lobby;
+        ASSERT_TRUE(role.Start());
+        if (c.kind == hallsim::HallKind::Coin)
+            ASSERT_TRUE(dlg->ConnectCoinServer("127.0.0.1", role.Port(), kLinkDirect));
+        else if (c.kind == hallsim::HallKind::Game)
+            ASSERT_TRUE(dlg->ConnectGameServer("127.0.0.1", role.Port(), kLinkDirect, nullptr));
+        else
+            ASSERT_TRUE(dlg->Connect("127.0.0.1", role.Port(), kLinkDirect));
+        hallsim::SimLink* link = role.WaitLink(0, kHallWaitMs);
+        ASSERT_TRUE(link && PumpUntil([&] { return link->KeyDone(); }, kHallWaitMs));
+        ASSERT_TRUE(PumpUntilFrames(role, kHeartbeatId, 1)) << "the link beats";
+        Calls();
+
+        // While the box shows: the later answer is handled, two heartbeats go out; then OK.
+        std::string calls;
+        int beatsAtBox = -1;
+        bool laterSent = false;
+        QElapsedTimer shown;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (beatsAtBox < 0) {
+                beatsAtBox = link->CountOf(kHeartbeatId);
+                shown.start();
+            }
+            if (!laterSent)
+                laterSent = role.Push(c.laterId, c.laterBody);
+            calls += Calls();
+            const bool done = calls.find(c.laterCall) != std::string::npos && link->CountOf(kHeartbeatId) >= beatsAtBox + 2;
+            if (done || shown.elapsed() > 10000)
+                box->button(QMessageBox::Ok)->click();
+        });
+        watcher.start(20);
+        ASSERT_TRUE(role.Push(c.boxedId, c.boxedBody));
+        const int beatsBefore = link->CountOf(kHeartbeatId);
+        ASSERT_TRUE(PumpUntil([&] { return beatsAtBox >= 0 && !QApplication::activeModalWidget(); }, kHallWaitMs));
+        watcher.stop();
+        const int beatsDuringBox = link->CountOf(kHeartbeatId) - beatsAtBox;
+        calls += Calls();
+        EXPECT_GE(beatsAtBox, beatsBefore);
+        EXPECT_GE(beatsDuringBox, 2) << "heartbeats while the box showed";
+        // The boxed answer reached its script first; the later one came while its box showed.
+        const size_t boxed = calls.find(c.boxedCall);
+        const size_t later = calls.find(c.laterCall);
+        EXPECT_NE(boxed, std::string::npos) << calls;
+        EXPECT_NE(later, std::string::npos) << calls;
+        EXPECT_LT(boxed, later) << calls;
+    }
+    dlg->DestroyWindow();  // the links stop before the clock goes
+    dlg.reset();
 }
 
 }  // namespace

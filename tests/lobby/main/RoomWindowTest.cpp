@@ -5,6 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
 #include <filesystem>
 #include <fstream>
 
@@ -298,6 +302,41 @@ TEST_F(RoomWindowTest, TheLotteryResultReachesItsScriptWithSevenValues)
     lua_getglobal(state, "lotteryResult");
     EXPECT_STREQ(lua_tostring(state, -1), "18093,1,2,3,4,5,6");
     lua_pop(state, 1);
+}
+
+// The game server seats the signed-in player, whose game client is missing from the program folder:
+// the box that says so comes after the seat change, so the link goes on while it shows.
+TEST_F(RoomWindowTest, AGameClientThatCannotStartShowsItsBoxWithoutHoldingTheLink)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenMain());
+    ASSERT_TRUE(EnterRoom());
+    const int32_t marker = 4242;  // a status of player 12 sent while the box shows
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(u8"游戏客户端启动失败"));
+    bool boxShown = false;
+    bool markerInBox = false;
+    QElapsedTimer shown;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->text().startsWith(text))
+            return;
+        if (!boxShown) {
+            boxShown = true;
+            shown.start();
+            game.Push(18070, hallsim::BodyWriter().I32(0).I32(kArea).I32(12).I32(0).I32(marker).Data());
+        }
+        const RoomPlayer* player = Room()->FindPlayer(12, kArea);
+        markerInBox = player && player->game.status == marker;
+        if (markerInBox || shown.elapsed() > 10000)
+            box->button(QMessageBox::Ok)->click();
+    });
+    watcher.start(20);
+    ASSERT_TRUE(game.Push(18030, SeatChange(kSelf, -1, -1, 1, 0, 0)));
+    ASSERT_TRUE(PumpUntil([&] { return boxShown && !QApplication::activeModalWidget(); }, kEventWaitMs));
+    EXPECT_TRUE(markerInBox) << "the link's next message was handled while the box showed";
+    EXPECT_EQ(g_localPlayer.GetSelf().game.tableid, 1);
+    EXPECT_FALSE(Room()->HasGameProcess());
 }
 
 }  // namespace

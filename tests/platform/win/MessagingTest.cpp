@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -209,6 +210,82 @@ TEST_F(WinTest, PostedMessagesArriveInOrder)
         for (int i = 0; i < kCount; ++i)
             EXPECT_EQ(entries[i].wParam, static_cast<WPARAM>(i));
     }
+}
+
+TEST_F(WinTest, AHandOverReturnsAtOnceAndRunsInItsPlaceAmongTheSends)
+{
+    CRecorderWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    std::vector<std::string> order;  // the UI thread's
+    wnd.handler = [&](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != kAsk)
+            return std::nullopt;
+        order.push_back("send");
+        return 1;
+    };
+    std::atomic<bool> handedOver{false};
+    std::thread worker([&] {
+        EXPECT_TRUE(SendNotifyWork(wnd.m_hWnd, [&] { order.push_back("first"); }));
+        handedOver = true;
+        EXPECT_EQ(SendMessage(wnd.m_hWnd, kAsk, 0, 0), 1);
+        EXPECT_TRUE(SendNotifyWork(wnd.m_hWnd, [&] { order.push_back("last"); }));
+    });
+    // The UI thread serves nothing yet: the worker did not wait for it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!handedOver && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(handedOver.load());
+    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 3; }));
+    worker.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "send", "last"}));
+}
+
+TEST_F(WinTest, SendsQueuedBeforeAHandOverOpensABoxAreServedInsideIt)
+{
+    AnsweringWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    std::atomic<LRESULT> answer{-1};
+    std::atomic<bool> queued{false};
+    // Both are queued before the UI thread looks: the box's loop must serve the send.
+    std::thread worker([&] {
+        SendNotifyWork(wnd.m_hWnd, [] { MessageBox(nullptr, "box", "box", MB_OK); });
+        queued = true;
+        answer = SendMessage(wnd.m_hWnd, kAsk, 2, 0);
+    });
+    while (!queued)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the send is queued too
+    bool answeredInBox = false;
+    QElapsedTimer limit;
+    limit.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answeredInBox = answer == 3;
+        if (answeredInBox || limit.elapsed() > 20000)
+            box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(5);
+    ASSERT_TRUE(PumpUntil([&] { return answer != -1; }, 30000));
+    worker.join();
+    EXPECT_TRUE(answeredInBox);
+}
+
+TEST_F(WinTest, AHandOverToAWindowDestroyedFirstIsDroppedUnrun)
+{
+    CRecorderWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    const HWND hwnd = wnd.m_hWnd;
+    auto record = std::make_shared<int>(0);
+    bool ran = false;
+    std::thread([&] { EXPECT_TRUE(SendNotifyWork(hwnd, [&ran, record] { ran = true; })); }).join();
+    wnd.DestroyWindow();
+    EXPECT_EQ(record.use_count(), 1) << "the work and its copy went with the window";
+    EXPECT_FALSE(ran);
+    std::thread([&] { EXPECT_FALSE(SendNotifyWork(hwnd, [] {})); }).join();
 }
 
 TEST_F(WinTest, RunOnUiThreadReturnsTheResult)

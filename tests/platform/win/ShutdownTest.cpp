@@ -1,8 +1,42 @@
-// Once shut-down has begun, sends from other threads return 0 without waiting.
+// Once shut-down has begun, sends from other threads return 0 without waiting; a program that
+// exits while another thread waits in a send ends.
 #include "tests/support/WinTestApp.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Set in the copy of this program that the exit test starts.
+constexpr const char* kExitChild = "HALL_TEST_EXIT_CHILD";
+
+// True once the thread has slept for a while at a stretch (it waits for an answer).
+bool WaitAsleep(pid_t tid)
+{
+    const std::string stat = "/proc/self/task/" + std::to_string(tid) + "/stat";
+    int asleep = 0;
+    for (int i = 0; i < 2000 && asleep < 10; ++i) {
+        std::ifstream file(stat);
+        std::string line;
+        std::getline(file, line);
+        const size_t close = line.rfind(')');
+        asleep = close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S' ? asleep + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return asleep >= 10;
+}
+
+}  // namespace
 
 TEST_F(WinTest, SendAfterShutdownReturnsZeroWithoutWaiting)
 {
@@ -25,4 +59,47 @@ TEST_F(WinTest, SendAfterShutdownReturnsZeroWithoutWaiting)
     std::atomic<LRESULT> late{-1};
     std::thread([&] { late = SendMessage(wnd.m_hWnd, WM_USER, 0, 0); }).join();
     EXPECT_EQ(late.load(), 0);
+}
+
+// The child calls exit() on the UI thread, as the display's loss does, while a worker waits in a send.
+TEST_F(WinTest, ExitWhileAThreadWaitsInASendEndsTheProgram)
+{
+    if (std::getenv(kExitChild)) {
+        CRecorderWnd wnd;
+        ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+        std::atomic<pid_t> tid{0};
+        std::thread([&tid, hwnd = wnd.m_hWnd] {
+            tid = static_cast<pid_t>(syscall(SYS_gettid));
+            SendMessage(hwnd, WM_USER, 0, 0);
+        }).detach();
+        while (tid == 0)
+            std::this_thread::yield();
+        ASSERT_TRUE(WaitAsleep(tid));
+        std::exit(0);
+    }
+    const std::string filter = "--gtest_filter=" + std::string(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                               "." + testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::vector<std::string> env = {std::string(kExitChild) + "=1"};
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filterArg = filter;
+    char* argv[] = {program.data(), filterArg.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended != child) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    ASSERT_EQ(ended, child) << "the program still ran 30 s after it called exit()";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
