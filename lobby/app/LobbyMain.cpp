@@ -19,15 +19,17 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-void OnEndSignal(int)
+void OnEndSignal(int number)
 {
-    char byte = 1;
+    const char byte = static_cast<char>(number);
     ssize_t ignored = write(g_signalPipe[1], &byte, 1);
     (void)ignored;
 }
 
 // SIGTERM and SIGINT end the main window without asking (its system close asks the player
-// first), so the lobby shuts down in its usual order.
+// first), so the lobby shuts down in its usual order. Every loop running above the main
+// window's own (the login window's, a message box's) ends too, as the system's quit message
+// ends them, so the end does not wait for the player.
 void CloseOnEndSignals()
 {
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -35,14 +37,16 @@ void CloseOnEndSignals()
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char bytes[16];
-        while (read(g_signalPipe[0], bytes, sizeof(bytes)) > 0) {
-        }
+        int number = SIGTERM;
+        for (ssize_t got; (got = read(g_signalPipe[0], bytes, sizeof(bytes))) > 0;)
+            number = bytes[got - 1];
         if (CWnd* main = AfxGetMainWnd()) {
-            PostMessage(main->GetSafeHwnd(), CMainDlg::kEndAsCancel, 0, 0);
+            main->SendMessage(CMainDlg::kEndAsCancel);
+            PostQuitMessage(0);
             return;
         }
-        signal(SIGTERM, SIG_DFL); // no window to close yet: end as the signal would
-        raise(SIGTERM);
+        signal(number, SIG_DFL);  // no window to close yet: end as the signal would
+        raise(number);
     });
     struct sigaction end {};
     end.sa_handler = OnEndSignal;

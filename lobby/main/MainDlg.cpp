@@ -105,7 +105,8 @@ BOOL CMainDlg::OnInitDialog()
     LoadPictures();
     CSystemInfo::Instance().TimeIn(7);
     HandToLoginObject();
-    if (!LoadUiPackages() || IsCloseRequested()) {
+    // The packages run the login window; the program may be asked to end meanwhile.
+    if (!LoadUiPackages() || IsCloseRequested() || IsEnded()) {
         EndDialog(IDCANCEL);
         return FALSE;
     }

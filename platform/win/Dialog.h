@@ -46,6 +46,8 @@ public:
     virtual void OnCancel();
     // Ends the modal loop with the result; a modeless dialog is hidden.
     void EndDialog(int result);
+    // EndDialog ran (from OnInitDialog on: the modal loop does not begin).
+    bool IsEnded() const { return m_ended; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The dialog manager (CWnd::IsDialogMessage): Tab order, groups, Enter, Escape, mnemonics.

@@ -26,8 +26,10 @@ LRESULT RunOnUiThread(const std::function<LRESULT()>& work);
 // it could not be queued. On the UI thread it runs at once. Safe from any thread.
 BOOL SendNotifyWork(HWND hwnd, std::function<void()> work);
 BOOL IsWindow(HWND hwnd);
-// Asks the UI thread's main loop to end with the exit code once the messages posted before
-// have been handled; nothing happens when no main loop runs. Safe from any thread.
+// Asks the UI thread's loops to end with the exit code once the messages posted before have been
+// handled: every loop running then ends (the modal ones too, as the system's quit message ends
+// them) and a loop begun later ends at once; the layer's shut-down begins with it. Safe from any
+// thread.
 void PostQuitMessage(int exitCode);
 
 // True on the thread that runs the windows.
