@@ -2,6 +2,7 @@
 #include "GameInstall.h"
 #include "LinkFixture.h"
 #include "ParvioProcess.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/hallsim/SimBody.h"
 
 #include <atomic>
@@ -129,6 +130,49 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     EXPECT_LT(took.count(), 10000);
     std::printf("exit took %lld ms\n", static_cast<long long>(took.count()));
     EXPECT_TRUE(WIFEXITED(parvio.Status()));
+}
+
+// The display goes while the table window hands the lobby's game data on: the dispatcher thread
+// waits in a hand-off when the program ends on the lost display.
+TEST_F(ParvioStartTest, LosingTheDisplayWhileTheLobbyFloodsGameDataEndsTheProgram)
+{
+    PrivateXServer display;
+    ASSERT_TRUE(display.Start());
+    GameInstall install;
+    install.name = "KXR";
+    install.extraConfig = "config.loglevel = 1\n";  // no line per message
+    install.WriteTo(m_folder);
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread flood;
+    m_hall->SetHandler(20001, [&](hallsim::SimLink& link, const hallsim::Frame&) {
+        flood = std::thread([&, target = &link] {
+            const std::vector<uint8_t> body = hallsim::BodyWriter().I32(50006).I32(64).Bytes(std::string(64, 'g').data(), 64).Data();
+            while (!stop && target->SendFrame(18002, body.data(), static_cast<int>(body.size())))
+                ++sent;
+        });
+    });
+    ASSERT_TRUE(m_hall->Start());
+    ParvioProcess parvio(m_folder, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display()});
+    ASSERT_TRUE(parvio.Start(Line("KXR")));
+    hallsim::SimLink* link = m_hall->WaitLink(0, kWaitMs);
+    ASSERT_TRUE(link && link->WaitFrame(20001, kWaitMs));
+    // The program takes the data in: its socket's buffers alone hold far fewer frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (sent < 20000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(sent.load(), 20000);
+    const auto lost = std::chrono::steady_clock::now();
+    display.Kill();
+    const bool exited = parvio.WaitExit(30000);
+    const auto took = std::chrono::steady_clock::now() - lost;
+    stop = true;
+    link->Drop();
+    if (flood.joinable())
+        flood.join();
+    ASSERT_TRUE(exited) << "still running 30 s after its display went";
+    EXPECT_LE(took, std::chrono::seconds(2));
+    EXPECT_TRUE(WIFEXITED(parvio.Status())) << parvio.Status() << parvio.Stderr();
 }
 
 }  // namespace

@@ -1,16 +1,24 @@
-// The Lobby program from a fixture program folder: a clean run ended by a signal, and a crash report.
+// The Lobby program from a fixture program folder: a clean run ended by a signal, also while its
+// login window or a start-up box waits for the player, the end on a lost display while a server
+// link hands its messages on, and a crash report.
 #include "LobbyFixture.h"
 
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/SanitizerSettings.h"
 #include "tests/support/ScopedRuntimeFolder.h"
+#include "tests/support/hallsim/HallRole.h"
 
 #include <gtest/gtest.h>
 
+#include <openssl/rand.h>
+
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -43,22 +51,31 @@ protected:
         fs::remove_all(m_folder);
     }
 
-    void Start()
+    // Offscreen unless the test's own settings (the first of a name counts) say otherwise.
+    void Start(std::vector<std::string> settings = {})
     {
         std::string library = "LD_LIBRARY_PATH=" + m_built;
         std::string home = "HOME=" + m_folder + "home";
         std::string runtime = "HALL_RUNTIME_DIR=" + m_runtime.Path();
-        std::vector<char*> env = {library.data(), home.data(), runtime.data(),
-                                  const_cast<char*>("QT_QPA_PLATFORM=offscreen")};
+        std::vector<char*> env;
+        for (std::string& setting : settings)
+            env.push_back(setting.data());
+        for (char* fixed : {library.data(), home.data(), runtime.data(), const_cast<char*>("QT_QPA_PLATFORM=offscreen")})
+            env.push_back(fixed);
         for (char** e = environ; *e; ++e)
             if (IsSanitizerSetting(*e))
                 env.push_back(*e);
         env.push_back(nullptr);
         std::string program = m_folder + "Lobby";
         char* argv[] = {program.data(), nullptr};
-        ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
+        // Its log lines go to its log files; standard error is kept apart from the test's.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
     }
-    // Waits up to a minute for the text in the logs.
     // True once the program's UI thread has slept for half a second at a stretch: it waits in
     // its window loop, done with the work of showing the main window (its web pages).
     bool WaitUiThreadIdle()
@@ -75,6 +92,7 @@ protected:
         }
         return asleep >= 10;
     }
+    // Waits up to a minute for the text in the logs.
     bool WaitForLog(const std::string& text)
     {
         for (int i = 0; i < 600; ++i) {
@@ -107,6 +125,116 @@ TEST_F(LobbyProgramTest, StartsWithThePackagesAndEndsCleanlyOnSigterm)
     int status = Wait();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
+}
+
+// A login window run modally by the package, as the default package's is.
+constexpr const char* kLoginWindowScript = R"(
+local w = ui.Window{title = "login", width = 200, height = 100}
+GetObject("Quarn.Log"):LOGI("login window shown")
+w:ShowModal()
+)";
+
+TEST_F(LobbyProgramTest, AnEndSignalEndsTheLobbyAtItsLoginWindowOrAStartUpBox)
+{
+    struct Case {
+        const char* name;
+        bool loginWindow;  // else no "NewLobby" package: the start-up box "Load XAR failed!"
+        int signal;
+    };
+    const Case cases[] = {
+        {"login window, SIGINT", true, SIGINT},
+        {"login window, SIGTERM", true, SIGTERM},
+        {"start-up box, SIGINT", false, SIGINT},
+        {"start-up box, SIGTERM", false, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_folder + "XAR/NewLobby");
+        fs::remove_all(m_folder + "log");
+        if (c.loginWindow)
+            lobbytest::Write(m_folder + "XAR/NewLobby/onload.lua", kLoginWindowScript);
+        Start();
+        if (c.loginWindow) {
+            ASSERT_TRUE(WaitForLog("CLuaLog = login window shown"));
+        }
+        ASSERT_TRUE(WaitUiThreadIdle()) << "the window's or the box's loop waits";
+        const auto signalled = std::chrono::steady_clock::now();
+        kill(m_pid, c.signal);
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() - signalled < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        ASSERT_LT(took, std::chrono::seconds(30)) << "still running";
+        m_pid = 0;
+        EXPECT_LE(took, std::chrono::seconds(2));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
+    }
+}
+
+// Deployment settings of the given keys, which the test hall shares.
+std::string DeploymentFile(const hallsim::SimKeys& keys)
+{
+    auto hex = [](const uint8_t* bytes, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += "0123456789abcdef"[bytes[i] >> 4], text += "0123456789abcdef"[bytes[i] & 15];
+        return text;
+    };
+    return "[cipher]\nkey=" + hex(keys.key, sizeof keys.key) + "\niv=" + hex(keys.iv, sizeof keys.iv) +
+           "\n[login]\ndigestsuffix=@abcdefghij\n";
+}
+
+// The display goes while the coin server floods the lobby with account records, each handed to
+// the UI thread with a wait: the dispatcher thread waits in a hand-off when the program ends.
+TEST_F(LobbyProgramTest, LosingTheDisplayWhileAServerLinkHandsItsMessagesOnEndsTheLobby)
+{
+    PrivateXServer display;
+    ASSERT_TRUE(display.Start());
+    hallsim::SimKeys keys;
+    RAND_bytes(keys.key, sizeof keys.key);
+    RAND_bytes(keys.iv, sizeof keys.iv);
+    hallsim::HallRole coin(hallsim::HallKind::Coin, keys);
+    ASSERT_TRUE(coin.Start());
+    lobbytest::Write(m_folder + "deploy.ini", DeploymentFile(keys));
+    lobbytest::Write(m_folder + "stringtable.dat",
+                     "config = { areaid = 7, coinserver = { postserver = \"127.0.0.1:" + std::to_string(coin.Port()) +
+                         "\", targetserver = \"10.1.2.4:7200\" } }\n");
+    Start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display()});
+    ASSERT_TRUE(coin.WaitFor(28201, 60000)) << "the coin link was made after the relay's answer";
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread flood([&, link = coin.Latest()] {
+        const std::vector<uint8_t> account = hallsim::BodyWriter().I32(1).I32(7).Text("").Data();
+        std::vector<uint8_t> body = account;
+        body.resize(account.size() + 12 * 4);
+        while (!stop && link->SendFrame(28201, body.data(), static_cast<int>(body.size())))
+            ++sent;
+    });
+    // The lobby takes the records in: its socket's buffers alone hold far fewer.
+    for (int i = 0; i < 6000 && sent < 20000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(sent.load(), 20000);
+    const auto lost = std::chrono::steady_clock::now();
+    display.Kill();
+    int status = 0;
+    while (waitpid(m_pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - lost < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto took = std::chrono::steady_clock::now() - lost;
+    const bool running = took >= std::chrono::seconds(30);
+    if (running)
+        kill(m_pid, SIGKILL);  // the flood's sends end only with the program's socket
+    stop = true;
+    coin.Stop();
+    flood.join();
+    if (running)
+        waitpid(m_pid, &status, 0);
+    m_pid = 0;
+    ASSERT_FALSE(running) << "still running 30 s after its display went";
+    EXPECT_LE(took, std::chrono::seconds(2));
+    EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
 }
 
