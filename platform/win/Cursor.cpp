@@ -32,6 +32,7 @@ QTimer* g_animation = nullptr;
 // Bounds on what a file may ask for.
 constexpr size_t kMaxFileBytes = 4 << 20;
 constexpr uint32_t kMaxFrames = 256, kMaxSteps = 4096;
+constexpr uint32_t kMaxJiffies = 60 * 60 * 60;  // an hour a step: longer rates are cut to it
 
 Qt::CursorShape ShapeOf(HCURSOR cursor)
 {
@@ -141,7 +142,7 @@ bool ReadAnimatedCursor(const QByteArray& data, std::vector<CursorStep>* steps)
         if (frame >= frames.size())
             return false;
         CursorStep step = frames[frame];
-        step.jiffies = static_cast<int>(i < rates.size() ? rates[i] : defaultRate);
+        step.jiffies = static_cast<int>(std::min(i < rates.size() ? rates[i] : defaultRate, kMaxJiffies));
         steps->push_back(std::move(step));
     }
     return true;

@@ -425,11 +425,8 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
     return TRUE;
 }
 
-BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int height)
+void CDC::UseBrushAndPen(QPainter& painter) const
 {
-    QPainter painter;
-    if (!BeginPainter(painter))
-        return FALSE;
     HBRUSH brush = m_state.brush ? m_state.brush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     HPEN pen = m_state.pen ? m_state.pen : static_cast<HPEN>(GetStockObject(BLACK_PEN));
     painter.setBrush(brush->hollow ? QBrush(Qt::NoBrush) : QBrush(QColor(ColorToRgb(brush->color))));
@@ -437,6 +434,14 @@ BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int hei
         painter.setPen(Qt::NoPen);
     else
         painter.setPen(QPen(QColor(ColorToRgb(pen->color)), std::max(1, pen->width)));
+}
+
+BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int height)
+{
+    QPainter painter;
+    if (!BeginPainter(painter))
+        return FALSE;
+    UseBrushAndPen(painter);
     painter.drawRoundedRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1),
                             width / 2.0, height / 2.0);
     return TRUE;
@@ -447,13 +452,7 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom)
     QPainter painter;
     if (right - left < 2 || bottom - top < 2 || !BeginPainter(painter))
         return FALSE;
-    HBRUSH brush = m_state.brush ? m_state.brush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    HPEN pen = m_state.pen ? m_state.pen : static_cast<HPEN>(GetStockObject(BLACK_PEN));
-    painter.setBrush(brush->hollow ? QBrush(Qt::NoBrush) : QBrush(QColor(ColorToRgb(brush->color))));
-    if (pen->style == PS_NULL)
-        painter.setPen(Qt::NoPen);
-    else
-        painter.setPen(QPen(QColor(ColorToRgb(pen->color)), std::max(1, pen->width)));
+    UseBrushAndPen(painter);
     painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
     return TRUE;
 }

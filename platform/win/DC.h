@@ -139,6 +139,8 @@ private:
     void Unselect(State& state);
     QPoint Offset() const;
     bool BeginPainter(QPainter& painter) const;
+    // The selected brush fills and the selected pen outlines (white and black when none is).
+    void UseBrushAndPen(QPainter& painter) const;
     void FillDevice(const QRect& rect, COLORREF color);
     // The pixels of the device rectangle that drawing reaches: on the image, inside the clip.
     QRegion DrawArea(const QRect& rect) const;

@@ -331,7 +331,6 @@ void CEdit::OnMultiLineChanged()
 
 void CEdit::OnChanged()
 {
-
     HideBalloon();
     const HWND self = m_hWnd;
     Notify(EN_UPDATE);

@@ -3,6 +3,7 @@
 
 #include "controls/StaticLink.h"
 #include "platform/win/Cursor.h"
+#include "platform/win/PaintDC.h"
 
 namespace {
 struct LinkSink : IStaticLinkSink {
@@ -83,6 +84,20 @@ TEST_F(StaticLinkTest, TextStaticsGetTheLinkColourOnATransparentGround)
     EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
     EXPECT_EQ(dc.GetTextColor(), COLORREF(0xB75118));
     EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+    // Drawn over a picture, the link leaves it beside its text instead of the dialog face.
+    parent.handler = [&](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_ERASEBKGND)
+            return TRUE;
+        if (message != WM_PAINT)
+            return std::nullopt;
+        CPaintDC paint(&parent);
+        paint.FillSolidRect(0, 0, 300, 100, RGB(0x20, 0x60, 0xC0));
+        return 0;
+    };
+    parent.Invalidate();
+    parent.GetWidget()->grab();  // the link turns see-through on its first paint
+    PumpFor(30);
+    EXPECT_EQ(parent.GetWidget()->grab().toImage().pixel(100, 20) & 0xFFFFFF, 0x2060C0u);
 
     CStaticLink picture(0, false);
     ASSERT_TRUE(picture.Create("", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, CRect(0, 40, 50, 60), &parent, 8));
