@@ -2,12 +2,12 @@
 #include <QApplication>
 
 #include "App.h"
-#include "platform/browser/BrowserViewWebEngine.h"
+#include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/WinApp.h"
 
 int main(int argc, char** argv)
 {
-    UseWebEngineBrowser();  // web pages on Qt WebEngine; before the application object
+    UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
     QApplication application(argc, argv);
     WinLayerInit();
     // The lobby passes the fields as one argument; more arguments are joined as a shell would.

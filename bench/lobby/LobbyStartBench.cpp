@@ -1,5 +1,8 @@
 // Lobby start to its login window shown, beside a bare Qt Widgets program showing one window; the
-// resident memory of the logged-in lobby with its main window, beside the bare program's.
+// private memory of the logged-in lobby with its main window and every process it started,
+// beside the bare program's.
+#include "bench/Interleaved.h"
+
 #include "tests/support/LobbyInstall.h"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <poll.h>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <vector>
@@ -111,26 +117,48 @@ struct BareWindow {
             waitpid(pid, nullptr, 0);
         }
     }
-    long ResidentKiB() const
-    {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmRSS:", 0) == 0)
-                return std::stol(line.substr(6));
-        return 0;
-    }
 };
 
-double Median(std::vector<double> values)
+// The process and every process below it (children, their children ...).
+std::vector<pid_t> ProcessTree(pid_t root)
 {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    std::map<pid_t, std::vector<pid_t>> children;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t end = line.rfind(')');  // the name may hold spaces and brackets
+        if (end == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(end + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (rest >> state >> parent)
+            children[parent].push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    std::vector<pid_t> tree{root};
+    for (size_t at = 0; at < tree.size(); ++at)
+        for (pid_t child : children[tree[at]])
+            tree.push_back(child);
+    return tree;
 }
 
-double Seconds(Clock::time_point since)
+// The private memory (clean and dirty pages no other process maps) of a process tree, in KiB.
+long PrivateKiB(const std::vector<pid_t>& processes)
 {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+    long total = 0;
+    for (pid_t pid : processes) {
+        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        std::string line;
+        while (std::getline(rollup, line))
+            if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
 }
 
 // False, with the benchmark skipped and why, when there is no display to watch or the lobby's
@@ -149,39 +177,32 @@ bool ReadyToRun(benchmark::State& state, MapWatcher& watcher, LobbyInstall& lobb
     return true;
 }
 
-// Each iteration starts the bare program and then the lobby; the time is the lobby's, the
-// counters give both medians and their ratio.
+// The bare program and the lobby started in turn (the lobby first in every other round), each
+// timed from its start to its window shown; the counters give both medians and their ratio.
 void BM_LobbyStartToLoginWindow(benchmark::State& state)
 {
     MapWatcher& watcher = Watcher();
     LobbyInstall lobby(HALL_DIR);
     if (!ReadyToRun(state, watcher, lobby))
         return;
-    std::vector<double> bare, started;
-    for (auto _ : state) {
-        {
+    bool shown = true;
+    bench::RunInterleaved(
+        state,
+        [&] {
+            const double seconds = bench::Seconds([&] {
+                shown = shown && lobby.Start() && watcher.WaitMapped(kLoginTitle, kWaitMs);
+            });
+            lobby.Stop();
+            return seconds;
+        },
+        [&] {
             BareWindow anchor;
-            const auto start = Clock::now();
-            if (!anchor.Start() || !watcher.WaitMapped("bare window", kWaitMs)) {
-                state.SkipWithError("the bare window did not show");
-                return;
-            }
-            bare.push_back(Seconds(start));
-        }
-        const auto start = Clock::now();
-        if (!lobby.Start() || !watcher.WaitMapped(kLoginTitle, kWaitMs)) {
-            state.SkipWithError("the login window did not show");
-            return;
-        }
-        started.push_back(Seconds(start));
-        state.SetIterationTime(started.back());
-        lobby.Stop();
-    }
-    state.counters["bare_ms"] = Median(bare) * 1000;
-    state.counters["lobby_ms"] = Median(started) * 1000;
-    state.counters["ratio"] = Median(started) / Median(bare);
+            return bench::Seconds([&] { shown = shown && anchor.Start() && watcher.WaitMapped("bare window", kWaitMs); });
+        });
+    if (!shown)
+        state.SkipWithError("the login window or the bare window did not show");
 }
-BENCHMARK(BM_LobbyStartToLoginWindow)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LobbyStartToLoginWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // xdotool on this process's display.
 bool XdoTool(const std::string& arguments)
@@ -190,14 +211,15 @@ bool XdoTool(const std::string& arguments)
 }
 
 // The lobby signed in (typed into its login window) with its main window shown, beside the bare
-// program with its window: resident memory of each.
+// program with its window: the private memory of each with every process it started.
 void BM_LoggedInLobbyMemory(benchmark::State& state)
 {
     MapWatcher& watcher = Watcher();
     LobbyInstall lobby(HALL_DIR);
     if (!ReadyToRun(state, watcher, lobby))
         return;
-    long bareKiB = 0, lobbyKiB = 0;
+    std::vector<double> bareKiB, lobbyKiB, ratios;
+    size_t processes = 0;
     for (auto _ : state) {
         BareWindow anchor;
         if (!anchor.Start() || !watcher.WaitMapped("bare window", kWaitMs)) {
@@ -219,15 +241,22 @@ void BM_LoggedInLobbyMemory(benchmark::State& state)
             return;
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));  // settled: pages built, records in
-        bareKiB = anchor.ResidentKiB();
-        lobbyKiB = lobby.ResidentKiB();
+        const std::vector<pid_t> tree = ProcessTree(lobby.Pid());
+        processes = tree.size();
+        bareKiB.push_back(static_cast<double>(PrivateKiB({anchor.pid})));
+        lobbyKiB.push_back(static_cast<double>(PrivateKiB(tree)));
+        ratios.push_back(bareKiB.back() > 0 ? lobbyKiB.back() / bareKiB.back() : 0);
         lobby.Stop();
     }
-    state.counters["bare_rss_kib"] = static_cast<double>(bareKiB);
-    state.counters["lobby_rss_kib"] = static_cast<double>(lobbyKiB);
-    state.counters["ratio"] = bareKiB ? static_cast<double>(lobbyKiB) / static_cast<double>(bareKiB) : 0;
+    const double bare = bench::Median(bareKiB), signedIn = bench::Median(lobbyKiB);
+    state.counters["bare_private_kib"] = bare;
+    state.counters["lobby_private_kib"] = signedIn;
+    state.counters["lobby_processes"] = static_cast<double>(processes);
+    state.counters["ratio"] = bare > 0 ? signedIn / bare : 0;
+    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
 }
-BENCHMARK(BM_LoggedInLobbyMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoggedInLobbyMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

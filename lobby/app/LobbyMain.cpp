@@ -3,7 +3,7 @@
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/main/MainDlg.h"
 
-#include "platform/browser/BrowserViewWebEngine.h"
+#include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/Messaging.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
@@ -60,7 +60,7 @@ void CloseOnEndSignals()
 
 int main(int argc, char** argv)
 {
-    UseWebEngineBrowser();  // web pages on Qt WebEngine; before the application object
+    UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
     QApplication application(argc, argv);
     WinLayerInit();
     CloseOnEndSignals();

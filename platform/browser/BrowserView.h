@@ -2,7 +2,7 @@
 #pragma once
 
 // Used on the UI thread only. Two backends stand side by side: Qt WebEngine for the programs
-// (BrowserViewWebEngine.h, UseWebEngineBrowser) and a null one that records addresses, the
+// (WebEngineBrowser.h, UseWebEngineBrowser) and a null one that records addresses, the
 // default, for tests (BrowserViewNull.h). Only http and https addresses are ever loaded: any
 // other address is refused with a log line (WebAddress.h).
 

@@ -1,14 +1,12 @@
-// The browser backend of the programs: a Qt WebEngine page.
+// The page of the programs' browser: a Qt WebEngine view, in the module libhall_webengine.so.
 #include "BrowserViewWebEngine.h"
 
 #include "WebAddress.h"
 
 #include "foundation/util/TextConv.h"
 
-#include <QCoreApplication>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <unistd.h>
 
 namespace {
 bool IsEmptyPage(const QUrl& url)
@@ -52,14 +50,10 @@ protected:
     QWebEnginePage* createWindow(WebWindowType) override { return new CNewWindowPage(this); }
 };
 
-void UseWebEngineBrowser()
+// The module's one entry point; the caller owns the view.
+extern "C" IBrowserView* CreateWebEngineView(QWidget* parent)
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    SetBrowserViewFactory([](QWidget* parent) -> std::unique_ptr<IBrowserView> {
-        return std::make_unique<CBrowserViewWebEngine>(parent);
-    });
+    return new CBrowserViewWebEngine(parent);
 }
 
 CBrowserViewWebEngine::CBrowserViewWebEngine(QWidget* parent) : m_view(new QWebEngineView(parent))

@@ -1,20 +1,17 @@
-// The browser backend of the programs: a Qt WebEngine page.
+// The page of the programs' browser: a Qt WebEngine view, in the module libhall_webengine.so.
 #pragma once
 
 // UI thread only. The page follows links only to http and https addresses (and the empty page);
 // a page's request for a new window hands its address to the system's web browser
-// (OpenWebAddress). Needs a real display (xcb); not for offscreen tests.
+// (OpenWebAddress). Needs a real display (xcb); not for offscreen tests. Programs do not make it
+// themselves: WebEngineBrowser.h loads the module and makes it (CreateWebEngineView) when a view
+// is first given a page.
 
 #include "BrowserView.h"
 
 #include <QPointer>
 
 class QWebEngineView;
-
-// Makes CreateBrowserView give WebEngine views from now on. Call it before the application
-// object is made (it sets the shared GL contexts WebEngine needs and, for a program run as root,
-// turns off Chromium's sandbox, which refuses to run as root).
-void UseWebEngineBrowser();
 
 class CBrowserViewWebEngine : public IBrowserView {
 public:

@@ -4,7 +4,7 @@
 #include "parvio/MainDlg.h"
 #include "parvio/PlayerListWnd.h"
 #include "parvio/ScreenShot.h"
-#include "platform/browser/BrowserViewWebEngine.h"
+#include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/GbkText.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempProgramFolder.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-// The advert's page on Qt WebEngine, chosen before the application object is made.
+// The advert's page on Qt WebEngine.
 const bool kWebEngineChosen = (UseWebEngineBrowser(), true);
 
 // A solid BMP with a lighter one-pixel frame.

@@ -162,17 +162,6 @@ public:
         }
     }
 
-    // The program's resident memory in KiB (0 when it is not running).
-    long ResidentKiB() const
-    {
-        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmRSS:", 0) == 0)
-                return std::stol(line.substr(6));
-        return 0;
-    }
-
     std::string Folder() const { return m_root + "hall/"; }
     // The program's temporary folder.
     std::string TempFolder() const { return m_root + "tmp/"; }

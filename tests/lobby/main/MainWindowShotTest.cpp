@@ -8,14 +8,14 @@
 
 #include "controls/PageCtrl.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
-#include "platform/browser/BrowserViewWebEngine.h"
+#include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/WinApp.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/XTestDisplay.h"
 
 namespace {
 
-// WebEngine is chosen before the test program's application object exists.
+// Web pages on Qt WebEngine.
 const bool kWebEngineChosen = (UseWebEngineBrowser(), true);
 
 // The pages are UTF-8 (narrow literals here are GBK).

@@ -1,15 +1,29 @@
-// The WebEngine backend on a real display: a loopback page loads and reports its title.
-#include "platform/browser/BrowserViewWebEngine.h"
+// The WebEngine backend on a real display: nothing of it loads before the first page; a loopback
+// page loads and reports its title.
+#include "platform/browser/WebEngineBrowser.h"
 
+#include "platform/browser/BrowserView.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/WinTestApp.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
-// WebEngine is chosen before the test program's application object exists.
 const bool kWebEngineChosen = (UseWebEngineBrowser(), true);
+
+// Whether a library of that name is loaded into this process.
+bool Loaded(const std::string& library)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(library) != std::string::npos)
+            return true;
+    return false;
+}
 
 class CRecordingSink : public IBrowserSink {
 public:
@@ -24,7 +38,7 @@ public:
     bool lastOk = false;
 };
 
-TEST(BrowserWebEngineTest, LoadsALoopbackPageAndRefusesScriptAndFileAddresses)
+TEST(BrowserWebEngineTest, StartsWithTheFirstPageLoadsItAndRefusesScriptAndFileAddresses)
 {
     ASSERT_TRUE(kWebEngineChosen);
     EnsureWinApp();
@@ -36,14 +50,22 @@ TEST(BrowserWebEngineTest, LoadsALoopbackPageAndRefusesScriptAndFileAddresses)
     QWidget window;
     window.resize(400, 300);
     std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    ASSERT_NE(dynamic_cast<CBrowserViewWebEngine*>(view.get()), nullptr);
     CRecordingSink sink;
     view->SetSink(&sink);
     view->Widget()->setGeometry(0, 0, 400, 300);
     window.show();
+    // A shown view with an empty page, or a refused address, starts nothing.
+    EXPECT_TRUE(view->Navigate(""));
+    EXPECT_FALSE(view->Navigate("file:///etc/hostname"));
+    PumpFor(100);
+    EXPECT_FALSE(WebEngineStarted());
+    EXPECT_FALSE(Loaded("libQt6WebEngineCore"));
+    EXPECT_FALSE(Loaded("libhall_webengine"));
 
     const std::string address = server.Url("/page.html");
     ASSERT_TRUE(view->Navigate(address));
+    EXPECT_TRUE(WebEngineStarted());
+    EXPECT_TRUE(Loaded("libQt6WebEngineCore"));
     const std::string title = "欢迎来到大厅";  // GBK, as the sink reports it
     ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
     EXPECT_TRUE(sink.lastOk);

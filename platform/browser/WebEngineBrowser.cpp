@@ -1,0 +1,137 @@
+// The programs' browser backend: Qt WebEngine, started when a page is first shown.
+#include "WebEngineBrowser.h"
+
+#include "BrowserView.h"
+#include "WebAddress.h"
+
+#include "foundation/base/Log.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QWidget>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
+
+namespace {
+
+constexpr const char* kModule = "libhall_webengine.so";  // found on the program's library path
+
+using CreateViewFunction = IBrowserView* (*)(QWidget* parent);
+
+bool g_started = false;
+
+void DeleteShareContext()
+{
+    QOpenGLContext* context = qt_gl_global_share_context();
+    qt_gl_set_global_share_context(nullptr);
+    delete context;
+}
+
+// What Qt WebEngine asks of the application before its first page, done at that page instead of
+// at start: one GL context that the page's contexts share.
+void ShareGlContexts()
+{
+    if (qt_gl_global_share_context())
+        return;
+    auto* context = new QOpenGLContext;
+    context->create();
+    qt_gl_set_global_share_context(context);
+    qAddPostRoutine(DeleteShareContext);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// The module's view maker, loaded on the first call; null when the module cannot be loaded.
+CreateViewFunction WebEngineViewMaker()
+{
+    static const CreateViewFunction make = []() -> CreateViewFunction {
+        ShareGlContexts();
+        void* module = dlopen(kModule, RTLD_NOW | RTLD_LOCAL);
+        auto found = module ? reinterpret_cast<CreateViewFunction>(dlsym(module, "CreateWebEngineView")) : nullptr;
+        if (!found)
+            LogFormat(LOG_ERROR, "browser: cannot load %s: %s", kModule, dlerror());
+        g_started = found != nullptr;
+        return found;
+    }();
+    return make;
+}
+
+// A blank widget until the first web address; then the WebEngine page fills it and takes every
+// call.
+class CBrowserViewDeferred : public IBrowserView {
+public:
+    explicit CBrowserViewDeferred(QWidget* parent) : m_holder(new QWidget(parent))
+    {
+        auto* layout = new QHBoxLayout(m_holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    ~CBrowserViewDeferred() override
+    {
+        m_page.reset();
+        delete m_holder.data();
+    }
+
+    bool Navigate(const std::string& address) override
+    {
+        if (!address.empty() && !IsWebAddress(address)) {
+            LogRefusedAddress("browser", address);
+            return false;
+        }
+        if (!m_page && !address.empty() && !StartPage())
+            return false;
+        if (m_page && !m_page->Navigate(address))
+            return false;
+        m_address = address;
+        return true;
+    }
+    std::string Address() const override { return m_address; }
+    void SetSink(IBrowserSink* sink) override
+    {
+        m_sink = sink;
+        if (m_page)
+            m_page->SetSink(sink);
+    }
+    QWidget* Widget() override { return m_holder.data(); }
+
+private:
+    bool StartPage()
+    {
+        const CreateViewFunction make = WebEngineViewMaker();
+        if (!make || !m_holder)
+            return false;
+        m_page.reset(make(m_holder));
+        m_page->SetSink(m_sink);
+        QWidget* page = m_page->Widget();
+        m_holder->layout()->addWidget(page);
+        m_holder->setFocusProxy(page);
+        page->show();
+        return true;
+    }
+
+    QPointer<QWidget> m_holder;  // gone when its parent deleted it first
+    std::unique_ptr<IBrowserView> m_page;
+    std::string m_address;
+    IBrowserSink* m_sink = nullptr;
+};
+
+}  // namespace
+
+void UseWebEngineBrowser()
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    SetBrowserViewFactory(
+        [](QWidget* parent) -> std::unique_ptr<IBrowserView> { return std::make_unique<CBrowserViewDeferred>(parent); });
+}
+
+bool WebEngineStarted()
+{
+    return g_started;
+}

@@ -1,0 +1,16 @@
+// The programs' browser backend: Qt WebEngine, started when a page is first shown.
+#pragma once
+
+// UI thread only. UseWebEngineBrowser makes every later CreateBrowserView give a view that is a
+// blank widget until it is first given a web address; only then is the browser loaded (the
+// module libhall_webengine.so beside the program's libraries, with Qt WebEngine and its GL
+// context) and the page made inside that widget. A program that shows no page never starts the
+// browser, its helper processes or its GL. A module that cannot be loaded is logged once; the
+// views then refuse every address but the empty page.
+
+// Call it at the start of main, before or after the application object is made (for a program
+// run as root it turns off Chromium's sandbox, which refuses to run as root).
+void UseWebEngineBrowser();
+
+// Whether a view of this process has started the browser.
+bool WebEngineStarted();
