@@ -1,6 +1,7 @@
 // What a caller pays for one log line while four threads log at once, measured per call, beside
 // an anchor (a line pushed on a locked queue of strings); and how many lines reach the file when
 // they come 5 microseconds apart.
+#include "bench/support/Interleaved.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 
@@ -101,9 +102,11 @@ void BM_LogPassingLevel(benchmark::State& state)
 BENCHMARK(BM_LogPassingLevel)->Threads(4)->UseRealTime()->Iterations(250000);
 
 // 1,000,000 lines, one every 5 microseconds from one thread: the share that reaches the file.
+// A sample is one run's share; the median of the runs with the 10th and 90th percentiles.
 void BM_LogDeliveryAtFiveMicroseconds(benchmark::State& state)
 {
     const int lines = 1000000;
+    CInterleaved::Samples shares;
     for (auto _ : state) {
         StartLog();
         Clock::time_point next = Clock::now();
@@ -124,11 +127,14 @@ void BM_LogDeliveryAtFiveMicroseconds(benchmark::State& state)
             while (std::getline(file, line))
                 ++written;
         }
-        state.counters["written_pct"] = 100.0 * static_cast<double>(written) / lines;
+        shares.push_back(100.0 * static_cast<double>(written) / lines);
         std::filesystem::remove_all(BenchFolder());
         SetModulePath("");
     }
+    state.counters["written_pct"] = CInterleaved::Quantile(shares, 0.5);
+    state.counters["written_pct_p10"] = CInterleaved::Quantile(shares, 0.1);
+    state.counters["written_pct_p90"] = CInterleaved::Quantile(shares, 0.9);
 }
-BENCHMARK(BM_LogDeliveryAtFiveMicroseconds)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogDeliveryAtFiveMicroseconds)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

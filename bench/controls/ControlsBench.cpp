@@ -17,7 +17,7 @@
 
 namespace {
 constexpr int kSortedPlayers = 1000;
-constexpr int kLines = 200;
+constexpr int kLines = 10000;
 constexpr int kScoreColumn = 2;
 constexpr const char* kColumns = "s:1:20,i:1:20,score:15:80,nick:2:120";
 
@@ -170,7 +170,7 @@ void BM_PlayerListSortRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_PlayerListSortRepaint)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 200 lines with a link each into a fresh chat view, the posted scrolls handled; the anchor
+// 10,000 lines with a link each into a fresh chat view, the posted scrolls handled; the anchor
 // appends the same lines to a fresh QTextEdit, the sender coloured and the link a link.
 void BM_ChatViewAppend(benchmark::State& state)
 {
@@ -207,7 +207,7 @@ void BM_ChatViewAppend(benchmark::State& state)
             });
         });
 }
-BENCHMARK(BM_ChatViewAppend)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatViewAppend)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,8 @@
-// The session cipher against raw EVP, and encrypted pools against plain network pools on loopback.
+// The session cipher against raw EVP, encrypted pools against plain network pools on loopback, and
+// an encrypted round trip beside a plain asio echo.
+#include "bench/net/AsioPeers.h"
 #include "bench/net/PoolBenchPeers.h"
+#include "bench/support/Interleaved.h"
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/indir/IndirCallback.h"
 #include "foundation/indir/IndirConnect.h"
@@ -13,6 +16,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,6 +25,9 @@ namespace {
 
 constexpr int kBody = 4084;
 constexpr int kMessages = 2048;  // per iteration of the pool benchmarks
+constexpr int kEchoBody = 64;
+constexpr int kEchoFrame = 20 + kEchoBody;  // what the encrypted link puts on the wire
+constexpr int kRoundTrips = 500;  // per side and round of the latency benchmark
 
 struct Keys {
     Keys()
@@ -161,6 +168,103 @@ void BM_NetPoolMessages(benchmark::State& state)
     ReleaseConnectPool(serverPool);
 }
 BENCHMARK(BM_NetPoolMessages)->Arg(64)->Arg(1024)->UseRealTime();
+
+// The encrypted server of the round trips: echoes every message on its one connection.
+class IndirEchoServer : public IIndirPoolSink, public IIndirCallback {
+public:
+    void OnAccept(IIndirConnect* connect) override
+    {
+        m_connect = connect;
+        connect->SetCallback(this);
+    }
+    void OnConnect(bool) override {}
+    bool OnClose(bool, bool) override { return true; }
+    bool OnMsg(int id, const uint8_t* body, int length, int32_t, int32_t, int32_t, int32_t) override
+    {
+        m_connect.load()->SendMsg(id, body, length);
+        return true;
+    }
+
+private:
+    std::atomic<IIndirConnect*> m_connect{nullptr};
+};
+
+// The client side of timed round trips, as the pool's users work: each echo is timed on the
+// dispatcher and answered there by the next message until the round is done.
+class IndirPingClient : public IIndirPoolSink, public IIndirCallback {
+public:
+    void OnAccept(IIndirConnect*) override {}
+    void OnConnect(bool) override { connected.Add(1); }
+    bool OnClose(bool, bool) override { return true; }
+    bool OnMsg(int, const uint8_t*, int, int32_t, int32_t, int32_t, int32_t) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        m_samples->push_back(std::chrono::duration<double>(now - m_sentAt).count());
+        if (--m_left == 0) {
+            done.Add(1);
+            return true;
+        }
+        m_sentAt = std::chrono::steady_clock::now();
+        m_connect->SendMsg(1000, m_body, kEchoBody);
+        return true;
+    }
+    // count round trips, their times appended to samples; returns when the last echo came.
+    void Run(IIndirConnect* connect, int count, CInterleaved::Samples& samples)
+    {
+        m_connect = connect;
+        m_samples = &samples;
+        m_left = count;
+        m_sentAt = std::chrono::steady_clock::now();
+        connect->SendMsg(1000, m_body, kEchoBody);
+        done.WaitFor(++m_runs);
+    }
+
+    Counter connected;
+    Counter done;
+
+private:
+    // Set by Run before its first send, then the dispatcher's until the round is done.
+    IIndirConnect* m_connect = nullptr;
+    CInterleaved::Samples* m_samples = nullptr;
+    int m_left = 0;
+    std::chrono::steady_clock::time_point m_sentAt;
+    uint64_t m_runs = 0;
+    uint8_t m_body[kEchoBody] = {};
+};
+
+// Ours: an encrypted round trip between two pools. Anchor: the same bytes echoed by a plain asio
+// server to a blocking asio client.
+void BM_EncryptedRoundTripVersusAsioEcho(benchmark::State& state)
+{
+    DeploymentSettings settings{};
+    std::memcpy(settings.key, BenchKeys().key, 32);
+    std::memcpy(settings.iv, BenchKeys().iv, 16);
+    SetDeploymentSettings(&settings);
+    IndirEchoServer server;
+    IndirPingClient client;
+    std::unique_ptr<IIndirPool> serverPool(CreateIndirPool());
+    serverPool->SetSink(&server, 3);
+    serverPool->Start(IIndirPool::kAnyPort, 1, 0);
+    std::unique_ptr<IIndirPool> clientPool(CreateIndirPool());
+    clientPool->SetSink(&client, 3);
+    clientPool->Start(0, 0, 1);
+    IIndirConnect* connect = clientPool->Connect("127.0.0.1", serverPool->GetListenPort(), false);
+    connect->SetCallback(&client);
+    client.connected.WaitFor(1);
+    AsioServer echo(true);
+    AsioClient asioClient(echo.Port(), kEchoFrame);
+    CInterleaved pair;
+    for (auto _ : state)
+        pair.Round([&](CInterleaved::Samples& s) { client.Run(connect, kRoundTrips, s); },
+                   [&](CInterleaved::Samples& s) {
+                       for (int i = 0; i < kRoundTrips; ++i)
+                           s.push_back(CInterleaved::Time([&] { asioClient.RoundTrip(); }));
+                   });
+    pair.Report(state, "us", {0.5, 0.99});
+    clientPool->Stop();
+    serverPool->Stop();
+}
+BENCHMARK(BM_EncryptedRoundTripVersusAsioEcho)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // A script function with five integers, called through the kit beside a bare lua_pcall of it.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/Interleaved.h"
 #include "platform/kit/UiKit.h"
 
 extern "C" {
@@ -9,8 +10,6 @@ extern "C" {
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,57 +98,37 @@ bool KitCall(BenchKit& kit, int64_t i)
     return true;
 }
 
-void BM_BarePcall(benchmark::State& state)
+// Ours: the kit's whole call. Anchor: the bare call of the same function. A sample is a batch's
+// time per call.
+void BM_KitCallVersusBarePcall(benchmark::State& state)
 {
     BenchKit& kit = Kit();
-    int64_t i = 0;
-    for (auto _ : state)
-        BareCall(kit, ++i);
-}
-BENCHMARK(BM_BarePcall)->Repetitions(9)->ReportAggregatesOnly(true);
-
-void BM_KitCall(benchmark::State& state)
-{
-    BenchKit& kit = Kit();
-    int64_t i = 0;
-    for (auto _ : state)
-        if (!KitCall(kit, ++i)) {
-            state.SkipWithError("no chunk");
-            break;
-        }
-}
-BENCHMARK(BM_KitCall)->Repetitions(9)->ReportAggregatesOnly(true);
-
-// Both side by side: batches of each in turn, so that a change of the machine's load hits both.
-// The counters are the per-call medians of the batches and their ratio (the goal: at most 1.5).
-void BM_KitVersusBare(benchmark::State& state)
-{
-    BenchKit& kit = Kit();
-    constexpr int kBatch = 200;
-    std::vector<double> bare, through;
-    int64_t i = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        for (int k = 0; k < kBatch; ++k)
-            BareCall(kit, ++i);
-        auto middle = std::chrono::steady_clock::now();
-        for (int k = 0; k < kBatch; ++k)
-            KitCall(kit, ++i);
-        auto end = std::chrono::steady_clock::now();
-        bare.push_back(std::chrono::duration<double, std::nano>(middle - start).count() / kBatch);
-        through.push_back(std::chrono::duration<double, std::nano>(end - middle).count() / kBatch);
+    if (!KitCall(kit, 0)) {
+        state.SkipWithError("no chunk");
+        return;
     }
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    const double bareNs = median(bare);
-    const double kitNs = median(through);
-    state.counters["bare_ns"] = bareNs;
-    state.counters["kit_ns"] = kitNs;
-    state.counters["ratio"] = kitNs / bareNs;
+    constexpr int kBatch = 2000;
+    int64_t i = 0;
+    CInterleaved pair;
+    for (auto _ : state)
+        pair.Round(
+            [&](CInterleaved::Samples& s) {
+                s.push_back(CInterleaved::Time([&] {
+                                for (int k = 0; k < kBatch; ++k)
+                                    KitCall(kit, ++i);
+                            }) /
+                            kBatch);
+            },
+            [&](CInterleaved::Samples& s) {
+                s.push_back(CInterleaved::Time([&] {
+                                for (int k = 0; k < kBatch; ++k)
+                                    BareCall(kit, ++i);
+                            }) /
+                            kBatch);
+            });
+    pair.Report(state, "ns");
 }
-BENCHMARK(BM_KitVersusBare);
+BENCHMARK(BM_KitCallVersusBarePcall)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 // The connection pool on loopback against a plain asio echo server and client: latency and bulk rate.
+#include "AsioPeers.h"
 #include "PoolBenchPeers.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
 #include "foundation/net/ConnectPoolSink.h"
 #include "foundation/net/ConnectSink.h"
 
-#include <asio.hpp>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -108,94 +108,6 @@ struct PoolPair {
     IConnect* connect;
 };
 
-// The socket buffer sizes the pool uses, for a baseline with the same TCP window.
-constexpr int kPoolSocketBuffer = 4096;
-
-template <typename Socket>
-void SetPoolBuffers(Socket& socket)
-{
-    socket.set_option(asio::socket_base::send_buffer_size(kPoolSocketBuffer));
-    socket.set_option(asio::socket_base::receive_buffer_size(kPoolSocketBuffer));
-}
-
-// A plain asio server on its own thread: echoes or counts, one connection. smallBuffers gives
-// it the pool's socket buffer sizes.
-class AsioServer {
-public:
-    explicit AsioServer(bool echo, bool smallBuffers = false) : m_echo(echo), m_acceptor(m_context), m_socket(m_context)
-    {
-        m_acceptor.open(asio::ip::tcp::v4());
-        if (smallBuffers)
-            SetPoolBuffers(m_acceptor);
-        m_acceptor.bind(asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
-        m_acceptor.listen();
-        m_acceptor.async_accept(m_socket, [this](const asio::error_code& error) {
-            if (!error) {
-                m_socket.set_option(asio::ip::tcp::no_delay(true));
-                Read();
-            }
-        });
-        m_thread = std::thread([this] { m_context.run(); });
-    }
-    ~AsioServer()
-    {
-        m_context.stop();
-        m_thread.join();
-    }
-    uint16_t Port() const { return m_acceptor.local_endpoint().port(); }
-
-    Counter received;
-
-private:
-    void Read()
-    {
-        m_socket.async_read_some(asio::buffer(m_buffer), [this](const asio::error_code& error, size_t bytes) {
-            if (error)
-                return;
-            if (!m_echo) {
-                received.Add(bytes);
-                Read();
-                return;
-            }
-            asio::async_write(m_socket, asio::buffer(m_buffer, bytes),
-                              [this](const asio::error_code& e, size_t) {
-                                  if (!e)
-                                      Read();
-                              });
-        });
-    }
-
-    const bool m_echo;
-    asio::io_context m_context;
-    asio::ip::tcp::acceptor m_acceptor;
-    asio::ip::tcp::socket m_socket;
-    uint8_t m_buffer[65536];
-    std::thread m_thread;
-};
-
-// A plain blocking asio client.
-struct AsioClient {
-    explicit AsioClient(uint16_t port, bool smallBuffers = false) : socket(context)
-    {
-        socket.open(asio::ip::tcp::v4());
-        if (smallBuffers)
-            SetPoolBuffers(socket);
-        socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port));
-        socket.set_option(asio::ip::tcp::no_delay(true));
-    }
-    // One message out and its echo back.
-    void RoundTrip()
-    {
-        asio::write(socket, asio::buffer(message));
-        asio::read(socket, asio::buffer(reply));
-    }
-
-    asio::io_context context;
-    asio::ip::tcp::socket socket;
-    uint8_t message[kEchoSize] = {};
-    uint8_t reply[kEchoSize] = {};
-};
-
 // One round trip per iteration, waited for by the benchmark thread: one hand-off more than a
 // pool user has, who answers on the dispatcher.
 void BM_PoolRoundTrip64(benchmark::State& state)
@@ -233,7 +145,7 @@ BENCHMARK(BM_PoolRoundTrip64OnDispatcher)->UseRealTime();
 void BM_AsioRoundTrip64Batch(benchmark::State& state)
 {
     AsioServer server(true);
-    AsioClient client(server.Port());
+    AsioClient client(server.Port(), kEchoSize);
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i)
             client.RoundTrip();
@@ -245,7 +157,7 @@ BENCHMARK(BM_AsioRoundTrip64Batch)->UseRealTime();
 void BM_AsioRoundTrip64(benchmark::State& state)
 {
     AsioServer server(true);
-    AsioClient client(server.Port());
+    AsioClient client(server.Port(), kEchoSize);
     for (auto _ : state)
         client.RoundTrip();
 }
@@ -271,7 +183,7 @@ void BM_AsioBulk1024(benchmark::State& state)
 {
     bool smallBuffers = state.range(0) != 0;
     AsioServer server(false, smallBuffers);
-    AsioClient client(server.Port(), smallBuffers);
+    AsioClient client(server.Port(), kEchoSize, smallBuffers);
     std::vector<uint8_t> message(kBulkSize, 0x3C);
     uint64_t expected = 0;
     for (auto _ : state) {

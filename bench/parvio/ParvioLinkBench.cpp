@@ -1,6 +1,8 @@
 // A game message from the game client to the game server and back through the lobby's local link,
-// beside a direct encrypted-pool round trip to the same server.
+// beside the same message on a direct link to the game server; and the lobby's relay beside a
+// direct encrypted round trip without the game client's window.
 #include "bench/net/PoolBenchPeers.h"
+#include "bench/support/Interleaved.h"
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/indir/IndirCallback.h"
 #include "foundation/indir/IndirConnect.h"
@@ -24,11 +26,13 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int32_t kMatch = 77;
 constexpr int kData = 64;
+constexpr int kRoundTrips = 100;  // per side and round
 
 // The game server: echoes every game message on its one connection.
 class EchoServer : public IIndirPoolSink, public IIndirCallback {
@@ -51,8 +55,8 @@ private:
     std::atomic<IIndirConnect*> m_connect{nullptr};
 };
 
-// The anchor's client: counts the echoes; the benchmark thread sleeps until they come.
-class DirectClient : public IIndirPoolSink, public IIndirCallback {
+// A pool client that counts the echoes; the benchmark thread sleeps until they come.
+class CountingClient : public IIndirPoolSink, public IIndirCallback {
 public:
     void OnAccept(IIndirConnect*) override {}
     void OnConnect(bool) override { connected = true; }
@@ -160,163 +164,160 @@ RelayBlob GameBlob()
     return blob;
 }
 
-void BM_DirectPoolRoundTrip(benchmark::State& state)
-{
-    InstallKeys();
-    EchoServer server;
-    std::unique_ptr<IIndirPool> serverPool(CreateIndirPool());
-    serverPool->SetSink(&server, 30);
-    serverPool->Start(IIndirPool::kAnyPort, 1, 0);
-    DirectClient client;
-    std::unique_ptr<IIndirPool> clientPool(CreateIndirPool());
-    clientPool->SetSink(&client, 30);
-    clientPool->Start(0, 0, 1);
-    IIndirConnect* connect = clientPool->Connect("127.0.0.1", serverPool->GetListenPort(), false);
-    connect->SetCallback(&client);
-    while (!client.connected)
-        std::this_thread::yield();
-    const RelayBlob blob = GameBlob();
-    uint8_t body[8 + kData];
-    std::memcpy(body, &blob, sizeof body);
-    uint64_t expected = 0;
-    for (auto _ : state) {
-        connect->SendMsg(18002, body, sizeof body);
-        ++expected;
-        client.echoes.WaitFor(expected);
+// A game server listening on loopback.
+struct GameServer {
+    GameServer()
+    {
+        pool->SetSink(&echo, 30);
+        pool->Start(IIndirPool::kAnyPort, 1, 0);
     }
-    clientPool->Stop();
-    serverPool->Stop();
-}
-BENCHMARK(BM_DirectPoolRoundTrip)->UseRealTime()->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+    ~GameServer() { pool->Stop(); }
+    int32_t Port() { return pool->GetListenPort(); }
 
-void BM_GameClientThroughLobbyRoundTrip(benchmark::State& state)
+    EchoServer echo;
+    std::unique_ptr<IIndirPool> pool{CreateIndirPool()};
+};
+
+// The lobby: its listener for game clients and its room's link to a game server.
+struct Lobby {
+    explicit Lobby(int32_t serverPort)
+    {
+        pool->SetSink(&sink, 30);
+        pool->Start(IIndirPool::kAnyPort, 4, 4);
+        IIndirConnect* link = pool->Connect("127.0.0.1", serverPort, false);
+        room.SetConnection(link);
+        link->SetCallback(&room);
+        while (!room.IsConnected())
+            std::this_thread::yield();
+    }
+    ~Lobby() { pool->Stop(); }
+    int32_t Port() { return pool->GetListenPort(); }
+
+    CParvio room{kMatch};
+    LobbySink sink{&room};
+    std::unique_ptr<IIndirPool> pool{CreateIndirPool()};
+};
+
+// The game client with its table window, linked to a port (a game server or the lobby); its
+// game messages are timed from the send to the table window's handling of the echo.
+class GameClient {
+public:
+    explicit GameClient(int32_t port)
+    {
+        m_table.Create(nullptr, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+        m_pool->SetSink(&m_sink, 30);
+        m_sink.m_maindlg = &m_table;
+        m_pool->Start(0, 0, 1);
+        IIndirConnect* link = m_pool->Connect("127.0.0.1", port, false);
+        m_client = std::make_unique<CClient>(link);
+        m_client->m_sink = &m_sink;
+        m_sink.m_client = m_client.get();
+        link->SetCallback(m_client.get());
+    }
+    ~GameClient()
+    {
+        m_sink.m_maindlg = nullptr;
+        m_pool->Stop();
+        m_table.DestroyWindow();
+    }
+    // The first message also waits for the link (and the lobby's room binding) to be ready.
+    void WaitReady()
+    {
+        while (!m_client->SendGameMsg(&m_blob))
+            PumpSentMessages();
+        m_table.WaitGames(++m_expected);
+    }
+    void RoundTrips(int count, CInterleaved::Samples& samples)
+    {
+        for (int i = 0; i < count; ++i)
+            samples.push_back(CInterleaved::Time([&] {
+                m_client->SendGameMsg(&m_blob);
+                m_table.WaitGames(++m_expected);
+            }));
+    }
+
+private:
+    TableCounter m_table;
+    CNetSink m_sink;
+    std::unique_ptr<IIndirPool> m_pool{CreateIndirPool()};
+    std::unique_ptr<CClient> m_client;
+    const RelayBlob m_blob = GameBlob();
+    uint64_t m_expected = 0;
+};
+
+// A plain pool client linked to a port; its round trips are timed from the send on the benchmark
+// thread to its wake-up by the echo.
+class PoolClient {
+public:
+    explicit PoolClient(int32_t port)
+    {
+        m_pool->SetSink(&m_client, 30);
+        m_pool->Start(0, 0, 1);
+        m_connect = m_pool->Connect("127.0.0.1", port, false);
+        m_connect->SetCallback(&m_client);
+        while (!m_client.connected)
+            std::this_thread::yield();
+        const RelayBlob blob = GameBlob();
+        std::memcpy(m_body, &blob, sizeof m_body);
+    }
+    ~PoolClient() { m_pool->Stop(); }
+    void RoundTrips(int count, CInterleaved::Samples& samples)
+    {
+        for (int i = 0; i < count; ++i)
+            samples.push_back(CInterleaved::Time([&] {
+                m_connect->SendMsg(18002, m_body, sizeof m_body);
+                m_client.echoes.WaitFor(++m_expected);
+            }));
+    }
+
+private:
+    CountingClient m_client;
+    std::unique_ptr<IIndirPool> m_pool{CreateIndirPool()};
+    IIndirConnect* m_connect = nullptr;
+    uint8_t m_body[8 + kData];
+    uint64_t m_expected = 0;
+};
+
+// Ours: the game client's game message through the lobby to the game server and back. Anchor:
+// the same message on the game client's direct link to a game server.
+void BM_GameMessageThroughLobbyVersusDirect(benchmark::State& state)
 {
     InstallKeys();
-    EchoServer server;
-    std::unique_ptr<IIndirPool> serverPool(CreateIndirPool());
-    serverPool->SetSink(&server, 30);
-    serverPool->Start(IIndirPool::kAnyPort, 1, 0);
-
-    CParvio room(kMatch);
-    LobbySink lobbySink(&room);
-    std::unique_ptr<IIndirPool> lobbyPool(CreateIndirPool());
-    lobbyPool->SetSink(&lobbySink, 30);
-    lobbyPool->Start(IIndirPool::kAnyPort, 4, 4);
-    IIndirConnect* roomLink = lobbyPool->Connect("127.0.0.1", serverPool->GetListenPort(), false);
-    room.SetConnection(roomLink);
-    roomLink->SetCallback(&room);
-    while (!room.IsConnected())
-        std::this_thread::yield();
-
-    TableCounter table;
-    table.Create(nullptr, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
-    CNetSink sink;
-    std::unique_ptr<IIndirPool> gamePool(CreateIndirPool());
-    gamePool->SetSink(&sink, 30);
-    sink.m_maindlg = &table;
-    gamePool->Start(0, 0, 1);
-    IIndirConnect* link = gamePool->Connect("127.0.0.1", lobbyPool->GetListenPort(), false);
-    CClient client(link);
-    client.m_sink = &sink;
-    sink.m_client = &client;
-    link->SetCallback(&client);
-    while (!room.GetShell())
+    GameServer relayed, direct;
+    Lobby lobby(relayed.Port());
+    GameClient throughLobby(lobby.Port());
+    GameClient straight(direct.Port());
+    while (!lobby.room.GetShell())
         PumpSentMessages();
-    const RelayBlob blob = GameBlob();
-    // The first message also waits for the game client's announcement to pass.
-    while (!client.SendGameMsg(&blob))
-        PumpSentMessages();
-    table.WaitGames(1);
-    uint64_t expected = 1;
-    for (auto _ : state) {
-        client.SendGameMsg(&blob);
-        ++expected;
-        table.WaitGames(expected);
-    }
-    sink.m_maindlg = nullptr;
-    gamePool->Stop();
-    lobbyPool->Stop();
-    serverPool->Stop();
-    table.DestroyWindow();
+    throughLobby.WaitReady();
+    straight.WaitReady();
+    CInterleaved pair;
+    for (auto _ : state)
+        pair.Round([&](CInterleaved::Samples& s) { throughLobby.RoundTrips(kRoundTrips, s); },
+                   [&](CInterleaved::Samples& s) { straight.RoundTrips(kRoundTrips, s); });
+    pair.Report(state, "us", {0.5, 0.99});
 }
-BENCHMARK(BM_GameClientThroughLobbyRoundTrip)->UseRealTime()->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameMessageThroughLobbyVersusDirect)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-
-void BM_GameClientDirectRoundTrip(benchmark::State& state)
+// Ours: a pool client's message relayed by the lobby to the game server and back. Anchor: the
+// same message on a direct encrypted link to a game server.
+void BM_LobbyRelayVersusDirectPool(benchmark::State& state)
 {
     InstallKeys();
-    EchoServer server;
-    std::unique_ptr<IIndirPool> serverPool(CreateIndirPool());
-    serverPool->SetSink(&server, 30);
-    serverPool->Start(IIndirPool::kAnyPort, 1, 0);
-    TableCounter table;
-    table.Create(nullptr, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
-    CNetSink sink;
-    std::unique_ptr<IIndirPool> gamePool(CreateIndirPool());
-    gamePool->SetSink(&sink, 30);
-    sink.m_maindlg = &table;
-    gamePool->Start(0, 0, 1);
-    IIndirConnect* link = gamePool->Connect("127.0.0.1", serverPool->GetListenPort(), false);
-    CClient client(link);
-    client.m_sink = &sink;
-    sink.m_client = &client;
-    link->SetCallback(&client);
-    const RelayBlob blob = GameBlob();
-    while (!client.SendGameMsg(&blob))
-        PumpSentMessages();
-    table.WaitGames(1);
-    uint64_t expected = 1;
-    for (auto _ : state) {
-        client.SendGameMsg(&blob);
-        ++expected;
-        table.WaitGames(expected);
-    }
-    sink.m_maindlg = nullptr;
-    gamePool->Stop();
-    serverPool->Stop();
-    table.DestroyWindow();
+    GameServer relayed, direct;
+    Lobby lobby(relayed.Port());
+    PoolClient throughLobby(lobby.Port());
+    PoolClient straight(direct.Port());
+    while (!lobby.room.GetShell())
+        std::this_thread::yield();
+    CInterleaved pair;
+    for (auto _ : state)
+        pair.Round([&](CInterleaved::Samples& s) { throughLobby.RoundTrips(kRoundTrips, s); },
+                   [&](CInterleaved::Samples& s) { straight.RoundTrips(kRoundTrips, s); });
+    pair.Report(state, "us", {0.5, 0.99});
 }
-BENCHMARK(BM_GameClientDirectRoundTrip)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_LobbyRelayVersusDirectPool)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_LobbyRelayRoundTrip(benchmark::State& state)
-{
-    InstallKeys();
-    EchoServer server;
-    std::unique_ptr<IIndirPool> serverPool(CreateIndirPool());
-    serverPool->SetSink(&server, 30);
-    serverPool->Start(IIndirPool::kAnyPort, 1, 0);
-    CParvio room(kMatch);
-    LobbySink lobbySink(&room);
-    std::unique_ptr<IIndirPool> lobbyPool(CreateIndirPool());
-    lobbyPool->SetSink(&lobbySink, 30);
-    lobbyPool->Start(IIndirPool::kAnyPort, 4, 4);
-    IIndirConnect* roomLink = lobbyPool->Connect("127.0.0.1", serverPool->GetListenPort(), false);
-    room.SetConnection(roomLink);
-    roomLink->SetCallback(&room);
-    while (!room.IsConnected())
-        std::this_thread::yield();
-    DirectClient client;
-    std::unique_ptr<IIndirPool> clientPool(CreateIndirPool());
-    clientPool->SetSink(&client, 30);
-    clientPool->Start(0, 0, 1);
-    IIndirConnect* connect = clientPool->Connect("127.0.0.1", lobbyPool->GetListenPort(), false);
-    connect->SetCallback(&client);
-    while (!client.connected || !room.GetShell())
-        std::this_thread::yield();
-    const RelayBlob blob = GameBlob();
-    uint8_t body[8 + kData];
-    std::memcpy(body, &blob, sizeof body);
-    uint64_t expected = 0;
-    for (auto _ : state) {
-        connect->SendMsg(18002, body, sizeof body);
-        ++expected;
-        client.echoes.WaitFor(expected);
-    }
-    clientPool->Stop();
-    lobbyPool->Stop();
-    serverPool->Stop();
-}
-BENCHMARK(BM_LobbyRelayRoundTrip)->UseRealTime()->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv)

@@ -1,13 +1,21 @@
-// The pipe link between two channels of one process: messages per second by body size.
+// The pipe link between two channels of one process beside a socket pair carrying the same
+// messages: the time per message by body size.
+#include "bench/support/Interleaved.h"
 #include "common/pipe/PipeChannel.h"
 #include "common/pipe/PipePort.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,7 +51,84 @@ private:
     uint64_t m_hellos = 0;
 };
 
-void BM_PipeOneWay(benchmark::State& state)
+constexpr int kBatch = 64;
+
+// The anchor: a connected pair of local stream sockets; a reader thread takes each message (the
+// pipe's 16-byte header, then its body) with blocking reads and counts it.
+class SocketPairLink {
+public:
+    SocketPairLink()
+    {
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, m_fds) != 0)
+            m_fds[0] = m_fds[1] = -1;
+        else
+            m_reader = std::thread([this] { Read(); });
+    }
+    ~SocketPairLink()
+    {
+        if (m_fds[0] >= 0)
+            shutdown(m_fds[0], SHUT_RDWR);
+        if (m_reader.joinable())
+            m_reader.join();
+        for (int fd : m_fds)
+            if (fd >= 0)
+                close(fd);
+    }
+    bool Ok() const { return m_fds[0] >= 0; }
+    // The header and the body in one write, as the pipe sends a message.
+    bool Send(const std::vector<uint8_t>& message) { return WriteAll(m_fds[0], message.data(), message.size()); }
+
+    CCountingSink counter;
+
+private:
+    static bool WriteAll(int fd, const uint8_t* bytes, size_t length)
+    {
+        while (length > 0) {
+            const ssize_t n = write(fd, bytes, length);
+            if (n <= 0)
+                return false;
+            bytes += n;
+            length -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    static bool ReadAll(int fd, uint8_t* bytes, size_t length)
+    {
+        while (length > 0) {
+            const ssize_t n = read(fd, bytes, length);
+            if (n <= 0)
+                return false;
+            bytes += n;
+            length -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    void Read()
+    {
+        std::vector<uint8_t> body(PIPE_MAX_BODY);
+        PipeMessageHeader header;
+        while (ReadAll(m_fds[1], reinterpret_cast<uint8_t*>(&header), sizeof header) && header.length <= PIPE_MAX_BODY &&
+               ReadAll(m_fds[1], body.data(), header.length))
+            counter.OnMessage(nullptr, body.data(), header.length);
+    }
+
+    int m_fds[2];
+    std::thread m_reader;
+};
+
+// A data message as it lies on the link.
+std::vector<uint8_t> WireMessage(const std::string& body)
+{
+    PipeMessageHeader header{static_cast<uint32_t>(body.size()), PIPE_MESSAGE_ID, PIPE_KIND_DATA, PIPE_VERSION, 0};
+    std::vector<uint8_t> message(sizeof header + body.size());
+    std::memcpy(message.data(), &header, sizeof header);
+    std::memcpy(message.data() + sizeof header, body.data(), body.size());
+    return message;
+}
+
+// Ours: batches of data messages from a client channel to a server channel. Anchor: the same
+// messages through a socket pair. A sample is a batch's time per message.
+void BM_PipeOneWayVersusSocketPair(benchmark::State& state)
 {
     std::string folder = (std::filesystem::temp_directory_path() / "hallbench-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
@@ -57,30 +142,52 @@ void BM_PipeOneWay(benchmark::State& state)
     CPipeChannel* server = CreatePipeChannel("Bench", &serverSink, PIPE_MODE_SERVER);
     server->Start();
     CPipeChannel* client = CreatePipeChannel("Bench", &clientSink, PIPE_MODE_CLIENT);
-    if (!client->Start() || !serverSink.WaitHello()) {
+    SocketPairLink pair;
+    if (!client->Start() || !serverSink.WaitHello() || !pair.Ok()) {
         state.SkipWithError("pipe not connected");
     } else {
         const std::string body(static_cast<size_t>(state.range(0)), 'x');
-        constexpr int kBatch = 64;
-        uint64_t sent = 0;
-        for (auto _ : state) {
-            for (int i = 0; i < kBatch; ++i)
-                client->SendData(body.data(), static_cast<uint32_t>(body.size()));
-            sent += kBatch;
-            if (!serverSink.WaitMessages(sent)) {
-                state.SkipWithError("messages lost");
-                break;
-            }
-        }
-        state.SetItemsProcessed(static_cast<int64_t>(sent));
-        state.SetBytesProcessed(static_cast<int64_t>(sent * body.size()));
+        const std::vector<uint8_t> wire = WireMessage(body);
+        uint64_t sentOurs = 0, sentAnchor = 0;
+        bool lost = false;
+        CInterleaved rounds;
+        for (auto _ : state)
+            rounds.Round(
+                [&](CInterleaved::Samples& s) {
+                    s.push_back(CInterleaved::Time([&] {
+                                    for (int i = 0; i < kBatch; ++i)
+                                        client->SendData(body.data(), static_cast<uint32_t>(body.size()));
+                                    sentOurs += kBatch;
+                                    lost |= !serverSink.WaitMessages(sentOurs);
+                                }) /
+                                kBatch);
+                },
+                [&](CInterleaved::Samples& s) {
+                    s.push_back(CInterleaved::Time([&] {
+                                    for (int i = 0; i < kBatch; ++i)
+                                        pair.Send(wire);
+                                    sentAnchor += kBatch;
+                                    lost |= !pair.counter.WaitMessages(sentAnchor);
+                                }) /
+                                kBatch);
+                });
+        if (lost)
+            state.SkipWithError("messages lost");
+        rounds.Report(state, "us");
     }
     client->Release();
     server->Release();
     PipePortShutdown();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_PipeOneWay)->Arg(12)->Arg(1548)->Arg(4128)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_PipeOneWayVersusSocketPair)
+    ->Arg(12)
+    ->Arg(1548)
+    ->Arg(4128)
+    ->Arg(65536)
+    ->Iterations(60)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
-// Encoding and decoding the largest game-link records, and one typed send, without allocation.
+// Decoding the largest game-link record beside a copy of its bytes, and one typed send.
 #include <benchmark/benchmark.h>
+
+#include "bench/support/Interleaved.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,19 +58,43 @@ std::vector<uint8_t> FullPlayerPage()
     return body;
 }
 
-void BM_PlayerListPageDecode(benchmark::State& state)
+// Ours: a full page of the player list (message 18022) decoded into its record. Anchor: the same
+// bytes copied with memcpy, the least any decoding of them can cost.
+void BM_PlayerListPageDecodeVersusMemcpy(benchmark::State& state)
 {
-    std::vector<uint8_t> body = FullPlayerPage();
+    constexpr int kBatch = 1000;
+    const std::vector<uint8_t> body = FullPlayerPage();
     auto page = std::make_unique<PlayerList>();
-    for (auto _ : state) {
-        CBinaryStream stream(false);
-        stream.Attach(body.data(), body.size());
-        Deserialize18022(stream, *page);
-        benchmark::DoNotOptimize(page->count);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
+    std::vector<uint8_t> copy(body.size());
+    CInterleaved pair;
+    for (auto _ : state)
+        pair.Round(
+            [&](CInterleaved::Samples& s) {
+                s.push_back(CInterleaved::Time([&] {
+                                for (int i = 0; i < kBatch; ++i) {
+                                    CBinaryStream stream(false);
+                                    stream.Attach(body.data(), body.size());
+                                    Deserialize18022(stream, *page);
+                                    benchmark::DoNotOptimize(page->count);
+                                    benchmark::ClobberMemory();
+                                }
+                            }) /
+                            kBatch);
+            },
+            [&](CInterleaved::Samples& s) {
+                s.push_back(CInterleaved::Time([&] {
+                                for (int i = 0; i < kBatch; ++i) {
+                                    std::memcpy(copy.data(), body.data(), body.size());
+                                    benchmark::DoNotOptimize(copy.data());
+                                    benchmark::ClobberMemory();
+                                }
+                            }) /
+                            kBatch);
+            });
+    pair.Report(state, "ns");
+    state.counters["bytes"] = static_cast<double>(body.size());
 }
-BENCHMARK(BM_PlayerListPageDecode);
+BENCHMARK(BM_PlayerListPageDecodeVersusMemcpy)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 void BM_ChatSendProtocol(benchmark::State& state)
 {
