@@ -39,3 +39,8 @@ uint64_t GetTickMs()
 {
     return g_clock.load()->TickMs();
 }
+
+uint64_t TickWaitMs(uint64_t tickMs)
+{
+    return g_clock.load()->RealMsFor(tickMs);
+}

@@ -43,7 +43,6 @@ CLogWriter::CLogWriter() : CNamedThread("logthread") {}
 
 CLogWriter::~CLogWriter()
 {
-    m_wake.Set();
     Stop(1000);
     if (m_file)
         std::fclose(m_file);
@@ -82,7 +81,6 @@ void CLogWriter::Close()
 {
     std::lock_guard<std::mutex> life(m_lifeLock);
     m_initialised.store(false);
-    m_wake.Set();
     Stop(500);
     if (m_file) {
         std::fclose(m_file);
@@ -137,6 +135,11 @@ bool CLogWriter::WaitIdle(uint32_t ms)
     }
 }
 
+void CLogWriter::WakeForStop()
+{
+    m_wake.Set();
+}
+
 LogRecord* CLogWriter::TakeBatch(size_t* count, bool goIdle)
 {
     std::lock_guard<std::mutex> lock(m_queueLock);
@@ -170,8 +173,10 @@ void CLogWriter::Run()
                 busy = false;
                 continue;
             }
-            // Idle until a line arrives; the time-out only bounds how late a stop is seen.
-            m_wake.Wait(200);
+            // Idle until a line arrives or Stop wakes it; a stop asked before the reset is seen here.
+            if (!IsRunning())
+                break;
+            m_wake.Wait(CManualEvent::kInfinite);
             continue;
         }
         WriteBatch(batch, count);

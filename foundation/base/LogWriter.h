@@ -41,6 +41,7 @@ public:
 
 protected:
     void Run() override;
+    void WakeForStop() override;
 
 private:
     // Takes the filled half (its size to *count); null when nothing waits.

@@ -10,6 +10,9 @@ class CCritSec;
 // Safe from any thread. Created non-signalled.
 class CManualEvent {
 public:
+    // A wait of this many milliseconds lasts until the event comes.
+    static constexpr uint32_t kInfinite = UINT32_MAX;
+
     CManualEvent() = default;
     CManualEvent(const CManualEvent&) = delete;
     CManualEvent& operator=(const CManualEvent&) = delete;

@@ -46,6 +46,7 @@ void CNamedThread::Stop(uint32_t ms)
     if (!IsRunning())
         return;
     m_running.store(false, std::memory_order_release);
+    WakeForStop();
     // Stopped from its own body: Run returns when the caller unwinds; the next Start joins it.
     if (m_thread.get_id() == std::this_thread::get_id())
         return;

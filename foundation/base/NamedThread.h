@@ -28,6 +28,9 @@ public:
 protected:
     // The thread's body; it returns soon after IsRunning turns false.
     virtual void Run() = 0;
+    // Called by Stop on the stopping thread right after IsRunning turned false: a body that
+    // sleeps on its own queue or event wakes it here.
+    virtual void WakeForStop() {}
 
 private:
     void ThreadProc();

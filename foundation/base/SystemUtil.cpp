@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -80,4 +81,12 @@ void SleepMs(uint32_t ms)
 uint32_t GetTickSeconds()
 {
     return static_cast<uint32_t>(GetTickMs()) / 1000;
+}
+
+uint32_t MsToNextTickSecond()
+{
+    const uint64_t ms = static_cast<uint32_t>(GetTickMs());
+    // The next whole second, or the wrap of the 32-bit count, whichever comes first.
+    const uint64_t ahead = std::min<uint64_t>(1000 - ms % 1000, (uint64_t(1) << 32) - ms);
+    return static_cast<uint32_t>(std::max<uint64_t>(TickWaitMs(ahead), 1));
 }

@@ -23,3 +23,5 @@ void SleepMs(uint32_t ms);
 
 // The tick count in milliseconds (32-bit, wrapping) divided by 1000. Follows the clock of Clock.h.
 uint32_t GetTickSeconds();
+// Real milliseconds until GetTickSeconds next changes (at least 1).
+uint32_t MsToNextTickSecond();

@@ -5,12 +5,14 @@
 #include "IndirConnectImpl.h"
 #include "IndirMsgId.h"
 #include "IndirPoolSink.h"
+#include "foundation/base/Clock.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -22,8 +24,8 @@ namespace {
 constexpr int32_t kHeartbeatTicks = 30;
 constexpr int32_t kAliveTicks = 180;
 constexpr int32_t kBudgetTicks = 6;
-constexpr uint32_t kPollSliceMs = 10;  // the reconnect thread looks at the clock every 100 ms in slices
-constexpr int kPollSlices = 10;
+// With a reconnect interval of 0 or less, passes follow one another at this pace.
+constexpr int64_t kMinPassGapMs = 100;
 
 }  // namespace
 
@@ -59,7 +61,9 @@ bool CIndirPool::Create()
 void CIndirPool::SetSink(IIndirPoolSink* sink, int32_t reconnectSeconds)
 {
     m_sink = sink;
+    CAutoLock q(m_queueLock);
     m_reconnectInterval = reconnectSeconds;
+    m_queued.notify_all();
 }
 
 bool CIndirPool::Start(int32_t listenPort, int32_t acceptCount, int32_t outgoingLimit, const char* listenAddress)
@@ -150,6 +154,7 @@ void CIndirPool::EndConnect()
 void CIndirPool::QueueReconnectLocked(CIndirClient* client)
 {
     m_reconnectQueue.push_back(client);
+    m_queued.notify_all();
 }
 
 bool CIndirPool::IsQueuedLocked(CIndirClient* client) const
@@ -336,18 +341,60 @@ void CIndirPool::CheckAlive()
 
 void CIndirPool::Run()
 {
-    while (IsRunning()) {
-        for (int i = 0; i < kPollSlices && IsRunning(); ++i)
-            SleepMs(kPollSliceMs);
+    while (WaitForPass())
+        DoReConnectPacket();
+}
+
+bool CIndirPool::WaitForPass()
+{
+    std::unique_lock<CCritSec> q(m_queueLock);
+    for (;;) {
         if (!IsRunning())
-            break;
-        uint32_t now = GetTickSeconds();
-        int32_t interval = std::max<int32_t>(m_reconnectInterval.load(), 0);
-        if (now - m_lastReconnect.load() >= static_cast<uint32_t>(interval)) {
-            m_lastReconnect = now;
-            DoReConnectPacket();
+            return false;
+        if (m_reconnectQueue.empty()) {
+            m_queued.wait(q);
+            SkipEmptyPasses();
+            continue;
         }
+        const uint64_t ms = MsToNextPass();
+        if (ms == 0) {
+            m_lastReconnect = GetTickSeconds();
+            m_lastPassAt = std::chrono::steady_clock::now();
+            return true;
+        }
+        m_queued.wait_for(q, std::chrono::milliseconds(ms));
     }
+}
+
+// While nothing waited, passes would have found nothing to do; they still fell every interval,
+// so a client queued between two of them is tried at the second.
+void CIndirPool::SkipEmptyPasses()
+{
+    const int32_t interval = m_reconnectInterval.load();
+    const uint32_t elapsed = GetTickSeconds() - m_lastReconnect;
+    if (interval > 0 && elapsed >= static_cast<uint32_t>(interval))
+        m_lastReconnect += elapsed - elapsed % static_cast<uint32_t>(interval);
+}
+
+uint64_t CIndirPool::MsToNextPass()
+{
+    const int32_t interval = m_reconnectInterval.load();
+    if (interval <= 0) {
+        const auto since = std::chrono::steady_clock::now() - m_lastPassAt;
+        const auto left = std::chrono::milliseconds(kMinPassGapMs) - since;
+        return left.count() > 0 ? static_cast<uint64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count()) : 0;
+    }
+    const uint64_t nowMs = static_cast<uint32_t>(GetTickMs());
+    const uint32_t elapsed = static_cast<uint32_t>(nowMs / 1000) - m_lastReconnect;
+    if (elapsed >= static_cast<uint32_t>(interval))
+        return 0;
+    return TickWaitMs(uint64_t(static_cast<uint32_t>(interval) - elapsed) * 1000 - nowMs % 1000);
+}
+
+void CIndirPool::WakeForStop()
+{
+    CAutoLock q(m_queueLock);
+    m_queued.notify_all();
 }
 
 void CIndirPool::DoReConnectPacket()

@@ -7,6 +7,8 @@
 #include "foundation/net/ConnectPoolSink.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -23,7 +25,9 @@ class IIndirPoolSink;
 // pool's dispatcher thread; Run is the reconnect thread; the application operations come from
 // the application's threads (never the dispatcher). The map lock guards the client map, the
 // orphaned connections and the count of connects in flight; the queue lock guards the reconnect
-// queue and the client a pass is connecting. Lock order: map -> queue -> a client's lock A.
+// queue, the client a pass is connecting and the time of the last pass. The reconnect thread
+// sleeps until a client is queued and the next pass is due. Lock order: map -> queue -> a
+// client's lock A.
 // Neither lock is held during a blocking connect; Stop cancels a pass's connect by stopping the
 // network pool before it joins the reconnect thread.
 class CIndirPool : public IConnectPoolSink, public CNamedThread {
@@ -66,8 +70,15 @@ public:
 
 protected:
     void Run() override;
+    void WakeForStop() override;
 
 private:
+    // The reconnect thread: true when a pass is due now, false when asked to stop.
+    bool WaitForPass();
+    // Under the queue lock: the passes that fell while nothing waited.
+    void SkipEmptyPasses();
+    // Under the queue lock: real milliseconds until the next pass is due (0: now).
+    uint64_t MsToNextPass();
     void OnTimer();
     void ForEachClient(const std::function<void(CIndirClient*)>& visit);
     void CheckKeyBudgets(bool serverSide, int32_t ticks);
@@ -84,7 +95,8 @@ private:
 
     uint8_t m_key[CStreamCipher::kMaxKeyLength];
     uint8_t m_iv[CStreamCipher::kIvLength];
-    std::atomic<uint32_t> m_lastReconnect;
+    uint32_t m_lastReconnect;  // queue lock: tick seconds of the last pass
+    std::chrono::steady_clock::time_point m_lastPassAt;  // queue lock
     IConnectPool* m_netPool = nullptr;
     std::atomic<IIndirPoolSink*> m_sink{nullptr};
     std::atomic<int32_t> m_reconnectInterval{30};
@@ -92,6 +104,7 @@ private:
     std::deque<CIndirClient*> m_reconnectQueue;
     CCritSec m_mapLock;
     CCritSec m_queueLock;
+    std::condition_variable_any m_queued;  // a client was queued, or the thread is to stop
     int32_t m_ticks30 = 0;   // the dispatcher's
     int32_t m_ticks180 = 0;
     int32_t m_ticks6 = 0;

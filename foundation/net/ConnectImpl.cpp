@@ -281,14 +281,16 @@ void CConnect::OnReceived(const asio::error_code& error, size_t bytes)
                 packets.Append(packet);
             }
             const auto received = static_cast<int64_t>(bytes);
-            if (m_unhandledBytes.fetch_add(received) + received < kMaxUnhandledBytes)
-                PostReceive();
-            else
+            const bool readOn = m_unhandledBytes.fetch_add(received) + received < kMaxUnhandledBytes;
+            if (!readOn)
                 m_recvPaused = true;
             // Queued under the lock, which the next receive's handler needs before it can queue,
-            // so packets keep the order of the stream; queued last, so the woken dispatcher
-            // rarely finds the lock still held.
+            // so packets keep the order of the stream; queued before the next receive is posted,
+            // so the dispatcher wakes while this thread still works (it reads the status without
+            // the lock).
             m_dispatcher->EnqueueList(packets);
+            if (readOn)
+                PostReceive();
         }
     } else if (!(m_activeClose && error == asio::error::eof)) {
         // The peer closed or the link failed. Only an end of stream during our own close
@@ -406,7 +408,7 @@ bool CConnect::Send(const uint8_t* bytes, int32_t length)
         return false;
     }
     if (m_status == 3) {
-        std::fprintf(stderr, "Warning: CConnect::Send send message at unknow m_status=%d\n", m_status);
+        std::fprintf(stderr, "Warning: CConnect::Send send message at unknow m_status=%d\n", m_status.load());
         return false;
     }
     if (m_queuedBytes + static_cast<size_t>(length) > kMaxQueuedBytes) {
@@ -564,13 +566,9 @@ int32_t CConnect::GetListenPort()
 
 void CConnect::OnMsg(CPacket* packet)
 {
-    int32_t status;
-    bool closedByUs;
-    {
-        CAutoLock lock(m_lock);
-        status = m_status;
-        closedByUs = m_activeClose;
-    }
+    // A close on another thread may come right after this look, with or without the lock.
+    const int32_t status = m_status.load();
+    const bool closedByUs = m_activeClose.load();
     if (status == 2) {
         CPacket* copy = new CPacket(this, PT_DATA);
         copy->length = packet->length;

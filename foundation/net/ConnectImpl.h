@@ -20,9 +20,9 @@ class IConnectSink;
 // Thread contract: the IConnect operations are safe from any thread; the manager's operations
 // come from owner threads or the dispatcher under the manager's lock; the completion handlers
 // run on the I/O threads. All of them take m_lock (recursive) for every change of the socket,
-// the status and the send side. The sink, the held packets and the reassembly buffer belong to
-// the dispatcher thread (or to Stop after that thread has ended); sink calls are made without
-// m_lock. Lock order: manager -> this connection -> a listener's lock -> dispatcher queue.
+// the status and the send side; the dispatcher reads the status without it. The sink, the held
+// packets and the reassembly buffer belong to the dispatcher thread (or to Stop after that
+// thread has ended); sink calls are made without m_lock. Lock order: manager -> this connection -> a listener's lock -> dispatcher queue.
 // A close packet is queued under m_lock when the last outstanding operation has completed, so
 // whoever takes m_lock after receiving it knows that no handler can touch the object again.
 // Sends are written directly under m_lock as far as the socket takes them (the socket is in
@@ -112,9 +112,10 @@ private:
     bool m_broken = false;  // the stream overflowed the reassembly buffer: the rest is dropped
 
     CCritSec m_lock;
-    int32_t m_status = 0;  // 0 closed, 1 connected with sink, 2 connected awaiting the sink, 3 listening
-    bool m_open = false;         // live since connect or accept; its one close is still to be queued
-    bool m_activeClose = false;  // IConnect::Close was called
+    // Written under m_lock; the dispatcher reads the two without it.
+    std::atomic<int32_t> m_status{0};  // 0 closed, 1 connected with sink, 2 connected awaiting the sink, 3 listening
+    std::atomic<bool> m_activeClose{false};  // IConnect::Close was called
+    bool m_open = false;  // live since connect or accept; its one close is still to be queued
     bool m_stopped = false;      // the pool stops: post nothing more
     bool m_timerArmed = false;
     CConnect* m_listener = nullptr;  // for an accepting object: whose acceptor it waits on

@@ -118,7 +118,7 @@ void CConnectPool::OnIdle()
     if (m_sink)
         m_sink->OnIdle();
     else
-        m_dispatcher.IdleWait(1);
+        m_dispatcher.IdleWait();
 }
 
 void CConnectPool::OnAccept(IConnect* connect)

@@ -1,4 +1,4 @@
-// The base idle of a pool owner: a short wait that ends as soon as a packet is queued.
+// The base idle of a pool owner: a sleep that ends as soon as a packet is queued.
 #include "ConnectPoolSink.h"
 
 #include "Dispatcher.h"
@@ -7,7 +7,7 @@
 void IConnectPoolSink::OnIdle()
 {
     if (CDispatcher* dispatcher = CDispatcher::Current())
-        dispatcher->IdleWait(1);
+        dispatcher->IdleWait();
     else
         SleepMs(1);
 }

@@ -12,8 +12,8 @@ public:
     virtual bool IsPaused() { return false; }
     // Once per change of GetTickSeconds().
     virtual void OnTick() {}
-    // The queue is empty. The base waits at most 1 ms for the next packet and returns as soon
-    // as one arrives.
+    // The queue is empty. The base sleeps until a packet is queued, the next tick is due or the
+    // pool stops.
     virtual void OnIdle();
     // A connection was accepted on the pool's listener.
     virtual void OnAccept(IConnect* connect) = 0;

@@ -5,9 +5,7 @@
 #include "ConnectPoolImpl.h"
 #include "foundation/base/SystemUtil.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 thread_local CDispatcher* t_current = nullptr;
@@ -39,9 +37,8 @@ void CDispatcher::Enqueue(CPacket* packet)
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_queue.Append(packet);
-        m_hasPackets.store(true, std::memory_order_release);
     }
-    m_queued.notify_one();
+    m_wake.Notify();
 }
 
 void CDispatcher::EnqueueList(CPacketList& packets)
@@ -51,9 +48,8 @@ void CDispatcher::EnqueueList(CPacketList& packets)
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_queue.Splice(packets);
-        m_hasPackets.store(true, std::memory_order_release);
     }
-    m_queued.notify_one();
+    m_wake.Notify();
 }
 
 bool CDispatcher::IsQueueEmpty()
@@ -68,21 +64,28 @@ void CDispatcher::DropQueue()
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         dropped.Splice(m_queue);
-        m_hasPackets.store(false, std::memory_order_release);
     }
 }
 
-// Right after a packet the next one is often a reply on its way: polling for a moment keeps
-// the thread ready for it; past that moment the thread sleeps until a packet is queued.
-void CDispatcher::IdleWait(uint32_t ms)
+void CDispatcher::IdleWait()
 {
-    while (std::chrono::steady_clock::now() - m_lastPacket < kSpin) {
-        if (m_hasPackets.load(std::memory_order_acquire))
-            return;
-        std::this_thread::yield();
+    const uint32_t ms = MsToNextTickSecond();
+    const uint32_t ticket = m_wake.Prepare();
+    bool empty;
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        empty = m_queue.IsEmpty();
     }
-    std::unique_lock<std::mutex> lock(m_queueLock);
-    m_queued.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_queue.IsEmpty(); });
+    if (!empty || !IsRunning()) {
+        m_wake.Cancel();
+        return;
+    }
+    m_wake.Wait(ticket, ms);
+}
+
+void CDispatcher::WakeForStop()
+{
+    m_wake.NotifyAlways();
 }
 
 CDispatcher* CDispatcher::Current()
@@ -152,10 +155,7 @@ void CDispatcher::Step()
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         packet = m_queue.PopFront();
-        m_hasPackets.store(!m_queue.IsEmpty(), std::memory_order_release);
     }
-    if (packet)
-        m_lastPacket = std::chrono::steady_clock::now();
     try {
         if (packet)
             OnPacket(packet);

@@ -3,11 +3,9 @@
 
 #include "PacketList.h"
 #include "foundation/base/CritSec.h"
+#include "foundation/base/EventCount.h"
 #include "foundation/base/NamedThread.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -16,10 +14,10 @@
 class CConnectPool;
 
 // Thread contract: Enqueue/EnqueueList come from any thread (I/O threads and callers of
-// IConnect, under a connection's lock) and take the queue lock, which is innermost. The denied
-// set is safe from any thread under its own lock. StartFor, StopThread, IsQueueEmpty and
-// DropQueue come from the pool's owner threads. Run, IdleWait and everything Run calls are the
-// dispatcher thread's.
+// IConnect, under a connection's lock) and take the queue lock, which is innermost; a packet
+// queued while the thread sleeps wakes it. The denied set is safe from any thread under its own
+// lock. StartFor, StopThread, IsQueueEmpty and DropQueue come from the pool's owner threads.
+// Run, IdleWait and everything Run calls are the dispatcher thread's.
 class CDispatcher : public CNamedThread {
 public:
     CDispatcher();
@@ -37,9 +35,9 @@ public:
     // Deletes every queued packet (stop, once no connection can queue any more).
     void DropQueue();
 
-    // Waits at most ms for a packet to be queued; returns at once when one is waiting. For a
-    // moment after a packet was handled it polls instead of sleeping.
-    void IdleWait(uint32_t ms);
+    // Sleeps until a packet is queued, the next tick is due or the thread is asked to stop;
+    // returns at once when a packet is waiting.
+    void IdleWait();
     // The dispatcher whose thread is calling, or null.
     static CDispatcher* Current();
 
@@ -49,6 +47,7 @@ public:
 
 protected:
     void Run() override;
+    void WakeForStop() override;
 
 private:
     void GiveTick();
@@ -56,17 +55,12 @@ private:
     void OnPacket(CPacket* packet);
     void OnClosePacket(CPacket* packet);
 
-    // How long an idle dispatcher polls after its last packet before it sleeps.
-    static constexpr std::chrono::microseconds kSpin{200};
-
     CConnectPool* m_owner = nullptr;
     uint32_t m_lastTick = 0;
-    std::chrono::steady_clock::time_point m_lastPacket;  // the dispatcher thread's
 
     std::mutex m_queueLock;
-    std::condition_variable m_queued;
     CPacketList m_queue;
-    std::atomic<bool> m_hasPackets{false};  // mirrors !m_queue.IsEmpty() for polling without the lock
+    CEventCount m_wake;  // the thread's sleep on m_queue
 
     CCritSec m_deniedLock;
     std::set<std::string> m_denied;

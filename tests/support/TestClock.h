@@ -33,12 +33,30 @@ public:
         uint64_t ms = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count());
         return 1000000 + ms * m_scale + m_extraMs.load();
     }
+    uint64_t RealMsFor(uint64_t tickMs) override { return (tickMs + m_scale - 1) / m_scale; }
 
 private:
     std::atomic<int64_t> m_seconds;
     std::atomic<uint64_t> m_extraMs{0};
     const uint64_t m_scale;
     const std::chrono::steady_clock::time_point m_origin;
+};
+
+// Installed for the life of the object: a tick counter a hundred times slower than real time, for
+// tests of threads that sleep until the next tick (one that missed its wake-up would sleep on for
+// the better part of 100 s). The wall time stands still.
+class SlowClock : public IClock {
+public:
+    SlowClock() { SetClock(this); }
+    ~SlowClock() override { SetClock(nullptr); }
+
+    int64_t UnixSeconds() override { return 1700000000; }
+    uint64_t TickMs() override
+    {
+        auto real = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count()) / 100;
+    }
+    uint64_t RealMsFor(uint64_t tickMs) override { return tickMs * 100; }
 };
 
 // Sets the process time zone for the life of the object (TZ, then tzset).

@@ -3,13 +3,16 @@
 #include "foundation/base/LogWriter.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
+#include "tests/support/ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -191,6 +194,20 @@ TEST_F(LogTest, ReinitialisesAfterCloseAndIgnoresLinesInBetween)
     ASSERT_TRUE(LogWaitIdle(5000));
     EXPECT_EQ(File("log/2016-2/first_2016-02-29.log"), "2016-03-01 00:00:00 [INFO ] one\n");
     EXPECT_EQ(File("log/2016-2/second_2016-02-29.log"), "2016-03-01 00:00:00 [INFO ] two\n");
+}
+
+TEST_F(LogTest, AnIdleWriterSleepsUntilALineComes)
+{
+    LogInit("lobby", 1, LOG_INFO, nullptr);
+    Log(LOG_INFO, "one");
+    ASSERT_TRUE(LogWaitIdle(5000));
+    const uint64_t before = ThreadWakeups({"logthread"});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(ThreadWakeups({"logthread"}) - before, 2u) << "an idle writer keeps waking up";
+    Log(LOG_INFO, "two");
+    ASSERT_TRUE(LogWaitIdle(5000));
+    EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"),
+              "2016-03-01 00:00:00 [INFO ] one\n2016-03-01 00:00:00 [INFO ] two\n");
 }
 
 TEST_F(LogTest, ManyThreadsLogWithoutLosingLines)

@@ -4,6 +4,7 @@
 #include "foundation/indir/IndirClient.h"
 #include "foundation/indir/IndirConnectImpl.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/ThreadWakeups.h"
 
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -170,6 +171,27 @@ TEST_F(IndirPoolTest, ClientSendsAHeartbeatEveryThirtyTickSeconds)
         EXPECT_LE(beats[i] - beats[i - 1], 120.0);
     }
     EXPECT_GE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 20.0);
+}
+
+// A second with a live link and nothing to send: the dispatcher, the I/O threads and the reconnect
+// thread (the one without a name) sleep; a message that comes then is delivered all the same.
+TEST_F(IndirPoolTest, AnIdlePoolSleepsUntilAMessageComes)
+{
+    SlowClock slowClock;  // made before the pool, so that it outlives it
+    HallSim hall(keys);
+    ASSERT_TRUE(hall.Start());
+    RecordingCallback callback;
+    auto pool = MakePool(&sink);
+    SimLink* link = nullptr;
+    ASSERT_TRUE(ConnectHandshaken(*pool, hall, true, callback, &link));
+
+    const uint64_t before = ThreadWakeups({"dispatcher", "netio", ""});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(ThreadWakeups({"dispatcher", "netio", ""}) - before, 3u) << "an idle pool keeps waking up";
+
+    uint8_t body[2] = {7, 7};
+    ASSERT_TRUE(link->SendFrame(6002, body, 2));
+    EXPECT_TRUE(callback.WaitMsgs(1, kWaitMs));
 }
 
 TEST_F(IndirPoolTest, DroppedLinkReconnectsOnTheSameHandleWithAFreshHandshake)

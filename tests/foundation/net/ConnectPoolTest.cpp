@@ -5,6 +5,7 @@
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
 #include "tests/support/TestClock.h"
+#include "tests/support/ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +121,7 @@ protected:
         return connect;
     }
 
+    std::optional<SlowClock> m_slowClock;  // installed by a test; outlives the pool's stop
     std::unique_ptr<PoolRecorder> m_owner;
     std::vector<std::unique_ptr<ConnectRecorder>> m_sinks;
     IConnectPool* m_pool = nullptr;
@@ -589,6 +592,26 @@ TEST_F(ConnectPoolTest, TicksFollowTheTickClock)
     StartWithoutListener();
     EXPECT_TRUE(m_owner->WaitTicks(3, 10000));
     m_pool->Stop();
+}
+
+// A second with a live connection and nothing to do: neither the dispatcher nor the I/O threads
+// wake; a packet that comes then is delivered all the same.
+TEST_F(ConnectPoolTest, AnIdlePoolSleepsUntilAPacketComes)
+{
+    m_slowClock.emplace();
+    int port = StartListening(true);
+    RawSocket client = RawSocket::Connect(port);
+    ASSERT_TRUE(m_owner->WaitAccepts(1));
+    ConnectRecorder* sink = m_owner->Recorder(0);
+    ASSERT_TRUE(client.SendAll(Pattern(10, 1)));
+    ASSERT_TRUE(sink->WaitBytes(10));
+
+    const uint64_t before = ThreadWakeups({"dispatcher", "netio"});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(ThreadWakeups({"dispatcher", "netio"}) - before, 3u) << "an idle pool keeps waking up";
+
+    ASSERT_TRUE(client.SendAll(Pattern(10, 2)));
+    EXPECT_TRUE(sink->WaitBytes(20));
 }
 
 TEST_F(ConnectPoolTest, APausedOwnerGetsNoPacket)
