@@ -101,7 +101,7 @@ void BM_LogPassingLevel(benchmark::State& state)
 }
 BENCHMARK(BM_LogPassingLevel)->Threads(4)->UseRealTime()->Iterations(250000);
 
-// 1,000,000 lines, one every 5 microseconds from one thread: the share that reaches the file.
+// 1,000,000 lines, 5 microseconds apart, from one thread: the share that reaches the file.
 // A sample is one run's share; the median of the runs with the 10th and 90th percentiles.
 void BM_LogDeliveryAtFiveMicroseconds(benchmark::State& state)
 {
@@ -111,9 +111,11 @@ void BM_LogDeliveryAtFiveMicroseconds(benchmark::State& state)
         StartLog();
         Clock::time_point next = Clock::now();
         for (int i = 0; i < lines; ++i) {
-            while (Clock::now() < next) {
+            Clock::time_point now;
+            while ((now = Clock::now()) < next) {
             }
-            next += std::chrono::microseconds(5);
+            // A sender held up by the machine goes on 5 us apart; it does not catch up in a burst.
+            next = std::max(next, now) + std::chrono::microseconds(5);
             Log(LOG_INFO, kLine);
         }
         LogWaitIdle(10000);
