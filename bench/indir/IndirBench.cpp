@@ -1,13 +1,8 @@
 // The session cipher against raw EVP, encrypted pools against plain network pools on loopback, and
 // an encrypted round trip beside a plain asio echo.
+#include "IndirBenchPeers.h"
 #include "bench/net/AsioPeers.h"
-#include "bench/net/PoolBenchPeers.h"
 #include "bench/support/Interleaved.h"
-#include "foundation/config/DeploymentSettings.h"
-#include "foundation/indir/IndirCallback.h"
-#include "foundation/indir/IndirConnect.h"
-#include "foundation/indir/IndirPool.h"
-#include "foundation/indir/IndirPoolSink.h"
 #include "foundation/indir/StreamCipher.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
@@ -108,21 +103,12 @@ public:
 
 void BM_IndirPoolMessages(benchmark::State& state)
 {
-    DeploymentSettings settings{};
-    std::memcpy(settings.key, BenchKeys().key, 32);
-    std::memcpy(settings.iv, BenchKeys().iv, 16);
-    SetDeploymentSettings(&settings);
     IndirServer server;
     IndirClient client;
-    std::unique_ptr<IIndirPool> serverPool(CreateIndirPool());
-    serverPool->SetSink(&server, 3);
-    serverPool->Start(IIndirPool::kAnyPort, 1, 0);
-    std::unique_ptr<IIndirPool> clientPool(CreateIndirPool());
-    clientPool->SetSink(&client, 3);
-    clientPool->Start(0, 0, 1);
-    IIndirConnect* connect = clientPool->Connect("127.0.0.1", serverPool->GetListenPort(), false);
-    connect->SetCallback(&client);
+    IndirPools pools(&server, &client, &client);
+    IIndirConnect* connect = pools.connect;
     client.connected.WaitFor(1);
+    server.connected.WaitFor(1);
     server.connected.WaitFor(1);
     const int size = static_cast<int>(state.range(0));
     std::vector<uint8_t> body(static_cast<size_t>(size), 0x3C);
@@ -134,8 +120,6 @@ void BM_IndirPoolMessages(benchmark::State& state)
         server.messages.WaitFor(expected);
     }
     state.SetItemsProcessed(int64_t(expected));
-    clientPool->Stop();
-    serverPool->Stop();
 }
 BENCHMARK(BM_IndirPoolMessages)->Arg(64)->Arg(1024)->UseRealTime();
 
@@ -168,26 +152,6 @@ void BM_NetPoolMessages(benchmark::State& state)
     ReleaseConnectPool(serverPool);
 }
 BENCHMARK(BM_NetPoolMessages)->Arg(64)->Arg(1024)->UseRealTime();
-
-// The encrypted server of the round trips: echoes every message on its one connection.
-class IndirEchoServer : public IIndirPoolSink, public IIndirCallback {
-public:
-    void OnAccept(IIndirConnect* connect) override
-    {
-        m_connect = connect;
-        connect->SetCallback(this);
-    }
-    void OnConnect(bool) override {}
-    bool OnClose(bool, bool) override { return true; }
-    bool OnMsg(int id, const uint8_t* body, int length, int32_t, int32_t, int32_t, int32_t) override
-    {
-        m_connect.load()->SendMsg(id, body, length);
-        return true;
-    }
-
-private:
-    std::atomic<IIndirConnect*> m_connect{nullptr};
-};
 
 // The client side of timed round trips, as the pool's users work: each echo is timed on the
 // dispatcher and answered there by the next message until the round is done.
@@ -236,20 +200,10 @@ private:
 // server to a blocking asio client.
 void BM_EncryptedRoundTripVersusAsioEcho(benchmark::State& state)
 {
-    DeploymentSettings settings{};
-    std::memcpy(settings.key, BenchKeys().key, 32);
-    std::memcpy(settings.iv, BenchKeys().iv, 16);
-    SetDeploymentSettings(&settings);
     IndirEchoServer server;
     IndirPingClient client;
-    std::unique_ptr<IIndirPool> serverPool(CreateIndirPool());
-    serverPool->SetSink(&server, 3);
-    serverPool->Start(IIndirPool::kAnyPort, 1, 0);
-    std::unique_ptr<IIndirPool> clientPool(CreateIndirPool());
-    clientPool->SetSink(&client, 3);
-    clientPool->Start(0, 0, 1);
-    IIndirConnect* connect = clientPool->Connect("127.0.0.1", serverPool->GetListenPort(), false);
-    connect->SetCallback(&client);
+    IndirPools pools(&server, &client, &client);
+    IIndirConnect* connect = pools.connect;
     client.connected.WaitFor(1);
     AsioServer echo(true);
     AsioClient asioClient(echo.Port(), kEchoFrame);
@@ -261,8 +215,6 @@ void BM_EncryptedRoundTripVersusAsioEcho(benchmark::State& state)
                            s.push_back(CInterleaved::Time([&] { asioClient.RoundTrip(); }));
                    });
     pair.Report(state, "us", {0.5, 0.99});
-    clientPool->Stop();
-    serverPool->Stop();
 }
 BENCHMARK(BM_EncryptedRoundTripVersusAsioEcho)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 

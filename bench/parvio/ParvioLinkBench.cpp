@@ -1,13 +1,8 @@
 // A game message from the game client to the game server and back through the lobby's local link,
 // beside the same message on a direct link to the game server; and the lobby's relay beside a
 // direct encrypted round trip without the game client's window.
-#include "bench/net/PoolBenchPeers.h"
+#include "bench/indir/IndirBenchPeers.h"
 #include "bench/support/Interleaved.h"
-#include "foundation/config/DeploymentSettings.h"
-#include "foundation/indir/IndirCallback.h"
-#include "foundation/indir/IndirConnect.h"
-#include "foundation/indir/IndirPool.h"
-#include "foundation/indir/IndirPoolSink.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
 #include "parvio/Client.h"
@@ -20,7 +15,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <benchmark/benchmark.h>
-#include <openssl/rand.h>
 
 #include <atomic>
 #include <cstring>
@@ -33,27 +27,6 @@ namespace {
 constexpr int32_t kMatch = 77;
 constexpr int kData = 64;
 constexpr int kRoundTrips = 100;  // per side and round
-
-// The game server: echoes every game message on its one connection.
-class EchoServer : public IIndirPoolSink, public IIndirCallback {
-public:
-    void OnAccept(IIndirConnect* connect) override
-    {
-        m_connect = connect;
-        connect->SetCallback(this);
-    }
-    void OnConnect(bool) override {}
-    bool OnClose(bool, bool) override { return true; }
-    bool OnMsg(int id, const uint8_t* body, int length, int32_t, int32_t, int32_t, int32_t) override
-    {
-        if (id == 18002)
-            m_connect.load()->SendMsg(id, body, length);
-        return true;
-    }
-
-private:
-    std::atomic<IIndirConnect*> m_connect{nullptr};
-};
 
 // A pool client that counts the echoes; the benchmark thread sleeps until they come.
 class CountingClient : public IIndirPoolSink, public IIndirCallback {
@@ -142,18 +115,6 @@ private:
     std::vector<CShellClient*> m_shells;
 };
 
-void InstallKeys()
-{
-    static DeploymentSettings settings = [] {
-        DeploymentSettings s{};
-        RAND_bytes(s.key, sizeof s.key);
-        RAND_bytes(s.iv, sizeof s.iv);
-        s.digestSuffix = "@abcdefghij";
-        return s;
-    }();
-    SetDeploymentSettings(&settings);
-}
-
 RelayBlob GameBlob()
 {
     RelayBlob blob;
@@ -174,7 +135,7 @@ struct GameServer {
     ~GameServer() { pool->Stop(); }
     int32_t Port() { return pool->GetListenPort(); }
 
-    EchoServer echo;
+    IndirEchoServer echo{18002};
     std::unique_ptr<IIndirPool> pool{CreateIndirPool()};
 };
 
@@ -282,7 +243,7 @@ private:
 // the same message on the game client's direct link to a game server.
 void BM_GameMessageThroughLobbyVersusDirect(benchmark::State& state)
 {
-    InstallKeys();
+    InstallBenchKeys();
     GameServer relayed, direct;
     Lobby lobby(relayed.Port());
     GameClient throughLobby(lobby.Port());
@@ -303,7 +264,7 @@ BENCHMARK(BM_GameMessageThroughLobbyVersusDirect)->Iterations(40)->UseRealTime()
 // same message on a direct encrypted link to a game server.
 void BM_LobbyRelayVersusDirectPool(benchmark::State& state)
 {
-    InstallKeys();
+    InstallBenchKeys();
     GameServer relayed, direct;
     Lobby lobby(relayed.Port());
     PoolClient throughLobby(lobby.Port());
