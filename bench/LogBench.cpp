@@ -1,7 +1,7 @@
 // What a caller pays for one log line while four threads log at once, measured per call, beside
 // an anchor (a line pushed on a locked queue of strings); and how many lines reach the file when
 // they come 5 microseconds apart.
-#include "bench/support/Interleaved.h"
+#include "bench/Interleaved.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 
@@ -106,7 +106,7 @@ BENCHMARK(BM_LogPassingLevel)->Threads(4)->UseRealTime()->Iterations(250000);
 void BM_LogDeliveryAtFiveMicroseconds(benchmark::State& state)
 {
     const int lines = 1000000;
-    CInterleaved::Samples shares;
+    bench::Samples shares;
     for (auto _ : state) {
         StartLog();
         Clock::time_point next = Clock::now();
@@ -133,9 +133,9 @@ void BM_LogDeliveryAtFiveMicroseconds(benchmark::State& state)
         std::filesystem::remove_all(BenchFolder());
         SetModulePath("");
     }
-    state.counters["written_pct"] = CInterleaved::Quantile(shares, 0.5);
-    state.counters["written_pct_p10"] = CInterleaved::Quantile(shares, 0.1);
-    state.counters["written_pct_p90"] = CInterleaved::Quantile(shares, 0.9);
+    state.counters["written_pct"] = bench::Quantile(shares, 0.5);
+    state.counters["written_pct_p10"] = bench::Quantile(shares, 0.1);
+    state.counters["written_pct_p90"] = bench::Quantile(shares, 0.9);
 }
 BENCHMARK(BM_LogDeliveryAtFiveMicroseconds)->Iterations(5)->Unit(benchmark::kMillisecond);
 

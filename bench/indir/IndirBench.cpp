@@ -2,7 +2,7 @@
 // an encrypted round trip beside a plain asio echo.
 #include "IndirBenchPeers.h"
 #include "bench/net/AsioPeers.h"
-#include "bench/support/Interleaved.h"
+#include "bench/Interleaved.h"
 #include "foundation/indir/StreamCipher.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
@@ -173,7 +173,7 @@ public:
         return true;
     }
     // count round trips, their times appended to samples; returns when the last echo came.
-    void Run(IIndirConnect* connect, int count, CInterleaved::Samples& samples)
+    void Run(IIndirConnect* connect, int count, bench::Samples& samples)
     {
         m_connect = connect;
         m_samples = &samples;
@@ -189,7 +189,7 @@ public:
 private:
     // Set by Run before its first send, then the dispatcher's until the round is done.
     IIndirConnect* m_connect = nullptr;
-    CInterleaved::Samples* m_samples = nullptr;
+    bench::Samples* m_samples = nullptr;
     int m_left = 0;
     std::chrono::steady_clock::time_point m_sentAt;
     uint64_t m_runs = 0;
@@ -207,16 +207,15 @@ void BM_EncryptedRoundTripVersusAsioEcho(benchmark::State& state)
     client.connected.WaitFor(1);
     AsioServer echo(true);
     AsioClient asioClient(echo.Port(), kEchoFrame);
-    CInterleaved pair;
-    for (auto _ : state)
-        pair.Round([&](CInterleaved::Samples& s) { client.Run(connect, kRoundTrips, s); },
-                   [&](CInterleaved::Samples& s) {
-                       for (int i = 0; i < kRoundTrips; ++i)
-                           s.push_back(CInterleaved::Time([&] { asioClient.RoundTrip(); }));
-                   });
-    pair.Report(state, "us", {0.5, 0.99});
+    bench::RunInterleavedSamples(
+        state, [&](bench::Samples& s) { client.Run(connect, kRoundTrips, s); },
+        [&](bench::Samples& s) {
+            for (int i = 0; i < kRoundTrips; ++i)
+                s.push_back(bench::Seconds([&] { asioClient.RoundTrip(); }));
+        },
+        "us", {0.5, 0.99});
 }
-BENCHMARK(BM_EncryptedRoundTripVersusAsioEcho)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncryptedRoundTripVersusAsioEcho)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // A script function with five integers, called through the kit beside a bare lua_pcall of it.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/Interleaved.h"
+#include "bench/Interleaved.h"
 #include "platform/kit/UiKit.h"
 
 extern "C" {
@@ -109,26 +109,25 @@ void BM_KitCallVersusBarePcall(benchmark::State& state)
     }
     constexpr int kBatch = 2000;
     int64_t i = 0;
-    CInterleaved pair;
-    for (auto _ : state)
-        pair.Round(
-            [&](CInterleaved::Samples& s) {
-                s.push_back(CInterleaved::Time([&] {
-                                for (int k = 0; k < kBatch; ++k)
-                                    KitCall(kit, ++i);
-                            }) /
-                            kBatch);
-            },
-            [&](CInterleaved::Samples& s) {
-                s.push_back(CInterleaved::Time([&] {
-                                for (int k = 0; k < kBatch; ++k)
-                                    BareCall(kit, ++i);
-                            }) /
-                            kBatch);
-            });
-    pair.Report(state, "ns");
+    bench::RunInterleavedSamples(
+        state,
+        [&](bench::Samples& s) {
+            s.push_back(bench::Seconds([&] {
+                            for (int k = 0; k < kBatch; ++k)
+                                KitCall(kit, ++i);
+                        }) /
+                        kBatch);
+        },
+        [&](bench::Samples& s) {
+            s.push_back(bench::Seconds([&] {
+                            for (int k = 0; k < kBatch; ++k)
+                                BareCall(kit, ++i);
+                        }) /
+                        kBatch);
+        },
+        "ns");
 }
-BENCHMARK(BM_KitCallVersusBarePcall)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KitCallVersusBarePcall)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The share of a core a signed-in lobby uses while nobody touches it, beside a bare Qt Widgets
 // program showing one window (run on an X display: xvfb-run -a build/bench/bench_lobby_idle).
 // Each process is counted with every process it started.
-#include "bench/support/Interleaved.h"
+#include "bench/Interleaved.h"
 #include "tests/support/LobbyInstall.h"
 
 #include <benchmark/benchmark.h>
@@ -145,13 +145,11 @@ void BM_IdleLobbyVersusBareWindow(benchmark::State& state)
         return;
     }
     std::this_thread::sleep_for(std::chrono::seconds(3));  // settled: pages built, records in
-    CInterleaved pair;
-    for (auto _ : state)
-        pair.Round([&](CInterleaved::Samples& s) { s.push_back(CoreShare(lobby.Pid())); },
-                   [&](CInterleaved::Samples& s) { s.push_back(CoreShare(anchor.Pid())); });
-    pair.Report(state, "pct");
+    bench::RunInterleavedSamples(
+        state, [&](bench::Samples& s) { s.push_back(CoreShare(lobby.Pid())); },
+        [&](bench::Samples& s) { s.push_back(CoreShare(anchor.Pid())); }, "pct");
 }
-BENCHMARK(BM_IdleLobbyVersusBareWindow)->Iterations(8)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleLobbyVersusBareWindow)->Iterations(8)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // beside the same message on a direct link to the game server; and the lobby's relay beside a
 // direct encrypted round trip without the game client's window.
 #include "bench/indir/IndirBenchPeers.h"
-#include "bench/support/Interleaved.h"
+#include "bench/Interleaved.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
 #include "parvio/Client.h"
@@ -188,10 +188,10 @@ public:
             PumpSentMessages();
         m_table.WaitGames(++m_expected);
     }
-    void RoundTrips(int count, CInterleaved::Samples& samples)
+    void RoundTrips(int count, bench::Samples& samples)
     {
         for (int i = 0; i < count; ++i)
-            samples.push_back(CInterleaved::Time([&] {
+            samples.push_back(bench::Seconds([&] {
                 m_client->SendGameMsg(&m_blob);
                 m_table.WaitGames(++m_expected);
             }));
@@ -222,10 +222,10 @@ public:
         std::memcpy(m_body, &blob, sizeof m_body);
     }
     ~PoolClient() { m_pool->Stop(); }
-    void RoundTrips(int count, CInterleaved::Samples& samples)
+    void RoundTrips(int count, bench::Samples& samples)
     {
         for (int i = 0; i < count; ++i)
-            samples.push_back(CInterleaved::Time([&] {
+            samples.push_back(bench::Seconds([&] {
                 m_connect->SendMsg(18002, m_body, sizeof m_body);
                 m_client.echoes.WaitFor(++m_expected);
             }));
@@ -252,13 +252,11 @@ void BM_GameMessageThroughLobbyVersusDirect(benchmark::State& state)
         PumpSentMessages();
     throughLobby.WaitReady();
     straight.WaitReady();
-    CInterleaved pair;
-    for (auto _ : state)
-        pair.Round([&](CInterleaved::Samples& s) { throughLobby.RoundTrips(kRoundTrips, s); },
-                   [&](CInterleaved::Samples& s) { straight.RoundTrips(kRoundTrips, s); });
-    pair.Report(state, "us", {0.5, 0.99});
+    bench::RunInterleavedSamples(
+        state, [&](bench::Samples& s) { throughLobby.RoundTrips(kRoundTrips, s); },
+        [&](bench::Samples& s) { straight.RoundTrips(kRoundTrips, s); }, "us", {0.5, 0.99});
 }
-BENCHMARK(BM_GameMessageThroughLobbyVersusDirect)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameMessageThroughLobbyVersusDirect)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Ours: a pool client's message relayed by the lobby to the game server and back. Anchor: the
 // same message on a direct encrypted link to a game server.
@@ -271,13 +269,11 @@ void BM_LobbyRelayVersusDirectPool(benchmark::State& state)
     PoolClient straight(direct.Port());
     while (!lobby.room.GetShell())
         std::this_thread::yield();
-    CInterleaved pair;
-    for (auto _ : state)
-        pair.Round([&](CInterleaved::Samples& s) { throughLobby.RoundTrips(kRoundTrips, s); },
-                   [&](CInterleaved::Samples& s) { straight.RoundTrips(kRoundTrips, s); });
-    pair.Report(state, "us", {0.5, 0.99});
+    bench::RunInterleavedSamples(
+        state, [&](bench::Samples& s) { throughLobby.RoundTrips(kRoundTrips, s); },
+        [&](bench::Samples& s) { straight.RoundTrips(kRoundTrips, s); }, "us", {0.5, 0.99});
 }
-BENCHMARK(BM_LobbyRelayVersusDirectPool)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LobbyRelayVersusDirectPool)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

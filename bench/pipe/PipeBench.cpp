@@ -1,6 +1,6 @@
 // The pipe link between two channels of one process beside a socket pair carrying the same
 // messages: the time per message by body size.
-#include "bench/support/Interleaved.h"
+#include "bench/Interleaved.h"
 #include "common/pipe/PipeChannel.h"
 #include "common/pipe/PipePort.h"
 
@@ -150,30 +150,29 @@ void BM_PipeOneWayVersusSocketPair(benchmark::State& state)
         const std::vector<uint8_t> wire = WireMessage(body);
         uint64_t sentOurs = 0, sentAnchor = 0;
         bool lost = false;
-        CInterleaved rounds;
-        for (auto _ : state)
-            rounds.Round(
-                [&](CInterleaved::Samples& s) {
-                    s.push_back(CInterleaved::Time([&] {
-                                    for (int i = 0; i < kBatch; ++i)
-                                        client->SendData(body.data(), static_cast<uint32_t>(body.size()));
-                                    sentOurs += kBatch;
-                                    lost |= !serverSink.WaitMessages(sentOurs);
-                                }) /
-                                kBatch);
-                },
-                [&](CInterleaved::Samples& s) {
-                    s.push_back(CInterleaved::Time([&] {
-                                    for (int i = 0; i < kBatch; ++i)
-                                        pair.Send(wire);
-                                    sentAnchor += kBatch;
-                                    lost |= !pair.counter.WaitMessages(sentAnchor);
-                                }) /
-                                kBatch);
-                });
+        bench::RunInterleavedSamples(
+            state,
+            [&](bench::Samples& s) {
+                s.push_back(bench::Seconds([&] {
+                                for (int i = 0; i < kBatch; ++i)
+                                    client->SendData(body.data(), static_cast<uint32_t>(body.size()));
+                                sentOurs += kBatch;
+                                lost |= !serverSink.WaitMessages(sentOurs);
+                            }) /
+                            kBatch);
+            },
+            [&](bench::Samples& s) {
+                s.push_back(bench::Seconds([&] {
+                                for (int i = 0; i < kBatch; ++i)
+                                    pair.Send(wire);
+                                sentAnchor += kBatch;
+                                lost |= !pair.counter.WaitMessages(sentAnchor);
+                            }) /
+                            kBatch);
+            },
+            "us");
         if (lost)
             state.SkipWithError("messages lost");
-        rounds.Report(state, "us");
     }
     client->Release();
     server->Release();
@@ -186,7 +185,7 @@ BENCHMARK(BM_PipeOneWayVersusSocketPair)
     ->Arg(4128)
     ->Arg(65536)
     ->Iterations(60)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Decoding the largest game-link record beside a copy of its bytes, and one typed send.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/Interleaved.h"
+#include "bench/Interleaved.h"
 
 #include <cstdio>
 #include <cstring>
@@ -66,35 +66,35 @@ void BM_PlayerListPageDecodeVersusMemcpy(benchmark::State& state)
     const std::vector<uint8_t> body = FullPlayerPage();
     auto page = std::make_unique<PlayerList>();
     std::vector<uint8_t> copy(body.size());
-    CInterleaved pair;
-    for (auto _ : state)
-        pair.Round(
-            [&](CInterleaved::Samples& s) {
-                s.push_back(CInterleaved::Time([&] {
-                                for (int i = 0; i < kBatch; ++i) {
-                                    CBinaryStream stream(false);
-                                    stream.Attach(body.data(), body.size());
-                                    Deserialize18022(stream, *page);
-                                    benchmark::DoNotOptimize(page->count);
-                                    benchmark::ClobberMemory();
-                                }
-                            }) /
-                            kBatch);
-            },
-            [&](CInterleaved::Samples& s) {
-                s.push_back(CInterleaved::Time([&] {
-                                for (int i = 0; i < kBatch; ++i) {
-                                    std::memcpy(copy.data(), body.data(), body.size());
-                                    benchmark::DoNotOptimize(copy.data());
-                                    benchmark::ClobberMemory();
-                                }
-                            }) /
-                            kBatch);
-            });
-    pair.Report(state, "ns");
+    // A sample is one batch's time per decode or per copy.
+    bench::RunInterleavedSamples(
+        state,
+        [&](bench::Samples& s) {
+            s.push_back(bench::Seconds([&] {
+                            for (int i = 0; i < kBatch; ++i) {
+                                CBinaryStream stream(false);
+                                stream.Attach(body.data(), body.size());
+                                Deserialize18022(stream, *page);
+                                benchmark::DoNotOptimize(page->count);
+                                benchmark::ClobberMemory();
+                            }
+                        }) /
+                        kBatch);
+        },
+        [&](bench::Samples& s) {
+            s.push_back(bench::Seconds([&] {
+                            for (int i = 0; i < kBatch; ++i) {
+                                std::memcpy(copy.data(), body.data(), body.size());
+                                benchmark::DoNotOptimize(copy.data());
+                                benchmark::ClobberMemory();
+                            }
+                        }) /
+                        kBatch);
+        },
+        "ns");
     state.counters["bytes"] = static_cast<double>(body.size());
 }
-BENCHMARK(BM_PlayerListPageDecodeVersusMemcpy)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerListPageDecodeVersusMemcpy)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ChatSendProtocol(benchmark::State& state)
 {
