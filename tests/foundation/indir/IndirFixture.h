@@ -66,7 +66,13 @@ private:
 class IndirTest : public ::testing::Test {
 protected:
     // One tick second lasts 10 ms: the 30-second heartbeat and the 180-second limits run in seconds.
+    // Under the thread sanitizer a handshake outlasts the four tick seconds an accepted link has
+    // for it at that pace: there one lasts 40 ms.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr uint64_t kScale = 25;
+#else
     static constexpr uint64_t kScale = 100;
+#endif
     static constexpr int kWaitMs = 15000;
 
     IndirTest() : clock(1700000000, kScale)
