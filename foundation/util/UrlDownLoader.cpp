@@ -217,11 +217,12 @@ bool CUrlDownLoader::Download(const char* url, const char* path, int32_t* status
     }
     if (file && std::fclose(file) != 0 && result == kFetched)
         result = kTransferFailed;
-    if (target.tooLarge) {
+    if (target.tooLarge)
         LogFormat(LOG_ERROR, "CUrlDownLoader::Download body of %s larger than %llu bytes, removed", url,
                   static_cast<unsigned long long>(kMaxBodyBytes));
+    // A file this call made and did not fill goes: nobody may take part of a body for the file.
+    if (file && result != kFetched)
         std::remove(NativePath(path).c_str());
-    }
     if (result != kFetched && status)
         *status = result;
     if (poster)

@@ -34,13 +34,14 @@ public:
     enum ServiceType : int32_t { kServiceOther = 0, kServiceFtp = 1, kServiceHttp = 3, kServiceHttps = 4 };
     static constexpr uint32_t kResultMessage = 0x0400 + 256;  // WM_USER+256
     static constexpr long kTransferSeconds = 10;
-    // A body larger than this is refused (result 7) and what was written of it removed: far
-    // above any file a script fetches, it only stops a server that sends without end.
+    // A body larger than this is refused (result 7): far above any file a script fetches, it
+    // only stops a server that sends without end.
     static constexpr uint64_t kMaxBodyBytes = 64ull << 20;
 
     bool Init(const char* baseUrl);
     void Cleanup();
-    // True for result 0. status gets results 1 to 7 and is left alone for 0.
+    // True for result 0. status gets results 1 to 7 and is left alone for 0. Only a fetched
+    // file stays at the path: a failed transfer removes what it wrote (a 404 page included).
     bool Download(const char* url, const char* path, int32_t* status);
 
     // The main window's poster (null while there is none). Safe from any thread.

@@ -97,20 +97,30 @@ TEST_F(UrlDownLoaderTest, ResultCodesArePostedOncePerDownload)
     EXPECT_EQ(18, CUrlDownLoader::LastResult());  // CURLE_PARTIAL_FILE of the cut body
 }
 
-TEST_F(UrlDownLoaderTest, FetchedAndNotFoundFilesHoldWhatTheServerSent)
+TEST_F(UrlDownLoaderTest, AFetchedFileHoldsWhatTheServerSent)
 {
     std::string body;
     for (int i = 0; i < 70000; ++i)
         body += static_cast<char>(i * 7);
     m_server.AddFile("/data.bin", body);
-    m_server.AddStatus("/gone.bin", 404, "the 404 page");
     EXPECT_EQ(0, Fetch(m_server.Url("/data.bin?v=1"), m_folder.Path() + "data.bin"));
     EXPECT_EQ(body, m_folder.ReadFile("data.bin"));
     EXPECT_EQ(0, Fetch(m_server.Url("/data.bin"), "relative.bin"));  // from the program folder
     EXPECT_EQ(body, m_folder.ReadFile("relative.bin"));
-    EXPECT_EQ(6, Fetch(m_server.Url("/gone.bin"), m_folder.Path() + "gone.bin"));
-    EXPECT_EQ("the 404 page", m_folder.ReadFile("gone.bin"));
-    EXPECT_EQ(1, m_server.RequestCount("/gone.bin"));
+}
+
+TEST_F(UrlDownLoaderTest, AFailedTransferLeavesNoPartOfItsBody)
+{
+    m_server.AddStatus("/gone.bin", 404, "the 404 page");
+    m_server.AddStatus("/broken.bin", 500, "server error");
+    m_server.AddTruncated("/cut.bin", std::string(5000, 'c'), 100);
+    m_folder.WriteFile("old.bin", "an earlier download");
+    const std::pair<const char*, const char*> cases[] = {
+        {"/gone.bin", "gone.bin"}, {"/broken.bin", "broken.bin"}, {"/cut.bin", "cut.bin"}, {"/gone.bin", "old.bin"}};
+    for (const auto& [url, name] : cases) {
+        EXPECT_NE(0, Fetch(m_server.Url(url), m_folder.Path() + name)) << url;
+        EXPECT_FALSE(m_folder.Exists(name)) << url << " -> " << name;
+    }
 }
 
 TEST_F(UrlDownLoaderTest, NotSetUpGivesOneAndTouchesNothing)
