@@ -230,7 +230,11 @@ void CTreeListWindow::PaintRow(CDC& dc, int row, int y, const PaintColours& colo
     TreeListItem* it = Item(handle);
     if (!it)
         return;
-    it->state &= ~TVIS_SELECTED;
+    // Selection is never drawn and does not survive a repaint; the count follows the bits.
+    if (it->state & TVIS_SELECTED) {
+        it->state &= ~TVIS_SELECTED;
+        --m_selectedCount;
+    }
     COLORREF rowBk = colours.background;
     if (m_exStyle & TLS_EX_ALTERNATEROWS)
         rowBk = (row & 1) ? colours.odd : colours.even;

@@ -159,6 +159,25 @@ TEST_F(TreeListSelectionTest, CtrlAndShiftClicksSelectSeveralItemsInMultiSelectM
     EXPECT_EQ(Caret(), items[3]);
 }
 
+TEST_F(TreeListSelectionTest, ARepaintClearsTheSelectionCountWithItsBits)
+{
+    Make();
+    SetExStyle(TLS_EX_MULTISELECT);
+    const HTREEITEM a = Insert(TVI_ROOT, "a");
+    const HTREEITEM b = Insert(TVI_ROOT, "b");
+    Paint();
+    Click(0);
+    Click(1, MK_CONTROL);
+    ASSERT_TRUE(Selected(a) && Selected(b));
+    Paint();
+    ASSERT_FALSE(Selected(a) || Selected(b));
+    // With nothing selected any more, the caret clicked again is no change of selection.
+    parent.notes.clear();
+    Click(1);
+    EXPECT_EQ(parent.Last(TVN_SELCHANGINGA), nullptr);
+    EXPECT_EQ(Caret(), b);
+}
+
 TEST_F(TreeListSelectionTest, MovingWithTheButtonHeldStartsADragOnce)
 {
     Make();
