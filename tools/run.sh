@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the programs into build/hall/, starts the development hall in the background and the lobby
-# in front; closing the lobby stops the hall.
+# Builds the programs into build/hall/ and the development hall (no tests, no benchmarks), starts
+# the hall in the background and the lobby in front; closing the lobby stops the hall.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default -j "$(nproc)" --target program_folder devhall
 
 data=build/devhall
 mkdir -p "$data"
