@@ -1,13 +1,23 @@
 // The main window's skinned dialog base: a filled content background and layout rectangles.
 #pragma once
 
-// UI thread only.
+// Unlike other skinned dialogs, its edges resize it (not while maximised) down to a minimum
+// size. UI thread only.
 
 #include "SkinDialog.h"
 
 class CMainFrameDialog : public CSkinDialog {
 public:
+    // The smallest frame that keeps the header's logo, advert and function buttons apart and
+    // leaves the game list room.
+    static constexpr int kMinWidth = 900;
+    static constexpr int kMinHeight = 600;
+    // How far in from the frame's edge a press resizes the window.
+    static constexpr int kResizeBorder = 4;
+
     CMainFrameDialog(UINT templateId, CWnd* parent);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // A new content background of the size, filled with 0xFDB355; sets the left pane.
     void PrepareBackground(CDC* dc, int width, int height) override;
@@ -19,4 +29,8 @@ public:
 
 protected:
     void OnDestroy() override;
+
+private:
+    // The edge or corner under a screen point of a window that is not maximised, else HTNOWHERE.
+    LRESULT EdgeHit(LPARAM screenPoint);
 };

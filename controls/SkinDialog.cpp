@@ -216,6 +216,11 @@ LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         OnSize(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
         return 0;
+    case WM_NCLBUTTONDOWN:
+        // A maximised window stays where it is: its caption band does not drag it.
+        if (m_maximized && wParam == static_cast<WPARAM>(HTCAPTION))
+            return 0;
+        return Default();
     case WM_NCLBUTTONDBLCLK:
         ToggleMaximized();
         return 0;

@@ -3,7 +3,8 @@
 
 // Loads the eight frame pieces, cuts the key-coloured corner pixels out of the window region,
 // draws frame, caption and content into one cached off-screen image, drags the window by its
-// caption band, maximises to the work area and places child windows by anchors. UI thread only.
+// caption band (not while maximised), maximises to the work area and places child windows by
+// anchors. UI thread only.
 
 #include "OffscreenDC.h"
 

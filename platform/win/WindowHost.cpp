@@ -19,15 +19,62 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <QWindow>
 #include <cstring>
 
 namespace {
 HWND g_capture = nullptr;
 HWND g_focus = nullptr;
 CWindowHost* g_cursorHost = nullptr;
-CaptionDragHook g_captionHook = nullptr;
 thread_local MSG t_current{};
+
+// A press on a top-level window's caption or edge moves or sizes the window with the mouse until
+// the button goes up, as the system's move loop does. The window moves itself: no window-manager
+// grab outlives the button, so a quick click leaves nothing following the mouse.
+struct FrameDrag {
+    HWND hwnd = nullptr;
+    LRESULT hit = HTNOWHERE;
+    QPoint start;  // the mouse on the screen at the press
+    QRect place;   // the window's place at the press
+};
+FrameDrag g_frameDrag;
+
+Qt::CursorShape EdgeCursor(LRESULT hit)
+{
+    switch (hit) {
+    case HTLEFT: case HTRIGHT: return Qt::SizeHorCursor;
+    case HTTOP: case HTBOTTOM: return Qt::SizeVerCursor;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: return Qt::SizeFDiagCursor;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: return Qt::SizeBDiagCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+bool IsEdge(LRESULT hit)
+{
+    return hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
+}
+
+// The place the drag gives the window with the mouse moved by delta; a left or top edge that the
+// minimum size stops keeps the opposite edge where it was.
+QRect DraggedPlace(const FrameDrag& drag, QPoint delta, QSize minimum)
+{
+    QRect place = drag.place;
+    if (drag.hit == HTCAPTION)
+        return place.translated(delta);
+    const bool left = drag.hit == HTLEFT || drag.hit == HTTOPLEFT || drag.hit == HTBOTTOMLEFT;
+    const bool right = drag.hit == HTRIGHT || drag.hit == HTTOPRIGHT || drag.hit == HTBOTTOMRIGHT;
+    const bool top = drag.hit == HTTOP || drag.hit == HTTOPLEFT || drag.hit == HTTOPRIGHT;
+    const bool bottom = drag.hit == HTBOTTOM || drag.hit == HTBOTTOMLEFT || drag.hit == HTBOTTOMRIGHT;
+    if (left)
+        place.setLeft(std::min(place.left() + delta.x(), place.right() + 1 - minimum.width()));
+    if (right)
+        place.setRight(place.right() + delta.x());
+    if (top)
+        place.setTop(std::min(place.top() + delta.y(), place.bottom() + 1 - minimum.height()));
+    if (bottom)
+        place.setBottom(place.bottom() + delta.y());
+    return place;
+}
 
 // The colour of a dialog's face, which windows are erased with.
 constexpr COLORREF kFaceColor = RGB(236, 233, 216);
@@ -200,7 +247,6 @@ bool PaintControlBackground(CWnd* control, CDC* dc, UINT message, const RECT& re
         dc->FillSolidRect(&rect, brush ? brush->color : kFaceColor);
     return true;
 }
-void SetCaptionDragHook(CaptionDragHook hook) { g_captionHook = hook; }
 
 HWND SetCaptureHwnd(HWND hwnd)
 {
@@ -326,15 +372,13 @@ LRESULT CWindowHost::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
                     return TRUE;
         if (LOWORD(static_cast<uintptr_t>(lParam)) == HTCLIENT)
             ::SetCursor(m_classCursor ? m_classCursor : LoadCursor(nullptr, IDC_ARROW));
+        else if (isWindow())
+            setCursor(EdgeCursor(static_cast<LRESULT>(LOWORD(static_cast<uintptr_t>(lParam)))));
         return FALSE;
     case WM_NCLBUTTONDOWN:
-        if (wParam == static_cast<WPARAM>(HTCAPTION)) {
-            QWidget* top = window();
-            if (g_captionHook)
-                g_captionHook(m_hWnd);
-            else if (top->windowHandle())
-                top->windowHandle()->startSystemMove();
-        }
+        if (isWindow() && (wParam == static_cast<WPARAM>(HTCAPTION) || IsEdge(static_cast<LRESULT>(wParam))))
+            g_frameDrag = {m_hWnd, static_cast<LRESULT>(wParam), QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)),
+                           PlaceInParent()};
         return 0;
     case WM_MOUSEWHEEL:
         // A window with a vertical bar scrolls by lines; others hand the wheel to the parent.
@@ -466,6 +510,16 @@ void CWindowHost::MoveTo(int x, int y, int width, int height, UINT flags)
     Dispatch(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     if (!m_hWnd)
         return;
+    if (isWindow()) {
+        // The smallest size holds for this move and for the window manager's resizing.
+        MINMAXINFO limits{};
+        Dispatch(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        if (!m_hWnd)
+            return;
+        setMinimumSize(std::max<int>(0, limits.ptMinTrackSize.x), std::max<int>(0, limits.ptMinTrackSize.y));
+        pos.cx = std::max<int>(pos.cx, limits.ptMinTrackSize.x);
+        pos.cy = std::max<int>(pos.cy, limits.ptMinTrackSize.y);
+    }
     // Children sit in their parent's client area, which may start after its border.
     CWindowHost* parent = isWindow() ? nullptr : ParentHost();
     const QPoint offset = parent ? parent->ClientOrigin() : QPoint();
@@ -643,6 +697,14 @@ void CWindowHost::HandleMouse(QMouseEvent* event, MouseKind kind)
         return;
     NoteKeyModifiers(event->modifiers());
     QPoint screen = event->globalPosition().toPoint();
+    if (g_frameDrag.hwnd == m_hWnd) {
+        if (kind == MouseKind::Move && (event->buttons() & Qt::LeftButton)) {
+            const QRect place = DraggedPlace(g_frameDrag, screen - g_frameDrag.start, minimumSize());
+            MoveTo(place.x(), place.y(), place.width(), place.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        }
+        g_frameDrag = {};  // the button went up (or another press came): the drag is over
+    }
     // A captured mouse goes to the capturing window, in its coordinates.
     if (g_capture && g_capture != m_hWnd) {
         if (CWindowHost* captor = FromHwnd(g_capture)) {
@@ -657,7 +719,9 @@ void CWindowHost::HandleMouse(QMouseEvent* event, MouseKind kind)
             return;
         }
         if (hit != HTCLIENT) {
-            if (kind == MouseKind::Press && event->button() == Qt::LeftButton)
+            if (kind == MouseKind::Move)
+                Dispatch(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(hit, WM_MOUSEMOVE));
+            else if (kind == MouseKind::Press && event->button() == Qt::LeftButton)
                 Dispatch(WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), PointParam(screen));
             else if (kind == MouseKind::DoubleClick && event->button() == Qt::LeftButton)
                 Dispatch(WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(hit), PointParam(screen));

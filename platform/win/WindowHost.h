@@ -206,6 +206,3 @@ HBRUSH__* AskControlBrush(CWnd* control, CDC* dc, UINT message);
 bool PaintControlBackground(CWnd* control, CDC* dc, UINT message, const RECT& rect);
 // The window under the mouse whose cursor SetCursor changes. UI thread only.
 CWindowHost* CursorHost();
-// Replaces what a press on the caption band does (tests); null restores the system move.
-using CaptionDragHook = void (*)(HWND hwnd);
-void SetCaptionDragHook(CaptionDragHook hook);

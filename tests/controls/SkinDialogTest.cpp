@@ -293,25 +293,89 @@ TEST_F(SkinTest, CloseBoxClickCancelsTheDialog)
     EXPECT_FALSE(dialog.IsWindowVisible());
 }
 
+namespace {
+// The main window's frame base, at the main window's size, maximised on request.
+class CTestMainFrame : public CMainFrameDialog {
+public:
+    CTestMainFrame() : CMainFrameDialog(0, nullptr) {}
+    BOOL OnInitDialog() override
+    {
+        CSkinDialog::OnInitDialog();
+        if (LoadSkin(0))
+            SetFrameSize(1024, 768);
+        return TRUE;
+    }
+};
+
+// A press at a client point, a move of the mouse by the offset with the button held, and the release.
+void DragBy(CWnd& wnd, QPoint from, QPoint by)
+{
+    QWidget* widget = wnd.GetWidget();
+    SendMouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+    SendMouse(widget, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, from + by);
+    SendMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, from + by);
+}
+}  // namespace
+
 TEST_F(SkinTest, MainFrameBackgroundFillsTheContentArea)
 {
-    class CTestMainFrame : public CMainFrameDialog {
-    public:
-        CTestMainFrame() : CMainFrameDialog(0, nullptr) { m_canMaximize = false; }
-        BOOL OnInitDialog() override
-        {
-            CSkinDialog::OnInitDialog();
-            if (LoadSkin(0))
-                SetFrameSize(640, 480);
-            return TRUE;
-        }
-    } dialog;
+    CTestMainFrame dialog;
     ASSERT_TRUE(dialog.Create(0, nullptr));
     dialog.ShowWindow(SW_SHOW);
     const QImage shot = Snapshot(dialog);
-    EXPECT_EQ(PixelAt(shot, 320, 240), 0xFDB355u);
+    EXPECT_EQ(PixelAt(shot, 512, 384), 0xFDB355u);
     EXPECT_EQ(PixelAt(shot, 3, 30), 0xFDB355u);  // the content's top-left pixel
-    // Content 634 x 420 (caption band and status band 30 high each): the left pane ends 2
+    // Content 1018 x 708 (caption band and status band 30 high each): the left pane ends 2
     // pixels above the content's bottom.
-    EXPECT_EQ(dialog.m_leftPaneRect, CRect(2, 100, 364, 418));
+    EXPECT_EQ(dialog.m_leftPaneRect, CRect(2, 100, 364, 706));
+}
+
+TEST_F(SkinTest, MainFrameEdgesResizeItDownToItsMinimumAndItsCaptionMovesIt)
+{
+    const RECT work{0, 0, 1280, 1000};
+    SetWorkAreaOverride(&work);
+    CTestMainFrame dialog;
+    ASSERT_TRUE(dialog.Create(0, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    Snapshot(dialog);  // the caption band is set when the frame is drawn
+    EXPECT_EQ(WindowRect(dialog), CRect(128, 116, 1152, 884));
+    const struct {
+        int x, y;
+        LRESULT hit;
+    } hits[] = {{1, 300, HTLEFT}, {1022, 300, HTRIGHT}, {500, 1, HTTOP}, {500, 767, HTBOTTOM}, {0, 0, HTTOPLEFT},
+                {1023, 767, HTBOTTOMRIGHT}, {500, 10, HTCAPTION}, {500, 300, HTCLIENT}};
+    for (const auto& h : hits)
+        EXPECT_EQ(HitTest(dialog, h.x, h.y), h.hit) << h.x << "," << h.y;
+
+    DragBy(dialog, QPoint(500, 10), QPoint(-28, -16));
+    EXPECT_EQ(WindowRect(dialog), CRect(100, 100, 1124, 868));
+    DragBy(dialog, QPoint(1023, 767), QPoint(56, 32));
+    EXPECT_EQ(WindowRect(dialog), CRect(100, 100, 1180, 900));
+    // Smaller than the minimum it does not go, by an edge or by a move.
+    DragBy(dialog, QPoint(1, 300), QPoint(600, 0));
+    EXPECT_EQ(WindowRect(dialog), CRect(280, 100, 1180, 900));
+    dialog.MoveWindow(0, 0, 400, 300);
+    EXPECT_EQ(WindowRect(dialog).Size(), CSize(CMainFrameDialog::kMinWidth, CMainFrameDialog::kMinHeight));
+    SetWorkAreaOverride(nullptr);
+}
+
+TEST_F(SkinTest, AMaximisedMainFrameIsNeitherMovedNorSizedByTheMouse)
+{
+    const RECT work{0, 0, 1280, 1000};
+    SetWorkAreaOverride(&work);
+    CTestMainFrame dialog;
+    ASSERT_TRUE(dialog.Create(0, nullptr));
+    ASSERT_TRUE(dialog.SetMaximized(true));
+    dialog.ShowWindow(SW_SHOW);
+    Snapshot(dialog);
+    EXPECT_EQ(HitTest(dialog, 0, 300), HTCLIENT);  // no edge to size by
+    DragBy(dialog, QPoint(500, 10), QPoint(120, 80));
+    DragBy(dialog, QPoint(0, 300), QPoint(120, 0));
+    EXPECT_EQ(WindowRect(dialog), CRect(0, 0, 1280, 1000));
+    // A double click on the caption still restores it, and then the caption moves it.
+    dialog.SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_FALSE(dialog.IsMaximized());
+    DragBy(dialog, QPoint(500, 10), QPoint(10, 10));
+    EXPECT_EQ(WindowRect(dialog), CRect(138, 126, 1162, 894));
+    SetWorkAreaOverride(nullptr);
 }

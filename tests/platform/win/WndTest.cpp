@@ -165,23 +165,63 @@ TEST_F(WinTest, MouseClickArrivesAsButtonMessagesWithFlags)
     EXPECT_EQ(hits[0].lParam, MAKELPARAM(22, 17));
 }
 
-TEST_F(WinTest, CaptionHitTestDragsInsteadOfClicking)
+TEST_F(WinTest, ACaptionOrEdgeMovesOrSizesTheWindowWhileTheButtonIsHeld)
 {
-    static HWND dragged = nullptr;
-    SetCaptionDragHook([](HWND hwnd) { dragged = hwnd; });
+    static LRESULT answer = HTCAPTION;
     CRecorderWnd wnd;
-    wnd.handler = [](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        return m == WM_NCHITTEST ? std::optional<LRESULT>(HTCAPTION) : std::nullopt;
+    wnd.handler = [](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_GETMINMAXINFO)
+            reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{80, 60};
+        return m == WM_NCHITTEST ? std::optional<LRESULT>(answer) : std::nullopt;
     };
-    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50), WS_VISIBLE));
-    SendMouse(wnd.GetWidget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(5, 5));
-    SendMouse(wnd.GetWidget(), QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, QPoint(5, 5));
-    SetCaptionDragHook(nullptr);
-    EXPECT_EQ(dragged, wnd.m_hWnd);
-    EXPECT_EQ(wnd.Count(WM_LBUTTONDOWN), 0u);
-    ASSERT_EQ(wnd.Count(WM_NCLBUTTONDOWN), 1u);
-    EXPECT_EQ(wnd.Only({WM_NCLBUTTONDOWN})[0].wParam, static_cast<WPARAM>(HTCAPTION));
+    ASSERT_TRUE(wnd.CreateTop(CRect(100, 100, 300, 250), WS_VISIBLE));
+    QWidget* widget = wnd.GetWidget();
+    const auto place = [&] {
+        CRect rect;
+        wnd.GetWindowRect(&rect);
+        return rect;
+    };
+    const auto drag = [&](LRESULT hit, QPoint from, QPoint by) {
+        answer = hit;
+        SendMouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+        SendMouse(widget, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, from + by);
+        SendMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, from + by);
+    };
+    // A click, a double click and a move without the button move nothing.
+    SendMouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(5, 5));
+    SendMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(5, 5));
+    SendMouse(widget, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(40, 30));
+    SendMouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, QPoint(5, 5));
+    SendMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(5, 5));
+    SendMouse(widget, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(50, 50));
+    EXPECT_EQ(place(), CRect(100, 100, 300, 250));
     EXPECT_EQ(wnd.Count(WM_NCLBUTTONDBLCLK), 1u);
+    EXPECT_EQ(wnd.Count(WM_LBUTTONDOWN), 0u);
+
+    drag(HTCAPTION, QPoint(5, 5), QPoint(30, 20));
+    EXPECT_EQ(place(), CRect(130, 120, 330, 270));
+    drag(HTBOTTOMRIGHT, QPoint(199, 149), QPoint(20, -10));
+    EXPECT_EQ(place(), CRect(130, 120, 350, 260));
+    // A left or top edge stops at the minimum size with the other edge in place.
+    drag(HTTOPLEFT, QPoint(0, 0), QPoint(500, 500));
+    EXPECT_EQ(place(), CRect(270, 200, 350, 260));
+}
+
+TEST_F(WinTest, ATopLevelWindowIsNeverSmallerThanItsMinimumTrackSize)
+{
+    CRecorderWnd wnd;
+    wnd.handler = [](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_GETMINMAXINFO)
+            return std::nullopt;
+        reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{120, 90};
+        return 0;
+    };
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 200, 200), WS_VISIBLE));
+    wnd.MoveWindow(10, 20, 60, 300);
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(10, 20, 130, 320));
+    EXPECT_EQ(wnd.GetWidget()->minimumSize(), QSize(120, 90));  // the window manager's limit too
 }
 
 TEST_F(WinTest, TransparentHitTestPassesTheClickToTheParent)
