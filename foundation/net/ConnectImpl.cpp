@@ -22,6 +22,13 @@
 
 namespace {
 
+// The console reads UTF-8: the Chinese texts of the diagnostics are UTF-8 literals, not GBK ones.
+template <typename... Args>
+void Diagnose(const char8_t* format, Args... args)
+{
+    std::fprintf(stderr, reinterpret_cast<const char*>(format), args...);
+}
+
 // The IPv4 address of a dotted text or, failing that, the first one a host-name lookup gives.
 // Returns 0 or an error number.
 int ResolveHost(const char* host, in_addr* out)
@@ -101,7 +108,7 @@ bool CConnect::Connect(CDispatcher* dispatcher, const char* host, int32_t port, 
     asio::error_code error;
     m_socket.open(asio::ip::tcp::v4(), error);
     if (error) {
-        std::fprintf(stderr, "Error: CConnect::Connect socket创建失败 err=%d\n", error.value());
+        Diagnose(u8"Error: CConnect::Connect socket创建失败 err=%d\n", error.value());
         return false;
     }
     sockaddr_in address{};
@@ -118,7 +125,8 @@ bool CConnect::Connect(CDispatcher* dispatcher, const char* host, int32_t port, 
             failure = errno == EINPROGRESS ? WaitConnected(fd, cancel, timeoutMs) : errno;
     }
     if (failure) {
-        std::fprintf(stderr, "Error: CConnect::Connect socket连接失败 err=%d\n", failure);
+        // A server that is not there is no fault of ours: the caller retries or reports it.
+        Diagnose(u8"Warning: CConnect::Connect socket连接失败 err=%d\n", failure);
         m_socket.close(error);
         return false;
     }
@@ -150,7 +158,7 @@ bool CConnect::Listen(CDispatcher* dispatcher, const char* address, uint16_t por
     asio::error_code error;
     m_acceptor.open(asio::ip::tcp::v4(), error);
     if (error) {
-        std::fprintf(stderr, "Error: CConnect::Listen socket创建失败 err=%d\n", error.value());
+        Diagnose(u8"Error: CConnect::Listen socket创建失败 err=%d\n", error.value());
         return false;
     }
     SetSocketOptions(m_acceptor, recvSize, sendSize, "CConnect::Listen");
@@ -162,13 +170,17 @@ bool CConnect::Listen(CDispatcher* dispatcher, const char* address, uint16_t por
     if (!error)
         m_acceptor.bind(asio::ip::tcp::endpoint(host, port), error);
     if (error) {
-        std::fprintf(stderr, "Error: CConnect::Listen socket绑定失败 err=%d\n", error.value());
+        // A port in use is what a caller looking for a free port expects.
+        if (error == asio::error::address_in_use)
+            Diagnose(u8"Info: CConnect::Listen socket绑定失败 err=%d\n", error.value());
+        else
+            Diagnose(u8"Error: CConnect::Listen socket绑定失败 err=%d\n", error.value());
         m_acceptor.close(error);
         return false;
     }
     m_acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) {
-        std::fprintf(stderr, "Error: CConnect::Listen socket监听失败 err=%d\n", error.value());
+        Diagnose(u8"Error: CConnect::Listen socket监听失败 err=%d\n", error.value());
         m_acceptor.close(error);
         return false;
     }
@@ -219,7 +231,7 @@ void CConnect::OnAccepted(const asio::error_code& error, asio::ip::tcp::socket p
         return;
     if (error) {
         // The place is kept: accept again, after a pause when the process is out of descriptors.
-        std::fprintf(stderr, "Error: CConnect::WaitForAccepted 出现异常，错误代码 err = %d\n", error.value());
+        Diagnose(u8"Error: CConnect::WaitForAccepted 出现异常，错误代码 err = %d\n", error.value());
         bool exhausted = error.value() == EMFILE || error.value() == ENFILE || error.value() == ENOBUFS ||
                          error.value() == ENOMEM;
         if (!exhausted) {
@@ -361,7 +373,7 @@ bool CConnect::ModifySend()
         if (error == asio::error::would_block || error == asio::error::try_again)
             break;
         if (error) {
-            std::fprintf(stderr, "Error: CConnect::ModifySend WSASend出现异常2，错误代码 err = %d\n", error.value());
+            Diagnose(u8"Error: CConnect::ModifySend WSASend出现异常2，错误代码 err = %d\n", error.value());
             return false;
         }
         DropSent(sent);

@@ -38,17 +38,18 @@ CLobbyApp::CLobbyApp() = default;
 
 CLobbyApp::~CLobbyApp() = default;
 
+// The log is GBK; the console gets UTF-8, as a Linux terminal reads it.
 void CLobbyApp::OnLogLine(const char* line)
 {
     if (line)
-        std::fprintf(stderr, "%s\n", line);
+        std::fprintf(stderr, "%s\n", AnsiToUtf8(line).c_str());
 }
 
 bool CLobbyApp::InitInstance()
 {
     CSystemInfo::Instance().Collect();
 
-    LogInit("lobby", 1, LOG_DEBUG, this);
+    LogInit(LobbyLogName().c_str(), 1, LOG_DEBUG, this);
     Log(LOG_INFO, "初始化本地配置文件...");
     CGlobalConfig::Init();
     // The lookup's services are settings of the configuration, so it starts once that is read.

@@ -4,6 +4,7 @@
 #include "foundation/base/Clock.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/GlobalConfig.h"
+#include "lobby/startup/LobbyGlobals.h"
 #include "platform/crash/CrashReporter.h"
 
 #include <cinttypes>
@@ -26,9 +27,9 @@ bool InstallLobbyCrashReporter(const std::string& appName)
     time_t now = static_cast<time_t>(GetUnixSeconds());
     tm today{};
     localtime_r(&now, &today);
-    char log[96];
-    std::snprintf(log, sizeof(log), "log/%d-%d/lobby_%d-%02d-%02d.log", today.tm_year + 1900, today.tm_mon + 1,
-                  today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+    char log[128];
+    std::snprintf(log, sizeof(log), "log/%d-%d/%s_%d-%02d-%02d.log", today.tm_year + 1900, today.tm_mon + 1,
+                  LobbyLogName().c_str(), today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
     CrashAddFile((folder + "stringtable.dat").c_str(), "StringTable File");
     CrashAddFile((folder + gameList).c_str(), "Game List");
     CrashAddFile((folder + log).c_str(), "Log File");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +48,11 @@ int32_t ClampLobbyLogoCount(int32_t count)
 int32_t ClampPreloadCount(int32_t count)
 {
     return std::clamp<int32_t>(count, 0, 300);
+}
+
+std::string LobbyLogName()
+{
+    return "lobby_" + std::to_string(getpid());
 }
 
 std::string GetPublicAddressText()

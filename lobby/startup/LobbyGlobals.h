@@ -28,6 +28,10 @@ int32_t ClampLobbyLogoCount(int32_t count);
 // The number of avatars to preload: 0 to 300 (number 301 is the room's own image).
 int32_t ClampPreloadCount(int32_t count);
 
+// The name of this lobby's log: "lobby_" and the process id, so that lobbies run from one program
+// folder each write their own file ("log/<year>-<month>/lobby_<pid>_<date>.log").
+std::string LobbyLogName();
+
 // The public address (at most 18 characters, empty until the lookup succeeds) and the city and
 // network-provider numbers of its location (0 until known). Written by the lookup thread, read
 // from any thread: each read gives either the old or the complete new value.

@@ -125,6 +125,7 @@ protected:
     void SetUp() override
     {
         m_old = m_folder.WriteFile("log/2015-3/lobby_2015-03-01.log", "old");
+        m_oldOfProcess = m_folder.WriteFile("log/2015-3/lobby_4242_2015-03-01.log", "old");  // a lobby's own log
         m_newer = m_folder.WriteFile("log/2015-3/lobby_2015-03-02.log", "newer");
         m_readme = m_folder.WriteFile("log/README", "keep");
         m_notLog = m_folder.WriteFile("log/2015-3/notes_2015-03-01.txt", "keep");
@@ -144,7 +145,7 @@ protected:
     ScopedTimeZone m_zone{"CST-8"};
     TestClock m_clock{kMarchFirst};
     TempProgramFolder m_folder;
-    std::string m_old, m_newer, m_readme, m_notLog, m_noUnderscore, m_badDate, m_outside, m_outsideFile;
+    std::string m_old, m_oldOfProcess, m_newer, m_readme, m_notLog, m_noUnderscore, m_badDate, m_outside, m_outsideFile;
 };
 
 TEST_F(DeleteOldLogsTest, KeepsTheSixthDayAndDeletesTheSeventh)
@@ -156,6 +157,7 @@ TEST_F(DeleteOldLogsTest, KeepsTheSixthDayAndDeletesTheSeventh)
     m_clock.Set(kMarchFirst + 7 * 86400);  // 2015-03-08 00:00 local
     DeleteOldLogs(m_folder.Path() + "log/");
     EXPECT_FALSE(Exists(m_old));
+    EXPECT_FALSE(Exists(m_oldOfProcess));
     EXPECT_TRUE(Exists(m_newer));
     for (const std::string& kept : {m_readme, m_notLog, m_noUnderscore, m_badDate})
         EXPECT_TRUE(Exists(kept)) << kept;

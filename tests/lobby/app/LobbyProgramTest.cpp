@@ -1,6 +1,6 @@
 // The Lobby program from a fixture program folder: a clean run ended by a signal, also while its
 // login window or a start-up box waits for the player, the end on a lost display while a server
-// link hands its messages on, and a crash report.
+// link hands its messages on, its console and log file, and a crash report.
 #include "LobbyFixture.h"
 
 #include "tests/support/PrivateXServer.h"
@@ -11,6 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <openssl/rand.h>
+
+#include <QStringDecoder>
+#include <QStringList>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -236,6 +242,38 @@ TEST_F(LobbyProgramTest, LosingTheDisplayWhileAServerLinkHandsItsMessagesOnEndsT
     EXPECT_LE(took, std::chrono::seconds(2));
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
+}
+
+TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsThisProcesss)
+{
+    // The first local port is taken, as by another player's lobby: the next one is used.
+    const int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(10000);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    (void)(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(taken, 1) == 0);
+    Start();
+    ASSERT_TRUE(WaitForLog(lobbytest::kLotteryLine));
+    const pid_t pid = m_pid;
+    kill(m_pid, SIGTERM);
+    Wait();
+    close(taken);
+
+    const std::string console = lobbytest::Read(m_folder + "stderr.txt");
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(QByteArrayView(console.data(), static_cast<qsizetype>(console.size())));
+    EXPECT_FALSE(utf8.hasError()) << console;
+    EXPECT_TRUE(text.contains(QString::fromUtf8(u8"大厅启动中...."))) << console;
+    EXPECT_TRUE(text.contains(QString::fromUtf8(u8"socket绑定失败 err=98"))) << console;
+    for (const QString& line : text.split('\n'))
+        EXPECT_FALSE(line.startsWith("Error:") || line.startsWith("ERROR:")) << line.toStdString();
+
+    const std::string prefix = "lobby_" + std::to_string(pid) + "_";
+    bool named = false;
+    for (const auto& entry : fs::recursive_directory_iterator(m_folder + "log"))
+        named = named || entry.path().filename().string().rfind(prefix, 0) == 0;
+    EXPECT_TRUE(named) << "a log named " << prefix << "<date>.log";
 }
 
 TEST_F(LobbyProgramTest, AFaultOnTheUiThreadWritesAReportAndEndsWithTheSignal)
