@@ -1,7 +1,9 @@
-// The main window's pictures of the default skin: its top band, button strips, logo, advert and card.
+// The main window's pictures of the default skin: its top band, button strips, logo, advert, card,
+// icon and cursors.
 #include "MainWindowSkin.h"
 
 #include "BmpFile.h"
+#include "CursorFile.h"
 
 #include <QColor>
 #include <QFont>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -75,7 +78,7 @@ public:
     }
     bool WriteBmp(const std::string& path) const { return WriteBmp24(path, m_width, m_height, m_pixels); }
     // With alpha: the key colour becomes transparent.
-    bool WritePng(const std::string& path) const
+    QImage ToImage() const
     {
         QImage image(m_width, m_height, QImage::Format_ARGB32);
         for (int y = 0; y < m_height; ++y)
@@ -83,8 +86,9 @@ public:
                 const uint32_t p = m_pixels[static_cast<size_t>(y) * m_width + x];
                 image.setPixel(x, y, p == kKey ? qRgba(0, 0, 0, 0) : (0xFF000000u | p));
             }
-        return image.save(QString::fromStdString(path), "PNG");
+        return image;
     }
+    bool WritePng(const std::string& path) const { return ToImage().save(QString::fromStdString(path), "PNG"); }
 
 private:
     int m_width;
@@ -234,8 +238,50 @@ bool WritePictures(const std::string& folder)
     CCanvas card(364, 101, 0);
     card.Gradient(0, 0, 364, 101, 0xFFFBF2, 0xF6E7CC);
     card.Frame(0, 0, 364, 101, 0xE0C08A);
-    return logo.WritePng(folder + "logo.png") && advert.WritePng(folder + "ad.png") &&
-           card.WritePng(folder + "plaerinfo.png");
+    // The window icon (resource 128) is the logo.
+    return logo.WritePng(folder + "logo.png") && logo.WritePng(folder + "icon128.png") &&
+           advert.WritePng(folder + "ad.png") && card.WritePng(folder + "plaerinfo.png");
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+// The main window's three cursors: 7133 (sit) and 7134 (remove) animated, three 32 x 32 frames of
+// a disc whose ring grows with the cursor's sign inside; 7135 the first such frame, still.
+bool WriteCursors(const std::string& folder)
+{
+    constexpr int kFrame = 32;
+    constexpr int kJiffies = 12;  // a frame every 200 ms
+    const auto frames = [](uint32_t ring, const Glyph& sign) {
+        std::vector<QImage> images;
+        for (int f = 0; f < 3; ++f) {
+            CCanvas canvas(kFrame, kFrame, kKey);
+            const int c = kFrame / 2, r = 9 + 2 * f;
+            for (int j = -r; j <= r; ++j)
+                for (int i = -r; i <= r; ++i)
+                    if (i * i + j * j <= r * r)
+                        canvas.Set(c + i, c + j, i * i + j * j >= (r - 2) * (r - 2) ? ring : 0xFFFFFF);
+            sign(canvas, 0, 0, kFrame, kFrame, ring);
+            images.push_back(canvas.ToImage());
+        }
+        return images;
+    };
+    const Glyph arrowDown = [](CCanvas& c, int x, int y, int w, int h, uint32_t ink) {
+        c.Fill(x + w / 2 - 1, y + h / 2 - 5, 3, 6, ink);
+        for (int i = 0; i < 4; ++i)
+            c.Fill(x + w / 2 - 3 + i, y + h / 2 + 1 + i, 7 - 2 * i, 1, ink);
+    };
+    const Glyph dot = [](CCanvas& c, int x, int y, int w, int h, uint32_t ink) { c.Fill(x + w / 2 - 2, y + h / 2 - 2, 5, 5, ink); };
+    const int hot = kFrame / 2;
+    return WriteBytes(folder + "cursor7133.ani", MakeAnimatedCursorFile(frames(0x2E9E4F, arrowDown), hot, hot, kJiffies)) &&
+           WriteBytes(folder + "cursor7134.ani", MakeAnimatedCursorFile(frames(0xD0342C, Cross), hot, hot, kJiffies)) &&
+           WriteBytes(folder + "cursor7135.cur", MakeCursorFile(frames(0x2469BE, dot).front(), hot, hot));
 }
 
 }  // namespace
@@ -244,7 +290,7 @@ bool WriteMainWindowSkin(const std::string& resourceFolder)
 {
     std::error_code error;
     std::filesystem::create_directories(resourceFolder, error);
-    bool ok = WriteTopBand(resourceFolder) && WritePictures(resourceFolder);
+    bool ok = WriteTopBand(resourceFolder) && WritePictures(resourceFolder) && WriteCursors(resourceFolder);
     ok = WriteButtonStrip(resourceFolder + "sys-cls.bmp", 24, 20, Cross) && ok;
     ok = WriteButtonStrip(resourceFolder + "sys-big.bmp", 24, 20, Square) && ok;
     ok = WriteButtonStrip(resourceFolder + "sys-rsz.bmp", 24, 20, TwoSquares) && ok;

@@ -1,4 +1,5 @@
-// The main window's pictures of the default skin: its top band, button strips, logo, advert and card.
+// The main window's pictures of the default skin: its top band, button strips, logo, advert, card,
+// icon and cursors.
 #pragma once
 
 #include <string>
