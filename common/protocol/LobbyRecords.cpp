@@ -10,7 +10,7 @@ namespace {
 // The third uint16 stays in memory; the int32 after the step times travels before them.
 constexpr auto Fields25005 = [](auto& io, auto& r) {
     io(r.numberid, r.areaid, r.totalMemory, r.freeMemory, r.screenWidth, r.screenHeight, r.screenDpi, r.cpuVendor,
-       r.cpuFamily, r.mmx, r.systemClass, r.mac, r.text21, r.value1, r.value2, r.serverAddress, r.value3);
+       r.cpuFamily, r.mmx, r.systemClass, r.mac, r.publicAddress, r.city, r.provider, r.serverAddress, r.value3);
     for (auto& time : r.stepTimes)
         io(time);
 };

@@ -23,9 +23,9 @@ struct LobbyRequest25005 {
     int32_t mmx;
     uint8_t systemClass;
     char mac[18];
-    char text21[21];
-    int32_t value1;
-    int32_t value2;
+    char publicAddress[21];  // the start-up lookup's, at most 18 characters
+    int32_t city;            // the location lookup's numbers, 0 when unknown
+    int32_t provider;
     char serverAddress[20];
     int32_t stepTimes[20];  // milliseconds of the start-up and login steps
     int32_t value3;         // sent before stepTimes

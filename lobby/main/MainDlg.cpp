@@ -1,8 +1,10 @@
 // The lobby's main window: construction, initialisation, the local listener, timers and messages.
 #include "MainDlg.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "InstanceBeacon.h"
 #include "LocalListenPort.h"
 #include "MainDlgGameSink.h"
 #include "controls/MessageDlg.h"
@@ -20,9 +22,12 @@
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
 #include "lobby/rooms/MatchItem.h"
+#include "lobby/startup/LobbyCursors.h"
+#include "lobby/startup/LobbyGlobals.h"
 #include "lobby/startup/LobbyUiKit.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/WindowIcon.h"
 
 namespace {
 
@@ -32,6 +37,7 @@ constexpr int kLocalOutgoingLimit = 100;
 constexpr int kReconnectSeconds = 3;
 constexpr int kLinkTicks = 5;
 constexpr int kFlashes = 4;
+constexpr const char* kAlreadyRunning = "大厅已经在运行中了，请使用已打开的大厅窗口。";
 
 CMainDlg::LiveUpdateFactory g_liveUpdateFactory = &CreateLiveUpdate;
 
@@ -79,6 +85,7 @@ CMainDlg::~CMainDlg()
 BOOL CMainDlg::OnInitDialog()
 {
     CMainFrameDialog::OnInitDialog();
+    SetWindowIconFile(m_hWnd, (ResourceFolder() + "icon128.png").c_str());
     CUrlDownLoader::SetResultPoster(std::make_shared<CDownloadPoster>(GetSafeHwnd()));
     if (!OpenLocalListener())
         return EndWithMessage("系统网络初始化异常，请检查您计算机的网络设置。");
@@ -114,6 +121,7 @@ BOOL CMainDlg::OnInitDialog()
     LoadStartupSettings();
     m_initialised = true;
     SetTimer(kRefreshTimer, 30000);
+    LoadLobbyCursors(ResourceFolder());
     SendSystemInfo();
     return FALSE;
 }
@@ -145,6 +153,9 @@ void CMainDlg::CreateControllerOrEnd(bool* ok)
     m_liveUpdate = g_liveUpdateFactory ? g_liveUpdateFactory() : nullptr;
     if (m_liveUpdate && m_liveUpdate->OpenPipeServer()) {
         m_liveUpdate->SetSink(&m_liveUpdateSink);
+        // The pipe makes this the user's lobby; a later one finds it by its beacon.
+        if (!m_beacon.Open(&BringLobbyWindowsForward))
+            Log(LOG_WARN, "CMainDlg: no beacon for a later lobby to find this one");
         *ok = true;
         return;
     }
@@ -152,6 +163,12 @@ void CMainDlg::CreateControllerOrEnd(bool* ok)
         m_liveUpdate->ClosePipe();
         m_liveUpdate->Release();
         m_liveUpdate = nullptr;
+    }
+    // Another lobby of this user holds the pipe: the player is told, and that lobby comes forward.
+    if (CInstanceBeacon::IsServed()) {
+        Log(LOG_INFO, kAlreadyRunning);
+        AfxMessageBox(kAlreadyRunning, MB_OK | MB_ICONINFORMATION);
+        CInstanceBeacon::Knock();
     }
     EndDialog(IDCANCEL);
     *ok = false;
@@ -169,10 +186,8 @@ void CMainDlg::LoadPictures()
     LoadImageFile(&m_logoPicture, (resources + "logo.png").c_str(), true);
 }
 
-void CMainDlg::SendSystemInfo()
+LobbyRequest25005 CMainDlg::SystemFactsRecord()
 {
-    if (!m_lobbyClient)
-        return;
     const SystemFacts& facts = CSystemInfo::Instance().Facts();
     const RoomPlayer self = g_localPlayer.GetSelf();
     LobbyRequest25005 record = {};
@@ -188,8 +203,21 @@ void CMainDlg::SendSystemInfo()
     record.mmx = facts.mmx;
     record.systemClass = facts.systemClass;
     std::memcpy(record.mac, facts.macAddress, sizeof record.mac);
+    // The public address and its location, as far as the start-up's lookup has got by now.
+    const std::string address = GetPublicAddressText();
+    std::memcpy(record.publicAddress, address.data(), std::min(address.size(), sizeof record.publicAddress - 1));
+    record.city = GetCityNumber();
+    record.provider = GetProviderNumber();
     std::memcpy(record.serverAddress, facts.serverAddress, sizeof record.serverAddress);
     std::memcpy(record.stepTimes, facts.stepTimes, sizeof record.stepTimes);
+    return record;
+}
+
+void CMainDlg::SendSystemInfo()
+{
+    if (!m_lobbyClient)
+        return;
+    const LobbyRequest25005 record = SystemFactsRecord();
     m_lobbyClient->SendSystemInfo(&record, 0, 0);
 }
 
@@ -231,6 +259,7 @@ void CMainDlg::ReleaseServerLinks()
         m_liveUpdate->Release();
         m_liveUpdate = nullptr;
     }
+    m_beacon.Close();
 }
 
 LRESULT CMainDlg::HandOff(const std::function<LRESULT()>& work)

@@ -22,6 +22,7 @@
 
 #include "ActionSink.h"
 #include "HostResolver.h"
+#include "InstanceBeacon.h"
 #include "BankSink.h"
 #include "IdentitySink.h"
 #include "LobbyRequestSink.h"
@@ -141,6 +142,9 @@ public:
     void CheckMatchSignups();
     // Timer 258: the online counts of the hall and of every room and match of the game list.
     void RefreshOnlineCounts();
+    // The body of message 25005: the system facts, the signed-in player's ids, and the public
+    // address and its location as far as the start-up's lookup has got.
+    static LobbyRequest25005 SystemFactsRecord();
 
     // The interfaces the main window hands out.
     IIndirPoolSink* GetPoolSink() { return &m_poolSink; }
@@ -180,6 +184,10 @@ public:
 
     void LayoutWindows();
     void RecalcLayout();
+    // The status band tells the player while the link to the lobby server is lost (between a
+    // drop the lobby did not ask for and the next connect); the page tabs give it room.
+    void ShowLinkLost(bool lost);
+    bool IsLinkLostShown() const { return m_linkLost; }
     void DrawContent(COffscreenDC* dc) override;
     bool InitTitle();
     bool CreateButtonBars();
@@ -844,6 +852,7 @@ private:
     ILiveUpdate* m_liveUpdate = nullptr;
     CUrlDownLoader m_downloader;
     CHostResolver m_resolver;
+    CInstanceBeacon m_beacon;  // served while this window holds the live-update pipe
 
     // The server events' state (UI thread).
     CParvio* m_leaveRoomTarget = nullptr;
@@ -872,6 +881,7 @@ private:
     CPlayerInfoDlg* m_playerCard = nullptr;
     CDlgOnlineTime* m_onlineTime = nullptr;
     std::string m_advertAddress;
+    bool m_linkLost = false;
     IButtonBar* m_systemBar = nullptr;
     IButtonBar* m_functionBar = nullptr;
     CToolTipCtrl* m_tooltip = nullptr;

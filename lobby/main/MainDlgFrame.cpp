@@ -20,6 +20,11 @@ namespace {
 constexpr UINT kHelpMessage = 0x0053;  // WM_HELP
 constexpr int kAdvertBrowserId = 1001;
 constexpr COLORREF kAdvertFrameColor = 0xFFE793;
+// The lost link's note in the status band, left of the online time.
+constexpr int kOnlineTimeWidth = 140;
+constexpr int kLinkNoteWidth = 290;
+constexpr COLORREF kLinkNoteColor = RGB(208, 52, 44);
+const char* const kLinkLostText = "与大厅服务器的连接已断开，正在重新连接...";
 
 // One picture button of a bar, from the resource folder.
 void AddBarButton(IButtonBar* bar, int id, int order, const char* picture)
@@ -143,7 +148,19 @@ void CMainDlg::RecalcLayout()
             m_roomPage->ResizeRooms(width, height);
     }
     if (::IsWindow(m_pageCtrl->GetSafeHwnd()))
-        m_pageCtrl->MoveWindow(content.left + 2, content.bottom - 3, content.right - content.left - 140, 28);
+        m_pageCtrl->MoveWindow(content.left + 2, content.bottom - 3,
+                               content.right - content.left - kOnlineTimeWidth - (m_linkLost ? kLinkNoteWidth : 0), 28);
+}
+
+void CMainDlg::ShowLinkLost(bool lost)
+{
+    if (lost == m_linkLost)
+        return;
+    m_linkLost = lost;
+    Log(LOG_INFO, lost ? "CMainDlg 状态栏显示与大厅服务器的连接已断开" : "CMainDlg 与大厅服务器的连接已恢复");
+    RecalcLayout();
+    DropFrameCache();
+    Invalidate(FALSE);
 }
 
 void CMainDlg::DrawContent(COffscreenDC* dc)
@@ -156,6 +173,18 @@ void CMainDlg::DrawContent(COffscreenDC* dc)
         m_advertPicture.AlphaBlend(dc, m_advertRect.left, m_advertRect.top, 255);
     if (!m_logoPicture.IsNull())
         m_logoPicture.AlphaBlend(dc, 10, 30, 255);
+    if (m_linkLost) {
+        CRect client;
+        GetClientRect(&client);
+        CRect note(client.right - kOnlineTimeWidth - kLinkNoteWidth, client.bottom - 25,
+                   client.right - kOnlineTimeWidth - 4, client.bottom - 5);
+        dc->FillSolidRect(&note, kLinkNoteColor);
+        CFont* oldFont = dc->SelectObject(GetCaptionFont());
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(RGB(255, 255, 255));
+        dc->DrawText(std::string(kLinkLostText), &note, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        dc->SelectObject(oldFont);
+    }
 }
 
 void CMainDlg::RedrawRoomCount()

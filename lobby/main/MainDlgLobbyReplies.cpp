@@ -219,16 +219,19 @@ void CMainDlg::OnConnected(CLobbyClient* client, bool connected)
     // A connect that failed sends nothing: the pending requests wait for the next connect.
     if (!connected)
         return;
+    ShowLinkLost(false);
     if (client->GetRelayMode() == kLinkDirect)
         SendPendingRequests(client);
     else if (client->GetRelayMode() == kLinkRelayed)
         client->Send100(&client->GetRelayTarget(), 0, 0);
 }
 
-void CMainDlg::OnDisconnected(CLobbyClient*, bool, bool)
+void CMainDlg::OnDisconnected(CLobbyClient*, bool active, bool)
 {
     m_lobbyReady = false;
     Log(LOG_INFO, "CMainDlg::OnDisconnected 与验证服务失去连接");
+    if (!active)
+        ShowLinkLost(true);
 }
 
 void CMainDlg::RefreshPlayerCard(bool tooltips)

@@ -102,54 +102,33 @@ public:
     // Spawns the program on the display of this process's environment.
     bool Start()
     {
-        const std::string program = Folder() + "Lobby";
-        std::vector<std::string> env = {"HOME=" + m_root + "home", "TMPDIR=" + TempFolder(),
-                                        "XDG_DATA_HOME=" + m_root + "home/data", "QT_QPA_PLATFORM=xcb",
-                                        "HALL_RUNTIME_DIR=" + m_root + "run",
-                                        // Window names in UTF-8 in every property (xdotool reads WM_NAME).
-                                        "LANG=C.UTF-8"};
-        if (!m_libraryPath.empty())
-            env.push_back("LD_LIBRARY_PATH=" + m_libraryPath);
-        std::filesystem::create_directories(m_root + "run");
-        std::filesystem::create_directories(TempFolder());
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            for (const char* name : {"DISPLAY=", "XAUTHORITY=", "PATH="})
-                if (entry.rfind(name, 0) == 0)
-                    env.push_back(entry);
-            if (IsSanitizerSetting(entry))
-                env.push_back(entry);
+        m_pid = Spawn("lobby.txt");
+        return m_pid > 0;
+    }
+
+    // One more lobby of the same user from the same folder, its standard error in the file of
+    // the name; its process id, or 0. The caller waits for it (WaitExitOf).
+    pid_t StartAnother(const std::string& output) { return Spawn(output); }
+
+    // True once that process has ended (its status in *status), waiting at most ms.
+    static bool WaitExitOf(pid_t pid, int ms, int* status)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (waitpid(pid, status, WNOHANG) != pid) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string arg0 = program;
-        char* argv[] = {arg0.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string output = m_root + "lobby.txt";
-        posix_spawn_file_actions_addopen(&actions, 2, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const bool started = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        if (!started)
-            m_pid = 0;
-        return started;
+        return true;
     }
 
     // True once the program has ended, waiting at most ms.
     bool WaitExit(int ms)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (m_pid > 0) {
-            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = 0;
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        int status = 0;
+        if (m_pid > 0 && !WaitExitOf(m_pid, ms, &status))
+            return false;
+        m_pid = 0;
         return true;
     }
 
@@ -180,6 +159,43 @@ public:
     }
 
 private:
+    // Spawns the program with its standard error in the file of the name in the test's folder.
+    pid_t Spawn(const std::string& output)
+    {
+        const std::string program = Folder() + "Lobby";
+        std::vector<std::string> env = {"HOME=" + m_root + "home", "TMPDIR=" + TempFolder(),
+                                        "XDG_DATA_HOME=" + m_root + "home/data", "QT_QPA_PLATFORM=xcb",
+                                        "HALL_RUNTIME_DIR=" + m_root + "run",
+                                        // Window names in UTF-8 in every property (xdotool reads WM_NAME).
+                                        "LANG=C.UTF-8"};
+        if (!m_libraryPath.empty())
+            env.push_back("LD_LIBRARY_PATH=" + m_libraryPath);
+        std::filesystem::create_directories(m_root + "run");
+        std::filesystem::create_directories(TempFolder());
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            for (const char* name : {"DISPLAY=", "XAUTHORITY=", "PATH="})
+                if (entry.rfind(name, 0) == 0)
+                    env.push_back(entry);
+            if (IsSanitizerSetting(entry))
+                env.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string arg0 = program;
+        char* argv[] = {arg0.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string path = m_root + output;
+        posix_spawn_file_actions_addopen(&actions, 2, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return started ? pid : 0;
+    }
+
     static void Replace(std::string* text, const std::string& from, const std::string& to)
     {
         for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size()))

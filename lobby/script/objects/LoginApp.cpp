@@ -152,15 +152,19 @@ bool CLoginApp::CheckNeedUpdate()
 
 bool CLoginApp::Register(std::string* first, std::string* second)
 {
-    if (!m_dialogFactory)
+    if (!m_dialogFactory) {
+        Log(LOG_INFO, "CLoginApp::Register: the registration dialog is not built yet");
         return false;
+    }
     return RunDialog(m_registerDialog, m_dialogFactory->CreateRegisterDialog(m_registerSink), first, second);
 }
 
 bool CLoginApp::FindPassword(std::string* first, std::string* second)
 {
-    if (!m_dialogFactory)
+    if (!m_dialogFactory) {
+        Log(LOG_INFO, "CLoginApp::FindPassword: the password recovery dialog is not built yet");
         return false;
+    }
     return RunDialog(m_recoveryDialog, m_dialogFactory->CreateRecoveryDialog(m_recoverySink, m_lobbyRequestSink),
                      first, second);
 }

@@ -72,7 +72,7 @@ std::vector<RecordCase> BuildCases()
     cases.push_back(MakeCase<LobbyRequest25005>("25005", Serialize25005, Deserialize25005, [](auto& r) {
         Text(r.cpuVendor, 19);
         Text(r.mac, 17);
-        Text(r.text21, 20);
+        Text(r.publicAddress, 20);
         Text(r.serverAddress, 19);
     }));
     cases.push_back(MakeCase<LoginRequest>("25010", Serialize25010, Deserialize25010, [](auto& r) {

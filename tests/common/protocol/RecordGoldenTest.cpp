@@ -173,8 +173,8 @@ TEST(RecordGoldenTest, SystemFactsSkipTheThirdShortAndSendTheLastIntBeforeTheSte
     std::strcpy(record.cpuVendor, "GenuineIntel");
     record.cpuFamily = 6, record.mmx = 0x800000, record.systemClass = 1;
     std::strcpy(record.mac, "00-11-22-33-44-55");
-    std::strcpy(record.text21, "t");
-    record.value1 = 8, record.value2 = 9;
+    std::strcpy(record.publicAddress, "t");
+    record.city = 8, record.provider = 9;
     std::strcpy(record.serverAddress, "127.0.0.1");
     for (int i = 0; i < 20; ++i)
         record.stepTimes[i] = 100 + i;

@@ -29,6 +29,7 @@
 #include "lobby/startup/LobbyUiKit.h"
 #include "platform/kit/UiKit.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 #include "tests/support/hallsim/HallRole.h"
@@ -330,6 +331,7 @@ protected:
             kHallWaitMs);
     }
 
+    ScopedRuntimeFolder runtime;  // this test's own beacon and pipes
     LogLines lines;
     TempProgramFolder folder;
     hallsim::SimKeys keys = RandomKeys();

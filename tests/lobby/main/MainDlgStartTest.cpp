@@ -5,6 +5,9 @@
 #include <arpa/inet.h>
 
 #include "lobby/clients/MatchClient.h"
+#include "lobby/main/InstanceBeacon.h"
+#include "lobby/startup/LobbyCursors.h"
+#include "lobby/startup/LobbyGlobals.h"
 #include "platform/win/MessageBox.h"
 #include "tests/support/hallsim/FakeGameClient.h"
 
@@ -49,6 +52,27 @@ TEST_F(MainDlgTest, StartUpOpensTheMatchAndCoinLinksThroughTheirRelays)
     EXPECT_TRUE(fake->Called("LoadManifest " + folder.Path() + "gameversioncombine.zip"));
     EXPECT_TRUE(fake->Called("SetSink"));
     EXPECT_TRUE(dlg->AreSettingsLoaded());
+}
+
+TEST_F(MainDlgTest, StartUpGivesTheWindowItsIconAndLoadsTheFiveCursors)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(dlg->GetWidget()->window()->windowIcon().isNull());
+    for (LobbyCursor cursor : {LobbyCursor::Sit, LobbyCursor::Remove, LobbyCursor::Cursor7135, LobbyCursor::Arrow,
+                               LobbyCursor::Hand})
+        EXPECT_NE(GetLobbyCursor(cursor), nullptr) << static_cast<int>(cursor);
+}
+
+TEST_F(MainDlgTest, TheSystemFactsCarryThePublicAddressAndItsLocation)
+{
+    SetPublicAddressText("203.0.113.45");
+    SetIpLocation(1101, 3);
+    const LobbyRequest25005 record = CMainDlg::SystemFactsRecord();
+    SetPublicAddressText("");
+    SetIpLocation(0, 0);
+    EXPECT_STREQ(record.publicAddress, "203.0.113.45");
+    EXPECT_EQ(record.city, 1101);
+    EXPECT_EQ(record.provider, 3);
 }
 
 TEST_F(MainDlgTest, StartUpSettingsComeFromTheIniFilesAndRunOnce)
@@ -113,6 +137,24 @@ TEST_F(MainDlgTest, GameClientsOnTheLocalPortGetALinkUntilTheyLeave)
     EXPECT_TRUE(second.Announce(32));
     PumpFor(100);
     EXPECT_FALSE(second.Link()->IsClosed());
+}
+
+TEST_F(MainDlgTest, ASecondLobbyTellsThePlayerAndBringsTheRunningOneForward)
+{
+    int knocks = 0;
+    CInstanceBeacon running;  // the beacon of the user's first lobby
+    ASSERT_TRUE(running.Open([&] { ++knocks; }));
+    std::vector<std::string> boxes;
+    SetMessageBoxOverride([&](HWND, const std::string& text, const std::string&, UINT) {
+        boxes.push_back(text);
+        EXPECT_EQ(knocks, 0) << "the running lobby comes forward once the player has read the box";
+        return IDOK;
+    });
+    fake->openResult = false;
+    EXPECT_FALSE(Open());
+    SetMessageBoxOverride(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"大厅已经在运行中了，请使用已打开的大厅窗口。"});
+    EXPECT_TRUE(PumpUntil([&] { return knocks == 1; }, kHallWaitMs));
 }
 
 TEST_F(MainDlgTest, AControllerThatCannotOpenItsPipeEndsTheWindowSilently)

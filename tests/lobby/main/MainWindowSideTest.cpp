@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +14,7 @@
 #include "foundation/config/IniReader.h"
 #include "foundation/util/LocalPlayer.h"
 #include "platform/draw/DrawingHelpers.h"
+#include "lobby/clients/LobbyClient.h"
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/page/DlgChildExplorer.h"
@@ -19,6 +23,7 @@
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
+#include "lobby/script/objects/LoginApp.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/browser/BrowserViewNull.h"
 #include "platform/win/GdiHandles.h"
@@ -175,6 +180,36 @@ TEST_F(MainWindowSideTest, LayoutPlacesEveryChildAtBothWindowSizes)
         side->GetRoomPage()->GetClientRect(&page);
         EXPECT_EQ(ChildRect(side->GetRoomPage()->GetChildExplorer()).Size(), page.Size());
     }
+}
+
+TEST_F(MainWindowSideTest, TheStatusBandShowsALostHallLinkUntilItIsBack)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenSide());
+    ASSERT_TRUE(side->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
+    ASSERT_TRUE(PumpUntil([&] { return side->GetLobbyClient()->IsConnected(); }, kHallWaitMs));
+    const CRect c = side->GetContentRect();
+    const CRect tabs = ChildRect(Tabs());
+    EXPECT_FALSE(side->IsLinkLostShown());
+
+    hallsim::SimLink* first = lobby.Latest();
+    first->Drop();
+    ASSERT_TRUE(PumpUntil([&] { return side->IsLinkLostShown(); }, kHallWaitMs));
+    // The note sits in the status band left of the online time; the tabs make room for it.
+    const QImage shot = side->GetWidget()->grab().toImage();
+    const std::string shots = (QCoreApplication::applicationDirPath() + "/../shots/lobby/").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(shots)));
+    EXPECT_TRUE(shot.save(QString::fromStdString(shots + "main-window-link-lost.png")));
+    const CRect time = ChildRect(side->GetOnlineTime());
+    EXPECT_EQ(shot.pixel(time.left - 10, time.top + 1), qRgb(208, 52, 44));
+    EXPECT_LE(ChildRect(Tabs()).right, time.left - 280);
+    EXPECT_GE(ChildRect(Tabs()).top, c.bottom - 3);
+
+    // The pool connects again by itself: the band is as it was.
+    ASSERT_TRUE(PumpUntil([&] { return !side->IsLinkLostShown(); }, kHallWaitMs));
+    EXPECT_NE(lobby.Latest(), first);
+    EXPECT_EQ(ChildRect(Tabs()), tabs);
+    EXPECT_NE(side->GetWidget()->grab().toImage().pixel(time.left - 10, time.top + 1), qRgb(208, 52, 44));
 }
 
 TEST_F(MainWindowSideTest, TitleTabsHomePageAndAdvertComeFromTheConfiguration)
@@ -459,6 +494,30 @@ TEST_F(MainWindowSideTest, ButtonsReachTheirPagesDialogsAndServers)
     lua_getglobal(state, "mallShown");
     EXPECT_EQ(lua_tointeger(state, -1), 1);
     lua_pop(state, 1);
+}
+
+TEST_F(MainWindowSideTest, ButtonsAndScriptCallsWhoseDialogsAreNotBuiltLogWhatWasAsked)
+{
+    auto plain = std::make_unique<CMainDlg>();
+    AfxSetMainWnd(plain.get());
+    ASSERT_TRUE(plain->Create(CMainDlg::IDD, nullptr));
+    lines.Clear();
+    for (int id : {CMainDlg::kOptionButton, CMainDlg::kHelpCommand, CMainDlg::kMeButton, CMainDlg::kBankButton})
+        plain->GetButtonClickSink()->OnButtonClick(id);
+    std::string first, second;
+    EXPECT_FALSE(CLoginApp::GetInstance()->Register(&first, &second));
+    EXPECT_FALSE(CLoginApp::GetInstance()->FindPassword(&first, &second));
+    AfxSetMainWnd(nullptr);
+    plain->DestroyWindow();
+    const std::vector<std::string> asked = lines.Take();
+    const char* const expected[] = {"the options dialog (machine lock 0)", "the web-page dialog \"帮助\" of http://site.test/help.html",
+                                    "the personal centre dialog (142, page 0)", "the bank dialog (169, page 0)",
+                                    "the registration dialog", "the password recovery dialog"};
+    for (const char* what : expected)
+        EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                                [&](const std::string& line) { return line.find(what) != std::string::npos; }),
+                  1)
+            << what;
 }
 
 TEST_F(MainWindowSideTest, AnswersLeaveTheTargetRoomAndChargeOpensThePayPageFirst)

@@ -228,6 +228,28 @@ TEST_F(LobbyEndToEndTest, AWrongPasswordShowsWhyAndKeepsTheLoginWindow)
     EXPECT_GT(StatusInk(Shot(m_login, "login-refused.png")), before + 20) << "the failure text is drawn";
 }
 
+TEST_F(LobbyEndToEndTest, ASecondLobbyTellsThePlayerThenTheFirstComesForward)
+{
+    XdoTool("windowminimize --sync " + m_login);
+    const pid_t second = m_lobby.StartAnother("second.txt");
+    ASSERT_GT(second, 0);
+    const std::string box = FindWindow(second, ".*");  // the second lobby shows nothing but its box
+    ASSERT_FALSE(box.empty()) << LobbyInstall::Read(m_lobby.Root() + "second.txt");
+    XdoTool("windowactivate --sync " + box);
+    ASSERT_TRUE(WaitPainted(box));
+    Shot(box, "second-lobby.png");
+    XdoTool("key --window " + box + " Return");
+    int status = -1;
+    ASSERT_TRUE(LobbyInstall::WaitExitOf(second, kWaitMs, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The first lobby's login window is shown again and has the focus.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (XdoTool("getactivewindow") != m_login && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(XdoTool("getactivewindow"), m_login);
+    EXPECT_EQ(FindWindow(m_lobby.Pid(), kLoginTitle, 0), m_login);
+}
+
 TEST_F(LobbyEndToEndTest, CancelEndsTheProgramWithoutAMainWindow)
 {
     XdoTool("windowactivate --sync " + m_login);
