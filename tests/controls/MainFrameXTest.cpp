@@ -1,29 +1,20 @@
 // The main window's frame under a real window manager, moved and sized with real mouse input.
 #include "SkinFixture.h"
 
-#include "controls/MainFrameDialog.h"
 #include "tests/support/XTestDisplay.h"
 
 namespace {
 
 // The frame at the main window's size; counts the messages a test waits for.
-class CCountingFrame : public CMainFrameDialog {
+class CCountingFrame : public CTestMainFrame {
 public:
-    CCountingFrame() : CMainFrameDialog(0, nullptr) {}
-    BOOL OnInitDialog() override
-    {
-        CSkinDialog::OnInitDialog();
-        if (LoadSkin(0))
-            SetFrameSize(1024, 768);
-        return TRUE;
-    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_NCLBUTTONDOWN)
             ++presses;
         if (message == WM_SETCURSOR)
             ++cursorAsks;  // one for every move of the mouse over the window
-        return CMainFrameDialog::WindowProc(message, wParam, lParam);
+        return CTestMainFrame::WindowProc(message, wParam, lParam);
     }
     CRect Place() const
     {

@@ -294,19 +294,6 @@ TEST_F(SkinTest, CloseBoxClickCancelsTheDialog)
 }
 
 namespace {
-// The main window's frame base, at the main window's size, maximised on request.
-class CTestMainFrame : public CMainFrameDialog {
-public:
-    CTestMainFrame() : CMainFrameDialog(0, nullptr) {}
-    BOOL OnInitDialog() override
-    {
-        CSkinDialog::OnInitDialog();
-        if (LoadSkin(0))
-            SetFrameSize(1024, 768);
-        return TRUE;
-    }
-};
-
 // A press at a client point, a move of the mouse by the offset with the button held, and the release.
 void DragBy(CWnd& wnd, QPoint from, QPoint by)
 {

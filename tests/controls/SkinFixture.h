@@ -1,4 +1,5 @@
-// The skin fixture: a program folder with the default skin; pixel, key and hit-test helpers.
+// The skin fixture: a program folder with the default skin; pixel, key and hit-test helpers; a
+// main frame.
 #pragma once
 
 #include "tests/support/WinTestApp.h"
@@ -6,6 +7,7 @@
 #include "tools/skingen/BmpFile.h"
 #include "tools/skingen/DefaultSkin.h"
 
+#include "controls/MainFrameDialog.h"
 #include "foundation/base/SystemUtil.h"
 #include "platform/draw/DrawingHelpers.h"
 
@@ -83,3 +85,16 @@ inline HBITMAP MakeStrip(int cellWidth, int height, const COLORREF (&cells)[4])
                 image.setPixel(c * cellWidth + x, y, ColorToRgb(cells[c]));
     return CreateBitmapFromImage(image, 24);
 }
+
+// The main window's frame base at the main window's size (1024 x 768), maximised on request.
+class CTestMainFrame : public CMainFrameDialog {
+public:
+    CTestMainFrame() : CMainFrameDialog(0, nullptr) {}
+    BOOL OnInitDialog() override
+    {
+        CSkinDialog::OnInitDialog();
+        if (LoadSkin(0))
+            SetFrameSize(1024, 768);
+        return TRUE;
+    }
+};
