@@ -40,7 +40,7 @@ public:
             OnCancel();
             return TRUE;
         }
-        SetFrameSize(600, 420);
+        SetFrameSize(kMinWidth, kMinHeight);  // the smallest a main frame may be
         m_closeBar = CreateButtonBarWithButton(this, this, 0, 0, 1000, Load("sys-dcls.bmp"), true,
                                                false, true);
         m_bar = CreateButtonBar(this, this, 20, 20, 10, false, false);
@@ -48,7 +48,7 @@ public:
         m_bar->AddButton(3000, 1, Load("MessageBox/cancel.bmp"), true);
         m_bar->AddButton(4000, 2, Load("MessageBox/charge.bmp"), true);
         m_bar->EnableButton(4000, FALSE);
-        m_tabs.Create(this, CRect(3, 38, 597, 66), 101, Load("pagetab.bmp"), 0xFDB355, RGB(0x7F, 0xA9, 0xD8));
+        m_tabs.Create(this, CRect(3, 38, kMinWidth - 3, 66), 101, Load("pagetab.bmp"), 0xFDB355, RGB(0x7F, 0xA9, 0xD8));
         m_tabs.AddPage("房间列表", this, -1, false, true, 0);
         m_tabs.AddPage("比赛报名", &m_edit, -1, false, true, 0);
         m_tabs.AddPage("游戏规则", &m_box, -1, false, true, 0);
