@@ -13,10 +13,12 @@
 #include <mutex>
 #include <string>
 
-// One queued line.
+// One queued line, every field written when the line is queued. No initialisers: the writer's
+// two megabytes of records are then left untouched until lines fill them, instead of being
+// written over at each program's start.
 struct LogRecord {
-    uint8_t level = 0;
-    int32_t length = 0;
+    uint8_t level;
+    int32_t length;
     char text[1024];
 };
 
