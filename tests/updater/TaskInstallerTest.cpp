@@ -278,7 +278,8 @@ TEST_F(InstallTest, ARunningProcessKeepsRunningWhileItsLoadedLibraryIsReplaced)
 
 TEST_F(InstallTest, AnInstallKilledAtAnyMomentLeavesEveryFileOldOrNewAndWhole)
 {
-    // Forty files of one package, each 64 KiB new against 48 KiB old, killed at random moments.
+    // Forty files of one package, each 64 KiB new against 48 KiB old, killed at moments spread
+    // over the whole install and past its end.
     std::vector<ModuleFile> files;
     std::vector<std::string> old;
     ModulePackage package{"pack"};
@@ -321,10 +322,11 @@ TEST_F(InstallTest, AnInstallKilledAtAnyMomentLeavesEveryFileOldOrNewAndWhole)
     int newCount = 0, oldCount = 0;
     for (int round = 0; round < 20; ++round) {
         prepare();
-        std::uniform_int_distribution<int64_t> moment(0, span.count() + 2000);
+        // The files go in place only at the end of a run: the last rounds come after it.
+        const std::chrono::microseconds moment(span.count() * (round + 1) / 14);
         pid_t child = runChild();
         ASSERT_GT(child, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        std::this_thread::sleep_for(moment);
         kill(child, SIGKILL);
         ASSERT_EQ(waitpid(child, &status, 0), child);
         for (size_t i = 0; i < files.size(); ++i) {
