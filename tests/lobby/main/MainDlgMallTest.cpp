@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/PropTable.h"
 #include "common/protocol/RelayTarget.h"
@@ -134,6 +136,9 @@ protected:
         g_localPlayer.SetSelf(RoomPlayer());
         MainDlgTest::TearDown();
     }
+    // A test's clock goes after the log's thread, which reads it for every line.
+    std::optional<TestClock> clock;
+
     bool OpenMall()
     {
         auto window = std::make_unique<MallMainDlg>();
@@ -459,7 +464,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
          hallsim::ResultBody(25010, 6), "Listener 6"},
     };
     ASSERT_TRUE(RegisterScriptObjects());
-    TestClock clock(1700000000, kTickScale);
+    clock.emplace(1700000000, kTickScale);
     ASSERT_TRUE(OpenMall());
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,8 +520,6 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
         EXPECT_NE(later, std::string::npos) << calls;
         EXPECT_LT(boxed, later) << calls;
     }
-    dlg->DestroyWindow();  // the links stop before the clock goes
-    dlg.reset();
 }
 
 }  // namespace
