@@ -98,12 +98,7 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
     case 25160:
         return SendResultMessage(MainDialog::Recovery, reason, ext1);
     case 25170: {
-        ResultInfo record = {};
-        record.pid = pid;
-        record.reason = reason;
-        record.ext1 = ext1;
-        record.ext2 = ext2;
-        record.ext3 = ext3;
+        const ResultInfo record = MakeResultInfo(pid, reason, ext1, ext2, ext3, 0, 0, std::string());
         return SendResultRecord(MainDialog::NoviceCard, &record);
     }
     default:
