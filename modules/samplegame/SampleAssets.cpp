@@ -1,4 +1,11 @@
-// Writes the sample game's frame pieces and sounds into its game folder at build time.
+// Writes the sample game's frame pieces, sounds and table pictures into its game folder at build time.
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QString>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -9,6 +16,7 @@
 #include <vector>
 
 #include "tools/skingen/BmpFile.h"
+#include "tools/skingen/RoomSkin.h"
 
 namespace {
 
@@ -188,6 +196,70 @@ bool WriteStatusIcons(const std::string& path)
     return WriteBmp24(path, width * count, height, pixels);
 }
 
+// The table as the lobby's rooms draw it: a wooden board with the game's three by three grid, seen
+// a little from above; in game, with noughts and crosses on it.
+bool WriteDesk(const std::string& path, bool inGame)
+{
+    const int width = 110, height = 84;
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath top;  // the top narrows a little towards the back
+    top.moveTo(12, 4);
+    top.lineTo(width - 12, 4);
+    top.lineTo(width - 2, height - 16);
+    top.lineTo(2, height - 16);
+    top.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 60));  // the shadow on the floor
+    p.drawEllipse(QRectF(6, height - 16, width - 12, 14));
+    p.setBrush(QColor(96, 56, 26));
+    p.drawRect(QRectF(2, height - 17, width - 4, 8));  // the front edge
+    QLinearGradient wood(0, 0, 0, height);
+    wood.setColorAt(0, QColor(196, 136, 74));
+    wood.setColorAt(1, QColor(150, 94, 44));
+    p.setPen(QPen(QColor(92, 54, 22), 1.4));
+    p.setBrush(wood);
+    p.drawPath(top);
+    const QPointF corners[4] = {{24, 10}, {width - 24.0, 10}, {width - 14.0, height - 22.0}, {14, height - 22.0}};
+    const auto at = [&](double u, double v) {  // a point of the board: u across, v from back to front
+        const QPointF back = corners[0] + (corners[1] - corners[0]) * u;
+        const QPointF front = corners[3] + (corners[2] - corners[3]) * u;
+        return back + (front - back) * v;
+    };
+    QPolygonF board;
+    for (const QPointF& corner : corners)
+        board << corner;
+    p.setPen(QPen(QColor(120, 80, 40), 1));
+    p.setBrush(QColor(238, 214, 164));
+    p.drawPolygon(board);
+    p.setPen(QPen(QColor(110, 70, 36), 1.6, Qt::SolidLine, Qt::RoundCap));
+    for (double line : {1.0 / 3, 2.0 / 3}) {
+        p.drawLine(at(line, 0.06), at(line, 0.94));
+        p.drawLine(at(0.04, line), at(0.96, line));
+    }
+    if (inGame) {
+        const struct {
+            int cell;
+            bool cross;
+        } marks[] = {{0, true}, {4, false}, {2, true}, {6, false}};
+        for (const auto& mark : marks) {
+            const QPointF centre = at((mark.cell % 3 + 0.5) / 3, (mark.cell / 3 + 0.5) / 3);
+            if (mark.cross) {
+                p.setPen(QPen(QColor(200, 50, 40), 2.6, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(centre + QPointF(-5, -4), centre + QPointF(5, 4));
+                p.drawLine(centre + QPointF(5, -4), centre + QPointF(-5, 4));
+            } else {
+                p.setPen(QPen(QColor(40, 90, 190), 2.4));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(centre, 5.5, 4.5);
+            }
+        }
+    }
+    return image.save(QString::fromStdString(path), "PNG");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -227,6 +299,9 @@ int main(int argc, char** argv)
     for (const auto& button : buttons)
         ok = WriteButton(folder + "/skin/" + button.name + ".bmp", button.glyph) && ok;
     ok = WriteIcon(folder + "/skin/icon.ico") && ok;
+    ok = WriteDesk(folder + "/desk.png", false) && ok;
+    ok = WriteDesk(folder + "/desk_ingame.png", true) && ok;
+    ok = RoomChairStrip(60, 90).save(QString::fromStdString(folder + "/chair.png"), "PNG") && ok;
     ok = WriteTone(folder + "/sound/move.wav", 660, 120) && ok;
     ok = WriteTone(folder + "/sound/end.wav", 440, 400) && ok;
     return ok ? 0 : 1;

@@ -41,8 +41,9 @@ public:
     LobbyInstall(const LobbyInstall&) = delete;
     LobbyInstall& operator=(const LobbyInstall&) = delete;
 
-    // Starts the hall on ports the system picks and fills the program folder for it.
-    bool Prepare(std::string* error)
+    // Starts the hall on ports the system picks and fills the program folder for it. With another
+    // install given, its hall serves this one too (with the same deployment settings).
+    bool Prepare(std::string* error, LobbyInstall* hallOf = nullptr)
     {
         namespace fs = std::filesystem;
         if (m_root.empty()) {
@@ -50,11 +51,6 @@ public:
             return false;
         }
         fs::create_directories(Folder());
-        devhall::DevHallOptions options;
-        options.programFolder = Folder();
-        options.dataFolder = m_root + "devhall";
-        if (!m_hall.Start(options, error))
-            return false;
         std::error_code failed;
         fs::copy_file(m_built + "Lobby", Folder() + "Lobby", failed);
         for (const char* file : {"liblexguard.so", "lexguard.txt", "baseconfig.dat", "lobbyversion.ini",
@@ -70,13 +66,29 @@ public:
             *error = "cannot copy the built install: " + failed.message();
             return false;
         }
+        if (hallOf) {
+            m_hallInUse = &hallOf->Hall();
+            fs::copy_file(hallOf->Folder() + "deploy.ini", Folder() + "deploy.ini", failed);
+            if (failed) {
+                *error = "cannot share the hall's settings: " + failed.message();
+                return false;
+            }
+        } else {
+            // The hall reads the game's table layout from the program folder.
+            devhall::DevHallOptions options;
+            options.programFolder = m_root + "hall";
+            options.dataFolder = m_root + "devhall";
+            if (!m_hall.Start(options, error))
+                return false;
+        }
+        devhall::DevHall& hall = Hall();
         std::string table = Read(m_built + "stringtable.dat");
-        Replace(&table, ":17010", ":" + std::to_string(m_hall.LobbyPort()));
-        Replace(&table, ":17011", ":" + std::to_string(m_hall.CoinPort()));
-        Replace(&table, ":17012", ":" + std::to_string(m_hall.MatchPort()));
+        Replace(&table, ":17010", ":" + std::to_string(hall.LobbyPort()));
+        Replace(&table, ":17011", ":" + std::to_string(hall.CoinPort()));
+        Replace(&table, ":17012", ":" + std::to_string(hall.MatchPort()));
         std::ofstream(Folder() + "stringtable.dat", std::ios::binary) << table;
         std::string gameList = Read(m_built + "1.gl");  // its rooms name the sample game's server
-        Replace(&gameList, ":17013", ":" + std::to_string(m_hall.GamePort()));
+        Replace(&gameList, ":17013", ":" + std::to_string(hall.GamePort()));
         std::ofstream(Folder() + "1.gl", std::ios::binary) << gameList;
         return true;
     }
@@ -147,7 +159,7 @@ public:
     std::string Root() const { return m_root; }
     std::string Output() const { return Read(m_root + "lobby.txt"); }
     pid_t Pid() const { return m_pid; }
-    devhall::DevHall& Hall() { return m_hall; }
+    devhall::DevHall& Hall() { return m_hallInUse ? *m_hallInUse : m_hall; }
     void Keep() { m_keep = true; }
 
     static std::string Read(const std::string& path)
@@ -206,6 +218,7 @@ private:
     std::string m_libraryPath;  // the program's library path; empty once the libraries are installed
     std::string m_root;
     devhall::DevHall m_hall;
+    devhall::DevHall* m_hallInUse = nullptr;  // another install's hall, when this one shares it
     pid_t m_pid = 0;
     bool m_keep = false;
 };

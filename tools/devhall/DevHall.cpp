@@ -2,6 +2,7 @@
 #include "DevHall.h"
 
 #include "DevRecords.h"
+#include "GameTables.h"
 
 namespace devhall {
 
@@ -38,14 +39,23 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
         return false;
     if (!m_accounts.Open(options.dataFolder, m_deployment, m_deploymentCreated, error))
         return false;
-    m_lobby = std::make_unique<LobbyService>(m_deployment, m_accounts, [this](int32_t id) { return OnlineOf(id); });
+    hallsim::RoomTables tables;
+    if (!ReadGameTables(options.programFolder + "/game/Sample/table.ini", &tables, error))
+        return false;
+    m_lobby = std::make_unique<LobbyService>(m_deployment, m_accounts,
+                                             [this](int32_t matchid) { return m_rooms->Players(matchid); });
     m_coin = std::make_unique<CoinService>(m_deployment, m_accounts);
     m_match = std::make_unique<hallsim::HallRole>(hallsim::HallKind::Match, m_deployment.keys);
     m_match->UseDefaultScripts();
     m_match->Script(18001, MatchLists);
     m_game = std::make_unique<hallsim::HallRole>(hallsim::HallKind::Game, m_deployment.keys);
-    m_game->UseDefaultScripts();
-    m_sampleGame = std::make_unique<hallsim::SampleGameRole>(m_game->Hall());
+    m_rooms = std::make_unique<hallsim::RoomRole>(
+        m_game->Hall(), tables,
+        [this](const std::string& digest, hallsim::RoomMember* member) { return SignIn(digest, member); });
+    m_sampleGame = std::make_unique<hallsim::SampleGameRole>(
+        m_game->Hall(), [this](hallsim::SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat) {
+            return m_rooms->SeatOf(link, matchid, tableid, seat);
+        });
     const auto port = [&](int offset) { return options.portBase == 0 ? 0 : options.portBase + offset; };
     const struct {
         const char* name;
@@ -78,14 +88,17 @@ void DevHall::Stop()
         m_game->Stop();
 }
 
-int DevHall::OnlineOf(int32_t)
+bool DevHall::SignIn(const std::string& digest, hallsim::RoomMember* member)
 {
-    int open = 0;
-    for (int i = 0, count = m_game->LinkCount(); i < count; ++i) {
-        hallsim::SimLink* link = m_game->WaitLink(i, 0);
-        open += link && !link->IsClosed();
-    }
-    return open;
+    const std::optional<Account> account = m_accounts.FindById(member->numberid);
+    if (!account || digest != account->digest)
+        return false;
+    member->account = account->account;
+    member->nickname = Gbk(account->nickname);
+    member->sex = account->sex;
+    member->avatar = account->avatar;
+    member->beans = account->coin3;
+    return true;
 }
 
 }  // namespace devhall

@@ -6,6 +6,7 @@
 #include "DevDeployment.h"
 #include "LobbyService.h"
 #include "tests/support/hallsim/HallRole.h"
+#include "tests/support/hallsim/RoomRole.h"
 #include "tests/support/hallsim/SampleGameRole.h"
 
 #include <memory>
@@ -41,9 +42,11 @@ public:
     CoinService& Coin() { return *m_coin; }
     hallsim::HallRole& Match() { return *m_match; }
     hallsim::HallRole& Game() { return *m_game; }
+    hallsim::RoomRole& Rooms() { return *m_rooms; }
 
 private:
-    int OnlineOf(int32_t matchid);
+    // The game server's rooms: its players sign in with their login's digest.
+    bool SignIn(const std::string& digest, hallsim::RoomMember* member);
 
     DevDeployment m_deployment;
     bool m_deploymentCreated = false;
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<CoinService> m_coin;
     std::unique_ptr<hallsim::HallRole> m_match;
     std::unique_ptr<hallsim::HallRole> m_game;
+    std::unique_ptr<hallsim::RoomRole> m_rooms;
     std::unique_ptr<hallsim::SampleGameRole> m_sampleGame;
 };
 

@@ -4,6 +4,7 @@
 #include "BmpFile.h"
 #include "GameListSkin.h"
 #include "MainWindowSkin.h"
+#include "RoomSkin.h"
 
 #include <QColor>
 #include <QFont>
@@ -549,6 +550,7 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     CSkinWriter skin(resourceFolder);
     const bool mainWindow = WriteMainWindowSkin(resourceFolder);
     const bool gameList = WriteGameListSkin(resourceFolder);
+    const bool room = WriteRoomSkin(resourceFolder);
     WriteFrame(skin, ".bmp", kBlue, true);
     WriteFrame(skin, "1.bmp", kTeal, false);
     // The dialogs' close box, over the top right of the caption band.
@@ -580,5 +582,5 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     skin.Png("Match/progress_bk.png", ProgressTrack());
     skin.Png("Match/progress_barhead.png", ProgressPiece(9, true));
     skin.Png("Match/progress_bar.png", ProgressPiece(200, false));
-    return skin.ok() && mainWindow && gameList;
+    return skin.ok() && mainWindow && gameList && room;
 }

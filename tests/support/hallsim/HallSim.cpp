@@ -29,6 +29,12 @@ void HallSim::SetHandler(int id, FrameHandler handler)
     m_handlers[id] = std::move(handler);
 }
 
+void HallSim::SetCloseHandler(CloseHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_onClosed = std::move(handler);
+}
+
 bool HallSim::Start(int port)
 {
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -70,6 +76,8 @@ void HallSim::Stop()
         std::lock_guard<std::mutex> lock(m_lock);
         links.swap(m_links);
     }
+    for (const auto& link : links)
+        link->Halt();
 }
 
 SimLink* HallSim::WaitLink(int index, int timeoutMs)
@@ -97,7 +105,7 @@ void HallSim::AcceptLoop()
         if (s < 0)
             continue;
         std::lock_guard<std::mutex> lock(m_lock);
-        m_links.push_back(std::make_unique<SimLink>(s, Role::Server, m_keys, m_options, m_handlers));
+        m_links.push_back(std::make_unique<SimLink>(s, Role::Server, m_keys, m_options, m_handlers, m_onClosed));
         m_changed.notify_all();
     }
 }

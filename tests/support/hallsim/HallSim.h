@@ -21,6 +21,7 @@ namespace hallsim {
 //   link->WaitKeyDone(5000); link->WaitFrame(1001, 5000, &frame); link->Drop();
 // Safe from any thread. Every accepted connection becomes a server-role SimLink, kept until
 // Stop so that pointers handed out stay valid; a dropped client that reconnects gets a new link.
+// Stop halts every link before it frees any, so a handler may send on another link.
 class HallSim {
 public:
     explicit HallSim(const SimKeys& keys);
@@ -31,6 +32,7 @@ public:
     // For the links accepted from now on.
     void SetOptions(const LinkOptions& options);
     void SetHandler(int id, FrameHandler handler);
+    void SetCloseHandler(CloseHandler handler);
 
     // Listens on 127.0.0.1 on the port given, or on one the system picks (0).
     bool Start(int port = 0);
@@ -51,6 +53,7 @@ private:
     std::condition_variable m_changed;
     LinkOptions m_options;
     std::map<int, FrameHandler> m_handlers;
+    CloseHandler m_onClosed;
     std::vector<std::unique_ptr<SimLink>> m_links;
     std::atomic<bool> m_stop{false};
     std::thread m_acceptor;

@@ -15,7 +15,7 @@ constexpr int kReady = 20001, kGameData = 18002;
 
 }  // namespace
 
-SampleGameRole::SampleGameRole(HallSim& hall)
+SampleGameRole::SampleGameRole(HallSim& hall, SeatLookup seatOf) : m_seatOf(std::move(seatOf))
 {
     hall.SetHandler(kReady, [this](SimLink& link, const Frame& frame) { OnReady(link, frame); });
     hall.SetHandler(kGameData, [this](SimLink& link, const Frame& frame) { OnGameData(link, frame); });
@@ -34,14 +34,18 @@ void SampleGameRole::OnReady(SimLink& link, const Frame& frame)
     const int32_t matchid = reader.I32();
     if (!reader.Ok())
         return;
+    int32_t tableid = kOneTable, seat = -1;
+    if (m_seatOf && !m_seatOf(link, matchid, &tableid, &seat))
+        return;
     std::lock_guard<std::mutex> lock(m_lock);
-    Table& table = m_tables[matchid];
-    const int seat = table.seats[0] == nullptr ? 0 : table.seats[1] == nullptr ? 1 : -1;
-    if (seat < 0)
+    Table& table = m_tables[{matchid, tableid}];
+    if (!m_seatOf)
+        seat = table.seats[0] == nullptr ? 0 : table.seats[1] == nullptr ? 1 : -1;
+    if (seat < 0 || seat > 1 || table.seats[seat] != nullptr)
         return;
     table.seats[seat] = &link;
-    m_matchOf[&link] = matchid;
-    if (seat == 1) {
+    m_tableOf[&link] = {matchid, tableid};
+    if (table.seats[0] && table.seats[1]) {
         table.next = 0;
         for (int s = 0; s < 2; ++s)
             SendGame(table.seats[s], matchid, {kSeat, static_cast<uint8_t>(s)});
@@ -58,10 +62,10 @@ void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
     if (!reader.Ok() || bytes.size() < 2 || bytes[0] != kMove)
         return;
     std::lock_guard<std::mutex> lock(m_lock);
-    auto found = m_matchOf.find(&link);
-    if (found == m_matchOf.end() || found->second != matchid)
+    auto found = m_tableOf.find(&link);
+    if (found == m_tableOf.end() || found->second.first != matchid)
         return;
-    Table& table = m_tables[matchid];
+    Table& table = m_tables[found->second];
     const int seat = table.seats[0] == &link ? 0 : 1;
     const int cell = bytes[1];
     if (table.next != seat || cell >= 9 || table.cells[cell] != 0)
@@ -95,27 +99,28 @@ int SampleGameRole::Winner(const Table& table)
     return kDraw;
 }
 
-int SampleGameRole::WaitResult(int32_t matchid, int timeoutMs)
+int SampleGameRole::WaitResult(int32_t matchid, int timeoutMs, int32_t tableid)
 {
+    const TableKey key{matchid, tableid};
     std::unique_lock<std::mutex> lock(m_lock);
     m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                       [&] { return m_tables.count(matchid) && m_tables[matchid].result >= 0; });
-    return m_tables.count(matchid) ? m_tables[matchid].result : -1;
+                       [&] { return m_tables.count(key) && m_tables[key].result >= 0; });
+    return m_tables.count(key) ? m_tables[key].result : -1;
 }
 
-int SampleGameRole::Moves(int32_t matchid)
+int SampleGameRole::Moves(int32_t matchid, int32_t tableid)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     int moves = 0;
-    for (uint8_t cell : m_tables[matchid].cells)
+    for (uint8_t cell : m_tables[{matchid, tableid}].cells)
         moves += cell != 0;
     return moves;
 }
 
-SimLink* SampleGameRole::SeatLink(int32_t matchid, int seat)
+SimLink* SampleGameRole::SeatLink(int32_t matchid, int seat, int32_t tableid)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    auto found = m_tables.find(matchid);
+    auto found = m_tables.find({matchid, tableid});
     return found == m_tables.end() ? nullptr : found->second.seats[seat];
 }
 

@@ -4,27 +4,38 @@
 #include "HallSim.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace hallsim {
 
-// Installs its handlers on a hall before the hall starts: 20001 seats the link at the table of
-// its match id (the second player starts the round), 18002 carries the game's own bytes. Moves
-// are checked (turn, free cell) and answered to both seats; a finished round is remembered.
+// Where a link's player sits in the room of the matchid; false when it holds no seat there.
+using SeatLookup = std::function<bool(SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat)>;
+
+// Installs its handlers on a hall before the hall starts: 20001 seats the link at its table (the
+// second player starts the round), 18002 carries the game's own bytes. Moves are checked (turn,
+// free cell) and answered to both seats; a finished round is remembered. Without a seat lookup
+// a match has one table, kOneTable, whose seats go to its first two ready links; with one, the
+// link takes the table and seat its room gave it (seats 0 and 1 play).
 // Safe from any thread (m_lock); handlers run on the links' reader threads.
 class SampleGameRole {
 public:
-    explicit SampleGameRole(HallSim& hall);
+    static constexpr int32_t kOneTable = 0;
 
-    // Waits for the round of the match to end: 0 or 1 the winning seat, 2 a draw; -1 on time-out.
-    int WaitResult(int32_t matchid, int timeoutMs);
-    // The cells taken so far at the match's table.
-    int Moves(int32_t matchid);
-    // The link seated at the seat of the match, or null.
-    SimLink* SeatLink(int32_t matchid, int seat);
+    explicit SampleGameRole(HallSim& hall, SeatLookup seatOf = nullptr);
+
+    // Waits for the round at the table to end: 0 or 1 the winning seat, 2 a draw; -1 on time-out.
+    int WaitResult(int32_t matchid, int timeoutMs, int32_t tableid = kOneTable);
+    // The cells taken so far at the table.
+    int Moves(int32_t matchid, int32_t tableid = kOneTable);
+    // The link seated at the seat of the table, or null.
+    SimLink* SeatLink(int32_t matchid, int seat, int32_t tableid = kOneTable);
 
 private:
+    using TableKey = std::pair<int32_t, int32_t>;  // matchid, tableid
+
     struct Table {
         SimLink* seats[2] = {nullptr, nullptr};
         uint8_t cells[9] = {};  // 0 free, 1 seat 0, 2 seat 1
@@ -38,10 +49,11 @@ private:
     static void SendGame(SimLink* link, int32_t matchid, const std::vector<uint8_t>& bytes);
     static int Winner(const Table& table);
 
+    const SeatLookup m_seatOf;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::map<int32_t, Table> m_tables;
-    std::map<SimLink*, int32_t> m_matchOf;
+    std::map<TableKey, Table> m_tables;
+    std::map<SimLink*, TableKey> m_tableOf;
 };
 
 }  // namespace hallsim

@@ -26,8 +26,9 @@ void SleepMs(int ms)
 }  // namespace
 
 SimLink::SimLink(int socket, Role role, const SimKeys& keys, const LinkOptions& options,
-                 std::map<int, FrameHandler> handlers)
-    : m_socket(socket), m_role(role), m_options(options), m_handlers(std::move(handlers)), m_cipher(keys)
+                 std::map<int, FrameHandler> handlers, CloseHandler onClosed)
+    : m_socket(socket), m_role(role), m_options(options), m_handlers(std::move(handlers)),
+      m_onClosed(std::move(onClosed)), m_cipher(keys)
 {
     int on = 1;
     setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
@@ -36,9 +37,15 @@ SimLink::SimLink(int socket, Role role, const SimKeys& keys, const LinkOptions& 
 
 SimLink::~SimLink()
 {
-    m_stop = true;
-    m_reader.join();
+    Halt();
     close(m_socket);
+}
+
+void SimLink::Halt()
+{
+    m_stop = true;
+    if (m_reader.joinable())
+        m_reader.join();
 }
 
 std::unique_ptr<SimLink> SimLink::Connect(int port, const SimKeys& keys, const LinkOptions& options,
@@ -221,9 +228,13 @@ void SimLink::ReadLoop()
             break;
         OnBytes(buffer, static_cast<size_t>(n));
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_closed = true;
-    m_changed.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+    if (!m_stop && m_onClosed)
+        m_onClosed(*this);
 }
 
 void SimLink::OnBytes(const uint8_t* bytes, size_t length)

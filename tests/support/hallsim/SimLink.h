@@ -37,13 +37,15 @@ struct LinkOptions {
 class SimLink;
 // Called on the link's reader thread after the frame was recorded.
 using FrameHandler = std::function<void(SimLink& link, const Frame& frame)>;
+// Called on the link's reader thread once the peer closed the link (not when the link is halted).
+using CloseHandler = std::function<void(SimLink& link)>;
 
 // Safe from any thread. The reader thread records every decrypted frame (layer messages
 // included) and runs the role's handshake; tests wait on the record with bounded waits.
 class SimLink {
 public:
     SimLink(int socket, Role role, const SimKeys& keys, const LinkOptions& options,
-            std::map<int, FrameHandler> handlers);
+            std::map<int, FrameHandler> handlers, CloseHandler onClosed = nullptr);
     ~SimLink();
     SimLink(const SimLink&) = delete;
     SimLink& operator=(const SimLink&) = delete;
@@ -83,6 +85,8 @@ public:
 
     // Shuts the socket down now; the peer sees the link drop.
     void Drop();
+    // Stops the reader thread and waits for it; no handler runs on this link afterwards.
+    void Halt();
     bool WaitClosed(int timeoutMs);
     bool IsClosed() const { return m_closed.load(); }
 
@@ -100,6 +104,7 @@ private:
     const Role m_role;
     const LinkOptions m_options;
     const std::map<int, FrameHandler> m_handlers;
+    const CloseHandler m_onClosed;
 
     std::mutex m_cipherLock;  // the current key, for both directions
     SimCipher m_cipher;

@@ -1,6 +1,7 @@
-// The development hall answers a lobby's login, coin, mall and bank requests as a small real hall.
+// The development hall answers a lobby's login, coin, mall, bank and room requests as a small real hall.
 #include "tools/devhall/DevHall.h"
 #include "tools/devhall/DevRecords.h"
+#include "tools/devhall/GameTables.h"
 
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/hallsim/SimBody.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -21,7 +24,7 @@ constexpr int kWaitMs = 5000;
 constexpr int32_t kArea = 1;
 
 struct Result {
-    int32_t pid, reason, ext1, ext2;
+    int32_t pid, reason, ext1, ext2, ext3;
 };
 
 Result ReadResult(const Frame& frame)
@@ -32,6 +35,7 @@ Result ReadResult(const Frame& frame)
     result.reason = in.I32();
     result.ext1 = in.I32();
     result.ext2 = in.I32();
+    result.ext3 = in.I32();
     return result;
 }
 
@@ -41,7 +45,10 @@ protected:
     {
         options.programFolder = folder.Path() + "hall";
         options.dataFolder = folder.Path() + "devhall";
-        mkdir(options.programFolder.c_str(), 0700);
+        std::ifstream layout(SAMPLE_TABLE_INI);
+        std::stringstream text;
+        text << layout.rdbuf();
+        folder.WriteFile("hall/game/Sample/table.ini", text.str());
         std::string error;
         ASSERT_TRUE(hall.Start(options, &error)) << error;
     }
@@ -300,6 +307,198 @@ TEST_F(DevHallTest, MatchServerListsTheSampleMatch)
     EXPECT_EQ(in.I16(), 1);
     EXPECT_EQ(in.I32(), 201);
     EXPECT_EQ(in.I32(), 2001);
+}
+
+// What a lobby's room link sees: a player's seat change (18030) and status (18070).
+struct SeatChange {
+    int32_t numberid, oldtableid, oldseat, tableid, seat;
+};
+
+SeatChange ReadSeatChange(const Frame& frame)
+{
+    BodyReader in(frame.body);
+    SeatChange change{};
+    in.I32();
+    change.numberid = in.I32();
+    in.I32();
+    change.oldtableid = in.I32();
+    change.oldseat = in.I32();
+    in.U8();
+    change.tableid = in.I32();
+    change.seat = in.I32();
+    return change;
+}
+
+int32_t ReadStatus(const Frame& frame)
+{
+    BodyReader in(frame.body);
+    for (int i = 0; i < 4; ++i)
+        in.I32();
+    return in.I32();
+}
+
+class DevHallRoomTest : public DevHallTest {
+protected:
+    static constexpr int32_t kRoom = 101;
+
+    // A game-server link of the player in the room, its entry answered.
+    std::unique_ptr<SimLink> Enter(int32_t numberid, const char* password, int32_t reason = 0)
+    {
+        auto link = Connect(hall.GamePort());
+        Send(*link, 18004, BodyWriter().I32(kRoom).I32(numberid).I32(kArea).Text(Digest(password)).Text("").Text("")
+                               .I32(-1));
+        Frame result;
+        EXPECT_TRUE(link->WaitFrame(6, kWaitMs, &result));
+        EXPECT_EQ(ReadResult(result).pid, 18004);
+        EXPECT_EQ(ReadResult(result).reason, reason);
+        return link;
+    }
+    static void Sit(SimLink& link, int32_t numberid, int32_t tableid, int32_t seat)
+    {
+        Send(link, 18030, BodyWriter().I32(kRoom).I32(numberid).I32(kArea).I32(-1).I32(-1).U8(0).I32(tableid)
+                              .I32(seat).U8(0).Text("").I32(-1).I32(-1).U8(0));
+    }
+    int RoomCount(int32_t matchid)
+    {
+        auto link = Connect(hall.LobbyPort());
+        Send(*link, 25040, BodyWriter().I32(kArea).I32(10001).Text("player1").Text("").I32(11).I32(matchid));
+        Frame online;
+        EXPECT_TRUE(link->WaitFrame(25150, kWaitMs, &online));
+        return BodyReader(online.body).I32();
+    }
+};
+
+TEST_F(DevHallRoomTest, TheRoomListsItsTablesAndPlayersAndShowsANewcomerToEveryone)
+{
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    // The first player hears of the second: a page of one player.
+    Frame page;
+    ASSERT_TRUE(first->WaitFrame(18022, kWaitMs, &page));
+    BodyReader newcomer(page.body);
+    EXPECT_EQ(newcomer.I32(), kRoom);
+    EXPECT_EQ(newcomer.I32(), 1);
+    EXPECT_EQ(newcomer.I32(), 1);
+    EXPECT_EQ(newcomer.I32(), 1);
+    EXPECT_EQ(newcomer.Text(), "") << "no player's digest goes to another";
+    EXPECT_EQ(newcomer.I32(), 10002);
+    EXPECT_EQ(newcomer.I32(), kArea);
+    newcomer.I32();  // the relation
+    newcomer.U8();   // the table options
+    newcomer.U8();
+    newcomer.Text();
+    for (int i = 0; i < 6; ++i) {
+        newcomer.I32();
+        newcomer.U8();
+    }
+    newcomer.U8();
+    EXPECT_EQ(newcomer.Text(), "player2");
+    EXPECT_EQ(newcomer.Text(), devhall::Gbk(reinterpret_cast<const char*>(u8"棋手二")));
+
+    // The room's texts follow the entry: the player list's columns among them.
+    Frame texts;
+    ASSERT_TRUE(second->WaitFrame(18006, kWaitMs, &texts));
+    BodyReader textsIn(texts.body);
+    textsIn.I32();
+    EXPECT_NE(textsIn.Text().find(devhall::Gbk(reinterpret_cast<const char*>(u8"昵称:2:"))), std::string::npos);
+
+    Send(*second, 18001, BodyWriter().I32(kRoom).I32(18021).I32(0).I32(0).I32(0));
+    Send(*second, 18001, BodyWriter().I32(kRoom).I32(18022).I32(0).I32(0).I32(0));
+    Frame tables, players;
+    ASSERT_TRUE(second->WaitFrame(18021, kWaitMs, &tables));
+    BodyReader tablesIn(tables.body);
+    EXPECT_EQ(tablesIn.I32(), kRoom);
+    EXPECT_EQ(tablesIn.I32(), devhall::kTablesPerRoom);
+    tablesIn.I32();
+    tablesIn.I32();
+    for (int32_t table = 1; table <= devhall::kTablesPerRoom; ++table) {
+        EXPECT_EQ(tablesIn.I32(), table);
+        tablesIn.I32();
+        tablesIn.Text();
+        EXPECT_EQ(tablesIn.U8(), 0) << "no table is locked";
+        tablesIn.I32();
+        tablesIn.Text();
+    }
+    EXPECT_TRUE(tablesIn.Done());
+    ASSERT_TRUE(second->WaitFrame(18022, kWaitMs, &players));
+    BodyReader playersIn(players.body);
+    playersIn.I32();
+    EXPECT_EQ(playersIn.I32(), 1);
+    EXPECT_EQ(playersIn.I32(), 1);
+    EXPECT_EQ(playersIn.I32(), 2);
+
+    // Each room counts its own players.
+    EXPECT_EQ(RoomCount(kRoom), 2);
+    EXPECT_EQ(RoomCount(102), 0);
+    // A wrong digest enters no room.
+    Enter(10001, "wrong", 98000);
+    EXPECT_EQ(RoomCount(kRoom), 2);
+}
+
+TEST_F(DevHallRoomTest, SeatChangesGoToEveryoneAndATakenSeatIsRefused)
+{
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    Sit(*first, 10001, 1, 0);
+    for (SimLink* link : {first.get(), second.get()}) {
+        Frame change, status;
+        ASSERT_TRUE(link->WaitFrame(18030, kWaitMs, &change));
+        ASSERT_TRUE(link->WaitFrame(18070, kWaitMs, &status));
+        const SeatChange seated = ReadSeatChange(change);
+        EXPECT_EQ(seated.numberid, 10001);
+        EXPECT_EQ(seated.oldtableid, -1);
+        EXPECT_EQ(seated.tableid, 1);
+        EXPECT_EQ(seated.seat, 0);
+        EXPECT_EQ(ReadStatus(status), 2);
+    }
+    // The taken seat, a seat past the table, and a request that names another player.
+    Sit(*second, 10002, 1, 0);
+    Sit(*second, 10002, 1, 2);
+    Frame refused;
+    ASSERT_TRUE(second->WaitFrame(6, kWaitMs, &refused, 1));
+    EXPECT_EQ(ReadResult(refused).pid, 18030);
+    EXPECT_EQ(ReadResult(refused).reason, 98012);
+    ASSERT_TRUE(second->WaitFrame(6, kWaitMs, &refused, 2));
+    EXPECT_EQ(ReadResult(refused).reason, 98010);
+    Sit(*second, 10001, 2, 0);
+    Sit(*second, 10002, 1, 1);
+    Frame change;
+    ASSERT_TRUE(first->WaitFrame(18030, kWaitMs, &change, 1));
+    EXPECT_EQ(ReadSeatChange(change).numberid, 10002);
+    EXPECT_EQ(ReadSeatChange(change).tableid, 1);
+    EXPECT_EQ(ReadSeatChange(change).seat, 1);
+
+    // Standing up frees the seat: table and seat -1, status 1.
+    Sit(*first, 10001, -1, -1);
+    ASSERT_TRUE(second->WaitFrame(18030, kWaitMs, &change, 2));
+    EXPECT_EQ(ReadSeatChange(change).oldtableid, 1);
+    EXPECT_EQ(ReadSeatChange(change).tableid, -1);
+    Frame status;
+    ASSERT_TRUE(second->WaitFrame(18070, kWaitMs, &status, 2));
+    EXPECT_EQ(ReadStatus(status), 1);
+}
+
+TEST_F(DevHallRoomTest, ALostLinkFreesTheSeatAndLeavesTheRoom)
+{
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    Sit(*second, 10002, 3, 1);
+    ASSERT_TRUE(first->WaitFrame(18070, kWaitMs));
+    second->Drop();
+    Frame change, left;
+    ASSERT_TRUE(first->WaitFrame(18030, kWaitMs, &change, 1));
+    EXPECT_EQ(ReadSeatChange(change).oldtableid, 3);
+    EXPECT_EQ(ReadSeatChange(change).tableid, -1);
+    ASSERT_TRUE(first->WaitFrame(6, kWaitMs, &left, 1));
+    EXPECT_EQ(ReadResult(left).pid, 18031);
+    EXPECT_EQ(ReadResult(left).reason, 0);
+    EXPECT_EQ(ReadResult(left).ext1, kRoom);
+    EXPECT_EQ(ReadResult(left).ext2, kArea);
+    EXPECT_EQ(ReadResult(left).ext3, 10002);
+    EXPECT_EQ(RoomCount(kRoom), 1);
+    // The seat is free again.
+    Sit(*first, 10001, 3, 1);
+    ASSERT_TRUE(first->WaitFrame(18070, kWaitMs, nullptr, 2));
 }
 
 }  // namespace

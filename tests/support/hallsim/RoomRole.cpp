@@ -1,0 +1,272 @@
+// The rooms of a game server in the test hall: who is in which room, at which table and seat.
+#include "RoomRole.h"
+
+#include "HallRole.h"
+
+#include <algorithm>
+
+namespace hallsim {
+
+namespace {
+
+constexpr int kResult = 6, kEnter = 18004, kRoomTexts = 18006, kRequest = 18001, kTableList = 18021,
+              kPlayerList = 18022, kChangeSeat = 18030, kSeatAction = 18031, kStatus = 18070, kMovePlayer = 18090;
+constexpr int32_t kStanding = 1, kSeated = 2, kLookingOn = 0x80000;
+constexpr int32_t kSeatTaken = 98012, kNotSignedIn = 98000, kBadState = 98010, kNothingToWatch = 98015;
+constexpr int32_t kPageSize = 10;
+
+void Send(SimLink& link, int id, const std::vector<uint8_t>& body)
+{
+    link.SendFrame(id, body.data(), static_cast<int>(body.size()));
+}
+
+// 18030 as the lobby reads it: the player's old and new table and seat, no locks, no password.
+BodyWriter SeatChangeBody(int32_t matchid, const RoomMember& member, int32_t oldtableid, int32_t oldseat)
+{
+    BodyWriter out;
+    out.I32(matchid).I32(member.numberid).I32(member.areaid).I32(oldtableid).I32(oldseat).U8(0);
+    out.I32(member.tableid).I32(member.seat).U8(0).Text("").I32(-1).I32(-1).U8(0);
+    return out;
+}
+
+}  // namespace
+
+void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid)
+{
+    out.Text("").I32(member.numberid).I32(member.areaid).I32(0);
+    // The table options: nothing limited, no password, followed players exempt.
+    out.U8(0).U8(0).Text("").I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).U8(1);
+    out.Text(member.account).Text(member.nickname).I8(member.sex);
+    out.I32(member.avatar).I32(member.avatar).I32(member.identity).I32(0).I32(member.memberleftdays).I32(0);
+    out.I32(0).I32(0);  // senior membership
+    out.I32(0).I32(0).I32(0).I32(0).I32(member.beans);  // experience, game time, coins 1 to 3
+    for (int i = 0; i < 5; ++i)
+        out.I32(0);  // the bank and the further values
+    out.I32(0).I32(0).I32(0).I32(0).I32(member.status).I32(matchid).I32(member.tableid).I32(member.seat);
+    for (int i = 0; i < 9; ++i)
+        out.I32(0);  // game experience, duration and the further values
+}
+
+RoomRole::RoomRole(HallSim& hall, RoomTables tables, RoomSignIn signIn) : m_tables(tables), m_signIn(std::move(signIn))
+{
+    hall.SetHandler(kEnter, [this](SimLink& link, const Frame& frame) { OnEnter(link, frame); });
+    hall.SetHandler(kRequest, [this](SimLink& link, const Frame& frame) { OnRequest(link, frame); });
+    hall.SetHandler(kChangeSeat, [this](SimLink& link, const Frame& frame) { OnSeatRequest(link, frame); });
+    hall.SetHandler(kSeatAction, [this](SimLink& link, const Frame& frame) { OnSeatAction(link, frame); });
+    hall.SetCloseHandler([this](SimLink& link) { OnClosed(link); });
+}
+
+int RoomRole::Players(int32_t matchid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto room = m_rooms.find(matchid);
+    return room == m_rooms.end() ? 0 : static_cast<int>(room->second.size());
+}
+
+bool RoomRole::SeatOf(SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t entered = 0;
+    const RoomMember* member = MemberOf(link, &entered);
+    return entered == matchid && HeldSeat(member, tableid, seat);
+}
+
+bool RoomRole::SeatOf(int32_t matchid, int32_t numberid, int32_t* tableid, int32_t* seat)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const auto& [link, member] : m_rooms[matchid])
+        if (member.numberid == numberid)
+            return HeldSeat(&member, tableid, seat);
+    return false;
+}
+
+bool RoomRole::HeldSeat(const RoomMember* member, int32_t* tableid, int32_t* seat)
+{
+    if (!member || member->status == kLookingOn || member->tableid < 0)
+        return false;
+    *tableid = member->tableid;
+    *seat = member->seat;
+    return true;
+}
+
+RoomMember* RoomRole::MemberOf(SimLink& link, int32_t* matchid)
+{
+    for (auto& [id, room] : m_rooms) {
+        auto found = room.find(&link);
+        if (found != room.end()) {
+            *matchid = id;
+            return &found->second;
+        }
+    }
+    return nullptr;
+}
+
+bool RoomRole::SeatTaken(const Room& room, int32_t tableid, int32_t seat) const
+{
+    return std::any_of(room.begin(), room.end(), [&](const auto& entry) {
+        const RoomMember& other = entry.second;
+        return other.tableid == tableid && other.seat == seat && other.status != kLookingOn;
+    });
+}
+
+void RoomRole::ToEveryone(const Room& room, int id, const BodyWriter& body)
+{
+    for (const auto& entry : room)
+        Send(*entry.first, id, body.Data());
+}
+
+void RoomRole::OnEnter(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    RoomMember member;
+    const int32_t matchid = in.I32();
+    member.numberid = in.I32();
+    member.areaid = in.I32();
+    const std::string digest = in.Text();
+    if (!in.Ok())
+        return;
+    if (!m_signIn(digest, &member)) {
+        Send(link, kResult, ResultBody(kEnter, kNotSignedIn));
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t current = 0;
+    if (MemberOf(link, &current))
+        return;  // one room a link
+    Room& room = m_rooms[matchid];
+    BodyWriter page;
+    page.I32(matchid).I32(1).I32(1).I32(1);
+    WriteRoomMember(page, member, matchid);
+    ToEveryone(room, kPlayerList, page);
+    room[&link] = member;
+    Send(link, kResult, ResultBody(kEnter, 0));
+    BodyWriter texts;
+    texts.I32(0).Text(m_tables.columns).Text(m_tables.params).Text(m_tables.titles);
+    Send(link, kRoomTexts, texts.Data());
+}
+
+void RoomRole::OnRequest(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t matchid = in.I32();
+    const int32_t requested = in.I32();
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t entered = 0;
+    if (!in.Ok() || !MemberOf(link, &entered) || entered != matchid)
+        return;
+    if (requested == kTableList) {
+        BodyWriter out;
+        out.I32(matchid).I32(m_tables.count).I32(0).I32(0);
+        for (int32_t table = 1; table <= m_tables.count; ++table)
+            out.I32(table).I32(0).Text("").U8(0).I32(0).Text("");
+        Send(link, kTableList, out.Data());
+    } else if (requested == kPlayerList) {
+        SendPlayers(link, matchid, m_rooms[matchid]);
+    }
+}
+
+void RoomRole::SendPlayers(SimLink& link, int32_t matchid, const Room& room)
+{
+    std::vector<const RoomMember*> members;
+    for (const auto& entry : room)
+        members.push_back(&entry.second);
+    const int32_t pages = std::max<int32_t>(1, (static_cast<int32_t>(members.size()) + kPageSize - 1) / kPageSize);
+    for (int32_t page = 0; page < pages; ++page) {
+        const size_t first = static_cast<size_t>(page * kPageSize);
+        const size_t count = std::min<size_t>(kPageSize, members.size() - std::min(first, members.size()));
+        BodyWriter out;
+        out.I32(matchid).I32(page + 1).I32(pages).I32(static_cast<int32_t>(count));
+        for (size_t i = first; i < first + count; ++i)
+            WriteRoomMember(out, *members[i], matchid);
+        Send(link, kPlayerList, out.Data());
+    }
+}
+
+void RoomRole::OnSeatRequest(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t matchid = in.I32();
+    const int32_t numberid = in.I32();
+    const int32_t areaid = in.I32();
+    in.I32();  // the old table and seat, as the lobby believes them
+    in.I32();
+    in.U8();
+    const int32_t tableid = in.I32();
+    const int32_t seat = in.I32();
+    in.U8();
+    in.Text();  // the password: no table of this hall is locked
+    in.I32();
+    in.I32();
+    const bool lookOn = in.U8() != 0;
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t entered = 0;
+    RoomMember* member = MemberOf(link, &entered);
+    if (!in.Ok() || !member || entered != matchid || member->numberid != numberid || member->areaid != areaid)
+        return;
+    const Room& room = m_rooms[matchid];
+    if (tableid == -1 && seat == -1) {
+        Seat(matchid, *member, -1, -1, false);
+        return;
+    }
+    if (tableid < 1 || tableid > m_tables.count || seat < 0 || seat >= m_tables.seats) {
+        Send(link, kResult, ResultBody(kChangeSeat, kBadState));
+        return;
+    }
+    if (lookOn != SeatTaken(room, tableid, seat)) {
+        Send(link, kResult, ResultBody(kChangeSeat, lookOn ? kNothingToWatch : kSeatTaken));
+        return;
+    }
+    Seat(matchid, *member, tableid, seat, lookOn);
+}
+
+void RoomRole::OnSeatAction(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t matchid = in.I32();
+    const int32_t action = in.I32();
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t entered = 0;
+    RoomMember* member = MemberOf(link, &entered);
+    if (in.Ok() && member && entered == matchid && action == 1)
+        Seat(matchid, *member, -1, -1, false);
+}
+
+// Sitting down and standing up are a seat change and a status; looking on, and an onlooker
+// standing up, are a move.
+void RoomRole::Seat(int32_t matchid, RoomMember& member, int32_t tableid, int32_t seat, bool lookOn)
+{
+    const int32_t oldtableid = member.tableid, oldseat = member.seat;
+    const bool wasLookingOn = member.status == kLookingOn;
+    member.tableid = tableid;
+    member.seat = seat;
+    member.status = lookOn ? kLookingOn : tableid == -1 ? kStanding : kSeated;
+    const Room& room = m_rooms[matchid];
+    if (lookOn || (wasLookingOn && tableid == -1)) {
+        BodyWriter move;
+        move.I32(matchid).I32(tableid).I32(seat).I32(oldtableid).I32(0).I32(member.areaid).I32(member.numberid);
+        ToEveryone(room, kMovePlayer, move);
+        return;
+    }
+    ToEveryone(room, kChangeSeat, SeatChangeBody(matchid, member, oldtableid, oldseat));
+    BodyWriter status;
+    status.I32(matchid).I32(member.areaid).I32(member.numberid).I32(0).I32(member.status);
+    ToEveryone(room, kStatus, status);
+}
+
+void RoomRole::OnClosed(SimLink& link)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t matchid = 0;
+    RoomMember* member = MemberOf(link, &matchid);
+    if (!member)
+        return;
+    if (member->tableid != -1)
+        Seat(matchid, *member, -1, -1, false);
+    const RoomMember left = *member;
+    Room& room = m_rooms[matchid];
+    room.erase(&link);
+    for (const auto& entry : room)
+        Send(*entry.first, kResult, ResultBody(kSeatAction, 0, matchid, left.areaid, left.numberid));
+}
+
+}  // namespace hallsim
