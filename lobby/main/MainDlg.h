@@ -308,9 +308,6 @@ protected:
     // 1004: the options dialog; 2001-2003: a web-page dialog of the caption and address.
     virtual void ShowOptionDialog(bool machineLock);
     virtual void ShowWebDialog(const std::string& caption, const std::string& address);
-    // The game client for a match, started with its command line as one argument; false when it
-    // could not be started.
-    virtual bool StartGameClient(const std::string& program, const std::string& arguments);
     // The main window's modal loop ends with IDOK.
     virtual void Quit();
     // The window side's messages; false for a message it does not handle.

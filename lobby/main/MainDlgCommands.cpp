@@ -1,9 +1,6 @@
 // The main window's commands: its buttons, the answers to its questions and its small services.
 #include "MainDlg.h"
 
-#include <spawn.h>
-
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -20,7 +17,7 @@
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
-#include "lobby/process/ChildReaper.h"
+#include "lobby/process/GameClientStart.h"
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
@@ -28,14 +25,11 @@
 #include "common/script/LuaListener.h"
 #include "lobby/startup/LobbyGlobals.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kBankDialog = 169;
 constexpr int kMeDialog = 142;
 constexpr int kBankRequest = 2;
-constexpr size_t kShellArgsLimit = 255;
 
 // The web-page commands: the address key and the caption key.
 struct WebCommand {
@@ -234,26 +228,8 @@ void CMainDlg::StartClientForMatch(MatchItem* entry)
     if (m_matchClient->MatchLinks().count(matchid) || m_matchClient->MatchBytes().count(matchid))
         return;
     Log(LOG_DEBUG, "没有启动过客户端，启动客户端");
-    char arguments[kShellArgsLimit + 1];
-    std::snprintf(arguments, sizeof arguments, "%d'%d'%s'%s", matchid, LocalListenPort, entry->info.shellmode,
-                  entry->info.shortname);
-    StartGameClient(GetModulePath() + "game/Parvio", arguments);
+    StartGameClientProgram(FormatShellArgs(matchid, LocalListenPort, entry->info.shellmode, entry->info.shortname));
     m_matchClient->MatchBytes()[matchid] = 1;
-}
-
-// The command line is one argument, handed over byte for byte: no shell reads it.
-bool CMainDlg::StartGameClient(const std::string& program, const std::string& arguments)
-{
-    std::string programArg = program;
-    std::string commandLine = arguments;
-    char* argv[] = {programArg.data(), commandLine.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        LogFormat(LOG_ERROR, "CMainDlg::StartGameClient cannot start %s", program.c_str());
-        return false;
-    }
-    AdoptChildProcess(pid);
-    return true;
 }
 
 void CMainDlg::Quit()

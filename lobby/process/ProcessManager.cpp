@@ -6,6 +6,7 @@
 #include "foundation/util/PathUtil.h"
 #include "lobby/process/ChildReaper.h"
 #include "lobby/process/ProcessControl.h"
+#include "platform/ipc/ChildProcess.h"
 #include "platform/ipc/copydata/CopyDataLink.h"
 #include "platform/win/WinApp.h"
 
@@ -13,13 +14,10 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -57,18 +55,11 @@ bool IsSlowStarter(const std::string& file)
     return name == "Vava.exe" || name == "Vava";
 }
 
-// Starts the program with the child's end of the socket pair as its only inherited descriptor.
+// Starts the program with the child's end of the socket pair as its only inherited descriptor,
+// which is descriptor 3 in the child.
 pid_t Spawn(const std::string& file, int childEnd)
 {
-    std::string transmittal = "/Transmittal:" + std::to_string(childEnd);
-    char* argv[] = {const_cast<char*>(file.c_str()), transmittal.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, childEnd, childEnd); // clears close-on-exec in the child
-    pid_t pid = 0;
-    int failed = posix_spawn(&pid, file.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? 0 : pid;
+    return static_cast<pid_t>(StartChildProgram(ChildProgram{file, {"/Transmittal:3"}, "", {childEnd}}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ChildProcess.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
@@ -23,22 +24,54 @@ char ProcessState(uint32_t processId)
     return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
+
+uint32_t StartChildProgram(const ChildProgram& child)
+{
+    // The handed-over descriptors are first copied above the numbers they take in the child, so
+    // that placing one never overwrites another; the copies close in the parent after the start.
+    const int first = 3;
+    const int keep = first + static_cast<int>(child.handOver.size());
+    std::vector<int> lifted;
+    for (int fd : child.handOver) {
+        const int copy = fcntl(fd, F_DUPFD_CLOEXEC, keep);
+        if (copy < 0)
+            break;
+        lifted.push_back(copy);
+    }
+    uint32_t started = 0;
+    posix_spawn_file_actions_t actions;
+    if (lifted.size() == child.handOver.size() && posix_spawn_file_actions_init(&actions) == 0) {
+        for (size_t i = 0; i < lifted.size(); ++i)  // dup2 clears close-on-exec on the target
+            posix_spawn_file_actions_adddup2(&actions, lifted[i], first + static_cast<int>(i));
+        posix_spawn_file_actions_addclosefrom_np(&actions, keep);
+        const std::string folder = child.workFolder.empty() ? FolderOf(child.path) : child.workFolder;
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        std::vector<std::string> words = {child.path};
+        words.insert(words.end(), child.arguments.begin(), child.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, child.path.c_str(), &actions, nullptr, argv.data(), environ) == 0 && pid > 0)
+            started = static_cast<uint32_t>(pid);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    for (int copy : lifted)
+        close(copy);
+    return started;
+}
 
 uint32_t StartChildProgram(const std::string& programPath, const std::string& workFolder)
 {
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return 0;
-    // Everything but standard input, output and error is closed in the child.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (!workFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
-    char* argv[] = {const_cast<char*>(programPath.c_str()), nullptr};
-    pid_t pid = 0;
-    const int result = posix_spawn(&pid, programPath.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0 && pid > 0 ? static_cast<uint32_t>(pid) : 0;
+    return StartChildProgram(ChildProgram{programPath, {}, workFolder, {}});
 }
 
 bool IsProcessAlive(uint32_t processId)
