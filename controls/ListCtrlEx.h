@@ -53,6 +53,8 @@ public:
 protected:
     // Draws cell index into dc at GetCellRect(index); the base draws nothing.
     virtual void DrawCell(CDC* dc, int index);
+    // The cell-sized off-screen image made by Create, for cells drawn apart first; null before.
+    COffscreenDC* GetCellImage() const { return m_cellCache.get(); }
 
     int m_cellWidth = 0;
     int m_cellHeight = 0;

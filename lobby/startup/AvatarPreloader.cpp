@@ -3,6 +3,7 @@
 
 #include "controls/ResourceFolder.h"
 #include "foundation/base/SystemUtil.h"
+#include "lobby/rooms/table/RoomCtrlEx.h"
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
 
@@ -27,6 +28,7 @@ void CAvatarPreloader::Run()
     }
     if (!IsRunning())
         return;
+    CRoomCtrlEx::LoadImages();
     auto icon = std::make_unique<CImage>();
     LoadImageFile(icon.get(), (ResourceFolder() + "ico.png").c_str(), true);
     CAvatarMap::Instance().Add(kRoomIconNumber, std::move(icon));

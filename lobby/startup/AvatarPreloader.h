@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // Loads "<program folder>head/<n>.png" for n from 0 to count - 1 (a file that does not load
-// reads as missing), then the room's "ico.png" of the resource folder,
-// premultiplied, under number 301. Start and Stop run on the UI thread; a stop ends it between
+// reads as missing), then the room pictures of the table view (CRoomCtrlEx::LoadImages), then
+// the room's "ico.png" of the resource folder, premultiplied, under number 301. Start and Stop run on the UI thread; a stop ends it between
 // two pictures.
 class CAvatarPreloader : public CNamedThread {
 public:

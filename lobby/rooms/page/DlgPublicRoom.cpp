@@ -1,9 +1,6 @@
 // One room window of the room page: the room's entry, its links, its tables and players.
 #include "DlgPublicRoom.h"
 
-#include <spawn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +13,7 @@
 #include "foundation/util/PathUtil.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
-#include "lobby/process/ChildReaper.h"
+#include "lobby/process/GameClientStart.h"
 #include "common/protocol/ChatRecord.h"
 #include "common/protocol/PlayerRecords.h"
 #include "lobby/rooms/MatchItem.h"
@@ -26,14 +23,10 @@
 
 namespace {
 
-constexpr UINT kStandUpTimer = 1926;
-constexpr size_t kShellArgsLimit = 255;
 constexpr int32_t kDefaultStandUpSeconds = 150;
 constexpr int32_t kRightColumnWidth = 275;
 constexpr int32_t kTitleHeight = 40;
 constexpr int32_t kStatusStanding = 1;
-constexpr int32_t kStatusPlaying = 8;
-constexpr int32_t kStatusLeftPlaying = 0x20000;
 
 // A text of the server's record copied into a field, cut to the field and terminated.
 template <size_t N>
@@ -57,17 +50,31 @@ size_t GbkPrefix(const char* text, size_t limit)
     return at;
 }
 
-bool IsPlayingStatus(int32_t status)
-{
-    return status == kStatusPlaying || status == kStatusLeftPlaying;
-}
+UINT g_standUpTickMs = 1000;
 
-bool IsMember(const RoomPlayer& player)
-{
-    return player.base.identity >= 2 && player.base.memberleftdays >= 0;
-}
+// Sent to a child game program with main id 3, sub id 20009 when it is ready.
+struct ChildRoomInfo {
+    char shelltitle[64];
+    char shellad[128];
+    char name[128];
+    int32_t tableid;
+    int32_t seat;
+    int32_t status;
+    int32_t numberid;
+    int32_t areaid;
+};
+static_assert(sizeof(ChildRoomInfo) == 340);
+
+constexpr WORD kChildGameMain = 1, kChildGameSub = 1;  // child data for the game server
+constexpr WORD kChildRoomMain = 3, kChildRoomSub = 20009;
+constexpr size_t kChildDataHead = 4;  // a 16-bit value not read, then the 16-bit message id
 
 }  // namespace
+
+void CDlgPublicRoom::SetStandUpTickMs(UINT ms)
+{
+    g_standUpTickMs = ms;
+}
 
 CDlgPublicRoom::CDlgPublicRoom() : CDialog(IDD, nullptr)
 {
@@ -98,6 +105,12 @@ void CDlgPublicRoom::SetEntry(MatchItem* entry)
 BOOL CDlgPublicRoom::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_roomCtrl.SetMatchItem(m_entry.get());
+    if (!m_roomCtrl.Create(this, CRect(0, 0, 0, 0), 0x88551C, 0, 0, 0, nullptr, 1.0))
+        Log(LOG_ERROR, "roomctrl创建失败");
+    m_roomCtrl.SetServer(m_gameClient);
+    m_processManager.SetSink(static_cast<IUnknownEx*>(
+        static_cast<IProcessManagerSink*>(QueryInterface(&IID_IProcessManagerSink, kProcessInterfaceVersion))));
     if (m_entry) {
         SetWindowText(m_entry->info.name);
         m_playerList = new CPlayerListCtrlEx();
@@ -151,9 +164,12 @@ LRESULT CDlgPublicRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CDlgPublicRoom::OnSize(int width, int height)
 {
+    const int listWidth = std::min(width, kRightColumnWidth);
+    const int bodyHeight = std::max(0, height - kTitleHeight);
     if (m_playerList && m_playerList->GetSafeHwnd())
-        m_playerList->MoveWindow(std::max(0, width - kRightColumnWidth), kTitleHeight,
-                                 std::min(width, kRightColumnWidth), std::max(0, height - kTitleHeight));
+        m_playerList->MoveWindow(width - listWidth, kTitleHeight, listWidth, bodyHeight);
+    if (m_roomCtrl.GetSafeHwnd())
+        m_roomCtrl.MoveWindow(0, kTitleHeight, width - listWidth, bodyHeight);
 }
 
 int32_t CDlgPublicRoom::GetMatchId() const
@@ -167,15 +183,12 @@ bool CDlgPublicRoom::IsSelf(int32_t numberid, int32_t areaid) const
     return self.numberid == numberid && self.areaid == areaid;
 }
 
-void CDlgPublicRoom::SitAtTable(int32_t table)
-{
-    LogFormat(LOG_DEBUG, "CDlgPublicRoom::SitAtTable matchid = %d table = %d", GetMatchId(), table);
-}
-
 void CDlgPublicRoom::SetGameServer(CParvio* client)
 {
-    if (client)
-        m_gameClient = client;
+    if (!client)
+        return;
+    m_gameClient = client;
+    m_roomCtrl.SetServer(client);
 }
 
 void CDlgPublicRoom::SendPlayerInfo()
@@ -194,7 +207,8 @@ void CDlgPublicRoom::SendPlayerInfo()
 // A later list replaces the tables: the room's tables are the ones the server listed last.
 int CDlgPublicRoom::OnTableList(const TableEntry* tables, int count)
 {
-    m_tables.clear();
+    std::vector<RoomTable>& roomTables = m_roomCtrl.Tables();
+    roomTables.clear();
     for (int i = 0; tables && i < count; ++i) {
         RoomTable table{};
         table.tableid = tables[i].value1;
@@ -203,26 +217,31 @@ int CDlgPublicRoom::OnTableList(const TableEntry* tables, int count)
         table.lookerOnCount = tables[i].value3;
         table.locked = tables[i].flag;
         CopyText(table.text, tables[i].text, sizeof tables[i].text);
-        table.seatCount = m_seatCount;
-        m_tables.push_back(table);
+        table.seatCount = m_roomCtrl.GetPlayerNum();
+        roomTables.push_back(table);
     }
-    Invalidate(FALSE);
+    if (m_roomCtrl.GetSafeHwnd()) {
+        m_roomCtrl.SetItemCount(count);
+        m_roomCtrl.ShowWindow(SW_SHOW);
+        m_roomCtrl.Invalidate(FALSE);
+    }
     return count;
 }
 
 int CDlgPublicRoom::OnPlayerList(const std::vector<RoomPlayer>& players)
 {
     // Lists add to the players already known: new ones past the room's bound are left out.
+    std::map<uint64_t, RoomPlayer>& map = m_roomCtrl.Players();
     const size_t limit = MaxListedPlayers(m_entry ? m_entry->maxplayers : 0);
     std::vector<const RoomPlayer*> kept;
     kept.reserve(players.size());
     for (const RoomPlayer& player : players) {
         const uint64_t key = PlayerKey(player.numberid, player.areaid);
-        auto found = m_players.find(key);
-        if (found != m_players.end())
+        auto found = map.find(key);
+        if (found != map.end())
             found->second = player;
-        else if (m_players.size() < limit)
-            m_players.emplace(key, player);
+        else if (map.size() < limit)
+            map.emplace(key, player);
         else
             continue;
         kept.push_back(&player);
@@ -230,53 +249,23 @@ int CDlgPublicRoom::OnPlayerList(const std::vector<RoomPlayer>& players)
     if (kept.size() < players.size())
         LogFormat(LOG_WARN, "room %d: %zu listed players beyond its bound left out", GetMatchId(),
                   players.size() - kept.size());
-    Invalidate(FALSE);
+    if (m_roomCtrl.GetSafeHwnd())
+        m_roomCtrl.Invalidate(FALSE);
     if (m_playerList) {
         for (const RoomPlayer* player : kept)
             m_playerList->AddOrUpdatePlayer(player);
-        if (m_players.size() > 1)
+        if (map.size() > 1)
             m_playerList->SortDefault();
     }
-    return static_cast<int>(m_players.size());
+    return static_cast<int>(map.size());
 }
 
-RoomTable* CDlgPublicRoom::FindTable(int32_t tableid)
-{
-    for (RoomTable& table : m_tables)
-        if (table.tableid == tableid)
-            return &table;
-    return nullptr;
-}
-
-RoomPlayer* CDlgPublicRoom::FindSeatPlayer(int32_t tableid, int32_t seat)
-{
-    for (auto& [key, player] : m_players)
-        if (player.game.tableid == tableid && player.game.seat == seat && player.game.status != kLookingOn)
-            return &player;
-    return nullptr;
-}
-
-int CDlgPublicRoom::ChangeSeat(int32_t numberid, int32_t areaid, int32_t oldtableid, int32_t, uint8_t oldtablelock, int32_t tableid, int32_t seat, uint8_t tablelock, int32_t,
+int CDlgPublicRoom::ChangeSeat(int32_t numberid, int32_t areaid, int32_t oldtableid, int32_t oldseat,
+                               uint8_t oldtablelock, int32_t tableid, int32_t seat, uint8_t tablelock, int32_t,
                                int32_t, int)
 {
     Log(LOG_DEBUG, "CDlgPublicRoom::ChangeSeat");
-    // The tables and the player: the new table is redrawn by the player's next status change.
-    if (RoomPlayer* player = FindPlayer(numberid, areaid)) {
-        if (RoomTable* old = FindTable(oldtableid)) {
-            old->locked = oldtablelock;
-            old->lookerOnCount = std::max(0, old->lookerOnCount);
-        }
-        if (RoomTable* table = FindTable(tableid))
-            table->locked = tablelock;
-        if (IsSelf(numberid, areaid))
-            g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
-                self.game.tableid = tableid;
-                self.game.seat = seat;
-            });
-        player->game.tableid = tableid;
-        player->game.seat = seat;
-        RedrawTable(oldtableid);
-    }
+    m_roomCtrl.ChangeSeat(numberid, areaid, oldtableid, oldseat, oldtablelock, tableid, seat, tablelock);
     if (!IsSelf(numberid, areaid))
         return 0;
     if (tableid != -1 && seat != -1 && m_gameClient && m_entry) {
@@ -294,14 +283,14 @@ void CDlgPublicRoom::OnLocalSeated()
     if (m_entry->isrobot != 0)
         return;
     if (std::strcmp(m_entry->info.shortname, "Vava") == 0) {
-        m_processManager.StartProcess((GetModulePath() + "game/Vava/Vava").c_str());
+        m_processManager.StartProcess((GetModulePath() + "game\\Vava\\Vava.exe").c_str());
         return;
     }
     if (g_localPlayer.GetSelf().game.status != kLookingOn) {
         m_standUpCountDown = StandUpSeconds();
         Log(LOG_DEBUG, "启动自动弹起计时器");
         if (m_entry->info.type == 4)
-            SetTimer(kStandUpTimer, 1000);
+            SetTimer(kStandUpTimer, g_standUpTickMs);
     }
     if (!m_gameClient->GetShell()) {
         // A client the room started already announces itself when it connects.
@@ -315,26 +304,18 @@ void CDlgPublicRoom::OnLocalSeated()
     }
 }
 
-// The command line is one argument, handed over byte for byte: no shell reads it. A short name
-// that would leave the game folder names no game.
+// The command line is one argument, handed over byte for byte: no shell reads it.
 bool CDlgPublicRoom::StartGameClient()
 {
     if (!m_entry)
         return false;
-    const std::string shortname = IsPlainName(m_entry->info.shortname) ? m_entry->info.shortname : "";
-    char arguments[kShellArgsLimit + 1];
-    std::snprintf(arguments, sizeof arguments, "%d'%d'%s'%s", m_gameClient ? m_gameClient->GetMatchId() : GetMatchId(),
-                  m_localPort, m_entry->info.shellmode, shortname.c_str());
-    std::string program = GetModulePath() + "game/Parvio";
-    std::string commandLine = arguments;
-    char* argv[] = {program.data(), commandLine.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        LogFormat(LOG_ERROR, "CDlgPublicRoom::StartGameClient cannot start %s", program.c_str());
+    const int32_t matchid = m_gameClient ? m_gameClient->GetMatchId() : GetMatchId();
+    const pid_t pid =
+        StartGameClientProgram(FormatShellArgs(matchid, m_localPort, m_entry->info.shellmode, m_entry->info.shortname));
+    if (pid == 0) {
         PostMessage(kClientStartFailed, 0, 0);
         return false;
     }
-    AdoptChildProcess(pid);
     m_gameProcess = pid;
     return true;
 }
@@ -345,23 +326,14 @@ void CDlgPublicRoom::SendClientReady()
         m_gameClient->SendProtocol<GameMsgId::ShellReady>(GetMatchId());
 }
 
-void CDlgPublicRoom::MovePlayer(int32_t areaid, int32_t numberid, int32_t tableid, int32_t seat, int32_t, int32_t)
+void CDlgPublicRoom::MovePlayer(int32_t areaid, int32_t numberid, int32_t tableid, int32_t seat, int32_t value1,
+                                int32_t)
 {
+    m_roomCtrl.MovePlayer(areaid, numberid, tableid, seat, value1);
     RoomPlayer* player = FindPlayer(numberid, areaid);
     if (!player)
         return;
     const bool self = IsSelf(numberid, areaid);
-    // The tables: an onlooker leaves the old table's count, the new table gains one.
-    const int32_t oldtableid = player->game.tableid;
-    // The counts come from the server: they stay within 0 and INT32_MAX whatever it sent.
-    if (RoomTable* old = FindTable(oldtableid); old && player->game.status == kLookingOn)
-        old->lookerOnCount = old->lookerOnCount > 0 ? old->lookerOnCount - 1 : 0;
-    if (RoomTable* table = FindTable(tableid); table && table->lookerOnCount < INT32_MAX)
-        table->lookerOnCount = std::max(0, table->lookerOnCount) + 1;
-    player->game.tableid = tableid;
-    player->game.seat = seat;
-    RedrawTable(oldtableid);
-    RedrawTable(tableid);
 
     if (tableid == -1 && seat == -1) {
         player->game.status = kStatusStanding;
@@ -480,16 +452,20 @@ void CDlgPublicRoom::OnStandUpTick()
     }
     if (const RoomTable* table = FindTable(self.game.tableid); table && table->locked)
         return;
-    if (--m_standUpCountDown > 0)
+    if (--m_standUpCountDown != 0)
         return;
-    m_standUpCountDown = 0;
     KillTimer(kStandUpTimer);
     if (m_messageDlg)
         m_messageDlg->ShowMessage("对不起，由于本桌长时间未开始游戏，您已自动退出。", 0x40, nullptr, 0, 0, 0);
+    SendStandUp(self);
+    SendAutoStandUp();
+}
+
+void CDlgPublicRoom::SendStandUp(const RoomPlayer& self)
+{
     if (m_gameClient)
         m_gameClient->SendChangeSeat(GetMatchId(), self.numberid, self.areaid, self.game.tableid, self.game.seat, -1,
                                      -1, -1, -1, 0);
-    SendAutoStandUp();
 }
 
 void CDlgPublicRoom::SendAutoStandUp()
@@ -505,11 +481,12 @@ void CDlgPublicRoom::SendAutoStandUp()
 void CDlgPublicRoom::OnChangeSeatInGame(int32_t tableid, int32_t count, const int32_t* seats)
 {
     const int32_t entries = seats ? std::min(count, SeatChangeInGame::kCapacity) : 0;
-    for (auto& [key, player] : m_players)
+    std::map<uint64_t, RoomPlayer>& players = m_roomCtrl.Players();
+    for (auto& [key, player] : players)
         if (player.game.tableid == tableid && player.game.seat >= 0 && player.game.seat < entries)
             player.game.seat = seats[player.game.seat];
     if (m_playerList)
-        for (auto& [key, player] : m_players)
+        for (auto& [key, player] : players)
             m_playerList->UpdatePlayer(&player);
     RedrawTable(tableid);
     Log(LOG_DEBUG, "CDlgPublicRoom::OnChangeSeatInGame RedrawTable end");
@@ -518,14 +495,10 @@ void CDlgPublicRoom::OnChangeSeatInGame(int32_t tableid, int32_t count, const in
 void CDlgPublicRoom::OnGameServerClose()
 {
     g_localPlayer.UpdateSelf([](RoomPlayer& self) { self.game.status = 0; });
-    // The tables lose their locks and onlookers, and the room its players.
-    for (RoomTable& table : m_tables) {
-        table.locked = 0;
-        table.lookerOnCount = 0;
-    }
-    m_players.clear();
+    m_roomCtrl.ResetTables();
     RefreshList();
-    Invalidate(FALSE);
+    if (m_roomCtrl.GetSafeHwnd())
+        m_roomCtrl.Invalidate(FALSE);
     PostMessage(kLinkLost, 0, 0);
 }
 
@@ -558,42 +531,22 @@ bool CDlgPublicRoom::OnSpeaker(ChatRecord* record, int mode)
 
 RoomPlayer* CDlgPublicRoom::FindPlayer(int32_t numberid, int32_t areaid)
 {
-    auto it = m_players.find(PlayerKey(numberid, areaid));
-    return it == m_players.end() ? nullptr : &it->second;
+    return m_roomCtrl.FindPlayer(PlayerKey(numberid, areaid));
 }
 
 void CDlgPublicRoom::RedrawTable(int32_t tableid)
 {
-    if (FindTable(tableid) && GetSafeHwnd())
-        Invalidate(TRUE);
+    m_roomCtrl.RedrawTable(tableid);
 }
 
 int CDlgPublicRoom::GetSeatState(int32_t tableid, int32_t seat)
 {
-    if (seat == -1)
-        return 0;
-    const RoomPlayer* holder = FindSeatPlayer(tableid, seat);
-    if (!holder)
-        return 1;
-    const RoomPlayer self = g_localPlayer.GetSelf();
-    const bool holderIsSelf = holder->numberid == self.numberid && holder->areaid == self.areaid;
-    if (IsPlayingStatus(holder->game.status)) {
-        if (IsPlayingStatus(self.game.status) || (self.game.tableid == tableid && self.game.seat == seat))
-            return 0;
-        return 4;
-    }
-    if (IsMember(self) && (holder->game.status == 2 || holder->game.status == 4) &&
-        self.game.tableid == holder->game.tableid)
-        return holderIsSelf ? 2 : 3;
-    return holderIsSelf ? 2 : 0;
+    return m_roomCtrl.GetSeatState(tableid, seat);
 }
 
 void CDlgPublicRoom::KickAtSeat(int32_t tableid, int32_t seat)
 {
-    if (GetSeatState(tableid, seat) != 3 || !m_gameClient)
-        return;
-    const RoomPlayer self = g_localPlayer.GetSelf();
-    m_gameClient->SendKickPlayer(GetMatchId(), self.areaid, self.numberid, tableid, seat);
+    m_roomCtrl.KickAtSeat(tableid, seat);
 }
 
 std::vector<RoomPlayer> CDlgPublicRoom::ListRows()
@@ -639,7 +592,7 @@ void CDlgPublicRoom::UpdatePlayers()
 void CDlgPublicRoom::RefreshList()
 {
     if (m_playerList)
-        m_playerList->UpdatePlayers(&m_players);
+        m_playerList->UpdatePlayers(&m_roomCtrl.Players());
 }
 
 void CDlgPublicRoom::SortDefault()
@@ -692,4 +645,67 @@ void CDlgPublicRoom::OnPaint()
     dc.SetTextColor(RGB(0x1E, 0x3C, 0x64));
     CRect title(16, 16, area.right - 16, kTitleHeight);
     dc.DrawText(m_entry->info.name, -1, &title, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+}
+
+// ---- the child game program ----
+
+void* CDlgPublicRoom::QueryInterface(const GUID* id, DWORD version)
+{
+    if (id && *id == IID_IProcessManagerSink && IsAcceptedInterfaceVersion(version))
+        return static_cast<IProcessManagerSink*>(this);
+    return nullptr;
+}
+
+bool CDlgPublicRoom::OnProcessReady(bool alreadyRunning)
+{
+    if (!alreadyRunning && m_entry) {
+        const RoomPlayer self = g_localPlayer.GetSelf();
+        ChildRoomInfo info;
+        std::memset(&info, 0, sizeof info);
+        CopyText(info.shelltitle, m_entry->info.shelltitle, sizeof info.shelltitle);
+        CopyText(info.shellad, m_entry->info.shellad, sizeof info.shellad);
+        CopyText(info.name, m_entry->info.name, sizeof info.name);
+        info.tableid = self.game.tableid;
+        info.seat = self.game.seat;
+        info.status = self.game.status;
+        info.numberid = self.numberid;
+        info.areaid = self.areaid;
+        m_processManager.SendData(kChildRoomMain, kChildRoomSub, &info, sizeof info);
+    }
+    if (m_gameClient && m_gameClient->IsConnected())
+        SendClientReady();
+    return true;
+}
+
+bool CDlgPublicRoom::OnProcessData(WORD mainId, WORD subId, const void* data, WORD size)
+{
+    if (mainId != kChildGameMain || subId != kChildGameSub)
+        return true;
+    if (size < kChildDataHead || !data)
+        return false;
+    if (size == kChildDataHead)
+        return true;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    uint16_t messageId = 0;
+    std::memcpy(&messageId, bytes + 2, sizeof messageId);
+    if (m_gameClient && m_gameClient->GetConnection() && m_gameClient->IsConnected())
+        m_gameClient->SendRaw(messageId, bytes + kChildDataHead, size - static_cast<int>(kChildDataHead), 0, 0, 0, 0);
+    return true;
+}
+
+// The game client's link object belongs to the main window, which deletes it when its link
+// closes: the room only forgets it.
+bool CDlgPublicRoom::OnProcessClosed(DWORD)
+{
+    if (CWnd* top = GetTopLevelParent())
+        top->ShowWindow(SW_RESTORE);
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    if (self.game.tableid != -1 && self.game.seat != -1)
+        SendStandUp(self);
+    m_shell = nullptr;
+    if (m_gameClient)
+        m_gameClient->SetShell(nullptr);
+    m_exiting = false;
+    m_gameProcess = 0;
+    return true;
 }

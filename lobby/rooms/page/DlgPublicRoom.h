@@ -7,11 +7,11 @@
 // made) nor its game client's link (the main window deletes it when the link closes); it shares
 // its entry with the game list, so the entry lives as long as the room does.
 //
-// The room keeps its tables, its player map (numberid in the low, areaid in the high 32 bits)
-// and its player list, and applies the game server's events to them. Until the room's table
-// drawing, chat view and small dialogs exist, the window shows the room's name and its player
-// list on a plain face, chat lines and notices for the chat view go to the log, and the room has
-// no dialog windows.
+// The room's table view keeps its tables and its player map (numberid in the low, areaid in the
+// high 32 bits); the room applies the game server's events to the view and its player list, and
+// starts the game client or the game's child program when the signed-in player sits down. Until
+// the room's chat view and small dialogs exist, chat lines and notices for the chat view go to
+// the log, and the room has no dialog windows.
 
 #include <cstdint>
 #include <map>
@@ -23,6 +23,7 @@
 #include "lobby/process/ProcessManager.h"
 #include "common/protocol/RoomRecords.h"
 #include "lobby/rooms/PublicRoom.h"
+#include "lobby/rooms/table/RoomCtrlEx.h"
 #include "platform/win/Dialog.h"
 
 class CMessageDlg;
@@ -32,20 +33,10 @@ class CShellClient;
 class IPageCtrlSink;
 struct MatchItem;
 
-// One table of the room, from the game server's table list.
-struct RoomTable {
-    int32_t tableid;
-    int32_t value2;  // kept from the server's entry
-    char tableName[40];
-    int32_t lookerOnCount;
-    uint8_t locked;  // the table has a password
-    char text[31];   // kept from the server's entry
-    int32_t seatCount;
-};
-
-class CDlgPublicRoom : public CDialog, public IPublicRoom {
+class CDlgPublicRoom : public CDialog, public IPublicRoom, public IProcessManagerSink {
 public:
     enum { IDD = 137 };
+    static constexpr UINT kStandUpTimer = 1926;
     static constexpr UINT kLinkLost = WM_USER + 901;         // posted to itself when the game link is lost
     // Posted to itself when the game client could not be started: the box comes after the
     // handling that started it, which may hold a server link.
@@ -64,14 +55,16 @@ public:
     // shares stays its owner's, who keeps it while the room is open.
     void SetEntry(MatchItem* entry);
     int32_t GetMatchId() const;
-    // Sits the signed-in player at a free seat of the table, through the room's table view; until
-    // the view exists the request is only logged.
-    void SitAtTable(int32_t table);
-    const std::vector<RoomTable>& Tables() const { return m_tables; }
-    RoomTable* FindTable(int32_t tableid);
+    // Sits the signed-in player at a free seat of the table.
+    void SitAtTable(int32_t table) { m_roomCtrl.SitAtTable(table); }
+    CRoomCtrlEx& GetRoomCtrl() { return m_roomCtrl; }
+    const std::vector<RoomTable>& Tables() { return m_roomCtrl.Tables(); }
+    RoomTable* FindTable(int32_t tableid) { return m_roomCtrl.FindTable(tableid); }
     // The player holding the seat (an onlooker holds none), first in key order; null when free.
-    RoomPlayer* FindSeatPlayer(int32_t tableid, int32_t seat);
+    RoomPlayer* FindSeatPlayer(int32_t tableid, int32_t seat) { return m_roomCtrl.FindSeatPlayer(tableid, seat); }
     CPlayerListCtrlEx* GetPlayerList() const { return m_playerList; }
+    // Tests shorten the stand-up countdown's tick; every room made afterwards uses it.
+    static void SetStandUpTickMs(UINT ms);
 
     // IPublicRoom
     HWND GetRoomWindow() override { return GetSafeHwnd(); }
@@ -108,7 +101,7 @@ public:
     int ShowCharmRanking(const CharmRanking* record) override;
     bool OnSpeaker(ChatRecord* record, int mode) override;
 
-    std::map<uint64_t, RoomPlayer>& PlayerMap() override { return m_players; }
+    std::map<uint64_t, RoomPlayer>& PlayerMap() override { return m_roomCtrl.Players(); }
     RoomPlayer* FindPlayer(int32_t numberid, int32_t areaid) override;
     void RedrawTable(int32_t tableid) override;
     int GetSeatState(int32_t tableid, int32_t seat) override;
@@ -133,6 +126,14 @@ public:
     void AppendGmOutput(const char* text) override;
     void ShowGmIdentity(const IdentityInfo& record) override;
 
+    // IProcessManagerSink: the room's side of its child game program.
+    void Release() override {}
+    void* QueryInterface(const GUID* id, DWORD version) override;
+    bool OnProcessLost() override { return true; }
+    bool OnProcessClosed(DWORD exitCode) override;
+    bool OnProcessReady(bool alreadyRunning) override;
+    bool OnProcessData(WORD mainId, WORD subId, const void* data, WORD size) override;
+
     std::shared_ptr<MatchItem> m_entry;
     CParvio* m_gameClient = nullptr;
     CShellClient* m_shell = nullptr;   // the link of the room's game client, or null
@@ -149,6 +150,8 @@ private:
     // Starts the game client with the room's command line; false (with the system's box) when it
     // cannot be started.
     bool StartGameClient();
+    // The signed-in player leaves the table: message 18030 to table and seat -1.
+    void SendStandUp(const RoomPlayer& self);
     // Message 20001 with the matchid to the game server: the game client is ready.
     void SendClientReady();
     // Message 20008 to the room's game client: the player was stood up.
@@ -164,9 +167,7 @@ private:
     std::string m_columns;    // the player-list column definitions of message 18006
     std::string m_roomParam;  // the room parameters of message 18006
     std::string m_listSpec;   // the player-list title table of message 18006
-    std::vector<RoomTable> m_tables;
-    int32_t m_seatCount = 0;  // seats per table, from the table view's lay-out
-    std::map<uint64_t, RoomPlayer> m_players;
+    CRoomCtrlEx m_roomCtrl;
     std::map<int32_t, EntryListItem> m_gifts;
     CPlayerListCtrlEx* m_playerList = nullptr;
     CMessageDlg* m_messageDlg = nullptr;

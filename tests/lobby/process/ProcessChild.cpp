@@ -5,6 +5,8 @@
 //   silent  never says anything and runs until killed
 //   deaf    says ready once, then ignores everything and runs until killed
 //   twice   says ready twice, then behaves as echo
+//   game    says ready, and answers a room's information (main 3, sub 20009) with data for the game
+//           server (main 1, sub 1): a head naming message 18002, then the information's last 20 bytes
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +73,14 @@ int main(int argc, char** argv)
         if (mainId == 9) {
             Send(0x201, 2, 2, nullptr, 0);
             return 7;
+        }
+        if (mode == "game") {
+            if (mainId == 3 && subId == 20009 && size >= 20) {
+                uint8_t relay[24] = {0, 0, 18002 & 0xFF, 18002 >> 8};
+                std::memcpy(relay + 4, data + size - 20, 20);
+                Send(0x201, 1, 1, relay, sizeof relay);
+            }
+            continue;
         }
         Send(0x101, 10, subId, data, size);
         Send(0x201, 11, subId, data, size);

@@ -1,0 +1,159 @@
+// Driving a Lobby program on the test's X display as a person would: xdotool input and window shots.
+#pragma once
+
+#include "tests/support/LobbyInstall.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+// Not thread-safe; the test's main thread only, with a QGuiApplication on the display.
+namespace lobbyx {
+
+constexpr int kWaitMs = 30000;
+// Window names on X are UTF-8 (narrow literals here are GBK).
+inline const std::string kLoginTitle = reinterpret_cast<const char*>(u8"用户登录");
+inline const std::string kMainTitle = reinterpret_cast<const char*>(u8"游戏大厅");
+inline const std::string kMessageTitle = reinterpret_cast<const char*>(u8"系统提示");
+// The background of a table's cell in the sample game's rooms (its table.ini's desk colour).
+constexpr QRgb kSampleTableColour = 0xFF205C92;
+
+// xdotool on the test's display; its first line of output, empty when it failed.
+inline std::string XdoTool(const std::string& arguments)
+{
+    // A UTF-8 locale, so that xdotool can read window names that are not Latin-1.
+    const std::string command = "LANG=C.UTF-8 timeout 20 xdotool " + arguments + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        if (std::fgets(line, sizeof line, pipe))
+            output = line;
+        pclose(pipe);
+    }
+    output.erase(std::remove(output.begin(), output.end(), '\n'), output.end());
+    return output;
+}
+
+// A visible window of the process whose name is the title, waited for at most ms.
+inline std::string FindWindow(pid_t pid, const std::string& title, int ms = kWaitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        const std::string id =
+            XdoTool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$'");
+        if (!id.empty())
+            return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
+}
+
+inline QImage Grab(const std::string& window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
+}
+
+// Grabs the window until the test holds for one shot, at most ms; the last shot.
+template <typename Test>
+QImage WaitShot(const std::string& window, Test test, int ms = kWaitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    QImage shot = Grab(window);
+    while (!test(shot) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shot = Grab(window);
+    }
+    return shot;
+}
+
+// The first pixel of the colour, row by row from the top left; (-1, -1) when there is none.
+inline QPoint FirstPixel(const QImage& shot, QRgb colour)
+{
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == colour)
+                return {x, y};
+    return {-1, -1};
+}
+
+// A real click (or double click) at a point of a window, which comes to the front first.
+inline void Click(const std::string& window, int x, int y, int clicks = 1)
+{
+    XdoTool("windowactivate --sync " + window);
+    XdoTool("mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+            " click --repeat " + std::to_string(clicks) + " --delay 120 1");
+}
+
+// The lobby's login window and main window, driven by real input.
+class LobbyDriver {
+public:
+    explicit LobbyDriver(LobbyInstall& lobby) : m_lobby(lobby) {}
+
+    // Waits for the login window with its content area drawn; false when it does not come.
+    bool WaitLogin()
+    {
+        m_login = FindWindow(m_lobby.Pid(), kLoginTitle);
+        if (m_login.empty())
+            return false;
+        // The skin's frame pieces give the margins of the login window's content area.
+        m_left = QImage(QString::fromStdString(m_lobby.Folder() + "resource/b1.bmp")).width();
+        m_top = QImage(QString::fromStdString(m_lobby.Folder() + "resource/a2.bmp")).height();
+        const QImage shot = WaitShot(m_login, [&](const QImage& s) {
+            return s.width() > m_left + 4 && s.height() > m_top + 4 && qGray(s.pixel(m_left + 4, m_top + 4)) > 200;
+        });
+        return qGray(shot.pixel(m_left + 4, m_top + 4)) > 200;
+    }
+    const std::string& Login() const { return m_login; }
+    int Left() const { return m_left; }
+    int Top() const { return m_top; }
+
+    // A real click at a point of the login window's content area.
+    void ClickInLogin(int x, int y) { Click(m_login, m_left + x, m_top + y); }
+
+    void TypeLogin(const std::string& account, const std::string& password)
+    {
+        XdoTool("windowactivate --sync " + m_login);
+        ClickInLogin(160, 62);  // the account box
+        XdoTool("type --delay 20 " + account);
+        ClickInLogin(160, 98);  // the password box
+        XdoTool("type --delay 20 " + password);
+    }
+    void PressLogin() { ClickInLogin(60, 208); }
+
+    // Signs in; the main window once its game list shows its rooms' enter buttons, or empty.
+    std::string SignIn(const std::string& account, const std::string& password)
+    {
+        TypeLogin(account, password);
+        PressLogin();
+        const std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
+        if (!main.empty())
+            WaitShot(main, [](const QImage& shot) { return FirstEnterButton(shot).x() >= 0; });
+        return main;
+    }
+
+    // The first green "enter" button of the game list (the left column), top-left first; (-1, -1) when none.
+    static QPoint FirstEnterButton(const QImage& shot)
+    {
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < std::min(shot.width(), 400); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.green() > c.red() + 60 && c.green() > c.blue() + 40)
+                    return {x, y};
+            }
+        return {-1, -1};
+    }
+
+private:
+    LobbyInstall& m_lobby;
+    std::string m_login;
+    int m_left = 0, m_top = 0;
+};
+
+}  // namespace lobbyx
