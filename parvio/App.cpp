@@ -5,12 +5,16 @@
 #include "foundation/base/Log.h"
 #include "platform/crash/CrashReporter.h"
 #include "foundation/base/SystemUtil.h"
+#include "foundation/config/DeploymentSettings.h"
 #include "foundation/util/FileUtil.h"
 #include "platform/win/WinApp.h"
 
 bool CApp::InitInstance(const std::string& commandLine)
 {
     // Reports go next to the logs, in the program folder's "crash" folder.
+    // Installed in the hall's game folder, the client shares the hall's deployment settings unless
+    // its own folder holds some.
+    SetDeploymentFolders({GetModulePath(), GetModulePath() + "../"});
     const bool reporting = CrashInstall({"游戏客户端", "1.0.0", "游戏错误报告", GetModulePath() + "crash"}) == 0;
     {
         CMainDlg dialog(commandLine);

@@ -18,6 +18,7 @@ struct Store {
     const DeploymentSettings* current = nullptr;
     std::string error;
     std::list<DeploymentSettings> kept; // every value handed out stays valid until exit
+    std::vector<std::string> folders;   // empty: the program folder
 };
 
 Store& TheStore()
@@ -61,11 +62,16 @@ bool IsDigestSuffix(const std::string& text)
 }
 
 // Reads the file; on failure says why without quoting any value.
-bool ReadSettings(DeploymentSettings* settings, std::string* error)
+bool ReadSettings(const std::vector<std::string>& folders, DeploymentSettings* settings, std::string* error)
 {
-    const std::string path = GetModulePath() + kFileName;
+    std::string path;
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
+    for (const std::string& folder : folders.empty() ? std::vector<std::string>{GetModulePath()} : folders)
+        if (stat((folder + kFileName).c_str(), &info) == 0) {
+            path = folder + kFileName;
+            break;
+        }
+    if (path.empty()) {
         *error = std::string(kFileName) + " is missing from the program folder";
         return false;
     }
@@ -99,7 +105,7 @@ const DeploymentSettings* GetDeploymentSettings(std::string* error)
     if (!store.known) {
         DeploymentSettings settings{};
         store.error.clear();
-        if (ReadSettings(&settings, &store.error)) {
+        if (ReadSettings(store.folders, &settings, &store.error)) {
             store.kept.push_back(settings);
             store.current = &store.kept.back();
         } else {
@@ -110,6 +116,16 @@ const DeploymentSettings* GetDeploymentSettings(std::string* error)
     if (error)
         *error = store.error;
     return store.current;
+}
+
+void SetDeploymentFolders(std::vector<std::string> folders)
+{
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> guard(store.lock);
+    for (std::string& folder : folders)
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+    store.folders = std::move(folders);
 }
 
 void SetDeploymentSettings(const DeploymentSettings* settings)

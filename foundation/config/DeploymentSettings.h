@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The cipher's default key and initialisation vector, and the password-digest suffix.
 struct DeploymentSettings {
@@ -17,6 +18,11 @@ struct DeploymentSettings {
 //   [cipher]  key=<64 hex digits>  iv=<32 hex digits>
 //   [login]   digestsuffix=<"@" and ten lower-case letters>
 const DeploymentSettings* GetDeploymentSettings(std::string* error = nullptr);
+
+// The folders searched for deploy.ini, in order; the first that holds one counts (default: the
+// program folder alone). The game client, installed in the hall's game folder, also reads the
+// hall's. Call before the first GetDeploymentSettings.
+void SetDeploymentFolders(std::vector<std::string> folders);
 
 // Tests: install settings of their own (copied); null forgets them, so the next call reads the
 // file again.

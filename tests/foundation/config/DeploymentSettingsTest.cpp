@@ -70,6 +70,25 @@ TEST_F(DeploymentSettingsTest, MissingOrMalformedFilesSayWhyWithoutValues)
     }
 }
 
+// The game client in the hall's game folder: its own file first, else the hall's one folder up.
+TEST_F(DeploymentSettingsTest, TheFirstFolderHoldingTheFileCounts)
+{
+    const std::string game = m_folder.Path() + "game/";
+    m_folder.WriteFile("game/Parvio", "");
+    m_folder.WriteFile("deploy.ini", DeployIni(kKey, kIv, "@hallhallha"));
+    SetDeploymentFolders({game, game + ".."});
+    const DeploymentSettings* settings = GetDeploymentSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->digestSuffix, "@hallhallha");
+
+    m_folder.WriteFile("game/deploy.ini", DeployIni(kKey, kIv, "@gamegamega"));
+    SetDeploymentSettings(nullptr);
+    settings = GetDeploymentSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->digestSuffix, "@gamegamega");
+    SetDeploymentFolders({});
+}
+
 TEST_F(DeploymentSettingsTest, TestsInstallTheirOwn)
 {
     DeploymentSettings own{};
