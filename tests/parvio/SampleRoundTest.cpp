@@ -4,6 +4,7 @@
 #include "ParvioProcess.h"
 #include "tests/support/hallsim/SampleGameRole.h"
 #include "tests/support/hallsim/SimBody.h"
+#include "tests/support/SampleBoard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,17 +43,7 @@ private:
     std::string m_display;
 };
 
-// The centre of a cell in the table window: the board fills the game area at (6, 32) of the
-// 640 x 560 window (the sample frame's edges), left of the 180-pixel panel column, and lays itself out
-// as the module does.
-std::pair<int, int> CellInWindow(int cell)
-{
-    const int width = 640 - 6 - 6 - 180, height = 560 - 32 - 10, status = 40;
-    const int side = std::max(30, std::min(width, height - status) - 40);
-    const int size = side / 3;
-    const int left = (width - size * 3) / 2, top = status + (height - status - size * 3) / 2;
-    return {6 + left + (cell % 3) * size + size / 2, 32 + top + (cell / 3) * size + size / 2};
-}
+using sampleboard::CellInWindow;
 
 TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
 {

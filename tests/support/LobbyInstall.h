@@ -60,8 +60,9 @@ public:
         for (const char* folder : {"XAR", "config", "resource"})
             if (!failed)
                 fs::copy(m_built + folder, Folder() + folder, fs::copy_options::recursive, failed);
+        // The game folder is the game client's program folder (its logs, its settings): a copy.
         if (!failed)
-            fs::create_directory_symlink(m_built + "game", Folder() + "game", failed);
+            fs::copy(m_built + "game", Folder() + "game", fs::copy_options::recursive, failed);
         if (failed) {
             *error = "cannot copy the built install: " + failed.message();
             return false;

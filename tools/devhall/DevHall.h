@@ -43,6 +43,7 @@ public:
     hallsim::HallRole& Match() { return *m_match; }
     hallsim::HallRole& Game() { return *m_game; }
     hallsim::RoomRole& Rooms() { return *m_rooms; }
+    hallsim::SampleGameRole& SampleGame() { return *m_sampleGame; }
 
 private:
     // The game server's rooms: its players sign in with their login's digest.

@@ -1,14 +1,19 @@
 // Two Lobby programs on one real X display against one development hall: both players enter the
-// same room from the game list and sit at table 1 by clicking seats, and each sees the other seated.
+// same room from the game list and sit at table 1 by clicking seats, each sees the other seated,
+// and each lobby's own game client plays the round at that table with the mouse.
 #include "tests/support/LobbyDriver.h"
+#include "tests/support/SampleBoard.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
 using namespace lobbyx;
 
 constexpr int32_t kRoom = 101;  // the sample game's first room
+constexpr int32_t kTable = 1;
 
 // The middle of each seat's click area in the sample game's table cell (its table.ini).
 const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};
@@ -29,6 +34,27 @@ int Changed(const QImage& before, const QImage& after, QPoint corner, int seat)
         for (int x = area.left(); x <= area.right(); ++x)
             changed += before.pixel(x, y) != after.pixel(x, y);
     return changed;
+}
+
+// The game client the lobby started (its child program "Parvio"), or 0.
+pid_t GameClientOf(pid_t lobby)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its last ')'.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos || line.compare(line.find('(') + 1, close - line.find('(') - 1, "Parvio"))
+            continue;
+        int parent = 0;
+        char state = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == lobby)
+            return static_cast<pid_t>(std::atoi(line.c_str()));
+    }
+    return 0;
 }
 
 class RoomSeatsEndToEndTest : public ::testing::Test {
@@ -53,6 +79,9 @@ protected:
     }
     void TearDown() override
     {
+        for (pid_t client : m_clients)  // the lobbies' game clients, which outlive a killed lobby
+            if (client > 0)
+                kill(client, SIGKILL);
         if (HasFailure()) {
             m_first.Keep();
             m_second.Keep();
@@ -64,8 +93,10 @@ protected:
     // page's shot once it shows its tables.
     QImage EnterRoom(const std::string& main, int players)
     {
-        XdoTool("windowactivate --sync " + main);  // shots of X windows show what covers them
-        const QPoint button = LobbyDriver::FirstEnterButton(Grab(main));
+        // Shots of X windows show what covers them: the window is in front once its list shows.
+        XdoTool("windowactivate --sync " + main);
+        const QPoint button = LobbyDriver::FirstEnterButton(
+            WaitShot(main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
         EXPECT_GE(button.x(), 0) << "no room in the game list";
         Click(main, 80, button.y() + 4, 2);
         WaitUntil([&] { return m_first.Hall().Rooms().Players(kRoom) == players; });
@@ -83,7 +114,7 @@ protected:
     {
         return WaitUntil([&] {
             int32_t table = 0, held = -1;
-            return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == 1 && held == seat;
+            return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == kTable && held == seat;
         });
     }
     // The room page in front (a started game client may cover it) once both seats show players.
@@ -95,8 +126,24 @@ protected:
         });
     }
 
+    // The visible table window of the game client the lobby started, once it has announced itself
+    // to the game server through its lobby; empty when it does not come.
+    std::string TableWindow(LobbyInstall& lobby, int seat)
+    {
+        hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
+        if (!WaitUntil([&] { return game.SeatLink(kRoom, seat, kTable) != nullptr; }))
+            return {};
+        pid_t client = 0;
+        WaitUntil([&] { return (client = GameClientOf(lobby.Pid())) > 0; });
+        m_clients[seat] = client;
+        std::string window;
+        WaitUntil([&] { return !(window = XdoTool("search --onlyvisible --pid " + std::to_string(client))).empty(); });
+        return window;
+    }
+
     LobbyInstall m_first{HALL_DIR};
     LobbyInstall m_second{HALL_DIR};
+    pid_t m_clients[2] = {0, 0};
 };
 
 TEST_F(RoomSeatsEndToEndTest, TwoPlayersEnterOneRoomAndSitAtTableOneAndEachSeesTheOther)
@@ -128,6 +175,29 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersEnterOneRoomAndSitAtTableOneAndEachSeesT
     EXPECT_GT(Changed(emptyFirst, seatedFirst, tableFirst, 1), 400);
     std::filesystem::create_directories(SHOTS_DIR);
     EXPECT_TRUE(seatedFirst.save(QString::fromStdString(std::string(SHOTS_DIR) + "/two-players-at-table-1.png")));
+
+    // Each lobby started its own game client, which announced itself through its lobby; the round
+    // starts when both have, and the players take turns with the mouse in their table windows.
+    std::string tables[2];
+    for (int seat = 0; seat < 2; ++seat) {
+        tables[seat] = TableWindow(seat == 0 ? m_first : m_second, seat);
+        ASSERT_FALSE(tables[seat].empty()) << "no game client for seat " << seat;
+        XdoTool("windowmove --sync " + tables[seat] + " " + std::to_string(seat * 640) + " 0");
+    }
+    hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
+    const int moves[] = {0, 3, 1, 4, 2};  // X (seat 0) takes the top row, O answers in the middle
+    for (int i = 0; i < 5; ++i) {
+        const auto [x, y] = sampleboard::CellInWindow(moves[i]);
+        WaitUntil([&] {
+            if (game.Moves(kRoom, kTable) == i)
+                Click(tables[i % 2], x, y);
+            return game.Moves(kRoom, kTable) > i;
+        });
+        ASSERT_EQ(game.Moves(kRoom, kTable), i + 1) << "move " << i;
+    }
+    EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0);
+    const QImage won = Grab(tables[0]);
+    EXPECT_TRUE(won.save(QString::fromStdString(std::string(SHOTS_DIR) + "/table-1-round-won.png")));
 }
 
 }  // namespace
