@@ -248,7 +248,7 @@ TEST_F(RoomWindowTest, ServerCountsAndListsStayWithinBounds)
     EXPECT_EQ(room->Tables()[0].lookerOnCount, INT32_MAX);
     tables[0].value3 = INT32_MIN;
     room->OnTableList(tables, 2);
-    room->MovePlayer(kArea, 11, 8, 0, 0, 0); // leaves table 7 for table 8
+    room->MovePlayer(kArea, 11, 8, 0, 7, 0); // leaves table 7 (the record's old table) for table 8
     EXPECT_EQ(room->Tables()[0].lookerOnCount, 0);
     EXPECT_EQ(room->Tables()[1].lookerOnCount, INT32_MAX);
 
