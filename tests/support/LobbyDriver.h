@@ -105,10 +105,15 @@ public:
         // The skin's frame pieces give the margins of the login window's content area.
         m_left = QImage(QString::fromStdString(m_lobby.Folder() + "resource/b1.bmp")).width();
         m_top = QImage(QString::fromStdString(m_lobby.Folder() + "resource/a2.bmp")).height();
-        const QImage shot = WaitShot(m_login, [&](const QImage& s) {
+        return WaitPainted(m_login);
+    }
+    // Waits for a window's content area, past the skin's frame, to be drawn; false when it is not.
+    bool WaitPainted(const std::string& window) const
+    {
+        const auto painted = [&](const QImage& s) {
             return s.width() > m_left + 4 && s.height() > m_top + 4 && qGray(s.pixel(m_left + 4, m_top + 4)) > 200;
-        });
-        return qGray(shot.pixel(m_left + 4, m_top + 4)) > 200;
+        };
+        return painted(WaitShot(window, painted));
     }
     const std::string& Login() const { return m_login; }
     int Left() const { return m_left; }

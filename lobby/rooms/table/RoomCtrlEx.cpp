@@ -10,6 +10,7 @@
 #include "foundation/util/PathUtil.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/MatchItem.h"
+#include "lobby/startup/LobbyCursors.h"
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Cursor.h"
@@ -27,8 +28,12 @@ constexpr int32_t kLookingOn = 0x80000;
 constexpr int kJoinButtonBelowCentre = 123;
 constexpr int32_t kMaxAvatarNumber = 1000000;
 
-HCURSOR g_sitCursor = nullptr;
-HCURSOR g_removeCursor = nullptr;
+// The main window's cursor, or the system's arrow while the lobby's cursors are not loaded.
+void ShowCursor(LobbyCursor which)
+{
+    const HCURSOR cursor = GetLobbyCursor(which);
+    SetCursor(cursor ? cursor : LoadCursor(nullptr, IDC_ARROW));
+}
 
 uint64_t KeyOf(int32_t numberid, int32_t areaid)
 {
@@ -103,12 +108,6 @@ void CRoomCtrlEx::SetMatchItem(MatchItem* item)
     m_matchItem = item;
     if (item)
         m_roomKind = item->info.type;
-}
-
-void CRoomCtrlEx::SetSeatCursors(HCURSOR sit, HCURSOR remove)
-{
-    g_sitCursor = sit;
-    g_removeCursor = remove;
 }
 
 RoomPlayer* CRoomCtrlEx::FindPlayer(uint64_t key)
@@ -385,26 +384,26 @@ void CRoomCtrlEx::OnMouseMove(CPoint point)
         return;
     int tableid = -1, seat = -1;
     if (!m_clientRect.PtInRect(point)) {
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        ShowCursor(LobbyCursor::Arrow);
         return;
     }
     if (!HitTestSeat(point.x, point.y, tableid, seat)) {
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        ShowCursor(LobbyCursor::Arrow);
         ReleaseCapture();
         return;
     }
     switch (GetSeatState(tableid, seat)) {
     case kSeatFree:
-        SetCursor(g_sitCursor ? g_sitCursor : LoadCursor(nullptr, IDC_ARROW));
+        ShowCursor(LobbyCursor::Sit);
         break;
     case kSeatRemovable:
-        SetCursor(g_removeCursor ? g_removeCursor : LoadCursor(nullptr, IDC_ARROW));
+        ShowCursor(LobbyCursor::Remove);
         break;
     case kSeatInGame:
-        SetCursor(LoadCursor(nullptr, IDC_HAND));
+        ShowCursor(LobbyCursor::Hand);
         break;
     default:
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        ShowCursor(LobbyCursor::Arrow);
         break;
     }
 }
@@ -417,7 +416,7 @@ void CRoomCtrlEx::OnLButtonDown(CPoint point)
     if (HitTestSeat(point.x, point.y, tableid, seat))
         SeatAction(GetSeatState(tableid, seat), tableid, seat);
     else
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        ShowCursor(LobbyCursor::Arrow);
 }
 
 void CRoomCtrlEx::OnRButtonUp(CPoint point)

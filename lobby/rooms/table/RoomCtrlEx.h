@@ -73,8 +73,6 @@ public:
     void SetMatchItem(MatchItem* item);
     void SetServer(CParvio* server) { m_server = server; }
     void SetMenuSink(IPlayerListSink* sink) { m_menuSink = sink; }
-    // The sit and remove cursors the main window loaded; null ones leave the arrow.
-    static void SetSeatCursors(HCURSOR sit, HCURSOR remove);
 
     // Tables in the server's order; the room window fills them and sets the cell count.
     std::vector<RoomTable>& Tables() { return m_tables; }

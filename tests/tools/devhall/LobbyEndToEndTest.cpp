@@ -128,7 +128,7 @@ TEST_F(LobbyEndToEndTest, ASecondLobbyTellsThePlayerThenTheFirstComesForward)
     const std::string box = FindWindow(second, ".*");  // the second lobby shows nothing but its box
     ASSERT_FALSE(box.empty()) << LobbyInstall::Read(m_lobby.Root() + "second.txt");
     XdoTool("windowactivate --sync " + box);
-    ASSERT_TRUE(WaitPainted(box));
+    ASSERT_TRUE(m_driver.WaitPainted(box));
     Shot(box, "second-lobby.png");
     XdoTool("key --window " + box + " Return");
     int status = -1;

@@ -1,7 +1,11 @@
 // The seat rules: the state of a seat for the local player, the requests a click sends, quick sit.
 #include "RoomCtrlFixture.h"
 
+#include "lobby/startup/LobbyCursors.h"
 #include "tests/support/LogLines.h"
+#include "tools/skingen/MainWindowSkin.h"
+
+#include "platform/win/Cursor.h"
 
 namespace roomtest {
 namespace {
@@ -72,6 +76,40 @@ protected:
 
     LogLines lines;
 };
+
+// Over a seat the view shows the main window's cursor of the seat's state, and the arrow off the
+// seats.
+TEST_F(RoomCtrlSeatsTest, TheCursorOverASeatFollowsItsState)
+{
+    ASSERT_TRUE(WriteMainWindowSkin(folder.Path()));
+    LoadLobbyCursors(folder.Path());
+    const HCURSOR sit = GetLobbyCursor(LobbyCursor::Sit), remove = GetLobbyCursor(LobbyCursor::Remove);
+    ASSERT_NE(sit, nullptr);
+    ASSERT_NE(remove, nullptr);
+    Make(4);
+    SetSelf(3, 0, kSeated, 2);  // a member at table 3
+    Add(Player(11, 1, 0, kPlaying));
+    Add(Player(13, 3, 1, kSeated));
+    const struct {
+        const char* name;
+        int32_t table;
+        int x, y;  // in the table's cell: seat 0 around (20, 20), seat 1 around (130, 160)
+        HCURSOR shown;
+    } cases[] = {
+        {"a free seat", 2, 20, 20, sit},
+        {"a player at the member's table", 3, 130, 160, remove},
+        {"a seat in a running game", 1, 20, 20, GetLobbyCursor(LobbyCursor::Hand)},
+        {"the own seat", 3, 20, 20, GetLobbyCursor(LobbyCursor::Arrow)},
+        {"off the seats", 2, 100, 60, GetLobbyCursor(LobbyCursor::Arrow)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRect cell = view->GetCellRect(c.table - 1);
+        SetCursor(nullptr);
+        view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + c.x, cell.top + c.y));
+        EXPECT_EQ(SetCursor(nullptr), c.shown);
+    }
+}
 
 TEST_F(RoomCtrlSeatsTest, SeatStatesFollowTheRules)
 {
