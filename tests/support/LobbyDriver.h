@@ -83,11 +83,14 @@ inline QPoint FirstPixel(const QImage& shot, QRgb colour)
     return {-1, -1};
 }
 
-// A real click (or double click) at a point of a window, which comes to the front first.
+// A real click (or double click) at a point of a window, which comes to the front first. The move
+// is not waited for: the display serves one client's requests in order, so the click lands where
+// the pointer went, and xdotool's wait hangs when the pointer is already there (two windows at
+// one place, clicked at one point).
 inline void Click(const std::string& window, int x, int y, int clicks = 1)
 {
     XdoTool("windowactivate --sync " + window);
-    XdoTool("mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+    XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
             " click --repeat " + std::to_string(clicks) + " --delay 120 1");
 }
 
