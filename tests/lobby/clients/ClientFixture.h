@@ -41,7 +41,8 @@ public:
 
 class ClientTest : public ::testing::Test {
 protected:
-    ClientTest()
+    // tickScale: tick seconds per real second.
+    explicit ClientTest(uint64_t tickScale = 100) : clock(1700000000, tickScale)
     {
         LogInit("clienttest", 1, LOG_DEBUG, &lines);
         RAND_bytes(keys.key, sizeof(keys.key));
@@ -100,8 +101,8 @@ protected:
         log.Clear();
     }
 
-    // One tick second lasts 10 ms: reconnect passes come within a fraction of a second.
-    TestClock clock{1700000000, 100};
+    // By default one tick second lasts 10 ms: reconnect passes come within a fraction of a second.
+    TestClock clock;
     TempProgramFolder folder;
     LogLines lines;
     hallsim::SimKeys keys;

@@ -112,6 +112,9 @@ public:
 
 class ShellClientTest : public ClientTest {
 protected:
+    // An accepted link has four tick seconds for its key exchange: they run at real speed here, so
+    // that a loaded machine does not close a game client's link before it is keyed.
+    ShellClientTest() : ClientTest(1) {}
     void SetUp() override
     {
         g_localPlayer.UpdateSelf([](RoomPlayer& self) {
