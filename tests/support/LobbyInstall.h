@@ -57,7 +57,7 @@ public:
                                  "gameliststyle.dat", "gameversioncombine.zip"})
             if (!failed)
                 fs::copy_file(m_built + file, Folder() + file, failed);
-        for (const char* folder : {"XAR", "config", "resource"})
+        for (const char* folder : {"XAR", "config", "resource", "head"})
             if (!failed)
                 fs::copy(m_built + folder, Folder() + folder, fs::copy_options::recursive, failed);
         // The game folder is the game client's program folder (its logs, its settings): a copy.

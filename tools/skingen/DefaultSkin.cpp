@@ -2,6 +2,7 @@
 #include "DefaultSkin.h"
 
 #include "BmpFile.h"
+#include "CardSkin.h"
 #include "GameListSkin.h"
 #include "MainWindowSkin.h"
 #include "RoomSkin.h"
@@ -582,5 +583,6 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     skin.Png("Match/progress_bk.png", ProgressTrack());
     skin.Png("Match/progress_barhead.png", ProgressPiece(9, true));
     skin.Png("Match/progress_bar.png", ProgressPiece(200, false));
-    return skin.ok() && mainWindow && gameList && room;
+    const bool card = WriteCardSkin(resourceFolder);
+    return skin.ok() && mainWindow && gameList && room && card;
 }
