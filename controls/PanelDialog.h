@@ -1,0 +1,37 @@
+// A child dialog that is a panel of a window: drawn off screen and shown in one piece, with its tooltip.
+#pragma once
+
+// UI thread only. The panel draws itself into an off-screen image of its client size (DrawPanel)
+// that each paint copies to the window; it never erases its background, swallows Enter and Escape
+// (IDOK, IDCANCEL), and hands every message to its tooltip first. Until OnInitDialog has run,
+// nothing is drawn.
+
+#include "OffscreenDC.h"
+#include "SuperTooltip.h"
+
+#include "platform/win/Dialog.h"
+#include "platform/win/Rect.h"
+
+class CPanelDialog : public CDialog {
+public:
+    explicit CPanelDialog(UINT templateId);
+
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    CSuperTooltip& Tooltip() { return m_tooltip; }
+
+protected:
+    // Draws the whole panel into the off-screen image.
+    virtual void DrawPanel(CDC* dc) = 0;
+
+    CSuperTooltip m_tooltip;
+    CRect m_clientRect;
+
+private:
+    void OnPaint();
+
+    COffscreenDC m_offscreen;
+    bool m_hasOffscreen = false;
+};
