@@ -1,0 +1,132 @@
+// The Lobby program on a real X display against the development hall: the player card shows the
+// signed-in player's beans, and the new balance once the player has bought a prop in the mall with
+// real input (build/shots/rooms).
+#include "tests/support/LobbyDriver.h"
+#include "tests/support/TestCanvas.h"
+#include "tests/support/hallsim/SimBody.h"
+#include "tools/devhall/DevRecords.h"
+
+#include "platform/draw/DrawingHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+using namespace lobbyx;
+
+const QRect kCard(4, 103, 364, 101);  // where the main window puts its player card
+const CRect kBeanRect(107, 39, 228, 55);
+const std::string kMallTitle = reinterpret_cast<const char*>(u8"商城");
+constexpr int32_t kStartBeans = 20000;  // the sample account player1's
+
+class PlayerCardEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "card_e2e_test";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance())
+            new QGuiApplication(argc, argv);
+    }
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY") || !std::filesystem::exists("/usr/bin/xdotool"))
+            GTEST_SKIP() << "no X display";
+        std::string error;
+        ASSERT_TRUE(m_lobby.Prepare(&error)) << error;
+        ASSERT_TRUE(m_lobby.Start());
+        ASSERT_TRUE(m_driver.WaitLogin()) << m_lobby.Output();
+    }
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            m_lobby.Keep();
+            std::printf("kept for a look: %s\n", m_lobby.Root().c_str());
+        }
+    }
+
+    // The card's bean line as the card draws it for the count: the line's text in the card's
+    // value font (9 points "宋体", weight 100) over the card's background.
+    QImage ExpectedBeans(int32_t beans) const
+    {
+        Canvas canvas(kCard.width(), kCard.height(), RGB(255, 255, 255));
+        CImage background;
+        LoadImageFile(&background, (m_lobby.Folder() + "resource/plaerinfo.png").c_str(), true);
+        background.AlphaBlend(&canvas.dc, 0, 0);
+        CFont font;
+        font.CreateFont(-12, 0, 0, 0, 100, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+        char text[64];
+        std::snprintf(text, sizeof text, "欢乐豆：%d", beans);
+        DrawTextTransparent(&canvas.dc, kBeanRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, text,
+                            RGB(53, 45, 43), &font);
+        return canvas.dc.GetImage()->copy();
+    }
+    static bool ShowsBeans(const QImage& mainShot, const QImage& expected)
+    {
+        if (mainShot.width() < kCard.right() || mainShot.height() < kCard.bottom())
+            return false;
+        const QImage card = mainShot.copy(kCard);
+        for (int y = kBeanRect.top; y < kBeanRect.bottom; ++y)
+            for (int x = kBeanRect.left; x < kBeanRect.right; ++x)
+                if ((card.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF))
+                    return false;
+        return true;
+    }
+    static void SaveCard(const QImage& mainShot, const char* name)
+    {
+        std::filesystem::create_directories(SHOTS_DIR);
+        EXPECT_TRUE(mainShot.copy(kCard).save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
+    }
+
+    LobbyInstall m_lobby{HALL_DIR};
+    LobbyDriver m_driver{m_lobby};
+};
+
+TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchaseInTheMall)
+{
+    const std::string main = m_driver.SignIn("player1", "hall123");
+    ASSERT_FALSE(main.empty()) << m_lobby.Output();
+    const QImage before = WaitShot(main, [&](const QImage& shot) { return ShowsBeans(shot, ExpectedBeans(kStartBeans)); });
+    SaveCard(before, "player-card.png");
+    ASSERT_TRUE(ShowsBeans(before, ExpectedBeans(kStartBeans))) << "the card shows the account's beans";
+
+    // The mall button: second from the right of the function buttons (58 wide, 5 apart, 50 from
+    // the right edge, 28 from the top).
+    Click(main, before.width() - 50 - 58 - 5 - 29, 28 + 23);
+    const std::string mall = FindWindow(m_lobby.Pid(), kMallTitle);
+    ASSERT_FALSE(mall.empty()) << m_lobby.Output();
+    // The list fills from the coin server's shop list: wait for its first line's ink.
+    const int left = m_driver.Left(), top = m_driver.Top();
+    const QRect firstLine(left + 20, top + 34, 200, 14);
+    const auto inked = [&](const QImage& shot) {
+        for (int y = firstLine.top(); y <= firstLine.bottom() && y < shot.height(); ++y)
+            for (int x = firstLine.left(); x <= firstLine.right() && x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 100)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(inked(WaitShot(mall, inked))) << "the mall lists the items on sale";
+    Click(mall, left + 16 + 60, top + 32 + 8);   // the first item
+    Click(mall, left + 66 + 75, top + 266 + 12);  // the password box
+    XdoTool("type --delay 20 hall123");
+    Click(mall, left + 226 + 45, top + 264 + 14);  // Buy
+
+    hallsim::Frame buy;
+    ASSERT_TRUE(m_lobby.Hall().Coin().Role().WaitFor(28208, kWaitMs, &buy)) << m_lobby.Output();
+    hallsim::BodyReader in(buy.body);
+    in.I32();
+    in.I32();
+    in.Text();
+    in.Text();
+    const devhall::MallItem* item = devhall::FindMallItem(in.I32());
+    ASSERT_NE(item, nullptr);
+    const QImage expected = ExpectedBeans(kStartBeans - item->price);
+    const QImage after = WaitShot(main, [&](const QImage& shot) { return ShowsBeans(shot, expected); });
+    SaveCard(after, "player-card-after-purchase.png");
+    EXPECT_TRUE(ShowsBeans(after, expected)) << "the card shows the balance after the purchase";
+}
+
+}  // namespace
