@@ -198,7 +198,8 @@ bool CMainDlg::CRegisterSinkPart::Send25050(const LobbyRequest25050* record)
         return false;
     m_dlg.m_lastRegistration = *record;
     m_dlg.m_pendingRequests |= kRegisterPending;
-    if (m_dlg.m_lobbyClient)
+    // Until the link is ready the pending request waits for it, so that it goes once, after the login.
+    if (m_dlg.m_lobbyClient && m_dlg.m_lobbyReady)
         m_dlg.m_lobbyClient->Send25050(record, 0, 0);
     return true;
 }
@@ -282,9 +283,10 @@ bool CMainDlg::CLobbyRequestSinkPart::SendLobbyRequest(const LobbyRequest25040* 
     if (!record)
         return false;
     m_dlg.m_lastLobbyRequest = *record;
-    if (record->type == 12)
+    const bool pending = record->type == 12;
+    if (pending)
         m_dlg.m_pendingRequests |= kLobbyRequestPending;
-    if (m_dlg.m_lobbyClient)
+    if (m_dlg.m_lobbyClient && (m_dlg.m_lobbyReady || !pending))
         m_dlg.m_lobbyClient->SendLobbyRequest(record, 0, 0);
     return true;
 }

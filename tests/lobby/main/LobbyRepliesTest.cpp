@@ -3,6 +3,9 @@
 // counts, the player's own records and the dialogs' deliveries.
 #include "ServerEventsFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "lobby/clients/LobbyClient.h"
 #include "tests/support/hallsim/SimBody.h"
 
@@ -30,6 +33,26 @@ protected:
         const LoginRequest login = Login();
         events->GetLoginSink()->SendLoginRequest("login", &login);
     }
+    // The login, a registration and a lobby request that waits for the link, as the scripts hand them over.
+    void HandOverLoginRegistrationAndRequest()
+    {
+        const LoginRequest login = Login();
+        events->GetLoginSink()->SendLoginRequest("login", &login);
+        LobbyRequest25050 registration;
+        std::memset(static_cast<void*>(&registration), 0, sizeof registration);
+        events->GetRegisterSink()->Send25050(&registration);
+        LobbyRequest25040 request;
+        std::memset(static_cast<void*>(&request), 0, sizeof request);
+        request.type = 12;
+        events->GetLobbyRequestSink()->SendLobbyRequest(&request);
+    }
+    void ExpectEachOnceAfterTheLogin()
+    {
+        ASSERT_TRUE(EventFrames(lobby, 25040, 1));
+        PumpFor(100);
+        EXPECT_EQ(AppIds(lobby), (std::vector<int>{25010, 25050, 25040}));
+        EXPECT_EQ(events->GetPendingRequests(), 0);
+    }
     // A lobby message pushed on the latest lobby link, then an online count as a marker: the
     // dispatcher delivers in order, so once the marker arrived the message was handled.
     bool PushLobby(int id, const std::vector<uint8_t>& body)
@@ -52,19 +75,8 @@ TEST_F(LobbyRepliesTest, PendingRequestsGoOutOnConnectInOrderAndTheLoginHasItsWi
     ASSERT_TRUE(lobby.Start());
     ASSERT_TRUE(OpenEvents());
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
-    const LoginRequest login = Login();
-    events->GetLoginSink()->SendLoginRequest("login", &login);
-    LobbyRequest25050 registration;
-    std::memset(static_cast<void*>(&registration), 0, sizeof registration);
-    events->GetRegisterSink()->Send25050(&registration);
-    LobbyRequest25040 request;
-    std::memset(static_cast<void*>(&request), 0, sizeof request);
-    request.type = 12;  // a lobby request that waits for the link
-    events->GetLobbyRequestSink()->SendLobbyRequest(&request);
-    ASSERT_TRUE(EventFrames(lobby, 25040, 1));
-    PumpFor(100);
-    EXPECT_EQ(AppIds(lobby), (std::vector<int>{25010, 25050, 25040}));
-    EXPECT_EQ(events->GetPendingRequests(), 0);
+    HandOverLoginRegistrationAndRequest();
+    ExpectEachOnceAfterTheLogin();
 
     hallsim::Frame frame;
     ASSERT_TRUE(lobby.WaitFor(25010, kEventWaitMs, &frame));
@@ -76,6 +88,23 @@ TEST_F(LobbyRepliesTest, PendingRequestsGoOutOnConnectInOrderAndTheLoginHasItsWi
     EXPECT_EQ(in.Text(), "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(in.Text(), "00-11-22-33-44-55");
     EXPECT_TRUE(in.Done());  // the 11-byte tail is not sent
+}
+
+// The link came up on the network thread, but the window has not heard so yet when the requests
+// are handed over: they wait for it and still go once each, after the login.
+TEST_F(LobbyRepliesTest, RequestsHandedOverBeforeTheWindowHeardOfTheLinkGoOutOnceAfterTheLogin)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenEvents());
+    ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
+    hallsim::SimLink* link = lobby.WaitLink(0, kEventWaitMs);
+    ASSERT_TRUE(link && link->WaitKeyDone(kEventWaitMs));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventWaitMs);
+    while (!events->GetLobbyClient()->IsConnected() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the UI thread is not pumped
+    ASSERT_TRUE(events->GetLobbyClient()->IsConnected());
+    HandOverLoginRegistrationAndRequest();
+    ExpectEachOnceAfterTheLogin();
 }
 
 TEST_F(LobbyRepliesTest, TheLobbyLogsInAgainWhenTheServerDropsTheLink)
