@@ -13,7 +13,7 @@
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kAdvertWndKey = RGB(255, 0, 255);
 
 UINT TextFormat(int align)
 {
@@ -194,7 +194,7 @@ void CAdvertWnd::PaintNumber(CDC* dc, const AdvertNumber& number)
     HGDIOBJ old = source.SelectObject(number.digits);
     for (int i = 0; i < n; ++i) {
         const int d = text[i] - '0';
-        DrawTransparentStretch(dc, x, number.top, w, h, &source, d * w, 0, w, h, kMagenta);
+        DrawTransparentStretch(dc, x, number.top, w, h, &source, d * w, 0, w, h, kAdvertWndKey);
         x += w;
     }
     source.SelectObject(old);

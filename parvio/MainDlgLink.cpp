@@ -30,7 +30,7 @@ static_assert(offsetof(ModuleMatchStep, text2) == 62 && offsetof(ModuleMatchStep
               offsetof(ModuleMatchStep, text4) == 162 && offsetof(ModuleMatchStep, text5) == 212 &&
               offsetof(ModuleMatchStep, value4) == 264);
 
-constexpr COLORREF kNoticeColour = RGB(255, 208, 74);
+constexpr COLORREF kLinkNoticeColour = RGB(255, 208, 74);
 // The advert page when the lobby names none.
 constexpr const char* kDefaultAdvertLink = "about:blank";
 
@@ -276,7 +276,7 @@ void CMainDlg::OnBeKickedMsg(const BeKickedRecord& record)
     if (!notice)
         return;
     ShowTableMessage((std::string("\r") + notice).c_str(), 3);
-    AddChatText(std::string(notice) + "\n" + "游戏将在10秒后关闭!", kNoticeColour);
+    AddChatText(std::string(notice) + "\n" + "游戏将在10秒后关闭!", kLinkNoticeColour);
     SetTimer(kCloseTimer, 1000);
     --m_closecountdown;
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr BYTE kModernFamily = 0x30;  // FF_MODERN
 constexpr COLORREF kRowColour = RGB(125, 125, 125);
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kPlayerListCtrlKey = RGB(255, 0, 255);
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...)
@@ -236,7 +236,7 @@ void CPlayerListCtrl::Init(const std::string& columns, CWnd* table, int playmode
     if (HBITMAP strip = LoadSkinBitmap(m_skinfolder, "playerlist.bmp")) {
         CBitmap bitmap;
         bitmap.Attach(strip);
-        m_images.Add(&bitmap, kMagenta);
+        m_images.Add(&bitmap, kPlayerListCtrlKey);
     }
     SetImageList(&m_images, LVSIL_SMALL);
 

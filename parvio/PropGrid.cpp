@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kPropGridKey = RGB(255, 0, 255);
 
 bool Contains(int32_t left, int32_t top, int32_t right, int32_t bottom, int x, int y)
 {
@@ -337,7 +337,7 @@ void CPropGrid::PaintItem(CDC* dc, const PropItem& item)
     source.CreateCompatibleDC(dc);
     HGDIOBJ old = source.SelectObject(type->second.picture);
     DrawTransparentStretch(dc, item.left, item.top, item.right - item.left, item.bottom - item.top, &source, 0, 0,
-                           side, side, kMagenta);
+                           side, side, kPropGridKey);
     source.SelectObject(old);
     source.DeleteDC();
 }

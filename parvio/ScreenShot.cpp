@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kScreenShotKey = RGB(255, 0, 255);
 constexpr const char* kLogoCapture = "save3.bmp";
 constexpr const char* kPlainCapture = "save4.bmp";
 
@@ -127,7 +127,7 @@ void CScreenShot::DrawBitmapFile(CDC* dc, int x, int y, const std::string& path)
     CDC source;
     source.CreateCompatibleDC(dc);
     CBitmap* old = source.SelectObject(&bitmap);
-    DrawTransparent(dc, x, y, size.cx, size.cy, &source, 0, 0, kMagenta);
+    DrawTransparent(dc, x, y, size.cx, size.cy, &source, 0, 0, kScreenShotKey);
     source.SelectObject(old);
 }
 

@@ -21,7 +21,7 @@ bool IsWebAction(const std::string& action)
 }
 
 template <typename Item>
-bool Contains(const Item& item, CPoint point)
+bool ItemContains(const Item& item, CPoint point)
 {
     return item.left <= point.x && point.x < item.right && item.top <= point.y && point.y < item.bottom;
 }
@@ -186,7 +186,7 @@ bool CTipDlg::OnMouseMove(CPoint point)
         }
     }
     for (const auto& [key, text] : m_texts) {
-        if (!Contains(text, point))
+        if (!ItemContains(text, point))
             continue;
         if (key != m_hovered) {
             if (!text.action.empty())
@@ -198,7 +198,7 @@ bool CTipDlg::OnMouseMove(CPoint point)
         return true;
     }
     for (auto& [key, image] : m_images) {
-        if (!Contains(image, point))
+        if (!ItemContains(image, point))
             continue;
         if (key != m_hovered) {
             if (!image.action.empty())
@@ -218,14 +218,14 @@ bool CTipDlg::OnMouseMove(CPoint point)
 bool CTipDlg::OnLButtonDown(CPoint point)
 {
     for (const auto& [key, text] : m_texts) {
-        if (!Contains(text, point))
+        if (!ItemContains(text, point))
             continue;
         if (key == m_hovered)
             RunAction(std::string(text.action));
         return true;
     }
     for (auto& [key, image] : m_images) {
-        if (!Contains(image, point))
+        if (!ItemContains(image, point))
             continue;
         if (key == m_hovered) {
             image.state = 2;

@@ -22,7 +22,7 @@
 namespace {
 
 const char kServersExhausted[] = "更新服务器连接出错! \n(%s)";
-const char kCancelled[] = "任务被终止!";
+const char kDownloadCancelled[] = "任务被终止!";
 const char kNoServer[] = "没有可用的更新服务器";
 // A server that accepts no connection in this time, or sends nothing for the stall time, counts
 // as failed, so a stalled server never holds the task.
@@ -172,7 +172,7 @@ int OnDownloadProgress(void* data, curl_off_t total, curl_off_t now, curl_off_t,
     auto* context = static_cast<DownloadProgressContext*>(data);
     // Looked at on every call, so a stalled or silent transfer still ends within a second.
     if (context->task->IsCancelled()) {
-        context->task->Notify(TASK_CANCELLED, kCancelled);
+        context->task->Notify(TASK_CANCELLED, kDownloadCancelled);
         return 1;
     }
     uint64_t tick = GetTickMs();

@@ -26,7 +26,7 @@
 namespace {
 
 const char kInstallFailed[] = "安装文件出错!(%s)";
-const char kCancelled[] = "任务被终止!";
+const char kInstallCancelled[] = "任务被终止!";
 // An own zip that cannot be opened is tried this often, with a pause between attempts.
 constexpr int kOwnZipAttempts = 20;
 constexpr uint32_t kOwnZipRetryMs = 500;
@@ -38,7 +38,7 @@ constexpr size_t kFlushThreads = 8;
 // A file being written is named after its target: "<name>.new-XXXXXX".
 const char kTemporaryMark[] = ".new-";
 
-std::string Format(const char* format, const std::string& value)
+std::string FormatOne(const char* format, const std::string& value)
 {
     char text[2048];
     snprintf(text, sizeof(text), format, value.c_str());
@@ -155,7 +155,7 @@ CTaskInstaller::Staged CTaskInstaller::StageFromPackages(const UpdateFileEntry& 
             break;
         }
     }
-    staged.failure = Format(kInstallFailed, target);
+    staged.failure = FormatOne(kInstallFailed, target);
     return staged;
 }
 
@@ -175,7 +175,7 @@ CTaskInstaller::Staged CTaskInstaller::StageFromOwnZip(const UpdateFileEntry& en
     }
     if (outcome != Outcome::kInstalled) {
         LogFormat(LOG_ERROR, "无法解压文件(%s)到目录(%s", zipPath.c_str(), GetFolderOfPath(target).c_str());
-        staged.failure = Format(kInstallFailed, zipPath);
+        staged.failure = FormatOne(kInstallFailed, zipPath);
         return staged;
     }
     staged.ownZip = zipPath;
@@ -277,7 +277,7 @@ bool CTaskInstaller::Commit(const std::vector<const UpdateFileEntry*>& files, st
         if (good) {
             const std::string target = m_task.InstallFolder() + files[i]->folder + files[i]->name;
             LogFormat(LOG_ERROR, "打开本地文件(%s)出错", target.c_str());
-            m_task.Notify(TASK_FAILED, Format(kInstallFailed, target));
+            m_task.Notify(TASK_FAILED, FormatOne(kInstallFailed, target));
             good = false;
         }
     }
@@ -321,7 +321,7 @@ void CTaskInstaller::DeleteTempFolder()
 
 bool CTaskInstaller::Cancelled()
 {
-    m_task.Notify(TASK_CANCELLED, kCancelled);
+    m_task.Notify(TASK_CANCELLED, kInstallCancelled);
     DeleteTempFolder();
     return false;
 }

@@ -18,7 +18,7 @@
 namespace {
 
 const char kUnreadable[] = "无法加载列表文件!";
-const char kCancelled[] = "当前任务被取消!";
+const char kListCancelled[] = "当前任务被取消!";
 // A list is a few megabytes at most; a larger XML file is refused before it is parsed.
 constexpr size_t kMaxListBytes = 64 * 1024 * 1024;
 // Only speed depends on how many installed files are compared side by side.
@@ -214,6 +214,6 @@ bool CUpdateListFile::Unreadable()
 
 bool CUpdateListFile::Cancelled()
 {
-    m_task.Notify(TASK_CANCELLED, kCancelled);
+    m_task.Notify(TASK_CANCELLED, kListCancelled);
     return false;
 }

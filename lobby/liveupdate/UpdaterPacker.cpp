@@ -25,7 +25,7 @@ const char kUpdaterName[] = "Updater";  // the updater program
 // The updater's own file list names a few dozen files.
 constexpr size_t kMaxListBytes = 1u << 20;
 
-std::string ProgramFolder()
+std::string PackerProgramFolder()
 {
     return Utf8ToAnsi(GetModulePath());
 }
@@ -44,7 +44,7 @@ std::string MakePrivateFolder()
 
 bool CUpdaterPacker::Pack(const std::string& archivePath)
 {
-    const std::string folder = ProgramFolder();
+    const std::string folder = PackerProgramFolder();
     CZipWriter zip(archivePath, folder, false);
     if (!zip.IsOpen())
         return false;
@@ -65,7 +65,7 @@ bool CUpdaterPacker::Pack(const std::string& archivePath)
 
 std::string CUpdaterPacker::PackAndUnpack()
 {
-    const std::string archive = ProgramFolder() + kArchiveName;
+    const std::string archive = PackerProgramFolder() + kArchiveName;
     Pack(archive);
     const std::string target = MakePrivateFolder();
     if (target.empty()) {

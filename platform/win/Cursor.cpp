@@ -34,7 +34,7 @@ constexpr size_t kMaxFileBytes = 4 << 20;
 constexpr uint32_t kMaxFrames = 256, kMaxSteps = 4096;
 constexpr uint32_t kMaxJiffies = 60 * 60 * 60;  // an hour a step: longer rates are cut to it
 
-Qt::CursorShape ShapeOf(HCURSOR cursor)
+Qt::CursorShape QtShapeOf(HCURSOR cursor)
 {
     switch (reinterpret_cast<uintptr_t>(cursor)) {
     case 32513: return Qt::IBeamCursor;
@@ -248,7 +248,7 @@ HCURSOR SetCursor(HCURSOR cursor)
     StopAnimation();
     if (CWindowHost* host = CursorHost()) {
         if (cursor)
-            host->setCursor(ShapeOf(cursor));
+            host->setCursor(QtShapeOf(cursor));
         else
             host->setCursor(Qt::BlankCursor);
     }

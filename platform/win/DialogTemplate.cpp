@@ -5,7 +5,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
+std::mutex g_templateLock;
 std::map<UINT, DialogTemplate>& Templates()
 {
     static std::map<UINT, DialogTemplate> templates;
@@ -15,13 +15,13 @@ std::map<UINT, DialogTemplate>& Templates()
 
 void RegisterDialogTemplate(UINT id, const DialogTemplate& dialog)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_templateLock);
     Templates()[id] = dialog;
 }
 
 DialogTemplate FindDialogTemplate(UINT id)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_templateLock);
     auto it = Templates().find(id);
     return it == Templates().end() ? DialogTemplate{} : it->second;
 }

@@ -12,7 +12,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
+std::mutex g_boxLock;
 MessageBoxOverride g_override;
 
 QMessageBox::Icon IconOf(UINT type)
@@ -81,7 +81,7 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
 
 void SetMessageBoxOverride(MessageBoxOverride box)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_boxLock);
     g_override = std::move(box);
 }
 
@@ -91,7 +91,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     std::string shownCaption = caption ? caption : "错误";
     MessageBoxOverride box;
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<std::mutex> lock(g_boxLock);
         box = g_override;
     }
     if (box)

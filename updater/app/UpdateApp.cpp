@@ -27,7 +27,7 @@ namespace {
 // Held while this updater runs: a second one started meanwhile ends at once.
 const char kInstanceLock[] = "Vosk.LiveUpdate.Mutex.lock";
 
-std::u16string Wide(const std::string& ansi)
+std::u16string WideOf(const std::string& ansi)
 {
     std::u16string wide;
     AnsiToWide(ansi.data(), ansi.size(), &wide);
@@ -91,7 +91,7 @@ bool CUpdateApp::InitInstance()
     XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
     RegisterUpdateScriptObjects(env);
     XLLRT_ReleaseEnv(env);
-    XLUE_AddXARSearchPath(Wide(GetModulePath() + "XAR").c_str());
+    XLUE_AddXARSearchPath(WideOf(GetModulePath() + "XAR").c_str());
     if (XLUE_LoadXAR(u"NewUpdate") != 0) {
         MessageBox(nullptr, "Load XAR failed!", nullptr, MB_OK);
         return false;

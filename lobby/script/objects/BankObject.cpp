@@ -12,7 +12,7 @@
 
 namespace {
 
-const XLLRTObjectMethod kMethods[] = {
+const XLLRTObjectMethod kBankMethods[] = {
     {"DrawMoney", &CBankObject::DrawMoney, 0},
     {nullptr, nullptr, 0},
 };
@@ -33,7 +33,7 @@ void* CBankObject::GetObject(void*)
 
 void RegisterBankObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CBankObject::GetObject, "Quarn.Bank", "Quarn.Bank.class", kMethods);
+    RegisterScriptObject(env, &CBankObject::GetObject, "Quarn.Bank", "Quarn.Bank.class", kBankMethods);
 }
 
 // The withdrawal request 25090: the player, the login digest, 1 and 3, the bank password's

@@ -11,7 +11,7 @@ extern "C" {
 
 namespace {
 
-const XLLRTObjectMethod kMethods[] = {
+const XLLRTObjectMethod kDownloaderMethods[] = {
     {"DownloadFile", &CDownloaderObject::DownloadFile, 0},
     {nullptr, nullptr, 0},
 };
@@ -32,7 +32,7 @@ void* CDownloaderObject::GetObject(void*)
 
 void RegisterDownloaderObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CDownloaderObject::GetObject, "Quarn.Downloader", "Quarn.Downloader.class", kMethods);
+    RegisterScriptObject(env, &CDownloaderObject::GetObject, "Quarn.Downloader", "Quarn.Downloader.class", kDownloaderMethods);
 }
 
 // Only a listener named "DownLoadCallBack" hears of the outcome, whatever name the script gave.

@@ -7,7 +7,7 @@
 
 namespace {
 
-const XLLRTObjectMethod kMethods[] = {
+const XLLRTObjectMethod kLogMethods[] = {
     {"LOGD", &CLogObject::LOGD, 0},
     {"LOGI", &CLogObject::LOGI, 0},
     {"LOGE", &CLogObject::LOGE, 0},
@@ -30,7 +30,7 @@ void* CLogObject::GetObject(void*)
 
 void RegisterLogObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CLogObject::GetObject, "Quarn.Log", "Quarn.Log.class", kMethods);
+    RegisterScriptObject(env, &CLogObject::GetObject, "Quarn.Log", "Quarn.Log.class", kLogMethods);
 }
 
 int CLogObject::LOGD(lua_State* state)

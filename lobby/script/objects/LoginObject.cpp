@@ -12,7 +12,7 @@
 
 namespace {
 
-const XLLRTObjectMethod kMethods[] = {
+const XLLRTObjectMethod kLoginMethods[] = {
     {"Login", &CLoginObject::Login, 0},
     {"MD5Login", &CLoginObject::MD5Login, 0},
     {"ConnectAuthServer", &CLoginObject::ConnectAuthServer, 0},
@@ -57,7 +57,7 @@ void* CLoginObject::GetObject(void*)
 
 void RegisterLoginObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CLoginObject::GetObject, "Quarn.Login", "Quarn.Login.class", kMethods);
+    RegisterScriptObject(env, &CLoginObject::GetObject, "Quarn.Login", "Quarn.Login.class", kLoginMethods);
 }
 
 int CLoginObject::Login(lua_State* state)

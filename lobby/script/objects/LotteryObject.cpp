@@ -7,7 +7,7 @@
 
 namespace {
 
-const XLLRTObjectMethod kMethods[] = {
+const XLLRTObjectMethod kLotteryMethods[] = {
     {"GetLotteryInfo", &CLotteryObject::GetLotteryInfo, 0},
     {"ExitRoom", &CLotteryObject::ExitRoom, 0},
     {nullptr, nullptr, 0},
@@ -29,7 +29,7 @@ void* CLotteryObject::GetObject(void*)
 
 void RegisterLotteryObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CLotteryObject::GetObject, "Quarn.Lottery", "Quarn.Lottery.class", kMethods);
+    RegisterScriptObject(env, &CLotteryObject::GetObject, "Quarn.Lottery", "Quarn.Lottery.class", kLotteryMethods);
 }
 
 int CLotteryObject::GetLotteryInfo(lua_State* state)

@@ -11,7 +11,7 @@ extern "C" {
 
 namespace {
 
-const XLLRTObjectMethod kMethods[] = {
+const XLLRTObjectMethod kLuaListenerMethods[] = {
     {"AttachListener", &CLuaListenerObject::AttachListener, 0},
     {nullptr, nullptr, 0},
 };
@@ -27,7 +27,7 @@ void* CLuaListenerObject::GetObject(void*)
 void RegisterLuaListenerObject(XL_LRT_ENV_HANDLE env)
 {
     RegisterScriptObject(env, &CLuaListenerObject::GetObject, "Quarn.LuaListener", "Quarn.LuaListener.class",
-                         kMethods);
+                         kLuaListenerMethods);
 }
 
 int CLuaListenerObject::AttachListener(lua_State* state)

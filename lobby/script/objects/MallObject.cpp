@@ -18,7 +18,7 @@
 
 namespace {
 
-const XLLRTObjectMethod kMethods[] = {
+const XLLRTObjectMethod kMallMethods[] = {
     {"BuyProp", &CMallObject::BuyProp, 0},
     {"GetMyItem", &CMallObject::GetMyItem, 0},
     {"UseProp", &CMallObject::UseProp, 0},
@@ -33,7 +33,7 @@ const XLLRTObjectMethod kMethods[] = {
 };
 
 constexpr int32_t kRenameCard = 1005;
-constexpr size_t kDigestBytes = 32;
+constexpr size_t kMallDigestBytes = 32;
 constexpr size_t kNicknameBytes = 20;
 const char kRoomCallbacks[] = "\\NewLobby\\layout\\Room\\luacode\\Callback.lua";
 
@@ -41,7 +41,7 @@ const char kRoomCallbacks[] = "\\NewLobby\\layout\\Room\\luacode\\Callback.lua";
 template <size_t N>
 void CopyLoginDigest(char (&field)[N], const RoomPlayer& self)
 {
-    std::memcpy(field, self.pwddigest, strnlen(self.pwddigest, kDigestBytes));
+    std::memcpy(field, self.pwddigest, strnlen(self.pwddigest, kMallDigestBytes));
 }
 
 // The digest of a password a script gave (UTF-8), 32 characters into a field.
@@ -49,7 +49,7 @@ template <size_t N>
 void CopyPasswordDigest(char (&field)[N], lua_State* state, int index)
 {
     const std::string digest = PasswordDigestString(ScriptArgAnsi(state, index));
-    std::memcpy(field, digest.data(), std::min(digest.size(), kDigestBytes));
+    std::memcpy(field, digest.data(), std::min(digest.size(), kMallDigestBytes));
 }
 
 template <typename Record>
@@ -99,7 +99,7 @@ void* CMallObject::GetObject(void*)
 
 void RegisterMallObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CMallObject::GetObject, "Quarn.Mall", "Quarn.Mall.class", kMethods);
+    RegisterScriptObject(env, &CMallObject::GetObject, "Quarn.Mall", "Quarn.Mall.class", kMallMethods);
 }
 
 int CMallObject::BuyProp(lua_State* state)

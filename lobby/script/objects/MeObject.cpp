@@ -9,7 +9,7 @@
 
 namespace {
 
-const XLLRTObjectMethod kMethods[] = {
+const XLLRTObjectMethod kMeMethods[] = {
     {"GetNickName", &CMeObject::GetNickName, 0},
     {"GetCoin1", &CMeObject::GetCoin1, 0},
     {"GetCoin2", &CMeObject::GetCoin2, 0},
@@ -43,7 +43,7 @@ void* CMeObject::GetObject(void*)
 
 void RegisterMeObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CMeObject::GetObject, "Quarn.Me", "Quarn.Me.class", kMethods);
+    RegisterScriptObject(env, &CMeObject::GetObject, "Quarn.Me", "Quarn.Me.class", kMeMethods);
 }
 
 int CMeObject::GetNickName(lua_State* state)

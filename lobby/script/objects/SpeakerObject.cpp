@@ -11,7 +11,7 @@
 
 namespace {
 
-const XLLRTObjectMethod kMethods[] = {
+const XLLRTObjectMethod kSpeakerMethods[] = {
     {"SendSpeaker", &CSpeakerObject::SendSpeaker, 0},
     {nullptr, nullptr, 0},
 };
@@ -41,7 +41,7 @@ void* CSpeakerObject::GetObject(void*)
 
 void RegisterSpeakerObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CSpeakerObject::GetObject, "Quarn.Speaker", "Quarn.Speaker.class", kMethods);
+    RegisterScriptObject(env, &CSpeakerObject::GetObject, "Quarn.Speaker", "Quarn.Speaker.class", kSpeakerMethods);
 }
 
 int CSpeakerObject::SendSpeaker(lua_State* state)

@@ -8,7 +8,7 @@
 
 namespace {
 
-const XLLRTObjectMethod kMethods[] = {
+const XLLRTObjectMethod kUserRecordMethods[] = {
     {"Load", &CUserRecordObject::Load, 0},
     {"GetUserCount", &CUserRecordObject::GetUserCount, 0},
     {"GetUserID", &CUserRecordObject::GetUserID, 0},
@@ -30,7 +30,7 @@ void* CUserRecordObject::GetObject(void*)
 
 void RegisterUserRecordObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CUserRecordObject::GetObject, "Quarn.UserRecord", "Quarn.UserRecord.class", kMethods);
+    RegisterScriptObject(env, &CUserRecordObject::GetObject, "Quarn.UserRecord", "Quarn.UserRecord.class", kUserRecordMethods);
 }
 
 // Each method works on the process's saved logins; texts from scripts are UTF-8 and become GBK.
