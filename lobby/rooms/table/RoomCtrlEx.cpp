@@ -1,5 +1,6 @@
 // The owner-drawn view of one room's tables and seats, laid out by the game's table.ini.
 #include "RoomCtrlEx.h"
+#include "TableStatus.h"
 
 #include "controls/PlayerListSink.h"
 #include "controls/ResourceFolder.h"
@@ -22,9 +23,10 @@
 
 namespace {
 
+using table_status::kLookingOn;
+
 constexpr int kDefaultCellWidth = 210;
 constexpr int kDefaultCellHeight = 218;
-constexpr int32_t kLookingOn = 0x80000;
 constexpr int kJoinButtonBelowCentre = 123;
 constexpr int32_t kMaxAvatarNumber = 1000000;
 

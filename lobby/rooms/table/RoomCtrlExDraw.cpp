@@ -1,5 +1,6 @@
 // Drawing the room view's cells: each table with its chairs, players, desk, lock and labels.
 #include "RoomCtrlEx.h"
+#include "TableStatus.h"
 
 #include "controls/OffscreenDC.h"
 #include "platform/draw/AvatarMap.h"
@@ -9,6 +10,9 @@
 
 namespace {
 
+using table_status::IsMember;
+using table_status::kLookingOn;
+
 constexpr COLORREF kDefaultDeskColour = RGB(28, 85, 136);
 constexpr COLORREF kLabelColour = RGB(214, 234, 236);
 constexpr int kLabelHeight = 15;
@@ -16,13 +20,6 @@ constexpr int kCountWidth = 20;
 constexpr int kAvatarWidth = 76;
 constexpr int kAvatarHeight = 146;
 constexpr int kAvatarDirectionWidth = 152;  // an idle frame and a playing frame side by side
-constexpr int32_t kStatusPlaying = 8;
-constexpr int32_t kLookingOn = 0x80000;
-
-bool IsMember(const RoomPlayer& player)
-{
-    return player.base.identity >= 2 && player.base.memberleftdays >= 0;
-}
 
 bool IsLoaded(const CImage* image)
 {
@@ -57,7 +54,7 @@ void CRoomCtrlEx::DrawTable(int index)
     PlayersAtTable(players, table);
     bool inGame = false;
     for (const RoomPlayer* player : players)
-        inGame = inGame || player->game.status == kStatusPlaying;
+        inGame = inGame || player->game.status == table_status::kPlaying;
 
     CDC* dc = GetCellImage();
     dc->FillSolidRect(0, 0, m_cellWidth, m_cellHeight, m_deskBkColor ? m_deskBkColor : kDefaultDeskColour);

@@ -1,5 +1,6 @@
 // The seat rules of the room view: what the local player may do at a seat, and the requests for it.
 #include "RoomCtrlEx.h"
+#include "TableStatus.h"
 
 #include "DlgNeedPassword.h"
 #include "foundation/base/Log.h"
@@ -12,24 +13,19 @@
 
 namespace {
 
-constexpr int32_t kStatusPlaying = 8;
-constexpr int32_t kStatusLeftPlaying = 0x20000;
-constexpr int32_t kLookingOn = 0x80000;
+using table_status::IsMember;
+using table_status::kLookingOn;
+
 constexpr size_t kPasswordBytes = 21;  // the server compares these bytes, so the cut stays as it is
 
 bool IsPlaying(int32_t status)
 {
-    return status == kStatusPlaying || status == kStatusLeftPlaying;
+    return status == table_status::kPlaying || status == table_status::kLeftPlaying;
 }
 
 bool IsBusy(int32_t status)
 {
     return IsPlaying(status) || status == kLookingOn;
-}
-
-bool IsMember(const RoomPlayer& player)
-{
-    return player.base.identity >= 2 && player.base.memberleftdays >= 0;
 }
 
 bool IsSame(const RoomPlayer& a, const RoomPlayer& b)
@@ -81,11 +77,11 @@ bool CRoomCtrlEx::SeatAction(int state, int32_t tableid, int32_t seat)
     const bool seated = self.game.tableid != -1 && self.game.seat != -1;
     switch (state) {
     case kSeatFree:
-        if (self.game.status == kStatusPlaying && seated) {
+        if (self.game.status == table_status::kPlaying && seated) {
             Log(LOG_INFO, "游戏中不能更换座位");
             return false;
         }
-        if (self.game.status == kStatusLeftPlaying && seated) {
+        if (self.game.status == table_status::kLeftPlaying && seated) {
             Log(LOG_INFO, "玩家处于托管退出状态,不能入座");
             return false;
         }
