@@ -2,14 +2,24 @@
 #include <QApplication>
 
 #include "App.h"
+#include "MainDlg.h"
 #include "platform/browser/WebEngineBrowser.h"
+#include "platform/win/EndSignals.h"
 #include "platform/win/WinApp.h"
+#include "platform/win/Wnd.h"
 
 int main(int argc, char** argv)
 {
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
     QApplication application(argc, argv);
     WinLayerInit();
+    // SIGTERM and SIGINT close the table window as the lobby's end of the game does.
+    EndOnSignals([] {
+        CWnd* table = AfxGetMainWnd();
+        if (table)
+            table->SendMessage(WM_TABLE_CLOSE);
+        return table != nullptr;
+    });
     // The lobby passes the fields as one argument; more arguments are joined as a shell would.
     std::string commandLine;
     for (int i = 1; i < argc; ++i)

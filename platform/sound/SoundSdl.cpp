@@ -26,6 +26,9 @@ bool CSoundSdl::Start()
 {
     if (m_started)
         return true;
+    // The audio subsystem brings SDL's events, which would take SIGINT and SIGTERM for a quit
+    // event nobody reads: the program keeps its own handling of the end signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         m_error = kInitFailed;
         return false;

@@ -56,6 +56,28 @@ TEST_F(ParvioStartTest, StartsLogsConnectsAnnouncesAndLeavesWhenTheLobbyEndsTheG
     EXPECT_NE(log.find("CClient::OnEndGameMsg"), std::string::npos);
 }
 
+// The sound library starts before the link; the end signals still close the table window, which
+// ends the program in its own order.
+TEST_F(ParvioStartTest, SigtermAndSigintCloseTheTableWindow)
+{
+    GameInstall install;
+    install.name = "KXR";
+    install.WriteTo(m_folder);
+    ASSERT_TRUE(m_hall->Start());
+    for (int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        const int links = m_hall->LinkCount();
+        ParvioProcess parvio(m_folder);
+        ASSERT_TRUE(parvio.Start(Line("KXR")));
+        hallsim::SimLink* link = m_hall->WaitLink(links, kWaitMs);
+        ASSERT_TRUE(link && link->WaitFrame(20001, kWaitMs));
+        kill(parvio.Pid(), number);
+        ASSERT_TRUE(parvio.WaitExit(kWaitMs));
+        EXPECT_TRUE(WIFEXITED(parvio.Status()) && WEXITSTATUS(parvio.Status()) == 0) << parvio.Status();
+        EXPECT_TRUE(link->WaitClosed(kWaitMs));
+    }
+}
+
 TEST_F(ParvioStartTest, StartUpFailuresEndTheProgramWithTheirLines)
 {
     ASSERT_TRUE(m_hall->Start());
