@@ -51,7 +51,8 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
     m_game = std::make_unique<hallsim::HallRole>(hallsim::HallKind::Game, m_deployment.keys);
     m_rooms = std::make_unique<hallsim::RoomRole>(
         m_game->Hall(), tables,
-        [this](const std::string& digest, hallsim::RoomMember* member) { return SignIn(digest, member); });
+        [this](const std::string& digest, hallsim::RoomMember* member) { return SignIn(digest, member); },
+        [this](hallsim::SimLink& link, int32_t matchid) { m_sampleGame->Leave(link, matchid); });
     m_sampleGame = std::make_unique<hallsim::SampleGameRole>(
         m_game->Hall(), [this](hallsim::SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat) {
             return m_rooms->SeatOf(link, matchid, tableid, seat);

@@ -47,7 +47,8 @@ void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid)
         out.I32(0);  // game experience, duration and the further values
 }
 
-RoomRole::RoomRole(HallSim& hall, RoomTables tables, RoomSignIn signIn) : m_tables(tables), m_signIn(std::move(signIn))
+RoomRole::RoomRole(HallSim& hall, RoomTables tables, RoomSignIn signIn, SeatFreed seatFreed)
+    : m_tables(tables), m_signIn(std::move(signIn)), m_seatFreed(std::move(seatFreed))
 {
     hall.SetHandler(kEnter, [this](SimLink& link, const Frame& frame) { OnEnter(link, frame); });
     hall.SetHandler(kRequest, [this](SimLink& link, const Frame& frame) { OnRequest(link, frame); });
@@ -205,7 +206,7 @@ void RoomRole::OnSeatRequest(SimLink& link, const Frame& frame)
         return;
     const Room& room = m_rooms[matchid];
     if (tableid == -1 && seat == -1) {
-        Seat(matchid, *member, -1, -1, false);
+        Seat(link, matchid, *member, -1, -1, false);
         return;
     }
     if (tableid < 1 || tableid > m_tables.count || seat < 0 || seat >= m_tables.seats) {
@@ -216,7 +217,7 @@ void RoomRole::OnSeatRequest(SimLink& link, const Frame& frame)
         Send(link, kResult, ResultBody(kChangeSeat, lookOn ? kNothingToWatch : kSeatTaken));
         return;
     }
-    Seat(matchid, *member, tableid, seat, lookOn);
+    Seat(link, matchid, *member, tableid, seat, lookOn);
 }
 
 void RoomRole::OnSeatAction(SimLink& link, const Frame& frame)
@@ -228,15 +229,17 @@ void RoomRole::OnSeatAction(SimLink& link, const Frame& frame)
     int32_t entered = 0;
     RoomMember* member = MemberOf(link, &entered);
     if (in.Ok() && member && entered == matchid && action == 1)
-        Seat(matchid, *member, -1, -1, false);
+        Seat(link, matchid, *member, -1, -1, false);
 }
 
 // Sitting down and standing up are a seat change and a status; looking on, and an onlooker
 // standing up, are a move.
-void RoomRole::Seat(int32_t matchid, RoomMember& member, int32_t tableid, int32_t seat, bool lookOn)
+void RoomRole::Seat(SimLink& link, int32_t matchid, RoomMember& member, int32_t tableid, int32_t seat, bool lookOn)
 {
     const int32_t oldtableid = member.tableid, oldseat = member.seat;
     const bool wasLookingOn = member.status == kLookingOn;
+    if (m_seatFreed && oldtableid != -1 && !wasLookingOn)
+        m_seatFreed(link, matchid);
     member.tableid = tableid;
     member.seat = seat;
     member.status = lookOn ? kLookingOn : tableid == -1 ? kStanding : kSeated;
@@ -261,7 +264,7 @@ void RoomRole::OnClosed(SimLink& link)
     if (!member)
         return;
     if (member->tableid != -1)
-        Seat(matchid, *member, -1, -1, false);
+        Seat(link, matchid, *member, -1, -1, false);
     const RoomMember left = *member;
     Room& room = m_rooms[matchid];
     room.erase(&link);

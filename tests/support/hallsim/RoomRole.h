@@ -41,6 +41,10 @@ struct RoomTables {
     std::string titles;   // "threshold:title,..."
 };
 
+// Called with the room's lock held when the link's player leaves a seat it held in the room of
+// the matchid (stands up, moves, leaves the room, loses the link).
+using SeatFreed = std::function<void(SimLink& link, int32_t matchid)>;
+
 // Writes a member as the record of a room's player list (no digest, no relation).
 void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid);
 
@@ -60,7 +64,7 @@ void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid)
 // changes in one order); handlers run on the links' reader threads.
 class RoomRole {
 public:
-    RoomRole(HallSim& hall, RoomTables tables, RoomSignIn signIn);
+    RoomRole(HallSim& hall, RoomTables tables, RoomSignIn signIn, SeatFreed seatFreed = nullptr);
 
     // Players in the room of the matchid.
     int Players(int32_t matchid);
@@ -84,12 +88,13 @@ private:
     static bool HeldSeat(const RoomMember* member, int32_t* tableid, int32_t* seat);
     bool SeatTaken(const Room& room, int32_t tableid, int32_t seat) const;
     // Moves the member and tells everyone in the room. With m_lock held.
-    void Seat(int32_t matchid, RoomMember& member, int32_t tableid, int32_t seat, bool lookOn);
+    void Seat(SimLink& link, int32_t matchid, RoomMember& member, int32_t tableid, int32_t seat, bool lookOn);
     void SendPlayers(SimLink& link, int32_t matchid, const Room& room);
     static void ToEveryone(const Room& room, int id, const BodyWriter& body);
 
     const RoomTables m_tables;
     const RoomSignIn m_signIn;
+    const SeatFreed m_seatFreed;
     std::mutex m_lock;
     std::map<int32_t, Room> m_rooms;  // by matchid
 };

@@ -3,6 +3,7 @@
 
 #include "SimBody.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace hallsim {
@@ -10,7 +11,9 @@ namespace hallsim {
 namespace {
 
 // The game's bytes, as the module writes and reads them.
-constexpr uint8_t kSeat = 'S', kBoard = 'B', kEnd = 'E', kMove = 'M', kNobody = 0xFF, kDraw = 2;
+constexpr uint8_t kSeat = 'S', kBoard = 'B', kEnd = 'E', kLeft = 'L', kMove = 'M', kResign = 'R', kAgain = 'A',
+                  kNobody = 0xFF, kDraw = 2;
+constexpr uint8_t kPlayedOut = 0, kResigned = 1, kOpponentLeft = 2;
 constexpr int kReady = 20001, kGameData = 18002;
 
 }  // namespace
@@ -45,12 +48,20 @@ void SampleGameRole::OnReady(SimLink& link, const Frame& frame)
         return;
     table.seats[seat] = &link;
     m_tableOf[&link] = {matchid, tableid};
-    if (table.seats[0] && table.seats[1]) {
-        table.next = 0;
-        for (int s = 0; s < 2; ++s)
-            SendGame(table.seats[s], matchid, {kSeat, static_cast<uint8_t>(s)});
-    }
+    if (table.seats[0] && table.seats[1])
+        Start(table, matchid);
     m_changed.notify_all();
+}
+
+void SampleGameRole::Start(Table& table, int32_t matchid)
+{
+    std::fill(std::begin(table.cells), std::end(table.cells), 0);
+    table.again[0] = table.again[1] = false;
+    table.next = 0;
+    table.result = -1;
+    ++table.rounds;
+    for (int s = 0; s < 2; ++s)
+        SendGame(table.seats[s], matchid, {kSeat, static_cast<uint8_t>(s)});
 }
 
 void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
@@ -59,7 +70,7 @@ void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
     const int32_t matchid = reader.I32();
     const int32_t length = reader.I32();
     const std::vector<uint8_t> bytes = reader.Bytes(length < 0 ? 0 : static_cast<size_t>(length));
-    if (!reader.Ok() || bytes.size() < 2 || bytes[0] != kMove)
+    if (!reader.Ok() || bytes.size() < 2)
         return;
     std::lock_guard<std::mutex> lock(m_lock);
     auto found = m_tableOf.find(&link);
@@ -67,7 +78,28 @@ void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
         return;
     Table& table = m_tables[found->second];
     const int seat = table.seats[0] == &link ? 0 : 1;
-    const int cell = bytes[1];
+    switch (bytes[0]) {
+    case kMove:
+        Move(table, matchid, seat, bytes[1]);
+        break;
+    case kResign:
+        if (table.next != -1)
+            End(table, matchid, 1 - seat, kResigned);
+        break;
+    case kAgain:
+        if (table.next != -1 || table.rounds == 0)
+            break;
+        table.again[seat] = true;
+        if (table.again[0] && table.again[1] && table.seats[0] && table.seats[1])
+            Start(table, matchid);
+        break;
+    default:
+        break;
+    }
+}
+
+void SampleGameRole::Move(Table& table, int32_t matchid, int seat, int cell)
+{
     if (table.next != seat || cell >= 9 || table.cells[cell] != 0)
         return;
     table.cells[cell] = static_cast<uint8_t>(seat + 1);
@@ -76,12 +108,37 @@ void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
     const uint8_t next = table.next < 0 ? kNobody : static_cast<uint8_t>(table.next);
     for (SimLink* player : table.seats)
         SendGame(player, matchid, {kBoard, static_cast<uint8_t>(cell), static_cast<uint8_t>(seat), next});
-    if (winner != -1) {
-        table.result = winner;
-        for (SimLink* player : table.seats)
-            SendGame(player, matchid, {kEnd, static_cast<uint8_t>(winner)});
-        m_changed.notify_all();
-    }
+    if (winner != -1)
+        End(table, matchid, winner, kPlayedOut);
+}
+
+void SampleGameRole::End(Table& table, int32_t matchid, int result, uint8_t how)
+{
+    table.next = -1;
+    table.result = result;
+    for (SimLink* player : table.seats)
+        if (player)
+            SendGame(player, matchid, {kEnd, static_cast<uint8_t>(result), how});
+    m_changed.notify_all();
+}
+
+void SampleGameRole::Leave(SimLink& link, int32_t matchid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto found = m_tableOf.find(&link);
+    if (found == m_tableOf.end() || found->second.first != matchid)
+        return;
+    Table& table = m_tables[found->second];
+    m_tableOf.erase(found);
+    const int seat = table.seats[0] == &link ? 0 : 1;
+    table.seats[seat] = nullptr;
+    table.again[0] = table.again[1] = false;
+    // The one who stays keeps the seat and plays the next round with whoever takes this one.
+    if (SimLink* other = table.seats[1 - seat])
+        SendGame(other, matchid, {kLeft, static_cast<uint8_t>(seat)});
+    if (table.next != -1)
+        End(table, matchid, 1 - seat, kOpponentLeft);
+    m_changed.notify_all();
 }
 
 int SampleGameRole::Winner(const Table& table)
@@ -106,6 +163,13 @@ int SampleGameRole::WaitResult(int32_t matchid, int timeoutMs, int32_t tableid)
     m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                        [&] { return m_tables.count(key) && m_tables[key].result >= 0; });
     return m_tables.count(key) ? m_tables[key].result : -1;
+}
+
+int SampleGameRole::Rounds(int32_t matchid, int32_t tableid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto found = m_tables.find({matchid, tableid});
+    return found == m_tables.end() ? 0 : found->second.rounds;
 }
 
 int SampleGameRole::Moves(int32_t matchid, int32_t tableid)

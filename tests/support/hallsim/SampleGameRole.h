@@ -16,9 +16,11 @@ using SeatLookup = std::function<bool(SimLink& link, int32_t matchid, int32_t* t
 
 // Installs its handlers on a hall before the hall starts: 20001 seats the link at its table (the
 // second player starts the round), 18002 carries the game's own bytes. Moves are checked (turn,
-// free cell) and answered to both seats; a finished round is remembered. Without a seat lookup
-// a match has one table, kOneTable, whose seats go to its first two ready links; with one, the
-// link takes the table and seat its room gave it (seats 0 and 1 play).
+// free cell) and answered to both seats; a player may resign the running round; once a round has
+// ended, the next starts at the same table when both players have asked for it. Without a seat
+// lookup a match has one table, kOneTable, whose seats go to its first two ready links; with one,
+// the link takes the table and seat its room gave it (seats 0 and 1 play), and the room calls
+// Leave when the player's seat is freed: the other player hears of it and wins a running round.
 // Safe from any thread (m_lock); handlers run on the links' reader threads.
 class SampleGameRole {
 public:
@@ -28,6 +30,10 @@ public:
 
     // Waits for the round at the table to end: 0 or 1 the winning seat, 2 a draw; -1 on time-out.
     int WaitResult(int32_t matchid, int timeoutMs, int32_t tableid = kOneTable);
+    // The rounds started at the table so far.
+    int Rounds(int32_t matchid, int32_t tableid = kOneTable);
+    // The link's player left its seat in the room of the matchid (stood up, left, lost the link).
+    void Leave(SimLink& link, int32_t matchid);
     // The cells taken so far at the table.
     int Moves(int32_t matchid, int32_t tableid = kOneTable);
     // The link seated at the seat of the table, or null.
@@ -40,11 +46,17 @@ private:
         SimLink* seats[2] = {nullptr, nullptr};
         uint8_t cells[9] = {};  // 0 free, 1 seat 0, 2 seat 1
         int next = -1;          // the seat to move, -1 before the start and after the end
-        int result = -1;
+        int result = -1;        // of the last round
+        int rounds = 0;
+        bool again[2] = {false, false};  // asked for the next round
     };
 
     void OnReady(SimLink& link, const Frame& frame);
     void OnGameData(SimLink& link, const Frame& frame);
+    // With m_lock held.
+    void Start(Table& table, int32_t matchid);
+    void Move(Table& table, int32_t matchid, int seat, int cell);
+    void End(Table& table, int32_t matchid, int result, uint8_t how);
     // Sends the game bytes to the link as the body of 18002 for the match.
     static void SendGame(SimLink* link, int32_t matchid, const std::vector<uint8_t>& bytes);
     static int Winner(const Table& table);

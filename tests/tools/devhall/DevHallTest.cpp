@@ -501,4 +501,70 @@ TEST_F(DevHallRoomTest, ALostLinkFreesTheSeatAndLeavesTheRoom)
     ASSERT_TRUE(first->WaitFrame(18070, kWaitMs, nullptr, 2));
 }
 
+// The game's bytes of the n-th 18002 (counted from 0) a link got.
+std::vector<uint8_t> GameBytes(SimLink& link, int index)
+{
+    Frame frame;
+    if (!link.WaitFrame(18002, kWaitMs, &frame, index))
+        return {};
+    BodyReader in(frame.body);
+    in.I32();
+    const int32_t length = in.I32();
+    return in.Bytes(length < 0 ? 0 : static_cast<size_t>(length));
+}
+
+void SendGame(SimLink& link, std::vector<uint8_t> bytes)
+{
+    link.SendFrame(18002, BodyWriter().I32(101).I32(static_cast<int32_t>(bytes.size())).Bytes(bytes.data(), bytes.size())
+                              .Data().data(),
+                   static_cast<int>(8 + bytes.size()));
+}
+
+// Rounds at a table follow one another: a resignation ends one, both players ask for the next;
+// a player who stands up ends the running round for the other, whose seat waits for a newcomer.
+TEST_F(DevHallRoomTest, RoundsFollowOneAnotherAndALeavingPlayerEndsTheRound)
+{
+    using Bytes = std::vector<uint8_t>;
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    Sit(*first, 10001, 1, 0);
+    Sit(*second, 10002, 1, 1);
+    ASSERT_TRUE(first->WaitFrame(18070, kWaitMs, nullptr, 1));
+    for (SimLink* link : {first.get(), second.get()})
+        Send(*link, 20001, BodyWriter().I32(kRoom));
+    EXPECT_EQ(GameBytes(*first, 0), (Bytes{'S', 0}));
+    EXPECT_EQ(GameBytes(*second, 0), (Bytes{'S', 1}));
+
+    SendGame(*first, {'A', 0});  // no next round while this one runs
+    SendGame(*second, {'R', 0});
+    EXPECT_EQ(GameBytes(*first, 1), (Bytes{'E', 0, 1})) << "the second resigned: the first wins";
+    EXPECT_EQ(GameBytes(*second, 1), (Bytes{'E', 0, 1}));
+    EXPECT_EQ(hall.SampleGame().WaitResult(kRoom, kWaitMs, 1), 0);
+    SendGame(*first, {'A', 0});
+    SendGame(*second, {'A', 0});
+    EXPECT_EQ(GameBytes(*first, 2), (Bytes{'S', 0}));
+    EXPECT_EQ(GameBytes(*second, 2), (Bytes{'S', 1}));
+    EXPECT_EQ(hall.SampleGame().Rounds(kRoom, 1), 2);
+    SendGame(*first, {'M', 4});
+    EXPECT_EQ(GameBytes(*second, 3), (Bytes{'B', 4, 0, 1}));
+
+    // The second stands up mid-round: the first hears it and wins.
+    Sit(*second, 10002, -1, -1);
+    EXPECT_EQ(GameBytes(*first, 4), (Bytes{'L', 1}));
+    EXPECT_EQ(GameBytes(*first, 5), (Bytes{'E', 0, 2}));
+    EXPECT_EQ(second->CountOf(18002), 4) << "nothing more for the one who left";
+    // The seat is taken again: a fresh round starts with the one who stayed.
+    Sit(*second, 10002, 1, 1);
+    ASSERT_TRUE(first->WaitFrame(18070, kWaitMs, nullptr, 3));
+    Send(*second, 20001, BodyWriter().I32(kRoom));
+    EXPECT_EQ(GameBytes(*first, 6), (Bytes{'S', 0}));
+    EXPECT_EQ(GameBytes(*second, 4), (Bytes{'S', 1}));
+    EXPECT_EQ(hall.SampleGame().Moves(kRoom, 1), 0);
+
+    // A lost link ends the round the same way.
+    second->Drop();
+    EXPECT_EQ(GameBytes(*first, 7), (Bytes{'L', 1}));
+    EXPECT_EQ(GameBytes(*first, 8), (Bytes{'E', 0, 2}));
+}
+
 }  // namespace
