@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "platform/win/Brush.h"
 #include "platform/win/PaintDC.h"
 #include "platform/win/Pen.h"
 
 namespace {
 
 constexpr int kStatusHeight = 40;
+constexpr int kButtonWidth = 84, kButtonMargin = 8;
 constexpr COLORREF kFelt = RGB(24, 96, 60);
 constexpr COLORREF kLine = RGB(230, 220, 180);
 
@@ -25,6 +27,20 @@ void CBoardWnd::SetStatus(const std::string& text)
 {
     m_status = text;
     Invalidate();
+}
+
+void CBoardWnd::SetButton(const std::string& text, COLORREF face)
+{
+    m_button = text;
+    m_buttonFace = face;
+    Invalidate();
+}
+
+CRect CBoardWnd::ButtonRect() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return CRect(client.Width() - kButtonWidth - kButtonMargin, 8, client.Width() - kButtonMargin, kStatusHeight - 4);
 }
 
 void CBoardWnd::Geometry(int* left, int* top, int* cell) const
@@ -54,8 +70,15 @@ LRESULT CBoardWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return TRUE;
-    case WM_LBUTTONDOWN: {
-        const int cell = CellAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {  // a quick second press is a press of its own
+        const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (!m_button.empty() && ButtonRect().PtInRect(point)) {
+            if (onButton)
+                onButton();
+            return 0;
+        }
+        const int cell = CellAt(point.x, point.y);
         if (m_myTurn && cell >= 0 && m_cells[cell] == 0 && onMove)
             onMove(cell);
         return 0;
@@ -75,6 +98,14 @@ void CBoardWnd::OnPaint()
     dc.SetTextColor(RGB(255, 240, 200));
     CRect status(0, 8, client.Width(), kStatusHeight);
     dc.DrawText(m_status, &status, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    if (!m_button.empty()) {
+        CRect button = ButtonRect();
+        dc.FillSolidRect(&button, m_buttonFace);
+        CBrush edge(RGB(120, 80, 20));
+        dc.FrameRect(&button, &edge);
+        dc.SetTextColor(RGB(255, 250, 235));
+        dc.DrawText(m_button, &button, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    }
     int left, top, cell;
     Geometry(&left, &top, &cell);
     CPen grid(PS_SOLID, 3, kLine);

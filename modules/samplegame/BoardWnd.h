@@ -6,19 +6,26 @@
 
 #include "platform/win/Wnd.h"
 
-// UI thread only. Shows the board and a status line; a click on an empty cell while it is the
-// player's turn is handed to the move call-back.
+// UI thread only. Shows the board and a status line with a button at its right end; a click on
+// an empty cell while it is the player's turn is handed to the move call-back, a click on the
+// button to the button's.
 class CBoardWnd : public CWnd {
 public:
     // 0 empty, 1 X, 2 O.
     void SetCell(int cell, int mark);
     void SetStatus(const std::string& text);
     void SetMyTurn(bool myTurn) { m_myTurn = myTurn; }
+    // The button's text and face colour; an empty text hides it.
+    void SetButton(const std::string& text, COLORREF face = 0);
+    const std::string& Button() const { return m_button; }
     int Cell(int index) const { return m_cells[index]; }
     // The cell under a client point, or -1.
     int CellAt(int x, int y) const;
+    // The button's rectangle in client coordinates.
+    CRect ButtonRect() const;
 
     std::function<void(int cell)> onMove;
+    std::function<void()> onButton;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -30,4 +37,6 @@ private:
     int m_cells[9] = {};
     bool m_myTurn = false;
     std::string m_status;
+    std::string m_button;
+    COLORREF m_buttonFace = 0;
 };

@@ -7,12 +7,19 @@
 #include "SampleProtocol.h"
 #include "foundation/stream/BinaryStream.h"
 
+namespace {
+
+constexpr COLORREF kResignFace = RGB(176, 58, 46), kAgainFace = RGB(46, 139, 87);
+
+}  // namespace
+
 void CSampleGame::Init(int, int, const char* gamename)
 {
     m_gamename = gamename ? gamename : "";
     m_board = std::make_unique<CBoardWnd>();
     m_board->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), m_table, 1);
     m_board->onMove = [this](int cell) { SendMove(cell); };
+    m_board->onButton = [this] { OnButton(); };
     m_board->SetStatus("等待对手加入...");
 }
 
@@ -43,7 +50,10 @@ void CSampleGame::OnGameData(const void* data, int len)
             OnBoard(bytes[1], bytes[2], bytes[3]);
         break;
     case sample::kEnd:
-        OnEnd(bytes[1]);
+        OnEnd(bytes[1], len >= 3 ? bytes[2] : sample::kPlayedOut);
+        break;
+    case sample::kLeft:
+        OnLeft();
         break;
     default:
         break;
@@ -53,6 +63,8 @@ void CSampleGame::OnGameData(const void* data, int len)
 void CSampleGame::OnSeat(int seat)
 {
     m_seat = seat;
+    m_playing = true;
+    m_board->SetButton("认输", kResignFace);
     for (int i = 0; i < sample::kCells; ++i)
         m_board->SetCell(i, 0);
     m_board->SetMyTurn(seat == 0);
@@ -72,20 +84,54 @@ void CSampleGame::OnBoard(int cell, int seat, int next)
     m_board->SetStatus(next == m_seat ? "轮到你了" : "等待对方落子");
 }
 
-void CSampleGame::OnEnd(int result)
+void CSampleGame::OnEnd(int result, int how)
 {
+    m_playing = false;
     m_board->SetMyTurn(false);
-    const char* text = result == sample::kDraw ? "平局" : result == m_seat ? "你赢了!" : "你输了";
+    std::string text = result == sample::kDraw ? "平局" : result == m_seat ? "你赢了!" : "你输了";
+    if (how == sample::kResigned)
+        text = result == m_seat ? "对方认输，你赢了!" : "你已认输";
+    else if (how == sample::kOpponentLeft)
+        text = "对方离开，你赢了!";
     m_board->SetStatus(text);
     ShowTip(2, text);
     m_frame->PlaySound(m_gamename + "/sound/end.wav", 0);
+    // After a left opponent the next round waits for a newcomer, who starts it by sitting down.
+    if (how == sample::kOpponentLeft)
+        m_board->SetButton("");
+    else
+        m_board->SetButton("再来一局", kAgainFace);
+}
+
+void CSampleGame::OnLeft()
+{
+    m_board->SetButton("");
+    if (!m_playing)
+        m_board->SetStatus("对方已离开，等待新对手加入...");
+    ShowTip(2, "对方已离开座位");
+}
+
+void CSampleGame::OnButton()
+{
+    if (m_playing) {
+        Send(sample::kResign, 0);
+        return;
+    }
+    Send(sample::kAgain, 0);
+    m_board->SetButton("");
+    m_board->SetStatus("等待对方开始下一局...");
 }
 
 void CSampleGame::SendMove(int cell)
 {
     m_board->SetMyTurn(false);
-    const uint8_t move[2] = {sample::kMove, static_cast<uint8_t>(cell)};
-    m_frame->SendGameData(move, sizeof move);
+    Send(sample::kMove, static_cast<uint8_t>(cell));
+}
+
+void CSampleGame::Send(uint8_t kind, uint8_t value)
+{
+    const uint8_t bytes[2] = {kind, value};
+    m_frame->SendGameData(bytes, sizeof bytes);
 }
 
 void CSampleGame::ShowTip(int type, const std::string& text)

@@ -1,6 +1,7 @@
 // The sample game module: two players, noughts and crosses, moves through the table's link.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,10 @@ public:
 private:
     void OnSeat(int seat);
     void OnBoard(int cell, int seat, int next);
-    void OnEnd(int result);
+    void OnEnd(int result, int how);
+    void OnLeft();
+    void OnButton();
+    void Send(uint8_t kind, uint8_t value);
     void SendMove(int cell);
     void ShowTip(int type, const std::string& text);
 
@@ -36,4 +40,5 @@ private:
     std::unique_ptr<CBoardWnd> m_board;
     std::string m_gamename;
     int m_seat = -1;
+    bool m_playing = false;  // a round runs
 };

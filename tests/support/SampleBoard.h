@@ -18,4 +18,19 @@ inline std::pair<int, int> CellInWindow(int cell)
     return {6 + left + (cell % 3) * size + size / 2, 32 + top + (cell / 3) * size + size / 2};
 }
 
+// The centre of the button at the right end of the board's status line, and its faces: resign
+// while a round runs, the next round once it has ended.
+inline std::pair<int, int> ButtonInWindow()
+{
+    const int width = 640 - 6 - 6 - 180;
+    return {6 + width - 8 - 84 / 2, 32 + (8 + 36) / 2};
+}
+constexpr unsigned kResignFace = 0xB03A2E, kAgainFace = 0x2E8B57;  // 0xRRGGBB
+// A point of the button's face clear of its text, in the table window.
+inline std::pair<int, int> ButtonFaceInWindow()
+{
+    const auto [x, y] = ButtonInWindow();
+    return {x - 84 / 2 + 4, y};
+}
+
 }  // namespace sampleboard

@@ -198,6 +198,28 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersEnterOneRoomAndSitAtTableOneAndEachSeesT
     EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0);
     const QImage won = Grab(tables[0]);
     EXPECT_TRUE(won.save(QString::fromStdString(std::string(SHOTS_DIR) + "/table-1-round-won.png")));
+
+    // Both ask for the next round with the board's button once it offers it, and the second player
+    // resigns that round with the same button.
+    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
+    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
+    const auto offers = [&, faceX = faceX, faceY = faceY](const std::string& table, unsigned face) {
+        const QImage shot = WaitShot(table, [&](const QImage& s) {
+            return s.width() > faceX && (s.pixel(faceX, faceY) & 0xFFFFFF) == face;
+        });
+        return (shot.pixel(faceX, faceY) & 0xFFFFFF) == face;
+    };
+    for (const std::string& table : tables) {
+        ASSERT_TRUE(offers(table, sampleboard::kAgainFace));
+        Click(table, buttonX, buttonY);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; }));
+    EXPECT_EQ(game.Moves(kRoom, kTable), 0);
+    ASSERT_TRUE(offers(tables[1], sampleboard::kResignFace));
+    Click(tables[1], buttonX, buttonY);
+    EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the first player wins the resigned round";
+    const QImage resigned = WaitShot(tables[0], [&](const QImage& shot) { return shot != won; });
+    EXPECT_TRUE(resigned.save(QString::fromStdString(std::string(SHOTS_DIR) + "/table-1-second-round-resigned.png")));
 }
 
 }  // namespace
