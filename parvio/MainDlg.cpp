@@ -1,5 +1,6 @@
 // The game client's table window: start-up, shut-down, the message map and the game-module host.
 #include "MainDlg.h"
+#include "platform/win/MessageBox.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +53,15 @@ BOOL CMainDlg::OnInitDialog()
     ModifyStyle(0, WS_SYSMENU);
     m_linkWindow = m_hWnd;
     m_args = ParseShellArgs(m_commandLine);
+    if (!m_args.stored) {
+        // Not a line of a lobby this client goes with: the player is told rather than left with
+        // no window at all.
+        LogInit("Parvio", 1, 0, nullptr);
+        LogFormat(LOG_ERROR, "CMainDlg::OnInitDialog(), 无法识别的命令行: %s", m_commandLine.c_str());
+        AfxMessageBox("游戏启动参数错误，请从大厅重新进入游戏!", MB_OK | MB_ICONERROR);
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
     m_chatcountdown = m_args.chatinterval;
 
     char path[1024];

@@ -78,6 +78,27 @@ TEST_F(ParvioStartTest, SigtermAndSigintCloseTheTableWindow)
     }
 }
 
+// A line of four fields (a game list without the table's layout fields) is not the client's:
+// the log says so and a box tells the player, who closes it (here the end signal does).
+TEST_F(ParvioStartTest, AnUnreadableCommandLineIsLoggedAndShown)
+{
+    GameInstall install;
+    install.name = "KXR";
+    install.WriteTo(m_folder);
+    ASSERT_TRUE(m_hall->Start());
+    ParvioProcess parvio(m_folder);
+    const std::string line = "50006'" + std::to_string(m_hall->Port()) + "''KXR";
+    ASSERT_TRUE(parvio.Start(line));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (parvio.LogText("Parvio").find(line) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(parvio.LogText("Parvio").find("无法识别的命令行: " + line), std::string::npos) << parvio.LogText("Parvio");
+    EXPECT_FALSE(parvio.WaitExit(200)) << "the box waits for the player";
+    kill(parvio.Pid(), SIGTERM);
+    ASSERT_TRUE(parvio.WaitExit(kWaitMs));
+    EXPECT_EQ(m_hall->LinkCount(), 0);
+}
+
 TEST_F(ParvioStartTest, StartUpFailuresEndTheProgramWithTheirLines)
 {
     ASSERT_TRUE(m_hall->Start());
