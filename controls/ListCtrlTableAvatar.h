@@ -19,7 +19,5 @@ protected:
     void DrawCell(CDC* dc, int index) override;
 
 private:
-    void DrawScene(int index, CImage* table);
-
     std::unique_ptr<COffscreenDC> m_scene;  // 210 x 218, made on first use
 };

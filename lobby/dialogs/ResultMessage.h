@@ -10,8 +10,6 @@
 #include "common/protocol/ResultInfo.h"
 #include "platform/win/WinDefs.h"
 
-inline constexpr UINT WM_RESULT_MESSAGE = WM_USER + 4096;
-
 // wParam the code (0 success, else the server's reason), lParam the value (ext1); the last two
 // values are not passed on.
 bool SendResultMessage(HWND window, int32_t code, int32_t value, int32_t = 0, int32_t = 0);

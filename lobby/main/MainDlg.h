@@ -43,6 +43,7 @@
 #include "foundation/indir/IndirPoolSink.h"
 #include "foundation/util/UrlDownLoader.h"
 #include "lobby/clients/CoinServerSink.h"
+#include "lobby/dialogs/AccountDialogFactory.h"
 #include "lobby/clients/GameServerSink.h"
 #include "lobby/clients/LobbyClientSink.h"
 #include "lobby/clients/MainWindowPoster.h"
@@ -70,6 +71,7 @@ class CShellClient;
 class CDlgGameList;
 class CDlgOnlineTime;
 class CDlgRoomPage;
+class CDlgMe;
 class CExplorer;
 class CPageCtrl;
 class CPlayerInfoDlg;
@@ -274,6 +276,8 @@ protected:
     virtual void ShowNoviceCard(bool setRechargeKind);
     // 169 bank, 142 personal centre, 110 welfare; page is the entry's gameid.
     virtual void ShowServiceDialog(int32_t actionId, int32_t page);
+    // The user centre with the main window's bridges; false when it cannot open (no skin).
+    bool CreateUserCentre();
     // Every entry of the game list, in depth-first order from the first root; the entries of its
     // matches (types 1, 2 and 10) in the same order; its first entry of the matchid, or null.
     virtual std::vector<MatchItem*> GameListEntries();
@@ -529,6 +533,8 @@ private:
     void SendPendingRequests(CLobbyClient* client);
     bool SendResultMessage(MainDialog which, int32_t code, int32_t value, bool visibleOnly = false);
     bool SendResultRecord(MainDialog which, const ResultInfo* record);
+    // The signed-in player's digest into the login record the client sends after a reconnect.
+    void KeepLoginDigest(CLobbyClient* client);
     void RefreshPlayerCard(bool tooltips);
     void OnSignUpResult(int32_t reason, int32_t matchid);
     void OnWithdrawResult(CMatchClient* client, int32_t reason, int32_t matchid);
@@ -824,6 +830,7 @@ private:
     CLotterySinkPart m_lotterySink{*this};
     CSpeakerSinkPart m_speakerSink{*this};
     CPosterPart m_poster{*this};
+    CAccountDialogFactory m_accountDialogs;  // the login object's registration and recovery dialogs
 
     // The members of the server links.
     IIndirPool* m_pool = nullptr;
@@ -877,6 +884,7 @@ private:
     HBITMAP m_tabPicture = nullptr;
     CPlayerInfoDlg* m_playerCard = nullptr;
     CDlgOnlineTime* m_onlineTime = nullptr;
+    CDlgMe* m_dlgMe = nullptr;  // the user centre, made on its first request
     std::string m_advertAddress;
     bool m_linkLost = false;
     IButtonBar* m_systemBar = nullptr;

@@ -8,12 +8,14 @@
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/clients/Parvio.h"
+#include "lobby/dialogs/ResultMessage.h"
 #include "lobby/rooms/PublicRoom.h"
 #include "lobby/script/ResultText.h"
 
 namespace {
 
 constexpr int kOutdatedFlags = 64;
+constexpr int32_t kQuestionRequest = 12;  // the kind of 25040 that asks an account's security question
 
 }  // namespace
 
@@ -42,13 +44,13 @@ bool CMainDlg::SendResultMessage(MainDialog which, int32_t code, int32_t value, 
     HWND window = FindDialogWindow(which);
     if (!window || (visibleOnly && !CWnd::FromHandle(window)->IsWindowVisible()))
         return false;
-    return ::SendMessage(window, DialogMessage::kResult, static_cast<WPARAM>(code), static_cast<LPARAM>(value)) == 1;
+    return ::SendResultMessage(window, code, value);
 }
 
 bool CMainDlg::SendResultRecord(MainDialog which, const ResultInfo* record)
 {
     HWND window = FindDialogWindow(which);
-    return window && ::SendMessage(window, DialogMessage::kResult, 0, reinterpret_cast<LPARAM>(record)) == 1;
+    return window && ::SendResultRecord(window, record);
 }
 
 bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3)
@@ -97,6 +99,9 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
     }
     case 25160:
         return SendResultMessage(MainDialog::Recovery, reason, ext1);
+    // A refused question request: the recovery dialog shows why instead of waiting for good.
+    case 25040:
+        return ext1 == kQuestionRequest && SendResultMessage(MainDialog::Recovery, reason, ext1);
     case 25170: {
         const ResultInfo record = MakeResultInfo(pid, reason, ext1, ext2, ext3, 0, 0, std::string());
         return SendResultRecord(MainDialog::NoviceCard, &record);
@@ -123,12 +128,14 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
         if (ok && result.ext1 == 25)
             m_hasBankPassword = result.ext2 != 0;
         break;
+    // The head picture is kept for the new account only: a refused name may be another player's.
     case 25050:
         if (HWND dialog = FindDialogWindow(MainDialog::Register)) {
             SendResultMessage(MainDialog::Register, result.reason, result.ext1);
             const auto* account = reinterpret_cast<const char*>(::SendMessage(dialog, DialogMessage::kAccountName));
             const auto index = static_cast<int32_t>(::SendMessage(dialog, DialogMessage::kVerifyIndex));
-            SaveUserLogo(account ? account : "", index);
+            if (ok)
+                SaveUserLogo(account ? account : "", index);
         }
         break;
     case 25060:
@@ -139,11 +146,17 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
         if (ok)
             SendResultMessage(MainDialog::MePage2, 0, result.ext1);
         break;
+    // A success goes to the page of its kind only: the login page takes the new digest as the
+    // signed-in player's, which the login again after a reconnect must send too.
     case 25080:
         if (!ok)
             break;
-        SendResultMessage(MainDialog::MePage3, 0, result.ext1, true);
-        if (HWND bank = FindDialogWindow(MainDialog::BankPage3); bank && CWnd::FromHandle(bank)->IsWindowVisible()) {
+        if (result.ext1 == 0) {
+            SendResultMessage(MainDialog::MePage3, 0, result.ext1, true);
+            if (client)
+                KeepLoginDigest(client);
+        } else if (HWND bank = FindDialogWindow(MainDialog::BankPage3);
+                   result.ext1 == 1 && bank && CWnd::FromHandle(bank)->IsWindowVisible()) {
             SendResultMessage(MainDialog::BankPage3, 0, result.ext1);
             m_hasBankPassword = true;
         }
@@ -179,6 +192,14 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
     default:
         break;
     }
+}
+
+void CMainDlg::KeepLoginDigest(CLobbyClient* client)
+{
+    auto* login = reinterpret_cast<LoginRequest*>(client->GetLoginRecord());
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    std::memcpy(login->pwddigest, self.pwddigest, sizeof login->pwddigest);
+    login->pwddigest[sizeof login->pwddigest - 1] = '\0';
 }
 
 // In the order of the bits: the login, the last registration, the last lobby request; each

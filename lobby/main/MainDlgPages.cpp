@@ -13,6 +13,7 @@
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "lobby/clients/Parvio.h"
+#include "lobby/dialogs/DlgMe.h"
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"
 #include "lobby/rooms/page/DlgChildExplorer.h"
@@ -122,6 +123,8 @@ void CMainDlg::ReleaseWindowSide()
     m_tooltip = nullptr;
     delete m_playerCard;
     m_playerCard = nullptr;
+    delete m_dlgMe;
+    m_dlgMe = nullptr;
     delete m_onlineTime;
     m_onlineTime = nullptr;
     delete m_pageCtrl;

@@ -12,18 +12,12 @@
 #include "lobby/script/objects/LoginApp.h"
 #include "platform/win/GbkText.h"
 
-// The service dialogs. Until they exist, each request is logged, so a click that shows nothing
+// The service dialogs still to come. Until they exist, each request is logged, so a click that shows nothing
 // still leaves a trace of what was asked.
 void CMainDlg::ShowNoviceCard(bool setRechargeKind)
 {
     LogFormat(LOG_INFO, "CMainDlg::ShowNoviceCard: the novice card dialog (recharge kind %d) is not built yet",
               setRechargeKind ? 1 : 0);
-}
-
-void CMainDlg::ShowServiceDialog(int32_t actionId, int32_t page)
-{
-    const char* name = actionId == 169 ? "bank" : actionId == 142 ? "personal centre" : actionId == 110 ? "welfare" : "service";
-    LogFormat(LOG_INFO, "CMainDlg::ShowServiceDialog: the %s dialog (%d, page %d) is not built yet", name, actionId, page);
 }
 
 void CMainDlg::CloseFromLogin()

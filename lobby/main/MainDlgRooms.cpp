@@ -2,6 +2,7 @@
 // page, the login object's account dialogs and the player card.
 #include "MainDlg.h"
 
+#include "lobby/dialogs/DlgMe.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
@@ -22,8 +23,7 @@ std::vector<IPublicRoom*> CMainDlg::PublicRooms()
     return rooms;
 }
 
-// The personal centre, the bank and the card dialogs are made by the service pages: until then
-// they have no window.
+// The bank and the card dialogs are made by the service pages: until then they have no window.
 HWND CMainDlg::FindDialogWindow(MainDialog which)
 {
     const IAccountDialog* dialog = nullptr;
@@ -36,6 +36,14 @@ HWND CMainDlg::FindDialogWindow(MainDialog which)
         break;
     case MainDialog::PlayerCard:
         return m_playerCard ? m_playerCard->GetSafeHwnd() : nullptr;
+    case MainDialog::MePage1:
+        return m_dlgMe ? m_dlgMe->GetPage1().GetSafeHwnd() : nullptr;
+    case MainDialog::MePage2:
+        return m_dlgMe ? m_dlgMe->GetPage2().GetSafeHwnd() : nullptr;
+    case MainDialog::MePage3:
+        return m_dlgMe ? m_dlgMe->GetPage3().GetSafeHwnd() : nullptr;
+    case MainDialog::MePage4:
+        return m_dlgMe ? m_dlgMe->GetPage4().GetSafeHwnd() : nullptr;
     default:
         break;
     }

@@ -16,6 +16,7 @@ void CMainDlg::HandToLoginObject()
     login->SetLiveUpdate(m_liveUpdate);
     login->SetRecoveryBridges(static_cast<IRecoverySink*>(&m_recoverySink));
     login->SetRecoveryBridges(static_cast<ILobbyRequestSink*>(&m_lobbyRequestSink));
+    login->SetDialogFactory(&m_accountDialogs);
     CSystemInfo::Instance().TimeIn(3);
 }
 
@@ -40,6 +41,7 @@ void CMainDlg::DetachScriptObjects()
     login->SetLiveUpdate(nullptr);
     login->SetRecoveryBridges(static_cast<IRecoverySink*>(nullptr));
     login->SetRecoveryBridges(static_cast<ILobbyRequestSink*>(nullptr));
+    login->SetDialogFactory(nullptr);
     CMallApp::GetInstance()->SetSink(nullptr);
     CBankApp::GetInstance()->SetSink(nullptr);
     CSpeakerApp::GetInstance()->SetSink(nullptr);

@@ -9,6 +9,7 @@
 #include "WinApp.h"
 #include "WindowHost.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <cctype>
 
@@ -136,6 +137,13 @@ intptr_t CDialog::DoModal()
     ModalState state;
     m_modalState = &state;
     if (!m_ended && m_hWnd) {
+        // Run from inside another application-modal window (a script's), the dialog takes the
+        // input above it, as the newest modal window does. Qt takes the modality only from a
+        // hidden window, so one that OnInitDialog showed is shown again.
+        if (QWidget* top = GetWidget() ? GetWidget()->window() : nullptr; top && QApplication::activeModalWidget()) {
+            top->hide();
+            top->setWindowModality(Qt::ApplicationModal);
+        }
         ShowWindow(SW_SHOW);
         QEventLoop loop;
         m_loop = &loop;

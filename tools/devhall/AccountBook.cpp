@@ -1,6 +1,9 @@
 // The development hall's accounts: a text file in its own folder, with two sample accounts.
 #include "AccountBook.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,16 +18,20 @@ namespace {
 
 const char kHeader[] =
     "# The development hall's accounts, one a line, tab-separated:\n"
-    "# account numberid nickname sex avatar coin1 coin2 coin3 bankcoin3 digest\n"
-    "# The digest is what the lobby sends for the password; it depends on the program folder's deploy.ini.\n";
+    "# account numberid nickname sex avatar coin1 coin2 coin3 bankcoin3 sealed-digest head question sealed-answer\n"
+    "# Sealed: SHA-256 of the account and what the lobby sends for the password (which depends on the\n"
+    "# program folder's deploy.ini), or for the answer.\n";
+constexpr size_t kDigestLength = 32;  // an older file's clear digest
+constexpr size_t kSealLength = 64;
 
 std::vector<Account> Samples(const DevDeployment& deployment)
 {
     std::vector<Account> samples(2);
-    samples[0] = {"player1", 10001, reinterpret_cast<const char*>(u8"棋手一"), 1, 3, 0, 500, 20000, 50000, ""};
-    samples[1] = {"player2", 10002, reinterpret_cast<const char*>(u8"棋手二"), 0, 8, 0, 300, 15000, 10000, ""};
+    samples[0] = {"player1", 10001, reinterpret_cast<const char*>(u8"棋手一"), 1, 3, 0, 500, 20000, 50000, "", 3, 0, ""};
+    samples[1] = {"player2", 10002, reinterpret_cast<const char*>(u8"棋手二"), 0, 8, 0, 300, 15000, 10000, "", 8, 0, ""};
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i].digest = PasswordDigest(deployment, 0, kSampleAccounts[i].password);
+        samples[i].sealedDigest =
+            AccountBook::Seal(samples[i].account, PasswordDigest(deployment, 0, kSampleAccounts[i].password));
     return samples;
 }
 
@@ -35,7 +42,9 @@ bool ParseLine(const std::string& line, Account* account)
     std::string field;
     while (std::getline(in, field, '\t'))
         fields.push_back(field);
-    if (fields.size() != 10 || fields[0].empty() || fields[9].size() != 32)
+    // 10 fields in an older file; an empty sealed answer leaves the last tab without a field after it.
+    if ((fields.size() != 10 && fields.size() != 12 && fields.size() != 13) || fields[0].empty() ||
+        (fields[9].size() != kSealLength && fields[9].size() != kDigestLength))
         return false;
     try {
         account->account = fields[0];
@@ -47,7 +56,13 @@ bool ParseLine(const std::string& line, Account* account)
         account->coin2 = std::stoi(fields[6]);
         account->coin3 = std::stoi(fields[7]);
         account->bankcoin3 = std::stoi(fields[8]);
-        account->digest = fields[9];
+        account->sealedDigest = fields[9].size() == kSealLength ? fields[9] : AccountBook::Seal(fields[0], fields[9]);
+        account->head = account->avatar;
+        if (fields.size() > 10) {
+            account->head = std::stoi(fields[10]);
+            account->question = std::stoi(fields[11]);
+            account->sealedAnswer = fields.size() == 13 ? fields[12] : "";
+        }
     } catch (const std::exception&) {
         return false;
     }
@@ -75,6 +90,7 @@ bool AccountBook::Open(const std::string& folder, const DevDeployment& deploymen
     }
     std::string line;
     int number = 0;
+    bool clearDigests = false;
     while (std::getline(in, line)) {
         ++number;
         if (line.empty() || line[0] == '#')
@@ -84,6 +100,7 @@ bool AccountBook::Open(const std::string& folder, const DevDeployment& deploymen
             *error = m_path + ": line " + std::to_string(number) + " is malformed";
             return false;
         }
+        clearDigests |= line.find('\t' + account.sealedDigest) == std::string::npos;
         m_accounts.push_back(account);
     }
     if (deploymentNew) {
@@ -91,7 +108,9 @@ bool AccountBook::Open(const std::string& folder, const DevDeployment& deploymen
         for (Account& account : m_accounts)
             for (const Account& sample : samples)
                 if (account.account == sample.account)
-                    account.digest = sample.digest;
+                    account.sealedDigest = sample.sealedDigest;
+    }
+    if (deploymentNew || clearDigests) {
         if (!Save()) {
             *error = "cannot write " + m_path;
             return false;
@@ -127,6 +146,47 @@ void AccountBook::Update(const Account& changed)
     Save();
 }
 
+bool AccountBook::Add(Account* added)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t last = 10000;
+    for (const Account& account : m_accounts) {
+        if (account.account == added->account)
+            return false;
+        last = std::max(last, account.numberid);
+    }
+    added->numberid = last + 1;
+    m_accounts.push_back(*added);
+    Save();
+    return true;
+}
+
+bool AccountBook::NicknameTaken(const std::string& nickname, int32_t numberid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return std::any_of(m_accounts.begin(), m_accounts.end(), [&](const Account& account) {
+        return account.nickname == nickname && account.numberid != numberid;
+    });
+}
+
+std::string AccountBook::Seal(const std::string& account, const std::string& secret)
+{
+    const std::string text = account + '\n' + secret;
+    uint8_t hash[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_Digest(text.data(), text.size(), hash, &length, EVP_sha256(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned i = 0; i < length; ++i)
+        hex += {kHex[hash[i] >> 4], kHex[hash[i] & 15]};
+    return hex;
+}
+
+bool AccountBook::Unseals(const Account& account, const std::string& digest)
+{
+    return !digest.empty() && Seal(account.account, digest) == account.sealedDigest;
+}
+
 std::vector<BagItem> AccountBook::Bag(int32_t numberid)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -159,10 +219,10 @@ bool AccountBook::Save()
     text << kHeader;
     for (const Account& a : m_accounts)
         text << a.account << '\t' << a.numberid << '\t' << a.nickname << '\t' << int(a.sex) << '\t' << a.avatar
-             << '\t' << a.coin1 << '\t' << a.coin2 << '\t' << a.coin3 << '\t' << a.bankcoin3 << '\t' << a.digest
-             << '\n';
+             << '\t' << a.coin1 << '\t' << a.coin2 << '\t' << a.coin3 << '\t' << a.bankcoin3 << '\t'
+             << a.sealedDigest << '\t' << a.head << '\t' << a.question << '\t' << a.sealedAnswer << '\n';
     const std::string data = text.str();
-    // Written whole to a temporary file (owner only: digests stand for passwords), then renamed over.
+    // Written whole to a temporary file (owner only), then renamed over.
     const std::string temporary = m_path + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)

@@ -17,12 +17,15 @@ struct Account {
     int32_t numberid = 0;
     std::string nickname;  // UTF-8, as in the file
     int8_t sex = 1;
-    int32_t avatar = 1;
+    int32_t avatar = 1;     // the lobby figure
     int32_t coin1 = 0;
     int32_t coin2 = 0;
     int32_t coin3 = 0;      // beans in hand
     int32_t bankcoin3 = 0;  // beans in the bank
-    std::string digest;     // the password digest the lobby sends (deployment suffix)
+    std::string sealedDigest;  // Seal of the password digest the lobby sends (deployment suffix)
+    int32_t head = 1;          // the client head picture
+    int32_t question = 0;      // the security question, 1 to 7 (0: none)
+    std::string sealedAnswer;  // Seal of its answer
 };
 
 // One prop in a player's bag (kept while the hall runs).
@@ -39,8 +42,10 @@ struct SampleAccount {
 inline constexpr SampleAccount kSampleAccounts[] = {{"player1", "hall123"}, {"player2", "hall456"}};
 
 // Safe from any thread (m_lock). The file (accounts.txt, mode 0600) holds one account a line,
-// tab-separated: account, numberid, nickname, sex, avatar, coin1, coin2, coin3, bankcoin3, digest.
-// It never holds a password: only the digest, which depends on the deployment's suffix.
+// tab-separated: account, numberid, nickname, sex, avatar, coin1, coin2, coin3, bankcoin3, sealed
+// digest, and optionally head picture, question and sealed answer. It never holds a password, nor
+// the digest the lobby sends (which stands for the password): only a SHA-256 of the account name
+// and that digest. A file of an older hall holding the digests themselves is sealed when read.
 class AccountBook {
 public:
     // Reads <folder>/accounts.txt, writing it with the sample accounts when it is missing. When the
@@ -51,6 +56,15 @@ public:
     std::optional<Account> FindById(int32_t numberid);
     // Replaces the account of the same numberid and writes the file.
     void Update(const Account& account);
+    // Adds an account under the next free numberid (given back); false when the name is taken.
+    bool Add(Account* account);
+    // Another account than the one of the numberid goes by the nickname (UTF-8).
+    bool NicknameTaken(const std::string& nickname, int32_t numberid);
+
+    // Hex SHA-256 of the account name and the secret (a password digest or an answer).
+    static std::string Seal(const std::string& account, const std::string& secret);
+    // True when the digest is the one the account was sealed with.
+    static bool Unseals(const Account& account, const std::string& digest);
 
     std::vector<BagItem> Bag(int32_t numberid);
     // Adds amount (negative takes away); false when that would leave less than none.

@@ -41,11 +41,11 @@ void CoinService::OnAccount(SimLink& link, const Frame& frame)
     if (!in.Ok())
         return;
     const std::optional<Account> account = m_accounts.FindById(numberid);
-    if (!account || digest != account->digest) {
+    if (!account || !AccountBook::Unseals(*account, digest)) {
         SendResult(link, kAccount, kWrongPassword);
         return;
     }
-    SendBody(link, kAccount, CoinAccountBody(areaid, *account));
+    SendBody(link, kAccount, CoinAccountBody(areaid, *account, digest));
 }
 
 void CoinService::OnBag(SimLink& link, const Frame& frame)
@@ -89,7 +89,7 @@ void CoinService::OnBuy(SimLink& link, const Frame& frame)
         return;
     std::optional<Account> account = m_accounts.FindById(numberid);
     const MallItem* item = FindMallItem(itemid);
-    if (!account || digest != account->digest || payDigest != account->digest) {
+    if (!account || !AccountBook::Unseals(*account, digest) || !AccountBook::Unseals(*account, payDigest)) {
         SendResult(link, kBuy, kWrongPassword, itemid, amount);
         return;
     }
@@ -105,7 +105,7 @@ void CoinService::OnBuy(SimLink& link, const Frame& frame)
     m_accounts.Update(*account);
     BagItem held;
     m_accounts.AddToBag(numberid, itemid, amount, &held);
-    SendBody(link, kAccount, CoinAccountBody(areaid, *account));
+    SendBody(link, kAccount, CoinAccountBody(areaid, *account, digest));
     BodyWriter bagItem;
     bagItem.I32(areaid).I32(numberid);
     WriteBagProp(bagItem, areaid, numberid, held);
@@ -127,7 +127,7 @@ void CoinService::OnUse(SimLink& link, const Frame& frame)
         return;
     const std::optional<Account> account = m_accounts.FindById(numberid);
     BagItem held;
-    if (!account || digest != account->digest) {
+    if (!account || !AccountBook::Unseals(*account, digest)) {
         SendResult(link, kUse, kWrongPassword, propid);
         return;
     }

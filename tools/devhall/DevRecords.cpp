@@ -15,22 +15,21 @@ const char* U8(const char8_t* text)
     return reinterpret_cast<const char*>(text);
 }
 
-}  // namespace
-
-std::string Gbk(const std::string& utf8)
+// The text in another code page; "?" for each byte the target cannot take.
+std::string Convert(const std::string& text, const char* to, const char* from)
 {
-    iconv_t convert = iconv_open("GBK//TRANSLIT", "UTF-8");
+    iconv_t convert = iconv_open(to, from);
     if (convert == reinterpret_cast<iconv_t>(-1))
-        return utf8;
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
+        return text;
+    std::string out(text.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
     char* target = out.data();
     size_t outLeft = out.size();
     while (inLeft > 0 && iconv(convert, &in, &inLeft, &target, &outLeft) == static_cast<size_t>(-1)) {
         if (outLeft == 0)
             break;
-        *target++ = '?';  // a byte GBK cannot take: skip it
+        *target++ = '?';  // a byte the target cannot take: skip it
         --outLeft;
         ++in;
         --inLeft;
@@ -38,6 +37,18 @@ std::string Gbk(const std::string& utf8)
     iconv_close(convert);
     out.resize(out.size() - outLeft);
     return out;
+}
+
+}  // namespace
+
+std::string Gbk(const std::string& utf8)
+{
+    return Convert(utf8, "GBK//TRANSLIT", "UTF-8");
+}
+
+std::string Utf8(const std::string& gbk)
+{
+    return Convert(gbk, "UTF-8", "GBK");
 }
 
 const std::vector<MallItem>& MallItems()
@@ -68,8 +79,9 @@ const std::vector<MatchEntry>& Matches()
 std::vector<uint8_t> BaseInfoBody(int32_t areaid, const Account& account)
 {
     BodyWriter out;
-    out.I32(areaid).I32(account.numberid).Text(account.account).Text(Gbk(account.nickname)).I8(account.sex);
-    out.I32(account.avatar).I32(account.avatar).I32(0).I32(0);  // avatar, client avatar, identity, extra
+    // The signed-in player's own record carries the sex as a character digit, "0" or "1".
+    out.I32(areaid).I32(account.numberid).Text(account.account).Text(Gbk(account.nickname)).I8('0' + account.sex);
+    out.I32(account.avatar).I32(account.head).I32(0).I32(0);  // figure, head picture, identity, extra
     out.I32(-1).I32(0).I32(-1).I32(0);                          // no membership
     return out.Data();
 }
@@ -83,10 +95,10 @@ std::vector<uint8_t> PlayerValueBody(int32_t areaid, const Account& account)
     return out.Data();
 }
 
-std::vector<uint8_t> CoinAccountBody(int32_t areaid, const Account& account)
+std::vector<uint8_t> CoinAccountBody(int32_t areaid, const Account& account, const std::string& digest)
 {
     BodyWriter out;
-    out.I32(account.numberid).I32(areaid).Text(account.digest);
+    out.I32(account.numberid).I32(areaid).Text(digest);
     out.I32(account.coin1).I32(0).I32(0);
     out.I32(account.coin2).I32(0).I32(0);
     out.I32(account.coin3).I32(0).I32(account.bankcoin3);

@@ -12,6 +12,8 @@ namespace devhall {
 
 // GBK bytes of a UTF-8 text (what the lobby holds); "?" for what GBK cannot say.
 std::string Gbk(const std::string& utf8);
+// UTF-8 of a GBK text (what the hall keeps in its files).
+std::string Utf8(const std::string& gbk);
 
 // One item of the mall.
 struct MallItem {
@@ -37,7 +39,7 @@ std::vector<uint8_t> BaseInfoBody(int32_t areaid, const Account& account);
 // Message 11: areaid, numberid, the ten values.
 std::vector<uint8_t> PlayerValueBody(int32_t areaid, const Account& account);
 // Message 28201: the coin account with the three currencies and the bank.
-std::vector<uint8_t> CoinAccountBody(int32_t areaid, const Account& account);
+std::vector<uint8_t> CoinAccountBody(int32_t areaid, const Account& account, const std::string& digest);
 // Message 28104: one batch of mall items.
 std::vector<uint8_t> ShopBatchBody(int32_t areaid, int32_t serialid, int32_t serialcnt, size_t first, size_t count);
 // One bag item (eleven int32).

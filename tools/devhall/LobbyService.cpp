@@ -14,7 +14,7 @@ using hallsim::Frame;
 using hallsim::SimLink;
 
 constexpr int kLogin = 25010, kRequest = 25040, kBank = 25090, kOnline = 25150;
-constexpr int32_t kRefreshOnline = 11, kBankPasswordState = 25;
+constexpr int32_t kRefreshOnline = 11, kBankPasswordState = 25, kIdentityRequest = 8, kQuestionRequest = 12;
 constexpr int32_t kBankShort = 105030, kBankBelowLeast = 105032, kBankPassword = 105019;
 
 }  // namespace
@@ -37,6 +37,13 @@ LobbyService::LobbyService(const DevDeployment& deployment, AccountBook& account
     hall.SetHandler(kLogin, [this](SimLink& link, const Frame& frame) { OnLogin(link, frame); });
     hall.SetHandler(kRequest, [this](SimLink& link, const Frame& frame) { OnRequest(link, frame); });
     hall.SetHandler(kBank, [this](SimLink& link, const Frame& frame) { OnBank(link, frame); });
+    hall.SetHandler(25050, [this](SimLink& link, const Frame& frame) { OnRegister(link, frame); });
+    hall.SetHandler(25060, [this](SimLink& link, const Frame& frame) { OnGameInfo(link, frame); });
+    hall.SetHandler(25070, [this](SimLink& link, const Frame& frame) { OnIdentity(link, frame); });
+    hall.SetHandler(25080, [this](SimLink& link, const Frame& frame) { OnPasswordChange(link, frame); });
+    hall.SetHandler(25160, [this](SimLink& link, const Frame& frame) { OnPasswordReset(link, frame); });
+    hall.SetHandler(25200, [this](SimLink& link, const Frame& frame) { OnSecurityReset(link, frame); });
+    hall.SetHandler(25201, [this](SimLink& link, const Frame& frame) { OnSignature(link, frame); });
 }
 
 int LobbyService::SignedIn()
@@ -65,7 +72,7 @@ void LobbyService::OnLogin(SimLink& link, const Frame& frame)
         SendResult(link, kLogin, kNoSuchAccount);
         return;
     }
-    if (digest != account->digest) {
+    if (!AccountBook::Unseals(*account, digest)) {
         std::printf("devhall: login of \"%s\" refused: wrong password\n", name.c_str());
         SendResult(link, kLogin, kWrongPassword);
         return;
@@ -85,15 +92,19 @@ void LobbyService::OnLogin(SimLink& link, const Frame& frame)
 void LobbyService::OnRequest(SimLink& link, const Frame& frame)
 {
     BodyReader in(frame.body);
-    in.I32();  // areaid
-    in.I32();  // numberid
-    in.Text();
-    in.Text();
+    const int32_t areaid = in.I32();
+    const int32_t numberid = in.I32();
+    const std::string name = in.Text();
+    const std::string digest = in.Text();
     const int32_t type = in.I32();
     const int32_t value = in.I32();
     if (!in.Ok())
         return;
-    if (type == kRefreshOnline) {
+    if (type == kQuestionRequest) {
+        SendQuestion(link, name);
+    } else if (type == kIdentityRequest) {
+        SendIdentity(link, areaid, numberid, digest);
+    } else if (type == kRefreshOnline) {
         const int online = value == 0 ? SignedIn() : m_online(value);
         SendBody(link, kOnline, hallsim::BodyWriter().I32(online).I32(0).I32(value).Data());
     } else if (type == kBankPasswordState) {
@@ -116,14 +127,14 @@ void LobbyService::OnBank(SimLink& link, const Frame& frame)
     if (!in.Ok())
         return;
     std::optional<Account> account = m_accounts.FindById(numberid);
-    if (!account || digest != account->digest) {
+    if (!account || !AccountBook::Unseals(*account, digest)) {
         SendResult(link, kBank, kWrongPassword, direction);
         return;
     }
     int32_t reason = 0;
     if (amount <= 0)
         reason = kBankBelowLeast;
-    else if (direction == 1 && bankDigest != account->digest)
+    else if (direction == 1 && !AccountBook::Unseals(*account, bankDigest))
         reason = kBankPassword;
     else if (amount > (direction == 1 ? account->bankcoin3 : account->coin3))
         reason = kBankShort;

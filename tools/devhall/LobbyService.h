@@ -5,6 +5,7 @@
 #include "DevDeployment.h"
 #include "tests/support/hallsim/HallRole.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -14,6 +15,8 @@ namespace devhall {
 // Login reasons the hall answers (the login package shows a text for each).
 inline constexpr int32_t kNoSuchAccount = 105001;
 inline constexpr int32_t kWrongPassword = 105002;
+inline constexpr int32_t kAccountTaken = 105015;
+inline constexpr int32_t kWrongAnswer = 105038;
 
 // Safe from any thread: handlers run on the links' reader threads; m_lock guards the sign-ins.
 class LobbyService {
@@ -32,12 +35,25 @@ private:
     void OnLogin(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnRequest(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnBank(hallsim::SimLink& link, const hallsim::Frame& frame);
+    // The account services (LobbyAccounts.cpp): registration, recovery and the user centre.
+    void OnRegister(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void SendQuestion(hallsim::SimLink& link, const std::string& name);
+    void OnPasswordReset(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void OnGameInfo(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void SendIdentity(hallsim::SimLink& link, int32_t areaid, int32_t numberid, const std::string& digest);
+    void OnIdentity(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void OnPasswordChange(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void OnSecurityReset(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void OnSignature(hallsim::SimLink& link, const hallsim::Frame& frame);
 
     hallsim::HallRole m_role;
     AccountBook& m_accounts;
     const std::function<int(int32_t)> m_online;
     std::mutex m_lock;
     std::map<hallsim::SimLink*, int32_t> m_signedIn;  // link → numberid
+    // The identity items by numberid: legal name, card, mobile and QQ numbers, e-mail (GBK). Kept
+    // in memory only, so that no file of the hall holds them.
+    std::map<int32_t, std::array<std::string, 5>> m_identities;
 };
 
 // Sends a result (message 6) on the link.

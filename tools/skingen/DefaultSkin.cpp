@@ -1,6 +1,7 @@
 // The default skin: every picture of the resource folder that the lobby's windows load.
 #include "DefaultSkin.h"
 
+#include "AccountDialogSkin.h"
 #include "BmpFile.h"
 #include "CardSkin.h"
 #include "GameListSkin.h"
@@ -583,6 +584,17 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     skin.Png("Match/progress_bk.png", ProgressTrack());
     skin.Png("Match/progress_barhead.png", ProgressPiece(9, true));
     skin.Png("Match/progress_bar.png", ProgressPiece(200, false));
+    // The account dialogs: backgrounds with the fields' labels and their buttons.
+    skin.Png("Register/reg01.png", RegisterBackground(g_canDrawText));
+    skin.Bmp("Register/regbutton.bmp", ButtonStrip(120, 32, Text(u8"立即注册"), kOrangeButton, 0xFFE8F1FC));
+    skin.Png("FrogetPassword/forgetpwd1.png", RecoveryBackground(1, g_canDrawText));
+    skin.Png("FrogetPassword/forgetpwd2.png", RecoveryBackground(2, g_canDrawText));
+    skin.Bmp("FrogetPassword/next.bmp", ButtonStrip(90, 28, Text(u8"下一步"), kBlueButton, 0xFFEDF4FD));
+    skin.Bmp("FrogetPassword/confirm.bmp", ButtonStrip(90, 28, Text(u8"确定"), kBlueButton, 0xFFEDF4FD));
+    skin.Bmp("PersonalCenter/confirmmodify.bmp", ButtonStrip(90, 28, Text(u8"确认修改"), kBlueButton, 0xFFFFFFFF));
+    skin.Bmp("PersonalCenter/submit.bmp", ButtonStrip(90, 28, Text(u8"提交"), kBlueButton, 0xFFFFFFFF));
+    skin.Bmp("PersonalCenter/ok.bmp", ButtonStrip(90, 28, Text(u8"确定"), kBlueButton, 0xFFFFFFFF));
+    skin.Bmp("PersonalCenter/resetprotecte.bmp", ButtonStrip(90, 28, Text(u8"重置密保"), kBlueButton, 0xFFFFFFFF));
     const bool card = WriteCardSkin(resourceFolder);
     return skin.ok() && mainWindow && gameList && room && card;
 }

@@ -94,7 +94,9 @@ TEST_F(DevHallTest, WritesDeploymentSettingsOwnerOnlyAndAccountsWithoutPasswords
     for (const devhall::SampleAccount& sample : devhall::kSampleAccounts) {
         EXPECT_NE(accounts.find(sample.account), std::string::npos);
         EXPECT_EQ(accounts.find(sample.password), std::string::npos);
-        EXPECT_NE(accounts.find(Digest(sample.password)), std::string::npos);
+        // Nor the digest the lobby sends in its place: only its seal.
+        EXPECT_EQ(accounts.find(Digest(sample.password)), std::string::npos);
+        EXPECT_NE(accounts.find(devhall::AccountBook::Seal(sample.account, Digest(sample.password))), std::string::npos);
     }
 
     // A second hall on the same folders reads the settings it finds.
@@ -565,6 +567,88 @@ TEST_F(DevHallRoomTest, RoundsFollowOneAnotherAndALeavingPlayerEndsTheRound)
     second->Drop();
     EXPECT_EQ(GameBytes(*first, 7), (Bytes{'L', 1}));
     EXPECT_EQ(GameBytes(*first, 8), (Bytes{'E', 0, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevHallTest, AccountsAreRegisteredRecoveredAndChangedWithoutSecretsInItsFiles)
+{
+    auto link = Connect(hall.LobbyPort());
+    ASSERT_TRUE(link);
+    const std::string digest = Digest("first123");
+    auto registration = [&](const char* account) {
+        BodyWriter body;
+        body.Text(account).I32(kArea).Text(devhall::Gbk(reinterpret_cast<const char*>(u8"新玩家"))).I16(1).Text(digest);
+        body.I32(1).Text("00.11.22.33.44.55").I32(2).Text("mother").I32(4).I32(6).I32(0);
+        body.Text(devhall::Gbk(reinterpret_cast<const char*>(u8"张三"))).Text("11010519491231002X");
+        Send(*link, 25050, body);
+    };
+    registration("newplayer");
+    registration("player1");
+    Frame frame;
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, 0));
+    EXPECT_EQ(ReadResult(frame).pid, 25050);
+    EXPECT_EQ(ReadResult(frame).reason, 0);
+    EXPECT_EQ(ReadResult(frame).ext1, 5000);
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, 1));
+    EXPECT_EQ(ReadResult(frame).reason, 105015);
+
+    SendLogin(*link, "newplayer", digest);
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, 2));
+    EXPECT_EQ(ReadResult(frame).reason, 0);
+    const int32_t numberid = ReadResult(frame).ext1;
+
+    // The question of the account, then a new password with its answer.
+    Send(*link, 25040, BodyWriter().I32(kArea).I32(0).Text("newplayer").Text("").I32(12).I32(0));
+    ASSERT_TRUE(link->WaitFrame(25160, kWaitMs, &frame));
+    BodyReader question(frame.body);
+    EXPECT_EQ(question.I16(), 2);
+    EXPECT_EQ(question.I32(), 2);
+    const std::vector<uint8_t> serverData = question.Bytes(16);
+    auto reset = [&](const char* answer, const std::string& newDigest) {
+        BodyWriter body;
+        body.I16(1).I32(2).Bytes(serverData.data(), serverData.size()).Text(answer).Text(newDigest).I32(kArea).I32(0);
+        Send(*link, 25160, body.Text("newplayer"));
+    };
+    reset("father", Digest("second12"));
+    reset("mother", Digest("second12"));
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, 3));
+    EXPECT_EQ(ReadResult(frame).reason, 105038);
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, 4));
+    EXPECT_EQ(ReadResult(frame).pid, 25160);
+    EXPECT_EQ(ReadResult(frame).reason, 0);
+
+    // The login password changed, proved by the current one.
+    Send(*link, 25080, BodyWriter().I32(numberid).I32(kArea).I32(0).Text(digest).Text(Digest("third123")));
+    Send(*link, 25080, BodyWriter().I32(numberid).I32(kArea).I32(0).Text(Digest("second12")).Text(Digest("third123")));
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, 5));
+    EXPECT_EQ(ReadResult(frame).reason, 105002);
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, 6));
+    EXPECT_EQ(ReadResult(frame).reason, 0);
+    EXPECT_EQ(ReadResult(frame).ext1, 0);
+    SendLogin(*link, "newplayer", Digest("third123"));
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, 7));
+    EXPECT_EQ(ReadResult(frame).pid, 25010);
+    EXPECT_EQ(ReadResult(frame).reason, 0);
+
+    // The identity items the registration gave come back for the account's own request.
+    Send(*link, 25040, BodyWriter().I32(kArea).I32(numberid).Text("newplayer").Text(Digest("third123")).I32(8).I32(0));
+    ASSERT_TRUE(link->WaitFrame(25070, kWaitMs, &frame));
+    BodyReader identity(frame.body);
+    EXPECT_EQ(identity.I32(), numberid);
+    identity.I32();
+    identity.Text();
+    identity.Text();
+    EXPECT_EQ(identity.Text(), "11010519491231002X");
+
+    const std::string accounts = folder.ReadFile("devhall/accounts.txt");
+    EXPECT_NE(accounts.find("newplayer"), std::string::npos);
+    for (const char* secret : {"first123", "second12", "third123"})
+        EXPECT_EQ(accounts.find(Digest(secret)), std::string::npos) << secret;
+    EXPECT_EQ(accounts.find("11010519491231002X"), std::string::npos);
+    EXPECT_EQ(accounts.find("mother"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,230 @@
+// The user centre's identity page: legal name, card, mobile and QQ numbers, e-mail, each given once (message 25070).
+#include "DlgMePage2.h"
+
+#include <cstdio>
+
+#include "ResultMessage.h"
+#include "ServiceRules.h"
+#include "controls/ResourceFolder.h"
+#include "foundation/util/LocalPlayer.h"
+#include "lobby/main/IdentitySink.h"
+#include "lobby/main/MainDialog.h"
+#include "platform/draw/DrawingHelpers.h"
+#include "platform/win/DialogTemplate.h"
+#include "platform/win/PaintDC.h"
+#include "platform/win/Static.h"
+
+namespace {
+
+enum ControlId { kLegalName = 1053, kIdCard = 1054, kMobile = 1055, kQq = 1034, kEmail = 1035 };
+
+// One item: its box, its field in the record, the longest text the box takes and its mask kind.
+struct Item {
+    int id;
+    char* (*field)(IdentityRecord&);
+    UINT limit;
+    int mask;
+};
+const Item kItems[] = {
+    {kLegalName, [](IdentityRecord& r) { return r.text1; }, 20, 1},
+    {kIdCard, [](IdentityRecord& r) { return r.text2; }, 18, 2},
+    {kMobile, [](IdentityRecord& r) { return r.text3; }, 11, 3},
+    {kQq, [](IdentityRecord& r) { return r.text4; }, 14, 4},
+    {kEmail, [](IdentityRecord& r) { return r.text5; }, 29, 5},
+};
+
+DialogTemplate PageTemplate()
+{
+    DialogTemplate t;
+    t.width = 440;
+    t.height = 340;
+    t.style = WS_CHILD;
+    const char* labels[] = {"真实姓名：", "身份证号：", "手机号码：", "QQ：", "电子邮箱："};
+    for (int n = 0; n < 5; ++n)
+        t.controls.push_back({"Static", 1110 + n, labels[n], SS_LEFT | WS_VISIBLE, 10, 39 + 29 * n, 80, 15});
+    constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+    const DWORD styles[] = {kEdit, kEdit, kEdit | ES_NUMBER, kEdit | ES_NUMBER, kEdit};
+    for (int n = 0; n < 5; ++n)
+        t.controls.push_back({"Edit", kItems[n].id, "", styles[n], 125, 34 + 29 * n, 200, 23});
+    t.controls.push_back({"Static", 1115,
+                          "注意：身份信息将作为官方活动发送奖品、确认身份以及找回密码的重要依据，请认真填写并请妥善保管，提交后不能修改。",
+                          SS_LEFT | WS_VISIBLE, 48, 194, 300, 50});
+    return t;
+}
+
+}  // namespace
+
+CDlgMePage2::CDlgMePage2() : CDialog(IDD, nullptr)
+{
+    std::memset(&m_working, 0, sizeof m_working);
+    std::memset(&m_confirmed, 0, sizeof m_confirmed);
+}
+
+CDlgMePage2::~CDlgMePage2()
+{
+    DestroyWindow();
+}
+
+BOOL CDlgMePage2::Create(CWnd* parent, IIdentitySink* sink, CMessageDlg* messageDlg)
+{
+    m_sink = sink;
+    m_messageDlg = messageDlg;
+    RegisterDialogTemplate(IDD, PageTemplate());
+    return CDialog::Create(IDD, parent);
+}
+
+BOOL CDlgMePage2::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (int n = 0; n < 5; ++n) {
+        m_edits[n].SubclassDlgItem(kItems[n].id, this);
+        m_edits[n].LimitText(kItems[n].limit);
+    }
+    m_buttonBar = CreateButtonBarWithButton(this, this, 155, 287, kSubmitButton,
+                                            LoadBitmapFile((ResourceFolder() + "PersonalCenter/submit.bmp").c_str(), 0),
+                                            true, true, true);
+    return TRUE;
+}
+
+void CDlgMePage2::SetIdentityInfo(const IdentityRecord* record)
+{
+    if (!record)
+        return;
+    m_working = *record;
+    m_confirmed = *record;
+    CopyField(m_working.pwddigest, g_localPlayer.GetSelf().pwddigest);
+    bool anyEmpty = false;
+    for (int n = 0; n < 5; ++n) {
+        const std::string item = kItems[n].field(m_confirmed);
+        SetDlgItemText(kItems[n].id, MaskIdentityText(item, kItems[n].mask).c_str());
+        m_edits[n].EnableWindow(item.empty());
+        anyEmpty |= item.empty();
+    }
+    m_buttonBar->EnableButton(kSubmitButton, anyEmpty);
+}
+
+void CDlgMePage2::ClearEmptyFields()
+{
+    for (const Item& item : kItems)
+        if (*item.field(m_confirmed) == '\0')
+            SetDlgItemText(item.id, "");
+}
+
+BOOL CDlgMePage2::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        OnButtonClick(kSubmitButton);
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CDlgMePage2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case DialogMessage::kResult:
+        return OnResultMessage(static_cast<int32_t>(wParam));
+    case DialogMessage::kSetIdentityInfo:
+        SetIdentityInfo(reinterpret_cast<const IdentityRecord*>(lParam));
+        return 1;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        if (CWnd::FromHandle(reinterpret_cast<HWND>(lParam))->GetDlgCtrlID() >= 1110) {
+            reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
+            return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+        }
+        break;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, RGB(255, 255, 255));
+        return 0;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+            return 0;
+        break;
+    case WM_DESTROY:
+        delete m_buttonBar;
+        m_buttonBar = nullptr;
+        break;
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDlgMePage2::OnButtonClick(int id)
+{
+    if (id == kSubmitButton)
+        Submit();
+}
+
+// Each submit starts from what the server holds, so an item corrected after a refused or
+// declined submit is sent as it now reads: identity items cannot be changed once sent.
+void CDlgMePage2::Submit()
+{
+    m_working = m_confirmed;
+    CopyField(m_working.pwddigest, g_localPlayer.GetSelf().pwddigest);
+    bool added = false;
+    for (const Item& item : kItems) {
+        if (*item.field(m_working) != '\0')
+            continue;
+        std::string text;
+        GetDlgItemText(item.id, text);
+        if (text.empty())
+            continue;
+        const char* failure = nullptr;
+        switch (item.id) {
+        case kLegalName: failure = text.size() <= 2 ? "真实姓名不能只有一个字哦!" : nullptr; break;
+        case kIdCard: failure = text.size() != 15 && text.size() != 18 ? "身份证号只能为15位或者18位!" : nullptr; break;
+        case kMobile: failure = text.size() != 11 ? "手机号只能为11位!" : nullptr; break;
+        case kQq: failure = text.size() < 5 ? "QQ号填写有误!" : nullptr; break;
+        case kEmail: failure = !IsEmailAddress(text) ? "邮箱格式有误,请重新填写" : nullptr; break;
+        default: break;
+        }
+        if (failure) {
+            m_messageDlg->ShowMessage(failure, 0x10, this, item.id, 0, 1);
+            return;
+        }
+        char* field = item.field(m_working);
+        std::memcpy(field, text.data(), std::min<size_t>(text.size(), item.limit));
+        added = true;
+    }
+    if (m_sink && added)
+        m_messageDlg->ShowMessage("身份信息提交后将不能修改，您确定提交吗？", 0x21, this, kConfirmBox, 0, 1);
+    else
+        m_messageDlg->ShowMessage("您未做修改，请修改后再提交。", 0x40, this, kLegalName, 0, 1);
+}
+
+void CDlgMePage2::OnMessageResult(int result, int userValue)
+{
+    if (userValue == 1 || userValue == 2)
+        return;
+    if (userValue == kConfirmBox) {
+        if (result == 1 && m_sink) {
+            m_sink->Send25070(&m_working);
+            m_buttonBar->EnableButton(kSubmitButton, FALSE);
+        }
+        return;
+    }
+    if (CWnd* control = GetDlgItem(userValue))
+        control->SetFocus();
+}
+
+LRESULT CDlgMePage2::OnResultMessage(int32_t code)
+{
+    m_buttonBar->EnableButton(kSubmitButton, TRUE);
+    if (code == 0) {
+        m_confirmed = m_working;
+        m_messageDlg->ShowMessage("身份信息修改成功", 0x40, this, 1, 0, 1);
+        return 0;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "系统繁忙，错误代码 = %ld，请稍后重试，更多信息，请联系客服", static_cast<long>(code));
+    m_messageDlg->ShowMessage(text, 0x10, this, 2, 0, 1);
+    return 1;
+}

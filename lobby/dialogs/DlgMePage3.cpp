@@ -1,0 +1,179 @@
+// The user centre's password page: the login password changed, proved against the digest kept at login (message 25080).
+#include "DlgMePage3.h"
+
+#include <cstdio>
+
+#include "ResultMessage.h"
+#include "ServiceRules.h"
+#include "controls/ResourceFolder.h"
+#include "foundation/util/LocalPlayer.h"
+#include "lobby/main/MainDialog.h"
+#include "foundation/util/PasswordDigest.h"
+#include "lobby/main/PasswordSink.h"
+#include "platform/draw/DrawingHelpers.h"
+#include "platform/win/DialogTemplate.h"
+#include "platform/win/PaintDC.h"
+#include "platform/win/Static.h"
+
+namespace {
+
+enum ControlId { kCurrent = 1056, kNew = 1057, kConfirm = 1058 };
+constexpr int kBoxes[] = {kCurrent, kNew, kConfirm};
+
+DialogTemplate PageTemplate()
+{
+    DialogTemplate t;
+    t.width = 440;
+    t.height = 340;
+    t.style = WS_CHILD;
+    const char* labels[] = {"当前登录密码：", "新登录密码：", "确定新登录密码："};
+    for (int n = 0; n < 3; ++n) {
+        t.controls.push_back({"Static", 1110 + n, labels[n], SS_LEFT | WS_VISIBLE, 10, 81 + 30 * n, 120, 15});
+        t.controls.push_back({"Edit", kBoxes[n], "", ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP | WS_VISIBLE,
+                              160, 76 + 30 * n, 200, 23});
+    }
+    t.controls.push_back({"Static", 1113, "注意：银行密码修改在银行模块中。", SS_LEFT | WS_VISIBLE, 34, 171, 300, 15});
+    return t;
+}
+
+}  // namespace
+
+CDlgMePage3::CDlgMePage3() : CDialog(IDD, nullptr)
+{
+    std::memset(&m_request, 0, sizeof m_request);
+}
+
+CDlgMePage3::~CDlgMePage3()
+{
+    DestroyWindow();
+}
+
+BOOL CDlgMePage3::Create(CWnd* parent, IPasswordSink* sink, CMessageDlg* messageDlg)
+{
+    m_sink = sink;
+    m_messageDlg = messageDlg;
+    RegisterDialogTemplate(IDD, PageTemplate());
+    return CDialog::Create(IDD, parent);
+}
+
+BOOL CDlgMePage3::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (int n = 0; n < 3; ++n) {
+        m_edits[n].SubclassDlgItem(kBoxes[n], this);
+        m_edits[n].LimitText(16);
+    }
+    m_buttonBar = CreateButtonBarWithButton(this, this, 155, 287, kSubmitButton,
+                                            LoadBitmapFile((ResourceFolder() + "PersonalCenter/ok.bmp").c_str(), 0),
+                                            true, true, true);
+    return TRUE;
+}
+
+void CDlgMePage3::ResetFields()
+{
+    for (int id : kBoxes)
+        SetDlgItemText(id, "");
+    m_buttonBar->EnableButton(kSubmitButton, TRUE);
+}
+
+BOOL CDlgMePage3::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        OnButtonClick(kSubmitButton);
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CDlgMePage3::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case DialogMessage::kResult:
+        return OnResultMessage(static_cast<int32_t>(wParam));
+    case WM_CTLCOLORSTATIC:
+        reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, RGB(255, 255, 255));
+        return 0;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+            return 0;
+        break;
+    case WM_DESTROY:
+        delete m_buttonBar;
+        m_buttonBar = nullptr;
+        break;
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDlgMePage3::OnButtonClick(int id)
+{
+    if (id == kSubmitButton)
+        Submit();
+}
+
+void CDlgMePage3::Submit()
+{
+    std::string current, password, confirm;
+    GetDlgItemText(kCurrent, current);
+    GetDlgItemText(kNew, password);
+    GetDlgItemText(kConfirm, confirm);
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    const std::string currentDigest = PasswordDigestString(current);
+    const std::string newDigest = PasswordDigestString(password);
+    if (const FieldFailure failure = CheckPasswordChange(currentDigest, self.pwddigest, password, confirm, newDigest)) {
+        m_messageDlg->ShowMessage(failure.text, 0x10, this, failure.control, 0, 1);
+        return;
+    }
+    CopyField(m_request.pwddigest, currentDigest);
+    CopyField(m_request.text1, newDigest);
+    m_request.value1 = self.numberid;
+    m_request.value2 = self.areaid;
+    if (!m_sink)
+        return;
+    m_sink->Send25080(&m_request);
+    m_buttonBar->EnableButton(kSubmitButton, FALSE);
+}
+
+LRESULT CDlgMePage3::OnResultMessage(int32_t code)
+{
+    m_buttonBar->EnableButton(kSubmitButton, TRUE);
+    switch (code) {
+    case 0:
+        m_messageDlg->ShowMessage("密码修改成功", 0x40, nullptr, 0, 0, 1);
+        g_localPlayer.UpdateSelf([&](RoomPlayer& self) { CopyField(self.pwddigest, m_request.text1, 32); });
+        ResetFields();
+        return 0;
+    case 105020:
+        m_messageDlg->ShowMessage("密码修改成功", 0x40, nullptr, 0, 0, 1);
+        return 1;
+    case 105013:
+        m_messageDlg->ShowMessage("修改密码长度有误", 0x10, nullptr, 0, 0, 1);
+        return 1;
+    default: {
+        char text[192];
+        std::snprintf(text, sizeof text, "系统繁忙，不能为您修改密码，错误代码 = %ld，请稍后重试，更多信息，请联系客服",
+                      static_cast<long>(code));
+        m_messageDlg->ShowMessage(text, 0x10, this, kNew, 0, 1);
+        return 1;
+    }
+    }
+}
+
+void CDlgMePage3::OnMessageResult(int, int userValue)
+{
+    if (userValue == 1 || userValue == 2)
+        return;
+    if (CWnd* control = GetDlgItem(userValue))
+        control->SetFocus();
+}

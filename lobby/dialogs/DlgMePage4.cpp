@@ -1,0 +1,212 @@
+// The user centre's settings page: the security question reset (25200) and the personal signature (25201).
+#include "DlgMePage4.h"
+
+#include <cstdio>
+
+#include "ServiceRules.h"
+#include "controls/ResourceFolder.h"
+#include "foundation/util/LocalPlayer.h"
+#include "foundation/util/PasswordDigest.h"
+#include "lobby/main/MainDialog.h"
+#include "lobby/main/PersonalInfoSink.h"
+#include "platform/draw/DrawingHelpers.h"
+#include "platform/win/DialogTemplate.h"
+#include "platform/win/PaintDC.h"
+#include "platform/win/Static.h"
+
+namespace {
+
+enum ControlId { kQuestion = 1032, kAnswer = 1094, kLoginPassword = 1178, kBankPassword = 1012, kSignature = 1031 };
+constexpr int kBoxes[] = {kAnswer, kLoginPassword, kBankPassword, kSignature};
+constexpr UINT kBoxLimits[] = {20, 16, 16, 0};
+
+DialogTemplate PageTemplate()
+{
+    constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+    DialogTemplate t;
+    t.width = 440;
+    t.height = 340;
+    t.style = WS_CHILD;
+    t.controls = {
+        {"Static", 1110, "密保问题：", SS_LEFT | WS_VISIBLE, 40, 24, 70, 15},
+        {"ComboBox", kQuestion, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 117, 20, 200, 200},
+        {"Static", 1111, "密保答案：", SS_LEFT | WS_VISIBLE, 40, 54, 70, 15},
+        {"Edit", kAnswer, "", kEdit, 117, 50, 200, 23},
+        {"Static", 1112, "登录密码：", SS_LEFT | WS_VISIBLE, 40, 84, 70, 15},
+        {"Edit", kLoginPassword, "", kEdit | ES_PASSWORD, 117, 80, 200, 23},
+        {"Static", 1113, "银行密码：", SS_LEFT | WS_VISIBLE, 40, 114, 70, 15},
+        {"Edit", kBankPassword, "", kEdit | ES_PASSWORD, 117, 110, 200, 23},
+        {"Static", 1114, "个性签名：", SS_LEFT | WS_VISIBLE, 40, 200, 70, 15},
+        {"Edit", kSignature, "", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 117, 196, 260, 92},
+    };
+    return t;
+}
+
+}  // namespace
+
+CDlgMePage4::CDlgMePage4() : CDialog(IDD, nullptr)
+{
+    std::memset(&m_signature, 0, sizeof m_signature);
+    std::memset(&m_reset, 0, sizeof m_reset);
+}
+
+CDlgMePage4::~CDlgMePage4()
+{
+    DestroyWindow();
+}
+
+BOOL CDlgMePage4::Create(CWnd* parent, IPersonalInfoSink* sink, CMessageDlg* messageDlg)
+{
+    m_sink = sink;
+    m_messageDlg = messageDlg;
+    RegisterDialogTemplate(IDD, PageTemplate());
+    return CDialog::Create(IDD, parent);
+}
+
+BOOL CDlgMePage4::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (size_t n = 0; n < std::size(kBoxes); ++n) {
+        m_edits[n].SubclassDlgItem(kBoxes[n], this);
+        if (kBoxLimits[n])
+            m_edits[n].LimitText(kBoxLimits[n]);
+    }
+    m_questions.SubclassDlgItem(kQuestion, this);
+    m_questions.AddString("请选择...");
+    for (const char* question : kSecurityQuestions)
+        m_questions.AddString(question);
+    m_questions.SetCurSel(0);
+    const std::string folder = ResourceFolder();
+    m_resetBar = CreateButtonBar(this, this, 155, 150, 20, true, true);
+    m_resetBar->AddButton(kResetButton, 0, LoadBitmapFile((folder + "PersonalCenter/resetprotecte.bmp").c_str(), 0),
+                          true);
+    m_signatureBar = CreateButtonBar(this, this, 155, 300, 20, true, true);
+    m_signatureBar->AddButton(kSignatureButton, 0,
+                              LoadBitmapFile((folder + "PersonalCenter/confirmmodify.bmp").c_str(), 0), true);
+    return TRUE;
+}
+
+LRESULT CDlgMePage4::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case DialogMessage::kPage4Result:
+        OnResult(static_cast<int32_t>(wParam));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, RGB(255, 255, 255));
+        return 0;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+            return 0;
+        break;
+    case WM_DESTROY:
+        delete m_resetBar;
+        m_resetBar = nullptr;
+        delete m_signatureBar;
+        m_signatureBar = nullptr;
+        break;
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDlgMePage4::OnButtonClick(int id)
+{
+    if (id == kSignatureButton)
+        AskSignature();
+    else if (id == kResetButton)
+        AskReset();
+}
+
+void CDlgMePage4::AskSignature()
+{
+    std::string text;
+    GetDlgItemText(kSignature, text);
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    if (const FieldFailure failure = CheckSignature(self, text)) {
+        m_messageDlg->ShowMessage(failure.text, 0x10, nullptr, 0, 0, 1);
+        return;
+    }
+    std::memset(&m_signature, 0, sizeof m_signature);
+    m_signature.value1 = self.areaid;
+    m_signature.value2 = self.numberid;
+    CopyField(m_signature.text, text, 200);
+    m_messageDlg->ShowMessage("您确定设置个性签名吗？", 0x21, this, kConfirmSignature, 0, 1);
+}
+
+void CDlgMePage4::AskReset()
+{
+    std::string loginPassword, bankPassword, answer;
+    GetDlgItemText(kLoginPassword, loginPassword);
+    GetDlgItemText(kBankPassword, bankPassword);
+    GetDlgItemText(kAnswer, answer);
+    const int question = m_questions.GetCurSel();
+    if (!IsSecurityResetValid(question, answer, loginPassword, bankPassword)) {
+        m_messageDlg->ShowMessage("重置密保有误，可能是如下的原因：\n(1) 没有正确选择问题或者问题答案长度不正确（6-20个字符）\n(2) "
+                                  "登录或者银行密码长度不正确",
+                                  0x10, nullptr, 0, 0, 1);
+        return;
+    }
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    std::memset(&m_reset, 0, sizeof m_reset);
+    m_reset.value1 = self.areaid;
+    m_reset.value2 = self.numberid;
+    CopyField(m_reset.pwddigest, PasswordDigestString(loginPassword));
+    CopyField(m_reset.text1, PasswordDigestString(bankPassword));
+    m_reset.value3 = question;
+    CopyField(m_reset.text2, answer, 23);
+    m_messageDlg->ShowMessage("您确定重置密保吗？", 0x21, this, kConfirmReset, 0, 1);
+}
+
+// The typed passwords go once the question is answered, sent or not.
+void CDlgMePage4::OnMessageResult(int result, int userValue)
+{
+    if (userValue == kConfirmReset)
+        ClearPasswords();
+    if (result != 1 || !m_sink)
+        return;
+    if (userValue == kConfirmSignature)
+        m_sink->Send25201(&m_signature);
+    else if (userValue == kConfirmReset)
+        m_sink->Send25200(&m_reset);
+}
+
+void CDlgMePage4::ClearPasswords()
+{
+    SetDlgItemText(kLoginPassword, "");
+    SetDlgItemText(kBankPassword, "");
+}
+
+void CDlgMePage4::OnResult(int32_t code)
+{
+    const char* text = nullptr;
+    switch (code) {
+    case 0:
+        m_messageDlg->ShowMessage("更新成功", 0x40, nullptr, 0, 0, 1);
+        return;
+    case 98031: text = "您的欢乐豆不够更新个性签名"; break;
+    case 98052: text = "您现在在座位上，请站起后再更新个性签名"; break;
+    case 98131: text = "必须会员以上的玩家才能更新个性签名"; break;
+    case 105002:
+    case 105017:
+    case 105019: text = "登录密码或者银行密码不正确，请输入正确的密码"; break;
+    default: break;
+    }
+    if (text) {
+        m_messageDlg->ShowMessage(text, 0x10, nullptr, 0, 0, 1);
+        return;
+    }
+    char busy[96];
+    std::snprintf(busy, sizeof busy, "系统繁忙，不能为您进行操作，错误代码 = %ld", static_cast<long>(code));
+    m_messageDlg->ShowMessage(busy, 0x10, nullptr, 0, 0, 1);
+}

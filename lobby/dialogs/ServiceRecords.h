@@ -1,0 +1,44 @@
+// The account dialogs' request records, by the names the dialogs use, on the lobby core's records.
+#pragma once
+
+// The lobby core writes these records to the wire (common/protocol); the dialogs fill them field
+// by field. Each alias lists its fields in record order as the dialogs fill them.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/protocol/LobbyRecords.h"
+
+// 25050: text1 account name, value1 area id, text2 nickname, value2 always 1, text3 password
+// digest, value3 gender (0 female, 1 male), text4 machine address, value4 question number, text5
+// answer, value5 figure number, value6 head picture number, value7 referrer numberid, text6 legal
+// name, text7 identity card number.
+using RegisterRequest = LobbyRequest25050;
+// 25160, both ways: kind (1 in the reset request), value1 question number, raw the server's data,
+// text1 answer, text2 new password digest, value2 area id, value3 the server's value, text3 account.
+using PasswordResetRecord = QuestionRecord;
+// 25040: areaid, numberid, account (name), pwddigest (text), type (kind), value.
+using LobbyRequest = LobbyRequest25040;
+// 25060: value1 numberid, value2 area id, pwddigest, text1 nickname, value3 reserved 0, value4
+// gender, value5 figure number, value6 head picture number.
+using GameInfoRequest = LobbyRequest25060;
+// 25070, both ways: numberid, areaid, pwddigest, text1 legal name, text2 identity card number,
+// text3 mobile number, text4 QQ number, text5 e-mail address.
+using IdentityRecord = IdentityInfo;
+// 25080: value1 numberid, value2 area id, value3 kind (0 login, 1 bank password), pwddigest old
+// digest, text1 new digest.
+using PasswordChangeRequest = LobbyRequest25080;
+// 25201: value1 area id, value2 numberid, value3 0, text the signature.
+using SignatureRequest = TextRecord;
+// 25200: value1 area id, value2 numberid, pwddigest login digest, text1 bank digest, value3
+// question number, text2 answer.
+using SecurityResetRequest = LobbyRequest25200;
+
+// At most limit bytes of the text into the field, which always keeps its terminating zero.
+template <size_t N>
+void CopyField(char (&field)[N], const std::string& text, size_t limit = N - 1)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min({text.size(), limit, N - 1}));
+}

@@ -1,0 +1,256 @@
+// The user centre and its four pages, offscreen: tabs and the identity request, the records the
+// pages send through fake bridges, masking, the password proof and the settings rules.
+#include "AccountDialogFixture.h"
+
+#include "controls/ButtonBarImpl.h"
+#include "lobby/dialogs/DlgMe.h"
+#include "lobby/dialogs/ResultMessage.h"
+#include "lobby/main/MainDialog.h"
+
+namespace {
+
+enum Face { kInformation = 0, kError = 1, kQuestion = 2 };
+
+bool ButtonEnabled(IButtonBar* bar, int id)
+{
+    CBarButton* button = static_cast<CButtonBar*>(bar)->Find(id);
+    return button && button->IsWindowEnabled();
+}
+
+class UserCentreTest : public AccountDialogTest {
+protected:
+    void SetUp() override
+    {
+        AccountDialogTest::SetUp();
+        MeDialogBridges b;
+        b.personalInfo = &bridges;
+        b.identity = &bridges;
+        b.password = &bridges;
+        b.sendLobbyRequest = [this](const LobbyRequest25040& r) { bridges.lobbyRequests.push_back(r); };
+        me = std::make_unique<CDlgMe>(b);
+        ASSERT_TRUE(me->Create(CDlgMe::IDD, nullptr));
+        me->ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        me.reset();
+        AccountDialogTest::TearDown();
+    }
+    CMessageDlg* Box() { return me->GetMessageDlg(); }
+    void Press(int button) { Box()->OnButtonClick(button); }
+
+    std::unique_ptr<CDlgMe> me;
+};
+
+TEST_F(UserCentreTest, PagesByTemplateIdAndOneIdentityRequestPerVisit)
+{
+    EXPECT_EQ(me->GetCurrentTab(), CDlgMe::kGameInfoTab);
+    EXPECT_TRUE(me->GetPage1().IsWindowVisible());
+    const struct {
+        int templateId, tab;
+    } cases[] = {{177, CDlgMe::kPasswordTab}, {178, CDlgMe::kSettingsTab}, {176, CDlgMe::kGameInfoTab}, {184, CDlgMe::kGameInfoTab}};
+    for (const auto& c : cases) {
+        me->SelectPage(c.templateId);
+        EXPECT_EQ(me->GetCurrentTab(), c.tab) << c.templateId;
+    }
+    EXPECT_TRUE(bridges.lobbyRequests.empty());
+    for (size_t visit = 1; visit <= 2; ++visit) {
+        me->GetTabs().SetCurSel(CDlgMe::kIdentityTab, true);
+        me->GetTabs().SetCurSel(CDlgMe::kGameInfoTab, true);
+        ASSERT_EQ(bridges.lobbyRequests.size(), visit);
+    }
+    const LobbyRequest25040& r = bridges.lobbyRequests[0];
+    EXPECT_EQ(r.areaid, 7);
+    EXPECT_EQ(r.numberid, 10001);
+    EXPECT_STREQ(r.account, "player1");
+    EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
+    EXPECT_EQ(r.type, 8);
+    EXPECT_EQ(r.value, 0);
+}
+
+TEST_F(UserCentreTest, GameInformationSendsOnlyAChange)
+{
+    CDlgMePage1& page = me->GetPage1();
+    EXPECT_EQ(Text(&page, 1065), "player1");
+    EXPECT_EQ(Text(&page, 1066), "10001");
+    EXPECT_EQ(Text(&page, 1011), "棋手一号");
+    EXPECT_EQ(page.IsDlgButtonChecked(1051), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(Text(&page, 1070), "200000");
+    page.OnButtonClick(2000);
+    EXPECT_EQ(Box()->GetText(), "您未做修改。");
+    EXPECT_EQ(Box()->GetFace(), kInformation);
+    Type(&page, 1011, "abc");
+    page.OnButtonClick(2000);
+    EXPECT_EQ(Box()->GetText(), "昵称由4-16个字符组成，请重新输入");
+    EXPECT_EQ(CWnd::GetFocus(), page.GetDlgItem(1011));
+    Type(&page, 1011, "八个汉字八个汉字");  // 16 bytes
+    page.OnButtonClick(2000);
+    ASSERT_EQ(bridges.gameInfos.size(), 1u);
+    const LobbyRequest25060& r = bridges.gameInfos[0];
+    EXPECT_EQ(r.value1, 10001);
+    EXPECT_EQ(r.value2, 7);
+    EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
+    EXPECT_STREQ(r.text1, "八个汉字八个汉字");
+    EXPECT_EQ(r.value3, 0);
+    EXPECT_EQ(r.value4, 1);
+    EXPECT_EQ(r.value5, 3);
+    EXPECT_EQ(r.value6, 5);
+    EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), 2000));
+    EXPECT_TRUE(SendResultMessage(page.m_hWnd, 105016, 0));
+    EXPECT_TRUE(ButtonEnabled(page.GetButtonBar(), 2000));
+    EXPECT_EQ(Box()->GetText(), "昵称已存在，请重新输入");
+    EXPECT_TRUE(SendResultMessage(page.m_hWnd, 3, 0));
+    EXPECT_EQ(Box()->GetText(), "系统繁忙，修改游戏信息失败，错误代码 = 3，请稍后重试，更多信息，请联系客服");
+    EXPECT_FALSE(SendResultMessage(page.m_hWnd, 0, 0));
+    EXPECT_EQ(Box()->GetText(), "游戏信息修改成功");
+    // Closing the user centre puts the signed-in player's values back.
+    me->OnButtonClick(CDlgMe::kCloseButton);
+    EXPECT_FALSE(me->IsWindowVisible());
+    EXPECT_EQ(Text(&page, 1011), "棋手一号");
+}
+
+TEST_F(UserCentreTest, IdentityItemsAreShownMaskedAndOnlyEmptyOnesAreSent)
+{
+    CDlgMePage2& page = me->GetPage2();
+    IdentityInfo record;
+    std::memset(&record, 0, sizeof record);
+    record.numberid = 10001;
+    record.areaid = 7;
+    std::strcpy(record.text2, "11010519491231002X");
+    std::strcpy(record.text3, "13812345678");
+    page.SendMessage(DialogMessage::kSetIdentityInfo, 0, reinterpret_cast<LPARAM>(&record));
+    EXPECT_EQ(Text(&page, 1054), std::string(17, '*') + "X");
+    EXPECT_EQ(Text(&page, 1055), "138****5678");
+    EXPECT_FALSE(page.GetDlgItem(1054)->IsWindowEnabled());
+    EXPECT_TRUE(page.GetDlgItem(1053)->IsWindowEnabled());
+    EXPECT_TRUE(ButtonEnabled(page.GetButtonBar(), 2000));
+
+    page.OnButtonClick(2000);
+    EXPECT_EQ(Box()->GetText(), "您未做修改，请修改后再提交。");
+    Type(&page, 1053, "张");
+    page.OnButtonClick(2000);
+    EXPECT_EQ(Box()->GetText(), "真实姓名不能只有一个字哦!");
+    EXPECT_EQ(Box()->GetUserValue(), 1053);
+    Type(&page, 1053, "张三");
+    Type(&page, 1035, "a.b@c");
+    page.OnButtonClick(2000);
+    EXPECT_EQ(Box()->GetText(), "邮箱格式有误,请重新填写");
+    // A corrected item is sent as it now reads; the declined confirmation sent nothing.
+    Type(&page, 1035, "me@mail.cn");
+    page.OnButtonClick(2000);
+    EXPECT_EQ(Box()->GetText(), "身份信息提交后将不能修改，您确定提交吗？");
+    EXPECT_EQ(Box()->GetFace(), kQuestion);
+    Press(CMessageDlg::kCancel);
+    EXPECT_TRUE(bridges.identities.empty());
+    Type(&page, 1053, "李四");
+    page.OnButtonClick(2000);
+    Press(CMessageDlg::kOk);
+    ASSERT_EQ(bridges.identities.size(), 1u);
+    const IdentityInfo& sent = bridges.identities[0];
+    EXPECT_STREQ(sent.text1, "李四");
+    EXPECT_STREQ(sent.text2, "11010519491231002X");
+    EXPECT_STREQ(sent.text5, "me@mail.cn");
+    EXPECT_EQ(sent.pwddigest, PasswordDigestString("hall123"));
+    EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), 2000));
+    EXPECT_FALSE(SendResultMessage(page.m_hWnd, 0, 0));
+    EXPECT_EQ(Box()->GetText(), "身份信息修改成功");
+
+    // A record with every item shows five locked boxes and no button.
+    std::strcpy(record.text1, "张三");
+    std::strcpy(record.text4, "123456789");
+    std::strcpy(record.text5, "player@mail.cn");
+    page.SetIdentityInfo(&record);
+    EXPECT_EQ(Text(&page, 1053), "**");
+    EXPECT_EQ(Text(&page, 1034), "12345****");
+    EXPECT_EQ(Text(&page, 1035), "p*****@mail.cn");
+    for (int id : {1053, 1054, 1055, 1034, 1035})
+        EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+    EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), 2000));
+}
+
+TEST_F(UserCentreTest, PasswordChangeIsProvedAgainstTheDigestKeptAtLogin)
+{
+    me->SelectPage(177);
+    CDlgMePage3& page = me->GetPage3();
+    auto change = [&](const char* current, const char* next) {
+        Type(&page, 1056, current);
+        Type(&page, 1057, next);
+        Type(&page, 1058, next);
+        page.OnButtonClick(2000);
+    };
+    change("wrong1", "abcdef12");
+    EXPECT_EQ(Box()->GetText(), "当前密码输入错误");
+    EXPECT_EQ(Box()->GetUserValue(), 1056);
+    change("hall123", "hall123");
+    EXPECT_EQ(Box()->GetText(), "新密码与之前密码一致,未做修改,请重新输入");
+    change("hall123", "newpass99");
+    ASSERT_EQ(bridges.passwordChanges.size(), 1u);
+    const LobbyRequest25080& r = bridges.passwordChanges[0];
+    EXPECT_EQ(r.value1, 10001);
+    EXPECT_EQ(r.value2, 7);
+    EXPECT_EQ(r.value3, 0);
+    EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
+    EXPECT_EQ(r.text1, PasswordDigestString("newpass99"));
+    EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), 2000));
+    EXPECT_TRUE(SendResultMessage(page.m_hWnd, 105013, 0));
+    EXPECT_EQ(Box()->GetText(), "修改密码长度有误");
+    EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), PasswordDigestString("hall123"));
+    EXPECT_FALSE(SendResultMessage(page.m_hWnd, 0, 0));
+    EXPECT_EQ(Box()->GetText(), "密码修改成功");
+    EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), PasswordDigestString("newpass99"));
+    EXPECT_EQ(Text(&page, 1056), "");
+    // The next change is proved against the new password.
+    change("hall123", "another77");
+    EXPECT_EQ(Box()->GetText(), "当前密码输入错误");
+    change("newpass99", "another77");
+    EXPECT_EQ(bridges.passwordChanges.size(), 2u);
+}
+
+TEST_F(UserCentreTest, SettingsAskBeforeSendingAndForgetTheTypedPasswords)
+{
+    me->SelectPage(178);
+    CDlgMePage4& page = me->GetPage4();
+    Type(&page, 1031, "你好");
+    page.OnButtonClick(2000);
+    EXPECT_EQ(Box()->GetText(), "您确定设置个性签名吗？");
+    Press(CMessageDlg::kOk);
+    ASSERT_EQ(bridges.signatures.size(), 1u);
+    EXPECT_EQ(bridges.signatures[0].value1, 7);
+    EXPECT_EQ(bridges.signatures[0].value2, 10001);
+    EXPECT_EQ(bridges.signatures[0].value3, 0);
+    EXPECT_STREQ(bridges.signatures[0].text, "你好");
+
+    page.OnButtonClick(1000);  // the placeholder question
+    EXPECT_EQ(Box()->GetText(), "重置密保有误，可能是如下的原因：\n(1) 没有正确选择问题或者问题答案长度不正确（6-20个字符）\n(2) "
+                                "登录或者银行密码长度不正确");
+    CComboBox* questions = static_cast<CComboBox*>(page.GetDlgItem(1032));
+    questions->SetCurSel(4);
+    Type(&page, 1094, std::string(20, 'a').c_str());
+    Type(&page, 1178, "hall123");
+    Type(&page, 1012, "bank123");
+    page.OnButtonClick(1000);
+    EXPECT_EQ(Box()->GetText(), "您确定重置密保吗？");
+    Press(CMessageDlg::kOk);
+    ASSERT_EQ(bridges.securityResets.size(), 1u);
+    const LobbyRequest25200& r = bridges.securityResets[0];
+    EXPECT_EQ(r.value1, 7);
+    EXPECT_EQ(r.value2, 10001);
+    EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
+    EXPECT_EQ(r.text1, PasswordDigestString("bank123"));
+    EXPECT_EQ(r.value3, 4);
+    EXPECT_EQ(r.text2, std::string(20, 'a'));
+    EXPECT_EQ(Text(&page, 1178), "");
+    EXPECT_EQ(Text(&page, 1012), "");
+
+    const struct {
+        int32_t code;
+        const char* text;
+    } results[] = {{0, "更新成功"}, {98052, "您现在在座位上，请站起后再更新个性签名"},
+                   {105017, "登录密码或者银行密码不正确，请输入正确的密码"}, {5, "系统繁忙，不能为您进行操作，错误代码 = 5"}};
+    for (const auto& result : results) {
+        page.SendMessage(DialogMessage::kPage4Result, static_cast<WPARAM>(result.code));
+        EXPECT_EQ(Box()->GetText(), result.text);
+    }
+}
+
+}  // namespace
