@@ -617,8 +617,12 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_lines->viewport()->removeEventFilter(m_filter);
             QObject::disconnect(m_lines, nullptr, m_lines, nullptr);
         }
-        if (m_edit)
+        if (m_edit) {
             QObject::disconnect(m_edit, nullptr, m_edit, nullptr);
+            // The line edit outlives this object a little (a focus change while its window
+            // hides asks the validator): it must not reach back here.
+            m_edit->setValidator(nullptr);
+        }
         m_edit = nullptr;
         m_lines = nullptr;
         m_balloon = nullptr;
