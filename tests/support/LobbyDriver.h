@@ -41,8 +41,8 @@ inline std::string XdoTool(const std::string& arguments)
     return output;
 }
 
-// A visible window of the process whose name is the title, waited for at most ms.
-inline std::string FindWindow(pid_t pid, const std::string& title, int ms = kWaitMs)
+// A visible window of the process whose name is the title, waited for at most ms, looked for every pollMs.
+inline std::string FindWindow(pid_t pid, const std::string& title, int ms = kWaitMs, int pollMs = 200)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
@@ -50,7 +50,7 @@ inline std::string FindWindow(pid_t pid, const std::string& title, int ms = kWai
             XdoTool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$'");
         if (!id.empty())
             return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
     } while (std::chrono::steady_clock::now() < deadline);
     return {};
 }
@@ -94,6 +94,54 @@ inline void Click(const std::string& window, int x, int y, int clicks = 1)
             " click --repeat " + std::to_string(clicks) + " --delay 120 1");
 }
 
+// True once the X input focus is on the window (keys typed go to it), waited for at most ms.
+inline bool WaitForFocus(const std::string& window, int ms = kWaitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (XdoTool("getwindowfocus") != window) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// True once no visible window of the process has the name, waited for at most ms.
+inline bool WaitWindowGone(pid_t pid, const std::string& title, int ms = kWaitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!XdoTool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$'").empty()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A left click at a point of the window that has reached the window before any key typed after it.
+// The window manager holds the pointer while it looks at a click (to focus and raise the window),
+// and keys are not held: typed at once, they could reach the box that had the focus before. The
+// pointer then moves one pixel, which it does only once the window manager has passed the click
+// on; on a busy machine that takes longer than xdotool's own wait, so the test waits for it (the
+// window may be gone by then: the move is not relative to it).
+inline bool ClickAt(const std::string& window, int x, int y, int ms = kWaitMs)
+{
+    // The move is not waited for (see Click); the location is read after it on the same connection.
+    const std::string at = XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " +
+                                   std::to_string(y) + " getmouselocation --shell");  // "X=..."
+    if (at.size() < 3 || at.compare(0, 2, "X=") != 0)
+        return false;
+    XdoTool("click 1 mousemove_relative 1 0");
+    const std::string moved = "X=" + std::to_string(std::stoi(at.substr(2)) + 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (XdoTool("getmouselocation --shell") != moved) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // The lobby's login window and main window, driven by real input.
 class LobbyDriver {
 public:
@@ -125,20 +173,25 @@ public:
     // A real click at a point of the login window's content area.
     void ClickInLogin(int x, int y) { Click(m_login, m_left + x, m_top + y); }
 
-    void TypeLogin(const std::string& account, const std::string& password)
+    // Each text is typed once the login window has the focus and its box's click has arrived.
+    bool TypeLogin(const std::string& account, const std::string& password)
     {
         XdoTool("windowactivate --sync " + m_login);
-        ClickInLogin(160, 62);  // the account box
-        XdoTool("type --delay 20 " + account);
-        ClickInLogin(160, 98);  // the password box
-        XdoTool("type --delay 20 " + password);
+        if (!WaitForFocus(m_login) || !ClickAt(m_login, m_left + 160, m_top + 62))  // the account box
+            return false;
+        XdoTool("type --delay 20 '" + account + "'");
+        if (!ClickAt(m_login, m_left + 160, m_top + 98))  // the password box
+            return false;
+        XdoTool("type --delay 20 '" + password + "'");
+        return true;
     }
     void PressLogin() { ClickInLogin(60, 208); }
 
     // Signs in; the main window once its game list shows its rooms' enter buttons, or empty.
     std::string SignIn(const std::string& account, const std::string& password)
     {
-        TypeLogin(account, password);
+        if (!TypeLogin(account, password))
+            return {};
         PressLogin();
         const std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
         if (!main.empty())

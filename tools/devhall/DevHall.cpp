@@ -92,7 +92,7 @@ void DevHall::Stop()
 bool DevHall::SignIn(const std::string& digest, hallsim::RoomMember* member)
 {
     const std::optional<Account> account = m_accounts.FindById(member->numberid);
-    if (!account || digest != account->digest)
+    if (!account || !AccountBook::Unseals(*account, digest))
         return false;
     member->account = account->account;
     member->nickname = Gbk(account->nickname);

@@ -153,7 +153,7 @@ bool CLoginApp::CheckNeedUpdate()
 bool CLoginApp::Register(std::string* first, std::string* second)
 {
     if (!m_dialogFactory) {
-        Log(LOG_INFO, "CLoginApp::Register: the registration dialog is not built yet");
+        Log(LOG_INFO, "CLoginApp::Register: no main window has handed over the registration dialog");
         return false;
     }
     return RunDialog(m_registerDialog, m_dialogFactory->CreateRegisterDialog(m_registerSink), first, second);
@@ -162,7 +162,7 @@ bool CLoginApp::Register(std::string* first, std::string* second)
 bool CLoginApp::FindPassword(std::string* first, std::string* second)
 {
     if (!m_dialogFactory) {
-        Log(LOG_INFO, "CLoginApp::FindPassword: the password recovery dialog is not built yet");
+        Log(LOG_INFO, "CLoginApp::FindPassword: no main window has handed over the password recovery dialog");
         return false;
     }
     return RunDialog(m_recoveryDialog, m_dialogFactory->CreateRecoveryDialog(m_recoverySink, m_lobbyRequestSink),

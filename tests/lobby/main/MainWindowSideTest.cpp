@@ -23,7 +23,6 @@
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
-#include "lobby/script/objects/LoginApp.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/browser/BrowserViewNull.h"
 #include "platform/win/GdiHandles.h"
@@ -502,17 +501,13 @@ TEST_F(MainWindowSideTest, ButtonsAndScriptCallsWhoseDialogsAreNotBuiltLogWhatWa
     AfxSetMainWnd(plain.get());
     ASSERT_TRUE(plain->Create(CMainDlg::IDD, nullptr));
     lines.Clear();
-    for (int id : {CMainDlg::kOptionButton, CMainDlg::kHelpCommand, CMainDlg::kMeButton, CMainDlg::kBankButton})
+    for (int id : {CMainDlg::kOptionButton, CMainDlg::kHelpCommand, CMainDlg::kBankButton})
         plain->GetButtonClickSink()->OnButtonClick(id);
-    std::string first, second;
-    EXPECT_FALSE(CLoginApp::GetInstance()->Register(&first, &second));
-    EXPECT_FALSE(CLoginApp::GetInstance()->FindPassword(&first, &second));
     AfxSetMainWnd(nullptr);
     plain->DestroyWindow();
     const std::vector<std::string> asked = lines.Take();
     const char* const expected[] = {"the options dialog (machine lock 0)", "the web-page dialog \"帮助\" of http://site.test/help.html",
-                                    "the personal centre dialog (142, page 0)", "the bank dialog (169, page 0)",
-                                    "the registration dialog", "the password recovery dialog"};
+                                    "the bank dialog (169, page 0)"};
     for (const char* what : expected)
         EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
                                 [&](const std::string& line) { return line.find(what) != std::string::npos; }),

@@ -1,13 +1,10 @@
 // The Lobby program on a real X display against the development hall, driven by real input: a new
 // account registered, signed in, its login password changed in the user centre and signed in with
 // again; no file the programs wrote holds a password, its digest or the identity number.
-#include "tests/support/LobbyInstall.h"
-#include "tests/support/XdoTool.h"
+#include "tests/support/LobbyDriver.h"
+#include "tests/support/XKeymap.h"
+#include "tests/support/hallsim/SimBody.h"
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,21 +12,20 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
-// Window names on X are UTF-8 (narrow literals here are GBK).
+using namespace lobbyx;
+
+// Window names and typed texts on X are UTF-8 (narrow literals here are GBK).
 std::string Utf8(const char8_t* text)
 {
     return reinterpret_cast<const char*>(text);
 }
-const std::string kLoginTitle = Utf8(u8"用户登录");
-const std::string kMainTitle = Utf8(u8"游戏大厅");
-const std::string kMessageTitle = Utf8(u8"系统提示");
 const std::string kRegisterTitle = Utf8(u8"新用户注册");
 const std::string kUserCentreTitle = Utf8(u8"个人中心");
 constexpr char kAccount[] = "newbie01";
 constexpr char kPassword[] = "first123";
 constexpr char kNewPassword[] = "second12";
 constexpr char kIdNumber[] = "11010519491231002X";
+const std::string kLegalName = Utf8(u8"张三");
 
 // The code the registration dialog's picture shows when it was made in the second: the picture
 // seeds the C library's generator with the second, the dialog draws its two avatar numbers, then
@@ -63,6 +59,7 @@ protected:
         ASSERT_TRUE(m_lobby.Prepare(&error)) << error;
         m_left = QImage(QString::fromStdString(m_lobby.Folder() + "resource/b1.bmp")).width();
         m_top = QImage(QString::fromStdString(m_lobby.Folder() + "resource/a2.bmp")).height();
+        ASSERT_TRUE(BindKeysFor({kLegalName})) << "no spare keys for the Chinese text";
     }
 
     void TearDown() override
@@ -73,29 +70,33 @@ protected:
         }
     }
 
+    // The login window once its script has connected to the hall's lobby server.
     std::string StartLobby()
     {
+        const int links = m_lobby.Hall().Lobby().Role().LinkCount();
         if (!m_lobby.Start())
             return {};
         const std::string login = FindWindow(m_lobby.Pid(), kLoginTitle);
-        if (!login.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));  // its script has connected
+        if (login.empty() || !m_lobby.Hall().Lobby().Role().WaitLink(links, kWaitMs))
+            return {};
         return login;
     }
 
-    static void Click(const std::string& window, int x, int y)
+    // Keys go to the window that has the input focus: each waits for it to be the window's.
+    static void Type(const std::string& window, const std::string& text)
     {
-        XdoTool("mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        ASSERT_TRUE(WaitForFocus(window)) << "the window " << window << " never got the focus";
+        XdoTool("type --delay 30 '" + text + "'");
     }
-    static void Type(const std::string& text) { XdoTool("type --delay 30 '" + text + "'"); }
-    static void Key(const std::string& keys) { XdoTool("key --delay 30 " + keys); }
-    // Keys typed right after a click may reach the box that had the focus before: the click is
-    // given a moment to move it.
+    static void Key(const std::string& window, const std::string& keys)
+    {
+        ASSERT_TRUE(WaitForFocus(window)) << "the window " << window << " never got the focus";
+        XdoTool("key --delay 30 " + keys);
+    }
     static void ClickAndType(const std::string& window, int x, int y, const std::string& text)
     {
-        Click(window, x, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        Type(text);
+        ASSERT_TRUE(ClickAt(window, x, y));
+        Type(window, text);
     }
 
     // Presses OK of the message box the program shows, and gives its text's look back.
@@ -107,7 +108,7 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // painted
         Shot(box, shotName);
         XdoTool("windowactivate --sync " + box);
-        Key("Return");
+        Key(box, "Return");
         return true;
     }
 
@@ -115,15 +116,100 @@ protected:
     {
         XdoTool("windowactivate --sync " + login);
         ClickAndType(login, m_left + 160, m_top + 62, kAccount);
-        Click(login, m_left + 160, m_top + 98);
-        Key("ctrl+a BackSpace");
-        Type(password);
-        Click(login, m_left + 60, m_top + 208);
+        ASSERT_TRUE(ClickAt(login, m_left + 160, m_top + 98));
+        Key(login, "ctrl+a BackSpace");
+        Type(login, password);
+        ASSERT_TRUE(ClickAt(login, m_left + 60, m_top + 208));
     }
 
-    QImage Grab(const std::string& window)
+    // Registers the account through the form, filled in its tab order from the account box (which
+    // has the focus) as a person would; true once the hall has the request and its answer is shown.
+    //
+    // The form draws its code from the second it was made in, between the click and the form
+    // showing. When these fall in different seconds the code is one of several: a form that refuses
+    // the one typed is closed and asked for again.
+    bool Register(const std::string& login)
     {
-        return QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            // Everything but the click itself is done before the second begins.
+            XdoTool("windowactivate --sync " + login);
+            XdoTool("mousemove --window " + login + " " + std::to_string(m_left + 140) + " " +
+                    std::to_string(m_top + 208));  // 注册
+            const time_t now = std::time(nullptr);
+            while (std::time(nullptr) == now)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const time_t clicked = std::time(nullptr);
+            XdoTool("click 1");
+            const std::string form = FindWindow(m_lobby.Pid(), kRegisterTitle, kWaitMs, 20);
+            if (form.empty()) {
+                ADD_FAILURE() << "no registration form\n" << m_lobby.Output();
+                return false;
+            }
+            const time_t shown = std::time(nullptr);
+            // A form that came in a later second is asked for again a few times before a code is guessed.
+            if (shown != clicked && attempt < 6) {
+                if (!Close(form))
+                    return false;
+                continue;
+            }
+            Fill(form, VerifyCode(clicked + attempt % (shown - clicked + 1)));
+            if (HasFailure())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Shot(form, "register-filled.png");
+            Key(form, "Return");  // presses the register button (its tip may cover it)
+            const std::string box = FindWindow(m_lobby.Pid(), kMessageTitle);
+            if (box.empty()) {
+                ADD_FAILURE() << "the form showed no message\n" << m_lobby.Output();
+                return false;
+            }
+            // The hall's answer comes after the request; a check of the form's own shows at once.
+            if (m_lobby.Hall().Lobby().Role().Latest()->CountOf(25050) > 0)
+                return ConfirmMessage("register-done.png");
+            if (!ConfirmMessage("register-refused.png"))
+                return false;
+            if (shown == clicked) {
+                ADD_FAILURE() << "the form refused what was typed (see register-refused.png)";
+                return false;
+            }
+            std::printf("the form refused the code of one of the %d seconds it may have been made in: asked again\n",
+                        static_cast<int>(shown - clicked + 1));
+            if (!Close(form))
+                return false;
+        }
+        ADD_FAILURE() << "the form was never made in the second of its click";
+        return false;
+    }
+
+    bool Close(const std::string& form)
+    {
+        XdoTool("windowactivate --sync " + form);
+        Key(form, "Escape");
+        if (WaitWindowGone(m_lobby.Pid(), kRegisterTitle))
+            return true;
+        ADD_FAILURE() << "the form did not close";
+        return false;
+    }
+
+    // The form keeps the focus while it is filled: it is checked once.
+    void Fill(const std::string& form, const std::string& code)
+    {
+        ASSERT_TRUE(WaitForFocus(form)) << "the form never got the focus";
+        auto type = [](const std::string& text) { XdoTool("type --delay 30 '" + text + "'"); };
+        auto key = [](const std::string& keys) { XdoTool("key --delay 30 " + keys); };
+        type(kAccount);
+        for (const std::string& text : {std::string("Newbie01"), std::string(kPassword), std::string(kPassword)}) {
+            key("Tab");
+            type(text);
+        }
+        key("Tab Down Down Down Tab");  // the question box: question 3
+        type("answer3");
+        key("Tab Right Tab Tab");  // the gender group: 男; past the referrer box
+        type(kLegalName);
+        key("Tab");
+        type(kIdNumber);
+        key("Tab");
+        type(code);
     }
 
     void Shot(const std::string& window, const std::string& name)
@@ -148,6 +234,15 @@ protected:
         return devhall::PasswordDigest(m_lobby.Hall().Deployment(), 1, password);
     }
 
+    // The index-th frame of the id the hall's lobby server received, its body checked whole.
+    std::vector<uint8_t> Received(int id, int index = 0)
+    {
+        hallsim::Frame frame;
+        EXPECT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(id, kWaitMs, &frame, index))
+            << "the hall got no " << id << "\n" << m_lobby.Output();
+        return frame.body;
+    }
+
     LobbyInstall m_lobby{HALL_DIR};
     int m_left = 0, m_top = 0;
 };
@@ -157,38 +252,33 @@ TEST_F(AccountEndToEndTest, RegistersSignsInChangesThePasswordAndSignsInWithIt)
     std::string login = StartLobby();
     ASSERT_FALSE(login.empty()) << m_lobby.Output();
 
-    // The dialog is made within the second of the click: start the click just after one begins.
-    const time_t now = std::time(nullptr);
-    while (std::time(nullptr) == now)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const time_t clicked = std::time(nullptr);
-    XdoTool("windowactivate --sync " + login);
-    Click(login, m_left + 140, m_top + 208);  // 注册
-    const std::string form = FindWindow(m_lobby.Pid(), kRegisterTitle);
-    ASSERT_FALSE(form.empty()) << m_lobby.Output();
-    // From the account box on, the form is filled in its tab order, as a person would.
-    ClickAndType(form, 150, 90, kAccount);
-    for (const std::string& text : {std::string("Newbie01"), std::string(kPassword), std::string(kPassword)}) {
-        Key("Tab");
-        Type(text);
+    ASSERT_TRUE(Register(login));
+
+    // What the form sent is what was typed, field by field.
+    {
+        const std::vector<uint8_t> body = Received(25050);
+        hallsim::BodyReader in(body);
+        EXPECT_EQ(in.Text(), kAccount) << "the account box";
+        in.I32();
+        EXPECT_EQ(in.Text(), "Newbie01") << "the nickname box";
+        in.I16();
+        EXPECT_EQ(in.Text(), Digest(kPassword)) << "the password boxes";
+        EXPECT_EQ(in.I32(), 1) << "the gender";
+        in.Text();
+        EXPECT_EQ(in.I32(), 3) << "the question";
+        EXPECT_EQ(in.Text(), "answer3") << "the answer box";
+        in.I32();
+        in.I32();
+        in.I32();
+        EXPECT_EQ(in.Text(), "张三") << "the name box";  // GBK, as the form sends it
+        EXPECT_EQ(in.Text(), kIdNumber) << "the identity card box";
+        EXPECT_TRUE(in.Ok());
     }
-    Key("Tab Down Down Down Tab");  // the question box: question 3
-    Type("answer3");
-    Key("Tab Right Tab Tab");  // the gender group: 男; past the referrer box
-    Type(Utf8(u8"张三"));
-    Key("Tab");
-    Type(kIdNumber);
-    Key("Tab");
-    Type(VerifyCode(clicked));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shot(form, "register-filled.png");
-    Key("Return");  // presses the register button (its tip may cover it)
-    ASSERT_TRUE(ConfirmMessage("register-done.png")) << m_lobby.Output();
-    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25050, kWaitMs));
+    ASSERT_FALSE(HasFailure()) << "the keys typed did not all arrive where they were typed";
 
     // The login window got the new account and its password: sign in.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Click(login, m_left + 60, m_top + 208);
+    XdoTool("windowactivate --sync " + login);
+    ASSERT_TRUE(ClickAt(login, m_left + 60, m_top + 208));
     std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // its pages painted
@@ -199,22 +289,32 @@ TEST_F(AccountEndToEndTest, RegistersSignsInChangesThePasswordAndSignsInWithIt)
         barWidth += QImage(QString::fromStdString(m_lobby.Folder() + "resource/" + picture)).width() / 4;
     const QImage me(QString::fromStdString(m_lobby.Folder() + "resource/fc-me.bmp"));
     const int mainWidth = Grab(main).width();
-    Click(main, mainWidth - barWidth - me.width() / 8, 28 + me.height() / 2);
+    ASSERT_TRUE(ClickAt(main, mainWidth - barWidth - me.width() / 8, 28 + me.height() / 2));
     const std::string centre = FindWindow(m_lobby.Pid(), kUserCentreTitle);
     ASSERT_FALSE(centre.empty()) << m_lobby.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Shot(centre, "usercentre-gameinfo.png");
     // The third tab, "修改密码", then the page's three boxes and its button.
-    Click(centre, 3 + 6 + 2 * 70 + 34, 30 + 18);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForFocus(centre));
+    ASSERT_TRUE(ClickAt(centre, 3 + 6 + 2 * 70 + 34, 30 + 18));
     ClickAndType(centre, 183, 148, kPassword);
-    Key("Tab");
-    Type(kNewPassword);
-    Key("Tab");
-    Type(kNewPassword);
+    Key(centre, "Tab");
+    Type(centre, kNewPassword);
+    Key(centre, "Tab");
+    Type(centre, kNewPassword);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Shot(centre, "usercentre-password-filled.png");
-    Click(centre, 3 + 155 + 45, 62 + 287 + 14);
-    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25080, kWaitMs)) << m_lobby.Output();
+    ASSERT_TRUE(ClickAt(centre, 3 + 155 + 45, 62 + 287 + 14));
+    {
+        const std::vector<uint8_t> body = Received(25080);
+        hallsim::BodyReader in(body);
+        in.I32();
+        in.I32();
+        EXPECT_EQ(in.I32(), 0) << "the login password's kind";
+        EXPECT_EQ(in.Text(), Digest(kPassword)) << "the old password box";
+        EXPECT_EQ(in.Text(), Digest(kNewPassword)) << "the new password boxes";
+    }
+    ASSERT_FALSE(HasFailure()) << "the keys typed did not all arrive where they were typed";
     ASSERT_TRUE(ConfirmMessage("usercentre-password-done.png"));
 
     // A new start of the lobby signs in with the new password.
