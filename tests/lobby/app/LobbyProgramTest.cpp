@@ -246,13 +246,24 @@ TEST_F(LobbyProgramTest, LosingTheDisplayWhileAServerLinkHandsItsMessagesOnEndsT
 
 TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsThisProcesss)
 {
-    // The first local port is taken, as by another player's lobby: the next one is used.
-    const int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // The first local port is taken, as by another player's lobby: the next one is used. Another
+    // test's lobby may hold the port for a moment: this test waits until it holds it itself, so
+    // that it is still taken when its lobby starts.
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(10000);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    (void)(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(taken, 1) == 0);
+    int taken = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (taken < 0 && std::chrono::steady_clock::now() < deadline) {
+        taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(taken, 1) != 0) {
+            close(taken);
+            taken = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ASSERT_GE(taken, 0) << "port 10000 stayed taken by another program";
     Start();
     ASSERT_TRUE(WaitForLog(lobbytest::kLotteryLine));
     const pid_t pid = m_pid;
