@@ -161,3 +161,16 @@ std::string AnsiToUtf8(const std::string& text)
     AnsiToUtf8(text.data(), text.size(), &out);
     return out;
 }
+
+size_t GbkPrefixLength(const char* text, size_t limit)
+{
+    size_t at = 0;
+    while (text[at] && at < limit) {
+        const bool lead = static_cast<unsigned char>(text[at]) >= 0x81 && static_cast<unsigned char>(text[at]) <= 0xFE;
+        const size_t width = lead && text[at + 1] ? 2 : 1;
+        if (at + width > limit)
+            break;
+        at += width;
+    }
+    return at;
+}

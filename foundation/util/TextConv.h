@@ -20,3 +20,7 @@ void AnsiToUtf8(const char* bytes, size_t length, std::string* out);
 // Convenience forms used across the tree: the whole string, embedded zeros included.
 std::string Utf8ToAnsi(const std::string& text);
 std::string AnsiToUtf8(const std::string& text);
+
+// The length of the longest start of the GBK text, at most limit bytes and before its terminator,
+// that ends on a whole character: a cut there never leaves half a character behind.
+size_t GbkPrefixLength(const char* text, size_t limit);

@@ -11,7 +11,7 @@ namespace devhall {
 inline constexpr int32_t kTablesPerRoom = 24;
 
 // Reads the seats per table ("room.playernum") from the game's table.ini, a Lua file run with no
-// library at all, and gives the rooms the hall's player-list texts. False with *error when the
+// library at all, and gives the rooms the hall's player-list texts and notice. False with *error when the
 // file does not run or names no seat.
 bool ReadGameTables(const std::string& path, hallsim::RoomTables* tables, std::string* error);
 

@@ -7,6 +7,7 @@
 #include "GameListSkin.h"
 #include "MainWindowSkin.h"
 #include "RoomSkin.h"
+#include "RoomWindowSkin.h"
 
 #include <QColor>
 #include <QFont>
@@ -552,7 +553,7 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     CSkinWriter skin(resourceFolder);
     const bool mainWindow = WriteMainWindowSkin(resourceFolder);
     const bool gameList = WriteGameListSkin(resourceFolder);
-    const bool room = WriteRoomSkin(resourceFolder);
+    const bool room = WriteRoomSkin(resourceFolder) && WriteRoomWindowSkin(resourceFolder);
     WriteFrame(skin, ".bmp", kBlue, true);
     WriteFrame(skin, "1.bmp", kTeal, false);
     // The dialogs' close box, over the top right of the caption band.

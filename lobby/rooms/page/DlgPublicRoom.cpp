@@ -1,4 +1,4 @@
-// One room window of the room page: the room's entry, its links, its tables and players.
+// One room window of the room page: the room's entry, its links, its tables, players and seats.
 #include "DlgPublicRoom.h"
 
 #include <algorithm>
@@ -14,18 +14,12 @@
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
 #include "lobby/process/GameClientStart.h"
-#include "common/protocol/ChatRecord.h"
 #include "common/protocol/PlayerRecords.h"
 #include "lobby/rooms/MatchItem.h"
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/MessageBox.h"
-#include "platform/win/PaintDC.h"
 
 namespace {
 
 constexpr int32_t kDefaultStandUpSeconds = 150;
-constexpr int32_t kRightColumnWidth = 275;
-constexpr int32_t kTitleHeight = 40;
 constexpr int32_t kStatusStanding = 1;
 
 // A text of the server's record copied into a field, cut to the field and terminated.
@@ -35,19 +29,6 @@ void CopyText(char (&field)[N], const char* text, size_t limit)
     const size_t length = strnlen(text, std::min(N - 1, limit));
     std::memcpy(field, text, length);
     field[length] = '\0';
-}
-
-// The longest prefix of at most limit bytes that ends on a whole GBK character.
-size_t GbkPrefix(const char* text, size_t limit)
-{
-    size_t at = 0;
-    while (text[at] && at < limit) {
-        const size_t width = IsGbkLeadByte(static_cast<unsigned char>(text[at])) && text[at + 1] ? 2 : 1;
-        if (at + width > limit)
-            break;
-        at += width;
-    }
-    return at;
 }
 
 UINT g_standUpTickMs = 1000;
@@ -76,21 +57,6 @@ void CDlgPublicRoom::SetStandUpTickMs(UINT ms)
     g_standUpTickMs = ms;
 }
 
-CDlgPublicRoom::CDlgPublicRoom() : CDialog(IDD, nullptr)
-{
-    DialogTemplate room;
-    room.style = WS_CHILD | WS_CLIPCHILDREN;
-    RegisterDialogTemplate(IDD, room);
-}
-
-CDlgPublicRoom::~CDlgPublicRoom()
-{
-    if (GetSafeHwnd())
-        DestroyWindow();
-    delete m_messageDlg;
-    delete m_playerList;
-}
-
 void CDlgPublicRoom::SetEntry(MatchItem* entry)
 {
     if (!entry) {
@@ -100,76 +66,6 @@ void CDlgPublicRoom::SetEntry(MatchItem* entry)
     m_entry = entry->weak_from_this().lock();
     if (!m_entry)
         m_entry = std::shared_ptr<MatchItem>(std::shared_ptr<MatchItem>(), entry);
-}
-
-BOOL CDlgPublicRoom::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    m_roomCtrl.SetMatchItem(m_entry.get());
-    if (!m_roomCtrl.Create(this, CRect(0, 0, 0, 0), 0x88551C, 0, 0, 0, nullptr, 1.0))
-        Log(LOG_ERROR, "roomctrl创建失败");
-    m_roomCtrl.SetServer(m_gameClient);
-    m_processManager.SetSink(static_cast<IUnknownEx*>(
-        static_cast<IProcessManagerSink*>(QueryInterface(&IID_IProcessManagerSink, kProcessInterfaceVersion))));
-    if (m_entry) {
-        SetWindowText(m_entry->info.name);
-        m_playerList = new CPlayerListCtrlEx();
-        if (!m_playerList->Create(CRect(0, 0, 0, 0), this, m_entry->info.gameid, kPlayerListId)) {
-            delete m_playerList;
-            m_playerList = nullptr;
-        }
-    }
-    m_messageDlg = new CMessageDlg(this);
-    if (!m_messageDlg->Create(this)) {
-        delete m_messageDlg;
-        m_messageDlg = nullptr;
-    }
-    return TRUE;
-}
-
-LRESULT CDlgPublicRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_ERASEBKGND:
-        return TRUE;
-    case WM_PAINT:
-        OnPaint();
-        return 0;
-    case WM_SIZE:
-        OnSize(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
-        break;
-    case WM_TIMER:
-        if (wParam == kStandUpTimer)
-            OnStandUpTick();
-        return 0;
-    case kLinkLost:
-        Log(LOG_INFO, "CDlgPublicRoom 与游戏服务器的连接已断开");
-        return 0;
-    case kClientStartFailed:
-        ::MessageBox(nullptr, "游戏客户端启动失败，平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。",
-                     nullptr, MB_OK | MB_ICONSTOP);
-        return 0;
-    case kCharmRanking:
-        Log(LOG_DEBUG, "CDlgPublicRoom::ShowCharmRanking");
-        return 0;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
-            return 0;
-        break;
-    default:
-        break;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
-}
-
-void CDlgPublicRoom::OnSize(int width, int height)
-{
-    const int listWidth = std::min(width, kRightColumnWidth);
-    const int bodyHeight = std::max(0, height - kTitleHeight);
-    if (m_playerList && m_playerList->GetSafeHwnd())
-        m_playerList->MoveWindow(width - listWidth, kTitleHeight, listWidth, bodyHeight);
-    if (m_roomCtrl.GetSafeHwnd())
-        m_roomCtrl.MoveWindow(0, kTitleHeight, width - listWidth, bodyHeight);
 }
 
 int32_t CDlgPublicRoom::GetMatchId() const
@@ -189,6 +85,8 @@ void CDlgPublicRoom::SetGameServer(CParvio* client)
         return;
     m_gameClient = client;
     m_roomCtrl.SetServer(client);
+    if (m_signal.GetSafeHwnd() && client->GetConnection())
+        m_signal.StartPing(client->GetConnection()->GetPeerAddressText());
 }
 
 void CDlgPublicRoom::SendPlayerInfo()
@@ -220,6 +118,8 @@ int CDlgPublicRoom::OnTableList(const TableEntry* tables, int count)
         table.seatCount = m_roomCtrl.GetPlayerNum();
         roomTables.push_back(table);
     }
+    if (m_flash.GetSafeHwnd())
+        m_flash.Show(false);
     if (m_roomCtrl.GetSafeHwnd()) {
         m_roomCtrl.SetItemCount(count);
         m_roomCtrl.ShowWindow(SW_SHOW);
@@ -499,34 +399,16 @@ void CDlgPublicRoom::OnGameServerClose()
     RefreshList();
     if (m_roomCtrl.GetSafeHwnd())
         m_roomCtrl.Invalidate(FALSE);
+    if (m_signal.GetSafeHwnd())
+        m_signal.StopPing();
     PostMessage(kLinkLost, 0, 0);
+    if (m_flash.GetSafeHwnd())
+        m_flash.Show(false);
 }
 
 int CDlgPublicRoom::ShowCharmRanking(const CharmRanking* record)
 {
     return static_cast<int>(SendMessage(kCharmRanking, 0, reinterpret_cast<LPARAM>(record)));
-}
-
-bool CDlgPublicRoom::OnSpeaker(ChatRecord* record, int mode)
-{
-    if (mode == 1) {
-        Log(LOG_INFO, "CDlgPublicRoom::OnSpeaker 您输入的太快，请稍候再尝试");
-        return true;
-    }
-    if (mode != 0 || !record)
-        return true;
-    const RoomPlayer self = g_localPlayer.GetSelf();
-    record->matchid = GetMatchId();
-    record->numberid = self.numberid;
-    record->areaid = self.areaid;
-    // At most 20 bytes of the nickname, cut between characters.
-    const size_t length = GbkPrefix(self.base.nickname, 20);
-    std::memset(record->nickname, 0, sizeof record->nickname);
-    std::memcpy(record->nickname, self.base.nickname, length);
-    Log(LOG_DEBUG, "CDlgPublicRoom::OnSpeaker 1");
-    if (m_gameClient)
-        m_gameClient->SendProtocol<GameMsgId::Chat>(*record);
-    return true;
 }
 
 RoomPlayer* CDlgPublicRoom::FindPlayer(int32_t numberid, int32_t areaid)
@@ -632,20 +514,6 @@ void CDlgPublicRoom::SetPlayerInfoSignature(const char*) {}
 void CDlgPublicRoom::AppendGmOutput(const char*) {}
 
 void CDlgPublicRoom::ShowGmIdentity(const IdentityInfo&) {}
-
-void CDlgPublicRoom::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect area;
-    GetClientRect(&area);
-    dc.FillSolidRect(&area, RGB(0xF4, 0xF8, 0xFF));
-    if (!m_entry)
-        return;
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(RGB(0x1E, 0x3C, 0x64));
-    CRect title(16, 16, area.right - 16, kTitleHeight);
-    dc.DrawText(m_entry->info.name, -1, &title, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-}
 
 // ---- the child game program ----
 

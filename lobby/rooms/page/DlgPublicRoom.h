@@ -9,9 +9,9 @@
 //
 // The room's table view keeps its tables and its player map (numberid in the low, areaid in the
 // high 32 bits); the room applies the game server's events to the view and its player list, and
-// starts the game client or the game's child program when the signed-in player sits down. Until
-// the room's chat view and small dialogs exist, chat lines and notices for the chat view go to
-// the log, and the room has no dialog windows.
+// starts the game client or the game's child program when the signed-in player sits down. It
+// shows the room's chat lines and its own notices in its chat view and sends the player's lines
+// from its chat bar. Until the room's small dialogs exist, the room has no dialog windows.
 
 #include <cstdint>
 #include <map>
@@ -20,12 +20,23 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "lobby/process/ProcessManager.h"
 #include "common/protocol/RoomRecords.h"
+#include "controls/ButtonClickSink.h"
+#include "controls/ChatRichEdit.h"
+#include "controls/OffscreenDC.h"
+#include "controls/SignalCtrl.h"
+#include "lobby/main/SpeakerSink.h"
+#include "lobby/process/ProcessManager.h"
 #include "lobby/rooms/PublicRoom.h"
+#include "lobby/rooms/page/ChatOption.h"
+#include "lobby/rooms/page/DlgFlash.h"
 #include "lobby/rooms/table/RoomCtrlEx.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Font.h"
+#include "platform/win/Image.h"
+#include "platform/win/ImageList.h"
 
+class IButtonBar;
 class CMessageDlg;
 class CParvio;
 class CPlayerListCtrlEx;
@@ -33,22 +44,31 @@ class CShellClient;
 class IPageCtrlSink;
 struct MatchItem;
 
-class CDlgPublicRoom : public CDialog, public IPublicRoom, public IProcessManagerSink {
+class CDlgPublicRoom : public CDialog,
+                       public IButtonClickSink,
+                       public IChatLinkSink,
+                       public IPublicRoom,
+                       public IProcessManagerSink {
 public:
     enum { IDD = 137 };
     static constexpr UINT kStandUpTimer = 1926;
+    static constexpr UINT kChatLine = WM_USER + 900;         // sent by the main window: wParam the ChatRecord
     static constexpr UINT kLinkLost = WM_USER + 901;         // posted to itself when the game link is lost
+    static constexpr UINT kShowSpeakerDialog = WM_USER + 135;  // to the main window: the loudspeaker dialog
     // Posted to itself when the game client could not be started: the box comes after the
     // handling that started it, which may hold a server link.
     static constexpr UINT kClientStartFailed = WM_USER + 902;
     static constexpr UINT kCharmRanking = WM_USER + 3200;    // lParam the CharmRanking
     static constexpr UINT kPlayerListId = 0x1234;
+    static constexpr UINT kChatViewId = 1234;
+    static constexpr int kRightColumnWidth = 275;
     static constexpr int32_t kLookingOn = 0x80000;
 
     CDlgPublicRoom();
     ~CDlgPublicRoom() override;
 
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The room's entry, shared with the game list when the list holds it; an entry that no list
@@ -63,8 +83,28 @@ public:
     // The player holding the seat (an onlooker holds none), first in key order; null when free.
     RoomPlayer* FindSeatPlayer(int32_t tableid, int32_t seat) { return m_roomCtrl.FindSeatPlayer(tableid, seat); }
     CPlayerListCtrlEx* GetPlayerList() const { return m_playerList; }
+    CRoomChatView& GetChatView() { return m_chatView; }
+    CChatOption& GetChatOption() { return m_chatOption; }
+    CDlgFlash& GetLoadingWindow() { return m_flash; }
+    CSignalCtrl& GetSignal() { return m_signal; }
+    IButtonBar* GetButtonBar() const { return m_buttonBar.get(); }
+    bool IsChatBlocked() const { return m_chatBlocked; }
+    // The places of the table view, the player list, the chat view, the props bar and the chat
+    // bar, as the last layout set them.
+    const CRect& GetTableRect() const { return m_tableRect; }
+    const CRect& GetListRect() const { return m_listRect; }
+    const CRect& GetChatRect() const { return m_chatRect; }
+    const CRect& GetPropsRect() const { return m_propsRect; }
+    const CRect& GetOptionRect() const { return m_optionRect; }
     // Tests shorten the stand-up countdown's tick; every room made afterwards uses it.
     static void SetStandUpTickMs(UINT ms);
+
+    // IButtonClickSink: the room's buttons and the chat bar's option buttons.
+    void OnButtonClick(int id) override;
+    // IChatLinkSink: a web address clicked in the chat view opens in the browser.
+    void OnLinkClick(int cpMin, int cpMax, int data, std::string text) override;
+    // Shows the room's notice of its game-list entry in the chat view.
+    void ShowRoomNotice();
 
     // IPublicRoom
     HWND GetRoomWindow() override { return GetSafeHwnd(); }
@@ -144,7 +184,29 @@ public:
     int32_t m_localPort = 0;           // the lobby's local port for game clients
 
 private:
+    // The chat bar's way to the room: the room sends its lines.
+    class CChatSend : public ISpeakerSink {
+    public:
+        explicit CChatSend(CDlgPublicRoom& room) : m_room(room) {}
+        void OnSpeaker(ChatRecord* record, int32_t value) override { m_room.OnSpeaker(record, value); }
+
+    private:
+        CDlgPublicRoom& m_room;
+    };
+
+    // The windows of the room, in the order they are made.
+    void CreateButtons();
+    void CreateSignal();
+    void CreateChatView();
+    void CreateBars();
     void OnPaint();
+    void PaintTitle(CDC* dc);
+    // A chat line of the main window; 1 when chat is blocked.
+    LRESULT OnChatLine(const ChatRecord* record);
+    LRESULT OnLinkLost();
+    LRESULT OnCharmRanking(const CharmRanking* record);
+    // Asks the main window for the loudspeaker dialog of the kind at the table view's corner.
+    void ShowSpeakerDialog(int command, int kind);
     // The signed-in player took a seat: the game client is started, or told the player is ready.
     void OnLocalSeated();
     // Starts the game client with the room's command line; false (with the system's box) when it
@@ -172,4 +234,21 @@ private:
     CPlayerListCtrlEx* m_playerList = nullptr;
     CMessageDlg* m_messageDlg = nullptr;
     int32_t m_standUpCountDown = 150;
+
+    CDlgFlash m_flash{nullptr};
+    CImage m_signalStrip;
+    CSignalCtrl m_signal;
+    CRoomChatView m_chatView;
+    CChatOption m_chatOption;
+    CChatSend m_chatSend{*this};
+    std::unique_ptr<IButtonBar> m_buttonBar;
+    HBITMAP m_titleBitmap = nullptr;
+    CSize m_titleSize;
+    CImage m_arrow;
+    CFont m_chatFont;
+    CFont m_titleFont;
+    CImageList m_messageImages;
+    std::unique_ptr<COffscreenDC> m_offscreen;
+    CRect m_tableRect, m_listRect, m_chatRect, m_propsRect, m_optionRect;
+    bool m_chatBlocked = false;
 };

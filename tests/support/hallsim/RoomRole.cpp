@@ -10,7 +10,11 @@ namespace hallsim {
 namespace {
 
 constexpr int kResult = 6, kEnter = 18004, kRoomTexts = 18006, kRequest = 18001, kTableList = 18021,
-              kPlayerList = 18022, kChangeSeat = 18030, kSeatAction = 18031, kStatus = 18070, kMovePlayer = 18090;
+              kPlayerList = 18022, kChangeSeat = 18030, kSeatAction = 18031, kStatus = 18070, kMovePlayer = 18090,
+              kChat = 18003;
+constexpr int32_t kSmallSpeaker = 8, kBigSpeaker = 16, kRoomChat = 64, kRoomNotice = 0x10000;
+constexpr int32_t kNoticeColour = 0x008000;  // green, as the lobby reads a colour (0x00BBGGRR)
+constexpr size_t kChatTextBytes = 400, kNicknameBytes = 20;
 constexpr int32_t kStanding = 1, kSeated = 2, kLookingOn = 0x80000;
 constexpr int32_t kSeatTaken = 98012, kNotSignedIn = 98000, kBadState = 98010, kNothingToWatch = 98015;
 constexpr int32_t kPageSize = 10;
@@ -18,6 +22,16 @@ constexpr int32_t kPageSize = 10;
 void Send(SimLink& link, int id, const std::vector<uint8_t>& body)
 {
     link.SendFrame(id, body.data(), static_cast<int>(body.size()));
+}
+
+// The 18003 record: matchid, channel, numberid, areaid, text, nickname, a value, a second text, the colour.
+BodyWriter ChatBody(int32_t matchid, int32_t channel, const RoomMember& sender, const std::string& text,
+                    int32_t colour)
+{
+    BodyWriter out;
+    out.I32(matchid).I32(channel).I32(sender.numberid).I32(sender.areaid).Text(text.substr(0, kChatTextBytes));
+    out.Text(sender.nickname.substr(0, kNicknameBytes)).I32(0).Text("").I32(colour);
+    return out;
 }
 
 // 18030 as the lobby reads it: the player's old and new table and seat, no locks, no password.
@@ -54,6 +68,7 @@ RoomRole::RoomRole(HallSim& hall, RoomTables tables, RoomSignIn signIn, SeatFree
     hall.SetHandler(kRequest, [this](SimLink& link, const Frame& frame) { OnRequest(link, frame); });
     hall.SetHandler(kChangeSeat, [this](SimLink& link, const Frame& frame) { OnSeatRequest(link, frame); });
     hall.SetHandler(kSeatAction, [this](SimLink& link, const Frame& frame) { OnSeatAction(link, frame); });
+    hall.SetHandler(kChat, [this](SimLink& link, const Frame& frame) { OnChat(link, frame); });
     hall.SetCloseHandler([this](SimLink& link) { OnClosed(link); });
 }
 
@@ -79,6 +94,12 @@ bool RoomRole::SeatOf(int32_t matchid, int32_t numberid, int32_t* tableid, int32
         if (member.numberid == numberid)
             return HeldSeat(&member, tableid, seat);
     return false;
+}
+
+int RoomRole::ChatLines(int32_t matchid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_chatLines[matchid];
 }
 
 bool RoomRole::HeldSeat(const RoomMember* member, int32_t* tableid, int32_t* seat)
@@ -144,6 +165,8 @@ void RoomRole::OnEnter(SimLink& link, const Frame& frame)
     BodyWriter texts;
     texts.I32(0).Text(m_tables.columns).Text(m_tables.params).Text(m_tables.titles);
     Send(link, kRoomTexts, texts.Data());
+    if (!m_tables.notice.empty())
+        Send(link, kChat, ChatBody(matchid, kRoomNotice, RoomMember(), m_tables.notice, kNoticeColour).Data());
 }
 
 void RoomRole::OnRequest(SimLink& link, const Frame& frame)
@@ -230,6 +253,35 @@ void RoomRole::OnSeatAction(SimLink& link, const Frame& frame)
     RoomMember* member = MemberOf(link, &entered);
     if (in.Ok() && member && entered == matchid && action == 1)
         Seat(link, matchid, *member, -1, -1, false);
+}
+
+// The sender is the link's player; a long text is cut (at a byte: the hall does not read GBK).
+void RoomRole::OnChat(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t matchid = in.I32();
+    const int32_t channel = in.I32();
+    in.I32();  // the sender's numberid and areaid, as the record names them
+    in.I32();
+    const std::string text = in.Text();
+    in.Text();  // the nickname
+    in.I32();
+    in.Text();
+    const int32_t colour = in.I32();
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t entered = 0;
+    const RoomMember* sender = MemberOf(link, &entered);
+    if (!in.Ok() || !sender || entered != matchid)
+        return;
+    const BodyWriter line = ChatBody(matchid, channel, *sender, text, colour);
+    if (channel == kRoomChat || channel == kSmallSpeaker)
+        ToEveryone(m_rooms[matchid], kChat, line);
+    else if (channel == kBigSpeaker)
+        for (const auto& [id, room] : m_rooms)
+            ToEveryone(room, kChat, line);
+    else
+        return;
+    ++m_chatLines[matchid];
 }
 
 // Sitting down and standing up are a seat change and a status; looking on, and an onlooker

@@ -39,6 +39,7 @@ struct RoomTables {
     std::string columns;  // "name:kind:width,..."
     std::string params;
     std::string titles;   // "threshold:title,..."
+    std::string notice;   // the line each newcomer is shown (18003, channel 0x10000); none when empty
 };
 
 // Called with the room's lock held when the link's player leaves a seat it held in the room of
@@ -57,6 +58,9 @@ void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid)
 //         change (18030) and the player's status (18070 or 18090) go to everyone in the room;
 //         a seat that is taken is refused (result 18030, 98012);
 //   18031 stand up (action 1) frees the player's seat the same way;
+//   18003 a chat line of the room (channel 64) or a small loudspeaker (8) goes to everyone in the
+//         room, a big loudspeaker (16) to everyone in every room, each as its sender's, whatever
+//         sender the record names; other channels are dropped;
 //   a link that closes frees its player's seat and leaves the room (result 18031, reason 0,
 //   to everyone left).
 // Requests name their player by the link: a link speaks only for the player it entered as.
@@ -72,6 +76,8 @@ public:
     bool SeatOf(SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat);
     // The same for a player of the room named by its numberid.
     bool SeatOf(int32_t matchid, int32_t numberid, int32_t* tableid, int32_t* seat);
+    // The chat lines and loudspeakers relayed from the room of the matchid so far.
+    int ChatLines(int32_t matchid);
 
 private:
     using Room = std::map<SimLink*, RoomMember>;
@@ -80,6 +86,7 @@ private:
     void OnRequest(SimLink& link, const Frame& frame);
     void OnSeatRequest(SimLink& link, const Frame& frame);
     void OnSeatAction(SimLink& link, const Frame& frame);
+    void OnChat(SimLink& link, const Frame& frame);
     void OnClosed(SimLink& link);
 
     // The room and member of the link, or null. With m_lock held.
@@ -97,6 +104,7 @@ private:
     const SeatFreed m_seatFreed;
     std::mutex m_lock;
     std::map<int32_t, Room> m_rooms;  // by matchid
+    std::map<int32_t, int> m_chatLines;  // by matchid
 };
 
 }  // namespace hallsim

@@ -344,10 +344,10 @@ protected:
     static constexpr int32_t kRoom = 101;
 
     // A game-server link of the player in the room, its entry answered.
-    std::unique_ptr<SimLink> Enter(int32_t numberid, const char* password, int32_t reason = 0)
+    std::unique_ptr<SimLink> Enter(int32_t numberid, const char* password, int32_t reason = 0, int32_t room = kRoom)
     {
         auto link = Connect(hall.GamePort());
-        Send(*link, 18004, BodyWriter().I32(kRoom).I32(numberid).I32(kArea).Text(Digest(password)).Text("").Text("")
+        Send(*link, 18004, BodyWriter().I32(room).I32(numberid).I32(kArea).Text(Digest(password)).Text("").Text("")
                                .I32(-1));
         Frame result;
         EXPECT_TRUE(link->WaitFrame(6, kWaitMs, &result));
@@ -649,6 +649,81 @@ TEST_F(DevHallTest, AccountsAreRegisteredRecoveredAndChangedWithoutSecretsInItsF
         EXPECT_EQ(accounts.find(Digest(secret)), std::string::npos) << secret;
     EXPECT_EQ(accounts.find("11010519491231002X"), std::string::npos);
     EXPECT_EQ(accounts.find("mother"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+struct ChatLine {
+    int32_t matchid, channel, numberid, areaid;
+    std::string text, nickname;
+    int32_t colour;
+};
+
+ChatLine ReadChat(const Frame& frame)
+{
+    BodyReader in(frame.body);
+    ChatLine line{};
+    line.matchid = in.I32();
+    line.channel = in.I32();
+    line.numberid = in.I32();
+    line.areaid = in.I32();
+    line.text = in.Text();
+    line.nickname = in.Text();
+    in.I32();
+    in.Text();
+    line.colour = in.I32();
+    return line;
+}
+
+void SendChat(SimLink& link, int32_t matchid, int32_t channel, const std::string& text)
+{
+    // The record names another sender: the hall goes by the link.
+    BodyWriter body;
+    body.I32(matchid).I32(channel).I32(99999).I32(9).Text(text).Text("someone").I32(0).Text("").I32(0x0000FF);
+    link.SendFrame(18003, body.Data().data(), static_cast<int>(body.Size()));
+}
+
+TEST_F(DevHallRoomTest, ChatGoesToTheRoomAsItsSendersAndTheBigLoudspeakerToEveryRoom)
+{
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    auto elsewhere = Enter(10002, "hall456", 0, 102);  // the same player in another room, on a link of its own
+    // Each newcomer is shown the room's notice.
+    Frame notice;
+    ASSERT_TRUE(second->WaitFrame(18003, kWaitMs, &notice));
+    EXPECT_EQ(ReadChat(notice).channel, 0x10000);
+    EXPECT_EQ(ReadChat(notice).matchid, kRoom);
+    EXPECT_NE(ReadChat(notice).text.find(devhall::Gbk(reinterpret_cast<const char*>(u8"请文明聊天"))), std::string::npos);
+
+    SendChat(*first, kRoom, 64, "hello");
+    SendChat(*first, kRoom, 4, "not a room line");
+    SendChat(*first, kRoom, 16, "to everyone");
+    for (SimLink* link : {first.get(), second.get()}) {
+        Frame line;
+        ASSERT_TRUE(link->WaitFrame(18003, kWaitMs, &line, 1));
+        const ChatLine chat = ReadChat(line);
+        EXPECT_EQ(chat.channel, 64);
+        EXPECT_EQ(chat.numberid, 10001);
+        EXPECT_EQ(chat.areaid, kArea);
+        EXPECT_EQ(chat.nickname, devhall::Gbk(reinterpret_cast<const char*>(u8"棋手一")));
+        EXPECT_EQ(chat.text, "hello");
+        EXPECT_EQ(chat.colour, 0x0000FF);
+        ASSERT_TRUE(link->WaitFrame(18003, kWaitMs, &line, 2));
+        EXPECT_EQ(ReadChat(line).channel, 16) << "channel 4 is not relayed";
+    }
+    // The big loudspeaker reaches the other room too; its room chat does not.
+    Frame line;
+    ASSERT_TRUE(elsewhere->WaitFrame(18003, kWaitMs, &line, 1));
+    EXPECT_EQ(ReadChat(line).text, "to everyone");
+    EXPECT_EQ(elsewhere->CountOf(18003), 2);
+    // A link that entered no room speaks in none.
+    auto stranger = Connect(hall.GamePort());
+    SendChat(*stranger, kRoom, 64, "unheard");
+    SendChat(*first, kRoom, 64, "marker");
+    ASSERT_TRUE(second->WaitFrame(18003, kWaitMs, &line, 3));
+    EXPECT_EQ(ReadChat(line).text, "marker");
 }
 
 }  // namespace

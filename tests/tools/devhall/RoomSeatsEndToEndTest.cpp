@@ -1,11 +1,13 @@
 // Two Lobby programs on one real X display against one development hall: both players enter the
 // same room from the game list and sit at table 1 by clicking seats, each sees the other seated,
-// and each lobby's own game client plays the round at that table with the mouse.
+// and each lobby's own game client plays the round at that table with the mouse; in the room the
+// two players chat by typing, each line in the colour its sender chose.
 #include "tests/support/LobbyDriver.h"
 #include "tests/support/SampleBoard.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -18,6 +20,31 @@ constexpr int32_t kTable = 1;
 // The middle of each seat's click area in the sample game's table cell (its table.ini).
 const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};
 const QRect kSeatArea[2] = {{14, 18, 78, 96}, {124, 60, 76, 144}};
+
+// The chat bar of the room in a shot: the top left corner of its ground (the option row's band
+// over its line, the input's frame below), or (-1, -1).
+QPoint ChatBar(const QImage& shot)
+{
+    for (int y = 0; y + 30 < shot.height(); ++y)
+        for (int x = 0; x + 6 < shot.width(); ++x)
+            if (shot.pixel(x, y) == 0xFFD9E9FB && shot.pixel(x, y + 24) == 0xFFA9CBF0 &&
+                shot.pixel(x + 5, y + 29) == 0xFF7FA9D8)
+                return {x, y};
+    return {-1, -1};
+}
+
+// Pixels of the chat view above the bar (275 wide, 400 high) near the colour.
+int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
+{
+    int count = 0;
+    for (int y = std::max(0, bar.y() - 400); y < bar.y(); ++y)
+        for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
+                     std::abs(qBlue(p) - qBlue(colour)) < 50;
+        }
+    return count;
+}
 
 // The top left corner of the first table cell of the shot, or (-1, -1).
 QPoint FirstTable(const QImage& shot)
@@ -223,3 +250,68 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersEnterOneRoomAndSitAtTableOneAndEachSeesT
 }
 
 }  // namespace
+
+TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOthersLineInItsColour)
+{
+    LobbyDriver first(m_first), second(m_second);
+    ASSERT_TRUE(first.WaitLogin()) << m_first.Output();
+    ASSERT_TRUE(second.WaitLogin()) << m_second.Output();
+    const std::string mainFirst = first.SignIn("player1", "hall123");
+    ASSERT_FALSE(mainFirst.empty()) << m_first.Output();
+    const std::string mainSecond = second.SignIn("player2", "hall456");
+    ASSERT_FALSE(mainSecond.empty()) << m_second.Output();
+    const QImage roomFirst = EnterRoom(mainFirst, 1);
+    const QImage roomSecond = EnterRoom(mainSecond, 2);
+    const QPoint barFirst = ChatBar(roomFirst), barSecond = ChatBar(roomSecond);
+    ASSERT_GE(barFirst.x(), 0) << "no chat bar";
+    ASSERT_GE(barSecond.x(), 0) << "no chat bar";
+
+    // Each picks a colour from the colour box (a double click on a swatch), then types a line into
+    // the input and sends it with Enter: the first in blue, the second in red with a web link.
+    struct Speaker {
+        const std::string& main;
+        QPoint bar;
+        int swatch;  // the colour box's basic colours: 28 blue, 8 red
+        const char* line;
+    };
+    const Speaker speakers[] = {{mainFirst, barFirst, 28, "hello from player1"},
+                                {mainSecond, barSecond, 8, "see <$our site@http://127.0.0.1/@$> player2"}};
+    const QRgb colours[] = {qRgb(0, 0, 255), qRgb(255, 0, 0)};
+    const std::string listeners[] = {mainSecond, mainFirst};
+    const QPoint listenerBars[] = {barSecond, barFirst};
+    const std::string colourTitle = reinterpret_cast<const char*>(u8"颜色");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Speaker& speaker = speakers[i];
+        XdoTool("windowactivate --sync " + listeners[i]);
+        const int before = ChatPixels(Grab(listeners[i]), listenerBars[i], colours[i]);
+        Click(speaker.main, speaker.bar.x() + 25, speaker.bar.y() + 12);  // the colour button
+        const std::string box = FindWindow(i == 0 ? m_first.Pid() : m_second.Pid(), colourTitle);
+        ASSERT_FALSE(box.empty()) << "no colour box";
+        const int column = speaker.swatch % 8, row = speaker.swatch / 8;
+        Click(box, 10 + column * 25 + 10, 28 + row * 25 + 10, 2);
+        Click(speaker.main, speaker.bar.x() + 100, speaker.bar.y() + 38);  // the input
+        XdoTool("type --delay 25 '" + std::string(speaker.line) + "'");
+        XdoTool("key Return");
+        ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Rooms().ChatLines(kRoom) == i + 1; })) << "not sent";
+        XdoTool("windowactivate --sync " + listeners[i]);
+        const QImage shown = WaitShot(listeners[i], [&](const QImage& shot) {
+            return ChatPixels(shot, listenerBars[i], colours[i]) > before + 20;
+        });
+        EXPECT_GT(ChatPixels(shown, listenerBars[i], colours[i]), before + 20) << "the line in its colour";
+        std::filesystem::create_directories(SHOTS_DIR);
+        shown.save(QString::fromStdString(std::string(SHOTS_DIR) + "/room-chat-line-" + std::to_string(i + 1) + ".png"));
+    }
+
+    // Both sit at table 1: the whole room, its tables with players and its chat, for a look.
+    const QPoint tableFirst = FirstTable(roomFirst), tableSecond = FirstTable(roomSecond);
+    Click(mainFirst, tableFirst.x() + kSeatPoint[0].x(), tableFirst.y() + kSeatPoint[0].y());
+    ASSERT_TRUE(Seated(10001, 0));
+    Click(mainSecond, tableSecond.x() + kSeatPoint[1].x(), tableSecond.y() + kSeatPoint[1].y());
+    ASSERT_TRUE(Seated(10002, 1));
+    WaitUntil([&] { return (m_clients[0] = GameClientOf(m_first.Pid())) > 0; });
+    WaitUntil([&] { return (m_clients[1] = GameClientOf(m_second.Pid())) > 0; });
+    const QImage whole = BothSeated(mainFirst, roomFirst, tableFirst);
+    std::filesystem::create_directories(SHOTS_DIR);
+    EXPECT_TRUE(whole.save(QString::fromStdString(std::string(SHOTS_DIR) + "/room-chat.png")));
+}
