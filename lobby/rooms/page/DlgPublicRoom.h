@@ -89,6 +89,8 @@ public:
     CSignalCtrl& GetSignal() { return m_signal; }
     IButtonBar* GetButtonBar() const { return m_buttonBar.get(); }
     bool IsChatBlocked() const { return m_chatBlocked; }
+    // The gifts of message 18011 by item id.
+    const std::map<int32_t, EntryListItem>& Gifts() const { return m_gifts; }
     // The places of the table view, the player list, the chat view, the props bar and the chat
     // bar, as the last layout set them.
     const CRect& GetTableRect() const { return m_tableRect; }

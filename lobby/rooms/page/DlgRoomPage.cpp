@@ -4,8 +4,22 @@
 #include "DlgChildExplorer.h"
 #include "DlgMatch.h"
 #include "DlgPublicRoom.h"
+#include "foundation/base/Log.h"
 #include "lobby/rooms/MatchItem.h"
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/PaintDC.h"
+
+namespace {
+
+// Every child of the page lies inside its two-pixel frame.
+CRect ChildArea(int width, int height)
+{
+    CRect area(0, 0, width, height);
+    area.DeflateRect(2, 2);
+    return area;
+}
+
+}  // namespace
 
 CDlgRoomPage::CDlgRoomPage() : CDialog(IDD, nullptr)
 {
@@ -25,6 +39,7 @@ CDlgRoomPage::~CDlgRoomPage()
 BOOL CDlgRoomPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
     m_explorer = new CDlgChildExplorer();
     if (!m_explorer->Create(CDlgChildExplorer::IDD, this)) {
         delete m_explorer;
@@ -35,9 +50,33 @@ BOOL CDlgRoomPage::OnInitDialog()
 
 LRESULT CDlgRoomPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_SIZE)
+    switch (message) {
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_SIZE: {
+        const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
         ResizeRooms(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
-    return CDialog::WindowProc(message, wParam, lParam);
+        return result;
+    }
+    default:
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+// The page's ground with a light and a dark frame around the children.
+void CDlgRoomPage::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect area;
+    GetClientRect(&area);
+    dc.FillSolidRect(&area, RGB(85, 179, 253));
+    CBrush light(RGB(136, 201, 254)), dark(RGB(1, 108, 204));
+    dc.FrameRect(&area, &light);
+    area.DeflateRect(1, 1);
+    dc.FrameRect(&area, &dark);
 }
 
 CDlgPublicRoom* CDlgRoomPage::FindPublicRoom(int32_t matchid) const
@@ -56,6 +95,7 @@ CDlgPublicRoom* CDlgRoomPage::FindPublicRoomByGameId(int32_t gameid) const
 
 CDlgPublicRoom* CDlgRoomPage::AddPublicRoom(CParvio* client, int32_t matchid, MatchItem* entry)
 {
+    LogFormat(LOG_DEBUG, "CDlgRoomPage::AddPublicRoom, matchid = %d", matchid);
     auto* room = new CDlgPublicRoom();
     room->SetEntry(entry);
     if (!room->Create(CDlgPublicRoom::IDD, this)) {
@@ -63,8 +103,9 @@ CDlgPublicRoom* CDlgRoomPage::AddPublicRoom(CParvio* client, int32_t matchid, Ma
         return nullptr;
     }
     room->SetGameServer(client);
-    CRect area;
-    GetClientRect(&area);
+    CRect page;
+    GetClientRect(&page);
+    const CRect area = ChildArea(page.Width(), page.Height());
     room->MoveWindow(&area, FALSE);
     m_rooms[matchid] = room;
     return room;
@@ -79,8 +120,9 @@ CDlgMatch* CDlgRoomPage::ShowMatchDlg(CMatchClient* client, int32_t, MatchItem* 
             m_matchDlg = nullptr;
             return nullptr;
         }
-        CRect area;
-        GetClientRect(&area);
+        CRect page;
+        GetClientRect(&page);
+        const CRect area = ChildArea(page.Width(), page.Height());
         m_matchDlg->MoveWindow(&area, FALSE);
     }
     m_matchDlg->SetMatch(entry);
@@ -89,11 +131,12 @@ CDlgMatch* CDlgRoomPage::ShowMatchDlg(CMatchClient* client, int32_t, MatchItem* 
 
 void CDlgRoomPage::ResizeRooms(int width, int height)
 {
+    const CRect area = ChildArea(width, height);
     if (m_explorer && m_explorer->GetSafeHwnd())
-        m_explorer->MoveWindow(0, 0, width, height);
+        m_explorer->MoveWindow(&area, FALSE);
     if (m_matchDlg && m_matchDlg->GetSafeHwnd())
-        m_matchDlg->MoveWindow(0, 0, width, height);
+        m_matchDlg->MoveWindow(&area, FALSE);
     for (auto& room : m_rooms)
         if (room.second->GetSafeHwnd())
-            room.second->MoveWindow(0, 0, width, height);
+            room.second->MoveWindow(&area, TRUE);
 }

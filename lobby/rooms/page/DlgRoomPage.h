@@ -2,8 +2,8 @@
 #pragma once
 
 // UI thread only. The page owns its rooms; the main window takes a room out of the map when it
-// closes its page and deletes its window then. Every child fills the page; the main window shows
-// the one whose tab is selected.
+// closes its page and deletes its window then. Every child fills the page inside its two-pixel
+// frame; the main window shows the one whose tab is selected.
 
 #include <cstdint>
 #include <map>
@@ -44,6 +44,8 @@ public:
     CDlgMatch* m_matchDlg = nullptr;  // the main window destroys it and clears this
 
 private:
+    void OnPaint();
+
     std::map<int32_t, CDlgPublicRoom*> m_rooms;
     CDlgChildExplorer* m_explorer = nullptr;
 };

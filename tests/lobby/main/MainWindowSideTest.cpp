@@ -174,10 +174,10 @@ TEST_F(MainWindowSideTest, LayoutPlacesEveryChildAtBothWindowSizes)
             EXPECT_LE(button.bottom, c.top) << id;
             EXPECT_GT(button.left, side->m_advertRect.right) << id;
         }
-        // The home page fills the room page.
+        // The home page fills the room page inside its two-pixel frame.
         CRect page;
         side->GetRoomPage()->GetClientRect(&page);
-        EXPECT_EQ(ChildRect(side->GetRoomPage()->GetChildExplorer()).Size(), page.Size());
+        EXPECT_EQ(ChildRect(side->GetRoomPage()->GetChildExplorer()).Size(), CSize(page.Width() - 4, page.Height() - 4));
     }
 }
 

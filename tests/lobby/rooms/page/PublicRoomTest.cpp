@@ -15,6 +15,8 @@
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/MatchItem.h"
+#include "lobby/rooms/page/DlgChildExplorer.h"
+#include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/browser/WebAddress.h"
 
@@ -237,6 +239,42 @@ TEST_F(PublicRoomTest, TheTablesAndPlayersShowAndTheLostLinkEmptiesTheRoomOnce)
     Tables(3);
     EXPECT_EQ(room->Tables().size(), 3u);
     EXPECT_EQ(room->GetRoomCtrl().GetItemCount(), 3);
+}
+
+TEST_F(PublicRoomTest, ASeatRemapMovesOnlyThatTablesPlayersAndGiftsGoByItemId)
+{
+    Tables(3);
+    std::vector<RoomPlayer> players;
+    const int32_t places[][3] = {{701, 1, 0}, {702, 1, 1}, {703, 2, 0}, {704, 1, 7}};  // numberid, table, seat
+    for (const auto& place : places) {
+        RoomPlayer player = Player(place[0]);
+        player.game.tableid = place[1];
+        player.game.seat = place[2];
+        players.push_back(player);
+    }
+    room->OnPlayerList(players);
+    const int32_t seats[SeatChangeInGame::kCapacity] = {1, 0};
+    room->OnChangeSeatInGame(1, 2, seats);
+    EXPECT_EQ(room->FindPlayer(701, kArea)->game.seat, 1);
+    EXPECT_EQ(room->FindPlayer(702, kArea)->game.seat, 0);
+    EXPECT_EQ(room->FindPlayer(703, kArea)->game.seat, 0) << "another table";
+    EXPECT_EQ(room->FindPlayer(704, kArea)->game.seat, 7) << "a seat past the list keeps its place";
+
+    auto gifts = std::make_unique<EntryList>();
+    gifts->count = 2;
+    gifts->items[0] = {3, "flower", 1, 2, 10, {}};
+    gifts->items[1] = {4, "card", 3, 3, 20, {}};
+    room->OnEntryList(gifts.get());
+    gifts->count = 1;
+    gifts->items[0] = {3, "rose", 1, 2, 15, {}};
+    room->OnEntryList(gifts.get());
+    gifts->count = 0;
+    gifts->items[0] = {9, "none", 1, 2, 15, {}};
+    room->OnEntryList(gifts.get());
+    ASSERT_EQ(room->Gifts().size(), 2u);
+    EXPECT_STREQ(room->Gifts().at(3).name, "rose");
+    EXPECT_EQ(room->Gifts().at(3).value3, 15);
+    EXPECT_STREQ(room->Gifts().at(4).name, "card");
 }
 
 TEST_F(PublicRoomTest, EscapeDoesNotCloseTheRoom)
@@ -477,6 +515,39 @@ TEST_F(PublicRoomTest, TheLoadingPicturePlaysItsFramesWithTheirDelays)
     picture.SendMessage(WM_TIMER, CGifStatic::kFrameTimer);
     EXPECT_EQ(picture.GetActiveFrame(), 0);
     EXPECT_TRUE(picture.IsRunning());
+}
+
+// The room page: its rooms inside its frame, found by matchid or by game.
+TEST_F(PublicRoomTest, ThePageHoldsItsRoomsInsideItsFrameAndFindsTheFirstOfAGame)
+{
+    CParvio first{kMatch}, second{42};
+    CDlgRoomPage page;
+    ASSERT_TRUE(page.Create(CDlgRoomPage::IDD, &parent));
+    page.MoveWindow(0, 0, 800, 500);
+    page.ShowWindow(SW_SHOW);
+    auto other = std::make_shared<MatchItem>(*entry);
+    other->info.matchid = 42;
+    CDlgPublicRoom* high = page.AddPublicRoom(&first, kMatch, entry.get());
+    CDlgPublicRoom* low = page.AddPublicRoom(&second, 42, other.get());
+    ASSERT_NE(high, nullptr);
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(page.FindPublicRoom(kMatch), high);
+    EXPECT_EQ(page.FindPublicRoom(43), nullptr);
+    EXPECT_EQ(page.FindPublicRoomByGameId(kGame), low) << "the smaller matchid";
+    EXPECT_EQ(page.FindPublicRoomByGameId(kGame + 1), nullptr);
+    EXPECT_TRUE(page.HasRooms());
+    EXPECT_EQ(PlaceIn(page, *low), CRect(2, 2, 798, 498));
+    page.ResizeRooms(600, 400);
+    EXPECT_EQ(PlaceIn(page, *high), CRect(2, 2, 598, 398));
+    page.MoveWindow(0, 0, 600, 400);
+    high->ShowWindow(SW_HIDE);
+    low->ShowWindow(SW_HIDE);
+    page.GetChildExplorer()->ShowWindow(SW_HIDE);
+    const QImage shot = Snapshot(page);
+    EXPECT_EQ(PixelAt(shot, 0, 100), RGB(136, 201, 254));
+    EXPECT_EQ(PixelAt(shot, 1, 100), RGB(1, 108, 204));
+    EXPECT_EQ(PixelAt(shot, 300, 200), RGB(85, 179, 253));
+    page.DestroyWindow();
 }
 
 }  // namespace
