@@ -30,6 +30,7 @@
 #include "lobby/rooms/PublicRoom.h"
 #include "lobby/rooms/page/ChatOption.h"
 #include "lobby/rooms/page/DlgFlash.h"
+#include "lobby/rooms/page/RoomPropsCtrl.h"
 #include "lobby/rooms/table/RoomCtrlEx.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Font.h"
@@ -55,6 +56,9 @@ public:
     static constexpr UINT kChatLine = WM_USER + 900;         // sent by the main window: wParam the ChatRecord
     static constexpr UINT kLinkLost = WM_USER + 901;         // posted to itself when the game link is lost
     static constexpr UINT kShowSpeakerDialog = WM_USER + 135;  // to the main window: the loudspeaker dialog
+    // From the props bar (posted: wParam the button, lParam a value), and on to the main window
+    // (sent: wParam {the button, the value, the room's gameid, its matchid}).
+    static constexpr UINT kPropRequest = WM_USER + 1191;
     // Posted to itself when the game client could not be started: the box comes after the
     // handling that started it, which may hold a server link.
     static constexpr UINT kClientStartFailed = WM_USER + 902;
@@ -85,6 +89,7 @@ public:
     CPlayerListCtrlEx* GetPlayerList() const { return m_playerList; }
     CRoomChatView& GetChatView() { return m_chatView; }
     CChatOption& GetChatOption() { return m_chatOption; }
+    CRoomPropsCtrl& GetPropsBar() { return m_propsBar; }
     CDlgFlash& GetLoadingWindow() { return m_flash; }
     CSignalCtrl& GetSignal() { return m_signal; }
     IButtonBar* GetButtonBar() const { return m_buttonBar.get(); }
@@ -209,6 +214,8 @@ private:
     LRESULT OnCharmRanking(const CharmRanking* record);
     // Asks the main window for the loudspeaker dialog of the kind at the table view's corner.
     void ShowSpeakerDialog(int command, int kind);
+    // Hands a press of the props bar to the main window with the room's game and match.
+    LRESULT OnPropMessage(WPARAM wParam, LPARAM lParam);
     // The signed-in player took a seat: the game client is started, or told the player is ready.
     void OnLocalSeated();
     // Starts the game client with the room's command line; false (with the system's box) when it
@@ -241,6 +248,7 @@ private:
     CImage m_signalStrip;
     CSignalCtrl m_signal;
     CRoomChatView m_chatView;
+    CRoomPropsCtrl m_propsBar;
     CChatOption m_chatOption;
     CChatSend m_chatSend{*this};
     std::unique_ptr<IButtonBar> m_buttonBar;

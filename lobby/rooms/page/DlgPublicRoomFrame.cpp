@@ -1,4 +1,4 @@
-// One room window of the room page: its windows, their layout and the title band.
+// One room window of the room page: its windows, their layout, the title band and the buttons' requests.
 #include "DlgPublicRoom.h"
 
 #include <cmath>
@@ -130,9 +130,13 @@ void CDlgPublicRoom::CreateChatView()
     ShowRoomNotice();
 }
 
-// The chat bar keeps its own size; its place comes with the room's layout.
+// The props bar and the chat bar keep their own sizes; their places come with the room's layout.
 void CDlgPublicRoom::CreateBars()
 {
+    if (m_propsBar.Create(CRoomPropsCtrl::IDD, this)) {
+        m_propsBar.ShowWindow(SW_SHOW);
+        m_propsBar.GetClientRect(&m_propsRect);
+    }
     m_chatOption.SetCommandSink(this);
     if (!m_chatOption.Create(CChatOption::IDD, this))
         return;
@@ -170,6 +174,8 @@ LRESULT CDlgPublicRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case CChatOption::kChatBlocked:
         m_chatBlocked = wParam != 0;
         return 0;
+    case kPropRequest:
+        return OnPropMessage(wParam, lParam);
     case kClientStartFailed:
         ::MessageBox(nullptr, "游戏客户端启动失败，平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。",
                      nullptr, MB_OK | MB_ICONSTOP);
@@ -223,6 +229,8 @@ void CDlgPublicRoom::OnSize(int width, int height)
         m_signal.GetClientRect(&signal);
         m_signal.MoveWindow(m_tableRect.Width() - signal.Width(), 4, signal.Width(), signal.Height());
     }
+    if (m_propsBar.GetSafeHwnd())
+        m_propsBar.MoveWindow(&m_propsRect);
     if (m_chatOption.GetSafeHwnd())
         m_chatOption.MoveWindow(&m_optionRect);
     CClientDC dc(this);
@@ -290,4 +298,13 @@ void CDlgPublicRoom::OnButtonClick(int id)
         LogFormat(LOG_INFO, "CDlgPublicRoom::OnButtonClick %d", id);
         break;
     }
+}
+
+LRESULT CDlgPublicRoom::OnPropMessage(WPARAM wParam, LPARAM lParam)
+{
+    const int32_t request[4] = {static_cast<int32_t>(wParam), static_cast<int32_t>(lParam),
+                                m_entry ? m_entry->info.gameid : 0, GetMatchId()};
+    if (CWnd* main = GetTopLevelParent())
+        main->SendMessage(kPropRequest, reinterpret_cast<WPARAM>(request), 0);
+    return 0;
 }

@@ -165,21 +165,25 @@ CRect PlaceIn(const CWnd& room, const CWnd& child)
 TEST_F(PublicRoomTest, TheWindowsTakeTheirPlacesUnderTheTitleBandAndInTheRightColumn)
 {
     const int title = QImage(QString::fromStdString(Resource("room_a1.bmp"))).height();
-    const int bar = QImage(QString::fromStdString(Resource("ChatOption/bkgnd.png"))).height();
+    const QSize props = QImage(QString::fromStdString(Resource("Prop/bkgnd.png"))).size();
+    const QSize bar = QImage(QString::fromStdString(Resource("ChatOption/bkgnd.png"))).size();
     ASSERT_GT(title, 0);
-    ASSERT_GT(bar, 0);
-    // The right column is 275 wide; the chat bar keeps its own height, the list takes 46 % of the
-    // rest less one pixel and the chat view 54 %, each under a line.
-    const int rest = kRoomHeight - bar;
+    ASSERT_GT(props.height(), 0);
+    ASSERT_GT(bar.height(), 0);
+    // The right column is 275 wide; the props bar and the chat bar keep their own sizes, the list
+    // takes 46 % of the rest less one pixel and the chat view 54 %, each under a line.
+    const int rest = kRoomHeight - props.height() - bar.height();
     const int listBottom = static_cast<int>(rest * 0.46 - 1.0);
+    const int propsBottom = listBottom + 1 + props.height();
+    const int chatBottom = propsBottom + 2 + static_cast<int>(rest * 0.54);
     EXPECT_EQ(room->GetTableRect(), CRect(0, title, kRoomWidth - 275, kRoomHeight));
     EXPECT_EQ(room->GetListRect(), CRect(626, 0, kRoomWidth, listBottom));
-    EXPECT_EQ(room->GetPropsRect(), CRect(626, listBottom + 1, 626, listBottom + 1));
-    const int chatBottom = listBottom + 3 + static_cast<int>(rest * 0.54);
-    EXPECT_EQ(room->GetChatRect(), CRect(626, listBottom + 2, 626 + 274, chatBottom));
-    EXPECT_EQ(room->GetOptionRect(), CRect(626, chatBottom + 1, 626 + 275, chatBottom + 1 + bar));
+    EXPECT_EQ(room->GetPropsRect(), CRect(626, listBottom + 1, 626 + props.width(), propsBottom));
+    EXPECT_EQ(room->GetChatRect(), CRect(626, propsBottom + 1, 626 + 274, chatBottom));
+    EXPECT_EQ(room->GetOptionRect(), CRect(626, chatBottom + 1, 626 + bar.width(), chatBottom + 1 + bar.height()));
     EXPECT_EQ(PlaceIn(*room, room->GetRoomCtrl()), room->GetTableRect());
     EXPECT_EQ(PlaceIn(*room, *room->GetPlayerList()), room->GetListRect());
+    EXPECT_EQ(PlaceIn(*room, room->GetPropsBar()), room->GetPropsRect());
     EXPECT_EQ(PlaceIn(*room, room->GetChatView()), room->GetChatRect());
     EXPECT_EQ(PlaceIn(*room, room->GetChatOption()), room->GetOptionRect());
     // The signal sits at the top right of the table column, the buttons in the title band.
@@ -485,6 +489,25 @@ TEST_F(PublicRoomTest, TheChatBarsOptionsClearTheViewAndAskForTheLoudspeakerAtTh
     ASSERT_FALSE(ChatText().empty());
     room->GetChatOption().GetButton(CChatOption::kClearButton).SendMessage(BM_CLICK);
     EXPECT_EQ(ChatText(), "");
+}
+
+// A press in the props bar reaches the main window with the room's game and match.
+TEST_F(PublicRoomTest, APropsBarPressGoesToTheMainWindowWithTheRoomsGameAndMatch)
+{
+    std::vector<std::vector<int32_t>> requests;
+    parent.handler = [&](UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message != CDlgPublicRoom::kPropRequest)
+            return std::nullopt;
+        const auto* values = reinterpret_cast<const int32_t*>(wParam);
+        requests.emplace_back(values, values + 4);
+        return 1;
+    };
+    CXpButtonEx* clean = room->GetPropsBar().Button(119);
+    ASSERT_NE(clean, nullptr);
+    SendMouse(clean->GetWidget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(5, 5));
+    SendMouse(clean->GetWidget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(5, 5));
+    ASSERT_TRUE(PumpUntil([&] { return !requests.empty(); }, 2000));
+    EXPECT_EQ(requests[0], (std::vector<int32_t>{119, 0, kGame, kMatch}));
 }
 
 TEST_F(PublicRoomTest, TheLoadingPicturePlaysItsFramesWithTheirDelays)
