@@ -18,6 +18,7 @@ enum class MainDialog {
     Register,     // the login object's registration dialog, while it runs
     Recovery,     // the login object's password-recovery dialog, while it runs
     NoviceCard,   // the novice-card and recharge-card dialog
+    Welfare,      // the welfare dialog
     PlayerCard,   // the main window's player card
 };
 

@@ -72,6 +72,8 @@ class CDlgGameList;
 class CDlgOnlineTime;
 class CDlgRoomPage;
 class CDlgMe;
+class CDlgBank;
+class CWelfareDlg;
 class CExplorer;
 class CPageCtrl;
 class CPlayerInfoDlg;
@@ -276,8 +278,11 @@ protected:
     virtual void ShowNoviceCard(bool setRechargeKind);
     // 169 bank, 142 personal centre, 110 welfare; page is the entry's gameid.
     virtual void ShowServiceDialog(int32_t actionId, int32_t page);
-    // The user centre with the main window's bridges; false when it cannot open (no skin).
+    // The user centre, the bank and the welfare dialog with the main window's bridges; false when
+    // the dialog cannot open (no skin).
     bool CreateUserCentre();
+    bool CreateBank();
+    bool CreateWelfare();
     // Every entry of the game list, in depth-first order from the first root; the entries of its
     // matches (types 1, 2 and 10) in the same order; its first entry of the matchid, or null.
     virtual std::vector<MatchItem*> GameListEntries();
@@ -885,6 +890,8 @@ private:
     CPlayerInfoDlg* m_playerCard = nullptr;
     CDlgOnlineTime* m_onlineTime = nullptr;
     CDlgMe* m_dlgMe = nullptr;  // the user centre, made on its first request
+    CDlgBank* m_dlgBank = nullptr;      // the bank, made on its first request
+    CWelfareDlg* m_welfare = nullptr;  // the welfare dialog, made on its first request
     std::string m_advertAddress;
     bool m_linkLost = false;
     IButtonBar* m_systemBar = nullptr;

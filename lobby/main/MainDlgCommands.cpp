@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kBankDialog = 169;
 constexpr int kMeDialog = 142;
 constexpr int kBankRequest = 2;
 
@@ -143,12 +142,6 @@ void CMainDlg::OnMessageResult(int result, int userValue)
     default:
         break;
     }
-}
-
-LRESULT CMainDlg::OnShowBank(WPARAM, LPARAM)
-{
-    ShowServiceDialog(kBankDialog, 0);
-    return 0;
 }
 
 LRESULT CMainDlg::OnDownloadCallback(WPARAM wParam, LPARAM)

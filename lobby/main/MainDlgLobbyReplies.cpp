@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kOutdatedFlags = 64;
 constexpr int32_t kQuestionRequest = 12;  // the kind of 25040 that asks an account's security question
+constexpr int32_t kReliefCoinRequest = 21;  // the welfare dialog's claim
 
 }  // namespace
 
@@ -100,8 +101,17 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
     case 25160:
         return SendResultMessage(MainDialog::Recovery, reason, ext1);
     // A refused question request: the recovery dialog shows why instead of waiting for good.
-    case 25040:
-        return ext1 == kQuestionRequest && SendResultMessage(MainDialog::Recovery, reason, ext1);
+    // Other refusals go to the welfare dialog, while it is shown only: a hidden one would pop up
+    // a box for a refused refresh or bank query the player never asked about.
+    case 25040: {
+        if (ext1 == kQuestionRequest)
+            return SendResultMessage(MainDialog::Recovery, reason, ext1);
+        HWND welfare = FindDialogWindow(MainDialog::Welfare);
+        if (!welfare || !CWnd::FromHandle(welfare)->IsWindowVisible())
+            return false;
+        const ResultInfo record = MakeResultInfo(pid, reason, ext1, ext2, ext3, 0, 0, std::string());
+        return ::SendResultRecord(welfare, &record);
+    }
     case 25170: {
         const ResultInfo record = MakeResultInfo(pid, reason, ext1, ext2, ext3, 0, 0, std::string());
         return SendResultRecord(MainDialog::NoviceCard, &record);
@@ -127,6 +137,8 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
     case 25040:
         if (ok && result.ext1 == 25)
             m_hasBankPassword = result.ext2 != 0;
+        else if (ok && result.ext1 == kReliefCoinRequest)
+            SendResultRecord(MainDialog::Welfare, &result);
         break;
     // The head picture is kept for the new account only: a refused name may be another player's.
     case 25050:

@@ -26,12 +26,19 @@ bool IsMatchType(int32_t type)
     return type == 1 || type == 2 || type == 10;
 }
 
+// The wire puts the flag byte before the start time; the status keeps the start time first.
 MatchStatus ToStatus(const MatchStatusEntry& entry)
 {
     MatchStatus status;
     std::memset(static_cast<void*>(&status), 0, sizeof status);
-    static_assert(sizeof(MatchStatusEntry) == sizeof(MatchStatus));
-    std::memcpy(static_cast<void*>(&status), &entry, sizeof status);
+    status.itemid = entry.value1;
+    status.matchid = entry.value2;
+    status.status = entry.value3;
+    status.signup = entry.value4;
+    status.online = entry.value5;
+    status.lefttime = entry.value6;
+    status.starttime = entry.value8;
+    status.flag = entry.value7;
     return status;
 }
 

@@ -13,11 +13,13 @@
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "lobby/clients/Parvio.h"
+#include "lobby/dialogs/DlgBank.h"
 #include "lobby/dialogs/DlgMe.h"
+#include "lobby/dialogs/WelfareDlg.h"
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"
 #include "lobby/rooms/page/DlgChildExplorer.h"
-#include "lobby/rooms/page/DlgMatch.h"
+#include "lobby/dialogs/DlgMatch.h"
 #include "lobby/rooms/page/DlgOnlineTime.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
@@ -125,6 +127,10 @@ void CMainDlg::ReleaseWindowSide()
     m_playerCard = nullptr;
     delete m_dlgMe;
     m_dlgMe = nullptr;
+    delete m_dlgBank;
+    m_dlgBank = nullptr;
+    delete m_welfare;
+    m_welfare = nullptr;
     delete m_onlineTime;
     m_onlineTime = nullptr;
     delete m_pageCtrl;
@@ -398,7 +404,7 @@ void CMainDlg::UpdateMatchDialog(MatchItem* entry)
 {
     CDlgMatch* dialog = m_roomPage ? m_roomPage->m_matchDlg : nullptr;
     if (dialog && dialog->GetMatch() == entry && ::IsWindow(dialog->GetSafeHwnd()))
-        dialog->Invalidate(TRUE);
+        dialog->UpdateSignupState(entry->liveStatus);
 }
 
 // As the room tab's close box does, without asking the lottery script again.

@@ -2,7 +2,9 @@
 // page, the login object's account dialogs and the player card.
 #include "MainDlg.h"
 
+#include "lobby/dialogs/DlgBank.h"
 #include "lobby/dialogs/DlgMe.h"
+#include "lobby/dialogs/WelfareDlg.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
@@ -23,7 +25,7 @@ std::vector<IPublicRoom*> CMainDlg::PublicRooms()
     return rooms;
 }
 
-// The bank and the card dialogs are made by the service pages: until then they have no window.
+// The card dialog is made by the service pages: until then it has no window.
 HWND CMainDlg::FindDialogWindow(MainDialog which)
 {
     const IAccountDialog* dialog = nullptr;
@@ -44,6 +46,16 @@ HWND CMainDlg::FindDialogWindow(MainDialog which)
         return m_dlgMe ? m_dlgMe->GetPage3().GetSafeHwnd() : nullptr;
     case MainDialog::MePage4:
         return m_dlgMe ? m_dlgMe->GetPage4().GetSafeHwnd() : nullptr;
+    case MainDialog::BankPage1:
+        return m_dlgBank ? m_dlgBank->GetWithdrawPage().GetSafeHwnd() : nullptr;
+    case MainDialog::BankPage2:
+        return m_dlgBank ? m_dlgBank->GetDepositPage().GetSafeHwnd() : nullptr;
+    case MainDialog::BankPage3:
+        return m_dlgBank ? m_dlgBank->GetPasswordPage().GetSafeHwnd() : nullptr;
+    case MainDialog::BankPage5:
+        return m_dlgBank ? m_dlgBank->GetTransferPage().GetSafeHwnd() : nullptr;
+    case MainDialog::Welfare:
+        return m_welfare ? m_welfare->GetSafeHwnd() : nullptr;
     default:
         break;
     }

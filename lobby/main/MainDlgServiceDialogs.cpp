@@ -1,35 +1,55 @@
 // The main window's service dialogs as its buttons and the scripts' actions open them.
 #include "MainDlg.h"
 
-#include "foundation/base/Log.h"
 #include "lobby/clients/LobbyClient.h"
+#include "lobby/dialogs/DlgBank.h"
 #include "lobby/dialogs/DlgMe.h"
+#include "lobby/dialogs/WelfareDlg.h"
 
 namespace {
 
-constexpr int32_t kMeDialog = 142;
-constexpr int32_t kBankDialog = 169;
-constexpr int32_t kWelfareDialog = 110;
+constexpr int32_t kUserCentreAction = 142;
+constexpr int32_t kBankAction = 169;
+constexpr int32_t kWelfareAction = 110;
 
 }  // namespace
 
 // Each dialog is made on its first request and kept; a page id turns it to that page first.
 void CMainDlg::ShowServiceDialog(int32_t actionId, int32_t page)
 {
-    if (actionId != kMeDialog) {
-        // The other service dialogs are still to come: the request is logged, so a click that shows
-        // nothing still leaves a trace of what was asked.
-        const char* name = actionId == kBankDialog ? "bank" : actionId == kWelfareDialog ? "welfare" : "service";
-        LogFormat(LOG_INFO, "CMainDlg::ShowServiceDialog: the %s dialog (%d, page %d) is not built yet", name, actionId,
-                  page);
-        return;
+    switch (actionId) {
+    case kUserCentreAction:
+        if (!m_dlgMe && !CreateUserCentre())
+            return;
+        if (page != 0)
+            m_dlgMe->SelectPage(page);
+        m_dlgMe->CenterWindow();
+        m_dlgMe->ShowWindow(SW_SHOW);
+        break;
+    case kBankAction:
+        if (!m_dlgBank && !CreateBank())
+            return;
+        m_dlgBank->SelectPage(page);
+        m_dlgBank->ShowTopmost();
+        break;
+    case kWelfareAction:
+        if (!m_welfare && !CreateWelfare())
+            return;
+        m_welfare->ShowWindow(SW_SHOW);
+        break;
+    default:
+        break;
     }
-    if (!m_dlgMe && !CreateUserCentre())
-        return;
-    if (page != 0)
-        m_dlgMe->SelectPage(page);
-    m_dlgMe->CenterWindow();
-    m_dlgMe->ShowWindow(SW_SHOW);
+}
+
+// The bank button and a game client's request: the bank as it was left, with the flag of a
+// bank password set.
+LRESULT CMainDlg::OnShowBank(WPARAM, LPARAM)
+{
+    ShowServiceDialog(kBankAction, 0);
+    if (m_dlgBank)
+        m_dlgBank->SetHasBankPassword(m_hasBankPassword ? 1 : 0);
+    return 0;
 }
 
 bool CMainDlg::CreateUserCentre()
@@ -48,5 +68,34 @@ bool CMainDlg::CreateUserCentre()
         return false;
     }
     m_dlgMe = dialog;
+    return true;
+}
+
+bool CMainDlg::CreateBank()
+{
+    BankBridges bridges;
+    bridges.bank = &m_bankSink;
+    bridges.password = &m_passwordSink;
+    bridges.transfer = &m_transferSink;
+    bridges.lobbyRequest = &m_lobbyRequestSink;
+    auto* dialog = new CDlgBank(bridges);
+    if (!dialog->Create(CDlgBank::IDD, nullptr) || !dialog->IsSkinLoaded()) {
+        delete dialog;
+        return false;
+    }
+    dialog->CenterWindow();
+    m_dlgBank = dialog;
+    return true;
+}
+
+bool CMainDlg::CreateWelfare()
+{
+    auto* dialog = new CWelfareDlg(nullptr, &m_reliefCoinSink);
+    if (!dialog->Create(CWelfareDlg::IDD, nullptr) || !dialog->IsSkinLoaded()) {
+        delete dialog;
+        return false;
+    }
+    dialog->CenterWindow();
+    m_welfare = dialog;
     return true;
 }

@@ -2,6 +2,7 @@
 #include "DefaultSkin.h"
 
 #include "AccountDialogSkin.h"
+#include "ServiceDialogSkin.h"
 #include "BmpFile.h"
 #include "CardSkin.h"
 #include "GameListSkin.h"
@@ -596,6 +597,15 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     skin.Bmp("PersonalCenter/submit.bmp", ButtonStrip(90, 28, Text(u8"提交"), kBlueButton, 0xFFFFFFFF));
     skin.Bmp("PersonalCenter/ok.bmp", ButtonStrip(90, 28, Text(u8"确定"), kBlueButton, 0xFFFFFFFF));
     skin.Bmp("PersonalCenter/resetprotecte.bmp", ButtonStrip(90, 28, Text(u8"重置密保"), kBlueButton, 0xFFFFFFFF));
+    // The bank, welfare and match pages.
+    skin.Bmp("Bank/ok.bmp", ButtonStrip(90, 28, Text(u8"确定"), kBlueButton, 0xFFFFFFFF));
+    skin.Bmp("Welfare/getwelfare.bmp", ButtonStrip(120, 32, Text(u8"领取欢乐豆"), kOrangeButton, 0xFFFFFFFF));
+    skin.Png("Welfare/ban.png", WelfareBanner(g_canDrawText));
+    skin.Png("Match/board.png", MatchBoard());
+    skin.Png("Match/hand.png", MatchHand());
+    skin.Bmp("Match/signup.bmp", ButtonStrip(100, 32, Text(u8"报名参赛"), kOrangeButton, 0xFFFFFFFF));
+    skin.Bmp("Match/quitmatch.bmp", ButtonStrip(100, 32, Text(u8"退出比赛"), kBlueButton, 0xFFFFFFFF));
+    skin.Png("Match/201.png", MatchIcon(201, g_canDrawText));  // the default game list's match
     const bool card = WriteCardSkin(resourceFolder);
     return skin.ok() && mainWindow && gameList && room && card;
 }

@@ -2,7 +2,7 @@
 #include "DlgRoomPage.h"
 
 #include "DlgChildExplorer.h"
-#include "DlgMatch.h"
+#include "lobby/dialogs/DlgMatch.h"
 #include "DlgPublicRoom.h"
 #include "foundation/base/Log.h"
 #include "lobby/rooms/MatchItem.h"

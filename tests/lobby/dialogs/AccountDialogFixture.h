@@ -13,19 +13,23 @@
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
+#include "lobby/main/BankSink.h"
 #include "lobby/main/IdentitySink.h"
 #include "lobby/main/LobbyRequestSink.h"
 #include "lobby/main/PasswordSink.h"
 #include "lobby/main/PersonalInfoSink.h"
 #include "lobby/main/RecoverySink.h"
 #include "lobby/main/RegisterSink.h"
+#include "lobby/main/ReliefCoinSink.h"
+#include "lobby/main/TransferSink.h"
 #include "platform/win/Messaging.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
 
 // Every bridge of the account dialogs, keeping a copy of each record in the order it came.
-struct FakeBridges : IRegisterSink, IRecoverySink, ILobbyRequestSink, IPersonalInfoSink, IIdentitySink, IPasswordSink {
+struct FakeBridges : IRegisterSink, IRecoverySink, ILobbyRequestSink, IPersonalInfoSink, IIdentitySink, IPasswordSink,
+                     IBankSink, ITransferSink, IReliefCoinSink {
     std::vector<LobbyRequest25050> registrations;
     std::vector<QuestionRecord> resets;
     std::vector<LobbyRequest25040> lobbyRequests;
@@ -34,6 +38,10 @@ struct FakeBridges : IRegisterSink, IRecoverySink, ILobbyRequestSink, IPersonalI
     std::vector<LobbyRequest25200> securityResets;
     std::vector<IdentityInfo> identities;
     std::vector<LobbyRequest25080> passwordChanges;
+    std::vector<LobbyRequest25090> bankRequests;
+    std::vector<LobbyRequest25181> transfers;
+    std::vector<LobbyRequest25182> recipientQueries;
+    int reliefCoinRequests = 0;
 
     bool Send25050(const LobbyRequest25050* r) override { return Keep(registrations, r); }
     bool Send25160(const QuestionRecord* r) override { return Keep(resets, r); }
@@ -43,6 +51,11 @@ struct FakeBridges : IRegisterSink, IRecoverySink, ILobbyRequestSink, IPersonalI
     bool Send25200(const LobbyRequest25200* r) override { return Keep(securityResets, r); }
     bool Send25070(const IdentityInfo* r) override { return Keep(identities, r); }
     bool Send25080(const LobbyRequest25080* r) override { return Keep(passwordChanges, r); }
+    bool Send25090(const LobbyRequest25090* r) override { return Keep(bankRequests, r); }
+    bool Send25100(const LobbyRecord25100*) override { return true; }
+    bool Send25181(const LobbyRequest25181* r) override { return Keep(transfers, r); }
+    bool Send25182(const LobbyRequest25182* r) override { return Keep(recipientQueries, r); }
+    void RequestReliefCoin() override { ++reliefCoinRequests; }
 
     template <typename Record>
     static bool Keep(std::vector<Record>& kept, const Record* record)

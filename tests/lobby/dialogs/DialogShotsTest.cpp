@@ -1,26 +1,15 @@
 // The forms the end-to-end test does not reach, filled and shot on a real display: the recovery
 // dialog's two steps and the user centre's identity and settings pages.
 #include "AccountDialogFixture.h"
+#include "DialogShot.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
-
-#include <filesystem>
 
 #include "lobby/dialogs/DlgForgetPassword.h"
 #include "lobby/dialogs/DlgMe.h"
 #include "lobby/main/MainDialog.h"
 
 namespace {
-
-void Shot(CWnd* window, const std::string& name)
-{
-    PumpFor(300);  // painted
-    std::filesystem::create_directories(SHOTS_DIR);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window->GetWidget()->window()->winId()).toImage();
-    EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
-}
 
 using DialogShots = AccountDialogTest;
 

@@ -283,4 +283,40 @@ TEST_F(LobbyRepliesTest, DialogResultsGoToTheirPagesAndARefusedRecoveryResultCom
     EXPECT_EQ(transfer.CountOf(DialogMessage::kResult), 1u);
 }
 
+TEST_F(LobbyRepliesTest, WelfareTakesItsClaimsAndOtherRefusalsOnlyWhileShown)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenEvents());
+    RecordingWindow welfare(false);
+    RecordingWindow recovery;
+    events->mainDialogs[MainDialog::Welfare] = welfare.GetSafeHwnd();
+    events->mainDialogs[MainDialog::Recovery] = recovery.GetSafeHwnd();
+    ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
+    ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs));
+
+    // The record is valid only during the call: each delivery is read there.
+    std::vector<ResultInfo> delivered;
+    welfare.onMessage = [&](UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (wParam == 0 && lParam)
+            delivered.push_back(*reinterpret_cast<const ResultInfo*>(lParam));
+        return 1;
+    };
+    // Hidden: a claim's answer arrives all the same; a refused limits query pops up nothing.
+    ASSERT_TRUE(PushLobbyResult(25040, 0, 21, 3000, 2));
+    ASSERT_TRUE(PushLobbyResult(25040, 105001, 24));
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].ext2, 3000);
+    EXPECT_EQ(delivered[0].ext3, 2);
+    welfare.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PushLobbyResult(25040, 105001, 24));
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].reason, 105001);
+    EXPECT_EQ(delivered[1].ext1, 24);
+    // A refused question request is the recovery dialog's alone; other successes reach no one.
+    ASSERT_TRUE(PushLobbyResult(25040, 105001, 12));
+    ASSERT_TRUE(PushLobbyResult(25040, 0, 24));
+    EXPECT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(recovery.CountOf(DialogMessage::kResult), 1u);
+}
+
 }  // namespace

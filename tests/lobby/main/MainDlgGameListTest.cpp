@@ -3,7 +3,7 @@
 
 #include "common/protocol/MatchRecords.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"
-#include "lobby/rooms/page/DlgMatch.h"
+#include "lobby/dialogs/DlgMatch.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "platform/win/WinApp.h"
@@ -88,6 +88,13 @@ TEST_F(MainDlgGameListTest, TheListTakesTheHallCountsAndTheMatchStates)
     EXPECT_TRUE(List().GetMatchItems(5002).empty());
     EXPECT_EQ(List().MatchTable().count(5002), 0u);
     EXPECT_EQ(List().MatchTable().count(5001), 1u);
+    // The wire's flag byte comes before the start time; each keeps its own field.
+    MatchStatusEntry timed = StatusRecord(201, 5001, 1);
+    timed.value7 = 1;
+    timed.value8 = 1781500800;
+    main->GetMatchSink()->OnMatchStatus(nullptr, &timed, 1);
+    EXPECT_EQ(List().MatchTable()[5001].starttime, 1781500800);
+    EXPECT_EQ(List().MatchTable()[5001].flag, 1);
 }
 
 TEST_F(MainDlgGameListTest, TheMatchPageKeepsItsInstanceWhenTheInstanceNodeIsRemoved)
@@ -101,6 +108,10 @@ TEST_F(MainDlgGameListTest, TheMatchPageKeepsItsInstanceWhenTheInstanceNodeIsRem
     const std::weak_ptr<MatchItem> shown = page->GetMatch()->weak_from_this();
     ASSERT_FALSE(shown.expired());
     ASSERT_STREQ(page->GetMatch()->info.name, "开赛点");
+    // The main window's second counts the page's match down.
+    page->GetMatch()->liveStatus.lefttime = 60;
+    main->CheckMatchSignups();
+    EXPECT_EQ(page->GetStatusLine(), "已有0人报名，59秒后开赛");
 
     // The end of the instance removes its node; the page's entry lives on and takes the status.
     const MatchStatusEntry over = StatusRecord(201, 5002, 4);

@@ -18,7 +18,7 @@
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/page/DlgChildExplorer.h"
-#include "lobby/rooms/page/DlgMatch.h"
+#include "lobby/dialogs/DlgMatch.h"
 #include "lobby/rooms/page/DlgOnlineTime.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
@@ -501,13 +501,13 @@ TEST_F(MainWindowSideTest, ButtonsAndScriptCallsWhoseDialogsAreNotBuiltLogWhatWa
     AfxSetMainWnd(plain.get());
     ASSERT_TRUE(plain->Create(CMainDlg::IDD, nullptr));
     lines.Clear();
-    for (int id : {CMainDlg::kOptionButton, CMainDlg::kHelpCommand, CMainDlg::kBankButton})
+    for (int id : {CMainDlg::kOptionButton, CMainDlg::kHelpCommand})
         plain->GetButtonClickSink()->OnButtonClick(id);
     AfxSetMainWnd(nullptr);
     plain->DestroyWindow();
     const std::vector<std::string> asked = lines.Take();
-    const char* const expected[] = {"the options dialog (machine lock 0)", "the web-page dialog \"帮助\" of http://site.test/help.html",
-                                    "the bank dialog (169, page 0)"};
+    const char* const expected[] = {"the options dialog (machine lock 0)",
+                                    "the web-page dialog \"帮助\" of http://site.test/help.html"};
     for (const char* what : expected)
         EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
                                 [&](const std::string& line) { return line.find(what) != std::string::npos; }),

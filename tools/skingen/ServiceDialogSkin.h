@@ -1,0 +1,14 @@
+// The pictures of the service dialogs: the match board and hand, the welfare banner.
+#pragma once
+
+#include <QImage>
+
+// The match page's board (640 x 108): a framed card whose texts the page draws at x 234 to 560,
+// y 36 to 102, with the match icon's place at (34, 22).
+QImage MatchBoard();
+// The pointing hand left of the progress bar (40 x 28).
+QImage MatchHand();
+// The match icon (64 x 64) of a match: a cup with the match's number under it.
+QImage MatchIcon(int number, bool withText);
+// The welfare dialog's banner (392 x 50) with its heading. withText false leaves it out.
+QImage WelfareBanner(bool withText);
