@@ -48,6 +48,7 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
     m_match = std::make_unique<hallsim::HallRole>(hallsim::HallKind::Match, m_deployment.keys);
     m_match->UseDefaultScripts();
     m_match->Script(18001, MatchLists);
+    m_signups.Install(*m_match);
     m_game = std::make_unique<hallsim::HallRole>(hallsim::HallKind::Game, m_deployment.keys);
     m_rooms = std::make_unique<hallsim::RoomRole>(
         m_game->Hall(), tables,

@@ -5,6 +5,7 @@
 #include "CoinService.h"
 #include "DevDeployment.h"
 #include "LobbyService.h"
+#include "MatchSignups.h"
 #include "tests/support/hallsim/HallRole.h"
 #include "tests/support/hallsim/RoomRole.h"
 #include "tests/support/hallsim/SampleGameRole.h"
@@ -40,6 +41,7 @@ public:
     int GamePort() const { return m_game->Port(); }
     LobbyService& Lobby() { return *m_lobby; }
     CoinService& Coin() { return *m_coin; }
+    AccountBook& Accounts() { return m_accounts; }
     hallsim::HallRole& Match() { return *m_match; }
     hallsim::HallRole& Game() { return *m_game; }
     hallsim::RoomRole& Rooms() { return *m_rooms; }
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<LobbyService> m_lobby;
     std::unique_ptr<CoinService> m_coin;
     std::unique_ptr<hallsim::HallRole> m_match;
+    MatchSignups m_signups;
     std::unique_ptr<hallsim::HallRole> m_game;
     std::unique_ptr<hallsim::RoomRole> m_rooms;
     std::unique_ptr<hallsim::SampleGameRole> m_sampleGame;

@@ -205,6 +205,10 @@ void LobbyService::OnPasswordChange(SimLink& link, const Frame& frame)
     const std::string newDigest = in.Text();
     if (!in.Ok())
         return;
+    if (kind == 1) {
+        OnBankPasswordChange(link, numberid, oldDigest, newDigest);
+        return;
+    }
     std::optional<Account> account = m_accounts.FindById(numberid);
     if (kind != 0) {
         SendResult(link, kPasswordChange, kBankPassword, kind);

@@ -14,7 +14,8 @@ using hallsim::Frame;
 using hallsim::SimLink;
 
 constexpr int kLogin = 25010, kRequest = 25040, kBank = 25090, kOnline = 25150;
-constexpr int32_t kRefreshOnline = 11, kBankPasswordState = 25, kIdentityRequest = 8, kQuestionRequest = 12;
+constexpr int32_t kRefreshOnline = 11, kBankPasswordState = 25, kIdentityRequest = 8, kQuestionRequest = 12,
+                  kReliefCoin = 21, kTransferLimits = 24;
 constexpr int32_t kBankShort = 105030, kBankBelowLeast = 105032, kBankPassword = 105019;
 
 }  // namespace
@@ -44,6 +45,8 @@ LobbyService::LobbyService(const DevDeployment& deployment, AccountBook& account
     hall.SetHandler(25160, [this](SimLink& link, const Frame& frame) { OnPasswordReset(link, frame); });
     hall.SetHandler(25200, [this](SimLink& link, const Frame& frame) { OnSecurityReset(link, frame); });
     hall.SetHandler(25201, [this](SimLink& link, const Frame& frame) { OnSignature(link, frame); });
+    hall.SetHandler(25181, [this](SimLink& link, const Frame& frame) { OnTransfer(link, frame); });
+    hall.SetHandler(25182, [this](SimLink& link, const Frame& frame) { OnRecipientQuery(link, frame); });
 }
 
 int LobbyService::SignedIn()
@@ -107,6 +110,10 @@ void LobbyService::OnRequest(SimLink& link, const Frame& frame)
     } else if (type == kRefreshOnline) {
         const int online = value == 0 ? SignedIn() : m_online(value);
         SendBody(link, kOnline, hallsim::BodyWriter().I32(online).I32(0).I32(value).Data());
+    } else if (type == kTransferLimits) {
+        SendTransferLimits(link);
+    } else if (type == kReliefCoin) {
+        OnReliefCoin(link, areaid, numberid, digest);
     } else if (type == kBankPasswordState) {
         SendResult(link, kRequest, 0, kBankPasswordState, 1);  // the bank password is the login password
     } else {
@@ -134,7 +141,7 @@ void LobbyService::OnBank(SimLink& link, const Frame& frame)
     int32_t reason = 0;
     if (amount <= 0)
         reason = kBankBelowLeast;
-    else if (direction == 1 && !AccountBook::Unseals(*account, bankDigest))
+    else if (direction == 1 && !BankUnseals(*account, bankDigest))
         reason = kBankPassword;
     else if (amount > (direction == 1 ? account->bankcoin3 : account->coin3))
         reason = kBankShort;

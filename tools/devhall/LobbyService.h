@@ -45,6 +45,16 @@ private:
     void OnPasswordChange(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnSecurityReset(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnSignature(hallsim::SimLink& link, const hallsim::Frame& frame);
+    // The bank services (BankServices.cpp): transfers, the recipient's nickname, the bank
+    // password and the free beans.
+    bool BankUnseals(const Account& account, const std::string& digest);
+    void SendValuesTo(int32_t numberid, int32_t areaid, const Account& account);
+    void SendTransferLimits(hallsim::SimLink& link);
+    void OnRecipientQuery(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void OnTransfer(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void OnBankPasswordChange(hallsim::SimLink& link, int32_t numberid, const std::string& oldDigest,
+                              const std::string& newDigest);
+    void OnReliefCoin(hallsim::SimLink& link, int32_t areaid, int32_t numberid, const std::string& digest);
 
     hallsim::HallRole m_role;
     AccountBook& m_accounts;
@@ -54,6 +64,9 @@ private:
     // The identity items by numberid: legal name, card, mobile and QQ numbers, e-mail (GBK). Kept
     // in memory only, so that no file of the hall holds them.
     std::map<int32_t, std::array<std::string, 5>> m_identities;
+    // Bank passwords set while the hall runs (seals, by numberid), and the free beans claimed.
+    std::map<int32_t, std::string> m_bankSeals;
+    std::map<int32_t, int> m_reliefClaims;
 };
 
 // Sends a result (message 6) on the link.

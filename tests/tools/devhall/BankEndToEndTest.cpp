@@ -1,0 +1,250 @@
+// The Lobby program on a real X display against the development hall, driven by real input: beans
+// taken out of the bank, beans given to the second sample account after its nickname was looked
+// up, and the match signed up for from the game list and withdrawn from.
+#include "tests/support/LobbyDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+namespace {
+
+using lobbyx::Click;
+using lobbyx::FindWindow;
+using lobbyx::Grab;
+using lobbyx::kMessageTitle;
+using lobbyx::kWaitMs;
+using lobbyx::XdoTool;
+
+const std::string kBankTitle = reinterpret_cast<const char*>(u8"银行（初始密码为580247）");
+const std::string kWelfareTitle = reinterpret_cast<const char*>(u8"领取欢乐豆");
+
+// The bank's content starts at (3, 30) (skin 1); its pages 2 pixels below the 28-pixel tabs.
+constexpr int kPageLeft = 3, kPageTop = 30 + 28 + 2;
+// The main window's head (caption, advert and function buttons) ends at y 110.
+constexpr int kBelowHead = 110;
+
+bool IsOrange(const QColor& c)
+{
+    return c.red() > 0xE0 && c.green() > 0x70 && c.green() < 0xC0 && c.blue() < 0x60;
+}
+// The face of the game list's "报名" button (its group titles are a darker blue).
+bool IsBlue(const QColor& c)
+{
+    return c.blue() > 0xC0 && c.red() > 0x18 && c.red() < 0x60 && c.green() > 0x60 && c.green() < 0xB0;
+}
+
+// The first pixel of a run of 20 in the colour below the main window's head, scanning rows top
+// down within the columns; (-1, -1) when there is none.
+QPoint FindRun(const QImage& shot, int fromX, int toX, bool (*colour)(const QColor&))
+{
+    for (int y = kBelowHead; y < shot.height(); ++y)
+        for (int x = fromX, run = 0; x < std::min(toX, shot.width()); ++x) {
+            run = colour(shot.pixelColor(x, y)) ? run + 1 : 0;
+            if (run == 20)
+                return {x - 10, y};
+        }
+    return {-1, -1};
+}
+
+QPoint WaitForRun(const std::string& window, int fromX, int toX, bool (*colour)(const QColor&))
+{
+    return FindRun(lobbyx::WaitShot(window, [&](const QImage& shot) { return FindRun(shot, fromX, toX, colour).x() >= 0; }),
+                   fromX, toX, colour);
+}
+
+// The code the welfare dialog's picture shows when it was made in the second: the picture seeds
+// the C library's generator with the second and draws the code first (this process's generator
+// is the same library's).
+std::string VerifyCode(time_t second)
+{
+    std::srand(static_cast<unsigned>(second));
+    char code[8];
+    std::snprintf(code, sizeof code, "%04d", std::rand() % 10000);
+    return code;
+}
+
+class BankEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "bank_e2e_test";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance())
+            new QGuiApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY") || !std::filesystem::exists("/usr/bin/xdotool"))
+            GTEST_SKIP() << "no X display";
+        std::string error;
+        ASSERT_TRUE(m_lobby.Prepare(&error)) << error;
+        ASSERT_TRUE(m_lobby.Start());
+        ASSERT_TRUE(m_driver.WaitLogin()) << m_lobby.Output();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            m_lobby.Keep();
+            std::printf("kept for a look: %s\n", m_lobby.Root().c_str());
+        }
+    }
+
+    static void Type(const std::string& text) { XdoTool("type --delay 30 '" + text + "'"); }
+    // A box of a bank page, by its place on the page: its text replaced by the typed one.
+    static void TypeInPage(const std::string& bank, int x, int y, const std::string& text)
+    {
+        Click(bank, kPageLeft + x + 20, kPageTop + y + 8);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the focus moved
+        XdoTool("key --delay 30 ctrl+a BackSpace");
+        Type(text);
+    }
+    static void PressPageOk(const std::string& bank) { Click(bank, kPageLeft + 140 + 45, kPageTop + 195 + 14); }
+
+    // Presses OK of the message box the program shows, after shooting it.
+    bool ConfirmMessage(const std::string& shotName)
+    {
+        const std::string box = FindWindow(m_lobby.Pid(), kMessageTitle);
+        if (box.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // painted
+        Shot(box, shotName);
+        XdoTool("windowactivate --sync " + box);
+        XdoTool("key Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+    }
+
+    void Shot(const std::string& window, const std::string& name)
+    {
+        std::filesystem::create_directories(SHOTS_DIR);
+        EXPECT_TRUE(Grab(window).save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
+    }
+
+    devhall::Account Account(const char* name)
+    {
+        return m_lobby.Hall().Accounts().Find(name).value_or(devhall::Account());
+    }
+
+    LobbyInstall m_lobby{HALL_DIR};
+    lobbyx::LobbyDriver m_driver{m_lobby};
+};
+
+TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
+{
+    const std::string main = m_driver.SignIn("player1", "hall123");
+    ASSERT_FALSE(main.empty()) << m_lobby.Output();
+    // The bank button is the second of the four at the top right (charge, mall, bank from the right).
+    int right = 50;
+    for (const char* picture : {"fc-charge.bmp", "fc-mall.bmp"})
+        right += QImage(QString::fromStdString(m_lobby.Folder() + "resource/" + picture)).width() / 4 + 5;
+    const QImage button(QString::fromStdString(m_lobby.Folder() + "resource/fc-bank.bmp"));
+    Click(main, Grab(main).width() - right - button.width() / 8, 28 + button.height() / 2);
+    const std::string bank = FindWindow(m_lobby.Pid(), kBankTitle);
+    ASSERT_FALSE(bank.empty()) << m_lobby.Output();
+    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25040, kWaitMs));  // the bank's state, and the limits
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted
+
+    // Withdraw: 1000 beans with the bank password (the login password until one is set).
+    TypeInPage(bank, 157, 78, "1000");
+    TypeInPage(bank, 157, 106, "hall123");
+    Shot(bank, "bank-withdraw-filled.png");
+    PressPageOk(bank);
+    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25090, kWaitMs)) << m_lobby.Output();
+    ASSERT_TRUE(ConfirmMessage("bank-withdraw-done.png")) << m_lobby.Output();
+    EXPECT_EQ(Account("player1").coin3, 21000);
+    EXPECT_EQ(Account("player1").bankcoin3, 49000);
+    Shot(bank, "bank-withdraw-after.png");
+
+    // Transfer: the third tab (tabs are as wide as their titles); the second account's nickname
+    // shows 5 seconds after both ids match.
+    Click(bank, 121, 47);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TypeInPage(bank, 157, 14, "10002");
+    TypeInPage(bank, 157, 44, "10002");
+    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25182, kWaitMs)) << m_lobby.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    TypeInPage(bank, 157, 110, "5000");
+    TypeInPage(bank, 157, 142, "hall123");
+    Shot(bank, "bank-transfer-filled.png");
+    PressPageOk(bank);
+    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25181, kWaitMs)) << m_lobby.Output();
+    ASSERT_TRUE(ConfirmMessage("bank-transfer-done.png")) << m_lobby.Output();
+    EXPECT_EQ(Account("player1").bankcoin3, 44000);
+    EXPECT_EQ(Account("player2").bankcoin3, 15000);
+}
+
+TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
+{
+    const std::string main = m_driver.SignIn("player1", "hall123");
+    ASSERT_FALSE(main.empty()) << m_lobby.Output();
+    // The match row's blue "报名" button in the game list opens the match page.
+    const QPoint listButton = WaitForRun(main, 0, 400, IsBlue);
+    ASSERT_GE(listButton.x(), 0) << "no sign-up button in the game list";
+    Click(main, listButton.x(), listButton.y() + 4);
+    ASSERT_GE(WaitForRun(main, 400, 100000, IsOrange).x(), 0) << "no match page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the progress bar slid to its place
+    Shot(main, "match-page.png");
+    // The page's orange sign-up button, right of its orange pointer: the rightmost orange.
+    const QImage page = Grab(main);
+    QPoint pageButton(-1, -1);
+    for (int x = page.width() - 1; x >= 400 && pageButton.x() < 0; --x)
+        for (int y = kBelowHead; y < page.height(); ++y)
+            if (IsOrange(page.pixelColor(x, y))) {
+                pageButton = {x - 40, y};
+                break;
+            }
+    Click(main, pageButton.x(), pageButton.y());
+    hallsim::Frame request;
+    ASSERT_TRUE(m_lobby.Hall().Match().WaitFor(18102, kWaitMs, &request)) << m_lobby.Output();
+    hallsim::BodyReader in(request.body);
+    EXPECT_EQ(in.I32(), 2001);
+    EXPECT_EQ(in.I32(), 1);
+    ASSERT_TRUE(ConfirmMessage("match-signed-up.png")) << m_lobby.Output();
+
+    // The row's button now says "已报"; it opens the page again, where the same place withdraws.
+    const QPoint signedUp = WaitForRun(main, 0, 400, IsOrange);
+    ASSERT_GE(signedUp.x(), 0) << "the row does not show the sign-up";
+    Click(main, signedUp.x(), signedUp.y() + 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Shot(main, "match-page-signed-up.png");
+    Click(main, pageButton.x(), pageButton.y());
+    ASSERT_TRUE(ConfirmMessage("match-withdraw-question.png")) << m_lobby.Output();
+    ASSERT_TRUE(m_lobby.Hall().Match().WaitFor(18102, kWaitMs, &request, 1)) << m_lobby.Output();
+    hallsim::BodyReader withdrawal(request.body);
+    EXPECT_EQ(withdrawal.I32(), 2001);
+    EXPECT_EQ(withdrawal.I32(), 0);
+    EXPECT_TRUE(ConfirmMessage("match-withdrawn.png")) << m_lobby.Output();
+}
+
+TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
+{
+    const std::string main = m_driver.SignIn("player1", "hall123");
+    ASSERT_FALSE(main.empty()) << m_lobby.Output();
+    // "领取欢乐豆" is the row two below the match's, whose button is the game list's blue one.
+    const QPoint matchButton = WaitForRun(main, 0, 400, IsBlue);
+    ASSERT_GE(matchButton.x(), 0) << "no match row in the game list";
+    // The dialog is made within the second of the click: start the click just after one begins.
+    const time_t now = std::time(nullptr);
+    while (std::time(nullptr) == now)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const time_t clicked = std::time(nullptr);
+    Click(main, 100, matchButton.y() + 4 + 2 * 19);
+    const std::string welfare = FindWindow(m_lobby.Pid(), kWelfareTitle);
+    ASSERT_FALSE(welfare.empty()) << m_lobby.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted, the code box focused
+    Type(VerifyCode(clicked));
+    Shot(welfare, "welfare-filled.png");
+    XdoTool("key Return");  // claims
+    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25040, kWaitMs)) << m_lobby.Output();
+    ASSERT_TRUE(ConfirmMessage("welfare-done.png")) << m_lobby.Output();
+    EXPECT_EQ(Account("player1").coin3, 23000);
+    EXPECT_TRUE(FindWindow(m_lobby.Pid(), kWelfareTitle, 2000).empty()) << "the dialog hides with its box";
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The development hall's bank services: transfers and their limits, the recipient's nickname, the
+// bank password and the daily free beans.
+#include "LobbyService.h"
+
+#include "DevRecords.h"
+
+#include <cstdio>
+
+namespace devhall {
+
+namespace {
+
+using hallsim::BodyReader;
+using hallsim::BodyWriter;
+using hallsim::Frame;
+using hallsim::SimLink;
+
+constexpr int kTransfer = 25181, kRecipient = 25182, kLimits = 25180, kRequest = 25040, kPasswordChange = 25080;
+constexpr int32_t kSelf = 105001, kNoSuchPlayer = 105004, kBankPassword = 105019, kBelowReserve = 105030,
+                  kAboveMaximum = 105031, kBelowMinimum = 105032;
+constexpr int32_t kClaimsUsed = 105051, kTooRich = 105053;
+constexpr int32_t kReliefCoinKind = 21;
+// The hall's rules: a transfer of 100 to 100000 beans that leaves at least 10000 in the bank;
+// 3000 free beans up to three times a run while hand and bank hold at most 100000.
+constexpr int32_t kReserve = 10000, kMaximum = 100000, kMinimum = 100;
+constexpr int32_t kReliefBeans = 3000, kReliefClaims = 3, kReliefLimit = 100000;
+
+void Logged(const char* what, const std::string& account)
+{
+    std::printf("devhall: \"%s\" %s\n", account.c_str(), what);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// Until the player sets one, the bank password is the login password.
+bool LobbyService::BankUnseals(const Account& account, const std::string& digest)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto set = m_bankSeals.find(account.numberid);
+    if (set == m_bankSeals.end())
+        return AccountBook::Unseals(account, digest);
+    return set->second == AccountBook::Seal(account.account, digest);
+}
+
+void LobbyService::SendValuesTo(int32_t numberid, int32_t areaid, const Account& account)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const auto& [link, id] : m_signedIn)
+        if (id == numberid && !link->IsClosed())
+            SendBody(*link, 11, PlayerValueBody(areaid, account));
+}
+
+void LobbyService::SendTransferLimits(SimLink& link)
+{
+    SendBody(link, kLimits, BodyWriter().I32(kReserve).I32(kMaximum).I32(kMinimum).I32(0).I16(0).I32(0).Data());
+}
+
+void LobbyService::OnRecipientQuery(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t numberid = in.I32();
+    if (!in.Ok())
+        return;
+    const std::optional<Account> account = m_accounts.FindById(numberid);
+    if (!account) {
+        SendResult(link, kRecipient, kNoSuchPlayer, 0, numberid);
+        return;
+    }
+    SendBody(link, kRecipient, BodyWriter().I32(numberid).Text(Gbk(account->nickname)).Data());
+}
+
+void LobbyService::OnTransfer(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t areaid = in.I32();
+    const int32_t senderId = in.I32();
+    in.I32();  // the recipient's area: the same hall
+    const int32_t recipientId = in.I32();
+    const int32_t amount = in.I32();
+    const std::string bankDigest = in.Text();
+    if (!in.Ok())
+        return;
+    std::optional<Account> sender = m_accounts.FindById(senderId);
+    std::optional<Account> recipient = m_accounts.FindById(recipientId);
+    int32_t reason = 0;
+    if (!sender || !BankUnseals(*sender, bankDigest))
+        reason = kBankPassword;
+    else if (recipientId == senderId)
+        reason = kSelf;
+    else if (!recipient)
+        reason = kNoSuchPlayer;
+    else if (amount < kMinimum)
+        reason = kBelowMinimum;
+    else if (amount > kMaximum)
+        reason = kAboveMaximum;
+    else if (sender->bankcoin3 - amount < kReserve)
+        reason = kBelowReserve;
+    if (reason == 0) {
+        sender->bankcoin3 -= amount;
+        recipient->bankcoin3 += amount;
+        m_accounts.Update(*sender);
+        m_accounts.Update(*recipient);
+        SendBody(link, 11, PlayerValueBody(areaid, *sender));
+        SendValuesTo(recipientId, areaid, *recipient);
+        std::printf("devhall: \"%s\" gave %d beans to \"%s\"\n", sender->account.c_str(), amount,
+                    recipient->account.c_str());
+        std::fflush(stdout);
+    }
+    SendResult(link, kTransfer, reason, amount, recipientId);
+}
+
+void LobbyService::OnBankPasswordChange(SimLink& link, int32_t numberid, const std::string& oldDigest,
+                                        const std::string& newDigest)
+{
+    const std::optional<Account> account = m_accounts.FindById(numberid);
+    constexpr int32_t kBankKind = 1;
+    if (!account || !BankUnseals(*account, oldDigest) || newDigest.size() != 32) {
+        SendResult(link, kPasswordChange, kBankPassword, kBankKind);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_bankSeals[numberid] = AccountBook::Seal(account->account, newDigest);
+    }
+    Logged("changed the bank password", account->account);
+    SendResult(link, kPasswordChange, 0, kBankKind);
+}
+
+void LobbyService::OnReliefCoin(SimLink& link, int32_t areaid, int32_t numberid, const std::string& digest)
+{
+    std::optional<Account> account = m_accounts.FindById(numberid);
+    if (!account || !AccountBook::Unseals(*account, digest)) {
+        SendResult(link, kRequest, kWrongPassword, kReliefCoinKind);
+        return;
+    }
+    int32_t left = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        left = kReliefClaims - m_reliefClaims[numberid];
+    }
+    if (left <= 0) {
+        SendResult(link, kRequest, kClaimsUsed, kReliefCoinKind);
+        return;
+    }
+    if (account->coin3 + account->bankcoin3 > kReliefLimit) {
+        SendResult(link, kRequest, kTooRich, kReliefCoinKind, kReliefLimit);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_reliefClaims[numberid];
+    }
+    account->coin3 += kReliefBeans;
+    m_accounts.Update(*account);
+    SendBody(link, 11, PlayerValueBody(areaid, *account));
+    SendBody(link, 6, hallsim::ResultBody(kRequest, 0, kReliefCoinKind, kReliefBeans, left - 1));
+    Logged("claimed free beans", account->account);
+}
+
+}  // namespace devhall
