@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/skingen/BmpFile.h"
+#include "tools/skingen/HallIcons.h"
 #include "tools/skingen/RoomSkin.h"
 
 namespace {
@@ -302,6 +303,7 @@ int main(int argc, char** argv)
     ok = WriteDesk(folder + "/desk.png", false) && ok;
     ok = WriteDesk(folder + "/desk_ingame.png", true) && ok;
     ok = RoomChairStrip(60, 90).save(QString::fromStdString(folder + "/chair.png"), "PNG") && ok;
+    ok = SampleGameIcon().save(QString::fromStdString(folder + "/Sample.png"), "PNG") && ok;  // the lobby's tab icon
     ok = WriteTone(folder + "/sound/move.wav", 660, 120) && ok;
     ok = WriteTone(folder + "/sound/end.wav", 440, 400) && ok;
     return ok ? 0 : 1;

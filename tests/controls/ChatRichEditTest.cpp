@@ -176,6 +176,8 @@ TEST_F(ChatRichEditTest, AViewWithIconsColoursAndALinkIsShotForTheEye)
     view.AppendMessage(0x10, "李四：", "来了，<$第3桌@1003@$> 等你", small, 0x000000, 0x8B4513);
     view.AppendText(0x4000, "系统：<a href=\"x\">这不是链接</a>", small, 0x4A4A4A);
     view.AppendMessage(0x40, "王五：", "see <$the rules@https://example.org/rules@$> first", small, 0x000000, 0x2E8B57);
+    view.AppendText(0x10000, "赵六送给张三一束鲜花", small, 0xC060D0);
+    view.AppendText(0x100000, "张三祝福大家新年快乐！", small, 0x1717FA);
     PumpFor(50);
     const QImage shot = Snapshot(view);
     const QString folder = QCoreApplication::applicationDirPath() + "/../shots/controls";

@@ -1,4 +1,4 @@
-// The player card's and the room props bar's pictures of the default skin, and the default avatars.
+// The room props bar's pictures of the default skin.
 #include "CardSkin.h"
 
 #include <QDir>
@@ -11,7 +11,6 @@
 #include <QRadialGradient>
 #include <QString>
 
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -194,123 +193,6 @@ QImage SlotFrame()
     });
 }
 
-void Sun(QPainter& p)
-{
-    p.setPen(QPen(QColor(0xF0, 0x8A, 0x10), 1.5));
-    for (int i = 0; i < 8; ++i) {
-        const double a = i * M_PI / 4;
-        p.drawLine(QPointF(8 + 5 * std::cos(a), 8 + 5 * std::sin(a)), QPointF(8 + 7.5 * std::cos(a), 8 + 7.5 * std::sin(a)));
-    }
-    p.setBrush(QColor(0xFF, 0xB8, 0x20));
-    p.drawEllipse(QPointF(8, 8), 4, 4);
-}
-
-void Moon(QPainter& p)
-{
-    QPainterPath moon;
-    moon.addEllipse(QPointF(8, 8), 6.5, 6.5);
-    QPainterPath bite;
-    bite.addEllipse(QPointF(11.5, 5.5), 5.5, 5.5);
-    p.setPen(QPen(QColor(0xC8, 0x96, 0x10), 1));
-    p.setBrush(QColor(0xFF, 0xD8, 0x40));
-    p.drawPath(moon.subtracted(bite));
-}
-
-void Star(QPainter& p)
-{
-    QPolygonF star;
-    for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 ? 3 : 7;
-        const double a = -M_PI / 2 + i * M_PI / 5;
-        star << QPointF(8 + r * std::cos(a), 8.5 + r * std::sin(a));
-    }
-    p.setPen(QPen(QColor(0xC8, 0x8A, 0x10), 1));
-    p.setBrush(QColor(0xFF, 0xD0, 0x30));
-    p.drawPolygon(star);
-}
-
-void House(QPainter& p)
-{
-    p.setPen(QPen(QColor(0x1E, 0x5B, 0xA6), 1));
-    p.setBrush(QColor(0x3C, 0x8D, 0xE0));
-    p.drawPolygon(QPolygonF{QPointF(1.5, 8), QPointF(8, 1.5), QPointF(14.5, 8)});
-    p.setBrush(QColor(0xF4, 0xF8, 0xFF));
-    p.drawRect(QRectF(3.5, 8, 9, 6.5));
-    p.setBrush(QColor(0xC8, 0x7A, 0x3A));
-    p.drawRect(QRectF(6.5, 10, 3, 4.5));
-}
-
-QImage IconStrip()
-{
-    const Painter icons[] = {Sun, Moon, Star};
-    QImage strip = Transparent(16 * 14, 16);
-    QPainter p(&strip);
-    for (int i = 0; i < 3; ++i)
-        p.drawImage(16 * i, 0, Drawn(16, 16, icons[i]));
-    p.drawImage(16 * 7, 0, Drawn(16, 16, House));
-    return strip;
-}
-
-QImage Bean()
-{
-    return Drawn(16, 16, [](QPainter& p) {
-        QRadialGradient fill(QPointF(6, 6), 10);
-        fill.setColorAt(0, QColor(0xFF, 0xE2, 0x7A));
-        fill.setColorAt(1, QColor(0xE0, 0x8A, 0x10));
-        p.setPen(QPen(QColor(0xA8, 0x62, 0x08), 1));
-        p.setBrush(fill);
-        p.drawEllipse(QRectF(1.5, 3.5, 13, 10));
-        p.setPen(QPen(QColor(0xA8, 0x62, 0x08), 1.2));
-        p.drawArc(QRectF(5, 6, 6, 5), 200 * 16, 140 * 16);
-    });
-}
-
-QImage Heart()
-{
-    return Drawn(16, 16, [](QPainter& p) {
-        QPainterPath heart(QPointF(8, 14));
-        heart.cubicTo(QPointF(1, 9), QPointF(0, 4), QPointF(4, 2.5));
-        heart.cubicTo(QPointF(6, 2), QPointF(7.5, 3.5), QPointF(8, 5));
-        heart.cubicTo(QPointF(8.5, 3.5), QPointF(10, 2), QPointF(12, 2.5));
-        heart.cubicTo(QPointF(16, 4), QPointF(15, 9), QPointF(8, 14));
-        p.setPen(QPen(QColor(0xB0, 0x10, 0x30), 1));
-        p.setBrush(QColor(0xF0, 0x30, 0x50));
-        p.drawPath(heart);
-    });
-}
-
-// A head and shoulders on a coloured ground; the colours follow the number.
-QImage Avatar(int number)
-{
-    static const QColor grounds[] = {QColor(0xCF, 0xE6, 0xF8), QColor(0xF8, 0xE0, 0xC8), QColor(0xD8, 0xF0, 0xD4),
-                                     QColor(0xEC, 0xDC, 0xF6)};
-    static const QColor shirts[] = {QColor(214, 76, 64),  QColor(58, 126, 204), QColor(236, 168, 52),
-                                    QColor(60, 150, 170), QColor(150, 92, 190), QColor(232, 112, 150)};
-    static const QColor hairs[] = {QColor(34, 26, 22), QColor(92, 58, 34), QColor(150, 96, 48)};
-    static const QColor skins[] = {QColor(248, 214, 180), QColor(236, 196, 158), QColor(222, 176, 136)};
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(grounds[number % 4]);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(shirts[number % 6]);
-    p.drawEllipse(QRectF(10, 44, 44, 40));
-    p.setBrush(skins[number % 3]);
-    p.drawEllipse(QRectF(19, 14, 26, 30));
-    p.setBrush(hairs[number % 3]);
-    if (number % 2)  // long hair falls past the ears
-        p.drawChord(QRectF(16, 9, 32, 44), 0, 180 * 16);
-    else
-        p.drawChord(QRectF(18, 10, 28, 20), 0, 180 * 16);
-    p.setBrush(QColor(40, 30, 30));
-    p.drawEllipse(QPointF(27, 30), 1.8, 1.8);
-    p.drawEllipse(QPointF(37, 30), 1.8, 1.8);
-    p.setPen(QPen(QColor(160, 70, 60), 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(27, 32, 10, 6), 200 * 16, 140 * 16);
-    return image;
-}
-
 }  // namespace
 
 bool WriteCardSkin(const std::string& resourceFolder)
@@ -327,22 +209,11 @@ bool WriteCardSkin(const std::string& resourceFolder)
         {"btn_sgold.png", CoinProp(kGold, false)},     {"btn_bgold.png", CoinProp(kGold, true)},
         {"btn_sdiamond.png", DiamondProp(false)},      {"btn_bdiamond.png", DiamondProp(true)},
     };
-    bool ok = Save(Bean(), resourceFolder + "coin3.png");
-    ok = Save(Heart(), resourceFolder + "charm.png") && ok;
-    ok = Save(IconStrip(), resourceFolder + "ico.png") && ok;
-    ok = Save(PropsBackground(), prop + "bkgnd.png") && ok;
+    bool ok = Save(PropsBackground(), prop + "bkgnd.png");
     ok = Save(SlotFrame(), prop + "propframe.png") && ok;
     ok = Save(ButtonStates(11, 19, Arrow(false)), prop + "btn_left.png") && ok;
     ok = Save(ButtonStates(11, 19, Arrow(true)), prop + "btn_right.png") && ok;
     for (const Button& button : buttons)
         ok = Save(ButtonStates(34, 34, button.draw), prop + button.name) && ok;
-    return ok;
-}
-
-bool WriteDefaultAvatars(const std::string& avatarFolder)
-{
-    bool ok = true;
-    for (int number = 0; number < kDefaultAvatarCount; ++number)
-        ok = Save(Avatar(number), avatarFolder + std::to_string(number) + ".png") && ok;
     return ok;
 }

@@ -6,6 +6,7 @@
 #include "BmpFile.h"
 #include "CardSkin.h"
 #include "GameListSkin.h"
+#include "HallIcons.h"
 #include "MainWindowSkin.h"
 #include "RoomSkin.h"
 #include "RoomWindowSkin.h"
@@ -409,22 +410,6 @@ void PlayerIcon(QPainter& painter, int index, const QRect& cell)
     painter.drawPolygon(polygon);
 }
 
-// The chat kinds: a speech bubble, one colour a kind.
-void ChatIcon(QPainter& painter, int index, const QRect& cell)
-{
-    const QColor colour = QColor::fromHsv((index * 37) % 360, 170, 215);
-    painter.setPen(colour.darker(150));
-    painter.setBrush(colour);
-    const QRect bubble(cell.left() + 12, cell.top() + 2, 18, 10);
-    painter.drawRect(bubble);
-    const QPoint tail[3] = {QPoint(bubble.left() + 4, bubble.bottom()), QPoint(bubble.left() + 9, bubble.bottom()),
-                            QPoint(bubble.left() + 3, bubble.bottom() + 3)};
-    painter.drawPolygon(tail, 3);
-    painter.setPen(Qt::white);
-    for (int i = 0; i < 3; ++i)
-        painter.drawPoint(bubble.left() + 5 + i * 4, bubble.top() + 5);
-}
-
 // Two 12-pixel tab images (selected first): rounded tops on the key colour; caps 5 pixels, the
 // middle two columns tile.
 QImage TabPicture(int height, QRgb selectedTop, QRgb selectedBottom, QRgb otherTop, QRgb otherBottom,
@@ -572,7 +557,7 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     // Lists and chat: the header tile, 17 x 16 player icons, 42 x 16 chat kinds.
     skin.Bmp("room_b1.bmp", HeaderTile());
     skin.Bmp("playerlist.bmp", IconStrip(17, 16, 10, PlayerIcon));
-    skin.Bmp("msg.bmp", IconStrip(42, 16, 17, ChatIcon));
+    skin.Bmp("msg.bmp", ChatKindStrip());
     // Tab strips: two 12-pixel tab images (selected first) on the key colour; the close box.
     skin.Bmp("pagetab.bmp", TabPicture(28, 0xFFFFFFFF, 0xFFEAF3FD, 0xFFDCE8F6, 0xFFC2D5EC, 0xFF7FA9D8, 0xFF9DB9DA));
     skin.Bmp("pagetab1.bmp", TabPicture(28, 0xFFFFFFFF, 0xFFFFF4E2, 0xFFF1E6D2, 0xFFE2D2B6, 0xFFC9A46A, 0xFFCDB58E));
@@ -580,6 +565,10 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     Cross(close, 2, 2, 8, 0xFF5B7391);
     skin.Bmp("close.bmp", close);
     skin.Png("pagetabbtn.png", TabCloseBox());
+    // The small icons: level signs and page icons, the card's bean and charm signs.
+    skin.Png("ico.png", SmallIconStrip());
+    skin.Png("coin3.png", BeanIcon());
+    skin.Png("charm.png", CharmIcon());
     // Identity badges and the match progress bar (cap at (4, 3), bar at (13, 3), 200 wide).
     skin.Png("Identity/vip.png", Badge(0xFFFFD25A, 0xFFE39A12, 0xFFFFFFFF));
     skin.Png("Identity/novip.png", Badge(0xFFE3E7EC, 0xFFB4BCC6, 0xFFFFFFFF));

@@ -4,6 +4,7 @@
 
 #include "BmpFile.h"
 #include "CursorFile.h"
+#include "HallIcons.h"
 
 #include <QColor>
 #include <QFont>
@@ -88,7 +89,6 @@ public:
             }
         return image;
     }
-    bool WritePng(const std::string& path) const { return ToImage().save(QString::fromStdString(path), "PNG"); }
 
 private:
     int m_width;
@@ -96,7 +96,7 @@ private:
     std::vector<uint32_t> m_pixels;
 };
 
-using Glyph = std::function<void(CCanvas&, int x, int y, int w, int h, uint32_t ink)>;
+using Sign = std::function<void(CCanvas&, int x, int y, int w, int h, uint32_t ink)>;
 
 // A caption in the cell's ink, centred in a w x h image with alpha. Texts need Qt's font
 // database, which only a GUI application object has: without one the image stays empty.
@@ -119,7 +119,7 @@ QImage CaptionImage(const QString& caption, int w, int h, uint32_t ink)
 
 // Four cells side by side (normal, hovered, pressed, disabled), each a framed face with a glyph;
 // with a caption, the glyph takes the cell's upper part and the caption its foot.
-bool WriteButtonStrip(const std::string& path, int w, int h, const Glyph& glyph, const QString& caption = {})
+bool WriteButtonStrip(const std::string& path, int w, int h, const Sign& glyph, const QString& caption = {})
 {
     constexpr int kCaptionHeight = 15;
     const int glyphHeight = caption.isEmpty() ? h : h - kCaptionHeight;
@@ -166,40 +166,20 @@ void Lines(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
         c.Fill(x + w / 2 - 5, y + h / 2 - 4 + i * 3, 10, 2, ink);
 }
 
-// The function buttons: a pictogram over the cell's upper part, its caption under it.
-void Coin(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
+// The function buttons: a white pictogram over the cell's upper part, its caption under it.
+Sign Pictogram(Glyph glyph)
 {
-    const int cx = x + w / 2, cy = y + h / 2 - 2, r = 9;
-    for (int j = -r; j <= r; ++j)
-        for (int i = -r; i <= r; ++i)
-            if (i * i + j * j < r * r && i * i + j * j >= (r - 2) * (r - 2))
-                c.Set(cx + i, cy + j, ink);
-    // A yen sign: two strokes meeting in the middle, a stem and two bars.
-    for (int i = 0; i < 4; ++i) {
-        c.Set(cx - 4 + i, cy - 5 + i, ink);
-        c.Set(cx + 3 - i, cy - 5 + i, ink);
-    }
-    c.Fill(cx - 1, cy - 1, 2, 7, ink);
-    c.Fill(cx - 4, cy, 8, 1, ink);
-    c.Fill(cx - 4, cy + 2, 8, 1, ink);
-}
-void Bag(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
-{
-    c.Frame(x + w / 2 - 9, y + h / 2 - 6, 18, 14, ink);
-    c.Frame(x + w / 2 - 4, y + h / 2 - 11, 8, 6, ink);
-}
-void Bank(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
-{
-    for (int i = 0; i < 9; ++i)
-        c.Fill(x + w / 2 - i, y + h / 2 - 11 + i, 2 * i + 1, 1, ink);
-    for (int i = 0; i < 4; ++i)
-        c.Fill(x + w / 2 - 7 + i * 4, y + h / 2 - 1, 2, 8, ink);
-    c.Fill(x + w / 2 - 9, y + h / 2 + 7, 19, 2, ink);
-}
-void Person(CCanvas& c, int x, int y, int w, int h, uint32_t ink)
-{
-    c.Frame(x + w / 2 - 4, y + h / 2 - 11, 8, 8, ink);
-    c.Frame(x + w / 2 - 8, y + h / 2 - 1, 16, 10, ink);
+    return [glyph](CCanvas& c, int x, int y, int w, int h, uint32_t ink) {
+        constexpr int kSize = 26;
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const QRectF box((w - kSize) / 2.0, (h - kSize) / 2.0 + 1, kSize, kSize);
+        DrawGlyphInk(painter, glyph, box.translated(0, 1), QColor(0, 0, 0, 90));  // a soft drop shadow
+        DrawGlyphInk(painter, glyph, box, QColor(0xFF000000u | ink));
+        painter.end();
+        c.Blend(x, y, image.convertToFormat(QImage::Format_ARGB32));
+    };
 }
 
 bool WriteTopBand(const std::string& folder)
@@ -222,25 +202,12 @@ bool WriteTopBand(const std::string& folder)
 
 bool WritePictures(const std::string& folder)
 {
-    CCanvas logo(64, 64, kKey);
-    for (int j = 0; j < 64; ++j)
-        for (int i = 0; i < 64; ++i) {
-            const int d = (i - 32) * (i - 32) + (j - 32) * (j - 32);
-            if (d <= 30 * 30)
-                logo.Set(i, j, d >= 27 * 27 ? 0xFFFFFF : 0xF5A623);
-        }
-    logo.Fill(22, 18, 6, 28, 0xFFFFFF);
-    logo.Fill(22, 40, 22, 6, 0xFFFFFF);
-    CCanvas advert(320, 50, 0);
-    advert.Gradient(0, 0, 320, 50, 0xFFF4D6, 0xFFD98A);
-    for (int i = 0; i < 6; ++i)
-        advert.Fill(20 + i * 50, 14, 22, 22, 0xF08C2E);
-    CCanvas card(364, 101, 0);
-    card.Gradient(0, 0, 364, 101, 0xFFFBF2, 0xF6E7CC);
-    card.Frame(0, 0, 364, 101, 0xE0C08A);
+    const auto save = [&](const QImage& image, const char* name) {
+        return image.save(QString::fromStdString(folder + name), "PNG");
+    };
     // The window icon (resource 128) is the logo.
-    return logo.WritePng(folder + "logo.png") && logo.WritePng(folder + "icon128.png") &&
-           advert.WritePng(folder + "ad.png") && card.WritePng(folder + "plaerinfo.png");
+    return save(LogoPicture(64), "logo.png") && save(LogoPicture(64), "icon128.png") &&
+           save(AdvertPicture(), "ad.png") && save(CardBackground(), "plaerinfo.png");
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes)
@@ -258,7 +225,7 @@ bool WriteCursors(const std::string& folder)
 {
     constexpr int kFrame = 32;
     constexpr int kJiffies = 12;  // a frame every 200 ms
-    const auto frames = [](uint32_t ring, const Glyph& sign) {
+    const auto frames = [](uint32_t ring, const Sign& sign) {
         std::vector<QImage> images;
         for (int f = 0; f < 3; ++f) {
             CCanvas canvas(kFrame, kFrame, kKey);
@@ -272,12 +239,12 @@ bool WriteCursors(const std::string& folder)
         }
         return images;
     };
-    const Glyph arrowDown = [](CCanvas& c, int x, int y, int w, int h, uint32_t ink) {
+    const Sign arrowDown = [](CCanvas& c, int x, int y, int w, int h, uint32_t ink) {
         c.Fill(x + w / 2 - 1, y + h / 2 - 5, 3, 6, ink);
         for (int i = 0; i < 4; ++i)
             c.Fill(x + w / 2 - 3 + i, y + h / 2 + 1 + i, 7 - 2 * i, 1, ink);
     };
-    const Glyph dot = [](CCanvas& c, int x, int y, int w, int h, uint32_t ink) { c.Fill(x + w / 2 - 2, y + h / 2 - 2, 5, 5, ink); };
+    const Sign dot = [](CCanvas& c, int x, int y, int w, int h, uint32_t ink) { c.Fill(x + w / 2 - 2, y + h / 2 - 2, 5, 5, ink); };
     const int hot = kFrame / 2;
     return WriteBytes(folder + "cursor7133.ani", MakeAnimatedCursorFile(frames(0x2E9E4F, arrowDown), hot, hot, kJiffies)) &&
            WriteBytes(folder + "cursor7134.ani", MakeAnimatedCursorFile(frames(0xD0342C, Cross), hot, hot, kJiffies)) &&
@@ -297,9 +264,9 @@ bool WriteMainWindowSkin(const std::string& resourceFolder)
     ok = WriteButtonStrip(resourceFolder + "sys-sm.bmp", 24, 20, Underline) && ok;
     ok = WriteButtonStrip(resourceFolder + "sys-opt.bmp", 24, 20, Lines) && ok;
     const auto text = [](const char8_t* utf8) { return QString::fromUtf8(reinterpret_cast<const char*>(utf8)); };
-    ok = WriteButtonStrip(resourceFolder + "fc-charge.bmp", 58, 46, Coin, text(u8"充值")) && ok;
-    ok = WriteButtonStrip(resourceFolder + "fc-mall.bmp", 58, 46, Bag, text(u8"商场")) && ok;
-    ok = WriteButtonStrip(resourceFolder + "fc-bank.bmp", 58, 46, Bank, text(u8"银行")) && ok;
-    ok = WriteButtonStrip(resourceFolder + "fc-me.bmp", 58, 46, Person, text(u8"个人中心")) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-charge.bmp", 58, 46, Pictogram(Glyph::kCoin), text(u8"充值")) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-mall.bmp", 58, 46, Pictogram(Glyph::kBag), text(u8"商场")) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-bank.bmp", 58, 46, Pictogram(Glyph::kBank), text(u8"银行")) && ok;
+    ok = WriteButtonStrip(resourceFolder + "fc-me.bmp", 58, 46, Pictogram(Glyph::kPerson), text(u8"个人中心")) && ok;
     return ok;
 }
