@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs into build/hall/ and the development hall (no tests, no benchmarks), starts
-# the hall in the background and the lobby in front; closing the lobby stops the hall.
+# the hall and the development web site (tools/site.sh) in the background and the lobby in front;
+# closing the lobby stops the hall and the site.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
@@ -12,11 +13,15 @@ log="$data/devhall.log"
 : >"$log"
 build/bin/devhall --program-folder build/hall --data "$data" >"$log" 2>&1 &
 hall=$!
-stop_hall() {
-  kill "$hall" 2>/dev/null || true
-  wait "$hall" 2>/dev/null || true
+site_log=build/site/site.log
+mkdir -p build/site
+tools/site.sh >"$site_log" 2>&1 &
+site=$!
+stop_all() {
+  kill "$hall" "$site" 2>/dev/null || true
+  wait "$hall" "$site" 2>/dev/null || true
 }
-trap stop_hall EXIT
+trap stop_all EXIT
 
 # The hall writes its ready line once it listens (and has made build/hall/deploy.ini if missing).
 for _ in $(seq 1 100); do
@@ -32,4 +37,9 @@ if ! grep -q "devhall: ready" "$log"; then
   exit 1
 fi
 echo "Development hall running (log: $log). Sample accounts: player1 / hall123, player2 / hall456."
+if kill -0 "$site" 2>/dev/null; then
+  echo "Development web site on http://127.0.0.1:17080/ (pages: dist/site)."
+else
+  echo "The development web site did not start (port 17080 taken?); see $site_log" >&2
+fi
 build/hall/Lobby "$@"

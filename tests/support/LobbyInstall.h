@@ -1,6 +1,7 @@
 // The Lobby program run from a private copy of the built install, pointed at a development hall.
 #pragma once
 
+#include "tests/support/DevSite.h"
 #include "tests/support/SanitizerSettings.h"
 #include "tools/devhall/DevHall.h"
 
@@ -8,6 +9,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <regex>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -20,7 +23,8 @@
 extern char** environ;
 
 // Not thread-safe; one per test. The folder holds the program folder ("hall/"), the hall's data,
-// the lobby's home and its output ("lobby.txt"); it is removed with the object unless kept.
+// the web site's state ("site/"), the lobby's home and its output ("lobby.txt"); it is removed
+// with the object unless kept.
 class LobbyInstall {
 public:
     // builtDir: the build's program folder (its libraries stay there).
@@ -34,6 +38,7 @@ public:
     {
         Stop();
         m_hall.Stop();
+        m_site.reset();
         std::error_code ignored;
         if (!m_keep && !m_root.empty())
             std::filesystem::remove_all(m_root, ignored);
@@ -43,6 +48,11 @@ public:
 
     // Starts the hall on ports the system picks and fills the program folder for it. With another
     // install given, its hall serves this one too (with the same deployment settings).
+    //
+    // The configuration names the development web site (tools/site.sh) when WithSite was called
+    // first: a site of this install serves its pages and update files. Without it the
+    // configuration names no site, so no page is loaded (and no browser started) and the advert
+    // band shows its picture.
     bool Prepare(std::string* error, LobbyInstall* hallOf = nullptr)
     {
         namespace fs = std::filesystem;
@@ -83,13 +93,26 @@ public:
                 return false;
         }
         devhall::DevHall& hall = Hall();
+        if (m_withSite) {
+            m_site = std::make_unique<DevSite>(m_built + "..", m_root + "site/");
+            if (!m_site->IsRunning()) {
+                *error = "the development web site did not start";
+                return false;
+            }
+        }
         std::string table = Read(m_built + "stringtable.dat");
         Replace(&table, ":17010", ":" + std::to_string(hall.LobbyPort()));
         Replace(&table, ":17011", ":" + std::to_string(hall.CoinPort()));
         Replace(&table, ":17012", ":" + std::to_string(hall.MatchPort()));
+        if (m_site)
+            Replace(&table, DevSite::DefaultUrl(), m_site->Url());
+        else
+            table = std::regex_replace(table, std::regex("\\b(mainsite|home|advert|server0) = \"[^\"]*\""), "$1 = \"\"");
         std::ofstream(Folder() + "stringtable.dat", std::ios::binary) << table;
         std::string gameList = Read(m_built + "1.gl");  // its rooms name the sample game's server
         Replace(&gameList, ":17013", ":" + std::to_string(hall.GamePort()));
+        if (m_site)
+            Replace(&gameList, DevSite::DefaultUrl(), m_site->Url());  // the entries' introduction pages
         std::ofstream(Folder() + "1.gl", std::ios::binary) << gameList;
         return true;
     }
@@ -161,6 +184,10 @@ public:
     std::string Output() const { return Read(m_root + "lobby.txt"); }
     pid_t Pid() const { return m_pid; }
     devhall::DevHall& Hall() { return m_hallInUse ? *m_hallInUse : m_hall; }
+    // Before Prepare: the configuration names a development web site of this install.
+    void WithSite() { m_withSite = true; }
+    // The site's access log so far (after Prepare, with the site).
+    std::string SiteLog() const { return Read(m_root + "site/access.log"); }
     void Keep() { m_keep = true; }
 
     static std::string Read(const std::string& path)
@@ -220,6 +247,8 @@ private:
     std::string m_root;
     devhall::DevHall m_hall;
     devhall::DevHall* m_hallInUse = nullptr;  // another install's hall, when this one shares it
+    bool m_withSite = false;
+    std::unique_ptr<DevSite> m_site;
     pid_t m_pid = 0;
     bool m_keep = false;
 };

@@ -1,14 +1,13 @@
 // nginx on a loopback port of its own, serving a folder, for tests and benchmarks of the update path.
 #pragma once
 
-#include <arpa/inet.h>
+#include "tests/support/LoopbackPort.h"
+
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,38 +53,10 @@ public:
     }
 
 private:
-    static sockaddr_in Loopback(uint16_t port)
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        return address;
-    }
-    // A port free a moment ago: nginx binds it right after (and another try follows when not).
-    static uint16_t FreePort()
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = Loopback(0);
-        socklen_t length = sizeof(address);
-        uint16_t port = 0;
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        close(fd);
-        return port;
-    }
-    bool Answers() const
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = Loopback(m_port);
-        const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        close(fd);
-        return ok;
-    }
+    bool Answers() const { return LoopbackPortAnswers(m_port); }
     void Start()
     {
-        m_port = FreePort();
+        m_port = FreeLoopbackPort();
         const std::string& f = m_folder;
         std::ofstream(f + "nginx.conf")
             << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << f << "nginx.pid;\n"

@@ -25,11 +25,16 @@ protected:
         if (!std::getenv("DISPLAY") || !std::filesystem::exists("/usr/bin/xdotool"))
             GTEST_SKIP() << "no X display";
         std::string error;
+        if (ShowsTheSite())
+            m_lobby.WithSite();
         ASSERT_TRUE(m_lobby.Prepare(&error)) << error;
         ASSERT_TRUE(m_lobby.Start());
         ASSERT_TRUE(m_driver.WaitLogin()) << m_lobby.Output();
         m_login = m_driver.Login();
     }
+
+    // Whether the development web site serves the pages the configuration names.
+    virtual bool ShowsTheSite() const { return false; }
 
     void TearDown() override
     {
@@ -59,6 +64,30 @@ protected:
         return dark;
     }
 
+    // The main window shows the development site's pages, fetched from the site: the advert band
+    // (orange) and, on the home page, the site's blue title band.
+    bool WaitForSite(const std::string& main)
+    {
+        const auto count = [](const QImage& shot, const QRect& area, auto test) {
+            int pixels = 0;
+            for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
+                for (int x = area.left(); x <= area.right() && x < shot.width(); ++x)
+                    pixels += test(shot.pixelColor(x, y));
+            return pixels;
+        };
+        const auto orange = [](const QColor& c) { return c.red() > 220 && c.green() > 90 && c.green() < 215 && c.blue() < 100; };
+        const auto blue = [](const QColor& c) { return c.blue() > 190 && c.red() < 150 && c.green() > 110 && c.green() < 200; };
+        WaitShot(main, [&](const QImage& shot) {
+            const std::string log = m_lobby.SiteLog();
+            return log.find("GET /ad.html HTTP/1.1\" 200") != std::string::npos &&
+                   log.find("GET /index.html HTTP/1.1\" 200") != std::string::npos &&
+                   count(shot, QRect(270, 45, 300, 40), orange) > 3000 &&
+                   count(shot, QRect(420, 115, 300, 30), blue) > 3000;
+        });
+        const QImage shot = WaitShot(main, [](const QImage&) { return false; }, 500);  // the rest painted
+        return count(shot, QRect(270, 45, 300, 40), orange) > 3000 && count(shot, QRect(420, 115, 300, 30), blue) > 3000;
+    }
+
     std::string Digest(const char* password)
     {
         return devhall::PasswordDigest(m_lobby.Hall().Deployment(), 1, password);
@@ -69,7 +98,13 @@ protected:
     std::string m_login;
 };
 
-TEST_F(LobbyEndToEndTest, SignsInAndShowsTheMainWindowThenTheCoinServerHasTheLogin)
+// The tests that show the main window show it with the development web site's pages.
+class LobbySiteEndToEndTest : public LobbyEndToEndTest {
+protected:
+    bool ShowsTheSite() const override { return true; }
+};
+
+TEST_F(LobbySiteEndToEndTest, SignsInAndShowsTheMainWindowThenTheCoinServerHasTheLogin)
 {
     Shot(m_login, "login-window.png");
     m_driver.TypeLogin("player1", "hall123");
@@ -87,13 +122,15 @@ TEST_F(LobbyEndToEndTest, SignsInAndShowsTheMainWindowThenTheCoinServerHasTheLog
     EXPECT_EQ(in.I32(), 1);
     EXPECT_EQ(in.Text(), Digest("hall123"));
     WaitShot(main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; });
+    EXPECT_TRUE(WaitForSite(main)) << m_lobby.SiteLog();
     Shot(main, "main-window.png");
 }
 
-TEST_F(LobbyEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
+TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
 {
     const std::string main = m_driver.SignIn("player1", "hall123");
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
+    EXPECT_TRUE(WaitForSite(main)) << m_lobby.SiteLog();
     const QPoint button = LobbyDriver::FirstEnterButton(Grab(main));
     ASSERT_GE(button.x(), 0) << "no room button in the game list";
     Click(main, button.x() + 6, button.y() + 4);

@@ -1,7 +1,6 @@
 // The live update end to end: the lobby's controller, the real Updater program installed as the
 // lobby packs it, and nginx on loopback serving the update files.
 #include "lobby/liveupdate/LiveUpdateImpl.h"
-#include "lobby/liveupdate/LiveUpdateSink.h"
 #include "platform/ipc/ChildProcess.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/ScopedRuntimeFolder.h"
@@ -9,6 +8,7 @@
 #include "tests/support/WinTestApp.h"
 #include "tests/support/ZipFixture.h"
 #include "tests/updater/UpdateFixture.h"
+#include "tests/updater/app/UpdateResultSink.h"
 #include "tests/updater/app/UpdaterFiles.h"
 
 #include <filesystem>
@@ -19,15 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWaitMs = 40000;
-
-class RecordingSink : public ILiveUpdateSink {
-public:
-    void OnUpdateResult(const std::vector<ModuleUpdateResult>& list) override { results.push_back(list); }
-    void OnLobbyUpdateError(int32_t, const std::string&) override {}
-    void OnUpdaterReport(int32_t, int32_t, int32_t, int32_t) override {}
-    void OnCloseLobby(int32_t) override {}
-    std::vector<std::vector<ModuleUpdateResult>> results;
-};
 
 class LiveUpdateEndToEndTest : public ::testing::Test {
 protected:
@@ -79,7 +70,7 @@ protected:
     ScopedRuntimeFolder m_runtime;
     TempProgramFolder m_folder;
     NginxServer m_nginx{m_folder.Path() + "nginx/"};
-    RecordingSink m_sink;
+    UpdateResultSink m_sink;
     CLiveUpdate* m_live = nullptr;
 };
 

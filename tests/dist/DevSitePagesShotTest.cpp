@@ -1,0 +1,77 @@
+// The development web site's pages as the lobby shows them, on a real display: the web-page
+// dialogs' pages in the dialog's content area, the advert in its band, the home page in the page
+// area; each one loads and is shot for the eye (build/shots/site).
+#include "platform/browser/BrowserView.h"
+#include "platform/browser/WebEngineBrowser.h"
+#include "tests/support/DevSite.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/WinTestApp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+const bool kWebEngineChosen = (UseWebEngineBrowser(), true);
+
+class CLoadSink : public IBrowserSink {
+public:
+    void OnTitleChanged(const std::string&) override {}
+    void OnLoadFinished(const std::string&, bool ok) override
+    {
+        finished = true;
+        loaded = ok;
+    }
+    bool finished = false;
+    bool loaded = false;
+};
+
+TEST(DevSitePagesShotTest, EveryPageLoadsAtTheSizeTheLobbyShowsIt)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    TempProgramFolder folder;
+    DevSite site(BUILD_DIR, folder.Path() + "site/");
+    ASSERT_TRUE(site.IsRunning());
+    const struct {
+        const char* page;
+        int width;
+        int height;
+    } pages[] = {
+        {"index.html", 760, 560},         // the home page right of the game list
+        {"ad.html", 320, 50},             // the advert band
+        {"help.html", 494, 366},          // the web-page dialogs' content area
+        {"service.html", 494, 366},
+        {"coin.html", 494, 366},
+        {"agreement.html", 494, 366},
+        {"vip.html", 640, 480},           // the pages the system's browser opens
+        {"privilege.html", 640, 480},
+        {"pay.html", 640, 480},
+        {"card.html", 640, 480},
+        {"novice.html", 640, 480},
+        {"match/index.html", 760, 560},   // the game list's introduction pages
+        {"rules/sample.html", 760, 560},
+    };
+    const QString shots = QCoreApplication::applicationDirPath() + "/../shots/site/";
+    ASSERT_TRUE(QDir().mkpath(shots));
+    for (const auto& page : pages) {
+        QWidget window;
+        window.resize(page.width, page.height);
+        std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+        CLoadSink sink;
+        view->SetSink(&sink);
+        view->Widget()->setGeometry(0, 0, page.width, page.height);
+        window.show();
+        ASSERT_TRUE(view->Navigate(site.Url() + page.page));
+        ASSERT_TRUE(PumpUntil([&] { return sink.finished; }, 45000)) << page.page;
+        EXPECT_TRUE(sink.loaded) << page.page;
+        PumpFor(300);  // painted
+        QString name = QString::fromUtf8(page.page).replace('/', '-').replace(".html", ".png");
+        EXPECT_TRUE(window.grab().toImage().save(shots + name)) << page.page;
+    }
+}
+
+}  // namespace
