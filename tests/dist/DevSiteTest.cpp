@@ -134,7 +134,7 @@ TEST_F(DevSiteTest, EveryPageTheDefaultConfigurationNamesIsServedAndNoneOfItsLin
     const std::regex intro("intro = \"([^\"]+)\"");
     for (auto it = std::sregex_iterator(gameList.begin(), gameList.end(), intro); it != std::sregex_iterator(); ++it)
         pages.push_back((*it)[1]);
-    ASSERT_EQ(16u, pages.size()) << "the game list names its introduction pages";
+    ASSERT_EQ(15u, pages.size()) << "the game list names its introduction pages";
 
     std::set<std::string> fetched;
     const std::regex link("(?:href|src)=\"([^\"#]*)[^\"]*\"");
