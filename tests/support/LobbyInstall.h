@@ -107,12 +107,14 @@ public:
         if (m_site)
             Replace(&table, DevSite::DefaultUrl(), m_site->Url());
         else
-            table = std::regex_replace(table, std::regex("\\b(mainsite|home|advert|server0) = \"[^\"]*\""), "$1 = \"\"");
+            table = std::regex_replace(table, std::regex("\\b(mainsite|home|advert|server0|intro) = \"[^\"]*\""), "$1 = \"\"");
         std::ofstream(Folder() + "stringtable.dat", std::ios::binary) << table;
         std::string gameList = Read(m_built + "1.gl");  // its rooms name the sample game's server
         Replace(&gameList, ":17013", ":" + std::to_string(hall.GamePort()));
         if (m_site)
-            Replace(&gameList, DevSite::DefaultUrl(), m_site->Url());  // the entries' introduction pages
+            Replace(&gameList, DevSite::DefaultUrl(), m_site->Url());  // the groups' introduction pages
+        else
+            gameList = std::regex_replace(gameList, std::regex("\\bintro = \"[^\"]*\""), "intro = \"\"");
         std::ofstream(Folder() + "1.gl", std::ios::binary) << gameList;
         return true;
     }
