@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr QRgb kKey = 0xFFFF00FF;
 constexpr int kTitleHeight = 30;
 constexpr QRgb kLoadingKey = 0xFFECE9D8;  // RGB(236, 233, 216), left out by the loading window
 
@@ -76,17 +75,32 @@ private:
     bool m_ok = true;
 };
 
-// The title band's tile: a light gradient with a line at its foot.
+// The title band: a light gradient with a line at its foot.
+QRgb TitleRow(int y)
+{
+    const double t = y / double(kTitleHeight - 2);
+    return y == kTitleHeight - 1 ? qRgb(136, 201, 254) : qRgb(int(250 - 28 * t), int(252 - 20 * t), 255);
+}
+
 QImage TitleTile()
 {
     QImage image = Filled(8, kTitleHeight, 0);
-    for (int y = 0; y < kTitleHeight; ++y) {
-        const double t = y / double(kTitleHeight - 2);
-        const QRgb row = y == kTitleHeight - 1 ? qRgb(136, 201, 254)
-                                               : qRgb(int(250 - 28 * t), int(252 - 20 * t), 255);
+    for (int y = 0; y < kTitleHeight; ++y)
         for (int x = 0; x < 8; ++x)
-            image.setPixel(x, y, row);
-    }
+            image.setPixel(x, y, TitleRow(y));
+    return image;
+}
+
+// The room's buttons are copied as they are onto the band, 3 pixels from its top: their corners
+// carry the band's own rows, so the rounded faces sit on it without a rim.
+QImage OnTitleBand(const QImage& strip)
+{
+    constexpr int top = 3;
+    QImage image = Filled(strip.width(), strip.height(), 0);
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            image.setPixel(x, y, TitleRow(top + y));
+    QPainter(&image).drawImage(0, 0, strip);
     return image;
 }
 
@@ -202,7 +216,7 @@ bool WriteRoomWindowSkin(const std::string& resourceFolder)
         {"findseat", u8"快速找座"},
     };
     for (const Button& button : roomButtons)
-        files.Bmp(std::string("Room/btn_") + button.name + ".bmp", ButtonStrip(64, 23, Text(button.caption), kKey, 12));
+        files.Bmp(std::string("Room/btn_") + button.name + ".bmp", OnTitleBand(ButtonStrip(64, 23, Text(button.caption), 0, 12)));
     files.Png("i_roomsignal.png", SignalStrip());
     files.Png("ChatOption/bkgnd.png", ChatBarGround());
     struct BarButton {
