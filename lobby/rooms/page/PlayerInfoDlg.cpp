@@ -284,14 +284,14 @@ void CPlayerInfoDlg::DrawValues(CDC* dc, const RoomPlayer& self)
                         &m_valueFont);
 }
 
-// The membership line in the member's colour or the link colour, over white.
+// The membership line in the member's colour or the link colour, on the card's own ground.
 LRESULT CPlayerInfoDlg::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
 {
     CPanelDialog::WindowProc(WM_CTLCOLORSTATIC, wParam, lParam);
     auto* dc = reinterpret_cast<CDC*>(wParam);
     dc->SetTextColor(IsMember(g_localPlayer.GetSelf()) ? kMemberColour : kJoinLinkColour);
     dc->SetBkMode(TRANSPARENT);
-    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }
 
 void CPlayerInfoDlg::OnMouseMove(CPoint point)
