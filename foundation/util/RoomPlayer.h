@@ -103,6 +103,9 @@ struct RoomPlayer {
             return -1;
         return base.identity;
     }
+
+    // A member: identity 2 or more with membership days not negative.
+    bool IsMember() const { return GetEffectiveIdentity() >= 2; }
 };
 
 static_assert(sizeof(PlayerBaseInfo) == 76);

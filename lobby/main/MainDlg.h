@@ -28,6 +28,7 @@
 #include "LobbyRequestSink.h"
 #include "LoginSink.h"
 #include "LotterySink.h"
+#include "MachineLockSink.h"
 #include "MallSink.h"
 #include "NoviceCardSink.h"
 #include "PasswordSink.h"
@@ -69,6 +70,7 @@ class CMessageDlg;
 class CParvio;
 class CShellClient;
 class CDlgGameList;
+class CDlgOption;
 class CDlgOnlineTime;
 class CDlgRoomPage;
 class CDlgMe;
@@ -171,6 +173,8 @@ public:
     IMatchClientSink* GetMatchSink() { return &m_matchSink; }
 
     IButtonClickSink* GetButtonClickSink() { return &m_buttonSink; }
+    // The settings dialog's window, or null when it has none.
+    HWND OptionDialogWindow() const;
     IMessageDlgSink* GetMessageDlgSink() { return &m_messageSink; }
 
     // The window side (MainDlgFrame.cpp, MainDlgPages.cpp, MainDlgCommands.cpp).
@@ -791,6 +795,14 @@ private:
     private:
         CMainDlg& m_dlg;
     };
+    class CMachineLockSinkPart : public IMachineLockSink {
+    public:
+        explicit CMachineLockSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
+        bool MachineLockRequest(const ::MachineLockRequest* request) override;
+
+    private:
+        CMainDlg& m_dlg;
+    };
     // The application's main window as the server clients reach it (blocking sends and posts).
     class CPosterPart : public IMainWindowPoster {
     public:
@@ -834,6 +846,7 @@ private:
     CMessageSinkPart m_messageSink{*this};
     CLotterySinkPart m_lotterySink{*this};
     CSpeakerSinkPart m_speakerSink{*this};
+    CMachineLockSinkPart m_machineLockSink{*this};
     CPosterPart m_poster{*this};
     CAccountDialogFactory m_accountDialogs;  // the login object's registration and recovery dialogs
 
@@ -897,4 +910,5 @@ private:
     IButtonBar* m_systemBar = nullptr;
     IButtonBar* m_functionBar = nullptr;
     CToolTipCtrl* m_tooltip = nullptr;
+    CDlgOption* m_optionDlg = nullptr;  // made on the first use of the settings button
 };

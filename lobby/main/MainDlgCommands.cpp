@@ -229,17 +229,3 @@ void CMainDlg::Quit()
 {
     CDialog::OnOK();
 }
-
-// The options and web-page dialogs are made by the dialogs of the service pages; until they exist,
-// each request is logged.
-void CMainDlg::ShowOptionDialog(bool machineLock)
-{
-    LogFormat(LOG_INFO, "CMainDlg::ShowOptionDialog: the options dialog (machine lock %d) is not built yet",
-              machineLock ? 1 : 0);
-}
-
-void CMainDlg::ShowWebDialog(const std::string& caption, const std::string& address)
-{
-    LogFormat(LOG_INFO, "CMainDlg::ShowWebDialog: the web-page dialog \"%s\" of %s is not built yet", caption.c_str(),
-              address.c_str());
-}

@@ -93,6 +93,8 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
             return SendResultMessage(MainDialog::BankPage2, reason, ext1);
         return false;
     case 25140: {
+        if (HWND options = OptionDialogWindow())
+            ::SendMessage(options, DialogMessage::kResult, static_cast<WPARAM>(reason));
         HWND card = FindDialogWindow(MainDialog::PlayerCard);
         const int32_t values[3] = {ext1, ext2, ext3};
         return card && ::SendMessage(card, DialogMessage::kToggleMachineLock, static_cast<WPARAM>(reason),
@@ -180,6 +182,8 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
             SendResultMessage(MainDialog::BankPage1, 0, 1);
         break;
     case 25140:
+        if (HWND options = OptionDialogWindow(); ok && options)
+            ::SendMessage(options, DialogMessage::kResult, 0);
         if (HWND card = FindDialogWindow(MainDialog::PlayerCard); ok && card) {
             const int32_t values[3] = {result.ext1, result.ext2, result.ext3};
             ::SendMessage(card, DialogMessage::kToggleMachineLock, 0, reinterpret_cast<LPARAM>(values));

@@ -23,6 +23,7 @@
 #include "lobby/rooms/page/DlgOnlineTime.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
+#include "lobby/rooms/dialogs/DlgOption.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
 #include "platform/win/ToolTipCtrl.h"
 
@@ -121,6 +122,8 @@ void CMainDlg::CreatePlayerCard()
 
 void CMainDlg::ReleaseWindowSide()
 {
+    delete m_optionDlg;
+    m_optionDlg = nullptr;
     delete m_tooltip;
     m_tooltip = nullptr;
     delete m_playerCard;

@@ -16,6 +16,7 @@ namespace {
 constexpr long kTransferSeconds = 5;
 constexpr size_t kMaxReply = 64 * 1024;
 constexpr size_t kMaxAddress = 18;
+constexpr size_t kLineTail = 15;
 
 struct Transfer {
     std::string* reply;
@@ -75,13 +76,18 @@ void CPublicAddressLookup::Run()
 
 bool CPublicAddressLookup::Fetch(const std::string& url, std::string* reply)
 {
+    return FetchSmallPage(url, reply, *this);
+}
+
+bool FetchSmallPage(const std::string& url, std::string* reply, const CNamedThread& thread)
+{
     reply->clear();
-    if (url.empty() || !IsRunning())
+    if (url.empty() || !thread.IsRunning())
         return false;
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
         return false;
-    Transfer transfer{reply, this};
+    Transfer transfer{reply, &thread};
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
@@ -144,6 +150,24 @@ std::string ParsePublicIpPage(const std::string& page)
         if (address.size() > kMaxAddress || inet_pton(AF_INET, address.c_str(), &parsed) != 1)
             return std::string();
         return address;
+    }
+    return std::string();
+}
+
+std::string ParseRoomOptionIpPage(const std::string& page)
+{
+    std::istringstream lines(page);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = Trim(line);
+        if (line.find("您的IP地址是") == std::string::npos)
+            continue;
+        const size_t open = line.find('[');
+        const size_t from = open == std::string::npos ? 0 : open;
+        // The page ends its line with 15 bytes of its own after the address.
+        if (line.size() < from + kLineTail)
+            return std::string();
+        return line.substr(from, line.size() - kLineTail - from);
     }
     return std::string();
 }

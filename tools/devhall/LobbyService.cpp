@@ -58,6 +58,14 @@ int LobbyService::SignedIn()
     return count;
 }
 
+void LobbyService::SendToPlayer(int32_t numberid, int id, const std::vector<uint8_t>& body)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const auto& [link, player] : m_signedIn)
+        if (player == numberid && !link->IsClosed())
+            SendBody(*link, id, body);
+}
+
 void LobbyService::OnLogin(SimLink& link, const Frame& frame)
 {
     BodyReader in(frame.body);

@@ -30,6 +30,8 @@ public:
     hallsim::HallRole& Role() { return m_role; }
     // Players signed in on links that are still open.
     int SignedIn();
+    // Sends the body on every open link the player is signed in on.
+    void SendToPlayer(int32_t numberid, int id, const std::vector<uint8_t>& body);
 
 private:
     void OnLogin(hallsim::SimLink& link, const hallsim::Frame& frame);

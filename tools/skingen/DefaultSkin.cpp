@@ -330,6 +330,26 @@ QImage MessageBoxBackground(int width, int height, int band)
     return image;
 }
 
+// The heading bar of the system settings dialog: a pale band with a line under it.
+QImage OptionBar(int width, int height)
+{
+    QImage image = NewImage(width, height, 0);
+    QPainter painter(&image);
+    QLinearGradient fill(0, 0, 0, height);
+    fill.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
+    fill.setColorAt(1, QColor(0xE4, 0xEE, 0xFA));
+    painter.fillRect(image.rect(), fill);
+    painter.setPen(QColor(0xC2, 0xD5, 0xEC));
+    painter.drawLine(0, height - 1, width - 1, height - 1);
+    if (g_canDrawText) {
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(CaptionFont(13, true));
+        painter.setPen(QColor(0x1E, 0x5B, 0xA6));
+        painter.drawText(QRect(12, 0, width - 24, height), Qt::AlignLeft | Qt::AlignVCenter, Text(u8"账号安全"));
+    }
+    return image;
+}
+
 // Three round faces of 48 pixels: information (blue "i"), error (red cross), question (amber "?").
 QImage MessageFaces()
 {
@@ -595,6 +615,16 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     skin.Bmp("Match/signup.bmp", ButtonStrip(100, 32, Text(u8"报名参赛"), kOrangeButton, 0xFFFFFFFF));
     skin.Bmp("Match/quitmatch.bmp", ButtonStrip(100, 32, Text(u8"退出比赛"), kBlueButton, 0xFFFFFFFF));
     skin.Png("Match/201.png", MatchIcon(201, g_canDrawText));  // the default game list's match
+    // The room's find-player box (197 wide, its answer at y 109, OK at (60, 136)) and the system
+    // settings dialog's lock and unlock buttons and its heading bar.
+    skin.Png("FindPlayer/bkgnd.png", MessageBoxBackground(197, 170, 27));
+    skin.Bmp("FindPlayer/cls.bmp", CloseStrip(18, [](int y) {
+        return y == 1 ? kBlue.highlight : kBoxBand;
+    }, kBlue.border));
+    skin.Png("FindPlayer/ok.png", ButtonStrip(77, 22, Text(u8"查找"), kBlueButton, kBoxFace));
+    skin.Bmp("Option/lock.bmp", ButtonStrip(100, 28, Text(u8"锁定本机"), kBlueButton, 0xFFFFFFFF));
+    skin.Bmp("Option/unlock.bmp", ButtonStrip(100, 28, Text(u8"解除锁定"), kOrangeButton, 0xFFFFFFFF));
+    skin.Png("Option/bar.png", OptionBar(492, 26));
     const bool card = WriteCardSkin(resourceFolder);
     return skin.ok() && mainWindow && gameList && room && card;
 }

@@ -6,7 +6,10 @@
 #include <chrono>
 #include <thread>
 
+#include "controls/MessageDlg.h"
+#include "foundation/util/MacAddress.h"
 #include "lobby/clients/LobbyClient.h"
+#include "lobby/rooms/dialogs/DlgOption.h"
 #include "tests/support/hallsim/SimBody.h"
 
 namespace {
@@ -184,6 +187,43 @@ TEST_F(LobbyRepliesTest, LoginResultsSetTheMachineLockAndOtherFailuresOnlyReachT
     EXPECT_FALSE(events->GetHasBankPassword());
     ASSERT_TRUE(PushLobbyResult(25040, 0, 25, 1));
     EXPECT_TRUE(events->GetHasBankPassword());
+}
+
+// The settings button's dialog sends message 25140 and the lobby server's answers, good and bad,
+// reach it while the player card still gets the good one.
+TEST_F(LobbyRepliesTest, TheMachineLockRequestGoesOutAndItsAnswersReachTheSettingsDialog)
+{
+    folder.WriteFile("net/eth0/address", "00:1a:2b:3c:4d:5e\n");
+    folder.WriteFile("net/eth0/ifindex", "2\n");
+    folder.WriteFile("net/eth0/type", "1\n");
+    folder.WriteFile("net/eth0/device/uevent", "");
+    SetNetClassRoot(folder.Path() + "net");
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenEvents());
+    ConnectWithLogin(kLinkDirect);
+    ASSERT_TRUE(EventFrames(lobby, 25010, 1));
+    events->GetButtonClickSink()->OnButtonClick(CMainDlg::kOptionButton);
+    auto* options = dynamic_cast<CDlgOption*>(CWnd::FromHandle(events->OptionDialogWindow()));
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->IsWindowVisible());
+    options->OnButtonClick(CDlgOption::kLockButton);
+    ASSERT_TRUE(EventFrames(lobby, 25140, 1));
+    hallsim::Frame frame;
+    ASSERT_TRUE(lobby.WaitFor(25140, kEventWaitMs, &frame));
+    hallsim::BodyReader in(frame.body);
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    EXPECT_EQ(in.I32(), self.numberid);
+    EXPECT_EQ(in.I32(), self.areaid);
+    EXPECT_EQ(in.Text(), std::string(self.pwddigest));
+    EXPECT_EQ(in.Text(), "00.1A.2B.3C.4D.5E");
+    EXPECT_TRUE(in.Done());
+
+    ASSERT_TRUE(PushLobbyResult(25140, 0));
+    EXPECT_TRUE(options->IsLocked());
+    ASSERT_TRUE(PushLobbyResult(25140, 105140));
+    EXPECT_TRUE(options->IsLocked());
+    EXPECT_NE(options->GetMessageDlg()->GetText().find("105140"), std::string::npos);
+    SetNetClassRoot("");
 }
 
 TEST_F(LobbyRepliesTest, OnlineCountsForTheHallAndForUnknownRooms)

@@ -495,26 +495,6 @@ TEST_F(MainWindowSideTest, ButtonsReachTheirPagesDialogsAndServers)
     lua_pop(state, 1);
 }
 
-TEST_F(MainWindowSideTest, ButtonsAndScriptCallsWhoseDialogsAreNotBuiltLogWhatWasAsked)
-{
-    auto plain = std::make_unique<CMainDlg>();
-    AfxSetMainWnd(plain.get());
-    ASSERT_TRUE(plain->Create(CMainDlg::IDD, nullptr));
-    lines.Clear();
-    for (int id : {CMainDlg::kOptionButton, CMainDlg::kHelpCommand})
-        plain->GetButtonClickSink()->OnButtonClick(id);
-    AfxSetMainWnd(nullptr);
-    plain->DestroyWindow();
-    const std::vector<std::string> asked = lines.Take();
-    const char* const expected[] = {"the options dialog (machine lock 0)",
-                                    "the web-page dialog \"帮助\" of http://site.test/help.html"};
-    for (const char* what : expected)
-        EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
-                                [&](const std::string& line) { return line.find(what) != std::string::npos; }),
-                  1)
-            << what;
-}
-
 TEST_F(MainWindowSideTest, AnswersLeaveTheTargetRoomAndChargeOpensThePayPageFirst)
 {
     ASSERT_TRUE(OpenSide());
