@@ -236,7 +236,10 @@ LRESULT CMainDlg::OnCreateRoomPage(WPARAM wParam, LPARAM lParam)
     room->ShowWindow(SW_SHOW);
     const int index = m_pageCtrl->AddIconPage(entry->info.name, PageKey(room), GameIconPath(entry), true, true, 0);
     m_pageCtrl->SetCurSel(index);
+    // The room made for an entry the server accepted sends the player's table options, as a room
+    // that was already open does on the answer.
     if (client) {
+        room->SendPlayerInfo();
         client->RequestTableList();
         client->RequestPlayerList();
     }

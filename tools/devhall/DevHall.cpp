@@ -42,6 +42,8 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
     hallsim::RoomTables tables;
     if (!ReadGameTables(options.programFolder + "/game/Sample/table.ini", &tables, error))
         return false;
+    tables.params = RoomMenuTemplate();
+    tables.gifts = GiftListBody();
     m_lobby = std::make_unique<LobbyService>(m_deployment, m_accounts,
                                              [this](int32_t matchid) { return m_rooms->Players(matchid); });
     m_coin = std::make_unique<CoinService>(m_deployment, m_accounts);
@@ -58,6 +60,12 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
         m_game->Hall(), [this](hallsim::SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat) {
             return m_rooms->SeatOf(link, matchid, tableid, seat);
         });
+    RoomServiceLinks links;
+    links.playerOfGameLink = [this](hallsim::SimLink& link) { return m_rooms->PlayerOf(link); };
+    links.toLobbyLinks = [this](int32_t numberid, int id, const std::vector<uint8_t>& body) {
+        m_lobby->SendToPlayer(numberid, id, body);
+    };
+    m_roomServices = std::make_unique<RoomServices>(m_lobby->Role().Hall(), m_game->Hall(), m_accounts, links);
     const auto port = [&](int offset) { return options.portBase == 0 ? 0 : options.portBase + offset; };
     const struct {
         const char* name;

@@ -6,6 +6,7 @@
 #include "DevDeployment.h"
 #include "LobbyService.h"
 #include "MatchSignups.h"
+#include "RoomServices.h"
 #include "tests/support/hallsim/HallRole.h"
 #include "tests/support/hallsim/RoomRole.h"
 #include "tests/support/hallsim/SampleGameRole.h"
@@ -45,6 +46,8 @@ public:
     hallsim::HallRole& Match() { return *m_match; }
     hallsim::HallRole& Game() { return *m_game; }
     hallsim::RoomRole& Rooms() { return *m_rooms; }
+    RoomServices& RoomService() { return *m_roomServices; }
+    AccountBook& Accounts() { return m_accounts; }
     hallsim::SampleGameRole& SampleGame() { return *m_sampleGame; }
 
 private:
@@ -60,6 +63,7 @@ private:
     MatchSignups m_signups;
     std::unique_ptr<hallsim::HallRole> m_game;
     std::unique_ptr<hallsim::RoomRole> m_rooms;
+    std::unique_ptr<RoomServices> m_roomServices;
     std::unique_ptr<hallsim::SampleGameRole> m_sampleGame;
 };
 

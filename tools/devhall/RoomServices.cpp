@@ -45,6 +45,11 @@ std::vector<uint8_t> GiftListBody()
     return out.Data();
 }
 
+std::string RoomMenuTemplate()
+{
+    return "<1002>,<1003>,<1004>,<1006>,<1007>,<1008>,<99>," + Gbk(reinterpret_cast<const char*>(u8"权限：<601>"));
+}
+
 RoomServices::RoomServices(hallsim::HallSim& lobby, hallsim::HallSim& game, AccountBook& accounts,
                            RoomServiceLinks links)
     : m_accounts(accounts), m_links(std::move(links))

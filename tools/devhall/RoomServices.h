@@ -24,6 +24,9 @@ struct RoomGift {
 const std::vector<RoomGift>& RoomGifts();
 // Message 18011: the catalogue, then the exchange text.
 std::vector<uint8_t> GiftListBody();
+// The rooms' player menu (the second text of message 18006, GBK): whisper, ask to leave, the
+// player's table, invite, follow (with the gifts) and shun, then the player's membership.
+std::string RoomMenuTemplate();
 
 // What the services need of the rest of the hall.
 struct RoomServiceLinks {

@@ -89,19 +89,6 @@ void CDlgPublicRoom::SetGameServer(CParvio* client)
         m_signal.StartPing(client->GetConnection()->GetPeerAddressText());
 }
 
-void CDlgPublicRoom::SendPlayerInfo()
-{
-    if (!m_gameClient)
-        return;
-    const RoomPlayer self = g_localPlayer.GetSelf();
-    TableOptionRecord record{};
-    record.matchid = GetMatchId();
-    record.numberid = self.numberid;
-    record.areaid = self.areaid;
-    record.option = self.option;
-    m_gameClient->SendProtocol<GameMsgId::TableOption>(record);
-}
-
 // A later list replaces the tables: the room's tables are the ones the server listed last.
 int CDlgPublicRoom::OnTableList(const TableEntry* tables, int count)
 {

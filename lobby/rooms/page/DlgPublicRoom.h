@@ -11,7 +11,7 @@
 // high 32 bits); the room applies the game server's events to the view and its player list, and
 // starts the game client or the game's child program when the signed-in player sits down. It
 // shows the room's chat lines and its own notices in its chat view and sends the player's lines
-// from its chat bar. Until the room's small dialogs exist, the room has no dialog windows.
+// from its chat bar, opens the player menu on a right click and its small dialogs from its buttons.
 
 #include <cstdint>
 #include <map>
@@ -20,6 +20,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "controls/PlayerListSink.h"
+#include "foundation/util/RoomPlayer.h"
 #include "common/protocol/RoomRecords.h"
 #include "controls/ButtonClickSink.h"
 #include "controls/ChatRichEdit.h"
@@ -30,6 +32,7 @@
 #include "lobby/rooms/PublicRoom.h"
 #include "lobby/rooms/page/ChatOption.h"
 #include "lobby/rooms/page/DlgFlash.h"
+#include "lobby/rooms/page/PlayerMenu.h"
 #include "lobby/rooms/page/RoomPropsCtrl.h"
 #include "lobby/rooms/table/RoomCtrlEx.h"
 #include "platform/win/Dialog.h"
@@ -37,6 +40,8 @@
 #include "platform/win/Image.h"
 #include "platform/win/ImageList.h"
 
+class CDlgFindPlayer;
+class CDlgRoomOption;
 class IButtonBar;
 class CMessageDlg;
 class CParvio;
@@ -49,7 +54,8 @@ class CDlgPublicRoom : public CDialog,
                        public IButtonClickSink,
                        public IChatLinkSink,
                        public IPublicRoom,
-                       public IProcessManagerSink {
+                       public IProcessManagerSink,
+                       public IPlayerListSink {
 public:
     enum { IDD = 137 };
     static constexpr UINT kStandUpTimer = 1926;
@@ -67,6 +73,11 @@ public:
     static constexpr UINT kChatViewId = 1234;
     static constexpr int kRightColumnWidth = 275;
     static constexpr int32_t kLookingOn = 0x80000;
+    static constexpr UINT kFindPlayer = WM_USER + 119;           // wParam the name, from the find-player box
+    static constexpr UINT kRoomOptionChanged = WM_USER + 2174;   // posted by the room settings dialog
+    // The room's buttons that this window acts on.
+    enum RoomButton { kQuitButton = 1000, kRoomOptionButton = 1002, kOwnTableButton = 1004, kFindPlayerButton = 1005,
+                      kFindSeatButton = 1006, kBlessButton = 1007, kFlowerButton = 1008 };
 
     CDlgPublicRoom();
     ~CDlgPublicRoom() override;
@@ -112,6 +123,21 @@ public:
     void OnLinkClick(int cpMin, int cpMax, int data, std::string text) override;
     // Shows the room's notice of its game-list entry in the chat view.
     void ShowRoomNotice();
+
+    // IPlayerListSink: a right click on a player in the table view (source 1) or the player list
+    // (source 2), at the point of that window; opens the player menu.
+    void OnPlayerClick(RoomPlayer* target, int x, int y, int source) override;
+    // A menu command (4025 to 4224) for the menu's player; false for another command.
+    bool OnMenuCommand(int command);
+    // The room's buttons: quit, room options, own table, find player, find seat, blessing, flowers.
+    void OnRoomButton(int id);
+    // The signed-in player's table options for the room's game, from the game's folder (the
+    // default when there is none); saved after a change.
+    void LoadPlayerOptions();
+    void SavePlayerOptions();
+    const TableOption& GetPlayerOptions() const { return m_options; }
+    CDlgFindPlayer* GetFindPlayer() const { return m_findPlayer.get(); }
+    CDlgRoomOption* GetRoomOption() const { return m_roomOption.get(); }
 
     // IPublicRoom
     HWND GetRoomWindow() override { return GetSafeHwnd(); }
@@ -216,6 +242,12 @@ private:
     void ShowSpeakerDialog(int command, int kind);
     // Hands a press of the props bar to the main window with the room's game and match.
     LRESULT OnPropMessage(WPARAM wParam, LPARAM lParam);
+    PlayerMenu::Context MenuContext(const RoomPlayer& target) const;
+    void ShowFindPlayer();
+    void ShowRoomOptions();
+    LRESULT OnFindPlayer(const char* name);
+    LRESULT OnRoomOptionChanged();
+    std::string PlayerOptionsPath() const;
     // The signed-in player took a seat: the game client is started, or told the player is ready.
     void OnLocalSeated();
     // Starts the game client with the room's command line; false (with the system's box) when it
@@ -261,4 +293,8 @@ private:
     std::unique_ptr<COffscreenDC> m_offscreen;
     CRect m_tableRect, m_listRect, m_chatRect, m_propsRect, m_optionRect;
     bool m_chatBlocked = false;
+    RoomPlayer m_menuTarget;  // the player of the last menu
+    TableOption m_options{};  // the signed-in player's table options for the room's game
+    std::unique_ptr<CDlgFindPlayer> m_findPlayer;
+    std::unique_ptr<CDlgRoomOption> m_roomOption;
 };

@@ -70,8 +70,11 @@ BOOL CDlgPublicRoom::OnInitDialog()
         if (!m_playerList->Create(CRect(0, 0, 0, 0), this, m_entry->info.gameid, kPlayerListId)) {
             delete m_playerList;
             m_playerList = nullptr;
+        } else {
+            m_playerList->SetSink(this);
         }
     }
+    LoadPlayerOptions();
     CreateButtons();
     CreateSignal();
     CreateChatView();
@@ -79,6 +82,7 @@ BOOL CDlgPublicRoom::OnInitDialog()
     if (!m_roomCtrl.Create(this, CRect(0, 0, 0, 0), kTableViewColour, 0, 0, 0, nullptr, 1.0))
         Log(LOG_ERROR, "roomctrl创建失败");
     m_roomCtrl.SetServer(m_gameClient);
+    m_roomCtrl.SetMenuSink(this);
     if (m_roomCtrl.GetSafeHwnd())
         m_roomCtrl.ShowWindow(SW_SHOW);
     if (m_playerList)
@@ -185,7 +189,13 @@ LRESULT CDlgPublicRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             return 0;
+        if (lParam == 0)
+            OnMenuCommand(LOWORD(wParam));
         break;
+    case kFindPlayer:
+        return OnFindPlayer(reinterpret_cast<const char*>(wParam));
+    case kRoomOptionChanged:
+        return OnRoomOptionChanged();
     default:
         break;
     }
@@ -274,8 +284,7 @@ void CDlgPublicRoom::PaintTitle(CDC* dc)
     DrawTextTransparent(dc, CRect(15, 6, 15 + text.cx, 6 + text.cy), 0, m_entry->info.name, kTitleColour, &m_titleFont);
 }
 
-// The room's own buttons (quit, gifts, options, finding a table or a player) are not built yet:
-// their clicks are logged.
+// The chat bar's option buttons act here; the title band's buttons go to OnRoomButton.
 void CDlgPublicRoom::OnButtonClick(int id)
 {
     switch (id) {
@@ -295,7 +304,7 @@ void CDlgPublicRoom::OnButtonClick(int id)
         ShowSpeakerDialog(id, 1);
         break;
     default:
-        LogFormat(LOG_INFO, "CDlgPublicRoom::OnButtonClick %d", id);
+        OnRoomButton(id);
         break;
     }
 }

@@ -18,12 +18,12 @@
 #include "lobby/rooms/dialogs/DlgFindPlayer.h"
 #include "lobby/rooms/dialogs/DlgRoomOption.h"
 #include "platform/win/Clipboard.h"
+#include "platform/win/WinApp.h"
 
 namespace {
 
 constexpr int kFirstMenuCommand = 4025, kLastMenuCommand = 4224;
 constexpr UINT kQuitLotteryRoom = WM_USER + 145;
-constexpr UINT kPropsRequest = WM_USER + 1191;
 constexpr int32_t kPlaying = 8;
 
 // The text becomes the clipboard's (CF_TEXT); nothing when the clipboard cannot be opened.
@@ -122,7 +122,7 @@ bool CDlgPublicRoom::OnMenuCommand(int command)
     return true;
 }
 
-void CDlgPublicRoom::OnButtonClick(int id)
+void CDlgPublicRoom::OnRoomButton(int id)
 {
     switch (id) {
     case kQuitButton: {
@@ -196,15 +196,6 @@ LRESULT CDlgPublicRoom::OnFindPlayer(const char* name)
     if (player && player->game.tableid != -1)
         m_roomCtrl.SetCurSel(player->game.tableid - 1, TRUE);
     m_findPlayer->ShowResult(player != nullptr, player ? player->game.tableid : -1, player ? player->game.seat : -1);
-    return 0;
-}
-
-LRESULT CDlgPublicRoom::OnPropMessage(WPARAM wParam, LPARAM lParam)
-{
-    const int32_t record[4] = {static_cast<int32_t>(wParam), static_cast<int32_t>(lParam),
-                               m_entry ? m_entry->info.gameid : 0, GetMatchId()};
-    if (CWnd* main = AfxGetMainWnd())
-        main->SendMessage(kPropsRequest, reinterpret_cast<WPARAM>(record), 0);
     return 0;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <filesystem>
@@ -14,7 +16,13 @@
 
 #include "controls/PageCtrl.h"
 #include "controls/PlayerListCtrlEx.h"
+#include "common/protocol/PlayerRecords.h"
+#include "controls/MessageDlg.h"
+#include "lobby/rooms/dialogs/DlgFindPlayer.h"
+#include "lobby/rooms/dialogs/DlgRoomOption.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"
+#include "lobby/rooms/page/TableOptionFile.h"
+#include "platform/win/Clipboard.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/startup/SensitiveWordModule.h"
 #include "platform/win/WinApp.h"
@@ -337,6 +345,152 @@ TEST_F(RoomWindowTest, AGameClientThatCannotStartShowsItsBoxWithoutHoldingTheLin
     EXPECT_TRUE(markerInBox) << "the link's next message was handled while the box showed";
     EXPECT_EQ(g_localPlayer.GetSelf().game.tableid, 1);
     EXPECT_FALSE(Room()->HasGameProcess());
+}
+
+// Keys pressed into the open menu (its deepest popup) once it shows; the menu must close by them.
+void PressInMenu(std::vector<Qt::Key> keys)
+{
+    QTimer::singleShot(0, [keys]() mutable {
+        ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        keys.push_back(Qt::Key_Escape);  // a choice that did not close the menu fails below, not hangs
+        keys.push_back(Qt::Key_Escape);
+        for (Qt::Key key : keys) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                QApplication::sendEvent(popup, &press);
+            PumpFor(10);
+        }
+    });
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (::OpenClipboard(nullptr)) {
+        if (HANDLE block = ::GetClipboardData(CF_TEXT))
+            text = static_cast<const char*>(::GlobalLock(static_cast<HGLOBAL>(block)));
+        ::CloseClipboard();
+    }
+    return text;
+}
+
+class RoomMenuTest : public RoomWindowTest {
+protected:
+    // The room with its menu template and one flower of price 0, player 11 standing in it.
+    CDlgPublicRoom* OpenRoom()
+    {
+        if (!game.Start() || !OpenMain() || !EnterRoom())
+            return nullptr;
+        hallsim::BodyWriter texts;
+        texts.I32(0).Text("").Text("<1002>,<1007>,<1008>,<99>,<2>的权限：<601>").Text("");
+        hallsim::BodyWriter gifts;
+        gifts.I32(1).I32(3).Text("玫瑰").I32(1).I32(3).I32(0).Text("").I32(0).I32(0);
+        if (!PushGame(18006, texts.Data()) || !PushGame(18011, gifts.Data()))
+            return nullptr;
+        return Room();
+    }
+    // Opens the menu on player 11 from the player list and presses the keys in it.
+    void Choose(CDlgPublicRoom* room, std::vector<Qt::Key> keys)
+    {
+        PressInMenu(std::move(keys));
+        room->OnPlayerClick(room->FindPlayer(11, kArea), 5, 5, 2);
+        PumpFor(50);  // the command is posted to the room
+    }
+};
+
+TEST_F(RoomMenuTest, MenuCommandsCopyTheirTextsAndSendTheirRequests)
+{
+    CDlgPublicRoom* room = OpenRoom();
+    ASSERT_NE(room, nullptr);
+    std::strcpy(room->FindPlayer(11, kArea)->base.nickname, "对手");
+    Choose(room, {Qt::Key_Down, Qt::Key_Return});
+    EXPECT_EQ(ClipboardText(), "11");
+    Choose(room, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+    EXPECT_EQ(ClipboardText(), "对手");
+
+    // The flowers' submenu comes after the gray whisper item; its one gift goes to the server.
+    Choose(room, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right,
+                  Qt::Key_Return});
+    hallsim::Frame gift;
+    ASSERT_TRUE(game.WaitFor(18096, kEventWaitMs, &gift));
+    EXPECT_EQ(gift.body, hallsim::BodyWriter().I32(kArea).I32(kSelf).I32(kArea).I32(11).I32(3).Data());
+    // Follow, then shun: relations 1 and 2.
+    // From the end: the membership line, then (past the separator) shun and follow.
+    Choose(room, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return});
+    Choose(room, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Return});
+    hallsim::Frame follow, shun;
+    ASSERT_TRUE(game.WaitFor(18007, kEventWaitMs, &follow));
+    ASSERT_TRUE(game.WaitFor(18007, kEventWaitMs, &shun, 1));
+    EXPECT_EQ(follow.body, hallsim::BodyWriter().I32(kArea).I32(kSelf).I32(kArea).I32(11).I32(1).Data());
+    EXPECT_EQ(shun.body, hallsim::BodyWriter().I32(kArea).I32(kSelf).I32(kArea).I32(11).I32(2).Data());
+}
+
+TEST_F(RoomMenuTest, TheTableOptionsComeFromTheFileAndGoBackOnlyWhenChanged)
+{
+    TableOption stored = TableOptionFile::Default();
+    stored.limitMinCoin = 1;
+    stored.minCoin = 300;
+    std::filesystem::create_directories(folder.Path() + "game/Sample");
+    ASSERT_TRUE(TableOptionFile::Save(TableOptionFile::PathOf(folder.Path(), "Sample", kArea, kSelf), stored));
+    CDlgPublicRoom* room = OpenRoom();
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(MatchInfoEquals(room->GetPlayerOptions(), stored));
+    hallsim::Frame first;
+    ASSERT_TRUE(game.WaitFor(18071, kEventWaitMs, &first));
+    TableOptionRecord sent{};
+    CBinaryStream stream;
+    stream.Attach(first.body.data(), first.body.size());
+    Deserialize18071(stream, sent);
+    EXPECT_EQ(sent.matchid, kMatch);
+    EXPECT_EQ(sent.option.minCoin, 300);
+
+    const std::string path = TableOptionFile::PathOf(folder.Path(), "Sample", kArea, kSelf);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    room->OnRoomButton(CDlgPublicRoom::kRoomOptionButton);
+    CDlgRoomOption* options = room->GetRoomOption();
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->IsWindowVisible());
+    options->SendMessage(WM_COMMAND, IDOK);  // unchanged
+    PumpFor(100);
+    EXPECT_FALSE(game.WaitFor(18071, 200, nullptr, 1)) << "nothing is sent";
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "nor written";
+
+    room->OnRoomButton(CDlgPublicRoom::kRoomOptionButton);
+    options->CheckDlgButton(CDlgRoomOption::kRefuseSameIp, BST_CHECKED);
+    options->SendMessage(WM_COMMAND, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return room->GetPlayerOptions().refuseSameIp == 1; }));  // the post reached the room
+    hallsim::Frame second;
+    ASSERT_TRUE(game.WaitFor(18071, kEventWaitMs, &second, 1));
+    EXPECT_EQ(TableOptionFile::Load(path).refuseSameIp, 1);
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+}
+
+TEST_F(RoomMenuTest, FindPlayerAndOwnTableAnswerInTheRoom)
+{
+    CDlgPublicRoom* room = OpenRoom();
+    ASSERT_NE(room, nullptr);
+    room->OnRoomButton(CDlgPublicRoom::kOwnTableButton);
+    EXPECT_EQ(room->GetMessageDlg()->GetText(), "您没有坐在桌子上");
+    EXPECT_EQ(room->GetRoomCtrl().GetCurSel(), -1) << "no table is selected";
+
+    ASSERT_TRUE(PushGame(18030, SeatChange(12, -1, -1, 2, 1, 0)));
+    room->OnRoomButton(CDlgPublicRoom::kFindPlayerButton);
+    CDlgFindPlayer* box = room->GetFindPlayer();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsWindowVisible());
+    const std::string nickname = room->FindPlayer(12, kArea)->base.nickname;
+    box->SetDlgItemText(CDlgFindPlayer::kNameEdit, "nobody");
+    box->Find();
+    EXPECT_EQ(box->GetStatus(), "房间中未找到该玩家");
+    if (!nickname.empty()) {
+        box->SetDlgItemText(CDlgFindPlayer::kNameEdit, nickname.c_str());
+        box->Find();
+        EXPECT_EQ(room->GetRoomCtrl().GetCurSel(), 1) << "table 2 is cell 1";
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace hallsim {
 
 namespace {
 
-constexpr int kResult = 6, kEnter = 18004, kRoomTexts = 18006, kRequest = 18001, kTableList = 18021,
+constexpr int kResult = 6, kEnter = 18004, kRoomTexts = 18006, kGiftList = 18011, kRequest = 18001, kTableList = 18021,
               kPlayerList = 18022, kChangeSeat = 18030, kSeatAction = 18031, kStatus = 18070, kMovePlayer = 18090,
               kChat = 18003;
 constexpr int32_t kSmallSpeaker = 8, kBigSpeaker = 16, kRoomChat = 64, kRoomNotice = 0x10000;
@@ -167,6 +167,16 @@ void RoomRole::OnEnter(SimLink& link, const Frame& frame)
     Send(link, kRoomTexts, texts.Data());
     if (!m_tables.notice.empty())
         Send(link, kChat, ChatBody(matchid, kRoomNotice, RoomMember(), m_tables.notice, kNoticeColour).Data());
+    if (!m_tables.gifts.empty())
+        Send(link, kGiftList, m_tables.gifts);
+}
+
+int32_t RoomRole::PlayerOf(SimLink& link)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t matchid = 0;
+    const RoomMember* member = MemberOf(link, &matchid);
+    return member ? member->numberid : 0;
 }
 
 void RoomRole::OnRequest(SimLink& link, const Frame& frame)

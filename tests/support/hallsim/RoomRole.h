@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace hallsim {
 
@@ -40,6 +41,7 @@ struct RoomTables {
     std::string params;
     std::string titles;   // "threshold:title,..."
     std::string notice;   // the line each newcomer is shown (18003, channel 0x10000); none when empty
+    std::vector<uint8_t> gifts;  // the body of the gift list (18011) sent after the texts; none when empty
 };
 
 // Called with the room's lock held when the link's player leaves a seat it held in the room of
@@ -51,7 +53,7 @@ void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid)
 
 // Installs its handlers on a hall before the hall starts:
 //   18004 enters the room of its matchid once the digest signs the player in (result 18004, then
-//         the room's texts, 18006), and shows the newcomer to everyone already there (a
+//         the room's texts, 18006, and its gift list, 18011), and shows the newcomer to everyone already there (a
 //         one-player page of 18022);
 //   18001 answers the room's table list (18021) and its players (18022, pages of 10);
 //   18030 takes a free seat, looks on at a seat, or stands up (table and seat -1): the seat
@@ -78,6 +80,8 @@ public:
     bool SeatOf(int32_t matchid, int32_t numberid, int32_t* tableid, int32_t* seat);
     // The chat lines and loudspeakers relayed from the room of the matchid so far.
     int ChatLines(int32_t matchid);
+    // The numberid the link entered a room as; 0 when it is in none.
+    int32_t PlayerOf(SimLink& link);
 
 private:
     using Room = std::map<SimLink*, RoomMember>;

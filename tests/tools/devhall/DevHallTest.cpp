@@ -8,7 +8,9 @@
 #include "tests/support/hallsim/SimLink.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -567,6 +569,77 @@ TEST_F(DevHallRoomTest, RoundsFollowOneAnotherAndALeavingPlayerEndsTheRound)
     second->Drop();
     EXPECT_EQ(GameBytes(*first, 7), (Bytes{'L', 1}));
     EXPECT_EQ(GameBytes(*first, 8), (Bytes{'E', 0, 2}));
+
+TEST_F(DevHallRoomTest, TheMachineLockBindsWithAMacAndUnbindsWithoutOne)
+{
+    auto lobby = Connect(hall.LobbyPort());
+    int answers = 0;
+    const auto lock = [&](const std::string& digest, const std::string& mac) {
+        Send(*lobby, 25140, BodyWriter().I32(10001).I32(kArea).Text(digest).Text(mac));
+        Frame result;
+        EXPECT_TRUE(lobby->WaitFrame(6, kWaitMs, &result, answers++));
+        return ReadResult(result);
+    };
+    EXPECT_EQ(lock(Digest("wrong"), "00.11.22.33.44.55").reason, devhall::kWrongPassword);
+    EXPECT_EQ(lock(Digest("hall123"), "").reason, 105141) << "nothing to unbind";
+    const Result bound = lock(Digest("hall123"), "00.11.22.33.44.55");
+    EXPECT_EQ(bound.pid, 25140);
+    EXPECT_EQ(bound.reason, 0);
+    EXPECT_EQ(hall.RoomService().BoundMac(10001), "00.11.22.33.44.55");
+    EXPECT_EQ(lock(Digest("hall123"), "00.11.22.33.44.66").reason, 105140) << "already bound";
+    EXPECT_EQ(lock(Digest("hall123"), "").reason, 0);
+    EXPECT_EQ(hall.RoomService().BoundMac(10001), "");
+}
+
+TEST_F(DevHallRoomTest, TheRoomSendsItsMenuAndGiftsAndAGiftMovesBeansToBothLobbies)
+{
+    auto firstLobby = Connect(hall.LobbyPort());
+    auto secondLobby = Connect(hall.LobbyPort());
+    SendLogin(*firstLobby, "player1", Digest("hall123"));
+    SendLogin(*secondLobby, "player2", Digest("hall456"));
+    Frame signedIn;
+    ASSERT_TRUE(firstLobby->WaitFrame(6, kWaitMs, &signedIn));
+    ASSERT_TRUE(secondLobby->WaitFrame(6, kWaitMs, &signedIn));
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+
+    Frame texts, gifts;
+    ASSERT_TRUE(first->WaitFrame(18006, kWaitMs, &texts));
+    BodyReader textsIn(texts.body);
+    textsIn.I32();
+    textsIn.Text();
+    EXPECT_EQ(textsIn.Text(), devhall::RoomMenuTemplate());
+    ASSERT_TRUE(first->WaitFrame(18011, kWaitMs, &gifts));
+    BodyReader giftsIn(gifts.body);
+    ASSERT_EQ(giftsIn.I32(), static_cast<int32_t>(devhall::RoomGifts().size()));
+    EXPECT_EQ(giftsIn.I32(), devhall::RoomGifts()[0].itemid);
+
+    const int32_t before[2] = {hall.Accounts().FindById(10001)->coin3, hall.Accounts().FindById(10002)->coin3};
+    const devhall::RoomGift& rose = devhall::RoomGifts()[0];
+    // A gift in another player's name is ignored: a link speaks only for its own player.
+    Send(*second, 18096, BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(10002).I32(rose.itemid));
+    Send(*first, 18096, BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(10002).I32(rose.itemid));
+    // The login sent each lobby its values once; the gift sends them again.
+    Frame values[2];
+    ASSERT_TRUE(firstLobby->WaitFrame(11, kWaitMs, &values[0], 1));
+    ASSERT_TRUE(secondLobby->WaitFrame(11, kWaitMs, &values[1], 1));
+    const int32_t expected[2] = {before[0] - rose.price, before[1] + rose.price};
+    for (int i = 0; i < 2; ++i) {
+        BodyReader in(values[i].body);
+        EXPECT_EQ(in.I32(), kArea);
+        EXPECT_EQ(in.I32(), 10001 + i);
+        for (int skip = 0; skip < 4; ++skip)
+            in.I32();
+        EXPECT_EQ(in.I32(), expected[i]) << "player " << i + 1;
+        EXPECT_EQ(hall.Accounts().FindById(10001 + i)->coin3, expected[i]);
+    }
+    EXPECT_EQ(firstLobby->CountOf(11), 2) << "one gift went through";
+
+    // The player's table options are kept as sent.
+    Send(*first, 18071, BodyWriter().I32(kRoom).I32(10001).I32(kArea).U8(1).U8(0).Text("pw"));
+    for (int wait = 0; wait < 500 && hall.RoomService().TableOptions(10001).empty(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(hall.RoomService().TableOptions(10001).size(), 5u);
 }
 
 }  // namespace
