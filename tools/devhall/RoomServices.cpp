@@ -83,7 +83,7 @@ void RoomServices::OnMachineLock(SimLink& link, const Frame& frame)
     if (!in.Ok())
         return;
     const std::optional<Account> account = m_accounts.FindById(numberid);
-    if (!account || digest != account->digest) {
+    if (!account || !AccountBook::Unseals(*account, digest)) {
         SendResult(link, kMachineLock, kWrongPassword);
         return;
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kCloseButton = 1000;
-constexpr int kTabsId = 1001;
+constexpr int kAvatarClose = 1000;
+constexpr int kAvatarTabsId = 1001;
 
 }  // namespace
 
@@ -39,7 +39,7 @@ BOOL CDlgAvatar::OnInitDialog()
     CSkinDialog::OnInitDialog();
     SetTitle("选择形象");
     const std::string folder = ResourceFolder();
-    m_closeBar.reset(CreateButtonBarWithButton(this, this, 0, 0, kCloseButton,
+    m_closeBar.reset(CreateButtonBarWithButton(this, this, 0, 0, kAvatarClose,
                                                LoadBitmapFile((folder + "sys-dcls.bmp").c_str(), 0), true, false,
                                                true));
     if (!LoadSkin(1)) {
@@ -51,7 +51,7 @@ BOOL CDlgAvatar::OnInitDialog()
     HBITMAP tabPicture = LoadBitmapFile((folder + "pagetab1.bmp").c_str(), 0);
     m_tabHeight = GetBitmapSize(tabPicture).cy;
     ComputeRects();
-    if (!m_tabs.Create(this, m_tabRect, kTabsId, tabPicture, 0xF7F5E0, 0xECDBB4))
+    if (!m_tabs.Create(this, m_tabRect, kAvatarTabsId, tabPicture, 0xF7F5E0, 0xECDBB4))
         return FALSE;
     m_tabs.SetListener(this);
     const bool member = g_localPlayer.GetSelf().IsMember();
@@ -85,7 +85,7 @@ void CDlgAvatar::SelectPage(int page)
 
 void CDlgAvatar::OnButtonClick(int id)
 {
-    if (id == kCloseButton)
+    if (id == kAvatarClose)
         OnOK();
 }
 

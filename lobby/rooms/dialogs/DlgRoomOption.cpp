@@ -51,7 +51,7 @@ private:
 
 namespace {
 
-constexpr int kCloseButton = 1000;
+constexpr int kRoomOptionClose = 1000;
 constexpr int kMemberControls[] = {CDlgRoomOption::kMemberGroup, CDlgRoomOption::kMembersOnly,
                                    CDlgRoomOption::kNoUnwelcome, CDlgRoomOption::kPasswordLabel,
                                    CDlgRoomOption::kPassword};
@@ -59,10 +59,10 @@ constexpr int kLimitChecks[] = {CDlgRoomOption::kLimitDelay, CDlgRoomOption::kLi
                                 CDlgRoomOption::kLimitMaxCoin, CDlgRoomOption::kLimitMinScore,
                                 CDlgRoomOption::kLimitMaxScore};
 
-struct Place {
+struct ControlPlace {
     int id, x, y, width, height;
 };
-constexpr Place kPlaces[] = {
+constexpr ControlPlace kPlaces[] = {
     {1106, 29, 37, 228, 168}, {1045, 51, 63, 180, 15}, {1046, 51, 89, 180, 15}, {1107, 51, 119, 190, 15},
     {148, 51, 146, 180, 23}, {1108, 29, 224, 228, 114}, {1042, 51, 253, 170, 15}, {1043, 51, 282, 170, 15},
     {1044, 51, 311, 170, 15}, {1109, 278, 37, 323, 210}, {1047, 291, 63, 110, 15}, {1048, 291, 89, 110, 15},
@@ -73,7 +73,7 @@ constexpr Place kPlaces[] = {
     {IDOK, 426, 312, 73, 23}, {IDCANCEL, 517, 312, 73, 23},
 };
 
-DialogTemplate OptionTemplate()
+DialogTemplate RoomOptionTemplate()
 {
     constexpr DWORD kShown = WS_VISIBLE;
     constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | kShown;
@@ -118,13 +118,13 @@ DialogTemplate OptionTemplate()
 }
 
 // A limit's check box, its edit and the option fields it stands for.
-struct Limit {
+struct LimitControls {
     int check;
     int edit;
     uint8_t TableOption::*flag;
     int32_t TableOption::*value;
 };
-constexpr Limit kLimits[] = {
+constexpr LimitControls kLimits[] = {
     {CDlgRoomOption::kLimitDelay, 150, &TableOption::limitDelay, &TableOption::maxDelay},
     {CDlgRoomOption::kLimitMinCoin, 151, &TableOption::limitMinCoin, &TableOption::minCoin},
     {CDlgRoomOption::kLimitMaxCoin, 152, &TableOption::limitMaxCoin, &TableOption::maxCoin},
@@ -137,7 +137,7 @@ constexpr Limit kLimits[] = {
 CDlgRoomOption::CDlgRoomOption(const TableOption& options, CWnd* parent)
     : CSkinDialog(IDD, parent), m_options(options)
 {
-    RegisterDialogTemplate(IDD, OptionTemplate());
+    RegisterDialogTemplate(IDD, RoomOptionTemplate());
     m_canMaximize = false;
     m_maximized = false;
 }
@@ -162,7 +162,7 @@ BOOL CDlgRoomOption::OnInitDialog()
     PlaceControls();
     SetDlgItemText(kMyIp, "正在获取您的IP数据...");
     StartIpLookup();
-    m_closeBar.reset(CreateButtonBarWithButton(this, this, 0, 0, kCloseButton,
+    m_closeBar.reset(CreateButtonBarWithButton(this, this, 0, 0, kRoomOptionClose,
                                                LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true,
                                                false, true));
     FillControls();
@@ -175,7 +175,7 @@ BOOL CDlgRoomOption::OnInitDialog()
 
 void CDlgRoomOption::PlaceControls()
 {
-    for (const Place& place : kPlaces)
+    for (const ControlPlace& place : kPlaces)
         if (CWnd* control = GetDlgItem(place.id))
             control->MoveWindow(place.x, place.y, place.width, place.height);
 }
@@ -188,7 +188,7 @@ void CDlgRoomOption::FillControls()
     SetDlgItemText(kPassword, std::string(m_options.password, strnlen(m_options.password, kPasswordLimit)).c_str());
     for (int i = 0; i < 3; ++i)
         CheckDlgButton(kInviteAll + i, m_options.inviteMode == i ? BST_CHECKED : BST_UNCHECKED);
-    for (const Limit& limit : kLimits) {
+    for (const LimitControls& limit : kLimits) {
         const bool on = m_options.*limit.flag != 0;
         CheckDlgButton(limit.check, on ? BST_CHECKED : BST_UNCHECKED);
         SetDlgItemInt(limit.edit, static_cast<UINT>(m_options.*limit.value), TRUE);
@@ -213,7 +213,7 @@ void CDlgRoomOption::ReadControls()
             m_options.inviteMode = i;
             break;
         }
-    for (const Limit& limit : kLimits) {
+    for (const LimitControls& limit : kLimits) {
         m_options.*limit.flag = checked(limit.check);
         m_options.*limit.value = static_cast<int32_t>(GetDlgItemInt(limit.edit, nullptr, TRUE));
     }
@@ -231,13 +231,13 @@ void CDlgRoomOption::OnOK()
 
 void CDlgRoomOption::OnButtonClick(int id)
 {
-    if (id == kCloseButton)
+    if (id == kRoomOptionClose)
         OnCancel();
 }
 
 void CDlgRoomOption::OnLimitCheck(int checkId)
 {
-    for (const Limit& limit : kLimits)
+    for (const LimitControls& limit : kLimits)
         if (limit.check == checkId)
             if (CWnd* edit = GetDlgItem(limit.edit))
                 edit->EnableWindow(IsDlgButtonChecked(checkId) == BST_CHECKED);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kFirstMenuCommand = 4025, kLastMenuCommand = 4224;
 constexpr UINT kQuitLotteryRoom = WM_USER + 145;
-constexpr int32_t kPlaying = 8;
+constexpr int32_t kMenuStatusPlaying = 8;
 
 // The text becomes the clipboard's (CF_TEXT); nothing when the clipboard cannot be opened.
 void CopyToClipboard(HWND owner, const std::string& text)
@@ -154,7 +154,7 @@ void CDlgPublicRoom::OnRoomButton(int id)
         ShowFindPlayer();
         break;
     case kFindSeatButton:
-        if (g_localPlayer.GetSelf().game.status != kPlaying && !m_roomCtrl.QuickSit() && m_messageDlg)
+        if (g_localPlayer.GetSelf().game.status != kMenuStatusPlaying && !m_roomCtrl.QuickSit() && m_messageDlg)
             m_messageDlg->ShowMessage("对不起，没有找到符合您条件的桌子，请稍候再做尝试", 0x40, nullptr, 0, 0, 1);
         break;
     case kBlessButton:

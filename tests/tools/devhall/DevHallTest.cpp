@@ -569,6 +569,7 @@ TEST_F(DevHallRoomTest, RoundsFollowOneAnotherAndALeavingPlayerEndsTheRound)
     second->Drop();
     EXPECT_EQ(GameBytes(*first, 7), (Bytes{'L', 1}));
     EXPECT_EQ(GameBytes(*first, 8), (Bytes{'E', 0, 2}));
+}
 
 TEST_F(DevHallRoomTest, TheMachineLockBindsWithAMacAndUnbindsWithoutOne)
 {
