@@ -47,7 +47,6 @@ public:
     hallsim::HallRole& Game() { return *m_game; }
     hallsim::RoomRole& Rooms() { return *m_rooms; }
     RoomServices& RoomService() { return *m_roomServices; }
-    AccountBook& Accounts() { return m_accounts; }
     hallsim::SampleGameRole& SampleGame() { return *m_sampleGame; }
 
 private:

@@ -10,6 +10,8 @@
 #include "foundation/base/Log.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/MatchItem.h"
+#include "lobby/rooms/dialogs/DlgFindPlayer.h"
+#include "lobby/rooms/dialogs/DlgRoomOption.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/ClientDC.h"
 #include "platform/win/ColorDialog.h"
@@ -27,17 +29,20 @@ constexpr DWORD kChatViewStyle = 0x50211844;  // visible child, vertical bar, re
 constexpr int kSignalFrames = 5;
 constexpr BYTE kModernFamily = 0x30;
 
-struct RoomButton {
+struct TitleButton {
     int id;
     int order;
     const char* image;
 };
 // The room's buttons in the title band, from the right; there is no order 3.
-constexpr RoomButton kRoomButtons[] = {
-    {1000, 0, "Room\\btn_quitroom.bmp"},   {1008, 1, "Room\\btn_flowerexchange.bmp"},
-    {1007, 2, "Room\\btn_bless.bmp"},      {1002, 4, "Room\\btn_roomoption.bmp"},
-    {1004, 5, "Room\\btn_owntable.bmp"},   {1005, 6, "Room\\btn_findplayer.bmp"},
-    {1006, 7, "Room\\btn_findseat.bmp"},
+constexpr TitleButton kTitleButtons[] = {
+    {CDlgPublicRoom::kQuitButton, 0, "Room\\btn_quitroom.bmp"},
+    {CDlgPublicRoom::kFlowerButton, 1, "Room\\btn_flowerexchange.bmp"},
+    {CDlgPublicRoom::kBlessButton, 2, "Room\\btn_bless.bmp"},
+    {CDlgPublicRoom::kRoomOptionButton, 4, "Room\\btn_roomoption.bmp"},
+    {CDlgPublicRoom::kOwnTableButton, 5, "Room\\btn_owntable.bmp"},
+    {CDlgPublicRoom::kFindPlayerButton, 6, "Room\\btn_findplayer.bmp"},
+    {CDlgPublicRoom::kFindSeatButton, 7, "Room\\btn_findseat.bmp"},
 };
 
 }  // namespace
@@ -104,7 +109,7 @@ void CDlgPublicRoom::CreateButtons()
     m_buttonBar.reset(CreateButtonBar(this, this, 305, 3, 6, false, true));
     if (!m_buttonBar)
         return;
-    for (const RoomButton& button : kRoomButtons)
+    for (const TitleButton& button : kTitleButtons)
         m_buttonBar->AddButton(button.id, button.order,
                                LoadBitmapFile((ResourceFolder() + button.image).c_str()), true);
 }

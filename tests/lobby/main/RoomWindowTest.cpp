@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/BarButton.h"
+#include "controls/ButtonBarImpl.h"
 #include "controls/PageCtrl.h"
 #include "controls/PlayerListCtrlEx.h"
 #include "common/protocol/PlayerRecords.h"
@@ -374,6 +376,14 @@ std::string ClipboardText()
     return text;
 }
 
+// A click on the room's button of the id in its title band.
+void ClickTitleButton(CDlgPublicRoom* room, int id)
+{
+    CBarButton* button = static_cast<CButtonBar*>(room->GetButtonBar())->Find(id);
+    ASSERT_NE(button, nullptr) << id;
+    button->SendMessage(BM_CLICK);
+}
+
 class RoomMenuTest : public RoomWindowTest {
 protected:
     // The room with its menu template and one flower of price 0, player 11 standing in it.
@@ -447,7 +457,7 @@ TEST_F(RoomMenuTest, TheTableOptionsComeFromTheFileAndGoBackOnlyWhenChanged)
     const std::string path = TableOptionFile::PathOf(folder.Path(), "Sample", kArea, kSelf);
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    room->OnRoomButton(CDlgPublicRoom::kRoomOptionButton);
+    ClickTitleButton(room, CDlgPublicRoom::kRoomOptionButton);
     CDlgRoomOption* options = room->GetRoomOption();
     ASSERT_NE(options, nullptr);
     EXPECT_TRUE(options->IsWindowVisible());
@@ -458,7 +468,7 @@ TEST_F(RoomMenuTest, TheTableOptionsComeFromTheFileAndGoBackOnlyWhenChanged)
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "nor written";
 
-    room->OnRoomButton(CDlgPublicRoom::kRoomOptionButton);
+    ClickTitleButton(room, CDlgPublicRoom::kRoomOptionButton);
     options->CheckDlgButton(CDlgRoomOption::kRefuseSameIp, BST_CHECKED);
     options->SendMessage(WM_COMMAND, IDOK);
     ASSERT_TRUE(PumpUntil([&] { return room->GetPlayerOptions().refuseSameIp == 1; }));  // the post reached the room
@@ -473,12 +483,12 @@ TEST_F(RoomMenuTest, FindPlayerAndOwnTableAnswerInTheRoom)
 {
     CDlgPublicRoom* room = OpenRoom();
     ASSERT_NE(room, nullptr);
-    room->OnRoomButton(CDlgPublicRoom::kOwnTableButton);
+    ClickTitleButton(room, CDlgPublicRoom::kOwnTableButton);
     EXPECT_EQ(room->GetMessageDlg()->GetText(), "您没有坐在桌子上");
     EXPECT_EQ(room->GetRoomCtrl().GetCurSel(), -1) << "no table is selected";
 
     ASSERT_TRUE(PushGame(18030, SeatChange(12, -1, -1, 2, 1, 0)));
-    room->OnRoomButton(CDlgPublicRoom::kFindPlayerButton);
+    ClickTitleButton(room, CDlgPublicRoom::kFindPlayerButton);
     CDlgFindPlayer* box = room->GetFindPlayer();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->IsWindowVisible());

@@ -1,18 +1,70 @@
 // Two Lobby programs on one real X display against one development hall: the first player right
-// clicks the second (seated at table 1) in the room's table view, the player menu opens, a flower
-// is given with the keyboard, and the beans move in the hall and on both players' cards.
-// DRAFT, not built yet: see the closing note.
+// clicks the second (seated at table 1) in the room's table view, the player menu opens, a rose is
+// given with the keyboard, and the beans move in the hall and on both players' cards.
 #include "tests/support/LobbyDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "tools/devhall/RoomServices.h"
 
 namespace {
 
 using namespace lobbyx;
 
-constexpr int32_t kRoom = 101;
-const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};  // the sample table's seats (as the seats test)
-const QRect kCard(4, 103, 364, 101);                 // the main window's player card
+constexpr int32_t kRoom = 101;  // the sample game's first room
+const QPoint kSecondSeat(162, 132);   // the middle of seat 1 in the sample table's cell (its table.ini)
+const QRect kCard(4, 103, 364, 101);  // where the main window puts its player card
+
+// The visible windows of the process, as xdotool names them.
+std::set<std::string> VisibleWindows(pid_t pid)
+{
+    const std::string command = "LANG=C.UTF-8 timeout 20 xdotool search --all --onlyvisible --pid " +
+                                std::to_string(pid) + " 2>/dev/null";
+    std::set<std::string> windows;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[64];
+        while (std::fgets(line, sizeof line, pipe)) {
+            std::string id(line);
+            id.erase(id.find_last_not_of('\n') + 1);
+            windows.insert(id);
+        }
+        pclose(pipe);
+    }
+    return windows;
+}
+
+template <typename Done>
+bool WaitUntil(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return done();
+}
+
+// The game clients the lobby started (its child programs "Parvio").
+std::vector<pid_t> GameClientsOf(pid_t lobby)
+{
+    std::vector<pid_t> clients;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.find("(Parvio)") == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == lobby)
+            clients.push_back(static_cast<pid_t>(std::atoi(line.c_str())));
+    }
+    return clients;
+}
 
 class RoomGiftEndToEndTest : public ::testing::Test {
 protected:
@@ -34,53 +86,108 @@ protected:
         ASSERT_TRUE(m_first.Start());
         ASSERT_TRUE(m_second.Start());
     }
+    void TearDown() override
+    {
+        for (pid_t client : GameClientsOf(m_second.Pid()))  // they outlive a killed lobby
+            kill(client, SIGKILL);
+        if (HasFailure()) {
+            m_first.Keep();
+            m_second.Keep();
+            std::printf("kept for a look: %s and %s\n", m_first.Root().c_str(), m_second.Root().c_str());
+        }
+    }
+
+    // Enters the sample game's first room by a double click on its row of the game list; the
+    // corner of the first table cell once the room shows its tables.
+    QPoint EnterRoom(const std::string& main, int players)
+    {
+        XdoTool("windowactivate --sync " + main);
+        const QPoint button = LobbyDriver::FirstEnterButton(
+            WaitShot(main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
+        EXPECT_GE(button.x(), 0) << "no room in the game list";
+        Click(main, 80, button.y() + 4, 2);
+        WaitUntil([&] { return m_first.Hall().Rooms().Players(kRoom) == players; });
+        return FirstPixel(WaitShot(main, [](const QImage& s) { return FirstPixel(s, kSampleTableColour).x() >= 0; }),
+                          kSampleTableColour);
+    }
+    int32_t Beans(int32_t numberid) { return m_first.Hall().Accounts().FindById(numberid)->coin3; }
+
     LobbyInstall m_first{HALL_DIR};
     LobbyInstall m_second{HALL_DIR};
 };
 
-TEST_F(RoomGiftEndToEndTest, ARightClickOpensTheMenuAndAFlowerMovesBeansOnBothCards)
+TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMovesBeansOnBothCards)
 {
     LobbyDriver first(m_first), second(m_second);
-    ASSERT_TRUE(first.WaitLogin());
-    ASSERT_TRUE(second.WaitLogin());
+    ASSERT_TRUE(first.WaitLogin()) << m_first.Output();
+    ASSERT_TRUE(second.WaitLogin()) << m_second.Output();
     const std::string mainFirst = first.SignIn("player1", "hall123");
+    ASSERT_FALSE(mainFirst.empty()) << m_first.Output();
     const std::string mainSecond = second.SignIn("player2", "hall456");
-    ASSERT_FALSE(mainFirst.empty());
-    ASSERT_FALSE(mainSecond.empty());
-    // Both enter the sample game's first room (double click on its row), the second sits at table 1.
-    for (const std::string& main : {mainSecond, mainFirst}) {
-        XdoTool("windowactivate --sync " + main);
-        const QPoint button = LobbyDriver::FirstEnterButton(Grab(main));
-        Click(main, 80, button.y() + 4, 2);
+    ASSERT_FALSE(mainSecond.empty()) << m_second.Output();
+    // The cards as the home page shows them; a room covers them.
+    const std::string mains[2] = {mainFirst, mainSecond};
+    QImage cardsBefore[2];
+    for (int i = 0; i < 2; ++i) {
+        XdoTool("windowactivate --sync " + mains[i]);
+        QImage last;
+        cardsBefore[i] = WaitShot(mains[i], [&](const QImage& s) {  // once the card holds still
+            const bool still = s.copy(kCard) == last;
+            last = s.copy(kCard);
+            return still;
+        }).copy(kCard);
     }
-    const QImage roomSecond = WaitShot(mainSecond, [](const QImage& s) { return FirstPixel(s, kSampleTableColour).x() >= 0; });
-    const QPoint tableSecond = FirstPixel(roomSecond, kSampleTableColour);
-    Click(mainSecond, tableSecond.x() + kSeatPoint[1].x(), tableSecond.y() + kSeatPoint[1].y());
-    devhall::DevHall& hall = m_first.Hall();
-    const int32_t before[2] = {hall.Accounts().FindById(10001)->coin3, hall.Accounts().FindById(10002)->coin3};
-    const QImage cardsBefore[2] = {Grab(mainFirst).copy(kCard), Grab(mainSecond).copy(kCard)};
+    const QPoint tableFirst = EnterRoom(mainFirst, 1);
+    const QPoint tableSecond = EnterRoom(mainSecond, 2);
+    ASSERT_GE(tableFirst.x(), 0) << "no table drawn";
+    ASSERT_GE(tableSecond.x(), 0) << "no table drawn";
 
-    // The right click on the seated player opens the menu; Down six times reaches the flowers.
-    const QImage roomFirst = WaitShot(mainFirst, [](const QImage& s) { return FirstPixel(s, kSampleTableColour).x() >= 0; });
-    const QPoint tableFirst = FirstPixel(roomFirst, kSampleTableColour);
+    // The second player sits at table 1; the first stays standing, so its menu offers gifts.
+    Click(mainSecond, tableSecond.x() + kSecondSeat.x(), tableSecond.y() + kSecondSeat.y());
+    ASSERT_TRUE(WaitUntil([&] {
+        int32_t table = 0, seat = -1;
+        return m_first.Hall().Rooms().SeatOf(kRoom, 10002, &table, &seat) && table == 1 && seat == 1;
+    }));
+    const int32_t before[2] = {Beans(10001), Beans(10002)};
+
+    // The first player's table view shows the second at seat 1 once the seat's picture changed;
+    // a right click there opens the player menu, a window of its own.
     XdoTool("windowactivate --sync " + mainFirst);
-    XdoTool("mousemove --sync --window " + mainFirst + " " + std::to_string(tableFirst.x() + kSeatPoint[1].x()) + " " +
-            std::to_string(tableFirst.y() + kSeatPoint[1].y()) + " click 3");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // TODO: wait on the popup window instead
-    const QImage menu = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage empty = Grab(mainFirst);
+    const QPoint seat = tableFirst + kSecondSeat;
+    WaitShot(mainFirst, [&](const QImage& s) { return s.pixel(seat) != empty.pixel(seat); });
+    const std::set<std::string> windows = VisibleWindows(m_first.Pid());
+    XdoTool("mousemove --window " + mainFirst + " " + std::to_string(seat.x()) + " " + std::to_string(seat.y()) +
+            " click 3");
+    std::string menu;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& window : VisibleWindows(m_first.Pid()))
+            if (!windows.count(window))
+                menu = window;
+        return !menu.empty();
+    })) << "no player menu";
+    const QImage menuShot = WaitShot(menu, [](const QImage& s) { return s.width() > 100 && qGray(s.pixel(s.width() / 2, 8)) > 150; });
     std::filesystem::create_directories(SHOTS_DIR);
-    EXPECT_TRUE(menu.save(QString::fromStdString(std::string(SHOTS_DIR) + "/player-menu.png")));
-    XdoTool("key --delay 80 Down Down Down Down Down Down Right Return");
+    EXPECT_TRUE(menuShot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/player-menu.png")));
 
+    // From the top: the two copies, the profile, the gray whisper, the second's table, then the
+    // flower submenu, whose first gift is the rose.
+    XdoTool("key --delay 120 Down Down Down Down Down Down Right Return");
     const devhall::RoomGift& rose = devhall::RoomGifts()[0];
-    const auto moved = [&] { return hall.Accounts().FindById(10001)->coin3 == before[0] - rose.price; };
-    for (int i = 0; i < 300 && !moved(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(moved());
-    EXPECT_EQ(hall.Accounts().FindById(10002)->coin3, before[1] + rose.price);
-    // Both cards show their new balance.
-    EXPECT_NE(WaitShot(mainFirst, [&](const QImage& s) { return s.copy(kCard) != cardsBefore[0]; }).copy(kCard), cardsBefore[0]);
-    EXPECT_NE(WaitShot(mainSecond, [&](const QImage& s) { return s.copy(kCard) != cardsBefore[1]; }).copy(kCard), cardsBefore[1]);
+    ASSERT_TRUE(WaitUntil([&] { return Beans(10001) == before[0] - rose.price; })) << "no rose given";
+    EXPECT_EQ(Beans(10002), before[1] + rose.price);
+
+    // Both cards show their new balance on the home page (a room covers the card); its tab is the
+    // first of the page tabs along the window's bottom.
+    for (int i = 0; i < 2; ++i) {
+        const QImage whole = Grab(mains[i]);
+        whole.save(QString::fromStdString(std::string(SHOTS_DIR) + "/gift-room-" + std::to_string(i + 1) + ".png"));
+        Click(mains[i], 40, whole.height() - 15);
+        const QImage card =
+            WaitShot(mains[i], [&](const QImage& s) { return s.copy(kCard) != cardsBefore[i]; }).copy(kCard);
+        EXPECT_NE(card, cardsBefore[i]) << "card " << i;
+        EXPECT_TRUE(card.save(QString::fromStdString(std::string(SHOTS_DIR) + "/gift-card-" + std::to_string(i + 1) + ".png")));
+    }
 }
 
 }  // namespace
