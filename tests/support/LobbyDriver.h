@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -140,6 +141,42 @@ inline bool ClickAt(const std::string& window, int x, int y, int ms = kWaitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// The visible windows of the process, as xdotool names them.
+inline std::set<std::string> VisibleWindows(pid_t pid)
+{
+    const std::string command = "LANG=C.UTF-8 timeout 20 xdotool search --all --onlyvisible --pid " +
+                                std::to_string(pid) + " 2>/dev/null";
+    std::set<std::string> windows;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[64];
+        while (std::fgets(line, sizeof line, pipe)) {
+            std::string id(line);
+            id.erase(id.find_last_not_of('\n') + 1);
+            windows.insert(id);
+        }
+        pclose(pipe);
+    }
+    return windows;
+}
+
+// A right click at a point of the process's window; the popup menu it opened (a new visible
+// window of the process, waited for at most ms), or empty.
+inline std::string RightClickMenu(pid_t pid, const std::string& window, QPoint at, int ms = kWaitMs)
+{
+    const std::set<std::string> before = VisibleWindows(pid);
+    XdoTool("windowactivate --sync " + window);
+    XdoTool("mousemove --window " + window + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+            " click 3");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        for (const std::string& shown : VisibleWindows(pid))
+            if (!before.count(shown))
+                return shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
 }
 
 // The lobby's login window and main window, driven by real input.

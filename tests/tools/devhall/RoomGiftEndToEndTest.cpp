@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "tools/devhall/RoomServices.h"
@@ -19,24 +18,6 @@ using namespace lobbyx;
 constexpr int32_t kRoom = 101;  // the sample game's first room
 const QPoint kSecondSeat(162, 132);   // the middle of seat 1 in the sample table's cell (its table.ini)
 const QRect kCard(4, 103, 364, 101);  // where the main window puts its player card
-
-// The visible windows of the process, as xdotool names them.
-std::set<std::string> VisibleWindows(pid_t pid)
-{
-    const std::string command = "LANG=C.UTF-8 timeout 20 xdotool search --all --onlyvisible --pid " +
-                                std::to_string(pid) + " 2>/dev/null";
-    std::set<std::string> windows;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char line[64];
-        while (std::fgets(line, sizeof line, pipe)) {
-            std::string id(line);
-            id.erase(id.find_last_not_of('\n') + 1);
-            windows.insert(id);
-        }
-        pclose(pipe);
-    }
-    return windows;
-}
 
 template <typename Done>
 bool WaitUntil(Done done)
@@ -156,16 +137,8 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     const QImage empty = Grab(mainFirst);
     const QPoint seat = tableFirst + kSecondSeat;
     WaitShot(mainFirst, [&](const QImage& s) { return s.pixel(seat) != empty.pixel(seat); });
-    const std::set<std::string> windows = VisibleWindows(m_first.Pid());
-    XdoTool("mousemove --window " + mainFirst + " " + std::to_string(seat.x()) + " " + std::to_string(seat.y()) +
-            " click 3");
-    std::string menu;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const std::string& window : VisibleWindows(m_first.Pid()))
-            if (!windows.count(window))
-                menu = window;
-        return !menu.empty();
-    })) << "no player menu";
+    const std::string menu = RightClickMenu(m_first.Pid(), mainFirst, seat);
+    ASSERT_FALSE(menu.empty()) << "no player menu";
     const QImage menuShot = WaitShot(menu, [](const QImage& s) { return s.width() > 100 && qGray(s.pixel(s.width() / 2, 8)) > 150; });
     std::filesystem::create_directories(SHOTS_DIR);
     EXPECT_TRUE(menuShot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/player-menu.png")));
