@@ -15,11 +15,17 @@ build/bin/devhall --program-folder build/hall --data "$data" >"$log" 2>&1 &
 hall=$!
 site_log=build/site/site.log
 mkdir -p build/site
-tools/site.sh >"$site_log" 2>&1 &
-site=$!
+site_answers() { (exec 3<>/dev/tcp/127.0.0.1/17080) 2>/dev/null; }
+site=
+if site_answers; then
+  echo "Port 17080 is taken: the development web site is not started" >"$site_log"
+else
+  tools/site.sh >"$site_log" 2>&1 &
+  site=$!
+fi
 stop_all() {
-  kill "$hall" "$site" 2>/dev/null || true
-  wait "$hall" "$site" 2>/dev/null || true
+  kill "$hall" $site 2>/dev/null || true
+  wait "$hall" $site 2>/dev/null || true
 }
 trap stop_all EXIT
 
@@ -37,7 +43,12 @@ if ! grep -q "devhall: ready" "$log"; then
   exit 1
 fi
 echo "Development hall running (log: $log). Sample accounts: player1 / hall123, player2 / hall456."
-if kill -0 "$site" 2>/dev/null; then
+# The site is up once it answers; nginx tries its port for a few seconds before it gives up.
+for _ in $(seq 1 100); do
+  [ -n "$site" ] && kill -0 "$site" 2>/dev/null && ! site_answers || break
+  sleep 0.1
+done
+if [ -n "$site" ] && kill -0 "$site" 2>/dev/null && site_answers; then
   echo "Development web site on http://127.0.0.1:17080/ (pages: dist/site)."
 else
   echo "The development web site did not start (port 17080 taken?); see $site_log" >&2
