@@ -1,5 +1,6 @@
 // The players' avatars of the default install: head-and-shoulders portraits, one look a number.
 #include "AvatarArt.h"
+#include "Shapes.h"
 
 #include <QColor>
 #include <QLinearGradient>
@@ -52,21 +53,6 @@ constexpr Look kLooks[kMemberAvatars] = {
 constexpr QPointF kHead(48, 41);  // centre of the face
 constexpr qreal kHeadRx = 18.5, kHeadRy = 21.5;
 
-QPainterPath Path(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF& p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    path.closeSubpath();
-    return path;
-}
-
 QColor Shade(QRgb colour, int factor) { return QColor(colour).darker(factor); }
 
 void Background(QPainter& p, const Look& look)
@@ -104,18 +90,18 @@ void Body(QPainter& p, const Look& look)
         break;
     case kVee:
         p.setBrush(QColor(look.skin).darker(104));
-        p.drawPath(Path({{38, 65}, {58, 65}, {48, 80}}));
+        p.drawPath(ClosedPath({{38, 65}, {58, 65}, {48, 80}}));
         p.setPen(QPen(Shade(look.clothes, 150), 2));
         p.drawPolyline(QPolygonF({QPointF(37, 64), QPointF(48, 81), QPointF(59, 64)}));
         break;
     case kShirt:
         p.setBrush(Qt::white);
         p.setPen(QPen(QColor(0xFFB8BEC8), 1));
-        p.drawPath(Path({{36, 64}, {48, 74}, {42, 80}}));
-        p.drawPath(Path({{60, 64}, {48, 74}, {54, 80}}));
+        p.drawPath(ClosedPath({{36, 64}, {48, 74}, {42, 80}}));
+        p.drawPath(ClosedPath({{60, 64}, {48, 74}, {54, 80}}));
         p.setPen(Qt::NoPen);  // a tie
         p.setBrush(QColor(0xFF2F4F9F));
-        p.drawPath(Path({{46, 74}, {50, 74}, {52, 92}, {48, 96}, {44, 92}}));
+        p.drawPath(ClosedPath({{46, 74}, {50, 74}, {52, 92}, {48, 96}, {44, 92}}));
         break;
     case kHood:
         p.setPen(QPen(Shade(look.clothes, 150), 1.2));
@@ -256,7 +242,7 @@ void Crown(QPainter& p, QPointF at)
     gold.setColorAt(0, QColor(0xFFFFE680));
     gold.setColorAt(1, QColor(0xFFE0A010));
     p.setBrush(gold);
-    p.drawPath(Path({at + QPointF(0, 12), at + QPointF(0, 2), at + QPointF(5, 7), at + QPointF(9, 0),
+    p.drawPath(ClosedPath({at + QPointF(0, 12), at + QPointF(0, 2), at + QPointF(5, 7), at + QPointF(9, 0),
                      at + QPointF(13, 7), at + QPointF(18, 2), at + QPointF(18, 12)}));
     p.setBrush(QColor(0xFFE03040));
     p.drawEllipse(at + QPointF(9, 8), 1.8, 1.8);
@@ -277,8 +263,8 @@ void Extras(QPainter& p, const Look& look)
         p.setPen(QPen(colour.darker(140), 1));
         p.setBrush(colour);
         const QPointF c(63, 22);
-        p.drawPath(Path({c, c + QPointF(-9, -7), c + QPointF(-9, 7)}));
-        p.drawPath(Path({c, c + QPointF(9, -7), c + QPointF(9, 7)}));
+        p.drawPath(ClosedPath({c, c + QPointF(-9, -7), c + QPointF(-9, 7)}));
+        p.drawPath(ClosedPath({c, c + QPointF(9, -7), c + QPointF(9, 7)}));
         p.drawEllipse(c, 2.6, 2.6);
         break;
     }

@@ -1,5 +1,6 @@
 // The hall's small pictures: logo, advert, card, the 16-pixel icon strip, chat kinds and pictograms.
 #include "HallIcons.h"
+#include "Shapes.h"
 
 #include <QColor>
 #include <QFont>
@@ -28,21 +29,6 @@ QFont HallFont(qreal pixels, bool bold)
     font.setPixelSize(static_cast<int>(pixels));
     font.setBold(bold);
     return font;
-}
-
-QPainterPath Polygon(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF& p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    path.closeSubpath();
-    return path;
 }
 
 QPainterPath Star(QPointF centre, qreal outer, qreal inner, int points = 5)
@@ -169,14 +155,14 @@ void CGlyphPainter::Draw(Glyph glyph)
         break;
     case Glyph::kTrophy: {
         Stroke(Ellipse(QPointF(8, 6), 6, 3.4), 0xFFE39A12, 1.6);
-        Fill(Polygon({{3.5, 2}, {12.5, 2}, {11.5, 7.5}, {9, 9.5}, {7, 9.5}, {4.5, 7.5}}), 0xFFFFC629);
+        Fill(ClosedPath({{3.5, 2}, {12.5, 2}, {11.5, 7.5}, {9, 9.5}, {7, 9.5}, {4.5, 7.5}}), 0xFFFFC629);
         Fill(Rect(QRectF(7, 9.5, 2, 2.5)), 0xFFE39A12, 0);
         Fill(Rect(QRectF(4.5, 12, 7, 2.5), 0.8), 0xFFB8770A);
         break;
     }
     case Glyph::kBubble: {
         QPainterPath bubble = Rect(QRectF(1.5, 2, 13, 9.5), 3);
-        bubble.addPath(Polygon({{4, 10}, {8, 10}, {3.5, 14.5}}));
+        bubble.addPath(ClosedPath({{4, 10}, {8, 10}, {3.5, 14.5}}));
         Fill(bubble.simplified(), 0xFF3C8DE0);
         for (int i = 0; i < 3; ++i)
             Detail(Ellipse(QPointF(4.8 + i * 3.2, 6.8), 1.1, 1.1), 0xFFFFFFFF);
@@ -189,7 +175,7 @@ void CGlyphPainter::Draw(Glyph glyph)
         break;
     }
     case Glyph::kHouse: {
-        Fill(Polygon({{8, 1.2}, {15, 7.8}, {12.8, 7.8}, {12.8, 14.5}, {3.2, 14.5}, {3.2, 7.8}, {1, 7.8}}),
+        Fill(ClosedPath({{8, 1.2}, {15, 7.8}, {12.8, 7.8}, {12.8, 14.5}, {3.2, 14.5}, {3.2, 7.8}, {1, 7.8}}),
              0xFFFF8A2A);
         Detail(Rect(QRectF(6.5, 9.5, 3, 5)), 0xFF8A4A10);
         break;
@@ -205,7 +191,7 @@ void CGlyphPainter::Draw(Glyph glyph)
     }
     case Glyph::kBag: {
         Stroke(Rect(QRectF(5, 1.8, 6, 7), 3), 0xFFB86A12, 1.6);
-        Fill(Polygon({{2, 5.5}, {14, 5.5}, {13, 15}, {3, 15}}), 0xFFFFA63A);
+        Fill(ClosedPath({{2, 5.5}, {14, 5.5}, {13, 15}, {3, 15}}), 0xFFFFA63A);
         Detail(Ellipse(QPointF(5.5, 8), 0.9, 0.9), 0xFF8A4A10);
         Detail(Ellipse(QPointF(10.5, 8), 0.9, 0.9), 0xFF8A4A10);
         break;
@@ -290,7 +276,7 @@ void CGlyphPainter::Draw(Glyph glyph)
         break;
     }
     case Glyph::kCrown:
-        Fill(Polygon({{1.5, 13}, {1.5, 4}, {5, 8}, {8, 2.5}, {11, 8}, {14.5, 4}, {14.5, 13}}), 0xFFFFC619);
+        Fill(ClosedPath({{1.5, 13}, {1.5, 4}, {5, 8}, {8, 2.5}, {11, 8}, {14.5, 4}, {14.5, 13}}), 0xFFFFC619);
         Detail(Ellipse(QPointF(8, 10), 1.4, 1.4), 0xFFE0323A);
         break;
     case Glyph::kFlower: {
@@ -307,7 +293,7 @@ void CGlyphPainter::Draw(Glyph glyph)
         break;
     }
     case Glyph::kMegaphone: {
-        Fill(Polygon({{2, 6}, {6, 6}, {13.5, 2}, {13.5, 14}, {6, 10}, {2, 10}}), 0xFFF0642A);
+        Fill(ClosedPath({{2, 6}, {6, 6}, {13.5, 2}, {13.5, 14}, {6, 10}, {2, 10}}), 0xFFF0642A);
         Fill(Rect(QRectF(4, 10, 2.6, 4.6), 1), 0xFFC04A18);
         break;
     }
@@ -333,11 +319,11 @@ void CGlyphPainter::Draw(Glyph glyph)
             Detail(Ellipse(pip, 1.3, 1.3), 0xFF303848);
         break;
     case Glyph::kBolt:
-        Fill(Polygon({{9.5, 0.8}, {2.8, 9}, {7.4, 9}, {6, 15.2}, {13.2, 6.6}, {8.6, 6.6}}), 0xFFFFD21A);
+        Fill(ClosedPath({{9.5, 0.8}, {2.8, 9}, {7.4, 9}, {6, 15.2}, {13.2, 6.6}, {8.6, 6.6}}), 0xFFFFD21A);
         break;
     case Glyph::kFlag:
         Fill(Rect(QRectF(2, 1.2, 1.8, 14.2), 0.6), 0xFF6A5A4A, 0);
-        Fill(Polygon({{3.8, 1.8}, {14.2, 4.6}, {3.8, 8.8}}), 0xFF2EB05A);
+        Fill(ClosedPath({{3.8, 1.8}, {14.2, 4.6}, {3.8, 8.8}}), 0xFF2EB05A);
         break;
     case Glyph::kEnvelope: {
         Fill(Rect(QRectF(1, 3, 14, 10), 1.4), 0xFF4AA8F0);
@@ -347,7 +333,7 @@ void CGlyphPainter::Draw(Glyph glyph)
         break;
     }
     case Glyph::kGem: {
-        Fill(Polygon({{4, 2}, {12, 2}, {15, 6}, {8, 14.8}, {1, 6}}), 0xFF3AC0E8);
+        Fill(ClosedPath({{4, 2}, {12, 2}, {15, 6}, {8, 14.8}, {1, 6}}), 0xFF3AC0E8);
         QPainterPath facets = Line(QPointF(1.6, 6), QPointF(14.4, 6));
         facets.moveTo(5.5, 2.4);
         facets.lineTo(8, 14);
@@ -356,7 +342,7 @@ void CGlyphPainter::Draw(Glyph glyph)
         break;
     }
     case Glyph::kBank: {
-        Fill(Polygon({{8, 0.8}, {15.2, 5}, {0.8, 5}}), 0xFF7C8A9A);
+        Fill(ClosedPath({{8, 0.8}, {15.2, 5}, {0.8, 5}}), 0xFF7C8A9A);
         QPainterPath columns;
         for (int i = 0; i < 4; ++i)
             columns.addRect(QRectF(2.2 + i * 3.4, 6.2, 1.9, 6.2));

@@ -1,5 +1,6 @@
 // The room pictures of the default skin: the seated players, chairs, the table, the lock and the raised hand.
 #include "RoomSkin.h"
+#include "Shapes.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -65,20 +66,6 @@ void Limb(QPainter& p, const QColor& colour, qreal width, const QPainterPath& pa
     p.drawPath(path);
     p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
-}
-
-QPainterPath Path(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF& point : points) {
-        if (first)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-        first = false;
-    }
-    return path;
 }
 
 // The body from the shoulders to the seat, shirt and trousers; turn moves the near shoulder.
@@ -155,23 +142,23 @@ void BackHead(QPainter& p, const Look& look)
 void FrontFigure(QPainter& p, const Look& look, qreal turn, bool playing)
 {
     // Legs under the table: seen from the front, the knees come towards the viewer.
-    Limb(p, look.trousers, 9, Path({{29, 112}, {27, 132}, {27, 140}}));
-    Limb(p, look.trousers, 9, Path({{47, 112}, {49, 132}, {49, 140}}));
+    Limb(p, look.trousers, 9, OpenPath({{29, 112}, {27, 132}, {27, 140}}));
+    Limb(p, look.trousers, 9, OpenPath({{47, 112}, {49, 132}, {49, 140}}));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(40, 34, 30));
     p.drawRoundedRect(QRectF(21, 138, 12, 7), 3, 3);
     p.drawRoundedRect(QRectF(43, 138, 12, 7), 3, 3);
     Torso(p, look, turn);
-    Limb(p, look.shirt, 8, Path({{19, 60}, {15, 82}, {22, 100}}));
+    Limb(p, look.shirt, 8, OpenPath({{19, 60}, {15, 82}, {22, 100}}));
     if (playing) {
-        Limb(p, look.shirt, 8, Path({{57, 60}, {63, 80}, {54, 70}}));
-        Limb(p, look.skin, 5, Path({{54, 70}, {50, 66}}));
+        Limb(p, look.shirt, 8, OpenPath({{57, 60}, {63, 80}, {54, 70}}));
+        Limb(p, look.skin, 5, OpenPath({{54, 70}, {50, 66}}));
         Stone(p, QPointF(49, 63), true);
     } else {
-        Limb(p, look.shirt, 8, Path({{57, 60}, {61, 82}, {54, 100}}));
-        Limb(p, look.skin, 5, Path({{54, 100}, {50, 102}}));
+        Limb(p, look.shirt, 8, OpenPath({{57, 60}, {61, 82}, {54, 100}}));
+        Limb(p, look.skin, 5, OpenPath({{54, 100}, {50, 102}}));
     }
-    Limb(p, look.skin, 5, Path({{22, 100}, {26, 102}}));
+    Limb(p, look.skin, 5, OpenPath({{22, 100}, {26, 102}}));
     p.setPen(QPen(look.shirt.darker(160), 1.2));
     p.drawLine(QPointF(34, 50), QPointF(38, 58));  // the collar
     p.drawLine(QPointF(42, 50), QPointF(38, 58));
@@ -184,14 +171,14 @@ void BackFigure(QPainter& p, const Look& look, qreal lean, bool playing)
     Torso(p, look, 0);
     p.setPen(QPen(look.shirt.darker(150), 1));
     p.drawLine(QPointF(38, 52), QPointF(38, 100));  // the seam
-    Limb(p, look.shirt, 8, Path({{18, 60}, {14, 82}, {18, 98}}));
+    Limb(p, look.shirt, 8, OpenPath({{18, 60}, {14, 82}, {18, 98}}));
     if (playing) {
         // The arm reaches over the table to put a stone down.
-        Limb(p, look.shirt, 8, Path({{58, 60}, {64, 48}, {58 + lean, 34}}));
-        Limb(p, look.skin, 5, Path({{58 + lean, 34}, {57 + lean, 28}}));
+        Limb(p, look.shirt, 8, OpenPath({{58, 60}, {64, 48}, {58 + lean, 34}}));
+        Limb(p, look.skin, 5, OpenPath({{58 + lean, 34}, {57 + lean, 28}}));
         Stone(p, QPointF(57 + lean, 24), false);
     } else {
-        Limb(p, look.shirt, 8, Path({{58, 60}, {62, 82}, {58, 98}}));
+        Limb(p, look.shirt, 8, OpenPath({{58, 60}, {62, 82}, {58, 98}}));
     }
     BackHead(p, look);
 }
