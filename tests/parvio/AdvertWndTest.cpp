@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint32_t kBackground = 0x00000080;
-constexpr COLORREF kBackgroundColour = RGB(0, 0, 0x80);
+constexpr COLORREF kAdvertBackground = RGB(0, 0, 0x80);
 
 // The colour of digit d's glyph in the test strip.
 COLORREF GlyphColour(int d)
@@ -65,7 +65,7 @@ TEST_F(AdvertWndTest, ThePanelTakesItsBackgroundsSize)
     m_panel.GetWindowRect(&rect);
     EXPECT_EQ(rect.Width(), 230);
     EXPECT_EQ(rect.Height(), 260);
-    EXPECT_EQ(Paint()->dc.GetPixel(0, 0), kBackgroundColour);
+    EXPECT_EQ(Paint()->dc.GetPixel(0, 0), kAdvertBackground);
 }
 
 TEST_F(AdvertWndTest, DigitsArePlacedByTheirAlignmentWithMagentaLeftOut)
@@ -91,13 +91,13 @@ TEST_F(AdvertWndTest, DigitsArePlacedByTheirAlignmentWithMagentaLeftOut)
         for (const auto& [x, digit] : c.glyphs) {
             EXPECT_EQ(canvas.dc.GetPixel(x, 182), GlyphColour(digit)) << c.value << " at " << x;
             EXPECT_EQ(canvas.dc.GetPixel(x + 8, 201), GlyphColour(digit)) << c.value << " at " << x;
-            EXPECT_EQ(canvas.dc.GetPixel(x + 9, 190), kBackgroundColour) << c.value << " at " << x;
+            EXPECT_EQ(canvas.dc.GetPixel(x + 9, 190), kAdvertBackground) << c.value << " at " << x;
             expectedGlyphPixels += 9 * 20;
         }
         int nonBackground = 0;
         for (int y = 170; y < 230; ++y)
             for (int x = 0; x < 230; ++x)
-                nonBackground += canvas.dc.GetPixel(x, y) != kBackgroundColour;
+                nonBackground += canvas.dc.GetPixel(x, y) != kAdvertBackground;
         EXPECT_EQ(nonBackground, expectedGlyphPixels) << c.value;
         panel.DestroyWindow();
     }
@@ -113,7 +113,7 @@ TEST_F(AdvertWndTest, ZeroShowsDashesInWhiteAndHiddenItemsNothing)
     for (int y = 0; y < 260; ++y)
         for (int x = 0; x < 230; ++x) {
             const COLORREF pixel = canvas->dc.GetPixel(x, y);
-            if (pixel == kBackgroundColour)
+            if (pixel == kAdvertBackground)
                 continue;
             // Only the dashes' rectangle (left + 4, top + 13, right, bottom) is drawn on.
             EXPECT_TRUE(x >= 44 && x < 105 && y >= 195 && y < 212) << x << "," << y;

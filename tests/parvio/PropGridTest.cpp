@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr COLORREF kBackgroundColour = RGB(0, 0x40, 0);
+constexpr COLORREF kGridBackground = RGB(0, 0x40, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr const char* kTip = "a#0,0,100,20#b$c#0,20,80,16#d";
@@ -210,13 +210,13 @@ TEST_F(PropGridTest, PropsArePaintedFromTheirSquareWithTheDraggedOneOnTop)
     };
     {
         auto canvas = paint();
-        EXPECT_EQ(canvas->dc.GetPixel(5, 5), kBackgroundColour);  // magenta is left out, stretched x2
-        EXPECT_EQ(canvas->dc.GetPixel(17, 17), kBackgroundColour);
+        EXPECT_EQ(canvas->dc.GetPixel(5, 5), kGridBackground);  // magenta is left out, stretched x2
+        EXPECT_EQ(canvas->dc.GetPixel(17, 17), kGridBackground);
         EXPECT_EQ(canvas->dc.GetPixel(23, 23), kRed);
         EXPECT_EQ(canvas->dc.GetPixel(39, 5), kRed);
-        EXPECT_EQ(canvas->dc.GetPixel(42, 5), kBackgroundColour);
+        EXPECT_EQ(canvas->dc.GetPixel(42, 5), kGridBackground);
         EXPECT_EQ(canvas->dc.GetPixel(50, 30), kBlue);
-        EXPECT_EQ(canvas->dc.GetPixel(95, 45), kBackgroundColour);
+        EXPECT_EQ(canvas->dc.GetPixel(95, 45), kGridBackground);
     }
     // Item 1 dragged over item 0 is drawn above it.
     Mouse(WM_LBUTTONDOWN, 50, 5);

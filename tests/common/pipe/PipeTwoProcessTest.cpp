@@ -19,7 +19,7 @@ extern char** environ;
 namespace {
 
 // Long enough for a second process started under a sanitizer on a loaded machine.
-constexpr int kPipeWaitMs = 20000;
+constexpr int kHelperWaitMs = 20000;
 
 // The helper program, started with its standard output on a pipe we read.
 class HelperProcess {
@@ -51,7 +51,7 @@ public:
     pid_t Pid() const { return m_pid; }
 
     // Whether the helper printed the line within the time, pumping our own events meanwhile.
-    bool WaitForLine(const std::string& line, int ms = kPipeWaitMs)
+    bool WaitForLine(const std::string& line, int ms = kHelperWaitMs)
     {
         return PumpUntil([&] {
             pollfd p{m_out, POLLIN, 0};
@@ -65,7 +65,7 @@ public:
         }, ms);
     }
     // The helper's exit code, or -1 when it has not ended within the time.
-    int WaitForExit(int ms = kPipeWaitMs)
+    int WaitForExit(int ms = kHelperWaitMs)
     {
         PumpUntil([&] {
             int status = 0;
@@ -106,7 +106,7 @@ TEST_F(PipeTwoProcessTest, LobbyServesAndAnUpdaterProcessTalksBack)
     ASSERT_GT(updater.Pid(), 0);
 
     const std::string seen = "hello-seen:" + std::to_string(getpid()) + ":1";
-    ASSERT_TRUE(PumpUntil([&] { return lobby.Bodies().size() == 1; }, kPipeWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.Bodies().size() == 1; }, kHelperWaitMs));
     ASSERT_EQ(lobby.events.front().message, WM_PIPE_HELLO);
     EXPECT_EQ(lobby.events.front().value, static_cast<uint32_t>(updater.Pid()));
     EXPECT_EQ(lobby.Bodies().front(), seen);
@@ -114,12 +114,12 @@ TEST_F(PipeTwoProcessTest, LobbyServesAndAnUpdaterProcessTalksBack)
     const std::string big(20000, 'b');
     lobby.Send("ping");
     lobby.Send(big);
-    ASSERT_TRUE(PumpUntil([&] { return lobby.Bodies().size() == 3; }, kPipeWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.Bodies().size() == 3; }, kHelperWaitMs));
     EXPECT_EQ(lobby.Bodies()[1], "echo:1:ping");
     EXPECT_EQ(lobby.Bodies()[2], "echo:1:" + big);
 
     lobby.Send("quit");
-    ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_CLOSED) >= 1; }, kPipeWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_CLOSED) >= 1; }, kHelperWaitMs));
     EXPECT_EQ(updater.WaitForExit(), 0);
     EXPECT_TRUE(lobby.AllOnUiThread());
 }
@@ -134,11 +134,11 @@ TEST_F(PipeTwoProcessTest, SecondServerIsRefusedAndClosingTheClientIsReported)
 
     CPipeTestEndpoint client;
     ASSERT_TRUE(client.Open(PIPE_MODE_CLIENT));
-    ASSERT_TRUE(PumpUntil([&] { return client.Bodies().size() == 1; }, kPipeWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return client.Bodies().size() == 1; }, kHelperWaitMs));
     EXPECT_EQ(client.events.front().value, static_cast<uint32_t>(other.Pid()));
     EXPECT_EQ(client.Bodies().front(), "hello-seen:" + std::to_string(getpid()) + ":1");
     client.Send("x");
-    ASSERT_TRUE(PumpUntil([&] { return client.Bodies().size() == 2; }, kPipeWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return client.Bodies().size() == 2; }, kHelperWaitMs));
     EXPECT_EQ(client.Bodies()[1], "echo:1:x");
 
     client.CloseChannel();
@@ -162,7 +162,7 @@ TEST_F(PipeTwoProcessTest, ClientOfAnotherUserIsRefusedAndTheServerWaitsOn)
 
     SetPeerUserCheck(nullptr);
     HelperProcess updater("client");
-    ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, kPipeWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, kHelperWaitMs));
     EXPECT_EQ(lobby.events.front().value, static_cast<uint32_t>(updater.Pid()));
     lobby.Send("quit");
     EXPECT_EQ(updater.WaitForExit(), 0);

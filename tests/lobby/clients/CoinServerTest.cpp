@@ -190,11 +190,11 @@ TEST(PropKeyTest, LowHalfIsSignExtended)
     EXPECT_EQ(MakePropKey(-2, 5), 0xFFFFFFFFFFFFFFFEull);
 }
 
-using SendCase = ClientSendCase<CCoinServer>;
+using CoinSendCase = ClientSendCase<CCoinServer>;
 
-std::vector<SendCase> SendCases()
+std::vector<CoinSendCase> CoinSendCases()
 {
-    std::vector<SendCase> cases;
+    std::vector<CoinSendCase> cases;
     cases.push_back({"28103", [](CCoinServer& c) { return c.Send28103(0x01020304, 0, 0); }, 28103,
                      {0x04, 0x03, 0x02, 0x01}});
     {
@@ -251,7 +251,7 @@ std::vector<SendCase> SendCases()
 
 TEST_F(CoinServerTest, SendersWriteWhatTheHallDecodes)
 {
-    ExpectSendsDecoded(client, hall, SendCases());
+    ExpectSendsDecoded(client, hall, CoinSendCases());
 }
 
 TEST_F(CoinServerTest, AfterTheCloseEverySenderFailsAndTheSinkIsNotTold)
@@ -261,7 +261,7 @@ TEST_F(CoinServerTest, AfterTheCloseEverySenderFailsAndTheSinkIsNotTold)
     for (int i = 0; i < 1000 && client.HasConnection(); ++i)
         SleepMs(10);
     EXPECT_FALSE(client.HasConnection());
-    ExpectSendsRefused(client, SendCases());
+    ExpectSendsRefused(client, CoinSendCases());
     EXPECT_TRUE(lines.Contains("[INFO ] 大厅和货币服务断开连接, CCoinServer::OnClose, bactive = 0, reconnect = 0"));
     EXPECT_TRUE(sink.log.Calls().empty());
 }

@@ -15,7 +15,7 @@ using hallsim::Frame;
 using hallsim::HallKind;
 using hallsim::HallRole;
 
-struct InCase {
+struct LobbyInCase {
     const char* name;
     int id;
     std::vector<uint8_t> body;
@@ -38,7 +38,7 @@ BodyWriter Charm(int entries)
     return body;
 }
 
-std::vector<InCase> InCases()
+std::vector<LobbyInCase> LobbyInCases()
 {
     BodyWriter base;
     base.I32(3).I32(4);
@@ -78,7 +78,7 @@ std::vector<InCase> InCases()
     };
 }
 
-std::vector<InCase> DropCases()
+std::vector<LobbyInCase> DropCases()
 {
     return {
         {"25120 with count 31", 25120, BodyWriter().I16(31).Data(), ""},
@@ -113,7 +113,7 @@ protected:
 
 TEST_F(LobbyClientTest, EachReceivedIdReachesItsSinkOperation)
 {
-    for (const InCase& c : InCases()) {
+    for (const LobbyInCase& c : LobbyInCases()) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> calls = Deliver(c.id, c.body);
         if (c.expected.empty())
@@ -125,7 +125,7 @@ TEST_F(LobbyClientTest, EachReceivedIdReachesItsSinkOperation)
 
 TEST_F(LobbyClientTest, UndecodableMessagesAreLoggedAndDroppedWithTheLinkKept)
 {
-    for (const InCase& c : DropCases()) {
+    for (const LobbyInCase& c : DropCases()) {
         SCOPED_TRACE(c.name);
         lines.Clear();
         EXPECT_TRUE(Deliver(c.id, c.body).empty());
@@ -143,11 +143,11 @@ TEST_F(LobbyClientTest, HeaderValuesAreLoggedAsTwoPairs)
     EXPECT_TRUE(lines.Contains("[DEBUG] CLobbyClient::OnMsg, pid = 25150 len = 12 rfield1 = 8589934591 rfield2 = 0"));
 }
 
-using SendCase = ClientSendCase<CLobbyClient>;
+using LobbySendCase = ClientSendCase<CLobbyClient>;
 
-std::vector<SendCase> SendCases()
+std::vector<LobbySendCase> LobbySendCases()
 {
-    std::vector<SendCase> cases;
+    std::vector<LobbySendCase> cases;
     {
         LobbyRequest25040 r = {1, 2, "acc", "digest", 21, 500};
         cases.push_back({"25040", [r](CLobbyClient& c) { return c.SendLobbyRequest(&r, 0, 0); }, 25040,
@@ -240,7 +240,7 @@ TEST_F(LobbyClientTest, SendersWriteWhatTheHallDecodes)
         std::strcpy(self.base.account, "myaccount");
         std::memset(self.pwddigest, 'f', 32);
     });
-    std::map<int, int> seen = ExpectSendsDecoded(client, hall, SendCases());
+    std::map<int, int> seen = ExpectSendsDecoded(client, hall, LobbySendCases());
     TextRecord text = {1, 2, 3, "x"};
     ASSERT_TRUE(client.Send25201(&text, 7, -8));
     Frame frame;
@@ -267,7 +267,7 @@ TEST_F(LobbyClientTest, AfterTheCloseEverySenderFails)
     ASSERT_FALSE(sink.log.WaitFor("OnDisconnected(false,false)").empty());
     EXPECT_FALSE(client.IsConnected());
     EXPECT_FALSE(client.HasConnection());
-    ExpectSendsRefused(client, SendCases());
+    ExpectSendsRefused(client, LobbySendCases());
 }
 
 // Tries a send inside OnDisconnected: the reconnection's OnConnected cannot have run yet, as

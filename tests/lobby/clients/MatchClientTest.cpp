@@ -11,7 +11,7 @@ using hallsim::Frame;
 using hallsim::HallKind;
 using hallsim::HallRole;
 
-struct InCase {
+struct MatchInCase {
     const char* name;
     int id;
     std::vector<uint8_t> body;
@@ -27,7 +27,7 @@ std::vector<uint8_t> Pairs(int16_t count, int entries)
     return body.Data();
 }
 
-std::vector<InCase> InCases()
+std::vector<MatchInCase> MatchInCases()
 {
     BodyWriter values;
     values.I32(3).I32(4);
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(MatchClientTest, EachReceivedIdReachesItsSinkOperation)
 {
-    for (const InCase& c : InCases()) {
+    for (const MatchInCase& c : MatchInCases()) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> calls = Deliver(c.id, c.body);
         if (c.expected.empty())
@@ -118,11 +118,11 @@ TEST_F(MatchClientTest, SignUpWithdrawAndRequestsGoToTheMatchServer)
     EXPECT_FALSE(sink.log.WaitFor("OnMatchStatus(0,").empty());
 }
 
-using SendCase = ClientSendCase<CMatchClient>;
+using MatchSendCase = ClientSendCase<CMatchClient>;
 
-std::vector<SendCase> SendCases()
+std::vector<MatchSendCase> MatchSendCases()
 {
-    std::vector<SendCase> cases = {
+    std::vector<MatchSendCase> cases = {
         {"ready", [](CMatchClient& c) { return c.SendReady(60); }, 20001, Ints({60})},
         {"value", [](CMatchClient& c) { return c.Send20006(-7); }, 20006, Ints({-7})},
         {"raw", [](CMatchClient& c) { const uint8_t b[2] = {1, 2}; return c.SendRaw(6000, b, 2, 0, 0, 0, 0); }, 6000,
@@ -144,7 +144,7 @@ std::vector<SendCase> SendCases()
 
 TEST_F(MatchClientTest, SendersWriteWhatTheHallDecodes)
 {
-    ExpectSendsDecoded(client, hall, SendCases());
+    ExpectSendsDecoded(client, hall, MatchSendCases());
     // The hall answers the relay message after it noted the target.
     EXPECT_EQ(sink.log.WaitFor("OnResultMatchClient(100"), "OnResultMatchClient(100,0,0,0,0)");
     ASSERT_EQ(hall.Relays().size(), 1u);
@@ -158,7 +158,7 @@ TEST_F(MatchClientTest, WithoutTheConnectionSignUpStillTellsTheSinkAndFails)
     ASSERT_EQ(sink.log.WaitFor("OnMatchClosed"), "OnMatchClosed(false,false)");
     EXPECT_FALSE(client.SignUp(60));
     EXPECT_EQ(sink.log.WaitFor("OnSignUp"), "OnSignUp(60)");
-    ExpectSendsRefused(client, SendCases());
+    ExpectSendsRefused(client, MatchSendCases());
 }
 
 }  // namespace

@@ -13,14 +13,14 @@ using hallsim::HallRole;
 
 constexpr int32_t kMatch = 50;
 
-struct InCase {
+struct ParvioInCase {
     const char* name;
     int id;
     std::vector<uint8_t> body;
     std::vector<std::string> expected;  // the sink and poster calls, in order; empty: nothing
 };
 
-std::vector<InCase> InCases()
+std::vector<ParvioInCase> ParvioInCases()
 {
     BodyWriter base;
     base.I32(3).I32(4).Text("acc").Text("nick").I8(1);
@@ -120,7 +120,7 @@ protected:
 
 TEST_F(ParvioTest, EachReceivedIdReachesItsSinkOperation)
 {
-    for (const InCase& c : InCases()) {
+    for (const ParvioInCase& c : ParvioInCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Deliver(c.id, c.body), c.expected);
     }
@@ -128,13 +128,13 @@ TEST_F(ParvioTest, EachReceivedIdReachesItsSinkOperation)
 
 TEST_F(ParvioTest, UndecodableAndUnknownMessagesAreLoggedAndDropped)
 {
-    const std::vector<InCase> drops = {
+    const std::vector<ParvioInCase> drops = {
         {"18022 with eleven players", 18022, Ints({kMatch, 1, 1, 11}), {}},
         {"18103 with a 21-byte name", 18103, wire::Rank(kMatch, std::string(21, 'n')), {}},
         {"18002 cut short", 18002, BodyWriter().I32(kMatch).I32(5).U8(1).Data(), {}},
         {"18070 cut short", 18070, Ints({1, 2}), {}},
     };
-    for (const InCase& c : drops) {
+    for (const ParvioInCase& c : drops) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(Deliver(c.id, c.body).empty());
         EXPECT_TRUE(lines.Contains("[ERROR] ERROR: CParvio::OnMsg pid = " + std::to_string(c.id) + ", len = " +
@@ -145,11 +145,11 @@ TEST_F(ParvioTest, UndecodableAndUnknownMessagesAreLoggedAndDropped)
     EXPECT_FALSE(hall.Latest()->IsClosed());
 }
 
-using SendCase = ClientSendCase<CParvio>;
+using ParvioSendCase = ClientSendCase<CParvio>;
 
-std::vector<SendCase> SendCases()
+std::vector<ParvioSendCase> ParvioSendCases()
 {
-    std::vector<SendCase> cases = {
+    std::vector<ParvioSendCase> cases = {
         {"table list request", [](CParvio& c) { return c.RequestTableList(); }, 18001, Ints({kMatch, 18021, 0, 0, 0})},
         {"player list request", [](CParvio& c) { return c.RequestPlayerList(); }, 18001,
          Ints({kMatch, 18022, 0, 0, 0})},
@@ -196,7 +196,7 @@ std::vector<SendCase> SendCases()
 
 TEST_F(ParvioTest, SendersWriteWhatTheHallDecodes)
 {
-    ExpectSendsDecoded(client, hall, SendCases());
+    ExpectSendsDecoded(client, hall, ParvioSendCases());
     EXPECT_TRUE(lines.Contains("[DEBUG] CParvio::SendProtocol"));
 }
 
@@ -214,7 +214,7 @@ TEST_F(ParvioTest, AfterAnActiveCloseEverySenderFails)
     ASSERT_EQ(sink.log.WaitFor("OnGameServerClosed"), "OnGameServerClosed(true,false)");
     EXPECT_EQ(client.GetCloseCount(), 1);
     EXPECT_TRUE(lines.Contains("[INFO ] CParvio::OnClose, bactive = 1, reconnect = 0"));
-    ExpectSendsRefused(client, SendCases());
+    ExpectSendsRefused(client, ParvioSendCases());
 }
 
 // The server closed the link: nothing is sent on it, and nothing breaks for trying.
@@ -222,7 +222,7 @@ TEST_F(ParvioTest, AfterAPassiveCloseEverySenderFails)
 {
     hall.Latest()->Drop();
     ASSERT_EQ(sink.log.WaitFor("OnGameServerClosed"), "OnGameServerClosed(false,false)");
-    ExpectSendsRefused(client, SendCases());
+    ExpectSendsRefused(client, ParvioSendCases());
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ using hallsim::Frame;
 using hallsim::HallKind;
 using hallsim::HallRole;
 
-constexpr int32_t kRoom = 50;
-constexpr int32_t kMatch = 60;
+constexpr int32_t kShellRoom = 50;
+constexpr int32_t kShellMatch = 60;
 
 // A shell that counts its deletions, so that a test can wait for a deferred one.
 class CountedShell : public CShellClient {
@@ -163,7 +163,7 @@ protected:
     RecordingMatchSink matchSink;
     HallRole gameHall{HallKind::Game, keys};
     HallRole matchHall{HallKind::Match, keys};
-    CParvio room{kRoom};
+    CParvio room{kShellRoom};
     CMatchClient match;
     FakeGameClient roomClient{keys};
     FakeGameClient matchClient{keys};
@@ -171,20 +171,20 @@ protected:
 
 TEST_F(ShellClientTest, AnnouncingGameClientsBindAndTellTheirServers)
 {
-    Bind(roomClient, kRoom);
+    Bind(roomClient, kShellRoom);
     Frame frame;
     ASSERT_TRUE(gameHall.WaitFor(20001, kWaitMs, &frame));
-    EXPECT_EQ(frame.body, Ints({kRoom}));
-    Bind(matchClient, kMatch);
+    EXPECT_EQ(frame.body, Ints({kShellRoom}));
+    Bind(matchClient, kShellMatch);
     ASSERT_TRUE(matchHall.WaitFor(20001, kWaitMs, &frame));
-    EXPECT_EQ(frame.body, Ints({kMatch}));
+    EXPECT_EQ(frame.body, Ints({kShellMatch}));
     EXPECT_EQ(gameHall.Latest()->CountOf(20001), 1);
 }
 
 TEST_F(ShellClientTest, LinkMessagesAreAnswered)
 {
-    Bind(roomClient, kRoom);
-    Bind(matchClient, kMatch);
+    Bind(roomClient, kShellRoom);
+    Bind(matchClient, kShellMatch);
     Frame frame;
 
     ASSERT_TRUE(roomClient.Send(20006, {7, 0, 0, 0, 9}));  // the first four bytes are the value
@@ -198,7 +198,7 @@ TEST_F(ShellClientTest, LinkMessagesAreAnswered)
     ASSERT_TRUE(gameHall.WaitFor(18070, kWaitMs, &frame));
     EXPECT_EQ(frame.body, Ints({5, 3, 4, 8, 9}));
 
-    ASSERT_TRUE(roomClient.Send(20011, Ints({kRoom, 2, 3})));
+    ASSERT_TRUE(roomClient.Send(20011, Ints({kShellRoom, 2, 3})));
     EXPECT_EQ(owner.log.WaitFor("OnShellTrySit"), "OnShellTrySit(50,2,3)");
     ASSERT_TRUE(roomClient.Send(20004, Ints({1})));
     EXPECT_EQ(owner.log.WaitFor("OnShellExit"), "OnShellExit(1)");
@@ -208,7 +208,7 @@ TEST_F(ShellClientTest, LinkMessagesAreAnswered)
 
 TEST_F(ShellClientTest, ABodyOfTheWrongSizeIsLoggedAndDropped)
 {
-    Bind(roomClient, kRoom);
+    Bind(roomClient, kShellRoom);
     ASSERT_TRUE(roomClient.Send(20006, {1, 2, 3}));
     ASSERT_TRUE(roomClient.Send(20011, Ints({1, 2})));
     ASSERT_TRUE(roomClient.Send(20006, Ints({4})));
@@ -223,9 +223,9 @@ TEST_F(ShellClientTest, ABodyOfTheWrongSizeIsLoggedAndDropped)
 
 TEST_F(ShellClientTest, OtherMessagesAreRelayedByteForByteToBothServers)
 {
-    Bind(roomClient, kRoom);
+    Bind(roomClient, kShellRoom);
     room.GetShell()->SetMatchClient(&match);  // a game client bound to both
-    const std::vector<uint8_t> data = wire::Blob(kRoom, {1, 2, 3, 4, 5});
+    const std::vector<uint8_t> data = wire::Blob(kShellRoom, {1, 2, 3, 4, 5});
     ASSERT_TRUE(roomClient.Send(18002, data, 1, 2, 3, 4));
     Frame toGame, toMatch;
     ASSERT_TRUE(gameHall.WaitFor(18002, kWaitMs, &toGame));
@@ -246,11 +246,11 @@ TEST_F(ShellClientTest, OtherMessagesAreRelayedByteForByteToBothServers)
 // only, and the game client's link goes on being served.
 TEST_F(ShellClientTest, RelayWhileTheRoomsServerLinkIsDown)
 {
-    Bind(roomClient, kRoom);
+    Bind(roomClient, kShellRoom);
     room.GetShell()->SetMatchClient(&match);
     gameHall.Latest()->Drop();
     ASSERT_FALSE(gameSink.log.WaitFor("OnGameServerClosed").empty());
-    const std::vector<uint8_t> data = wire::Blob(kRoom, {1, 2, 3});
+    const std::vector<uint8_t> data = wire::Blob(kShellRoom, {1, 2, 3});
     ASSERT_TRUE(roomClient.Send(18002, data, 1, 2, 3, 4));
     Frame toMatch;
     ASSERT_TRUE(matchHall.WaitFor(18002, kWaitMs, &toMatch));
@@ -262,16 +262,16 @@ TEST_F(ShellClientTest, RelayWhileTheRoomsServerLinkIsDown)
 
 TEST_F(ShellClientTest, ServerMessagesReachTheGameClient)
 {
-    Bind(roomClient, kRoom);
+    Bind(roomClient, kShellRoom);
     Frame frame;
     struct Forward {
         int id;
         std::vector<uint8_t> body;
     };
     const std::vector<Forward> forwards = {
-        {18002, wire::Blob(kRoom, {7, 7, 7})}, {18003, wire::Chat(kRoom, "hi")}, {18010, Ints({1, 2, 1, 5})},
-        {18040, Ints({kRoom, 30})},          {18041, wire::Step(kRoom)},       {18060, wire::Result(kRoom)},
-        {18103, wire::Rank(kRoom, "top")},
+        {18002, wire::Blob(kShellRoom, {7, 7, 7})}, {18003, wire::Chat(kShellRoom, "hi")}, {18010, Ints({1, 2, 1, 5})},
+        {18040, Ints({kShellRoom, 30})},          {18041, wire::Step(kShellRoom)},       {18060, wire::Result(kShellRoom)},
+        {18103, wire::Rank(kShellRoom, "top")},
     };
     for (const Forward& f : forwards) {
         SCOPED_TRACE(f.id);
@@ -286,36 +286,36 @@ TEST_F(ShellClientTest, ServerMessagesReachTheGameClient)
     ASSERT_TRUE(gameHall.Push(18003, {1, 2, 3}));
     ASSERT_TRUE(roomClient.WaitFor(18003, kWaitMs, &frame, 1));
     EXPECT_EQ(frame.body, (std::vector<uint8_t>{1, 2, 3}));
-    ASSERT_TRUE(gameHall.Push(18002, BodyWriter().I32(kRoom).I32(9).U8(1).Data()));
-    ASSERT_TRUE(gameHall.Push(18002, wire::Blob(kRoom, {4})));
+    ASSERT_TRUE(gameHall.Push(18002, BodyWriter().I32(kShellRoom).I32(9).U8(1).Data()));
+    ASSERT_TRUE(gameHall.Push(18002, wire::Blob(kShellRoom, {4})));
     ASSERT_TRUE(roomClient.WaitFor(18002, kWaitMs, &frame, 1));
-    EXPECT_EQ(frame.body, wire::Blob(kRoom, {4}));
+    EXPECT_EQ(frame.body, wire::Blob(kShellRoom, {4}));
 }
 
 TEST_F(ShellClientTest, MatchMessagesReachOnlyTheGameClientOfTheirMatch)
 {
-    Bind(matchClient, kMatch);
-    const std::vector<uint8_t> step = wire::Step(kMatch);
-    ASSERT_TRUE(matchHall.Push(18041, wire::Step(kMatch + 1), 1, 1));
+    Bind(matchClient, kShellMatch);
+    const std::vector<uint8_t> step = wire::Step(kShellMatch);
+    ASSERT_TRUE(matchHall.Push(18041, wire::Step(kShellMatch + 1), 1, 1));
     ASSERT_TRUE(matchHall.Push(18041, step, 7, 8));
     Frame frame;
     ASSERT_TRUE(matchClient.WaitFor(18041, kWaitMs, &frame));
     EXPECT_EQ(frame.body, step);
     EXPECT_EQ(std::vector<int32_t>(frame.h, frame.h + 4), (std::vector<int32_t>{0, 0, 0, 0}));
-    ASSERT_TRUE(matchHall.Push(18106, BodyWriter().I32(kMatch).I32(1).Text("出局").Data()));
+    ASSERT_TRUE(matchHall.Push(18106, BodyWriter().I32(kShellMatch).I32(1).Text("出局").Data()));
     ASSERT_TRUE(matchClient.WaitFor(18106, kWaitMs));
     EXPECT_EQ(matchClient.CountOf(18041), 1);
 }
 
 TEST_F(ShellClientTest, SendersWriteWhatTheGameClientDecodes)
 {
-    Bind(roomClient, kRoom);
+    Bind(roomClient, kShellRoom);
     CShellClient* shell = room.GetShell();
     ASSERT_TRUE(shell->SendSignupNum(12));
     ASSERT_TRUE(shell->SendRoomInfo("A", "C", "B", 1, 2, 3));
-    ASSERT_TRUE(shell->SendMatchInit(kRoom, 100, 7, "等待"));
+    ASSERT_TRUE(shell->SendMatchInit(kShellRoom, 100, 7, "等待"));
     ASSERT_TRUE(shell->SendRoomTexts("c", "p", std::string(2000, 't').c_str()));
-    ASSERT_TRUE(shell->SendProtocol<ShellMsgId::StandUp>(FourIntRecord{kRoom, 2, 3, 0}));
+    ASSERT_TRUE(shell->SendProtocol<ShellMsgId::StandUp>(FourIntRecord{kShellRoom, 2, 3, 0}));
     Frame frame;
     ASSERT_TRUE(roomClient.WaitFor(20003, kWaitMs, &frame));
     EXPECT_EQ(frame.body, Ints({12}));
@@ -323,30 +323,30 @@ TEST_F(ShellClientTest, SendersWriteWhatTheGameClientDecodes)
     EXPECT_EQ(frame.body, BodyWriter().Text("A").Text("B").Text("C").I32(1).I32(2).I32(3).I32(4).I32(3).Data());
     ASSERT_TRUE(roomClient.WaitFor(20010, kWaitMs, &frame));
     EXPECT_EQ(frame.body,
-              BodyWriter().I32(kRoom).I32(100).I32(7).Text("等待").Text("我").I8(1).I32(9).I32(-1).I32(5).Data());
+              BodyWriter().I32(kShellRoom).I32(100).I32(7).Text("等待").Text("我").I8(1).I32(9).I32(-1).I32(5).Data());
     ASSERT_TRUE(roomClient.WaitFor(18006, kWaitMs, &frame));
     EXPECT_EQ(frame.body, BodyWriter().I32(0).Text("c").Text("p").Text(std::string(1023, 't')).Data());
     ASSERT_TRUE(roomClient.WaitFor(20008, kWaitMs, &frame));
-    EXPECT_EQ(frame.body, Ints({kRoom, 2, 3, 0}));
+    EXPECT_EQ(frame.body, Ints({kShellRoom, 2, 3, 0}));
     EXPECT_TRUE(lines.Contains("[INFO ] SendMatchInit, matchid = 50lefttime = 100signup = 7"));
 }
 
 TEST_F(ShellClientTest, AClosedLinkIsReportedAndItsShellReleased)
 {
-    Bind(roomClient, kRoom);
+    Bind(roomClient, kShellRoom);
     roomClient.Drop();
     EXPECT_EQ(owner.log.WaitFor("OnShellClosed"), "OnShellClosed(50)");
     EXPECT_EQ(room.GetShell(), nullptr);
     // The room's messages now go nowhere, and the room link stays up.
-    ASSERT_TRUE(gameHall.Push(18040, Ints({kRoom, 1})));
+    ASSERT_TRUE(gameHall.Push(18040, Ints({kShellRoom, 1})));
     EXPECT_EQ(gameSink.log.WaitFor("OnMatchStart"), "OnMatchStart()");
     EXPECT_TRUE(room.IsConnected());
 }
 
 TEST_F(ShellClientTest, ReleasingABoundShellClosesItsLinkFirst)
 {
-    Bind(matchClient, kMatch);
-    CShellClient* shell = match.MatchLinks().at(kMatch);
+    Bind(matchClient, kShellMatch);
+    CShellClient* shell = match.MatchLinks().at(kShellMatch);
     match.MatchLinks().clear();
     const int deletedBefore = CountedShell::deleted.load();
     owner.Release(shell);  // freed once its final close has come

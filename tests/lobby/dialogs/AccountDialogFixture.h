@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "controls/ButtonBarImpl.h"
 #include "controls/MessageDlg.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/DeploymentSettings.h"
@@ -26,6 +27,16 @@
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
+
+// The faces of the message boxes the dialogs open (CMessageDlg::GetFace).
+enum Face { kInformation = 0, kError = 1, kQuestion = 2 };
+
+// Whether the button of the bar is there and can be pressed.
+inline bool ButtonEnabled(IButtonBar* bar, int id)
+{
+    CBarButton* button = static_cast<CButtonBar*>(bar)->Find(id);
+    return button && button->IsWindowEnabled();
+}
 
 // Every bridge of the account dialogs, keeping a copy of each record in the order it came.
 struct FakeBridges : IRegisterSink, IRecoverySink, ILobbyRequestSink, IPersonalInfoSink, IIdentitySink, IPasswordSink,

@@ -11,14 +11,6 @@
 
 namespace {
 
-enum Face { kInformation = 0, kError = 1, kQuestion = 2 };
-
-bool ButtonEnabled(IButtonBar* bar, int id)
-{
-    CBarButton* button = static_cast<CButtonBar*>(bar)->Find(id);
-    return button && button->IsWindowEnabled();
-}
-
 // What a page shows for one result code: the text, the face, the control focused when the box
 // closes (1: none), and the handler's answer.
 struct ResultCase {

@@ -16,14 +16,6 @@
 
 namespace {
 
-enum Face { kInformation = 0, kError = 1 };
-
-bool ButtonEnabled(IButtonBar* bar, int id)
-{
-    CBarButton* button = static_cast<CButtonBar*>(bar)->Find(id);
-    return button && button->IsWindowEnabled();
-}
-
 // Runs the dialog modally; the steps run once its loop has started.
 intptr_t RunModal(CDialog& dialog, std::function<void()> steps)
 {

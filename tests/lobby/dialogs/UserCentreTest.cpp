@@ -9,14 +9,6 @@
 
 namespace {
 
-enum Face { kInformation = 0, kError = 1, kQuestion = 2 };
-
-bool ButtonEnabled(IButtonBar* bar, int id)
-{
-    CBarButton* button = static_cast<CButtonBar*>(bar)->Find(id);
-    return button && button->IsWindowEnabled();
-}
-
 class UserCentreTest : public AccountDialogTest {
 protected:
     void SetUp() override

@@ -13,8 +13,6 @@
 
 namespace {
 
-enum Face { kInformation = 0, kError = 1, kQuestion = 2 };
-
 class WelfareTest : public AccountDialogTest {
 protected:
     void SetUp() override

@@ -12,8 +12,6 @@
 namespace roomtest {
 namespace {
 
-constexpr int32_t kSeated = 2, kReady = 4, kPlaying = 8, kLookingOn = 0x80000;
-
 class RoomCtrlDrawTest : public RoomCtrlTest {
 protected:
     // The view as it shows now, with a point of a cell in cell coordinates.

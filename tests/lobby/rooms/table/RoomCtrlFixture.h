@@ -23,6 +23,8 @@ namespace roomtest {
 constexpr int32_t kMatch = 88;
 constexpr int32_t kArea = 5;
 constexpr int32_t kSelf = 700;
+// The player statuses the tests set, as the wire spells them.
+constexpr int32_t kStanding = 1, kSeated = 2, kReady = 4, kPlaying = 8, kAway = 0x20000, kLookingOn = 0x80000;
 constexpr int32_t kProbeAvatar = 3;  // a room avatar strip of the shared image table
 constexpr int32_t kNoStripAvatar = 9;  // none: the fallback strip of avatar 0 is drawn
 

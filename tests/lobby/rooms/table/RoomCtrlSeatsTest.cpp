@@ -10,8 +10,6 @@
 namespace roomtest {
 namespace {
 
-constexpr int32_t kStanding = 1, kSeated = 2, kReady = 4, kPlaying = 8, kAway = 0x20000, kLookingOn = 0x80000;
-
 // Message 18030 as sent: the fields the tests look at.
 struct SeatRequest {
     int32_t matchid, numberid, areaid, oldtableid, oldseat, tableid, seat;

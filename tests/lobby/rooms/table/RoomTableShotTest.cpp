@@ -6,8 +6,6 @@
 namespace roomtest {
 namespace {
 
-constexpr int32_t kSeated = 2, kReady = 4, kPlaying = 8, kLookingOn = 0x80000;
-
 // A program of its own: the shared image table holds the built skin's pictures and no probe's.
 class RoomTableShotTest : public WinTest {
 protected:
