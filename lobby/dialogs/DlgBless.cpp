@@ -122,6 +122,9 @@ void CDlgBless::FillTree()
 LRESULT CDlgBless::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_CTLCOLORSTATIC:
+        reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom == kTree && header->code == TVN_SELCHANGEDA) {
@@ -144,6 +147,11 @@ LRESULT CDlgBless::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return CSkinDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDlgBless::DrawContent(COffscreenDC* dc)
+{
+    dc->FillSolidRect(&m_contentRect, RGB(255, 255, 255));
 }
 
 void CDlgBless::OnButtonClick(int)

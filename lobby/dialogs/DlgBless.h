@@ -37,6 +37,9 @@ public:
     // The wish tree, for tests that choose a wish.
     CTreeListCtrl& GetTree() { return m_tree; }
 
+protected:
+    void DrawContent(COffscreenDC* dc) override;
+
 private:
     void FillTree();
     void OnSelectionChanged(HTREEITEM item);

@@ -9,6 +9,8 @@
 #include "platform/win/Button.h"
 #include "platform/win/Edit.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/PaintDC.h"
+#include "platform/win/SysColors.h"
 
 CGmConsole::CGmConsole(UINT templateId, CParvio* client) : CDialog(templateId, nullptr), m_client(client) {}
 
@@ -51,6 +53,16 @@ LRESULT CGmConsole::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             AfxMessageBox(text.c_str(), type);
         }
         return 0;
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_PAINT: {
+        // The dialog face under every control, group boxes included.
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, GetSysColor(COLOR_3DFACE));
+        return 0;
+    }
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
             ShowWindow(SW_HIDE);

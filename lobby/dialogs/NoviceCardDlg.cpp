@@ -99,6 +99,11 @@ CNoviceCardDlg::~CNoviceCardDlg()
 BOOL CNoviceCardDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The window takes the background's size before the close box is anchored to its right.
+    if (!m_background.IsNull()) {
+        MoveWindow(0, 0, m_background.GetWidth(), m_background.GetHeight());
+        CenterWindow();
+    }
     for (size_t i = 0; i < std::size(kCodeIds); ++i) {
         m_codes[i].SubclassDlgItem(kCodeIds[i], this);
         m_codes[i].MoveWindow(kCodeX[i], 74, 59, 21);
@@ -131,10 +136,6 @@ BOOL CNoviceCardDlg::OnInitDialog()
     }
     m_messageDlg = std::make_unique<CMessageDlg>(this);
     m_messageDlg->Create(this);
-    if (!m_background.IsNull()) {
-        MoveWindow(0, 0, m_background.GetWidth(), m_background.GetHeight());
-        CenterWindow();
-    }
     return TRUE;
 }
 
