@@ -66,6 +66,9 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
         m_lobby->SendToPlayer(numberid, id, body);
     };
     m_roomServices = std::make_unique<RoomServices>(m_lobby->Role().Hall(), m_game->Hall(), m_accounts, links);
+    m_dialogServices = std::make_unique<RoomDialogServices>(m_game->Hall(), m_accounts);
+    m_cards = std::make_unique<CardService>(m_lobby->Role().Hall(), m_accounts,
+                                            [this](hallsim::SimLink& link) { return m_lobby->SignedInOn(link); });
     const auto port = [&](int offset) { return options.portBase == 0 ? 0 : options.portBase + offset; };
     const struct {
         const char* name;
@@ -108,6 +111,8 @@ bool DevHall::SignIn(const std::string& digest, hallsim::RoomMember* member)
     member->sex = account->sex;
     member->avatar = account->avatar;
     member->beans = account->coin3;
+    member->identity = account->identity;
+    member->memberleftdays = MemberDaysLeft(*account);
     return true;
 }
 
