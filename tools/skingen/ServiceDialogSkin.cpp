@@ -1,11 +1,10 @@
 // The pictures of the service dialogs: the match board and hand, the welfare banner, the flower
-// exchange's coin and charm marks and arrow, and the card dialog's face.
+// exchange's arrow and the card dialog's face.
 #include "ServiceDialogSkin.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 
 namespace {
 
@@ -115,41 +114,6 @@ QImage WelfareBanner(bool withText)
         painter.drawText(QRect(20, 28, 280, 18), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromUtf8(u8"欢乐豆不足时，每天可以免费领取几次"));
     }
-    return image;
-}
-
-QImage CoinMark()
-{
-    QImage image = Clear(28, 28);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient gold(10, 9, 16);
-    gold.setColorAt(0, QColor(0xFF, 0xF0, 0x9A));
-    gold.setColorAt(1, QColor(0xE0, 0x9A, 0x10));
-    painter.setBrush(gold);
-    painter.setPen(QPen(QColor(0xB0, 0x70, 0x08), 1.5));
-    painter.drawEllipse(QRectF(2, 2, 24, 24));
-    painter.setPen(QPen(QColor(0xFF, 0xF8, 0xD0), 2));
-    painter.drawEllipse(QRectF(8, 8, 12, 12));
-    return image;
-}
-
-QImage CharmMark()
-{
-    QImage image = Clear(28, 28);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xF2, 0x6D, 0x9B));
-    for (int i = 0; i < 5; ++i) {
-        painter.save();
-        painter.translate(14, 14);
-        painter.rotate(72.0 * i);
-        painter.drawEllipse(QRectF(-5, -13, 10, 12));
-        painter.restore();
-    }
-    painter.setBrush(QColor(0xFF, 0xD8, 0x4A));
-    painter.drawEllipse(QRectF(10, 10, 8, 8));
     return image;
 }
 

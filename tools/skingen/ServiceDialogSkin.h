@@ -1,5 +1,5 @@
 // The pictures of the service dialogs: the match board and hand, the welfare banner, the flower
-// exchange's coin and charm marks and arrow, and the card dialog's face.
+// exchange's arrow and the card dialog's face.
 #pragma once
 
 #include <QImage>
@@ -14,9 +14,6 @@ QImage MatchIcon(int number, bool withText);
 // The welfare dialog's banner (392 x 50) with its heading. withText false leaves it out.
 QImage WelfareBanner(bool withText);
 
-// The beans and charm marks of the flower exchange (28 x 28).
-QImage CoinMark();
-QImage CharmMark();
 // The arrow between the balances and the offers of the flower exchange.
 QImage ExchangeArrow();
 // The card dialog's face (430 x 196) with its caption band of 27 pixels, where it is dragged.
