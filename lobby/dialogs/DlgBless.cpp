@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kCloseButton = 1000;
+constexpr int kBlessCloseButton = 1000;
 constexpr int32_t kWishPrice = 800000;
 constexpr int32_t kHeadlineWishPrice = 2000000;
 constexpr size_t kNameLimit = 16;   // an addressee holds fewer bytes
@@ -83,7 +83,7 @@ BOOL CDlgBless::OnInitDialog()
     }
     MoveIntoContent(*this, {kPrice, kHeadline, kNamesGroup, kOne, kOneName, kTwo, kFirstLabel, kFirstName,
                             kSecondLabel, kSecondName, kWishGroup, kWishLabel, kWish, IDOK, IDCANCEL});
-    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kCloseButton,
+    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kBlessCloseButton,
                                            LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true,
                                            false, true);
     CRect place(kTreePlace);

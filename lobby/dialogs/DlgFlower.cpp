@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kCloseButton = 1000;
-constexpr int kRows = 3;
+constexpr int kFlowerCloseButton = 1000;
+constexpr int kFlowerRows = 3;
 
 // Places in client coordinates: the pictures are drawn at fixed client points beside them.
 DialogTemplate FlowerTemplate()
@@ -35,7 +35,7 @@ DialogTemplate FlowerTemplate()
         {"Static", 1111, "账户欢乐豆：", kLabel, 52, 91, 84, 18},
         {"Static", C::kBeans, "0", kLabel, 136, 91, 76, 18},
     };
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < kFlowerRows; ++i) {
         const int y = 40 + 36 * i;
         t.controls.push_back({"Button", C::kFirstRadio + i, "将",
                               BS_AUTORADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), 272, y + 2, 36, 20});
@@ -49,13 +49,13 @@ DialogTemplate FlowerTemplate()
     return t;
 }
 
-int32_t Number(const std::string& text)
+int32_t FlowerNumber(const std::string& text)
 {
     return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
 template <typename... Values>
-std::string Format(const char* format, Values... values)
+std::string FlowerText(const char* format, Values... values)
 {
     char text[256];
     std::snprintf(text, sizeof text, format, values...);
@@ -74,8 +74,8 @@ std::vector<FlowerExchangeOption> ParseExchangeOptions(const std::string& text)
         SplitString(entry, ':', &fields);
         if (fields.size() != 4)
             continue;
-        options.push_back({fields[0], Number(fields[1]), Number(fields[2]), Number(fields[3])});
-        if (options.size() == kRows)
+        options.push_back({fields[0], FlowerNumber(fields[1]), FlowerNumber(fields[2]), FlowerNumber(fields[3])});
+        if (options.size() == kFlowerRows)
             break;
     }
     return options;
@@ -117,7 +117,7 @@ BOOL CDlgFlower::OnInitDialog()
         return FALSE;
     }
     const std::string folder = ResourceFolder();
-    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kCloseButton,
+    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kFlowerCloseButton,
                                            LoadBitmapFile((folder + "sys-dcls.bmp").c_str(), 0), true, false, true);
     LoadImageFile(&m_exchangePicture, (folder + "Room/exchange.png").c_str(), true);
     LoadImageFile(&m_beansPicture, (folder + "coin3.png").c_str(), true);
@@ -137,9 +137,9 @@ void CDlgFlower::LoadExchangeOptions()
     for (size_t i = 0; i < m_options.size(); ++i) {
         const FlowerExchangeOption& option = m_options[i];
         const int row = static_cast<int>(i);
-        SetDlgItemText(kFirstRate + row, Format("兑换比例：%ld 鲜花 = %ld %s", long{option.flowersPerUnit},
+        SetDlgItemText(kFirstRate + row, FlowerText("兑换比例：%ld 鲜花 = %ld %s", long{option.flowersPerUnit},
                                                 long{option.amountPerUnit}, option.name.c_str()).c_str());
-        SetDlgItemText(kFirstAmount + row, Format("鲜花兑换为0%s", option.name.c_str()).c_str());
+        SetDlgItemText(kFirstAmount + row, FlowerText("鲜花兑换为0%s", option.name.c_str()).c_str());
         for (int id : {kFirstRate, kFirstRadio, kFirstCount, kFirstAmount})
             GetDlgItem(id + row)->ShowWindow(SW_SHOW);
     }
@@ -173,7 +173,7 @@ LRESULT CDlgFlower::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
-        if (HIWORD(wParam) == EN_CHANGE && id >= kFirstCount && id < kFirstCount + kRows) {
+        if (HIWORD(wParam) == EN_CHANGE && id >= kFirstCount && id < kFirstCount + kFlowerRows) {
             OnCountChanged();
             return 0;
         }
@@ -202,14 +202,14 @@ int32_t CDlgFlower::Count(int row) const
 {
     std::string text;
     GetDlgItemText(kFirstCount + row, text);
-    return Number(text);
+    return FlowerNumber(text);
 }
 
 void CDlgFlower::OnCountChanged()
 {
     for (size_t i = 0; i < m_options.size(); ++i) {
         const int row = static_cast<int>(i);
-        SetDlgItemText(kFirstAmount + row, Format("鲜花兑换为%lld%s", static_cast<long long>(AmountFor(m_options[i], Count(row))),
+        SetDlgItemText(kFirstAmount + row, FlowerText("鲜花兑换为%lld%s", static_cast<long long>(AmountFor(m_options[i], Count(row))),
                                                   m_options[i].name.c_str()).c_str());
     }
 }
@@ -217,9 +217,9 @@ void CDlgFlower::OnCountChanged()
 void CDlgFlower::OnExchange()
 {
     int row = 0;
-    while (row < kRows && !IsDlgButtonChecked(kFirstRadio + row))
+    while (row < kFlowerRows && !IsDlgButtonChecked(kFirstRadio + row))
         ++row;
-    if (row == kRows || row >= static_cast<int>(m_options.size()))
+    if (row == kFlowerRows || row >= static_cast<int>(m_options.size()))
         return;
     const FlowerExchangeOption& option = m_options[row];
     const int32_t n = Count(row);
@@ -230,7 +230,7 @@ void CDlgFlower::OnExchange()
     }
     m_pendingFlowers = used;
     m_pendingKind = option.kind;
-    m_messageDlg->ShowMessage(Format("您决定将 %ld 鲜花 兑换为 %lld %s 吗？", long{used},
+    m_messageDlg->ShowMessage(FlowerText("您决定将 %ld 鲜花 兑换为 %lld %s 吗？", long{used},
                                      static_cast<long long>(AmountFor(option, n)), option.name.c_str()).c_str(),
                               0x21, this, kConfirmExchange, 0, 1);
 }
@@ -246,7 +246,7 @@ void CDlgFlower::OnMessageResult(int result, int userValue)
 void CDlgFlower::OnResult(int32_t code)
 {
     if (code != 0) {
-        m_messageDlg->ShowMessage(Format("赠送出现异常，错误代码 = %ld，更多的信息，请与客服联系", long{code}).c_str(),
+        m_messageDlg->ShowMessage(FlowerText("赠送出现异常，错误代码 = %ld，更多的信息，请与客服联系", long{code}).c_str(),
                                   0x10, nullptr, 0, 0, 1);
         return;
     }

@@ -12,15 +12,15 @@
 namespace {
 
 constexpr int kPanes[] = {CDlgGM1::kPlayerPane, CDlgGM1::kLoginPane, CDlgGM1::kTransferPane, CDlgGM1::kRechargePane};
-constexpr std::pair<int, int32_t> kChatFlags[] = {
+constexpr std::pair<int, int32_t> kUserChatFlags[] = {
     {CDlgGM1::kLobbyChat, 8}, {CDlgGM1::kGameChat, 4}, {CDlgGM1::kPrivateChat, 2}, {CDlgGM1::kPropChat, 1}};
-constexpr std::pair<int, int32_t> kGameFlags[] = {{CDlgGM1::kNoGame, 2}, {CDlgGM1::kNoLookOn, 1}};
+constexpr std::pair<int, int32_t> kUserGameFlags[] = {{CDlgGM1::kNoGame, 2}, {CDlgGM1::kNoLookOn, 1}};
 constexpr const char* kBanTimes[] = {"1", "3", "5", "7", "15", "30", "90", "180", "365", "永久"};
 constexpr const char* kQuestions[] = {"您父亲的名字？", "您母亲的名字？", "您身份证后6位数字是？", "您的学号/工号是？",
                                       "您最喜爱的歌曲是？", "您最喜爱的电影是？", "您最喜爱的书是？"};
 constexpr int32_t kSelfKickSteps = 3;
 
-DialogTemplate ConsoleTemplate()
+DialogTemplate UserConsoleTemplate()
 {
     using C = CDlgGM1;
     constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
@@ -94,7 +94,7 @@ DialogTemplate ConsoleTemplate()
     return t;
 }
 
-std::string Format(const char* format, long value, const std::string& a = "", const std::string& b = "")
+std::string FormatTarget(const char* format, long value, const std::string& a = "", const std::string& b = "")
 {
     char text[1024];
     std::snprintf(text, sizeof text, format, value, a.c_str(), b.c_str());
@@ -106,7 +106,7 @@ std::string Format(const char* format, long value, const std::string& a = "", co
 CDlgGM1::CDlgGM1(CParvio* client, int32_t gameid, PlayerLookup lookup)
     : CGmConsole(IDD, client), m_gameid(gameid), m_lookup(std::move(lookup))
 {
-    RegisterDialogTemplate(IDD, ConsoleTemplate());
+    RegisterDialogTemplate(IDD, UserConsoleTemplate());
 }
 
 CDlgGM1::~CDlgGM1()
@@ -261,16 +261,16 @@ void CDlgGM1::RunCommand(int id, int32_t numberid)
     case kResetLogin: {
         const RoomPlayer* target = TargetRecord();
         const int32_t areaid = target && target->numberid == numberid ? target->areaid : 0;
-        if (Confirm(Format("您决定将数字id = %ld的玩家登录密码重置为580247吗？", numberid)))
+        if (Confirm(FormatTarget("您决定将数字id = %ld的玩家登录密码重置为580247吗？", numberid)))
             SendCommand(numberid, areaid, 1, 0, 0, 0, "");
         return;
     }
     case kResetBank:
-        if (Confirm(Format("您决定将数字id = %ld的玩家银行密码重置为580247吗？", numberid)))
+        if (Confirm(FormatTarget("您决定将数字id = %ld的玩家银行密码重置为580247吗？", numberid)))
             SendCommand(numberid, 0, 2, 0, 0, 0, "");
         return;
     case kClearMac:
-        if (Confirm(Format("您决定将数字id = %ld的玩家mac地址绑定清除吗", numberid)))
+        if (Confirm(FormatTarget("您决定将数字id = %ld的玩家mac地址绑定清除吗", numberid)))
             SendCommand(numberid, 0, 3, 0, 0, 0, "");
         return;
     case kResetQuestion: {
@@ -280,7 +280,7 @@ void CDlgGM1::RunCommand(int id, int32_t numberid)
             ShowError("请选择正确的密保问题及填写相应的答案");
             return;
         }
-        if (Confirm(Format("您决定将数字id = %ld的玩家密保问题重置为\n%s\n%s\n", numberid, kQuestions[question], answer)))
+        if (Confirm(FormatTarget("您决定将数字id = %ld的玩家密保问题重置为\n%s\n%s\n", numberid, kQuestions[question], answer)))
             SendCommand(numberid, 0, 4, question, 0, 0, answer);
         return;
     }
@@ -290,19 +290,19 @@ void CDlgGM1::RunCommand(int id, int32_t numberid)
             ShowError("请填写正确的昵称");
             return;
         }
-        if (Confirm(Format("您决定将数字id = %ld的玩家昵称改为\n%s吗？", numberid, nickname)))
+        if (Confirm(FormatTarget("您决定将数字id = %ld的玩家昵称改为\n%s吗？", numberid, nickname)))
             SendCommand(numberid, 0, 5, 0, 0, 0, nickname);
         return;
     }
     case kChatRefresh: SendCommand(numberid, 0, 6, 0, 0, 0, ""); return;
     case kChatApply:
         if (Confirm("决定执行吗？"))
-            SendCommand(numberid, 0, 7, FlagsOf(kChatFlags), 0, 0, "");
+            SendCommand(numberid, 0, 7, FlagsOf(kUserChatFlags), 0, 0, "");
         return;
     case kGameRefresh: SendCommand(numberid, 0, 12, 0, 0, 0, ""); return;
     case kGameApply:
         if (Confirm("决定执行吗？"))
-            SendCommand(numberid, 0, 13, FlagsOf(kGameFlags), 0, 0, "");
+            SendCommand(numberid, 0, 13, FlagsOf(kUserGameFlags), 0, 0, "");
         return;
     case kDissolve: {
         const RoomPlayer* target = TargetRecord();
@@ -313,7 +313,7 @@ void CDlgGM1::RunCommand(int id, int32_t numberid)
             ShowError("玩家目前不在座位上，无法解散");
         else if (reason.empty())
             ShowError("请输入解散理由");
-        else if (Confirm(Format("您决定以“%2$s”理由解散第%1$ld桌游戏吗？", target->game.tableid, reason)))
+        else if (Confirm(FormatTarget("您决定以“%2$s”理由解散第%1$ld桌游戏吗？", target->game.tableid, reason)))
             SendCommand(numberid, 0, 10, target->game.tableid, 0, 0, reason);
         return;
     }
@@ -325,7 +325,7 @@ void CDlgGM1::RunCommand(int id, int32_t numberid)
         const std::string reason = ItemText(kReason);
         if (reason.empty())
             ShowError("请输入踢人理由");
-        else if (Confirm(Format("您决定将数字id = %ld的玩家踢出这个房间吗？", numberid)))
+        else if (Confirm(FormatTarget("您决定将数字id = %ld的玩家踢出这个房间吗？", numberid)))
             SendCommand(numberid, 0, 11, 0, 0, 0, reason);
         return;
     }
@@ -397,8 +397,8 @@ void CDlgGM1::OnAnswer(const GmCommandRecord& answer)
     }
     const std::string text(answer.text, strnlen(answer.text, sizeof answer.text));
     switch (code) {
-    case 6: SetFlags(answer.values[kGmOperand1], kChatFlags); break;
-    case 12: SetFlags(answer.values[kGmOperand1], kGameFlags); break;
+    case 6: SetFlags(answer.values[kGmOperand1], kUserChatFlags); break;
+    case 12: SetFlags(answer.values[kGmOperand1], kUserGameFlags); break;
     case 31:
         SetDlgItemText(kAddress, text.c_str());
         Expect(36);

@@ -9,12 +9,12 @@
 namespace {
 
 // The server-wide flag words count from the first box up, the reverse of the user console's.
-constexpr std::pair<int, int32_t> kChatFlags[] = {
+constexpr std::pair<int, int32_t> kServerChatFlags[] = {
     {CDlgGM2::kLobbyChat, 1}, {CDlgGM2::kGameChat, 2}, {CDlgGM2::kPrivateChat, 4}, {CDlgGM2::kPropChat, 8}};
-constexpr std::pair<int, int32_t> kGameFlags[] = {{CDlgGM2::kNoGame, 1}, {CDlgGM2::kNoLookOn, 2}};
+constexpr std::pair<int, int32_t> kServerGameFlags[] = {{CDlgGM2::kNoGame, 1}, {CDlgGM2::kNoLookOn, 2}};
 constexpr const char* kServerWide = "您的操作，将影响全服所有的用户，您确定执行吗？";
 
-DialogTemplate ConsoleTemplate()
+DialogTemplate ServerConsoleTemplate()
 {
     using C = CDlgGM2;
     constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
@@ -59,7 +59,7 @@ DialogTemplate ConsoleTemplate()
 
 CDlgGM2::CDlgGM2(CParvio* client) : CGmConsole(IDD, client)
 {
-    RegisterDialogTemplate(IDD, ConsoleTemplate());
+    RegisterDialogTemplate(IDD, ServerConsoleTemplate());
 }
 
 CDlgGM2::~CDlgGM2()
@@ -112,12 +112,12 @@ void CDlgGM2::OnButton(int id)
     case kChatRefresh: Send(52, 0); return;
     case kChatApply:
         if (Confirm(kServerWide))
-            Send(53, FlagsOf(kChatFlags));
+            Send(53, FlagsOf(kServerChatFlags));
         return;
     case kGameRefresh: Send(54, 0); return;
     case kGameApply:
         if (Confirm(kServerWide))
-            Send(55, FlagsOf(kGameFlags));
+            Send(55, FlagsOf(kServerGameFlags));
         return;
     case kRoomPublish:
         if (Confirm("您的公告，整个房间的人都能看到，您确定执行吗？"))
@@ -136,10 +136,10 @@ void CDlgGM2::OnAnswer(const GmCommandRecord& answer)
     if (ShowFailure(answer))
         return;
     switch (answer.values[kGmCode]) {
-    case 52: SetFlags(answer.values[kGmOperand1], kChatFlags); break;
+    case 52: SetFlags(answer.values[kGmOperand1], kServerChatFlags); break;
     case 53:
     case 55: PostBox("执行成功"); break;
-    case 54: SetFlags(answer.values[kGmOperand1], kGameFlags); break;
+    case 54: SetFlags(answer.values[kGmOperand1], kServerGameFlags); break;
     case 56: SetDlgItemText(kRoomNotice, ""); break;
     case 57: SetDlgItemText(kWorldNotice, ""); break;
     default: break;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kCloseButton = 1000;
+constexpr int kProfileCloseButton = 1000;
 constexpr int kAvatarSize = 96;
 
 DialogTemplate ProfileTemplate()
@@ -78,7 +78,7 @@ BOOL CDlgPlayerInfo::OnInitDialog()
     }
     MoveIntoContent(*this, {kAvatar, 1110, kNumberid, 1111, kNickname, 1115, kBeans, 1116, kCharm, 1117, 1114,
                             kSignature, IDOK});
-    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kCloseButton,
+    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kProfileCloseButton,
                                            LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true,
                                            false, true);
     return TRUE;

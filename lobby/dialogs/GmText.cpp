@@ -10,7 +10,7 @@
 namespace {
 
 template <typename... Values>
-void Append(std::string& out, const char* format, Values... values)
+void AppendLine(std::string& out, const char* format, Values... values)
 {
     char line[512];
     std::snprintf(line, sizeof line, format, values...);
@@ -18,7 +18,7 @@ void Append(std::string& out, const char* format, Values... values)
 }
 
 // "%Y-%m-%d %H:%M:%S " of seconds since 1970, local time.
-std::string DateTime(int32_t seconds)
+std::string LocalDateTime(int32_t seconds)
 {
     const time_t when = static_cast<time_t>(static_cast<uint32_t>(seconds));
     struct tm local {};
@@ -57,7 +57,7 @@ int32_t ListCount(const GmList& list)
 
 // A text field of a record, never read past its end.
 template <size_t N>
-std::string Field(const char (&text)[N])
+std::string FieldText(const char (&text)[N])
 {
     return std::string(text, strnlen(text, N));
 }
@@ -71,18 +71,18 @@ std::string FormatGmPlayer(const RoomPlayer& p)
     const PlayerGameInfo& g = p.game;
     const int32_t level = p.GetEffectiveIdentity();
     std::string out;
-    Append(out, "数字账号：%ld 登录账号：%s\n", long{p.numberid}, Field(b.account).c_str());
-    Append(out, "昵称：%s 身份：%ld(%s)\n", Field(b.nickname).c_str(), long{level}, IdentityName(level));
-    Append(out, "性别：%ld, 头像 大厅:%ld 客户端:%ld\n", long{b.sex}, long{b.avatar}, long{b.clientavatar});
-    Append(out, "会员剩余天数：%ld 成为会员天数：%ld\n", long{b.memberleftdays}, long{b.memberdays});
-    Append(out, "高级会员剩余天数：%ld 成为高级会员天数：%ld\n", long{b.seniorleftdays}, long{b.seniordays});
+    AppendLine(out, "数字账号：%ld 登录账号：%s\n", long{p.numberid}, FieldText(b.account).c_str());
+    AppendLine(out, "昵称：%s 身份：%ld(%s)\n", FieldText(b.nickname).c_str(), long{level}, IdentityName(level));
+    AppendLine(out, "性别：%ld, 头像 大厅:%ld 客户端:%ld\n", long{b.sex}, long{b.avatar}, long{b.clientavatar});
+    AppendLine(out, "会员剩余天数：%ld 成为会员天数：%ld\n", long{b.memberleftdays}, long{b.memberdays});
+    AppendLine(out, "高级会员剩余天数：%ld 成为高级会员天数：%ld\n", long{b.seniorleftdays}, long{b.seniordays});
     out += "\n";
-    Append(out, "金币：%ld 欢乐豆：%ld 银行：%ld\n", long{v.coin1}, long{v.coin3}, long{v.bankcoin3});
-    Append(out, "经验：%ld 游戏时长：%ld", long{v.experience}, long{v.gametime});
+    AppendLine(out, "金币：%ld 欢乐豆：%ld 银行：%ld\n", long{v.coin1}, long{v.coin3}, long{v.bankcoin3});
+    AppendLine(out, "经验：%ld 游戏时长：%ld", long{v.experience}, long{v.gametime});
     out += "\n\n";
-    Append(out, "游戏积分：%ld 胜：%ld，负：%ld，和：%ld\n", long{g.score}, long{g.wins}, long{g.losses}, long{g.draws});
-    Append(out, "状态：%ld，桌号：%ld，位置：%ld\n", long{g.status}, long{g.tableid}, long{g.seat});
-    Append(out, "游戏经验：%ld，时长：%ld 扩展：%ld / %ld / %ld\n", long{g.gameexperience}, long{g.gameduration},
+    AppendLine(out, "游戏积分：%ld 胜：%ld，负：%ld，和：%ld\n", long{g.score}, long{g.wins}, long{g.losses}, long{g.draws});
+    AppendLine(out, "状态：%ld，桌号：%ld，位置：%ld\n", long{g.status}, long{g.tableid}, long{g.seat});
+    AppendLine(out, "游戏经验：%ld，时长：%ld 扩展：%ld / %ld / %ld\n", long{g.gameexperience}, long{g.gameduration},
            long{g.ext1}, long{g.ext2}, long{g.ext3});
     out += "\n";
     return out;
@@ -91,9 +91,9 @@ std::string FormatGmPlayer(const RoomPlayer& p)
 std::string FormatGmIdentity(const IdentityInfo& r)
 {
     std::string out;
-    Append(out, "真实姓名：%s 身份证号：%s\n", Field(r.text1).c_str(), Field(r.text2).c_str());
-    Append(out, "手机号：%s qq号：%s email：%s\n", Field(r.text3).c_str(), Field(r.text4).c_str(),
-           Field(r.text5).c_str());
+    AppendLine(out, "真实姓名：%s 身份证号：%s\n", FieldText(r.text1).c_str(), FieldText(r.text2).c_str());
+    AppendLine(out, "手机号：%s qq号：%s email：%s\n", FieldText(r.text3).c_str(), FieldText(r.text4).c_str(),
+           FieldText(r.text5).c_str());
     out += "\n";
     return out;
 }
@@ -103,8 +103,8 @@ std::string FormatGmLoginRecords(const GmList& list)
     std::string out;
     for (int32_t i = 0; i < ListCount(list); ++i) {
         const GmListEntry& e = list.entries[i];
-        out += DateTime(e.value1) + DateTime(e.value2) + FormatIpAddress(static_cast<uint32_t>(e.value3)) + " " +
-               Field(e.text) + "\r\n";
+        out += LocalDateTime(e.value1) + LocalDateTime(e.value2) + FormatIpAddress(static_cast<uint32_t>(e.value3)) + " " +
+               FieldText(e.text) + "\r\n";
     }
     return out;
 }
@@ -120,9 +120,9 @@ std::string FormatGmMoneyRecords(const GmList& list)
             out += e.value2 == 81 ? "(转出) " : "(转入) ";
         else
             out += RechargeSource(e.value2);
-        out += DateTime(e.value3);
-        Append(out, "%ld ", long{e.value1});
-        out += Field(e.text) + "\r\n";
+        out += LocalDateTime(e.value3);
+        AppendLine(out, "%ld ", long{e.value1});
+        out += FieldText(e.text) + "\r\n";
     }
     return out;
 }
@@ -168,11 +168,11 @@ std::string FormatSameIpList(const std::vector<SameIpEntry>& entries)
     for (const SameIpEntry& e : entries) {
         const std::string address = FormatIpAddress(e.address);
         if (e.tableid == -1)
-            Append(out, "(%ld@%ld) %s - %s \r\n", long{e.numberid}, long{e.areaid}, Field(e.nickname).c_str(),
+            AppendLine(out, "(%ld@%ld) %s - %s \r\n", long{e.numberid}, long{e.areaid}, FieldText(e.nickname).c_str(),
                    address.c_str());
         else
-            Append(out, "(%ld@%ld) %s - 第%d桌:%ld %s \r\n", long{e.numberid}, long{e.areaid},
-                   Field(e.nickname).c_str(), e.tableid, long{e.seat}, address.c_str());
+            AppendLine(out, "(%ld@%ld) %s - 第%d桌:%ld %s \r\n", long{e.numberid}, long{e.areaid},
+                   FieldText(e.nickname).c_str(), e.tableid, long{e.seat}, address.c_str());
     }
     return out;
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // The value of the text's leading digits, as the C library's conversion reads it.
-bool NonZero(const std::string& text)
+bool HasNonZeroValue(const std::string& text)
 {
     return std::atoi(text.c_str()) != 0;
 }
@@ -35,10 +35,10 @@ std::string ClipboardText(HWND owner)
 PasteSplit SplitPastedCode(const std::string& text)
 {
     PasteSplit split;
-    if (text.size() == 4 && NonZero(text)) {
+    if (text.size() == 4 && HasNonZeroValue(text)) {
         split.kind = PasteSplit::kIntoBox;
         split.text = text;
-    } else if (text.size() == 16 && NonZero(text.substr(0, 8)) && NonZero(text.substr(8, 8))) {
+    } else if (text.size() == 16 && HasNonZeroValue(text.substr(0, 8)) && HasNonZeroValue(text.substr(8, 8))) {
         split.kind = PasteSplit::kFourGroups;
         for (size_t i = 0; i < 4; ++i)
             split.groups[i] = text.substr(4 * i, 4);
@@ -46,7 +46,7 @@ PasteSplit SplitPastedCode(const std::string& text)
         for (size_t i = 0; i < 4; ++i)
             split.groups[i] = text.substr(5 * i, 4);
         for (const std::string& group : split.groups)
-            if (!NonZero(group))
+            if (!HasNonZeroValue(group))
                 return PasteSplit{};
         split.kind = PasteSplit::kFourGroups;
     }

@@ -10,14 +10,14 @@
 
 namespace {
 
-HWND WindowOf(const CWnd* dialog)
+HWND DialogWindowOf(const CWnd* dialog)
 {
     return dialog ? dialog->GetSafeHwnd() : nullptr;
 }
 
 // A dialog whose window could not be made (or whose skin is missing) is dropped.
 template <typename Dialog>
-Dialog* Keep(std::unique_ptr<Dialog>& kept, std::unique_ptr<Dialog> made, CWnd* parent, bool skinned)
+Dialog* KeepMade(std::unique_ptr<Dialog>& kept, std::unique_ptr<Dialog> made, CWnd* parent, bool skinned)
 {
     if (!made->Create(Dialog::IDD, parent))
         return nullptr;
@@ -57,13 +57,13 @@ CWnd* CRoomDialogs::Make(int command, const RoomPlayer* target)
     switch (command) {
     case kBless:
         return m_bless ? m_bless.get()
-                       : Keep(m_bless, std::make_unique<CDlgBless>(client, m_roomWindow), m_roomWindow, true);
+                       : KeepMade(m_bless, std::make_unique<CDlgBless>(client, m_roomWindow), m_roomWindow, true);
     case kFlower:
         return m_flower ? m_flower.get()
-                        : Keep(m_flower, std::make_unique<CDlgFlower>(client, m_roomWindow), m_roomWindow, true);
+                        : KeepMade(m_flower, std::make_unique<CDlgFlower>(client, m_roomWindow), m_roomWindow, true);
     case kPlayerInfo:
         return m_playerInfo ? m_playerInfo.get()
-                            : Keep(m_playerInfo, std::make_unique<CDlgPlayerInfo>(target, client, m_roomWindow),
+                            : KeepMade(m_playerInfo, std::make_unique<CDlgPlayerInfo>(target, client, m_roomWindow),
                                    m_roomWindow, true);
     case kGmUser: {
         if (m_gmUser)
@@ -73,12 +73,12 @@ CWnd* CRoomDialogs::Make(int command, const RoomPlayer* target)
         auto lookup = [room](int32_t numberid, int32_t areaid) -> const RoomPlayer* {
             return room->FindPlayer(numberid, areaid);
         };
-        return Keep(m_gmUser, std::make_unique<CDlgGM1>(client, entry ? entry->info.gameid : 0, lookup), m_roomWindow,
+        return KeepMade(m_gmUser, std::make_unique<CDlgGM1>(client, entry ? entry->info.gameid : 0, lookup), m_roomWindow,
                     false);
     }
     case kGmServer:
         return m_gmServer ? m_gmServer.get()
-                          : Keep(m_gmServer, std::make_unique<CDlgGM2>(client), m_roomWindow, false);
+                          : KeepMade(m_gmServer, std::make_unique<CDlgGM2>(client), m_roomWindow, false);
     default:
         return nullptr;
     }
@@ -87,11 +87,11 @@ CWnd* CRoomDialogs::Make(int command, const RoomPlayer* target)
 HWND CRoomDialogs::GetWindow(IPublicRoom::Dialog which) const
 {
     switch (which) {
-    case IPublicRoom::Dialog::Gm1: return WindowOf(m_gmUser.get());
-    case IPublicRoom::Dialog::Gm2: return WindowOf(m_gmServer.get());
-    case IPublicRoom::Dialog::PlayerInfo: return WindowOf(m_playerInfo.get());
-    case IPublicRoom::Dialog::Bless: return WindowOf(m_bless.get());
-    case IPublicRoom::Dialog::Flower: return WindowOf(m_flower.get());
+    case IPublicRoom::Dialog::Gm1: return DialogWindowOf(m_gmUser.get());
+    case IPublicRoom::Dialog::Gm2: return DialogWindowOf(m_gmServer.get());
+    case IPublicRoom::Dialog::PlayerInfo: return DialogWindowOf(m_playerInfo.get());
+    case IPublicRoom::Dialog::Bless: return DialogWindowOf(m_bless.get());
+    case IPublicRoom::Dialog::Flower: return DialogWindowOf(m_flower.get());
     }
     return nullptr;
 }

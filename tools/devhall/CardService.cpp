@@ -8,12 +8,12 @@ namespace devhall {
 
 namespace {
 
-constexpr int kResult = 6, kPlayerValue = 11, kCard = 25170;
+constexpr int kCardAnswer = 6, kCardValues = 11, kCard = 25170;
 constexpr int32_t kUnknownCard = 105060, kCardUsed = 105061, kNoviceCardUsed = 105063;
 constexpr int32_t kRechargeBeans = 5000, kNoviceBeans = 2000;
 constexpr int32_t kBeans = 3;  // the currency of the credit
 
-void Send(hallsim::SimLink& link, int id, const std::vector<uint8_t>& body)
+void SendCardFrame(hallsim::SimLink& link, int id, const std::vector<uint8_t>& body)
 {
     link.SendFrame(id, body.data(), static_cast<int>(body.size()));
 }
@@ -53,13 +53,13 @@ void CardService::OnCard(hallsim::SimLink& link, const hallsim::Frame& frame)
         }
     }
     if (reason != 0) {
-        Send(link, kResult, hallsim::ResultBody(kCard, reason));
+        SendCardFrame(link, kCardAnswer, hallsim::ResultBody(kCard, reason));
         return;
     }
     account->coin3 += amount;
     m_accounts.Update(*account);
-    Send(link, kPlayerValue, PlayerValueBody(areaid, *account));
-    Send(link, kResult, hallsim::ResultBody(kCard, 0, kind, kBeans, amount));
+    SendCardFrame(link, kCardValues, PlayerValueBody(areaid, *account));
+    SendCardFrame(link, kCardAnswer, hallsim::ResultBody(kCard, 0, kind, kBeans, amount));
 }
 
 }  // namespace devhall

@@ -27,20 +27,20 @@ constexpr int32_t kTooFewFlowers = 98031;
 constexpr int32_t kBadExchange = 98010;
 constexpr uint32_t kLoopback = 0x7F000001;
 
-void Send(SimLink& link, int id, const std::vector<uint8_t>& body)
+void SendRoomFrame(SimLink& link, int id, const std::vector<uint8_t>& body)
 {
     link.SendFrame(id, body.data(), static_cast<int>(body.size()));
 }
 
-void Send(SimLink& link, int id, const BodyWriter& body)
+void SendRoomFrame(SimLink& link, int id, const BodyWriter& body)
 {
-    Send(link, id, body.Data());
+    SendRoomFrame(link, id, body.Data());
 }
 
 // A result (message 6) of the request id.
-void SendResult(SimLink& link, int32_t pid, int32_t reason)
+void SendRoomResult(SimLink& link, int32_t pid, int32_t reason)
 {
-    Send(link, kResult, hallsim::ResultBody(pid, reason));
+    SendRoomFrame(link, kResult, hallsim::ResultBody(pid, reason));
 }
 
 std::string Signature(const Account& account)
@@ -62,7 +62,7 @@ void Answer(SimLink& link, GmCommand command, int32_t result, const std::string&
     for (int32_t value : command.values)
         out.I32(value);
     out.Text(text);
-    Send(link, kGmCommand, out);
+    SendRoomFrame(link, kGmCommand, out);
 }
 
 }  // namespace
@@ -123,8 +123,8 @@ void RoomDialogServices::OnSignature(SimLink& link, const Frame& frame)
         return;
     const std::optional<Account> account = m_accounts.FindById(numberid);
     if (!account)
-        return SendResult(link, kSignature, kNoSuchPlayer);
-    Send(link, kSignature, BodyWriter().I32(areaid).I32(numberid).I32(1).Text(Signature(*account)));
+        return SendRoomResult(link, kSignature, kNoSuchPlayer);
+    SendRoomFrame(link, kSignature, BodyWriter().I32(areaid).I32(numberid).I32(1).Text(Signature(*account)));
 }
 
 void RoomDialogServices::OnFlowers(SimLink& link, const Frame& frame)
@@ -145,15 +145,15 @@ void RoomDialogServices::OnFlowers(SimLink& link, const Frame& frame)
         if (candidate.kind == offerKind)
             offer = &candidate;
     if (!offer || used <= 0 || used % offer->flowersPerUnit != 0)
-        return SendResult(link, kFlowers, kBadExchange);
+        return SendRoomResult(link, kFlowers, kBadExchange);
     if (used > account->flowers)
-        return SendResult(link, kFlowers, kTooFewFlowers);
+        return SendRoomResult(link, kFlowers, kTooFewFlowers);
     account->flowers -= used;
     if (offer->kind == 1)
         account->coin3 += used / offer->flowersPerUnit * offer->amountPerUnit;
     m_accounts.Update(*account);
-    Send(link, kPlayerValue, PlayerValueBody(areaid, *account));
-    SendResult(link, kFlowers, 0);
+    SendRoomFrame(link, kPlayerValue, PlayerValueBody(areaid, *account));
+    SendRoomResult(link, kFlowers, 0);
 }
 
 void RoomDialogServices::OnGmCommand(SimLink& link, const Frame& frame)
@@ -197,23 +197,23 @@ void RoomDialogServices::OnGmCommand(SimLink& link, const Frame& frame)
         BodyWriter out;
         out.I32(0);
         hallsim::WriteRoomMember(out, member, 0);
-        Send(link, kPlayerData, out);
+        SendRoomFrame(link, kPlayerData, out);
         return;
     }
     case 33: {
         const int32_t now = static_cast<int32_t>(std::time(nullptr));
-        Send(link, kLoginList, BodyWriter().I32(33).I32(1).I32(now - 600).I32(now).I32(static_cast<int32_t>(kLoopback))
+        SendRoomFrame(link, kLoginList, BodyWriter().I32(33).I32(1).I32(now - 600).I32(now).I32(static_cast<int32_t>(kLoopback))
                                    .Text(Gbk(reinterpret_cast<const char*>(u8"开发大厅"))));
         return;
     }
     case 34:
     case 35:
-        Send(link, kMoneyList, BodyWriter().I32(code).I32(0));
+        SendRoomFrame(link, kMoneyList, BodyWriter().I32(code).I32(0));
         return;
     case 37:
         return;  // the identity items stay with the lobby server
     case 38:
-        Send(link, kSignature, BodyWriter().I32(target->numberid).I32(areaid).I32(0).Text(Signature(*target)));
+        SendRoomFrame(link, kSignature, BodyWriter().I32(target->numberid).I32(areaid).I32(0).Text(Signature(*target)));
         return;
     case 51: {
         const auto present = Present();
@@ -221,7 +221,7 @@ void RoomDialogServices::OnGmCommand(SimLink& link, const Frame& frame)
         out.I32(0).I32(static_cast<int32_t>(present.size()));
         for (const auto& [numberid, area] : present)
             out.I32(numberid).I32(area).I32(static_cast<int32_t>(kLoopback));
-        Send(link, kOnline, out);
+        SendRoomFrame(link, kOnline, out);
         return;
     }
     case 5:
