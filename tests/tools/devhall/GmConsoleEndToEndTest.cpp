@@ -97,10 +97,12 @@ TEST_F(GmConsoleEndToEndTest, GameMasterRunsAServerCommandAndSeesItsAnswer)
 
     // The focus starts on the console's first button; six tabs on is the chat group's "执行".
     XdoTool("windowactivate --sync " + console);
-    XdoTool("key --window " + console + " --delay 80 Tab Tab Tab Tab Tab Tab Return");
+    ASSERT_TRUE(WaitForFocus(console));
+    XdoTool("key --delay 80 Tab Tab Tab Tab Tab Tab Return");
     const std::string question = FindWindow(m_lobby.Pid(), kBoxTitle);
     ASSERT_FALSE(question.empty()) << "no confirmation";
     XdoTool("windowactivate --sync " + question);
+    ASSERT_TRUE(WaitForFocus(question));
     XdoTool("key --delay 80 Return");
     ASSERT_TRUE(WaitUntil([&] {
         const auto commands = m_lobby.Hall().DialogServices().GmCommands();
@@ -114,7 +116,8 @@ TEST_F(GmConsoleEndToEndTest, GameMasterRunsAServerCommandAndSeesItsAnswer)
     Save(Grab(answer), "gm-answer.png");
     Save(Grab(console), "gm-console-e2e.png");
     XdoTool("windowactivate --sync " + answer);
-    XdoTool("key --delay 80 Return");
+    if (WaitForFocus(answer))
+        XdoTool("key --delay 80 Return");
 }
 
 }  // namespace
