@@ -87,11 +87,11 @@ TEST_F(GmConsoleEndToEndTest, GameMasterRunsAServerCommandAndSeesItsAnswer)
     ASSERT_GE(row.x(), 0) << "the room shows no table";
 
     // The player menu on the game master's own row; its last item opens the server console.
-    XdoTool("mousemove --sync --window " + main + " " + std::to_string(row.x()) + " " + std::to_string(row.y()) +
-            " click 3");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Save(Grab(main), "gm-menu.png");
-    XdoTool("key --delay 80 Down Down Down Down Down Return");
+    const std::string menu = RightClickMenu(m_lobby.Pid(), main, row);
+    ASSERT_FALSE(menu.empty()) << "no player menu";
+    Save(WaitShot(menu, [](const QImage& s) { return s.width() > 100 && qGray(s.pixel(s.width() / 2, 8)) > 150; }),
+         "gm-menu.png");
+    XdoTool("key --delay 80 Up Return");
     const std::string console = FindWindow(m_lobby.Pid(), kServerConsoleTitle);
     ASSERT_FALSE(console.empty()) << "the server console did not open";
 
