@@ -29,14 +29,15 @@ void Save(const QImage& shot, const std::string& name)
     EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
 }
 
-// The first row of the room's player list: the list fills the room's right column beside the
-// table view, whose first table cell is found by its colour; its header comes first.
+// The first row of the room's player list: the list fills the top of the room's right column, its
+// header level with the room's title band, so that its first row (21 high) sits level with the
+// top of the first table cell, which is found by its colour.
 QPoint FirstListRow(const QImage& shot)
 {
     const QPoint table = FirstPixel(shot, kSampleTableColour);
     if (table.x() < 0)
         return {-1, -1};
-    return {shot.width() - 150, table.y() + 28};
+    return {shot.width() - 150, table.y() - 2};
 }
 
 class GmConsoleEndToEndTest : public ::testing::Test {
