@@ -173,6 +173,12 @@ void CMainDlg::OnGameServerClosed(CParvio* client, bool active, bool)
     } else {
         if (IPublicRoom* room = FindPublicRoom(client->GetMatchId()))
             room->OnGameServerClose();
+        // The table's game cannot go on: its seat went with the link, and a link that comes back
+        // enters the room anew. The game client is told at once (it counts down and closes)
+        // rather than at the third close, which may never come while the server stays away.
+        if (CShellClient* shell = client->GetShell())
+            if (IIndirConnect* link = shell->GetConnection())
+                link->Close();
         const int32_t closes = client->GetCloseCount();
         if (closes >= kLostLinkStopsReconnect)
             if (IIndirConnect* connect = client->GetConnection())
@@ -181,9 +187,6 @@ void CMainDlg::OnGameServerClosed(CParvio* client, bool active, bool)
             ShowBoxEx("与服务器断开连接,请检查您的网络或稍后重新登录!", 16, kLeaveBoxValue);
             Log(LOG_DEBUG, "CParvio 断开连接");
             m_leaveRoomTarget = client;
-            if (CShellClient* shell = client->GetShell())
-                if (IIndirConnect* link = shell->GetConnection())
-                    link->Close();
         }
     }
     m_leavingRoom = false;

@@ -1,8 +1,11 @@
 // Writes the sample game's frame pieces, sounds and table pictures into its game folder at build time.
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QRadialGradient>
 #include <QString>
 
@@ -22,6 +25,7 @@
 namespace {
 
 constexpr uint32_t kMagenta = 0x00FF00FF;
+constexpr int kQuips = 6;  // as many as pun.ini lists
 
 uint32_t Rgb(int r, int g, int b)
 {
@@ -79,6 +83,13 @@ bool WriteButton(const std::string& path, char glyph)
                     ink = x >= 4 && x <= 13 && y >= 4 && y <= 13 && (std::abs(x - y) <= 1 || std::abs(x + y - 17) <= 1);
                 else if (glyph == 'r')
                     ink = x >= 4 && x <= 11 && y >= 6 && y <= 13 && (x <= 5 || x >= 10 || y <= 7 || y >= 12);
+                else if (glyph == 'c')  // a camera: body and lens
+                    ink = (x >= 3 && x <= 14 && y >= 6 && y <= 13 && (x == 3 || x == 14 || y == 6 || y == 13)) ||
+                          (x >= 6 && x <= 8 && y == 5) || ((x - 9) * (x - 9) + (y - 10) * (y - 10) <= 4);
+                else if (glyph == 'g')  // a gear: a ring with four teeth
+                    ink = std::abs((x - 9) * (x - 9) + (y - 9) * (y - 9) - 12) <= 5 ||
+                          ((x == 8 || x == 9) && (y == 3 || y == 4 || y == 14 || y == 15)) ||
+                          ((y == 8 || y == 9) && (x == 3 || x == 4 || x == 14 || x == 15));
                 const bool rim = x == 0 || y == 0 || x == size - 1 || y == size - 1;
                 pixels[static_cast<size_t>(y * size * 4 + frame * size + x)] =
                     ink ? Rgb(250, 235, 200) : rim ? Rgb(60, 40, 20) : faces[frame];
@@ -147,6 +158,141 @@ bool WriteIcon(const std::string& path)
     std::ofstream file(path, std::ios::binary);
     file.write(data.data(), static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(file);
+}
+
+// The pixels of a picture as 0x00RRGGBB, row by row from the top.
+std::vector<uint32_t> PixelsOf(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(image.width() * image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            pixels.push_back(image.pixel(x, y) & 0xFFFFFF);
+    return pixels;
+}
+
+// A button with a caption: four frames side by side (normal, hover, pressed, disabled), rounded
+// on the colour of the panel it sits on.
+bool WriteTextButton(const std::string& path, int width, int height, const char8_t* caption, uint32_t panel)
+{
+    QImage image(width * 4, height, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(panel));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    const QColor tops[4] = {QColor(196, 140, 64), QColor(226, 172, 92), QColor(150, 100, 44), QColor(150, 150, 150)};
+    for (int frame = 0; frame < 4; ++frame) {
+        const QRectF face(frame * width + 0.5, 0.5, width - 1, height - 1);
+        QLinearGradient fill(0, 0, 0, height);
+        fill.setColorAt(0, tops[frame]);
+        fill.setColorAt(1, tops[frame].darker(150));
+        painter.setPen(QColor(70, 45, 20));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(face, 4, 4);
+        painter.setPen(frame == 3 ? QColor(210, 210, 210) : QColor(255, 246, 225));
+        const int shift = frame == 2 ? 1 : 0;
+        painter.drawText(QRect(frame * width + shift, shift, width, height), Qt::AlignCenter,
+                         QString::fromUtf8(reinterpret_cast<const char*>(caption)));
+    }
+    painter.end();
+    return WriteBmp24(path, image.width(), image.height(), PixelsOf(image));
+}
+
+// The skin of a scroll bar: a grid of square tiles, columns up, down, thumb and track of a
+// vertical bar, the same of a horizontal one, then the corner; rows normal, hover, pressed.
+bool WriteScrollSkin(const std::string& path, int tile)
+{
+    QImage image(tile * 9, tile * 3, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor faces[3] = {QColor(120, 84, 44), QColor(160, 116, 62), QColor(92, 62, 32)};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 9; ++column) {
+            const QRect cell(column * tile, row * tile, tile, tile);
+            const int part = column % 4;
+            if (column == 8 || part == 3) {  // the corner and the tracks
+                painter.fillRect(cell, QColor(40, 30, 24));
+                continue;
+            }
+            painter.fillRect(cell, QColor(40, 30, 24));
+            painter.setPen(QColor(60, 40, 20));
+            painter.setBrush(faces[row]);
+            painter.drawRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), 3, 3);
+            if (part == 2)
+                continue;
+            // An arrow: up or left for the first tile, down or right for the second.
+            const bool vertical = column < 4;
+            const bool back = part == 0;
+            const QPointF c = QRectF(cell).center();
+            const double r = tile / 4.0;
+            QPolygonF arrow;
+            if (vertical)
+                arrow << QPointF(c.x() - r, back ? c.y() + r / 2 : c.y() - r / 2)
+                      << QPointF(c.x() + r, back ? c.y() + r / 2 : c.y() - r / 2)
+                      << QPointF(c.x(), back ? c.y() - r / 2 : c.y() + r / 2);
+            else
+                arrow << QPointF(back ? c.x() + r / 2 : c.x() - r / 2, c.y() - r)
+                      << QPointF(back ? c.x() + r / 2 : c.x() - r / 2, c.y() + r)
+                      << QPointF(back ? c.x() - r / 2 : c.x() + r / 2, c.y());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(250, 235, 200));
+            painter.drawPolygon(arrow);
+        }
+    painter.end();
+    return WriteBmp24(path, image.width(), image.height(), PixelsOf(image));
+}
+
+// The advert panel's picture: the game's name and its rule on a wooden board, beside a small
+// finished game.
+bool WriteAdvert(const std::string& path)
+{
+    const int width = 180, height = 120;
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wood(0, 0, 0, height);
+    wood.setColorAt(0, QColor(96, 62, 30));
+    wood.setColorAt(1, QColor(43, 29, 16));
+    painter.fillRect(image.rect(), wood);
+    painter.setPen(QPen(QColor(200, 170, 110), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(1, 1, width - 2, height - 2));
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(22);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 211, 106));
+    painter.drawText(QRect(0, 8, width, 30), Qt::AlignCenter, QString::fromUtf8(reinterpret_cast<const char*>(u8"井字棋")));
+    // A small board: X has the diagonal.
+    const QRectF board(66, 44, 48, 48);
+    painter.setPen(QPen(QColor(240, 225, 190), 1.5));
+    for (int i = 1; i < 3; ++i) {
+        painter.drawLine(QPointF(board.left() + i * 16, board.top()), QPointF(board.left() + i * 16, board.bottom()));
+        painter.drawLine(QPointF(board.left(), board.top() + i * 16), QPointF(board.right(), board.top() + i * 16));
+    }
+    for (int cell : {0, 4, 8}) {
+        const QPointF c(board.left() + (cell % 3) * 16 + 8, board.top() + (cell / 3) * 16 + 8);
+        painter.setPen(QPen(QColor(235, 80, 60), 2));
+        painter.drawLine(c + QPointF(-5, -5), c + QPointF(5, 5));
+        painter.drawLine(c + QPointF(-5, 5), c + QPointF(5, -5));
+    }
+    for (int cell : {1, 3}) {
+        const QPointF c(board.left() + (cell % 3) * 16 + 8, board.top() + (cell / 3) * 16 + 8);
+        painter.setPen(QPen(QColor(90, 170, 235), 2));
+        painter.drawEllipse(c, 5, 5);
+    }
+    font.setPixelSize(12);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.setPen(QColor(251, 233, 200));
+    painter.drawText(QRect(0, 96, width, 18), Qt::AlignCenter,
+                     QString::fromUtf8(reinterpret_cast<const char*>(u8"三子连成一线即胜")));
+    painter.end();
+    return WriteBmp24(path, width, height, PixelsOf(image));
 }
 
 // A prop picture: a disc of the colour with a light ring on magenta (left out when drawn).
@@ -270,6 +416,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
+    // Captions need the font database, hence an application object (no display).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     const struct {
         const char* name;
         int width;
@@ -280,7 +430,7 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const auto& piece : pieces)
         ok = WritePiece(folder + "/skin/" + piece.name + ".bmp", piece.width, piece.height, piece.corner) && ok;
-    ok = WritePanel(folder + "/skin/advert.bmp", 180, 120, Rgb(40, 30, 25)) && ok;
+    ok = WriteAdvert(folder + "/skin/advert.bmp") && ok;
     ok = WritePanel(folder + "/skin/players.bmp", 4, 160, Rgb(30, 40, 35)) && ok;  // the list fills the rest
     ok = WriteStatusIcons(folder + "/skin/playerlist.bmp") && ok;
     ok = WritePanel(folder + "/skin/chat.bmp", 180, 400, Rgb(25, 30, 40)) && ok;
@@ -296,9 +446,26 @@ int main(int argc, char** argv)
     const struct {
         const char* name;
         char glyph;
-    } buttons[] = {{"min", '_'}, {"max", 'o'}, {"close", 'x'}, {"restore", 'r'}, {"ok", 'o'}, {"cancel", 'x'}};
+    } buttons[] = {{"shot", 'c'}, {"settings", 'g'}, {"min", '_'},  {"max", 'o'},
+                   {"close", 'x'}, {"restore", 'r'},    {"ok", 'o'},  {"cancel", 'x'}};
     for (const auto& button : buttons)
         ok = WriteButton(folder + "/skin/" + button.name + ".bmp", button.glyph) && ok;
+    const struct {
+        const char* name;
+        int width;
+        int height;
+        const char8_t* caption;
+        uint32_t panel;
+    } captioned[] = {{"box_ok", 64, 24, u8"确定", Rgb(235, 220, 190)},
+                     {"box_cancel", 64, 24, u8"取消", Rgb(235, 220, 190)},
+                     {"chat_quip", 52, 20, u8"俏皮话", Rgb(25, 30, 40)},
+                     {"chat_say", 52, 20, u8"聊天", Rgb(25, 30, 40)},
+                     {"input_send", 44, 20, u8"发送", Rgb(52, 44, 36)}};
+    for (const auto& button : captioned)
+        ok = WriteTextButton(folder + "/skin/" + button.name + ".bmp", button.width, button.height, button.caption,
+                             button.panel) &&
+             ok;
+    ok = WriteScrollSkin(folder + "/skin/scroll.bmp", 12) && ok;
     ok = WriteIcon(folder + "/skin/icon.ico") && ok;
     ok = WriteDesk(folder + "/desk.png", false) && ok;
     ok = WriteDesk(folder + "/desk_ingame.png", true) && ok;
@@ -306,5 +473,12 @@ int main(int argc, char** argv)
     ok = SampleGameIcon().save(QString::fromStdString(folder + "/Sample.png"), "PNG") && ok;  // the lobby's tab icon
     ok = WriteTone(folder + "/sound/move.wav", 660, 120) && ok;
     ok = WriteTone(folder + "/sound/end.wav", 440, 400) && ok;
+    // The quips' voices (pun.ini): sound/pun<sex>/<n>.wav, lower for sex 1.
+    for (int sex = 0; sex < 2; ++sex) {
+        const std::string voices = folder + "/sound/pun" + std::to_string(sex);
+        std::filesystem::create_directories(voices);
+        for (int n = 1; n <= kQuips; ++n)
+            ok = WriteTone(voices + "/" + std::to_string(n) + ".wav", (sex ? 330 : 520) + 40 * n, 250) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -54,9 +54,14 @@ TEST_F(SampleGameTest, ARoundAgainstAnotherSeatIsWonByClicksAndItsTableIsPicture
     ASSERT_TRUE(WaitBoards(1));  // the seats
     int boards = 1;
     for (int cell : {0, 1, 2}) {
-        PumpFor(50);
-        Click(board, cell);
-        ASSERT_TRUE(WaitBoards(++boards)) << cell;
+        // The module hears its turn a moment after the hall has said it (the game's start shows the
+        // window first): the press is made again until the move goes out.
+        ASSERT_TRUE(PumpUntil([&] {
+            Click(board, cell);
+            PumpFor(20);
+            return m_opponent->CountOf(18002) > boards;
+        }, kWaitMs)) << cell;
+        ++boards;
         if (cell != 2) {
             OpponentMoves(cell + 3);
             ASSERT_TRUE(WaitBoards(++boards)) << cell;

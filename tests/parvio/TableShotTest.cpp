@@ -34,7 +34,7 @@ TEST_F(TableShotTest, TheSampleGameSitsInTheSkinnedFrameBesideThePanelColumn)
     m_dialog->GetDlgItem(1000)->GetWindowRect(&column);
     m_dialog->ScreenToClient(&column);
     EXPECT_EQ(column, CRect(454, 32, 634, 152));
-    EXPECT_EQ(m_dialog->Title(), "Sample: noughts and crosses");
+    EXPECT_EQ(m_dialog->Title(), "井字棋");
     ASSERT_TRUE(m_dialog->SystemButtons());
     EXPECT_FALSE(m_dialog->SystemButtons()->Button(1008)->IsWindowVisible());
     EXPECT_FALSE(m_dialog->GetWidget()->window()->windowIcon().isNull());

@@ -5,6 +5,7 @@
 #include "tests/support/SanitizerSettings.h"
 #include "tools/devhall/DevHall.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -84,13 +85,8 @@ public:
                 *error = "cannot share the hall's settings: " + failed.message();
                 return false;
             }
-        } else {
-            // The hall reads the game's table layout from the program folder.
-            devhall::DevHallOptions options;
-            options.programFolder = m_root + "hall";
-            options.dataFolder = m_root + "devhall";
-            if (!m_hall.Start(options, error))
-                return false;
+        } else if (!m_hall.Start(HallOptions(), error)) {
+            return false;
         }
         devhall::DevHall& hall = Hall();
         if (m_withSite) {
@@ -117,6 +113,18 @@ public:
             gameList = std::regex_replace(gameList, std::regex("\\bintro = \"[^\"]*\""), "intro = \"\"");
         std::ofstream(Folder() + "1.gl", std::ios::binary) << gameList;
         return true;
+    }
+
+    // Stops this install's hall, as if it were killed, and starts it again on the same ports with
+    // what its folders hold.
+    void StopHall() { m_hall.Stop(); }
+    bool RestartHall(std::string* error)
+    {
+        devhall::DevHallOptions options = HallOptions();
+        const int ports[4] = {m_hall.LobbyPort(), m_hall.CoinPort(), m_hall.MatchPort(), m_hall.GamePort()};
+        std::copy(std::begin(ports), std::end(ports), options.ports);
+        m_hall.Stop();
+        return m_hall.Start(options, error);
     }
 
     // Copies every shared library of the built program folder beside the program, as an install
@@ -201,6 +209,15 @@ public:
     }
 
 private:
+    // The hall reads the game's table layout from the program folder.
+    devhall::DevHallOptions HallOptions() const
+    {
+        devhall::DevHallOptions options;
+        options.programFolder = m_root + "hall";
+        options.dataFolder = m_root + "devhall";
+        return options;
+    }
+
     // Spawns the program with its standard error in the file of the name in the test's folder.
     pid_t Spawn(const std::string& output)
     {

@@ -164,6 +164,26 @@ void AccountBook::Update(const Account& changed)
     Save();
 }
 
+int32_t AccountBook::MoveBeans(int32_t from, int32_t to, int32_t amount)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Account* payer = nullptr;
+    Account* payee = nullptr;
+    for (Account& account : m_accounts) {
+        if (account.numberid == from)
+            payer = &account;
+        if (account.numberid == to)
+            payee = &account;
+    }
+    if (!payer || !payee)
+        return -1;
+    const int32_t moved = std::max(0, std::min(amount, payer->coin3));
+    payer->coin3 -= moved;
+    payee->coin3 += moved;
+    Save();
+    return moved;
+}
+
 bool AccountBook::Add(Account* added)
 {
     std::lock_guard<std::mutex> lock(m_lock);

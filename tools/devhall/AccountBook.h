@@ -58,6 +58,9 @@ public:
     std::optional<Account> FindById(int32_t numberid);
     // Replaces the account of the same numberid and writes the file.
     void Update(const Account& account);
+    // Moves beans in hand from one account to the other in one step: the amount, or all the first
+    // has when that is less. The beans moved; -1 when either account is missing.
+    int32_t MoveBeans(int32_t from, int32_t to, int32_t amount);
     // Adds an account under the next free numberid (given back); false when the name is taken.
     bool Add(Account* account);
     // Another account than the one of the numberid goes by the nickname (UTF-8).

@@ -56,20 +56,25 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
         m_game->Hall(), tables,
         [this](const std::string& digest, hallsim::RoomMember* member) { return SignIn(digest, member); },
         [this](hallsim::SimLink& link, int32_t matchid) { m_sampleGame->Leave(link, matchid); });
-    m_sampleGame = std::make_unique<hallsim::SampleGameRole>(
-        m_game->Hall(), [this](hallsim::SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat) {
-            return m_rooms->SeatOf(link, matchid, tableid, seat);
-        });
     RoomServiceLinks links;
     links.playerOfGameLink = [this](hallsim::SimLink& link) { return m_rooms->PlayerOf(link); };
     links.toLobbyLinks = [this](int32_t numberid, int id, const std::vector<uint8_t>& body) {
         m_lobby->SendToPlayer(numberid, id, body);
     };
+    m_roundResults = std::make_unique<RoundResults>(m_accounts, links.toLobbyLinks);
+    m_sampleGame = std::make_unique<hallsim::SampleGameRole>(
+        m_game->Hall(),
+        [this](hallsim::SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat, hallsim::RoomMember* player) {
+            return m_rooms->SeatOf(link, matchid, tableid, seat, player);
+        },
+        [this](const hallsim::RoundOutcome& outcome) { m_roundResults->OnRoundEnded(outcome); });
     m_roomServices = std::make_unique<RoomServices>(m_lobby->Role().Hall(), m_game->Hall(), m_accounts, links);
     m_dialogServices = std::make_unique<RoomDialogServices>(m_game->Hall(), m_accounts);
     m_cards = std::make_unique<CardService>(m_lobby->Role().Hall(), m_accounts,
                                             [this](hallsim::SimLink& link) { return m_lobby->SignedInOn(link); });
-    const auto port = [&](int offset) { return options.portBase == 0 ? 0 : options.portBase + offset; };
+    const auto port = [&](int offset) {
+        return options.ports[offset] != 0 ? options.ports[offset] : options.portBase == 0 ? 0 : options.portBase + offset;
+    };
     const struct {
         const char* name;
         bool started;

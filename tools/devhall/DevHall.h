@@ -9,6 +9,7 @@
 #include "MatchSignups.h"
 #include "RoomDialogServices.h"
 #include "RoomServices.h"
+#include "RoundResults.h"
 #include "tests/support/hallsim/HallRole.h"
 #include "tests/support/hallsim/RoomRole.h"
 #include "tests/support/hallsim/SampleGameRole.h"
@@ -22,6 +23,7 @@ struct DevHallOptions {
     std::string programFolder;  // where deploy.ini is read, or written when missing
     std::string dataFolder;     // the hall's own folder (accounts.txt)
     int portBase = 0;           // lobby, coin, match, game on portBase + 0..3; 0: ports the system picks
+    int ports[4] = {0, 0, 0, 0};  // the lobby, coin, match and game server's own port where not 0
 };
 
 // Start and Stop on one thread; the servers answer on their links' own threads.
@@ -32,7 +34,8 @@ public:
     DevHall(const DevHall&) = delete;
     DevHall& operator=(const DevHall&) = delete;
 
-    // False with *error when the settings, the accounts or a port cannot be had.
+    // False with *error when the settings, the accounts or a port cannot be had. A stopped hall
+    // may start again: it reads its folders anew.
     bool Start(const DevHallOptions& options, std::string* error);
     void Stop();
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<hallsim::HallRole> m_game;
     std::unique_ptr<hallsim::RoomRole> m_rooms;
     std::unique_ptr<RoomServices> m_roomServices;
+    std::unique_ptr<RoundResults> m_roundResults;
     std::unique_ptr<hallsim::SampleGameRole> m_sampleGame;
     std::unique_ptr<RoomDialogServices> m_dialogServices;
     std::unique_ptr<CardService> m_cards;

@@ -54,11 +54,10 @@ bool HallSim::Start(int port)
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
         return false;
-    if (port != 0) {
-        // A fixed port is taken again at once after a restart.
-        int on = 1;
-        setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    }
+    // A port is taken again at once after a restart, even while links of the last run are closing
+    // (their sockets inherit the option, and both ends of a clash must have it).
+    int on = 1;
+    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

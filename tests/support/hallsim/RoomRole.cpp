@@ -12,7 +12,8 @@ namespace {
 constexpr int kResult = 6, kEnter = 18004, kRoomTexts = 18006, kGiftList = 18011, kRequest = 18001, kTableList = 18021,
               kPlayerList = 18022, kChangeSeat = 18030, kSeatAction = 18031, kStatus = 18070, kMovePlayer = 18090,
               kChat = 18003;
-constexpr int32_t kSmallSpeaker = 8, kBigSpeaker = 16, kRoomChat = 64, kRoomNotice = 0x10000;
+constexpr int32_t kTableChat = 4, kSmallSpeaker = 8, kBigSpeaker = 16, kQuip = 32, kRoomChat = 64,
+                  kRoomNotice = 0x10000;
 constexpr int32_t kNoticeColour = 0x008000;  // green, as the lobby reads a colour (0x00BBGGRR)
 constexpr size_t kChatTextBytes = 400, kNicknameBytes = 20;
 constexpr int32_t kStanding = 1, kSeated = 2, kLookingOn = 0x80000;
@@ -24,13 +25,14 @@ void Send(SimLink& link, int id, const std::vector<uint8_t>& body)
     link.SendFrame(id, body.data(), static_cast<int>(body.size()));
 }
 
-// The 18003 record: matchid, channel, numberid, areaid, text, nickname, a value, a second text, the colour.
+// The 18003 record: matchid, channel, numberid, areaid, text, nickname, a value, a second text (a
+// quip's sound), the colour.
 BodyWriter ChatBody(int32_t matchid, int32_t channel, const RoomMember& sender, const std::string& text,
-                    int32_t colour)
+                    int32_t colour, const std::string& sound = "")
 {
     BodyWriter out;
     out.I32(matchid).I32(channel).I32(sender.numberid).I32(sender.areaid).Text(text.substr(0, kChatTextBytes));
-    out.Text(sender.nickname.substr(0, kNicknameBytes)).I32(0).Text("").I32(colour);
+    out.Text(sender.nickname.substr(0, kNicknameBytes)).I32(0).Text(sound.substr(0, kChatTextBytes)).I32(colour);
     return out;
 }
 
@@ -79,12 +81,16 @@ int RoomRole::Players(int32_t matchid)
     return room == m_rooms.end() ? 0 : static_cast<int>(room->second.size());
 }
 
-bool RoomRole::SeatOf(SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat)
+bool RoomRole::SeatOf(SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat, RoomMember* player)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     int32_t entered = 0;
     const RoomMember* member = MemberOf(link, &entered);
-    return entered == matchid && HeldSeat(member, tableid, seat);
+    if (entered != matchid || !HeldSeat(member, tableid, seat))
+        return false;
+    if (player)
+        *player = *member;
+    return true;
 }
 
 bool RoomRole::SeatOf(int32_t matchid, int32_t numberid, int32_t* tableid, int32_t* seat)
@@ -276,21 +282,26 @@ void RoomRole::OnChat(SimLink& link, const Frame& frame)
     const std::string text = in.Text();
     in.Text();  // the nickname
     in.I32();
-    in.Text();
+    const std::string sound = in.Text();
     const int32_t colour = in.I32();
     std::lock_guard<std::mutex> lock(m_lock);
     int32_t entered = 0;
     const RoomMember* sender = MemberOf(link, &entered);
     if (!in.Ok() || !sender || entered != matchid)
         return;
-    const BodyWriter line = ChatBody(matchid, channel, *sender, text, colour);
-    if (channel == kRoomChat || channel == kSmallSpeaker)
+    const BodyWriter line = ChatBody(matchid, channel, *sender, text, colour, channel == kQuip ? sound : "");
+    if (channel == kRoomChat || channel == kSmallSpeaker) {
         ToEveryone(m_rooms[matchid], kChat, line);
-    else if (channel == kBigSpeaker)
+    } else if (channel == kBigSpeaker) {
         for (const auto& [id, room] : m_rooms)
             ToEveryone(room, kChat, line);
-    else
+    } else if ((channel == kTableChat || channel == kQuip) && sender->tableid != -1) {
+        for (const auto& [other, member] : m_rooms[matchid])
+            if (member.tableid == sender->tableid)
+                Send(*other, kChat, line.Data());
+    } else {
         return;
+    }
     ++m_chatLines[matchid];
 }
 

@@ -61,7 +61,8 @@ void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid)
 //         a seat that is taken is refused (result 18030, 98012);
 //   18031 stand up (action 1) frees the player's seat the same way;
 //   18003 a chat line of the room (channel 64) or a small loudspeaker (8) goes to everyone in the
-//         room, a big loudspeaker (16) to everyone in every room, each as its sender's, whatever
+//         room, a big loudspeaker (16) to everyone in every room, a line of a table (4) or a quip
+//         (32, with its sound) to everyone at the sender's table, each as its sender's, whatever
 //         sender the record names; other channels are dropped;
 //   a link that closes frees its player's seat and leaves the room (result 18031, reason 0,
 //   to everyone left).
@@ -74,11 +75,12 @@ public:
 
     // Players in the room of the matchid.
     int Players(int32_t matchid);
-    // The table and seat of the link's player in the room of the matchid; false when it holds none.
-    bool SeatOf(SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat);
+    // The table and seat of the link's player in the room of the matchid, and the player when
+    // asked for; false when it holds none.
+    bool SeatOf(SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat, RoomMember* player = nullptr);
     // The same for a player of the room named by its numberid.
     bool SeatOf(int32_t matchid, int32_t numberid, int32_t* tableid, int32_t* seat);
-    // The chat lines and loudspeakers relayed from the room of the matchid so far.
+    // The chat lines and loudspeakers relayed from the room of the matchid so far, its tables' included.
     int ChatLines(int32_t matchid);
     // The numberid the link entered a room as; 0 when it is in none.
     int32_t PlayerOf(SimLink& link);

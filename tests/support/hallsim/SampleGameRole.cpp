@@ -14,11 +14,12 @@ namespace {
 constexpr uint8_t kSeat = 'S', kBoard = 'B', kEnd = 'E', kLeft = 'L', kMove = 'M', kResign = 'R', kAgain = 'A',
                   kNobody = 0xFF, kDraw = 2;
 constexpr uint8_t kPlayedOut = 0, kResigned = 1, kOpponentLeft = 2;
-constexpr int kReady = 20001, kGameData = 18002;
+constexpr int kReady = 20001, kGameData = 18002, kGameStart = 18040;
 
 }  // namespace
 
-SampleGameRole::SampleGameRole(HallSim& hall, SeatLookup seatOf) : m_seatOf(std::move(seatOf))
+SampleGameRole::SampleGameRole(HallSim& hall, SeatLookup seatOf, RoundEnded ended)
+    : m_seatOf(std::move(seatOf)), m_ended(std::move(ended))
 {
     hall.SetHandler(kReady, [this](SimLink& link, const Frame& frame) { OnReady(link, frame); });
     hall.SetHandler(kGameData, [this](SimLink& link, const Frame& frame) { OnGameData(link, frame); });
@@ -38,7 +39,8 @@ void SampleGameRole::OnReady(SimLink& link, const Frame& frame)
     if (!reader.Ok())
         return;
     int32_t tableid = kOneTable, seat = -1;
-    if (m_seatOf && !m_seatOf(link, matchid, &tableid, &seat))
+    RoomMember player;
+    if (m_seatOf && !m_seatOf(link, matchid, &tableid, &seat, &player))
         return;
     std::lock_guard<std::mutex> lock(m_lock);
     Table& table = m_tables[{matchid, tableid}];
@@ -47,6 +49,7 @@ void SampleGameRole::OnReady(SimLink& link, const Frame& frame)
     if (seat < 0 || seat > 1 || table.seats[seat] != nullptr)
         return;
     table.seats[seat] = &link;
+    table.players[seat] = player;
     m_tableOf[&link] = {matchid, tableid};
     if (table.seats[0] && table.seats[1])
         Start(table, matchid);
@@ -60,8 +63,12 @@ void SampleGameRole::Start(Table& table, int32_t matchid)
     table.next = 0;
     table.result = -1;
     ++table.rounds;
-    for (int s = 0; s < 2; ++s)
+    BodyWriter start;
+    start.I32(matchid).I32(0);  // the seconds the game has run
+    for (int s = 0; s < 2; ++s) {
+        table.seats[s]->SendFrame(kGameStart, start.Data().data(), static_cast<int>(start.Size()));
         SendGame(table.seats[s], matchid, {kSeat, static_cast<uint8_t>(s)});
+    }
 }
 
 void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
@@ -76,15 +83,16 @@ void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
     auto found = m_tableOf.find(&link);
     if (found == m_tableOf.end() || found->second.first != matchid)
         return;
-    Table& table = m_tables[found->second];
+    const TableKey key = found->second;
+    Table& table = m_tables[key];
     const int seat = table.seats[0] == &link ? 0 : 1;
     switch (bytes[0]) {
     case kMove:
-        Move(table, matchid, seat, bytes[1]);
+        Move(table, key, seat, bytes[1]);
         break;
     case kResign:
         if (table.next != -1)
-            End(table, matchid, 1 - seat, kResigned);
+            End(table, key, 1 - seat, kResigned);
         break;
     case kAgain:
         if (table.next != -1 || table.rounds == 0)
@@ -98,8 +106,9 @@ void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
     }
 }
 
-void SampleGameRole::Move(Table& table, int32_t matchid, int seat, int cell)
+void SampleGameRole::Move(Table& table, const TableKey& key, int seat, int cell)
 {
+    const int32_t matchid = key.first;
     if (table.next != seat || cell >= 9 || table.cells[cell] != 0)
         return;
     table.cells[cell] = static_cast<uint8_t>(seat + 1);
@@ -109,16 +118,27 @@ void SampleGameRole::Move(Table& table, int32_t matchid, int seat, int cell)
     for (SimLink* player : table.seats)
         SendGame(player, matchid, {kBoard, static_cast<uint8_t>(cell), static_cast<uint8_t>(seat), next});
     if (winner != -1)
-        End(table, matchid, winner, kPlayedOut);
+        End(table, key, winner, kPlayedOut);
 }
 
-void SampleGameRole::End(Table& table, int32_t matchid, int result, uint8_t how)
+void SampleGameRole::End(Table& table, const TableKey& key, int result, uint8_t how)
 {
     table.next = -1;
     table.result = result;
     for (SimLink* player : table.seats)
         if (player)
-            SendGame(player, matchid, {kEnd, static_cast<uint8_t>(result), how});
+            SendGame(player, key.first, {kEnd, static_cast<uint8_t>(result), how});
+    if (m_ended) {
+        RoundOutcome outcome;
+        outcome.matchid = key.first;
+        outcome.tableid = key.second;
+        outcome.round = table.rounds;
+        std::copy(std::begin(table.seats), std::end(table.seats), outcome.seats);
+        std::copy(std::begin(table.players), std::end(table.players), outcome.players);
+        outcome.result = result;
+        outcome.how = how;
+        m_ended(outcome);
+    }
     m_changed.notify_all();
 }
 
@@ -128,7 +148,8 @@ void SampleGameRole::Leave(SimLink& link, int32_t matchid)
     auto found = m_tableOf.find(&link);
     if (found == m_tableOf.end() || found->second.first != matchid)
         return;
-    Table& table = m_tables[found->second];
+    const TableKey key = found->second;
+    Table& table = m_tables[key];
     m_tableOf.erase(found);
     const int seat = table.seats[0] == &link ? 0 : 1;
     table.seats[seat] = nullptr;
@@ -137,7 +158,8 @@ void SampleGameRole::Leave(SimLink& link, int32_t matchid)
     if (SimLink* other = table.seats[1 - seat])
         SendGame(other, matchid, {kLeft, static_cast<uint8_t>(seat)});
     if (table.next != -1)
-        End(table, matchid, 1 - seat, kOpponentLeft);
+        End(table, key, 1 - seat, kOpponentLeft);
+    table.players[seat] = RoomMember();
     m_changed.notify_all();
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -924,6 +925,114 @@ TEST_F(DevHallRoomTest, ChatGoesToTheRoomAsItsSendersAndTheBigLoudspeakerToEvery
     SendChat(*first, kRoom, 64, "marker");
     ASSERT_TRUE(second->WaitFrame(18003, kWaitMs, &line, 3));
     EXPECT_EQ(ReadChat(line).text, "marker");
+}
+
+// The game starts with 18040 at both seats. At a round's end the loser pays the winner the stake:
+// the table gets the result line (18003 of the system) and record (18060), and each player's
+// lobby both players' new beans (11).
+TEST_F(DevHallRoomTest, ARoundsEndMovesTheStakeAndTellsTheTableAndBothLobbies)
+{
+    std::unique_ptr<SimLink> lobbies[2] = {Connect(hall.LobbyPort()), Connect(hall.LobbyPort())};
+    SendLogin(*lobbies[0], "player1", Digest("hall123"));
+    SendLogin(*lobbies[1], "player2", Digest("hall456"));
+    for (auto& lobby : lobbies)
+        ASSERT_TRUE(lobby->WaitFrame(11, kWaitMs)) << "signed in";
+    const int32_t before[2] = {hall.Accounts().FindById(10001)->coin3, hall.Accounts().FindById(10002)->coin3};
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    Sit(*first, 10001, 2, 0);
+    Sit(*second, 10002, 2, 1);
+    ASSERT_TRUE(first->WaitFrame(18070, kWaitMs, nullptr, 1));
+    for (SimLink* link : {first.get(), second.get()})
+        Send(*link, 20001, BodyWriter().I32(kRoom));
+    for (SimLink* link : {first.get(), second.get()}) {
+        Frame start;
+        ASSERT_TRUE(link->WaitFrame(18040, kWaitMs, &start));
+        BodyReader in(start.body);
+        EXPECT_EQ(in.I32(), kRoom);
+        EXPECT_EQ(in.I32(), 0);
+    }
+    SendGame(*second, {'R', 0});
+    ASSERT_EQ(hall.SampleGame().WaitResult(kRoom, kWaitMs, 2), 0);
+
+    const int32_t stake = devhall::RoundResults::kStake;
+    const std::string one = devhall::Gbk(reinterpret_cast<const char*>(u8"棋手一"));
+    const std::string two = devhall::Gbk(reinterpret_cast<const char*>(u8"棋手二"));
+    const std::string beans = devhall::Gbk(reinterpret_cast<const char*>(u8"欢乐豆"));
+    for (SimLink* link : {first.get(), second.get()}) {
+        Frame line, result;
+        ASSERT_TRUE(link->WaitFrame(18003, kWaitMs, &line, 1)) << "after the room's notice";
+        EXPECT_EQ(ReadChat(line).channel, 0);
+        EXPECT_EQ(ReadChat(line).text,
+                  devhall::Gbk(reinterpret_cast<const char*>(u8"第2桌第1局：")) + one +
+                      devhall::Gbk(reinterpret_cast<const char*>(u8"胜")) + two +
+                      devhall::Gbk(reinterpret_cast<const char*>(u8"（认输），")) + one + beans + "+100" +
+                      devhall::Gbk(reinterpret_cast<const char*>(u8"，")) + two + beans + "-100");
+        ASSERT_TRUE(link->WaitFrame(18060, kWaitMs, &result));
+        BodyReader in(result.body);
+        in.I32();
+        EXPECT_EQ(in.I32(), kRoom);
+        in.I32();  // the colour
+        ASSERT_EQ(in.I32(), 3);
+        EXPECT_EQ(in.Text(), devhall::Gbk(reinterpret_cast<const char*>(u8"本局结果：")) + one +
+                                 devhall::Gbk(reinterpret_cast<const char*>(u8"胜")));
+        EXPECT_EQ(in.Text(), one + "  " + beans + " +100");
+        EXPECT_EQ(in.Text(), two + "  " + beans + " -100");
+        EXPECT_EQ(in.I32(), 0);
+        EXPECT_TRUE(in.Done());
+    }
+    EXPECT_EQ(hall.Accounts().FindById(10001)->coin3, before[0] + stake);
+    EXPECT_EQ(hall.Accounts().FindById(10002)->coin3, before[1] - stake);
+    for (auto& lobby : lobbies) {
+        std::map<int32_t, int32_t> shown;  // numberid: beans
+        for (int i = 1; i <= 2; ++i) {
+            Frame values;
+            ASSERT_TRUE(lobby->WaitFrame(11, kWaitMs, &values, i));
+            BodyReader in(values.body);
+            EXPECT_EQ(in.I32(), kArea);
+            const int32_t numberid = in.I32();
+            for (int skip = 0; skip < 4; ++skip)
+                in.I32();
+            shown[numberid] = in.I32();
+        }
+        EXPECT_EQ(shown, (std::map<int32_t, int32_t>{{10001, before[0] + stake}, {10002, before[1] - stake}}));
+    }
+}
+
+// A line of a table (channel 4) and a quip (32, with its sound) go to the players at the
+// sender's table only; a line of the room (64) to everyone in the room.
+TEST_F(DevHallRoomTest, TableLinesGoToTheSendersTableOnly)
+{
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    Sit(*first, 10001, 3, 0);
+    ASSERT_TRUE(second->WaitFrame(18070, kWaitMs));
+    const auto chat = [](SimLink& link, int32_t channel, const char* text, const char* sound) {
+        Send(link, 18003, BodyWriter().I32(kRoom).I32(channel).I32(10001).I32(kArea).Text(text).Text("").I32(0)
+                              .Text(sound).I32(0));
+    };
+    chat(*first, 4, "at the table", "");
+    chat(*first, 32, "a quip", "Sample/sound/pun1/2.wav");
+    chat(*first, 64, "in the room", "");
+    Frame frame;
+    ASSERT_TRUE(second->WaitFrame(18003, kWaitMs, &frame, 1)) << "after the room's notice";
+    EXPECT_EQ(ReadChat(frame).text, "in the room");
+    EXPECT_EQ(second->CountOf(18003), 2) << "nothing of the table reaches the room";
+    const std::pair<const char*, int32_t> expected[] = {{"at the table", 4}, {"a quip", 32}, {"in the room", 64}};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(first->WaitFrame(18003, kWaitMs, &frame, i + 1));
+        EXPECT_EQ(ReadChat(frame).text, expected[i].first);
+        EXPECT_EQ(ReadChat(frame).channel, expected[i].second);
+    }
+    ASSERT_TRUE(first->WaitFrame(18003, kWaitMs, &frame, 2));
+    BodyReader in(frame.body);
+    for (int i = 0; i < 4; ++i)
+        in.I32();
+    in.Text();
+    in.Text();
+    in.I32();
+    EXPECT_EQ(in.Text(), "Sample/sound/pun1/2.wav") << "the quip's sound goes with it";
+    EXPECT_EQ(hall.Rooms().ChatLines(kRoom), 3);
 }
 
 }  // namespace

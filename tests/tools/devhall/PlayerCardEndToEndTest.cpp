@@ -2,11 +2,9 @@
 // signed-in player's beans, and the new balance once the player has bought a prop in the mall with
 // real input (build/shots/rooms).
 #include "tests/support/LobbyDriver.h"
-#include "tests/support/TestCanvas.h"
+#include "tests/support/PlayerCardView.h"
 #include "tests/support/hallsim/SimBody.h"
 #include "tools/devhall/DevRecords.h"
-
-#include "platform/draw/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +14,6 @@ namespace {
 
 using namespace lobbyx;
 
-const QRect kCard(4, 103, 364, 101);  // where the main window puts its player card
-const CRect kBeanRect(107, 39, 228, 55);
 const std::string kMallTitle = reinterpret_cast<const char*>(u8"商城");
 constexpr int32_t kStartBeans = 20000;  // the sample account player1's
 
@@ -48,37 +44,12 @@ protected:
         }
     }
 
-    // The card's bean line as the card draws it for the count: the line's text in the card's
-    // value font (9 points "宋体", weight 100) over the card's background.
-    QImage ExpectedBeans(int32_t beans) const
-    {
-        Canvas canvas(kCard.width(), kCard.height(), RGB(255, 255, 255));
-        CImage background;
-        LoadImageFile(&background, (m_lobby.Folder() + "resource/plaerinfo.png").c_str(), true);
-        background.AlphaBlend(&canvas.dc, 0, 0);
-        CFont font;
-        font.CreateFont(-12, 0, 0, 0, 100, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
-        char text[64];
-        std::snprintf(text, sizeof text, "欢乐豆：%d", beans);
-        DrawTextTransparent(&canvas.dc, kBeanRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, text,
-                            RGB(53, 45, 43), &font);
-        return canvas.dc.GetImage()->copy();
-    }
-    static bool ShowsBeans(const QImage& mainShot, const QImage& expected)
-    {
-        if (mainShot.width() < kCard.right() || mainShot.height() < kCard.bottom())
-            return false;
-        const QImage card = mainShot.copy(kCard);
-        for (int y = kBeanRect.top; y < kBeanRect.bottom; ++y)
-            for (int x = kBeanRect.left; x < kBeanRect.right; ++x)
-                if ((card.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF))
-                    return false;
-        return true;
-    }
+    QImage ExpectedBeans(int32_t beans) const { return ExpectedCardBeans(m_lobby.Folder(), beans); }
+    static bool ShowsBeans(const QImage& mainShot, const QImage& expected) { return CardShowsBeans(mainShot, expected); }
     static void SaveCard(const QImage& mainShot, const char* name)
     {
         std::filesystem::create_directories(SHOTS_DIR);
-        EXPECT_TRUE(mainShot.copy(kCard).save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
+        EXPECT_TRUE(mainShot.copy(kPlayerCard).save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
     }
 
     LobbyInstall m_lobby{HALL_DIR};

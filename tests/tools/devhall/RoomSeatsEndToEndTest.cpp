@@ -1,8 +1,11 @@
 // Two Lobby programs on one real X display against one development hall: both players enter the
 // same room from the game list and sit at table 1 by clicking seats, each sees the other seated,
-// and each lobby's own game client plays the round at that table with the mouse; in the room the
-// two players chat by typing, each line in the colour its sender chose.
+// and each lobby's own game client plays rounds at that table with the mouse: each result reaches
+// both game clients and both rooms and moves the beans on both cards; both leave the table and sit
+// again for another round, through which the hall is killed and started again. In the room the two
+// players chat by typing, each line in the colour its sender chose.
 #include "tests/support/LobbyDriver.h"
+#include "tests/support/PlayerCardView.h"
 #include "tests/support/SampleBoard.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,16 @@ using namespace lobbyx;
 
 constexpr int32_t kRoom = 101;  // the sample game's first room
 constexpr int32_t kTable = 1;
+constexpr int32_t kStartBeans[2] = {20000, 15000};  // the sample accounts'
+constexpr int32_t kStake = devhall::RoundResults::kStake;
+// The table window's close button (the fifth of its system buttons) and the middle of its message
+// box's OK button, in their windows.
+constexpr int kCloseX = 510 + 4 * 24 + 9, kCloseY = 5 + 9;
+constexpr int kBoxOkX = 126 + 32, kBoxOkY = 94 + 12;
+// The chat button of the table window's chat panel.
+constexpr int kChatButtonX = 558, kChatButtonY = 533;
+// The main window's page tabs along its bottom: the home page's, then the room's.
+constexpr int kHomeTabX = 37, kRoomTabX = 115, kTabsFromBottom = 19;
 
 // The middle of each seat's click area in the sample game's table cell (its table.ini).
 const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};
@@ -63,7 +76,7 @@ int Changed(const QImage& before, const QImage& after, QPoint corner, int seat)
     return changed;
 }
 
-// The game client the lobby started (its child program "Parvio"), or 0.
+// The running game client the lobby started (its child program "Parvio"), or 0.
 pid_t GameClientOf(pid_t lobby)
 {
     std::error_code error;
@@ -78,10 +91,33 @@ pid_t GameClientOf(pid_t lobby)
             continue;
         int parent = 0;
         char state = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == lobby)
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == lobby && state != 'Z')
             return static_cast<pid_t>(std::atoi(line.c_str()));
     }
     return 0;
+}
+
+// What the game clients of a program folder have logged so far (GBK, as the files hold it).
+std::string GameClientLogs(const LobbyInstall& lobby)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(lobby.Folder() + "game/log", error))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
+            text += LobbyInstall::Read(entry.path().string());
+    return text;
+}
+
+// The visible window of the process whose size is width x height, or empty.
+std::string WindowOfSize(pid_t pid, int width, int height)
+{
+    std::istringstream windows(XdoTool("search --onlyvisible --pid " + std::to_string(pid)));
+    for (std::string window; windows >> window;) {
+        const std::string geometry = XdoTool("getwindowgeometry " + window);
+        if (geometry.find("Geometry: " + std::to_string(width) + "x" + std::to_string(height)) != std::string::npos)
+            return window;
+    }
+    return {};
 }
 
 class RoomSeatsEndToEndTest : public ::testing::Test {
@@ -168,12 +204,52 @@ protected:
         return window;
     }
 
+    LobbyInstall& Lobby(int seat) { return seat == 0 ? m_first : m_second; }
+    // True once the game clients of the seat's lobby have logged the text (GBK), after the first
+    // bytes of their logs when given.
+    bool GameClientLogged(int seat, const std::string& text, size_t after = 0)
+    {
+        return WaitUntil([&] { return GameClientLogs(Lobby(seat)).find(text, after) != std::string::npos; });
+    }
+    // True once the seat's lobby has written the line to its standard error (UTF-8).
+    bool LobbyLogged(int seat, const char8_t* line)
+    {
+        return WaitUntil([&] { return Lobby(seat).Output().find(reinterpret_cast<const char*>(line)) != std::string::npos; });
+    }
+    // Sits the seat's player at table 1 by a click on its seat in the room, once the seat is free.
+    void SitDown(int seat, const std::string& main, QPoint table)
+    {
+        XdoTool("windowactivate --sync " + main);
+        Click(main, table.x() + kSeatPoint[seat].x(), table.y() + kSeatPoint[seat].y());
+    }
+    // Leaves the table as a player does: the table window's close button, and OK when it asks;
+    // true once the game client has ended and the seat is free.
+    bool LeaveTable(int seat, const std::string& table)
+    {
+        Click(table, kCloseX, kCloseY);
+        std::string box;
+        WaitUntil([&] { return !(box = WindowOfSize(m_clients[seat], 400, 130)).empty() || !GameClientOf(Lobby(seat).Pid()); });
+        if (!box.empty())
+            Click(box, kBoxOkX, kBoxOkY);
+        int32_t held = 0, at = 0;
+        return WaitUntil([&] {
+            return !GameClientOf(Lobby(seat).Pid()) &&
+                   !m_first.Hall().Rooms().SeatOf(kRoom, 10001 + seat, &held, &at);
+        });
+    }
+    static QImage Save(const QImage& shot, const char* folder, const char* name)
+    {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(folder) + "/" + name))) << name;
+        return shot;
+    }
+
     LobbyInstall m_first{HALL_DIR};
     LobbyInstall m_second{HALL_DIR};
     pid_t m_clients[2] = {0, 0};
 };
 
-TEST_F(RoomSeatsEndToEndTest, TwoPlayersEnterOneRoomAndSitAtTableOneAndEachSeesTheOther)
+TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitAgainAndOutliveTheHall)
 {
     LobbyDriver first(m_first), second(m_second);
     ASSERT_TRUE(first.WaitLogin()) << m_first.Output();
@@ -202,6 +278,7 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersEnterOneRoomAndSitAtTableOneAndEachSeesT
     EXPECT_GT(Changed(emptyFirst, seatedFirst, tableFirst, 1), 400);
     std::filesystem::create_directories(SHOTS_DIR);
     EXPECT_TRUE(seatedFirst.save(QString::fromStdString(std::string(SHOTS_DIR) + "/two-players-at-table-1.png")));
+    Save(seatedFirst, PLAY_SHOTS_DIR, "room-both-seated.png");
 
     // Each lobby started its own game client, which announced itself through its lobby; the round
     // starts when both have, and the players take turns with the mouse in their table windows.
@@ -247,6 +324,86 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersEnterOneRoomAndSitAtTableOneAndEachSeesT
     EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the first player wins the resigned round";
     const QImage resigned = WaitShot(tables[0], [&](const QImage& shot) { return shot != won; });
     EXPECT_TRUE(resigned.save(QString::fromStdString(std::string(SHOTS_DIR) + "/table-1-second-round-resigned.png")));
+
+    // Each result is a line in both game clients' chats (their logs hold what the chat got) and in
+    // both rooms, and moves the stake: the cards show the new beans.
+    const std::string lines[2] = {"第1桌第1局：棋手一胜棋手二，棋手一欢乐豆+100，棋手二欢乐豆-100",
+                                  "第1桌第2局：棋手一胜棋手二（认输），棋手一欢乐豆+100，棋手二欢乐豆-100"};
+    for (int seat = 0; seat < 2; ++seat) {
+        SCOPED_TRACE(seat);
+        for (const std::string& line : lines)
+            EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnChat context: " + line + ", channel = 0"));
+        EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnGameResultMsg 结果消息【msg.rs[i].context = 棋手二  欢乐豆 -100】"));
+    }
+    Save(Grab(tables[0]), PLAY_SHOTS_DIR, "finished-game.png");
+    EXPECT_EQ(m_first.Hall().Accounts().FindById(10001)->coin3, kStartBeans[0] + 2 * kStake);
+    EXPECT_EQ(m_first.Hall().Accounts().FindById(10002)->coin3, kStartBeans[1] - 2 * kStake);
+    const std::string mains[2] = {mainFirst, mainSecond};
+    const QImage empties[2] = {emptyFirst, emptySecond};
+    const QPoint corners[2] = {tableFirst, tableSecond};
+    for (int seat = 0; seat < 2; ++seat) {
+        SCOPED_TRACE(seat);
+        XdoTool("windowactivate --sync " + mains[seat]);
+        const QPoint bar = ChatBar(empties[seat]);
+        const int redBefore = ChatPixels(empties[seat], bar, qRgb(255, 0, 0));
+        const QImage after = WaitShot(mains[seat], [&](const QImage& shot) {
+            return ChatPixels(shot, bar, qRgb(255, 0, 0)) > redBefore + 200;
+        });
+        EXPECT_GT(ChatPixels(after, bar, qRgb(255, 0, 0)), redBefore + 200) << "the results' lines in the room";
+        if (seat == 0)
+            Save(after, PLAY_SHOTS_DIR, "room-after-two-rounds.png");
+        // The player card is on the home page: its tab, then the room's again.
+        Click(mains[seat], kHomeTabX, after.height() - kTabsFromBottom);
+        const QImage beans = ExpectedCardBeans(Lobby(seat).Folder(), kStartBeans[seat] + (seat == 0 ? 2 : -2) * kStake);
+        const QImage home = WaitShot(mains[seat], [&](const QImage& shot) { return CardShowsBeans(shot, beans); });
+        EXPECT_TRUE(CardShowsBeans(home, beans)) << "the card shows the beans after both rounds";
+        Click(mains[seat], kRoomTabX, after.height() - kTabsFromBottom);
+        WaitShot(mains[seat], [&](const QImage& shot) { return FirstTable(shot) == corners[seat]; });
+    }
+
+    // Both leave the table (the close button, then OK), and sit down again: the next round starts
+    // at the same table with new game clients.
+    for (int seat = 0; seat < 2; ++seat)
+        ASSERT_TRUE(LeaveTable(seat, tables[seat])) << "seat " << seat << " left";
+    for (int seat = 0; seat < 2; ++seat) {
+        SitDown(seat, mains[seat], corners[seat]);
+        ASSERT_TRUE(Seated(10001 + seat, seat));
+    }
+    for (int seat = 0; seat < 2; ++seat) {
+        tables[seat] = TableWindow(Lobby(seat), seat);
+        ASSERT_FALSE(tables[seat].empty()) << "no new game client for seat " << seat;
+        XdoTool("windowmove --sync " + tables[seat] + " " + std::to_string(seat * 640) + " 0");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 3; })) << "a round starts at the same table";
+    const auto [cellX, cellY] = sampleboard::CellInWindow(4);
+    Click(tables[0], cellX, cellY);
+    ASSERT_TRUE(WaitUntil([&] { return game.Moves(kRoom, kTable) == 1; }));
+
+    // A line typed at the table (the chat button, then Enter) reaches the other game client.
+    Click(tables[0], kChatButtonX, kChatButtonY);
+    XdoTool("type --delay 25 'hello table'");
+    XdoTool("key Return");
+    EXPECT_TRUE(GameClientLogged(1, "CMainDlg::OnChat context: hello table, channel = 4"));
+
+    // The hall dies mid-round: both game clients count down to their close, both lobbies show the
+    // lost link; started again, it finds both lobbies logging in again by themselves.
+    const size_t logged[2] = {GameClientLogs(m_first).size(), GameClientLogs(m_second).size()};
+    m_first.StopHall();
+    for (int seat = 0; seat < 2; ++seat) {
+        SCOPED_TRACE(seat);
+        EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 状态栏显示与大厅服务器的连接已断开"));
+        EXPECT_TRUE(GameClientLogged(seat, "CClient::OnClose", logged[seat]));
+    }
+    XdoTool("windowactivate --sync " + tables[0]);
+    Save(Grab(tables[0]), PLAY_SHOTS_DIR, "table-counting-down.png");
+    for (int seat = 0; seat < 2; ++seat)
+        EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnMessageBtn TYPE_LOBBY_CLOSE_GAME", logged[seat]))
+            << "seat " << seat;
+    std::string error;
+    ASSERT_TRUE(m_first.RestartHall(&error)) << error;
+    EXPECT_TRUE(WaitUntil([&] { return m_first.Hall().Lobby().SignedIn() == 2; })) << "both lobbies signed in again";
+    for (int seat = 0; seat < 2; ++seat)
+        EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 与大厅服务器的连接已恢复")) << "seat " << seat;
 }
 
 }  // namespace

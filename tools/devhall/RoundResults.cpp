@@ -1,0 +1,117 @@
+// The development hall at the end of a round of the sample game: the stake, the result and the new beans.
+#include "RoundResults.h"
+
+#include "DevRecords.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace devhall {
+
+namespace {
+
+using hallsim::BodyWriter;
+using hallsim::RoomMember;
+
+constexpr int kResult = 18060, kChat = 18003, kPlayerValues = 11;
+constexpr int32_t kSystemLine = 0;
+constexpr int32_t kResultColour = 0x0078DC78;  // light green, as a colour reads (0x00BBGGRR)
+constexpr uint8_t kResigned = 1, kOpponentLeft = 2;
+constexpr int kDraw = 2;
+
+std::string Text(const char8_t* utf8)
+{
+    return Gbk(reinterpret_cast<const char*>(utf8));
+}
+
+std::string Number(const char* format, int32_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// "第1桌第2局：棋手一胜棋手二（认输），棋手一欢乐豆+100，棋手二欢乐豆-100" (GBK).
+std::string ResultLine(const hallsim::RoundOutcome& outcome, int32_t moved)
+{
+    const RoomMember* players = outcome.players;
+    std::string line = Text(u8"第") + Number("%d", outcome.tableid) + Text(u8"桌第") + Number("%d", outcome.round) +
+                       Text(u8"局：");
+    if (outcome.result == kDraw)
+        return line + players[0].nickname + Text(u8"与") + players[1].nickname + Text(u8"和棋，欢乐豆不变");
+    const RoomMember& winner = players[outcome.result];
+    const RoomMember& loser = players[1 - outcome.result];
+    line += winner.nickname + Text(u8"胜") + loser.nickname;
+    if (outcome.how == kResigned)
+        line += Text(u8"（认输）");
+    else if (outcome.how == kOpponentLeft)
+        line += Text(u8"（离开）");
+    return line + Text(u8"，") + winner.nickname + Text(u8"欢乐豆") + Number("%+d", moved) + Text(u8"，") +
+           loser.nickname + Text(u8"欢乐豆") + Number("%+d", -moved);
+}
+
+// 18060: a value, the matchid, the colour, the lines (at most 64 bytes each), no descriptions.
+std::vector<uint8_t> ResultBody(const hallsim::RoundOutcome& outcome, int32_t moved)
+{
+    std::vector<std::string> lines;
+    lines.push_back(outcome.result == kDraw ? Text(u8"本局结果：和棋")
+                                            : Text(u8"本局结果：") + outcome.players[outcome.result].nickname +
+                                                  Text(u8"胜"));
+    for (int seat = 0; seat < 2; ++seat) {
+        const int32_t change = outcome.result == kDraw ? 0 : seat == outcome.result ? moved : -moved;
+        lines.push_back(outcome.players[seat].nickname + Text(u8"  欢乐豆 ") + Number("%+d", change));
+    }
+    BodyWriter out;
+    out.I32(0).I32(outcome.matchid).I32(kResultColour).I32(static_cast<int32_t>(lines.size()));
+    for (const std::string& line : lines)
+        out.Text(line);
+    out.I32(0);
+    return out.Data();
+}
+
+// 18003 from the system: no sender, the line in the result's colour.
+std::vector<uint8_t> ChatLineBody(int32_t matchid, const std::string& text)
+{
+    BodyWriter out;
+    out.I32(matchid).I32(kSystemLine).I32(0).I32(0).Text(text).Text("").I32(0).Text("").I32(kResultColour);
+    return out.Data();
+}
+
+}  // namespace
+
+RoundResults::RoundResults(AccountBook& accounts, LobbyLinkSender toLobbyLinks)
+    : m_accounts(accounts), m_toLobbyLinks(std::move(toLobbyLinks))
+{
+}
+
+void RoundResults::OnRoundEnded(const hallsim::RoundOutcome& outcome)
+{
+    const RoomMember* players = outcome.players;
+    if (players[0].numberid == 0 || players[1].numberid == 0 || outcome.result < 0 || outcome.result > kDraw)
+        return;
+    int32_t moved = 0;
+    if (outcome.result != kDraw)
+        moved = std::max(0, m_accounts.MoveBeans(players[1 - outcome.result].numberid,
+                                                 players[outcome.result].numberid, kStake));
+    const std::string line = ResultLine(outcome, moved);
+    std::printf("devhall: %s\n", Utf8(line).c_str());
+    std::fflush(stdout);
+    const std::vector<uint8_t> chat = ChatLineBody(outcome.matchid, line);
+    const std::vector<uint8_t> result = ResultBody(outcome, moved);
+    for (hallsim::SimLink* seat : outcome.seats) {
+        if (!seat)
+            continue;
+        seat->SendFrame(kChat, chat.data(), static_cast<int>(chat.size()));
+        seat->SendFrame(kResult, result.data(), static_cast<int>(result.size()));
+    }
+    for (const RoomMember& player : outcome.players) {
+        const std::optional<Account> account = m_accounts.FindById(player.numberid);
+        if (!account)
+            continue;
+        const std::vector<uint8_t> values = PlayerValueBody(player.areaid, *account);
+        for (const RoomMember& other : outcome.players)
+            m_toLobbyLinks(other.numberid, kPlayerValues, values);
+    }
+}
+
+}  // namespace devhall
