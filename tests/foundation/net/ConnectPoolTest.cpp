@@ -4,6 +4,7 @@
 #include "RawSocket.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ThreadWakeups.h"
 
@@ -212,7 +213,7 @@ TEST_F(ConnectPoolTest, ReassemblyOverflowClosesTheConnection)
     ASSERT_TRUE(sink->WaitClosed());
     EXPECT_EQ(sink->Closings(), std::vector<bool>{false});
     EXPECT_TRUE(sink->Bytes().empty());
-    EXPECT_TRUE(client.WaitPeerClosed(5000));
+    EXPECT_TRUE(client.WaitPeerClosed(kEventDeadlineMs));
 }
 
 TEST_F(ConnectPoolTest, SendsFromTwoThreadsNeverInterleave)
@@ -309,7 +310,7 @@ TEST_F(ConnectPoolTest, UnsentBytesAreBoundedWhenThePeerNeverReads)
     EXPECT_GE(accepted, size_t{4} << 20);
     ASSERT_TRUE(sink->WaitClosed(30000));
     EXPECT_EQ(sink->Closings(), std::vector<bool>{false});
-    EXPECT_TRUE(peer.WaitPeerClosed(5000));
+    EXPECT_TRUE(peer.WaitPeerClosed(kEventDeadlineMs));
 }
 
 // A sink that takes nothing until it is released: the dispatcher stays inside its first call.
@@ -364,7 +365,7 @@ TEST_F(ConnectPoolTest, CloseOfAnIdleConnectionIsActive)
     IConnect* connect = ConnectToRawServer(&server, &peer, sink);
     ASSERT_NE(connect, nullptr);
     connect->Close();
-    EXPECT_TRUE(peer.WaitPeerClosed(5000));
+    EXPECT_TRUE(peer.WaitPeerClosed(kEventDeadlineMs));
     ASSERT_TRUE(sink->WaitClosed());
     EXPECT_EQ(sink->Closings(), std::vector<bool>{true});
 }
@@ -413,7 +414,7 @@ TEST_F(ConnectPoolTest, DeniedAddressReachesTheOwnerOnlyAsAClose)
     ASSERT_TRUE(m_owner->WaitCloses(1));
     EXPECT_FALSE(m_owner->Closes()[0].second);
     EXPECT_TRUE(m_owner->Accepts().empty());
-    EXPECT_TRUE(denied.WaitPeerClosed(5000));
+    EXPECT_TRUE(denied.WaitPeerClosed(kEventDeadlineMs));
 
     m_pool->RemoveDeniedAddress(nullptr);
     RawSocket welcome = RawSocket::Connect(port);
@@ -472,8 +473,8 @@ TEST_F(ConnectPoolTest, StopWithOpenConnectionsEndsEveryCallBack)
     chatter.join();
     EXPECT_EQ(m_owner->ForbiddenCalls(), 0);
     EXPECT_EQ(m_sinks[0]->ForbiddenCalls(), 0);
-    EXPECT_TRUE(clients[0].WaitPeerClosed(5000));
-    EXPECT_TRUE(peer.WaitPeerClosed(5000));
+    EXPECT_TRUE(clients[0].WaitPeerClosed(kEventDeadlineMs));
+    EXPECT_TRUE(peer.WaitPeerClosed(kEventDeadlineMs));
     EXPECT_EQ(m_pool->Connect("127.0.0.1", server.Port()), nullptr);
 }
 

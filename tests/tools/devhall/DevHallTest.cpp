@@ -3,6 +3,7 @@
 #include "tools/devhall/DevRecords.h"
 #include "tools/devhall/GameTables.h"
 
+#include "tests/support/EventDeadline.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/hallsim/SimBody.h"
 #include "tests/support/hallsim/SimLink.h"
@@ -23,7 +24,7 @@ using hallsim::BodyWriter;
 using hallsim::Frame;
 using hallsim::SimLink;
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = kEventDeadlineMs;
 constexpr int32_t kArea = 1;
 
 struct Result {
