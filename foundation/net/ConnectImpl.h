@@ -19,7 +19,7 @@ class IConnectSink;
 
 // Thread contract: the IConnect operations are safe from any thread; the manager's operations
 // come from owner threads or the dispatcher under the manager's lock; the completion handlers
-// run on the I/O threads. All of them take m_lock (recursive) for every change of the socket,
+// run on the pool's dispatcher thread (or the thread stopping the pool, once it has ended). All of them take m_lock (recursive) for every change of the socket,
 // the status and the send side; the dispatcher reads the status without it. The sink, the held
 // packets and the reassembly buffer belong to the dispatcher thread (or to Stop after that
 // thread has ended); sink calls are made without m_lock. Lock order: manager -> this connection -> a listener's lock -> dispatcher queue.
@@ -31,7 +31,8 @@ class CConnect : public IConnect, public CPooled<CConnect, 1> {
 public:
     enum Kind : int32_t { kAccepted = 1, kOutgoing = 2, kListener = 3 };
 
-    CConnect();
+    // The socket, acceptor and timer belong to the context (the pool dispatcher's).
+    explicit CConnect(asio::io_context& context);
     ~CConnect() override = default;
 
     // Manager side.
@@ -80,7 +81,6 @@ private:
     static constexpr int kFlushMs = 5000;
     static constexpr int kAcceptBackoffMs = 100;
 
-    explicit CConnect(asio::io_context& context);
     bool PostAccept();
     void OnAccepted(const asio::error_code& error, asio::ip::tcp::socket peer);
     void PostReceive();

@@ -398,7 +398,7 @@ TEST_F(ConnectPoolTest, AcceptCountHoldsFurtherClientsUntilOneCloses)
     clients[0].Close();
     ASSERT_TRUE(m_owner->WaitAccepts(3));
     EXPECT_EQ(m_owner->Accepts().size(), 3u);
-    // Either of the first two may be the closed client: two I/O threads accept at once.
+    // Either of the first two may be the closed client: their accepts complete in either order.
     int closed = 0;
     for (size_t i = 0; i < 2; ++i)
         closed += m_owner->Recorder(i)->Closings() == std::vector<bool>{false} ? 1 : 0;
@@ -595,8 +595,8 @@ TEST_F(ConnectPoolTest, TicksFollowTheTickClock)
     m_pool->Stop();
 }
 
-// A second with a live connection and nothing to do: neither the dispatcher nor the I/O threads
-// wake; a packet that comes then is delivered all the same.
+// A second with a live connection and nothing to do: the dispatcher (which also serves the
+// sockets) does not wake; a packet that comes then is delivered all the same.
 TEST_F(ConnectPoolTest, AnIdlePoolSleepsUntilAPacketComes)
 {
     m_slowClock.emplace();
@@ -607,9 +607,9 @@ TEST_F(ConnectPoolTest, AnIdlePoolSleepsUntilAPacketComes)
     ASSERT_TRUE(client.SendAll(Pattern(10, 1)));
     ASSERT_TRUE(sink->WaitBytes(10));
 
-    const uint64_t before = ThreadWakeups({"dispatcher", "netio"});
+    const uint64_t before = ThreadWakeups({"dispatcher"});
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LE(ThreadWakeups({"dispatcher", "netio"}) - before, 3u) << "an idle pool keeps waking up";
+    EXPECT_LE(ThreadWakeups({"dispatcher"}) - before, 3u) << "an idle pool keeps waking up";
 
     ASSERT_TRUE(client.SendAll(Pattern(10, 2)));
     EXPECT_TRUE(sink->WaitBytes(20));
