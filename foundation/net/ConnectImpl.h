@@ -123,14 +123,16 @@ private:
     int32_t m_outstanding = 0;  // posted receives, sends and timers not yet completed
     CPacketList m_sendPackets;
     size_t m_queuedBytes = 0;  // the bytes of m_sendPackets
-    uint8_t m_sendBuffer[kBufferSize];
     uint16_t m_sendLength = 0;
     bool m_sendPosted = false;
-    uint8_t m_recvBuffer[kBufferSize];
     bool m_recvPosted = false;
     std::atomic<int64_t> m_unhandledBytes{0};  // received and queued, not yet handled
     std::atomic<bool> m_recvPaused{false};    // set under m_lock, before the packets that made it so are queued
     std::string m_peerText;
     uint32_t m_peerAddress = 0;
     int32_t m_listenPort = 0;
+    // Last, so that a connection waiting for its accept or its first bytes has its buffers'
+    // pages untouched (a pool makes its accept places at start).
+    uint8_t m_sendBuffer[kBufferSize];
+    uint8_t m_recvBuffer[kBufferSize];
 };
