@@ -784,9 +784,9 @@ bool CTaskDownloader::TakePrefetched(const UpdateFileEntry& packageEntry)
         if (item->state != Prefetch::State::kFetching || now == reported)
             continue;
         reported = now;
-        const uint64_t tick = GetTickMs();
-        if (tick > prefetch.startTime)
-            m_speed = static_cast<int32_t>(std::min(static_cast<double>(now) * 1000.0 / static_cast<double>(tick - prefetch.startTime),
+        const double elapsedMs = static_cast<double>(GetTickMs() - prefetch.startTime);
+        if (elapsedMs > 0)
+            m_speed = static_cast<int32_t>(std::min(static_cast<double>(now) * 1000.0 / elapsedMs,
                                                     static_cast<double>(INT32_MAX)));
         lock.unlock();
         m_task.Notify(TASK_DOWNLOADING, packageEntry.name, m_speed, static_cast<int32_t>(now), packageEntry.zipSize);
