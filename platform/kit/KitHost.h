@@ -100,8 +100,10 @@ public:
         {
             LuaSandbox::CBudgetScope budget(state, m_budgetData, s_callBudget);
             // A call from the outermost level finds the handler where the host left it.
-            result = state == m_state && lua_tocfunction(state, 1) == &Traceback ? lua_pcall(state, nargs, nresults, 1)
-                                                                                 : CallPushingHandler(state, nargs, nresults);
+            if (state == m_state && lua_tocfunction(state, 1) == &Traceback)
+                result = lua_pcall(state, nargs, nresults, 1);
+            else
+                result = CallPushingHandler(state, nargs, nresults);
             // The library never collects when an allocation fails.
             if (result == LUA_ERRMEM)
                 lua_gc(state, LUA_GCCOLLECT, 0);
