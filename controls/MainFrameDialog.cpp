@@ -44,9 +44,18 @@ void CMainFrameDialog::PrepareBackground(CDC* dc, int width, int height)
 {
     if (!dc || !m_skinLoaded)
         return;
-    m_background = std::make_unique<COffscreenDC>(dc, width, height);
-    m_background->FillSolidRect(0, 0, width, height, 0xFDB355);
+    m_background.reset();
+    m_backgroundSize = CSize(width, height);
     m_leftPaneRect = CRect(2, 100, 364, height - 2);
+}
+
+COffscreenDC* CMainFrameDialog::ContentBackground(CDC* reference)
+{
+    if (!m_background && m_backgroundSize.cx > 0 && m_backgroundSize.cy > 0) {
+        m_background = std::make_unique<COffscreenDC>(reference, m_backgroundSize.cx, m_backgroundSize.cy);
+        m_background->FillSolidRect(0, 0, m_backgroundSize.cx, m_backgroundSize.cy, 0xFDB355);
+    }
+    return m_background.get();
 }
 
 void CMainFrameDialog::OnDestroy()

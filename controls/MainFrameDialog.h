@@ -19,8 +19,11 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // A new content background of the size, filled with 0xFDB355; sets the left pane.
+    // A new content background of the size, filled with 0xFDB355; sets the left pane. The bitmap
+    // is made when the frame is next drawn: the main window is sized while it is hidden (behind
+    // the login window), and a bitmap of its size costs milliseconds to fill.
     void PrepareBackground(CDC* dc, int width, int height) override;
+    COffscreenDC* ContentBackground(CDC* reference) override;
 
     CRect m_leftPaneRect;
     CRect m_advertRect{264, 40, 584, 90};
@@ -33,4 +36,6 @@ protected:
 private:
     // The edge or corner under a screen point of a window that is not maximised, else HTNOWHERE.
     LRESULT EdgeHit(LPARAM screenPoint);
+
+    CSize m_backgroundSize;  // of the background to make; 0 x 0 for none
 };

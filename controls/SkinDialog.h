@@ -51,6 +51,9 @@ public:
 
     virtual void OnSkinResize(int cx, int cy);
     virtual void PrepareBackground(CDC* dc, int width, int height);
+    // The content background the frame is drawn over, null for none. A dialog may make it here,
+    // when first drawn, rather than in PrepareBackground.
+    virtual COffscreenDC* ContentBackground(CDC*) { return m_background.get(); }
     virtual void DrawContent(COffscreenDC* dc);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -11,6 +11,8 @@
 #include "updater/UpdateTask.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <curl/curl.h>
@@ -18,6 +20,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -235,7 +238,124 @@ struct UrlHandle {
     ~UrlHandle() { curl_url_cleanup(url); }
 };
 
+// Sets what every transfer of a file shares: the address, the local file and the progress call.
+void SetTransferOptions(CURL* curl, const std::string& address, LocalFile* local, curl_xferinfo_callback progress,
+                        void* progressData)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, local);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, progressData);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+}
+
+// Why a finished transfer does not count, empty when it does: any HTTP status but 2xx, a local
+// file that could not be written whole, or a zip that is not the one the list names.
+std::string TransferFault(const std::string& address, long status, bool closed)
+{
+    if (address.compare(0, 4, "http") == 0 && (status < 200 || status > 299))
+        return "HTTP " + std::to_string(status);
+    if (!closed)
+        return "本地文件写入出错";
+    return std::string();
+}
+
 }  // namespace
+
+// The packages fetched ahead, in list order. The items are made before the thread starts; their
+// state and reason are guarded by lock, the rest is read only or written by one side alone.
+struct CTaskDownloader::Prefetch {
+    enum class State { kWaiting, kFetching, kFetched, kFailed, kDropped };
+    struct Item {
+        UpdateFileEntry entry;  // the package as ResolvePackages queues it
+        std::string relative;   // its address relative to the server, for the log
+        std::string address;    // its full address on the server
+        std::string host;
+        std::string localPath;
+        State state = State::kWaiting;
+        std::string reason;       // why it failed; empty when it was stopped
+        bool written = false;     // the fetch wrote the local file; read once the fetch has ended
+        bool handedOver = false;  // the task thread took it, or fetches it itself
+    };
+    std::mutex lock;
+    std::condition_variable changed;  // an item's state, or the end
+    std::vector<Item> items;
+    bool ended = false;  // the thread fetches nothing more; guarded by lock
+    std::atomic<int64_t> bytes{0};  // of the item being fetched
+    std::atomic<bool> stopAll{false};
+    std::atomic<bool> dropCurrent{false};
+    DownloadPace pace;
+    uint64_t startTime = 0;
+    std::thread thread;
+};
+
+namespace {
+
+// What the progress call of a transfer ahead works on.
+struct PrefetchProgress {
+    std::atomic<int64_t>* bytes;
+    const std::atomic<bool>* stopAll;
+    const std::atomic<bool>* dropCurrent;
+    const CUpdateTask* task;
+    DownloadProgressContext timing;  // only its pace fields are used
+};
+
+int OnPrefetchProgress(void* data, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+{
+    auto* context = static_cast<PrefetchProgress*>(data);
+    if (context->stopAll->load() || context->dropCurrent->load() || context->task->IsCancelled())
+        return 1;
+    if (IsBehindPace(context->timing, total, now, GetTickMs())) {
+        context->timing.tooSlow = true;
+        return 1;
+    }
+    context->bytes->store(now);
+    return 0;
+}
+
+}  // namespace
+
+bool CTaskDownloader::FetchAhead(void* handle, size_t index, std::string* reason)
+{
+    Prefetch& prefetch = *m_prefetch;
+    Prefetch::Item& item = prefetch.items[index];
+    CURL* curl = Easy(handle);
+    PrefetchProgress progress{&prefetch.bytes, &prefetch.stopAll, &prefetch.dropCurrent, &m_task, {}};
+    progress.timing.pace = prefetch.pace;
+    LocalFile local;
+    local.limit = item.entry.zipSize > 0 ? item.entry.zipSize : kMaxFileBytes;
+    if (!item.entry.zipMd5.empty())
+        local.digest = std::make_unique<StreamDigest>();
+    local.file = fopen(NativePath(item.localPath).c_str(), "wb");
+    item.written = local.file != nullptr;
+    if (!local.file)
+        return false;  // the transfer in list order says why
+    setvbuf(local.file, nullptr, _IOFBF, kFileBuffer);
+    progress.timing.transferStart = GetTickMs();
+    progress.timing.expectedBytes = item.entry.zipSize;
+    SetTransferOptions(curl, item.address, &local, OnPrefetchProgress, &progress);
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    const bool closed = fclose(local.file) == 0;
+    if (result != CURLE_OK) {
+        if (progress.timing.tooSlow)
+            *reason = "下载速度过慢";
+        else if (result != CURLE_ABORTED_BY_CALLBACK)
+            *reason = curl_easy_strerror(result);
+        return false;
+    }
+    *reason = TransferFault(item.address, status, closed);
+    if (reason->empty() && !MatchesEntry(local, item.entry))
+        *reason = "下载的文件与列表不符";
+    return reason->empty();
+}
 
 CTaskDownloader::CTaskDownloader(CUpdateTask& task, const std::vector<UpdateServerEntry>& servers,
                                  int32_t serverType)
@@ -245,6 +365,7 @@ CTaskDownloader::CTaskDownloader(CUpdateTask& task, const std::vector<UpdateServ
 
 CTaskDownloader::~CTaskDownloader()
 {
+    StopPrefetch();
     if (m_curl)
         Cleanup();
 }
@@ -268,7 +389,6 @@ bool CTaskDownloader::Init(const std::string&)
         curl_global_cleanup();
         return false;
     }
-    curl_easy_setopt(Easy(m_curl), CURLOPT_WRITEFUNCTION, WriteToFile);
     return true;
 }
 
@@ -377,30 +497,18 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
         progress.startTime = progress.transferStart;
 
     CURL* curl = Easy(m_curl);
-    curl_easy_setopt(curl, CURLOPT_URL, full.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &local);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnDownloadProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-
+    SetTransferOptions(curl, full, &local, OnDownloadProgress, &progress);
     CURLcode result = curl_easy_perform(curl);
     m_lastResult = result;
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     bool closed = fclose(local.file) == 0;
     if (result == CURLE_OK) {
-        // Any HTTP status but 2xx, a zip that is not the one the list names and a list that
-        // cannot be read are failed transfers: the next server is tried.
-        bool isHttp = full.compare(0, 4, "http") == 0;
-        if (isHttp && (status < 200 || status > 299))
-            Failed(relative, host, "HTTP " + std::to_string(status));
-        else if (!closed)
-            Failed(relative, host, "本地文件写入出错");
+        // A failed transfer, a zip that is not the one the list names and a list that cannot be
+        // read are failed transfers: the next server is tried.
+        const std::string fault = TransferFault(full, status, closed);
+        if (!fault.empty())
+            Failed(relative, host, fault);
         else if (entry && !MatchesEntry(local, *entry))
             Failed(relative, host, "下载的文件与列表不符");
         else if (!entry && !m_task.ListFile()->ExtractList(localPath))
@@ -458,6 +566,7 @@ bool CTaskDownloader::DownloadPackages()
 {
     std::vector<UpdateFileEntry>& list = m_task.UpdateList();
     ResolvePackages(list);
+    DropUnneededPrefetch(list);
     m_totalBytes = SumPendingBytes(list);
     m_doneBytes = 0;
     m_lastReportTime = GetTickMs();
@@ -472,7 +581,7 @@ bool CTaskDownloader::DownloadPackages()
         std::string local = m_task.TempFolder() + relative;
         if (m_doneBytes == 0)
             m_task.Notify(TASK_DOWNLOAD_TOTAL, entry.name, 0, entry.zipSize, entry.zipSize, 0, m_totalBytes);
-        if (!DownloadFile(remote, local, &entry))
+        if (!(entry.isPackage && TakePrefetched(entry)) && !DownloadFile(remote, local, &entry))
             return false;
         MarkVerified(entry);
         m_doneBytes += entry.zipSize;
@@ -496,7 +605,7 @@ void CTaskDownloader::ResolvePackages(std::vector<UpdateFileEntry>& updateList)
             packageEntry.zipMd5 = package->md5;
             packageEntry.wanted = true;
             packageEntry.isPackage = true;
-            packageEntry.present = IsZipCurrent(packageEntry);
+            packageEntry.present = !IsPrefetched(package->name) && IsZipCurrent(packageEntry);
             if (packageEntry.present)
                 MarkVerified(packageEntry);
             queued.push_back(std::move(packageEntry));
@@ -541,4 +650,169 @@ bool CTaskDownloader::IsPackageQueued(const std::vector<UpdateFileEntry>& queued
             return true;
     }
     return false;
+}
+
+void CTaskDownloader::StartPrefetch()
+{
+    if (m_prefetch || !IsReady() || m_task.Packages().empty())
+        return;
+    auto prefetch = std::make_unique<Prefetch>();
+    std::string base = m_currentServer;
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    for (const auto& package : m_task.Packages()) {
+        Prefetch::Item item;
+        item.entry.name = package->name;
+        item.entry.zipSize = package->size;
+        item.entry.zipMd5 = package->md5;
+        item.entry.wanted = true;
+        item.entry.isPackage = true;
+        item.relative = m_task.NetPath() + ToForwardSlashes(package->name + ".zip");
+        item.localPath = m_task.TempFolder() + package->name + ".zip";
+        UrlHandle url;
+        const bool resolved = url.url &&
+                              curl_url_set(url.url, CURLUPART_URL, base.c_str(), CURLU_DEFAULT_SCHEME) == CURLUE_OK &&
+                              curl_url_set(url.url, CURLUPART_URL, item.relative.c_str(), CURLU_DEFAULT_SCHEME) ==
+                                  CURLUE_OK;
+        item.address = resolved ? UrlPart(url.url, CURLUPART_URL) : std::string();
+        item.host = resolved ? UrlPart(url.url, CURLUPART_HOST) : std::string();
+        // What cannot be fetched ahead, is listed twice or lies in the temporary folder already (a
+        // zip an earlier run fetched, whole or not) is left to the transfer in list order.
+        const bool listed = std::any_of(prefetch->items.begin(), prefetch->items.end(),
+                                        [&](const Prefetch::Item& other) { return other.entry.name == package->name; });
+        if (!item.address.empty() && !item.host.empty() && !listed && !FileExists(item.localPath))
+            prefetch->items.push_back(std::move(item));
+    }
+    prefetch->pace = Pace();
+    prefetch->startTime = GetTickMs();
+    m_prefetch = std::move(prefetch);
+    m_prefetch->thread = std::thread([this] { RunPrefetch(); });
+}
+
+void CTaskDownloader::RunPrefetch()
+{
+    Prefetch& prefetch = *m_prefetch;
+    CURL* curl = nullptr;
+    bool initialized = false;
+    {
+        std::lock_guard<std::mutex> lock(g_curlGlobalLock);
+        initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == 0;
+        curl = initialized ? curl_easy_init() : nullptr;
+    }
+    for (size_t i = 0; i < prefetch.items.size() && curl; ++i) {
+        Prefetch::Item& item = prefetch.items[i];
+        {
+            std::lock_guard<std::mutex> lock(prefetch.lock);
+            if (prefetch.stopAll.load())
+                break;
+            if (item.state == Prefetch::State::kDropped)
+                continue;
+            item.state = Prefetch::State::kFetching;
+            prefetch.dropCurrent = false;
+            prefetch.bytes = 0;
+        }
+        std::string reason;
+        const bool fetched = FetchAhead(curl, i, &reason);
+        bool dropped = false;
+        {
+            std::lock_guard<std::mutex> lock(prefetch.lock);
+            dropped = !fetched && prefetch.dropCurrent.load();
+            item.state = fetched ? Prefetch::State::kFetched
+                         : dropped ? Prefetch::State::kDropped
+                                   : Prefetch::State::kFailed;
+            item.reason = reason;
+        }
+        prefetch.changed.notify_all();
+        if (!fetched && !dropped)
+            break;  // the rest is fetched in list order, where a failure moves to the next server
+    }
+    if (curl)
+        curl_easy_cleanup(curl);
+    if (initialized) {
+        std::lock_guard<std::mutex> lock(g_curlGlobalLock);
+        curl_global_cleanup();
+    }
+    {
+        std::lock_guard<std::mutex> lock(prefetch.lock);
+        prefetch.ended = true;
+    }
+    prefetch.changed.notify_all();
+}
+
+bool CTaskDownloader::IsPrefetched(const std::string& packageName) const
+{
+    if (!m_prefetch)
+        return false;
+    return std::any_of(m_prefetch->items.begin(), m_prefetch->items.end(),
+                       [&](const Prefetch::Item& item) { return item.entry.name == packageName; });
+}
+
+void CTaskDownloader::DropUnneededPrefetch(const std::vector<UpdateFileEntry>& updateList)
+{
+    if (!m_prefetch)
+        return;
+    std::lock_guard<std::mutex> lock(m_prefetch->lock);
+    for (Prefetch::Item& item : m_prefetch->items) {
+        const bool needed = std::any_of(updateList.begin(), updateList.end(), [&](const UpdateFileEntry& entry) {
+            return entry.isPackage && entry.name == item.entry.name;
+        });
+        if (needed)
+            continue;
+        if (item.state == Prefetch::State::kFetching)
+            m_prefetch->dropCurrent = true;
+        else if (item.state == Prefetch::State::kWaiting)
+            item.state = Prefetch::State::kDropped;
+    }
+}
+
+bool CTaskDownloader::TakePrefetched(const UpdateFileEntry& packageEntry)
+{
+    if (!m_prefetch)
+        return false;
+    Prefetch& prefetch = *m_prefetch;
+    std::unique_lock<std::mutex> lock(prefetch.lock);
+    auto item = std::find_if(prefetch.items.begin(), prefetch.items.end(),
+                             [&](const Prefetch::Item& candidate) { return candidate.entry.name == packageEntry.name; });
+    if (item == prefetch.items.end())
+        return false;
+    item->handedOver = true;
+    int64_t reported = 0;
+    while (item->state == Prefetch::State::kFetching ||
+           (item->state == Prefetch::State::kWaiting && !prefetch.ended)) {
+        prefetch.changed.wait_for(lock, std::chrono::milliseconds(100));
+        const int64_t now = prefetch.bytes.load();
+        if (item->state != Prefetch::State::kFetching || now == reported)
+            continue;
+        reported = now;
+        const double elapsedMs = static_cast<double>(GetTickMs() - prefetch.startTime);
+        if (elapsedMs > 0)
+            m_speed = static_cast<int32_t>(std::min(static_cast<double>(now) * 1000.0 / elapsedMs,
+                                                    static_cast<double>(INT32_MAX)));
+        lock.unlock();
+        m_task.Notify(TASK_DOWNLOADING, packageEntry.name, m_speed, static_cast<int32_t>(now), packageEntry.zipSize);
+        lock.lock();
+    }
+    if (item->state == Prefetch::State::kFetched)
+        return true;
+    const std::string reason = item->state == Prefetch::State::kFailed ? item->reason : std::string();
+    const std::string relative = item->relative, host = item->host;
+    lock.unlock();
+    if (!reason.empty()) {
+        Failed(relative, host, reason);
+        Cleanup();
+    }
+    return false;
+}
+
+void CTaskDownloader::StopPrefetch()
+{
+    if (!m_prefetch)
+        return;
+    m_prefetch->stopAll = true;
+    m_prefetch->thread.join();
+    for (const Prefetch::Item& item : m_prefetch->items) {
+        if (item.written && !item.handedOver)
+            unlink(NativePath(item.localPath).c_str());
+    }
+    m_prefetch.reset();
 }

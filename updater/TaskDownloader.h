@@ -36,7 +36,10 @@ struct DownloadProgressContext {
 
 // Runs on its task's thread, libcurl's call-backs included; the task's cancel event is the only
 // input from another thread. One easy handle serves every file while its server works; a failed
-// transfer drops the server for good and the next one is taken.
+// transfer drops the server for good and the next one is taken. While the installed files are
+// compared, the list's packages are fetched ahead on a thread of its own (with an easy handle of
+// its own, sharing with the task thread only its guarded list of packages); the task thread takes
+// them from it once it knows which it needs.
 class CTaskDownloader : public CDownloaderBase {
 public:
     CTaskDownloader(CUpdateTask& task, const std::vector<UpdateServerEntry>& servers, int32_t serverType);
@@ -48,6 +51,11 @@ public:
                       const UpdateFileEntry* entry) override;
     bool IsReady() const override { return m_curl != nullptr; }
 
+    // Starts fetching the list's packages ahead, in list order, from the server that gave the list;
+    // nothing when no server is in use. No state is reported until DownloadPackages takes them.
+    void StartPrefetch();
+    // Ends the fetching ahead and removes what it wrote that no transfer took.
+    void StopPrefetch();
     // Resolves packages and fetches every pending entry of the task's update list.
     bool DownloadPackages();
     // Flags the files that a package provides and appends one entry per needed package.
@@ -66,6 +74,19 @@ public:
 
 private:
     enum class Attempt { kDone, kFailed, kNextServer };
+    struct Prefetch;
+    // The prefetch thread's body.
+    void RunPrefetch();
+    // Fetches one package ahead into its local path (on the prefetch thread); true when it came
+    // whole and as the list names it. Otherwise the reason says why, empty when it was stopped.
+    bool FetchAhead(void* curl, size_t index, std::string* reason);
+    // Waits for the package fetched ahead, reporting its progress; true when it came whole. False
+    // when it was not fetched ahead or failed (a failure drops the server, as a transfer's does).
+    bool TakePrefetched(const UpdateFileEntry& packageEntry);
+    // Whether the package is being fetched ahead.
+    bool IsPrefetched(const std::string& packageName) const;
+    // Stops fetching the packages the update list does not need.
+    void DropUnneededPrefetch(const std::vector<UpdateFileEntry>& updateList);
     Attempt TryDownload(const std::string& relative, const std::string& localPath, const UpdateFileEntry* entry);
     bool TakeNextServer();
     bool MakeLocalFolder(const std::string& localPath);
@@ -78,4 +99,5 @@ private:
     int32_t m_lastResult = 0;
     std::unique_ptr<DownloadProgressContext> m_progress;
     std::string m_currentServer;
+    std::unique_ptr<Prefetch> m_prefetch;
 };

@@ -8,6 +8,7 @@
 #include "foundation/util/ZipReader.h"
 #include "updater/FileHelpers.h"
 #include "updater/ParallelWork.h"
+#include "updater/TaskDownloader.h"
 #include "updater/TaskInstaller.h"
 #include "updater/UpdateTask.h"
 
@@ -109,6 +110,9 @@ bool CUpdateListFile::Parse(TiXmlElement* root)
         return false;
     // Files an install stopped by force left half-written beside the listed ones go first.
     CTaskInstaller::RemoveLeftovers(m_task.InstallFolder(), files);
+    // The packages start coming in while the installed files are compared.
+    if (m_task.Flags() & CUpdateTask::kDownload)
+        m_task.Downloader()->StartPrefetch();
 
     int32_t total = 0;
     for (const UpdateFileEntry& file : files)

@@ -90,9 +90,11 @@ int32_t CUpdateTask::Run()
     std::string localList = m_tempFolder + GetFileNameOfPath(ToBackslashes(m_listPath));
     if ((m_flags & kDownload) && !m_downloader->DownloadFile(m_listPath, localList, nullptr))
         return 0;
-    if (!m_listFile->Load(localList))
-        return 0;
-    if ((m_flags & kDownload) && !m_downloader->DownloadPackages())
+    // The list file starts fetching packages ahead while it compares the installed files.
+    const bool fetched = m_listFile->Load(localList) &&
+                         (!(m_flags & kDownload) || m_downloader->DownloadPackages());
+    m_downloader->StopPrefetch();
+    if (!fetched)
         return 0;
     if ((m_flags & kInstall) && !m_installer->Install())
         return 0;

@@ -48,7 +48,7 @@ struct GameMsgId {
         Msg25200 = 25200,         // out: LobbyRequest25200
         Signature = 25201,        // both: TextRecord
         FlowerExchange = 28205,   // out: FlowerExchange
-        GmQueryText = 29001,      // in: GmQueryText
+        GmQueryText = 29001,      // both: GmQueryText
         GmList = 29002,           // in: GmList
         GmList29003 = 29003,      // in: GmList
         GmTriples = 29004,        // in: GmTriples

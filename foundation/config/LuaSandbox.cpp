@@ -20,22 +20,6 @@ namespace {
 // The budget hook runs once per this many instructions of each thread.
 constexpr int kHookStep = 1000;
 
-// What the allocator and the hook know of one state; the allocator's user data.
-struct StateData {
-    size_t used = 0;
-    size_t limit = 0;
-    int64_t remaining = 0;
-    bool limited = false;
-    bool exhausted = false;
-};
-
-StateData* DataOf(lua_State* state)
-{
-    void* data = nullptr;
-    lua_getallocf(state, &data);
-    return static_cast<StateData*>(data);
-}
-
 // Counts the state's bytes and refuses growth past the limit. The state's own block is the
 // first allocation and the last release, so the data goes with it.
 void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
@@ -149,23 +133,16 @@ int PCall(lua_State* state, int argumentCount, int resultCount, int64_t budget)
     return result;
 }
 
-CBudgetScope::CBudgetScope(lua_State* state, int64_t budget) : m_state(state)
+StateData* DataOf(lua_State* state)
 {
-    StateData* data = DataOf(state);
-    m_previousRemaining = data->remaining;
-    m_previousLimited = data->limited;
-    data->remaining = budget;
-    data->limited = budget != kUnlimited;
-    data->exhausted = false;
+    void* data = nullptr;
+    lua_getallocf(state, &data);
+    return static_cast<StateData*>(data);
 }
 
-CBudgetScope::~CBudgetScope()
+void RestoreHookStep(lua_State* state)
 {
-    StateData* data = DataOf(m_state);
-    data->remaining = m_previousRemaining;
-    data->limited = m_previousLimited;
-    data->exhausted = false;
-    lua_sethook(m_state, BudgetHook, LUA_MASKCOUNT, kHookStep);
+    lua_sethook(state, BudgetHook, LUA_MASKCOUNT, kHookStep);
 }
 
 } // namespace LuaSandbox

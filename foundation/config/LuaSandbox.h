@@ -9,6 +9,16 @@ struct lua_State;
 
 namespace LuaSandbox {
 
+// What the allocator and the budget hook know of one state (and every coroutine of it): the
+// allocator's user data. The budget scope below reads and writes it inline, as script calls are hot.
+struct StateData {
+    size_t used = 0;
+    size_t limit = 0;
+    int64_t remaining = 0;
+    bool limited = false;
+    bool exhausted = false;
+};
+
 // Instructions a configuration or game file may run in one chunk.
 constexpr int64_t kConfigBudget = 20'000'000;
 // No limit on instructions (a caller that bounds its scripts another way).
@@ -40,17 +50,41 @@ int PCall(lua_State* state, int argumentCount, int resultCount, int64_t budget);
 // exhausted" in the state when it runs out. Does nothing without a budget.
 void ChargeBudget(lua_State* state, int64_t steps);
 
+// The data of a state from NewState (the same for each of its coroutines): a caller making many
+// calls may look it up once.
+StateData* DataOf(lua_State* state);
+
+// Puts the budget hook of the state back to its usual step after an exhaustion left it firing at
+// every instruction.
+void RestoreHookStep(lua_State* state);
+
 // The same budget for a stretch of C code that calls into the state several times (lua_call,
 // lua_pcall, luaL_dostring ...): active from construction to destruction, nesting as PCall does.
 class CBudgetScope {
 public:
-    CBudgetScope(lua_State* state, int64_t budget);
-    ~CBudgetScope();
+    CBudgetScope(lua_State* state, int64_t budget) : CBudgetScope(state, DataOf(state), budget) {}
+    // data: DataOf(state).
+    CBudgetScope(lua_State* state, StateData* data, int64_t budget)
+        : m_state(state), m_data(data), m_previousRemaining(data->remaining), m_previousLimited(data->limited)
+    {
+        data->remaining = budget;
+        data->limited = budget != kUnlimited;
+        data->exhausted = false;
+    }
+    ~CBudgetScope()
+    {
+        m_data->remaining = m_previousRemaining;
+        m_data->limited = m_previousLimited;
+        if (m_data->exhausted)
+            RestoreHookStep(m_state);
+        m_data->exhausted = false;
+    }
     CBudgetScope(const CBudgetScope&) = delete;
     CBudgetScope& operator=(const CBudgetScope&) = delete;
 
 private:
     lua_State* m_state;
+    StateData* m_data;
     int64_t m_previousRemaining;
     bool m_previousLimited;
 };

@@ -3,7 +3,6 @@
 
 #include "ConnectSink.h"
 #include "Dispatcher.h"
-#include "IoService.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SocketPeer.h"
 
@@ -92,8 +91,6 @@ void SetSocketOptions(Socket& socket, int32_t recvSize, int32_t sendSize, const 
 }
 
 }  // namespace
-
-CConnect::CConnect() : CConnect(CIoService::NextContext()) {}
 
 CConnect::CConnect(asio::io_context& context) : m_socket(context), m_acceptor(context), m_timer(context) {}
 
@@ -213,8 +210,7 @@ bool CConnect::PostAccept()
     CAutoLock listenerLock(m_listener->m_lock);
     if (!m_listener->m_acceptor.is_open())
         return false;
-    // The new socket belongs to this object's context, so accepted connections share out
-    // over the I/O threads.
+    // The new socket belongs to this object's context (the pool's).
     m_listener->m_acceptor.async_accept(m_socket.get_executor(),
                                         [this](const asio::error_code& error, asio::ip::tcp::socket peer) {
                                             OnAccepted(error, std::move(peer));
@@ -297,8 +293,7 @@ void CConnect::OnReceived(const asio::error_code& error, size_t bytes)
             if (!readOn)
                 m_recvPaused = true;
             // Queued under the lock, which the next receive's handler needs before it can queue,
-            // so packets keep the order of the stream; queued before the next receive is posted,
-            // so the dispatcher wakes while this thread still works (it reads the status without
+            // so packets keep the order of the stream (the dispatcher reads the status without
             // the lock).
             m_dispatcher->EnqueueList(packets);
             if (readOn)
@@ -354,7 +349,7 @@ void CConnect::DropSent(size_t bytes)
 }
 
 // Under m_lock, when no send is in flight: writes what the socket takes at once (no completion
-// has to travel through an I/O thread then) and posts one send for the rest. False when the
+// has to wait for the dispatcher then) and posts one send for the rest. False when the
 // connection cannot send any more.
 bool CConnect::ModifySend()
 {

@@ -19,7 +19,7 @@ class IConnectSink;
 
 // Thread contract: the IConnect operations are safe from any thread; the manager's operations
 // come from owner threads or the dispatcher under the manager's lock; the completion handlers
-// run on the I/O threads. All of them take m_lock (recursive) for every change of the socket,
+// run on the pool's dispatcher thread (or the thread stopping the pool, once it has ended). All of them take m_lock (recursive) for every change of the socket,
 // the status and the send side; the dispatcher reads the status without it. The sink, the held
 // packets and the reassembly buffer belong to the dispatcher thread (or to Stop after that
 // thread has ended); sink calls are made without m_lock. Lock order: manager -> this connection -> a listener's lock -> dispatcher queue.
@@ -31,7 +31,8 @@ class CConnect : public IConnect, public CPooled<CConnect, 1> {
 public:
     enum Kind : int32_t { kAccepted = 1, kOutgoing = 2, kListener = 3 };
 
-    CConnect();
+    // The socket, acceptor and timer belong to the context (the pool dispatcher's).
+    explicit CConnect(asio::io_context& context);
     ~CConnect() override = default;
 
     // Manager side.
@@ -80,7 +81,6 @@ private:
     static constexpr int kFlushMs = 5000;
     static constexpr int kAcceptBackoffMs = 100;
 
-    explicit CConnect(asio::io_context& context);
     bool PostAccept();
     void OnAccepted(const asio::error_code& error, asio::ip::tcp::socket peer);
     void PostReceive();
@@ -123,14 +123,16 @@ private:
     int32_t m_outstanding = 0;  // posted receives, sends and timers not yet completed
     CPacketList m_sendPackets;
     size_t m_queuedBytes = 0;  // the bytes of m_sendPackets
-    uint8_t m_sendBuffer[kBufferSize];
     uint16_t m_sendLength = 0;
     bool m_sendPosted = false;
-    uint8_t m_recvBuffer[kBufferSize];
     bool m_recvPosted = false;
     std::atomic<int64_t> m_unhandledBytes{0};  // received and queued, not yet handled
     std::atomic<bool> m_recvPaused{false};    // set under m_lock, before the packets that made it so are queued
     std::string m_peerText;
     uint32_t m_peerAddress = 0;
     int32_t m_listenPort = 0;
+    // Last, so that a connection waiting for its accept or its first bytes has its buffers'
+    // pages untouched (a pool makes its accept places at start).
+    uint8_t m_sendBuffer[kBufferSize];
+    uint8_t m_recvBuffer[kBufferSize];
 };

@@ -39,14 +39,14 @@ bool CConnectManager::Listen(const char* address, int32_t port, int32_t recvSize
         return true;
     if (m_acceptCount < 0 || !m_accepted.empty())
         return false;
-    CConnect* listener = new CConnect();
+    CConnect* listener = new CConnect(m_dispatcher->Context());
     if (!listener->Listen(m_dispatcher, address, anyPort ? 0 : static_cast<uint16_t>(port), recvSize, sendSize)) {
         delete listener;
         return false;
     }
     m_listener = listener;
     for (int32_t i = 0; i < m_acceptCount; ++i) {
-        CConnect* connection = new CConnect();
+        CConnect* connection = new CConnect(m_dispatcher->Context());
         if (connection->WaitForAccepted(m_dispatcher, m_listener))
             m_accepted.push_back(connection);
         else
@@ -74,7 +74,7 @@ CConnect* CConnectManager::Connect(const char* host, int32_t port, int32_t sendS
         return nullptr;
     if (!ReserveOutgoing())
         return nullptr;
-    CConnect* connection = new CConnect();
+    CConnect* connection = new CConnect(m_dispatcher->Context());
     bool connected =
         connection->Connect(m_dispatcher, host, port & 0xFFFF, sendSize, recvSize, m_cancelConnects, timeoutMs);
     CAutoLock lock(m_lock);
@@ -142,11 +142,14 @@ void CConnectManager::ReleaseAll()
         all.push_back(m_listener);
     for (CConnect* connection : all)
         connection->Shutdown();
-    // The I/O threads complete what the closed sockets had outstanding; then nothing can
-    // reach the objects any more.
+    // What the closed sockets had outstanding completes here, the dispatcher having ended; then
+    // nothing can reach the objects any more.
     for (CConnect* connection : all) {
-        while (!connection->IsIdle())
-            SleepMs(1);
+        while (!connection->IsIdle()) {
+            m_dispatcher->RunLeftHandlers();
+            if (!connection->IsIdle())
+                SleepMs(1);
+        }
     }
     m_dispatcher->DropQueue();
     for (CConnect* connection : all) {

@@ -3,10 +3,10 @@
 
 #include "ConnectImpl.h"
 #include "ConnectPoolSink.h"
-#include "IoService.h"
 #include "foundation/base/CritSec.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -144,7 +144,7 @@ void CConnectPool::OnClose(IConnect* connect, bool active, bool notify)
 IConnectPool* CreateConnectPool()
 {
     CAutoLock lock(ProcessLock());
-    CIoService::Start();
+    std::signal(SIGPIPE, SIG_IGN);  // a peer gone while we write is a failed send, not the end
     return new CConnectPool();
 }
 

@@ -1,4 +1,4 @@
-// The base idle of a pool owner: a sleep that ends as soon as a packet is queued.
+// The base idle of a pool owner: serving the pool's sockets until a packet is queued.
 #include "ConnectPoolSink.h"
 
 #include "Dispatcher.h"

@@ -12,8 +12,8 @@ public:
     virtual bool IsPaused() { return false; }
     // Once per change of GetTickSeconds().
     virtual void OnTick() {}
-    // The queue is empty. The base sleeps until a packet is queued, the next tick is due or the
-    // pool stops.
+    // The queue is empty. The base serves the pool's sockets, sleeping until a packet is queued,
+    // the next tick is due or the pool stops; an override calls it.
     virtual void OnIdle();
     // A connection was accepted on the pool's listener.
     virtual void OnAccept(IConnect* connect) = 0;

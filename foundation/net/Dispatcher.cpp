@@ -5,6 +5,9 @@
 #include "ConnectPoolImpl.h"
 #include "foundation/base/SystemUtil.h"
 
+#include <asio/post.hpp>
+
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -38,7 +41,7 @@ void CDispatcher::Enqueue(CPacket* packet)
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_queue.Append(packet);
     }
-    m_wake.Notify();
+    Wake();
 }
 
 void CDispatcher::EnqueueList(CPacketList& packets)
@@ -49,7 +52,13 @@ void CDispatcher::EnqueueList(CPacketList& packets)
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_queue.Splice(packets);
     }
-    m_wake.Notify();
+    Wake();
+}
+
+void CDispatcher::Wake()
+{
+    if (t_current != this)
+        asio::post(m_context, [] {});
 }
 
 bool CDispatcher::IsQueueEmpty()
@@ -70,22 +79,20 @@ void CDispatcher::DropQueue()
 void CDispatcher::IdleWait()
 {
     const uint32_t ms = MsToNextTickSecond();
-    const uint32_t ticket = m_wake.Prepare();
-    bool empty;
-    {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        empty = m_queue.IsEmpty();
-    }
-    if (!empty || !IsRunning()) {
-        m_wake.Cancel();
+    // A packet another thread queues after this look comes with a wake-up in the context.
+    if (!IsQueueEmpty() || !IsRunning())
         return;
-    }
-    m_wake.Wait(ticket, ms);
+    m_context.run_one_for(std::chrono::milliseconds(ms));
+}
+
+void CDispatcher::RunLeftHandlers()
+{
+    m_context.poll();
 }
 
 void CDispatcher::WakeForStop()
 {
-    m_wake.NotifyAlways();
+    asio::post(m_context, [] {});
 }
 
 CDispatcher* CDispatcher::Current()
@@ -126,7 +133,9 @@ void CDispatcher::Run()
         } catch (...) {
         }
         if (paused) {
-            SleepMs(1);  // a paused owner gets no packet, but the loop must not spin
+            // A paused owner gets no packet, but its sockets are served and the loop must not spin.
+            m_context.poll();
+            SleepMs(1);
             continue;
         }
         GiveTick();

@@ -1,10 +1,13 @@
-// The dispatcher thread of a connection pool: every call-back of the pool, one packet at a time.
+// The dispatcher thread of a connection pool: every call-back of the pool, one packet at a time,
+// and every socket completion of the pool's connections.
 #pragma once
 
 #include "PacketList.h"
 #include "foundation/base/CritSec.h"
-#include "foundation/base/EventCount.h"
 #include "foundation/base/NamedThread.h"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
 
 #include <cstdint>
 #include <mutex>
@@ -13,11 +16,17 @@
 
 class CConnectPool;
 
-// Thread contract: Enqueue/EnqueueList come from any thread (I/O threads and callers of
-// IConnect, under a connection's lock) and take the queue lock, which is innermost; a packet
-// queued while the thread sleeps wakes it. The denied set is safe from any thread under its own
-// lock. StartFor, StopThread, IsQueueEmpty and DropQueue come from the pool's owner threads.
-// Run, IdleWait and everything Run calls are the dispatcher thread's.
+// The pool's sockets belong to the dispatcher's own asio context, which the thread runs while
+// its queue is empty: a completion only queues packets, and the thread that queued them hands
+// them on itself, so a message costs one thread wake-up, not two. While a call-back runs no
+// completion does; the peer's bytes wait in the network and a send the socket does not take at
+// once goes on when the call-back returns (call-backs are short: DESIGN's threads).
+// Thread contract: Enqueue/EnqueueList come from any thread (completion handlers, callers of
+// IConnect under a connection's lock) and take the queue lock, which is innermost; a packet
+// queued by another thread while the dispatcher sleeps wakes it. The denied set is safe from any
+// thread under its own lock. StartFor, StopThread, IsQueueEmpty, DropQueue and RunLeftHandlers
+// come from the pool's owner threads. Run, IdleWait and everything Run calls are the
+// dispatcher thread's.
 class CDispatcher : public CNamedThread {
 public:
     CDispatcher();
@@ -35,8 +44,14 @@ public:
     // Deletes every queued packet (stop, once no connection can queue any more).
     void DropQueue();
 
-    // Sleeps until a packet is queued, the next tick is due or the thread is asked to stop;
-    // returns at once when a packet is waiting.
+    // The context of the pool's sockets.
+    asio::io_context& Context() { return m_context; }
+    // Once the thread has stopped: runs the completions the closed sockets left (the stopping
+    // thread takes the dispatcher's place).
+    void RunLeftHandlers();
+
+    // Runs socket completions until one has run, the next tick is due or the thread is asked to
+    // stop; returns at once when a packet is waiting.
     void IdleWait();
     // The dispatcher whose thread is calling, or null.
     static CDispatcher* Current();
@@ -58,9 +73,14 @@ private:
     CConnectPool* m_owner = nullptr;
     uint32_t m_lastTick = 0;
 
+    // Wakes the thread when it sleeps in the context; nothing when it is the caller.
+    void Wake();
+
+    asio::io_context m_context{1};
+    asio::executor_work_guard<asio::io_context::executor_type> m_work{asio::make_work_guard(m_context)};
+
     std::mutex m_queueLock;
     CPacketList m_queue;
-    CEventCount m_wake;  // the thread's sleep on m_queue
 
     CCritSec m_deniedLock;
     std::set<std::string> m_denied;

@@ -1,4 +1,4 @@
-// The unit of work handed from the I/O threads to a pool's dispatcher thread.
+// The unit of work handed from a pool's socket completions to its dispatcher's call-backs.
 #pragma once
 
 #include "foundation/base/FreeList.h"

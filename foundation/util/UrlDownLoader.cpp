@@ -129,9 +129,13 @@ int32_t ResultOf(CURLcode code, int32_t serviceType, long response)
 // One transfer on a handle of its own; the libcurl code goes to *code.
 int32_t Transfer(const ParsedUrl& parsed, const char* url, WriteTarget* target, CURLcode* code)
 {
-    std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
+    *code = GlobalInit();
+    std::unique_ptr<CURL, void (*)(CURL*)> easy(*code == CURLE_OK ? curl_easy_init() : nullptr, curl_easy_cleanup);
     if (!easy) {
-        *code = CURLE_FAILED_INIT;
+        if (*code == CURLE_OK)
+            *code = CURLE_FAILED_INIT;
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_lastResult = static_cast<int32_t>(*code);
         return CUrlDownLoader::kTransferFailed;
     }
     curl_easy_setopt(easy.get(), CURLOPT_URL, parsed.resolved.c_str());
@@ -163,12 +167,9 @@ int32_t Transfer(const ParsedUrl& parsed, const char* url, WriteTarget* target, 
 bool CUrlDownLoader::Init(const char* baseUrl)
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    // A failed set-up leaves the downloader taken down, whatever an earlier Init did.
-    g_setUp = false;
-    CURLcode code = GlobalInit();
-    g_lastResult = static_cast<int32_t>(code);
-    if (code != CURLE_OK)
-        return false;
+    // libcurl itself is loaded and set up by the first transfer: a lobby that downloads nothing
+    // before its login window does not wait for it there.
+    g_lastResult = 0;
     g_baseUrl = baseUrl ? baseUrl : "";
     g_setUp = true;
     return true;

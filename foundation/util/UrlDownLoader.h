@@ -16,8 +16,9 @@ public:
 
 // The state is class-wide: every instance shares it. Init and Cleanup run on the UI thread (the
 // owners' constructors and destructors); Download runs on download threads, several at once:
-// each transfer has its own libcurl handle, libcurl's global set-up is done once per process, and
-// the shared state (set-up flag, base URL, last result, poster) is guarded by one lock.
+// each transfer has its own libcurl handle, libcurl's global set-up is done once per process (by
+// the first transfer, so that Init itself never fails), and the shared state (set-up flag, base
+// URL, last result, poster) is guarded by one lock.
 class CUrlDownLoader {
 public:
     enum Result : int32_t {

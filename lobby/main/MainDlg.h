@@ -76,6 +76,7 @@ class CDlgRoomPage;
 class CDlgMe;
 class CDlgBank;
 class CWelfareDlg;
+class CNoviceCardDlg;
 class CExplorer;
 class CPageCtrl;
 class CPlayerInfoDlg;
@@ -905,6 +906,7 @@ private:
     CDlgMe* m_dlgMe = nullptr;  // the user centre, made on its first request
     CDlgBank* m_dlgBank = nullptr;      // the bank, made on its first request
     CWelfareDlg* m_welfare = nullptr;  // the welfare dialog, made on its first request
+    CNoviceCardDlg* m_noviceCard = nullptr;  // the card dialog, made on its first showing
     std::string m_advertAddress;
     bool m_linkLost = false;
     IButtonBar* m_systemBar = nullptr;

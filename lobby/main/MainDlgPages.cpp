@@ -16,6 +16,7 @@
 #include "lobby/dialogs/DlgBank.h"
 #include "lobby/dialogs/DlgMe.h"
 #include "lobby/dialogs/WelfareDlg.h"
+#include "lobby/dialogs/NoviceCardDlg.h"
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"
 #include "lobby/rooms/page/DlgChildExplorer.h"
@@ -134,6 +135,8 @@ void CMainDlg::ReleaseWindowSide()
     m_dlgBank = nullptr;
     delete m_welfare;
     m_welfare = nullptr;
+    delete m_noviceCard;
+    m_noviceCard = nullptr;
     delete m_onlineTime;
     m_onlineTime = nullptr;
     delete m_pageCtrl;

@@ -12,14 +12,6 @@
 #include "lobby/script/objects/LoginApp.h"
 #include "platform/win/GbkText.h"
 
-// The service dialogs still to come. Until they exist, each request is logged, so a click that shows nothing
-// still leaves a trace of what was asked.
-void CMainDlg::ShowNoviceCard(bool setRechargeKind)
-{
-    LogFormat(LOG_INFO, "CMainDlg::ShowNoviceCard: the novice card dialog (recharge kind %d) is not built yet",
-              setRechargeKind ? 1 : 0);
-}
-
 void CMainDlg::CloseFromLogin()
 {
     CLoginApp::GetInstance()->Close(0);

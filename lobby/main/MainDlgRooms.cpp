@@ -5,6 +5,7 @@
 #include "lobby/dialogs/DlgBank.h"
 #include "lobby/dialogs/DlgMe.h"
 #include "lobby/dialogs/WelfareDlg.h"
+#include "lobby/dialogs/NoviceCardDlg.h"
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
@@ -38,6 +39,8 @@ HWND CMainDlg::FindDialogWindow(MainDialog which)
         break;
     case MainDialog::PlayerCard:
         return m_playerCard ? m_playerCard->GetSafeHwnd() : nullptr;
+    case MainDialog::NoviceCard:
+        return m_noviceCard ? m_noviceCard->GetSafeHwnd() : nullptr;
     case MainDialog::MePage1:
         return m_dlgMe ? m_dlgMe->GetPage1().GetSafeHwnd() : nullptr;
     case MainDialog::MePage2:

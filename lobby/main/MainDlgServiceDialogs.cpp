@@ -5,6 +5,7 @@
 #include "lobby/dialogs/DlgBank.h"
 #include "lobby/dialogs/DlgMe.h"
 #include "lobby/dialogs/WelfareDlg.h"
+#include "lobby/dialogs/NoviceCardDlg.h"
 
 namespace {
 
@@ -98,4 +99,21 @@ bool CMainDlg::CreateWelfare()
     dialog->CenterWindow();
     m_welfare = dialog;
     return true;
+}
+
+// The card dialog is made once and kept; the recharge card's title is given to a dialog that
+// exists already.
+void CMainDlg::ShowNoviceCard(bool setRechargeKind)
+{
+    if (!m_noviceCard) {
+        auto* dialog = new CNoviceCardDlg(this, &m_noviceCardSink);
+        if (!dialog->Create(CNoviceCardDlg::IDD, nullptr)) {
+            delete dialog;
+            return;
+        }
+        m_noviceCard = dialog;
+    } else if (setRechargeKind) {
+        m_noviceCard->SetCardKind("卡密充值");
+    }
+    m_noviceCard->ShowWindow(SW_SHOW);
 }

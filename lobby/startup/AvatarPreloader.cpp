@@ -7,6 +7,10 @@
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -21,6 +25,9 @@ CAvatarPreloader::~CAvatarPreloader()
 
 void CAvatarPreloader::Run()
 {
+    // The pictures are wanted in rooms, well after the login window: on a busy machine the
+    // thread gives way to the start-up's own work.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
     for (int32_t number = 0; number < m_count && IsRunning(); ++number) {
         auto image = std::make_unique<CImage>();
         image->Load((GetModulePath() + "head/" + std::to_string(number) + ".png").c_str());

@@ -19,14 +19,12 @@ extern "C" {
 
 namespace {
 
-int64_t g_callBudget = kKitCallBudget;
-
 // Registry keys of the kit's own tables.
 const char* const kInstancesKey = "uikit.instances";  // object name -> its script object
 
-// The message handler of every kit call: keeps the traceback for the last error and returns the
-// message (as text) unchanged.
-int Traceback(lua_State* state)
+}  // namespace
+
+int CKitHost::Traceback(lua_State* state)
 {
     if (!lua_isstring(state, 1)) {
         lua_pushfstring(state, "(error object is a %s value)", luaL_typename(state, 1));
@@ -59,6 +57,8 @@ int Traceback(lua_State* state)
         host->SetLastStack(text);
     return 1;
 }
+
+namespace {
 
 // GetObject(name): the global object registered under the name, or nil.
 int GetObjectFunction(lua_State* state)
@@ -98,16 +98,25 @@ __attribute__((no_sanitize("address", "thread"))) bool SameWideText(const char16
                 return false;
         return true;
     }
-    for (size_t k = 0; k < blocks; ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k * 16));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k * 16));
-        const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-        const size_t left = total - k * 16;
-        const unsigned wanted = left >= 16 ? 0xFFFFu : (1u << left) - 1;
-        if ((equal & wanted) != wanted)
+    const auto same = [&](size_t offset) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + offset));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + offset));
+        return _mm_cmpeq_epi8(x, y);
+    };
+    // Whole blocks two at a time, then the last one's bytes that count.
+    const size_t whole = total / 16;
+    size_t k = 0;
+    for (; k + 2 <= whole; k += 2)
+        if (_mm_movemask_epi8(_mm_and_si128(same(k * 16), same(k * 16 + 16))) != 0xFFFF)
             return false;
-    }
-    return true;
+    for (; k < whole; ++k)
+        if (_mm_movemask_epi8(same(k * 16)) != 0xFFFF)
+            return false;
+    const size_t left = total % 16;
+    if (left == 0)
+        return true;
+    const unsigned wanted = (1u << left) - 1;
+    return (static_cast<unsigned>(_mm_movemask_epi8(same(whole * 16))) & wanted) == wanted;
 }
 
 CKitHost* CKitHost::ForCoroutine(lua_State* state)
@@ -131,7 +140,7 @@ void CKitHost::Destroy()
     s_host = nullptr;
 }
 
-CKitHost::CKitHost() : m_state(NewSandboxState())
+CKitHost::CKitHost() : m_state(NewSandboxState()), m_budgetData(LuaSandbox::DataOf(m_state))
 {
     InstallGlobals();
 }
@@ -263,36 +272,23 @@ int CKitHost::CreateChunk(std::u16string_view path, const char* function, KitChu
     return 0;
 }
 
-void CKitHost::SetCallBudget(int64_t instructions)
+int CKitHost::CallPushingHandler(lua_State* state, int nargs, int nresults)
 {
-    g_callBudget = instructions;
+    const int base = lua_gettop(state) - nargs;
+    lua_rawgeti(state, LUA_REGISTRYINDEX, m_traceback);
+    lua_insert(state, base);
+    const int result = lua_pcall(state, nargs, nresults, base);
+    lua_remove(state, base);
+    return result;
 }
 
-int CKitHost::Call(lua_State* state, int nargs, int nresults)
+void CKitHost::KeepCallError(lua_State* state)
 {
-    m_lastStack.clear();
-    LuaSandbox::CBudgetScope budget(state, g_callBudget);
-    int result;
-    if (state == m_state && lua_tocfunction(state, 1) == Traceback) {
-        // A call from the outermost level finds the handler where the host left it.
-        result = lua_pcall(state, nargs, nresults, 1);
-    } else {
-        const int base = lua_gettop(state) - nargs;
-        lua_rawgeti(state, LUA_REGISTRYINDEX, m_traceback);
-        lua_insert(state, base);
-        result = lua_pcall(state, nargs, nresults, base);
-        lua_remove(state, base);
-    }
-    if (result == LUA_ERRMEM)
-        lua_gc(state, LUA_GCCOLLECT, 0);
-    if (result != 0) {
-        size_t length = 0;
-        const char* message = lua_tolstring(state, -1, &length);
-        std::string text = message ? std::string(message, length) : std::string("unknown error");
-        lua_pop(state, 1);
-        SetLastError(m_lastStack.empty() ? text : text + "\n" + m_lastStack);
-    }
-    return result;
+    size_t length = 0;
+    const char* message = lua_tolstring(state, -1, &length);
+    std::string text = message ? std::string(message, length) : std::string("unknown error");
+    lua_pop(state, 1);
+    SetLastError(m_lastStack.empty() ? text : text + "\n" + m_lastStack);
 }
 
 void CKitHost::SetLastError(const std::string& utf8Error)

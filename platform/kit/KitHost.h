@@ -5,6 +5,10 @@
 
 #include "UiKit.h"
 
+#include "KitSandbox.h"
+
+#include "foundation/config/LuaSandbox.h"
+
 extern "C" {
 #include <lauxlib.h>
 }
@@ -86,9 +90,28 @@ public:
         return 0;
     }
 
-    // lua_pcall on the state (the kit's or a coroutine of it) with the traceback handler;
-    // non-zero sets the last error and leaves nothing.
-    int Call(lua_State* state, int nargs, int nresults);
+    // lua_pcall on the state (the kit's or a coroutine of it) with the traceback handler, under
+    // the call budget; non-zero sets the last error and leaves nothing. Inline: programs call
+    // scripts often and the call itself is short.
+    int Call(lua_State* state, int nargs, int nresults)
+    {
+        m_lastStack.clear();
+        int result;
+        {
+            LuaSandbox::CBudgetScope budget(state, m_budgetData, s_callBudget);
+            // A call from the outermost level finds the handler where the host left it.
+            if (state == m_state && lua_tocfunction(state, 1) == &Traceback)
+                result = lua_pcall(state, nargs, nresults, 1);
+            else
+                result = CallPushingHandler(state, nargs, nresults);
+            // The library never collects when an allocation fails.
+            if (result == LUA_ERRMEM)
+                lua_gc(state, LUA_GCCOLLECT, 0);
+        }
+        if (result != 0)
+            KeepCallError(state);
+        return result;
+    }
     // Hands an error of a script the kit ran on its own to the script-error call-back.
     void ReportError(const std::string& context, const std::string& error, const std::string& stack);
     // Calls the registered function with the arguments push() pushed (it returns their count);
@@ -102,7 +125,7 @@ public:
     const std::string& LastStack() const { return m_lastStack; }
     void SetLastStack(const std::string& stack) { m_lastStack = stack; }
     void SetErrorHandler(XLLRT_ErrorHandler handler) { m_errorHandler = handler; }
-    static void SetCallBudget(int64_t instructions);
+    static void SetCallBudget(int64_t instructions) { s_callBudget = instructions; }
 
     void AddSearchPath(const std::string& path) { m_searchPaths.push_back(path); }
     int LoadPackage(const std::string& name);
@@ -112,6 +135,15 @@ public:
 
 private:
     static inline CKitHost* s_host = nullptr;
+    static inline int64_t s_callBudget = kKitCallBudget;
+
+    // The message handler of every kit call: keeps the traceback for the last error and returns
+    // the message (as text) unchanged.
+    static int Traceback(lua_State* state);
+    // Call for a coroutine, or when the handler is not at the bottom of the stack.
+    int CallPushingHandler(lua_State* state, int nargs, int nresults);
+    // Takes the error message off the stack into the last error.
+    void KeepCallError(lua_State* state);
 
     static CKitHost* ForCoroutine(lua_State* state);
 
@@ -120,6 +152,7 @@ private:
     void InstallGlobals();
 
     lua_State* m_state = nullptr;
+    LuaSandbox::StateData* m_budgetData = nullptr;  // the state's and its coroutines'
     KitEnv m_env;
     KitRuntime m_runtime;
     XLLRT_ErrorHandler m_errorHandler = nullptr;

@@ -289,7 +289,9 @@ void CButton::DrawCheckButton(CDC* dc, const CRect& rect, UINT state)
             dc->SelectObject(&dotPen);
             dc->SelectObject(&dot);
             dc->Ellipse(mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4);
+            // Both go out of the DC before they are deleted: an object still selected is not.
             dc->SelectObject(&ring);
+            dc->SelectObject(&inside);
         }
         dc->SelectObject(oldBrush);
         dc->SelectObject(oldPen);

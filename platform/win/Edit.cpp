@@ -610,28 +610,35 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         HideBalloon();
-        // The Qt edit goes with the window's widget; it no longer reaches this object.
-        if (input)
-            input->removeEventFilter(m_filter);
-        if (m_lines) {
-            m_lines->viewport()->removeEventFilter(m_filter);
-            QObject::disconnect(m_lines, nullptr, m_lines, nullptr);
-        }
-        if (m_edit) {
-            QObject::disconnect(m_edit, nullptr, m_edit, nullptr);
-            // The line edit outlives this object a little (a focus change while its window
-            // hides asks the validator): it must not reach back here.
-            m_edit->setValidator(nullptr);
-        }
-        m_edit = nullptr;
-        m_lines = nullptr;
+        ReleaseInput();
         m_balloon = nullptr;
-        m_balloonTimer = nullptr;
         break;
     default:
         break;
     }
     return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+// The Qt edit goes with the window's widget, which may outlive this object a little (a focus
+// change while the window goes asks the validator) or for good (a window this object was only
+// attached to): it must not reach back here.
+void CEdit::ReleaseInput()
+{
+    if (m_lines) {
+        m_lines->removeEventFilter(m_filter);
+        m_lines->viewport()->removeEventFilter(m_filter);
+        QObject::disconnect(m_lines, nullptr, m_lines, nullptr);
+    }
+    if (m_edit) {
+        m_edit->removeEventFilter(m_filter);
+        QObject::disconnect(m_edit, nullptr, m_edit, nullptr);
+        m_edit->setValidator(nullptr);
+    }
+    if (m_balloonTimer)
+        QObject::disconnect(m_balloonTimer, nullptr, nullptr, nullptr);  // it hides the balloon
+    m_edit = nullptr;
+    m_lines = nullptr;
+    m_balloonTimer = nullptr;
 }
 
 void CEdit::ShowContextMenu(POINT screen)

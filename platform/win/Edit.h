@@ -53,6 +53,8 @@ struct EDITBALLOONTIP {
 class CEdit : public CWnd {
 public:
     CEdit() = default;
+    // The window's own destruction (in CWnd's) comes after this object's members are gone.
+    ~CEdit() override { ReleaseInput(); }
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The system's way: any class name; WS_BORDER and WS_EX_CLIENTEDGE frame the input.
@@ -114,6 +116,7 @@ private:
     void ApplyPasswordChar();
     void ShowBalloon(const std::string& title, const std::string& text, int icon);
     void HideBalloon();
+    void ReleaseInput();
 
     QLineEdit* m_edit = nullptr;       // a child of the window's widget, deleted with it
     QPlainTextEdit* m_lines = nullptr;  // instead of m_edit for ES_MULTILINE

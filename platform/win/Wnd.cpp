@@ -64,7 +64,9 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char*, const char* windowName, DWORD st
         return FALSE;
     Qt::WindowFlags flags = Qt::Widget;
     if (!child) {
-        flags = Qt::Window | Qt::FramelessWindowHint;
+        flags = Qt::Window;
+        if ((style & WS_CAPTION) != WS_CAPTION)
+            flags |= Qt::FramelessWindowHint;
         if (exStyle & WS_EX_TOOLWINDOW)
             flags |= Qt::Tool;
         if (exStyle & WS_EX_TOPMOST)

@@ -15,10 +15,11 @@
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/indir/IndirPool.h"
 #include "foundation/stream/BinaryStream.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/hallsim/HallSim.h"
 
-constexpr int kWaitMs = 15000;
+constexpr int kWaitMs = kEventDeadlineMs;
 
 // Fresh deployment keys shared by the code under test and the hall.
 inline hallsim::SimKeys InstallTestKeys()

@@ -2,6 +2,7 @@
 #include "GameInstall.h"
 #include "LinkFixture.h"
 #include "ParvioProcess.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/hallsim/SimBody.h"
 
@@ -214,7 +215,7 @@ TEST_F(ParvioStartTest, LosingTheDisplayWhileTheLobbyFloodsGameDataEndsTheProgra
     if (flood.joinable())
         flood.join();
     ASSERT_TRUE(exited) << "still running 30 s after its display went";
-    EXPECT_LE(took, std::chrono::seconds(2));
+    EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
     EXPECT_TRUE(WIFEXITED(parvio.Status())) << parvio.Status() << parvio.Stderr();
 }
 

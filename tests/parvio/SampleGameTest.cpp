@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -38,6 +39,18 @@ protected:
     }
     // The count of 18002 frames the opponent has received.
     bool WaitBoards(int count) { return PumpUntil([&] { return m_opponent->CountOf(18002) >= count; }, kWaitMs); }
+    // Clicks the cell until the move reaches the opponent as a new board: a click before the
+    // opponent's last move has reached this table is not this player's turn yet, and is ignored.
+    bool Move(CWnd* board, int cell, int boards)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        do {
+            Click(board, cell);
+            if (PumpUntil([&] { return m_opponent->CountOf(18002) >= boards; }, 200))
+                return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
 };
 
 TEST_F(SampleGameTest, ARoundAgainstAnotherSeatIsWonByClicksAndItsTableIsPictured)
@@ -54,14 +67,7 @@ TEST_F(SampleGameTest, ARoundAgainstAnotherSeatIsWonByClicksAndItsTableIsPicture
     ASSERT_TRUE(WaitBoards(1));  // the seats
     int boards = 1;
     for (int cell : {0, 1, 2}) {
-        // The module hears its turn a moment after the hall has said it (the game's start shows the
-        // window first): the press is made again until the move goes out.
-        ASSERT_TRUE(PumpUntil([&] {
-            Click(board, cell);
-            PumpFor(20);
-            return m_opponent->CountOf(18002) > boards;
-        }, kWaitMs)) << cell;
-        ++boards;
+        ASSERT_TRUE(Move(board, cell, ++boards)) << cell;
         if (cell != 2) {
             OpponentMoves(cell + 3);
             ASSERT_TRUE(WaitBoards(++boards)) << cell;

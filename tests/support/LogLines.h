@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/base/Log.h"
+#include "tests/support/EventDeadline.h"
 
 #include <algorithm>
 #include <mutex>
@@ -18,7 +19,7 @@ public:
     // How many lines written so far contain text (waits for the writer first).
     int Count(const std::string& text)
     {
-        LogWaitIdle(10000);
+        LogWaitIdle(kEventDeadlineMs);
         std::lock_guard<std::mutex> lock(m_mutex);
         return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(), [&](const std::string& line) {
             return line.find(text) != std::string::npos;
@@ -27,14 +28,14 @@ public:
     bool Contains(const std::string& text) { return Count(text) > 0; }
     void Clear()
     {
-        LogWaitIdle(10000);
+        LogWaitIdle(kEventDeadlineMs);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.clear();
     }
     // The lines written so far, leaving none behind.
     std::vector<std::string> Take()
     {
-        LogWaitIdle(10000);
+        LogWaitIdle(kEventDeadlineMs);
         std::lock_guard<std::mutex> lock(m_mutex);
         return std::move(m_lines);
     }

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // Installed for the life of the object. The wall time stands still until Set or Advance;
-// the tick counter runs `scale` times faster than real time, plus any advance.
+// the tick counter runs `scale` times faster than real time, plus any advance. A test may change
+// the pace (SetScale) between phases: a handshake at real pace, the long limits after it sped up.
 class TestClock : public IClock {
 public:
     explicit TestClock(int64_t unixSeconds = 1700000000, uint64_t scale = 1)
@@ -25,21 +27,41 @@ public:
         m_seconds.fetch_add(seconds);
         m_extraMs.fetch_add(static_cast<uint64_t>(seconds) * 1000);
     }
+    // From now on the tick counter runs `scale` times faster than real time; the ticks so far stay.
+    // A thread already waiting for the next tick wakes at the old pace once more.
+    void SetScale(uint64_t scale)
+    {
+        std::lock_guard<std::mutex> lock(m_paceLock);
+        const auto now = std::chrono::steady_clock::now();
+        m_baseMs += RealMs(now) * m_scale;
+        m_origin = now;
+        m_scale = scale;
+    }
 
     int64_t UnixSeconds() override { return m_seconds.load(); }
     uint64_t TickMs() override
     {
-        auto real = std::chrono::steady_clock::now() - m_origin;
-        uint64_t ms = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count());
-        return 1000000 + ms * m_scale + m_extraMs.load();
+        std::lock_guard<std::mutex> lock(m_paceLock);
+        return 1000000 + m_baseMs + RealMs(std::chrono::steady_clock::now()) * m_scale + m_extraMs.load();
     }
-    uint64_t RealMsFor(uint64_t tickMs) override { return (tickMs + m_scale - 1) / m_scale; }
+    uint64_t RealMsFor(uint64_t tickMs) override
+    {
+        std::lock_guard<std::mutex> lock(m_paceLock);
+        return (tickMs + m_scale - 1) / m_scale;
+    }
 
 private:
+    uint64_t RealMs(std::chrono::steady_clock::time_point now) const
+    {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - m_origin).count());
+    }
+
     std::atomic<int64_t> m_seconds;
     std::atomic<uint64_t> m_extraMs{0};
-    const uint64_t m_scale;
-    const std::chrono::steady_clock::time_point m_origin;
+    std::mutex m_paceLock;
+    uint64_t m_scale;
+    uint64_t m_baseMs = 0;  // ticks counted at earlier paces
+    std::chrono::steady_clock::time_point m_origin;
 };
 
 // Installed for the life of the object: a tick counter a hundred times slower than real time, for

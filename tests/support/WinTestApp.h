@@ -3,6 +3,7 @@
 
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
+#include "tests/support/EventDeadline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,7 +32,7 @@ inline void EnsureWinApp()
 }
 
 // Runs the UI thread's events until done() or about ms milliseconds; done()'s last answer.
-inline bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
+inline bool PumpUntil(const std::function<bool()>& done, int ms = kEventDeadlineMs)
 {
     QElapsedTimer timer;
     timer.start();

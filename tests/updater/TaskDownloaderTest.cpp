@@ -7,6 +7,8 @@
 #include "tests/support/TempProgramFolder.h"
 #include "tests/updater/UpdateFixture.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -407,4 +409,111 @@ TEST_F(DownloadTest, EntriesWithoutZipSizeAreStillFetched)
     EXPECT_EQ(totals[1].text, "a");
     EXPECT_EQ(totals[3].text, "b");
     EXPECT_EQ(states.back().state, TASK_INSTALLED);
+}
+
+TEST_F(DownloadTest, APackageComingAheadThatFailsMovesToTheNextServer)
+{
+    std::string data(60000, '\0');
+    uint32_t seed = 11;
+    for (char& c : data) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const std::vector<ModuleFile> files = {{"", "big.bin", data}, kFiles[2]};
+    ModulePackage package{"pack"};
+    package.Add(files[0]);
+    const std::string zip = package.Zip();
+    std::string tampered = zip;
+    tampered[tampered.size() / 2] ^= 1;
+    struct Fault {
+        const char* what;
+        std::function<void(HttpTestServer&, const std::string&)> serve;
+    };
+    const Fault faults[] = {
+        {"a missing package", [](HttpTestServer& s, const std::string& path) { s.AddStatus(path, 404, "gone"); }},
+        {"another package", [&](HttpTestServer& s, const std::string& path) { s.AddFile(path, tampered); }},
+        // 1000 bytes every 50 ms: the whole package would take three seconds.
+        {"a trickle", [&](HttpTestServer& s, const std::string& path) { s.AddSlow(path, zip, 1000, 50); }},
+    };
+    const std::string path = std::string("/") + kNet + "pack.zip";
+    for (const Fault& fault : faults) {
+        // Quick limits: after 300 ms a transfer must keep course for 50 KB/s.
+        CTaskDownloader::SetPace(DownloadPace{300, 50000});
+        HttpTestServer servers[2];
+        CUpdateTaskManager manager;
+        for (HttpTestServer& server : servers)
+            manager.AddServer(UpdateServerEntry{"", server.Url(""), 0, 0});
+        int32_t id = manager.CreateTask("Vava", "V", 0, std::string(kNet) + "Vava.xml.zip", kNet, "game\\Vava\\",
+                                        std::string("Update\\") + fault.what + "\\", CUpdateTask::kDownload);
+        CUpdateTask& task = *manager.FindTask(id);
+        const bool inOrder = task.Downloader()->Servers().GetOrdered()[0] == servers[0].Url("");
+        HttpTestServer& first = servers[inOrder ? 0 : 1];
+        HttpTestServer& next = servers[inOrder ? 1 : 0];
+        Serve(first, files, PackagesXml({package.Xml()}));
+        fault.serve(first, path);
+        Serve(next, files, PackagesXml({package.Xml()}));
+        next.AddFile(path, zip);
+        auto states = RunTask(task);
+        EXPECT_EQ(states.back().state, TASK_INSTALLED) << fault.what << Describe(states);
+        EXPECT_EQ(first.RequestCount(path), 1) << fault.what;
+        EXPECT_EQ(next.RequestCount(path), 1) << fault.what << ": the package came from the next server";
+        EXPECT_TRUE(m_folder.ReadFile(std::string("Update/") + fault.what + "/pack.zip") == zip) << fault.what;
+    }
+}
+
+TEST_F(DownloadTest, PackagesComingAheadThatNoFileNeedsAreNotKept)
+{
+    AddServers(1);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    ModulePackage needed{"needed"}, current{"current"};
+    needed.Add(kFiles[0]);
+    current.Add(kFiles[1]);
+    Serve(*m_byOrder[0], kFiles, PackagesXml({current.Xml(), needed.Xml()}));
+    m_byOrder[0]->AddFile(std::string("/") + kNet + "needed.zip", needed.Zip());
+    // Slow enough to be still coming when the comparison ends, so it is stopped on the way.
+    m_byOrder[0]->AddSlow(std::string("/") + kNet + "current.zip", current.Zip(), 20, 20);
+    m_folder.WriteFile("game/Vava/sub/two.txt", kFiles[1].data);
+    m_folder.WriteFile("game/Vava/three.txt", kFiles[2].data);
+    auto states = RunTask(task);
+    EXPECT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
+    EXPECT_TRUE(m_folder.ReadFile("Update/Games/Vava/needed.zip") == needed.Zip());
+    EXPECT_FALSE(m_folder.Exists("Update/Games/Vava/current.zip"));
+
+    // Nothing needed at all: the task is up to date and keeps no package.
+    m_folder.WriteFile("game/Vava/one.txt", kFiles[0].data);
+    CUpdateTask& again = MakeTask(CUpdateTask::kDownload);
+    std::filesystem::remove_all(m_folder.Path() + "Update");
+    states = RunTask(again);
+    EXPECT_EQ(states.back().state, TASK_UP_TO_DATE) << Describe(states);
+    EXPECT_FALSE(m_folder.Exists("Update/Games/Vava/needed.zip"));
+    EXPECT_FALSE(m_folder.Exists("Update/Games/Vava/current.zip"));
+}
+
+TEST_F(DownloadTest, CancelWhileAPackageComesAheadEndsTheTaskWithoutFailOver)
+{
+    AddServers(2);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
+    ModulePackage package{"pack"};
+    package.Add(kFiles[0]);
+    Serve(*m_byOrder[0], kFiles, PackagesXml({package.Xml()}));
+    m_byOrder[0]->AddSlow(std::string("/") + kNet + "pack.zip", package.Zip(), 1, 200);
+    Serve(*m_byOrder[1], kFiles, PackagesXml({package.Xml()}));
+    task.StartThread();
+    std::vector<TaskStateRecord> states;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool downloading = false;
+    while (!downloading && std::chrono::steady_clock::now() < until) {
+        TaskStateRecord record;
+        while (task.PopState(&record)) {
+            states.push_back(record);
+            downloading = downloading || record.state == TASK_DOWNLOADING;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(downloading) << Describe(states);
+    task.Cancel();
+    ASSERT_TRUE(WaitForFinalState(task, &states));
+    EXPECT_EQ(states.back().state, TASK_CANCELLED) << Describe(states);
+    EXPECT_EQ(m_byOrder[1]->Requests().size(), 0u);
+    m_manager.RemoveTask(task.TaskId());
 }

@@ -19,6 +19,7 @@ namespace {
 const char kHeader[] =
     "# The development hall's accounts, one a line, tab-separated:\n"
     "# account numberid nickname sex avatar coin1 coin2 coin3 bankcoin3 sealed-digest head question sealed-answer\n"
+    "# identity flowers\n"
     "# Sealed: SHA-256 of the account and what the lobby sends for the password (which depends on the\n"
     "# program folder's deploy.ini), or for the answer.\n";
 constexpr size_t kDigestLength = 32;  // an older file's clear digest
@@ -26,9 +27,11 @@ constexpr size_t kSealLength = 64;
 
 std::vector<Account> Samples(const DevDeployment& deployment)
 {
-    std::vector<Account> samples(2);
-    samples[0] = {"player1", 10001, reinterpret_cast<const char*>(u8"棋手一"), 1, 3, 0, 500, 20000, 50000, "", 3, 0, ""};
-    samples[1] = {"player2", 10002, reinterpret_cast<const char*>(u8"棋手二"), 0, 8, 0, 300, 15000, 10000, "", 8, 0, ""};
+    std::vector<Account> samples(3);
+    samples[0] = {"player1", 10001, reinterpret_cast<const char*>(u8"棋手一"), 1, 3, 0, 500, 20000, 50000, "", 3, 0, "", 0, 30};
+    samples[1] = {"player2", 10002, reinterpret_cast<const char*>(u8"棋手二"), 0, 8, 0, 300, 15000, 10000, "", 8, 0, "", 0, 30};
+    // The game master of the development hall.
+    samples[2] = {"gm1", 10900, reinterpret_cast<const char*>(u8"网管小七"), 1, 5, 0, 0, 100000, 0, "", 5, 0, "", 8, 0};
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i].sealedDigest =
             AccountBook::Seal(samples[i].account, PasswordDigest(deployment, 0, kSampleAccounts[i].password));
@@ -43,7 +46,7 @@ bool ParseLine(const std::string& line, Account* account)
     while (std::getline(in, field, '\t'))
         fields.push_back(field);
     // 10 fields in an older file; an empty sealed answer leaves the last tab without a field after it.
-    if ((fields.size() != 10 && fields.size() != 12 && fields.size() != 13) || fields[0].empty() ||
+    if ((fields.size() != 10 && fields.size() != 12 && fields.size() != 13 && fields.size() != 15) || fields[0].empty() ||
         (fields[9].size() != kSealLength && fields[9].size() != kDigestLength))
         return false;
     try {
@@ -61,7 +64,11 @@ bool ParseLine(const std::string& line, Account* account)
         if (fields.size() > 10) {
             account->head = std::stoi(fields[10]);
             account->question = std::stoi(fields[11]);
-            account->sealedAnswer = fields.size() == 13 ? fields[12] : "";
+            account->sealedAnswer = fields.size() >= 13 ? fields[12] : "";
+        }
+        if (fields.size() == 15) {
+            account->identity = std::stoi(fields[13]);
+            account->flowers = std::stoi(fields[14]);
         }
     } catch (const std::exception&) {
         return false;
@@ -110,7 +117,18 @@ bool AccountBook::Open(const std::string& folder, const DevDeployment& deploymen
                 if (account.account == sample.account)
                     account.sealedDigest = sample.sealedDigest;
     }
-    if (deploymentNew || clearDigests) {
+    // A sample account a file of an older hall does not hold yet joins it.
+    bool added = false;
+    for (const Account& sample : Samples(deployment)) {
+        const auto held = [&](const Account& account) {
+            return account.account == sample.account || account.numberid == sample.numberid;
+        };
+        if (std::none_of(m_accounts.begin(), m_accounts.end(), held)) {
+            m_accounts.push_back(sample);
+            added = true;
+        }
+    }
+    if (deploymentNew || clearDigests || added) {
         if (!Save()) {
             *error = "cannot write " + m_path;
             return false;
@@ -240,7 +258,8 @@ bool AccountBook::Save()
     for (const Account& a : m_accounts)
         text << a.account << '\t' << a.numberid << '\t' << a.nickname << '\t' << int(a.sex) << '\t' << a.avatar
              << '\t' << a.coin1 << '\t' << a.coin2 << '\t' << a.coin3 << '\t' << a.bankcoin3 << '\t'
-             << a.sealedDigest << '\t' << a.head << '\t' << a.question << '\t' << a.sealedAnswer << '\n';
+             << a.sealedDigest << '\t' << a.head << '\t' << a.question << '\t' << a.sealedAnswer << '\t'
+             << a.identity << '\t' << a.flowers << '\n';
     const std::string data = text.str();
     // Written whole to a temporary file (owner only), then renamed over.
     const std::string temporary = m_path + ".tmp";

@@ -26,6 +26,8 @@ struct Account {
     int32_t head = 1;          // the client head picture
     int32_t question = 0;      // the security question, 1 to 7 (0: none)
     std::string sealedAnswer;  // Seal of its answer
+    int32_t identity = 0;      // 0 ordinary, 2 member ... 8 game master (members' days run)
+    int32_t flowers = 0;
 };
 
 // One prop in a player's bag (kept while the hall runs).
@@ -39,11 +41,11 @@ struct SampleAccount {
     const char* account;
     const char* password;
 };
-inline constexpr SampleAccount kSampleAccounts[] = {{"player1", "hall123"}, {"player2", "hall456"}};
+inline constexpr SampleAccount kSampleAccounts[] = {{"player1", "hall123"}, {"player2", "hall456"}, {"gm1", "gm789"}};
 
 // Safe from any thread (m_lock). The file (accounts.txt, mode 0600) holds one account a line,
 // tab-separated: account, numberid, nickname, sex, avatar, coin1, coin2, coin3, bankcoin3, sealed
-// digest, and optionally head picture, question and sealed answer. It never holds a password, nor
+// digest, and optionally head picture, question and sealed answer, then identity and flowers. It never holds a password, nor
 // the digest the lobby sends (which stands for the password): only a SHA-256 of the account name
 // and that digest. A file of an older hall holding the digests themselves is sealed when read.
 class AccountBook {

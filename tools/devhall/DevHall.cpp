@@ -69,6 +69,9 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
         },
         [this](const hallsim::RoundOutcome& outcome) { m_roundResults->OnRoundEnded(outcome); });
     m_roomServices = std::make_unique<RoomServices>(m_lobby->Role().Hall(), m_game->Hall(), m_accounts, links);
+    m_dialogServices = std::make_unique<RoomDialogServices>(m_game->Hall(), m_accounts);
+    m_cards = std::make_unique<CardService>(m_lobby->Role().Hall(), m_accounts,
+                                            [this](hallsim::SimLink& link) { return m_lobby->SignedInOn(link); });
     const auto port = [&](int offset) {
         return options.ports[offset] != 0 ? options.ports[offset] : options.portBase == 0 ? 0 : options.portBase + offset;
     };
@@ -113,6 +116,8 @@ bool DevHall::SignIn(const std::string& digest, hallsim::RoomMember* member)
     member->sex = account->sex;
     member->avatar = account->avatar;
     member->beans = account->coin3;
+    member->identity = account->identity;
+    member->memberleftdays = MemberDaysLeft(*account);
     return true;
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "AccountBook.h"
+#include "CardService.h"
 #include "CoinService.h"
 #include "DevDeployment.h"
 #include "LobbyService.h"
 #include "MatchSignups.h"
+#include "RoomDialogServices.h"
 #include "RoomServices.h"
 #include "RoundResults.h"
 #include "tests/support/hallsim/HallRole.h"
@@ -51,6 +53,7 @@ public:
     hallsim::RoomRole& Rooms() { return *m_rooms; }
     RoomServices& RoomService() { return *m_roomServices; }
     hallsim::SampleGameRole& SampleGame() { return *m_sampleGame; }
+    RoomDialogServices& DialogServices() { return *m_dialogServices; }
 
 private:
     // The game server's rooms: its players sign in with their login's digest.
@@ -68,6 +71,8 @@ private:
     std::unique_ptr<RoomServices> m_roomServices;
     std::unique_ptr<RoundResults> m_roundResults;
     std::unique_ptr<hallsim::SampleGameRole> m_sampleGame;
+    std::unique_ptr<RoomDialogServices> m_dialogServices;
+    std::unique_ptr<CardService> m_cards;
 };
 
 }  // namespace devhall

@@ -76,13 +76,18 @@ const std::vector<MatchEntry>& Matches()
     return matches;
 }
 
+int32_t MemberDaysLeft(const Account& account)
+{
+    return account.identity >= 2 ? 365 : -1;
+}
+
 std::vector<uint8_t> BaseInfoBody(int32_t areaid, const Account& account)
 {
     BodyWriter out;
     // The signed-in player's own record carries the sex as a character digit, "0" or "1".
     out.I32(areaid).I32(account.numberid).Text(account.account).Text(Gbk(account.nickname)).I8('0' + account.sex);
-    out.I32(account.avatar).I32(account.head).I32(0).I32(0);  // figure, head picture, identity, extra
-    out.I32(-1).I32(0).I32(-1).I32(0);                          // no membership
+    out.I32(account.avatar).I32(account.head).I32(account.identity).I32(0);  // figure, head picture, identity, extra
+    out.I32(MemberDaysLeft(account)).I32(0).I32(-1).I32(0);  // membership days left and so far, senior: none
     return out.Data();
 }
 
@@ -91,7 +96,7 @@ std::vector<uint8_t> PlayerValueBody(int32_t areaid, const Account& account)
     BodyWriter out;
     out.I32(areaid).I32(account.numberid);
     out.I32(0).I32(0).I32(account.coin1).I32(account.coin2).I32(account.coin3).I32(account.bankcoin3);
-    out.I32(0).I32(0).I32(0).I32(0);  // charm, flowers, prestige, morality
+    out.I32(0).I32(account.flowers).I32(0).I32(0);  // charm, flowers, prestige, morality
     return out.Data();
 }
 
@@ -102,7 +107,7 @@ std::vector<uint8_t> CoinAccountBody(int32_t areaid, const Account& account, con
     out.I32(account.coin1).I32(0).I32(0);
     out.I32(account.coin2).I32(0).I32(0);
     out.I32(account.coin3).I32(0).I32(account.bankcoin3);
-    out.I32(0).I32(-1).I32(0);  // membership days, days left, identity
+    out.I32(0).I32(MemberDaysLeft(account)).I32(account.identity);  // membership days, days left, identity
     return out.Data();
 }
 

@@ -34,6 +34,8 @@ struct MatchEntry {
 };
 const std::vector<MatchEntry>& Matches();
 
+// The membership days an account has left: a year for a member or more, none (-1) otherwise.
+int32_t MemberDaysLeft(const Account& account);
 // Message 10: areaid, numberid, the base information.
 std::vector<uint8_t> BaseInfoBody(int32_t areaid, const Account& account);
 // Message 11: areaid, numberid, the ten values.

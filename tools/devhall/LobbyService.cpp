@@ -66,6 +66,13 @@ void LobbyService::SendToPlayer(int32_t numberid, int id, const std::vector<uint
             SendBody(*link, id, body);
 }
 
+int32_t LobbyService::SignedInOn(SimLink& link)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_signedIn.find(&link);
+    return found == m_signedIn.end() ? 0 : found->second;
+}
+
 void LobbyService::OnLogin(SimLink& link, const Frame& frame)
 {
     BodyReader in(frame.body);

@@ -32,6 +32,8 @@ public:
     int SignedIn();
     // Sends the body on every open link the player is signed in on.
     void SendToPlayer(int32_t numberid, int id, const std::vector<uint8_t>& body);
+    // The numberid signed in on the link; 0 for none.
+    int32_t SignedInOn(hallsim::SimLink& link);
 
 private:
     void OnLogin(hallsim::SimLink& link, const hallsim::Frame& frame);

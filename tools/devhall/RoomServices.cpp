@@ -32,6 +32,15 @@ const std::vector<RoomGift>& RoomGifts()
     return gifts;
 }
 
+const std::vector<FlowerOffer>& FlowerOffers()
+{
+    static const std::vector<FlowerOffer> offers = {
+        {reinterpret_cast<const char*>(u8"欢乐豆"), 1, 1, 800},
+        {reinterpret_cast<const char*>(u8"蓝钻"), 2, 10, 1},
+    };
+    return offers;
+}
+
 // Each gift as the record's entry on the wire: id, name, category, currency (3: beans), price;
 // then the exchange text and two values.
 std::vector<uint8_t> GiftListBody()
@@ -41,7 +50,11 @@ std::vector<uint8_t> GiftListBody()
     out.I32(static_cast<int32_t>(gifts.size()));
     for (const RoomGift& gift : gifts)
         out.I32(gift.itemid).Text(Gbk(gift.name)).I32(gift.category).I32(3).I32(gift.price);
-    out.Text("").I32(0).I32(0);
+    std::string exchange;
+    for (const FlowerOffer& offer : FlowerOffers())
+        exchange += (exchange.empty() ? "" : ",") + Gbk(offer.name) + ":" + std::to_string(offer.kind) + ":" +
+                    std::to_string(offer.flowersPerUnit) + ":" + std::to_string(offer.amountPerUnit);
+    out.Text(exchange).I32(0).I32(0);
     return out.Data();
 }
 

@@ -22,7 +22,13 @@ struct RoomGift {
     const char* name;  // UTF-8
 };
 const std::vector<RoomGift>& RoomGifts();
-// Message 18011: the catalogue, then the exchange text.
+// One flower exchange the rooms offer: flowers buy an amount of a currency (kind 1: beans).
+struct FlowerOffer {
+    const char* name;  // UTF-8
+    int32_t kind, flowersPerUnit, amountPerUnit;
+};
+const std::vector<FlowerOffer>& FlowerOffers();
+// Message 18011: the catalogue, then the exchange text ("name:kind:flowers:amount,...").
 std::vector<uint8_t> GiftListBody();
 // The rooms' player menu (the second text of message 18006, GBK): whisper, ask to leave, the
 // player's table, invite, follow (with the gifts) and shun, then the player's membership.

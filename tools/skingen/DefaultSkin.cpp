@@ -625,6 +625,11 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     skin.Bmp("Option/lock.bmp", ButtonStrip(100, 28, Text(u8"锁定本机"), kBlueButton, 0xFFFFFFFF));
     skin.Bmp("Option/unlock.bmp", ButtonStrip(100, 28, Text(u8"解除锁定"), kOrangeButton, 0xFFFFFFFF));
     skin.Png("Option/bar.png", OptionBar(492, 26));
+    // The flower exchange's arrow and the card dialog (its close box on the caption band).
+    skin.Png("Room/exchange.png", ExchangeArrow());
+    skin.Png("NoviceCard/bkgnd.png", NoviceCardFace());
+    skin.Bmp("NoviceCard/ok.bmp", ButtonStrip(96, 28, Text(u8"确定充值"), kOrangeButton, 0xFFE8F1FC));
+    skin.Bmp("NoviceCard/cls.bmp", CloseStrip(20, [](int y) { return BandRow(kBlue, y, 27); }, kBlue.border));
     const bool card = WriteCardSkin(resourceFolder);
     return skin.ok() && mainWindow && gameList && room && card;
 }

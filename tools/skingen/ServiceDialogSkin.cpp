@@ -1,4 +1,5 @@
-// The pictures of the service dialogs: the match board and hand, the welfare banner.
+// The pictures of the service dialogs: the match board and hand, the welfare banner, the flower
+// exchange's arrow and the card dialog's face.
 #include "ServiceDialogSkin.h"
 
 #include <QLinearGradient>
@@ -113,5 +114,49 @@ QImage WelfareBanner(bool withText)
         painter.drawText(QRect(20, 28, 280, 18), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromUtf8(u8"欢乐豆不足时，每天可以免费领取几次"));
     }
+    return image;
+}
+
+QImage ExchangeArrow()
+{
+    QImage image = Clear(44, 100);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(4, 34);
+    arrow.lineTo(22, 34);
+    arrow.lineTo(22, 18);
+    arrow.lineTo(42, 50);
+    arrow.lineTo(22, 82);
+    arrow.lineTo(22, 66);
+    arrow.lineTo(4, 66);
+    arrow.closeSubpath();
+    QLinearGradient fill(0, 0, 44, 0);
+    fill.setColorAt(0, QColor(0xFF, 0xC8, 0xDC));
+    fill.setColorAt(1, QColor(0xE8, 0x4C, 0x84));
+    painter.setBrush(fill);
+    painter.setPen(QPen(QColor(0xC8, 0x3A, 0x6E), 1));
+    painter.drawPath(arrow);
+    return image;
+}
+
+QImage NoviceCardFace()
+{
+    QImage image(430, 196, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QLinearGradient face(0, 0, 0, image.height());
+    face.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
+    face.setColorAt(1, QColor(0xE4, 0xEF, 0xFB));
+    painter.fillRect(image.rect(), face);
+    QLinearGradient band(0, 0, 0, 27);
+    band.setColorAt(0, QColor(0x5C, 0xA8, 0xF0));
+    band.setColorAt(1, QColor(0x2A, 0x7C, 0xD6));
+    painter.fillRect(QRect(0, 0, image.width(), 27), band);
+    painter.setPen(QColor(0xB9, 0xD2, 0xEE));
+    painter.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    painter.drawRoundedRect(QRectF(40.5, 46.5, 350, 64), 6, 6);
+    painter.setPen(QColor(0x1F, 0x5B, 0xA8));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(0, 0, image.width() - 1, image.height() - 1));
     return image;
 }

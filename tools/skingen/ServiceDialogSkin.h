@@ -1,4 +1,5 @@
-// The pictures of the service dialogs: the match board and hand, the welfare banner.
+// The pictures of the service dialogs: the match board and hand, the welfare banner, the flower
+// exchange's arrow and the card dialog's face.
 #pragma once
 
 #include <QImage>
@@ -12,3 +13,8 @@ QImage MatchHand();
 QImage MatchIcon(int number, bool withText);
 // The welfare dialog's banner (392 x 50) with its heading. withText false leaves it out.
 QImage WelfareBanner(bool withText);
+
+// The arrow between the balances and the offers of the flower exchange.
+QImage ExchangeArrow();
+// The card dialog's face (430 x 196) with its caption band of 27 pixels, where it is dragged.
+QImage NoviceCardFace();

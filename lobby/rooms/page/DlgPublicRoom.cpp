@@ -13,6 +13,7 @@
 #include "foundation/util/PathUtil.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
+#include "lobby/dialogs/RoomDialogs.h"
 #include "lobby/process/GameClientStart.h"
 #include "common/protocol/PlayerRecords.h"
 #include "lobby/rooms/MatchItem.h"
@@ -475,32 +476,45 @@ bool CDlgPublicRoom::SendData(uint16_t mainId, uint16_t subId, const void* data,
     return m_processManager.SendData(mainId, subId, data, size);
 }
 
-// The room's small dialogs do not exist yet: none has a window, so no delivery reaches them.
-HWND CDlgPublicRoom::GetDialogWindow(Dialog)
+HWND CDlgPublicRoom::GetDialogWindow(Dialog which)
 {
-    return nullptr;
+    return m_dialogs ? m_dialogs->GetWindow(which) : nullptr;
 }
 
 void CDlgPublicRoom::OnBlessResult(int code)
 {
-    LogFormat(LOG_DEBUG, "CDlgPublicRoom::OnBlessResult %d", code);
+    m_dialogs->OnBlessResult(code);
 }
 
 void CDlgPublicRoom::OnFlowerResult(int code)
 {
-    LogFormat(LOG_DEBUG, "CDlgPublicRoom::OnFlowerResult %d", code);
+    m_dialogs->OnFlowerResult(code);
 }
 
 void CDlgPublicRoom::OnPlayerInfoResult(int code)
 {
-    LogFormat(LOG_DEBUG, "CDlgPublicRoom::OnPlayerInfoResult %d", code);
+    m_dialogs->OnPlayerInfoResult(code);
 }
 
-void CDlgPublicRoom::SetPlayerInfoSignature(const char*) {}
+void CDlgPublicRoom::SetPlayerInfoSignature(const char* text)
+{
+    m_dialogs->SetPlayerInfoSignature(text);
+}
 
-void CDlgPublicRoom::AppendGmOutput(const char*) {}
+void CDlgPublicRoom::AppendGmOutput(const char* text)
+{
+    m_dialogs->AppendGmOutput(text);
+}
 
-void CDlgPublicRoom::ShowGmIdentity(const IdentityInfo&) {}
+void CDlgPublicRoom::ShowGmIdentity(const IdentityInfo& record)
+{
+    m_dialogs->ShowGmIdentity(record);
+}
+
+bool CDlgPublicRoom::OpenDialog(int command, const RoomPlayer* target)
+{
+    return m_dialogs && m_dialogs->Open(command, target);
+}
 
 // ---- the child game program ----
 

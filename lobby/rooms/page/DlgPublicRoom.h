@@ -46,6 +46,7 @@ class IButtonBar;
 class CMessageDlg;
 class CParvio;
 class CPlayerListCtrlEx;
+class CRoomDialogs;
 class CShellClient;
 class IPageCtrlSink;
 struct MatchItem;
@@ -199,6 +200,9 @@ public:
     void AppendGmOutput(const char* text) override;
     void ShowGmIdentity(const IdentityInfo& record) override;
 
+    // Opens the room's dialog of a command (1007, 1008, 4077, 4122, 4123); false for another.
+    bool OpenDialog(int command, const RoomPlayer* target);
+
     // IProcessManagerSink: the room's side of its child game program.
     void Release() override {}
     void* QueryInterface(const GUID* id, DWORD version) override;
@@ -297,4 +301,5 @@ private:
     TableOption m_options{};  // the signed-in player's table options for the room's game
     std::unique_ptr<CDlgFindPlayer> m_findPlayer;
     std::unique_ptr<CDlgRoomOption> m_roomOption;
+    std::unique_ptr<CRoomDialogs> m_dialogs;  // the room's service dialogs
 };

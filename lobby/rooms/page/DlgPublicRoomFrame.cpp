@@ -9,6 +9,7 @@
 #include "controls/ResourceFolder.h"
 #include "foundation/base/Log.h"
 #include "lobby/clients/Parvio.h"
+#include "lobby/dialogs/RoomDialogs.h"
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/rooms/dialogs/DlgFindPlayer.h"
 #include "lobby/rooms/dialogs/DlgRoomOption.h"
@@ -58,6 +59,7 @@ CDlgPublicRoom::CDlgPublicRoom() : CDialog(IDD, nullptr), m_offscreen(std::make_
 
 CDlgPublicRoom::~CDlgPublicRoom()
 {
+    m_dialogs.reset();
     if (GetSafeHwnd())
         DestroyWindow();
     delete m_messageDlg;
@@ -93,6 +95,7 @@ BOOL CDlgPublicRoom::OnInitDialog()
     if (m_playerList)
         m_playerList->ShowWindow(SW_SHOW);
     CreateBars();
+    m_dialogs = std::make_unique<CRoomDialogs>(*this, this);
     m_messageDlg = new CMessageDlg(this);
     if (!m_messageDlg->Create(this)) {
         delete m_messageDlg;

@@ -110,8 +110,7 @@ bool CDlgPublicRoom::OnMenuCommand(int command)
     case PlayerMenu::kProfileCommand:
     case PlayerMenu::kGmUserCommand:
     case PlayerMenu::kGmSystemCommand:
-        LogFormat(LOG_INFO, "CDlgPublicRoom: the %s dialog is not built yet",
-                  command == PlayerMenu::kProfileCommand ? "player profile" : "game-master");
+        OpenDialog(command, &t);
         break;
     default:
         if (command >= PlayerMenu::kGiftCommandBase && m_gameClient)
@@ -159,7 +158,7 @@ void CDlgPublicRoom::OnRoomButton(int id)
         break;
     case kBlessButton:
     case kFlowerButton:
-        LogFormat(LOG_INFO, "CDlgPublicRoom: the %s dialog is not built yet", id == kBlessButton ? "blessing" : "flower");
+        OpenDialog(id, nullptr);
         break;
     default:
         break;

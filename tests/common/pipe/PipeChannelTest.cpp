@@ -6,6 +6,7 @@
 #include "platform/ipc/LocalPipeListener.h"
 
 #include "tests/platform/ipc/StaleSocket.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/support/WinTestApp.h"
 
@@ -18,7 +19,7 @@
 namespace {
 
 // Generous: a loaded machine running the tests under a sanitizer.
-constexpr int kPipeWaitMs = 20000;
+constexpr int kPipeWaitMs = kEventDeadlineMs;
 
 class PipeChannelTest : public ::testing::Test {
 protected:

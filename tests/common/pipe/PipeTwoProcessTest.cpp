@@ -4,6 +4,7 @@
 #include "common/pipe/PipePort.h"
 #include "platform/ipc/PeerCredentials.h"
 
+#include "tests/support/EventDeadline.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/support/WinTestApp.h"
 
@@ -19,7 +20,7 @@ extern char** environ;
 namespace {
 
 // Long enough for a second process started under a sanitizer on a loaded machine.
-constexpr int kHelperWaitMs = 20000;
+constexpr int kHelperWaitMs = kEventDeadlineMs;
 
 // The helper program, started with its standard output on a pipe we read.
 class HelperProcess {

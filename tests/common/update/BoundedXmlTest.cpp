@@ -11,6 +11,7 @@
 #include "common/update/BoundedXml.h"
 #include "common/update/UpdateManifest.h"
 #include "common/update/UpdateModule.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/ZipFixture.h"
 
@@ -122,7 +123,7 @@ TEST(BoundedXmlTest, CostlyAndOversizedDocumentsAreRefusedQuickly)
         const auto start = std::chrono::steady_clock::now();
         TiXmlDocument document;
         EXPECT_FALSE(ParseBoundedXml(document, text, 64u << 20));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5 * kSanitizerSlowdown));
     }
     TiXmlDocument large;
     EXPECT_FALSE(ParseBoundedXml(large, "<a>" + std::string(100, ' ') + "</a>", 50));

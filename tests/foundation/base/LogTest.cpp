@@ -1,6 +1,7 @@
 // The log's files, lines, queue limit, levels, modes and life cycle.
 #include "foundation/base/Log.h"
 #include "foundation/base/LogWriter.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ThreadWakeups.h"
@@ -92,7 +93,7 @@ TEST_F(LogTest, WritesExactLinesInTheDailyFileOfTheMonthFolder)
     LogFormat(LOG_ERROR, "CCoinServer::OnMsg catch error, pid = %d", 18002);
     Log(LOG_DEBUG, "失去连接");
     Log(LOG_WARN, "warned");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"),
               "2016-03-01 00:00:00 [INFO ] CMainDlg::OnInitDialog start\n"
               "2016-03-01 00:00:00 [ERROR] CCoinServer::OnMsg catch error, pid = 18002\n"
@@ -107,10 +108,10 @@ TEST_F(LogTest, LinesOnBothSidesOfLocalMidnightGoToTwoFiles)
     clock.Set(kLeapEvening + 8 * 3600 - 1);  // 23:59:59 local (UTC)
     LogInit("Update", 1, LOG_INFO, nullptr);
     Log(LOG_INFO, "before");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     clock.Advance(2);
     Log(LOG_INFO, "after");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     EXPECT_EQ(File("log/2016-2/Update_2016-02-29.log"), "2016-03-01 07:59:59 [INFO ] before\n");
     EXPECT_EQ(File("log/2016-3/Update_2016-03-01.log"), "2016-03-01 08:00:01 [INFO ] after\n");
 }
@@ -123,7 +124,7 @@ TEST_F(LogTest, TextsAreCutAt1023Characters)
     Log(LOG_INFO, whole.c_str());
     Log(LOG_INFO, longer.c_str());
     LogFormat(LOG_INFO, "%s", std::string(2000, 'c').c_str());
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     const std::string prefix = "2016-03-01 00:00:00 [INFO ] ";
     EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"), prefix + whole + "\n" + prefix + std::string(1023, 'b') +
                                                              "\n" + prefix + std::string(1023, 'c') + "\n");
@@ -139,7 +140,7 @@ TEST_F(LogTest, AFullQueueDropsTheNewestLine)
         Log(LOG_INFO, "queued");
     Log(LOG_INFO, "dropped");
     sink.Release();
-    ASSERT_TRUE(LogWaitIdle(10000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     std::string text = File("log/2016-2/lobby_2016-02-29.log");
     EXPECT_EQ(CountLines(text), 1025);
     EXPECT_EQ(text.find("dropped"), std::string::npos);
@@ -151,7 +152,7 @@ TEST_F(LogTest, SecondInitChangesNothing)
     LogInit("other", 0, LOG_DEBUG, nullptr);
     Log(LOG_INFO, "filtered");
     Log(LOG_ERROR, "kept");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"), "2016-03-01 00:00:00 [ERROR] kept\n");
     EXPECT_FALSE(folder.Exists("log/2016-2/other_2016-02-29.log"));
 }
@@ -160,12 +161,12 @@ TEST_F(LogTest, LevelSevenTurnsLoggingOffAndMinusThreeLogsEverything)
 {
     LogInit("off", 1, 7, nullptr);
     Log(LOG_ERROR, "never");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     EXPECT_FALSE(folder.Exists("log/2016-2/off_2016-02-29.log"));
     LogClose();
     LogInit("all", 1, -3, nullptr);
     Log(LOG_DEBUG, "debug");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     EXPECT_EQ(File("log/2016-2/all_2016-02-29.log"), "2016-03-01 00:00:00 [DEBUG] debug\n");
 }
 
@@ -175,7 +176,7 @@ TEST_F(LogTest, StandardOutputModeNeverCallsTheSink)
     testing::internal::CaptureStdout();
     LogInit("lobby", 0, LOG_INFO, &sink);
     Log(LOG_INFO, "to stdout");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     LogClose();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "2016-03-01 00:00:00 [INFO ] to stdout\n");
     EXPECT_EQ(sink.count, 0);
@@ -186,12 +187,12 @@ TEST_F(LogTest, ReinitialisesAfterCloseAndIgnoresLinesInBetween)
 {
     LogInit("first", 1, LOG_INFO, nullptr);
     Log(LOG_INFO, "one");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     LogClose();
     Log(LOG_INFO, "lost");
     LogInit("second", 1, LOG_INFO, nullptr);
     Log(LOG_INFO, "two");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     EXPECT_EQ(File("log/2016-2/first_2016-02-29.log"), "2016-03-01 00:00:00 [INFO ] one\n");
     EXPECT_EQ(File("log/2016-2/second_2016-02-29.log"), "2016-03-01 00:00:00 [INFO ] two\n");
 }
@@ -200,12 +201,12 @@ TEST_F(LogTest, AnIdleWriterSleepsUntilALineComes)
 {
     LogInit("lobby", 1, LOG_INFO, nullptr);
     Log(LOG_INFO, "one");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     const uint64_t before = ThreadWakeups({"logthread"});
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_LE(ThreadWakeups({"logthread"}) - before, 2u) << "an idle writer keeps waking up";
     Log(LOG_INFO, "two");
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"),
               "2016-03-01 00:00:00 [INFO ] one\n2016-03-01 00:00:00 [INFO ] two\n");
 }
@@ -221,6 +222,6 @@ TEST_F(LogTest, ManyThreadsLogWithoutLosingLines)
         });
     for (auto& thread : threads)
         thread.join();
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     EXPECT_EQ(CountLines(File("log/2016-2/lobby_2016-02-29.log")), 400);
 }

@@ -1,5 +1,6 @@
 // Tests of the restricted Lua state shared by configuration files, game files and interface scripts.
 #include "foundation/config/LuaSandbox.h"
+#include "tests/support/EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST_F(LuaSandboxTest, PatternMatchingCountsAgainstTheBudget)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_NE(Run(call, LuaSandbox::kConfigBudget), 0) << call;
         EXPECT_NE(m_error.find("instruction budget exhausted"), std::string::npos) << m_error;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << call;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10 * kSanitizerSlowdown)) << call;
     }
     // A match within the budget leaves the rest for the chunk; the next call has its own budget.
     EXPECT_EQ(Run("assert(string.find(string.rep('a', 16), string.rep('a*', 8) .. 'b') == nil)", 50'000'000), 0)

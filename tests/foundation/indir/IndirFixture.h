@@ -6,6 +6,7 @@
 #include "foundation/indir/IndirConnect.h"
 #include "foundation/indir/IndirPool.h"
 #include "foundation/indir/IndirPoolSink.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/hallsim/HallSim.h"
 
@@ -37,7 +38,7 @@ public:
         m_changed.notify_all();
     }
     // The index-th accepted connection's call-back, waiting for it.
-    RecordingCallback* WaitAccepted(int index, int ms = 10000)
+    RecordingCallback* WaitAccepted(int index, int ms = kEventDeadlineMs)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         if (!m_changed.wait_for(lock, std::chrono::milliseconds(ms),
@@ -73,7 +74,9 @@ protected:
 #else
     static constexpr uint64_t kScale = 100;
 #endif
-    static constexpr int kWaitMs = 15000;
+    static constexpr int kWaitMs = kEventDeadlineMs;
+    // Accepted connections a listening pool holds at once.
+    static constexpr int kAcceptCount = 10;
 
     IndirTest() : clock(1700000000, kScale)
     {
@@ -94,7 +97,7 @@ protected:
         if (!pool)
             return nullptr;
         pool->SetSink(sink, 3);
-        if (!pool->Start(listen ? IIndirPool::kAnyPort : 0, 10, 10))
+        if (!pool->Start(listen ? IIndirPool::kAnyPort : 0, kAcceptCount, 10))
             return nullptr;
         return pool;
     }

@@ -173,8 +173,9 @@ TEST_F(IndirPoolTest, ClientSendsAHeartbeatEveryThirtyTickSeconds)
     EXPECT_GE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 20.0);
 }
 
-// A second with a live link and nothing to send: the dispatcher, the I/O threads and the reconnect
-// thread (the one without a name) sleep; a message that comes then is delivered all the same.
+// A second with a live link and nothing to send: the dispatcher (which also serves the sockets)
+// and the reconnect thread (the one without a name) sleep; a message that comes then is
+// delivered all the same.
 TEST_F(IndirPoolTest, AnIdlePoolSleepsUntilAMessageComes)
 {
     SlowClock slowClock;  // made before the pool, so that it outlives it
@@ -185,9 +186,9 @@ TEST_F(IndirPoolTest, AnIdlePoolSleepsUntilAMessageComes)
     SimLink* link = nullptr;
     ASSERT_TRUE(ConnectHandshaken(*pool, hall, true, callback, &link));
 
-    const uint64_t before = ThreadWakeups({"dispatcher", "netio", ""});
+    const uint64_t before = ThreadWakeups({"dispatcher", ""});
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LE(ThreadWakeups({"dispatcher", "netio", ""}) - before, 3u) << "an idle pool keeps waking up";
+    EXPECT_LE(ThreadWakeups({"dispatcher", ""}) - before, 3u) << "an idle pool keeps waking up";
 
     uint8_t body[2] = {7, 7};
     ASSERT_TRUE(link->SendFrame(6002, body, 2));

@@ -22,6 +22,7 @@ protected:
 
 TEST_F(IndirServerTest, HandshakeAfterPolicyRequestAndMessagesBothWays)
 {
+    clock.SetScale(1);  // the steps before the key exchange take real time under load
     pool = MakePool(&sink, true);
     ASSERT_TRUE(pool);
     ASSERT_GT(pool->GetListenPort(), 0);
@@ -82,12 +83,14 @@ TEST_F(IndirServerTest, ShortFirstChunkNeverGetsThePolicyAnswer)
 
 TEST_F(IndirServerTest, SilentPeerIsClosedAfterTheSilenceLimitWhileABeatingPeerStays)
 {
+    clock.SetScale(1);  // each handshake within the four seconds an accepted link has for it
     pool = MakePool(&sink, true);
     ASSERT_TRUE(pool);
     std::unique_ptr<SimLink> silent = Dial();
     ASSERT_TRUE(silent && silent->StartHandshake() && silent->WaitKeyDone(kWaitMs));
     std::unique_ptr<SimLink> beating = Dial();
     ASSERT_TRUE(beating && beating->StartHandshake() && beating->WaitKeyDone(kWaitMs));
+    clock.SetScale(kScale);
     double keyDone = TickSeconds();
     RecordingCallback* silentCallback = sink.WaitAccepted(0, kWaitMs);
     RecordingCallback* beatingCallback = sink.WaitAccepted(1, kWaitMs);
@@ -117,6 +120,7 @@ TEST_F(IndirServerTest, SilentPeerIsClosedAfterTheSilenceLimitWhileABeatingPeerS
 // A peer that floods key requests (and reads none of the answers) is closed after a few.
 TEST_F(IndirServerTest, FloodOfKeyRequestsClosesTheConnection)
 {
+    clock.SetScale(1);
     pool = MakePool(&sink, true);
     ASSERT_TRUE(pool);
     std::unique_ptr<SimLink> link = Dial();
@@ -153,24 +157,27 @@ TEST_F(IndirServerTest, AcceptedConnectionWithoutCallBackIsClosedWhenItsBudgetRu
 }
 
 // Anyone on the machine may open the local link: connections that never exchange keys are closed
-// within seconds, and a real client gets in while they are held.
+// within seconds, and a real client waiting behind them gets in. Ticks run at real pace, so the
+// real client's handshake has its whole four seconds however loaded the machine is.
 TEST_F(IndirServerTest, ConnectionsThatNeverExchangeKeysAreClosedWithinSeconds)
 {
+    clock.SetScale(1);
     pool = MakePool(&sink, true);
     ASSERT_TRUE(pool);
     std::vector<std::unique_ptr<SimLink>> idle;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kAcceptCount; ++i) {  // every place the pool accepts at once
         idle.push_back(SimLink::Connect(pool->GetListenPort(), keys));
         ASSERT_TRUE(idle.back());
     }
-    const double start = TickSeconds(); // the last idle one is open
+    ASSERT_TRUE(sink.WaitAccepted(kAcceptCount - 1, kWaitMs));
+    const double start = TickSeconds();
     std::unique_ptr<SimLink> real = Dial();
     ASSERT_TRUE(real && real->StartHandshake() && real->WaitKeyDone(kWaitMs));
     for (const std::unique_ptr<SimLink>& link : idle)
         ASSERT_TRUE(link->WaitClosed(kWaitMs));
-    // Each is closed five seconds after its accept (the accepts themselves take a while here),
-    // long before the 180 seconds of a link the application opened.
-    EXPECT_LT(TickSeconds() - start, 120.0);
+    // Each is closed five seconds after its accept, long before the 180 seconds of a link the
+    // application opened.
+    EXPECT_LT(TickSeconds() - start, 60.0);
     EXPECT_FALSE(real->IsClosed());
 }
 

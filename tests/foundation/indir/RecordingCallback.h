@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/indir/IndirCallback.h"
+#include "tests/support/EventDeadline.h"
 
 #include <atomic>
 #include <chrono>
@@ -56,9 +57,9 @@ public:
         return answer.load();
     }
 
-    bool WaitConnects(int count, int ms = 10000) { return Wait(ms, [&] { return m_connects >= count; }); }
-    bool WaitCloses(int count, int ms = 10000) { return Wait(ms, [&] { return static_cast<int>(m_closes.size()) >= count; }); }
-    bool WaitMsgs(int count, int ms = 10000) { return Wait(ms, [&] { return static_cast<int>(m_msgs.size()) >= count; }); }
+    bool WaitConnects(int count, int ms = kEventDeadlineMs) { return Wait(ms, [&] { return m_connects >= count; }); }
+    bool WaitCloses(int count, int ms = kEventDeadlineMs) { return Wait(ms, [&] { return static_cast<int>(m_closes.size()) >= count; }); }
+    bool WaitMsgs(int count, int ms = kEventDeadlineMs) { return Wait(ms, [&] { return static_cast<int>(m_msgs.size()) >= count; }); }
 
     int Connects()
     {

@@ -4,6 +4,7 @@
 #include "RawSocket.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ThreadWakeups.h"
 
@@ -212,7 +213,7 @@ TEST_F(ConnectPoolTest, ReassemblyOverflowClosesTheConnection)
     ASSERT_TRUE(sink->WaitClosed());
     EXPECT_EQ(sink->Closings(), std::vector<bool>{false});
     EXPECT_TRUE(sink->Bytes().empty());
-    EXPECT_TRUE(client.WaitPeerClosed(5000));
+    EXPECT_TRUE(client.WaitPeerClosed(kEventDeadlineMs));
 }
 
 TEST_F(ConnectPoolTest, SendsFromTwoThreadsNeverInterleave)
@@ -309,7 +310,7 @@ TEST_F(ConnectPoolTest, UnsentBytesAreBoundedWhenThePeerNeverReads)
     EXPECT_GE(accepted, size_t{4} << 20);
     ASSERT_TRUE(sink->WaitClosed(30000));
     EXPECT_EQ(sink->Closings(), std::vector<bool>{false});
-    EXPECT_TRUE(peer.WaitPeerClosed(5000));
+    EXPECT_TRUE(peer.WaitPeerClosed(kEventDeadlineMs));
 }
 
 // A sink that takes nothing until it is released: the dispatcher stays inside its first call.
@@ -364,7 +365,7 @@ TEST_F(ConnectPoolTest, CloseOfAnIdleConnectionIsActive)
     IConnect* connect = ConnectToRawServer(&server, &peer, sink);
     ASSERT_NE(connect, nullptr);
     connect->Close();
-    EXPECT_TRUE(peer.WaitPeerClosed(5000));
+    EXPECT_TRUE(peer.WaitPeerClosed(kEventDeadlineMs));
     ASSERT_TRUE(sink->WaitClosed());
     EXPECT_EQ(sink->Closings(), std::vector<bool>{true});
 }
@@ -397,7 +398,7 @@ TEST_F(ConnectPoolTest, AcceptCountHoldsFurtherClientsUntilOneCloses)
     clients[0].Close();
     ASSERT_TRUE(m_owner->WaitAccepts(3));
     EXPECT_EQ(m_owner->Accepts().size(), 3u);
-    // Either of the first two may be the closed client: two I/O threads accept at once.
+    // Either of the first two may be the closed client: their accepts complete in either order.
     int closed = 0;
     for (size_t i = 0; i < 2; ++i)
         closed += m_owner->Recorder(i)->Closings() == std::vector<bool>{false} ? 1 : 0;
@@ -413,7 +414,7 @@ TEST_F(ConnectPoolTest, DeniedAddressReachesTheOwnerOnlyAsAClose)
     ASSERT_TRUE(m_owner->WaitCloses(1));
     EXPECT_FALSE(m_owner->Closes()[0].second);
     EXPECT_TRUE(m_owner->Accepts().empty());
-    EXPECT_TRUE(denied.WaitPeerClosed(5000));
+    EXPECT_TRUE(denied.WaitPeerClosed(kEventDeadlineMs));
 
     m_pool->RemoveDeniedAddress(nullptr);
     RawSocket welcome = RawSocket::Connect(port);
@@ -472,8 +473,8 @@ TEST_F(ConnectPoolTest, StopWithOpenConnectionsEndsEveryCallBack)
     chatter.join();
     EXPECT_EQ(m_owner->ForbiddenCalls(), 0);
     EXPECT_EQ(m_sinks[0]->ForbiddenCalls(), 0);
-    EXPECT_TRUE(clients[0].WaitPeerClosed(5000));
-    EXPECT_TRUE(peer.WaitPeerClosed(5000));
+    EXPECT_TRUE(clients[0].WaitPeerClosed(kEventDeadlineMs));
+    EXPECT_TRUE(peer.WaitPeerClosed(kEventDeadlineMs));
     EXPECT_EQ(m_pool->Connect("127.0.0.1", server.Port()), nullptr);
 }
 
@@ -594,8 +595,8 @@ TEST_F(ConnectPoolTest, TicksFollowTheTickClock)
     m_pool->Stop();
 }
 
-// A second with a live connection and nothing to do: neither the dispatcher nor the I/O threads
-// wake; a packet that comes then is delivered all the same.
+// A second with a live connection and nothing to do: the dispatcher (which also serves the
+// sockets) does not wake; a packet that comes then is delivered all the same.
 TEST_F(ConnectPoolTest, AnIdlePoolSleepsUntilAPacketComes)
 {
     m_slowClock.emplace();
@@ -606,9 +607,9 @@ TEST_F(ConnectPoolTest, AnIdlePoolSleepsUntilAPacketComes)
     ASSERT_TRUE(client.SendAll(Pattern(10, 1)));
     ASSERT_TRUE(sink->WaitBytes(10));
 
-    const uint64_t before = ThreadWakeups({"dispatcher", "netio"});
+    const uint64_t before = ThreadWakeups({"dispatcher"});
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LE(ThreadWakeups({"dispatcher", "netio"}) - before, 3u) << "an idle pool keeps waking up";
+    EXPECT_LE(ThreadWakeups({"dispatcher"}) - before, 3u) << "an idle pool keeps waking up";
 
     ASSERT_TRUE(client.SendAll(Pattern(10, 2)));
     EXPECT_TRUE(sink->WaitBytes(20));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/net/ConnectSink.h"
+#include "tests/support/EventDeadline.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -20,8 +21,8 @@ public:
     void OnClosing(bool active) override;
     int32_t OnReceive(const uint8_t* bytes, int32_t length) override;
 
-    bool WaitBytes(size_t count, int timeoutMs = 10000);
-    bool WaitClosed(int timeoutMs = 10000);
+    bool WaitBytes(size_t count, int timeoutMs = kEventDeadlineMs);
+    bool WaitClosed(int timeoutMs = kEventDeadlineMs);
     std::vector<uint8_t> Bytes();
     std::vector<bool> Closings();
     // "attach", "data" and "close" in the order they came (runs of data folded into one).

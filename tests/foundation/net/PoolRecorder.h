@@ -3,6 +3,7 @@
 
 #include "ConnectRecorder.h"
 #include "foundation/net/ConnectPoolSink.h"
+#include "tests/support/EventDeadline.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -24,9 +25,9 @@ public:
     void OnAccept(IConnect* connect) override;
     void OnClose(IConnect* connect, bool active) override;
 
-    bool WaitAccepts(size_t count, int timeoutMs = 10000);
-    bool WaitCloses(size_t count, int timeoutMs = 10000);
-    bool WaitTicks(int count, int timeoutMs = 10000);
+    bool WaitAccepts(size_t count, int timeoutMs = kEventDeadlineMs);
+    bool WaitCloses(size_t count, int timeoutMs = kEventDeadlineMs);
+    bool WaitTicks(int count, int timeoutMs = kEventDeadlineMs);
     std::vector<IConnect*> Accepts();
     std::vector<std::pair<IConnect*, bool>> Closes();
     // The recorder attached to the nth accepted connection.

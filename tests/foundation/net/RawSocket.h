@@ -1,6 +1,8 @@
 // A plain blocking POSIX socket on loopback, the independent peer of the pool in tests.
 #pragma once
 
+#include "tests/support/EventDeadline.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,14 +23,14 @@ public:
     bool IsValid() const { return m_fd >= 0; }
     int Port() const;
     // The next connection, or an invalid socket after timeoutMs.
-    RawSocket Accept(int timeoutMs = 5000);
+    RawSocket Accept(int timeoutMs = kEventDeadlineMs);
     bool SendAll(const void* bytes, size_t length);
     bool SendAll(const std::vector<uint8_t>& bytes) { return SendAll(bytes.data(), bytes.size()); }
     // Sends as much of the bytes as the connection takes until it has taken nothing for stallMs;
     // returns how many it took.
     size_t SendUntilStalled(const void* bytes, size_t length, int stallMs);
     // Exactly length bytes, or fewer when the peer closed or timeoutMs passed.
-    std::vector<uint8_t> Receive(size_t length, int timeoutMs = 10000);
+    std::vector<uint8_t> Receive(size_t length, int timeoutMs = kEventDeadlineMs);
     // Everything until the peer closes (or timeoutMs passes); *closed tells which.
     std::vector<uint8_t> ReceiveToEnd(int timeoutMs, bool* closed);
     // True when the peer closed within timeoutMs (received bytes are discarded).

@@ -3,6 +3,7 @@
 // link hands its messages on, its console and log file, and a crash report.
 #include "LobbyFixture.h"
 
+#include "tests/support/EventDeadline.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/SanitizerSettings.h"
 #include "tests/support/ScopedRuntimeFolder.h"
@@ -174,7 +175,7 @@ TEST_F(LobbyProgramTest, AnEndSignalEndsTheLobbyAtItsLoginWindowOrAStartUpBox)
         const auto took = std::chrono::steady_clock::now() - signalled;
         ASSERT_LT(took, std::chrono::seconds(30)) << "still running";
         m_pid = 0;
-        EXPECT_LE(took, std::chrono::seconds(2));
+        EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
     }
@@ -233,13 +234,13 @@ TEST_F(LobbyProgramTest, LosingTheDisplayWhileAServerLinkHandsItsMessagesOnEndsT
     if (running)
         kill(m_pid, SIGKILL);  // the flood's sends end only with the program's socket
     stop = true;
+    flood.join();  // before the hall, whose link it sends on
     coin.Stop();
-    flood.join();
     if (running)
         waitpid(m_pid, &status, 0);
     m_pid = 0;
     ASSERT_FALSE(running) << "still running 30 s after its display went";
-    EXPECT_LE(took, std::chrono::seconds(2));
+    EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
 }

@@ -1,6 +1,8 @@
 // A thread-safe record of sink calls as text lines, with bounded waits.
 #pragma once
 
+#include "tests/support/EventDeadline.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -49,13 +51,13 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_calls.size();
     }
-    bool WaitCount(size_t count, int ms = 10000)
+    bool WaitCount(size_t count, int ms = kEventDeadlineMs)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_calls.size() >= count; });
     }
     // Waits for a call that starts with prefix and returns it (empty when none came).
-    std::string WaitFor(const std::string& prefix, int ms = 10000)
+    std::string WaitFor(const std::string& prefix, int ms = kEventDeadlineMs)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         std::string found;

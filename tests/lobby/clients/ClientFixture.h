@@ -20,13 +20,14 @@
 #include "foundation/indir/IndirPool.h"
 #include "foundation/indir/IndirPoolSink.h"
 #include "lobby/clients/LinkClient.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/hallsim/HallRole.h"
 #include "tests/support/hallsim/SimBody.h"
 
-constexpr int kWaitMs = 15000;
+constexpr int kWaitMs = kEventDeadlineMs;
 
 // The lobby's pool sink when it listens for game clients: hands each accepted link on.
 class AcceptSink : public IIndirPoolSink {

@@ -4,6 +4,7 @@
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/CoinServer.h"
+#include "tests/support/EventDeadline.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ TEST_F(CoinServerTest, SendersWriteWhatTheHallDecodes)
 TEST_F(CoinServerTest, AfterTheCloseEverySenderFailsAndTheSinkIsNotTold)
 {
     hall.Latest()->Drop();
-    ASSERT_TRUE(LogWaitIdle(10000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     for (int i = 0; i < 1000 && client.HasConnection(); ++i)
         SleepMs(10);
     EXPECT_FALSE(client.HasConnection());

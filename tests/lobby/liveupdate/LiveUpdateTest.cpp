@@ -6,6 +6,7 @@
 #include "common/pipe/LobbyUpdaterMessage.h"
 
 #include "foundation/util/FileUtil.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/support/TempProgramFolder.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Long enough for a second process started on a loaded machine.
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = kEventDeadlineMs;
 
 std::string Record(const std::string& key, const std::string& version, const std::string& checksum,
                    const std::string& inner = "")

@@ -28,6 +28,7 @@
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/startup/LobbyUiKit.h"
 #include "platform/kit/UiKit.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/support/TempProgramFolder.h"
@@ -35,7 +36,7 @@
 #include "tests/support/hallsim/HallRole.h"
 #include "tools/skingen/DefaultSkin.h"
 
-constexpr int kHallWaitMs = 15000;
+constexpr int kHallWaitMs = kEventDeadlineMs;
 
 // The live-update controller as the main window uses it; results chosen by the test.
 class FakeLiveUpdate : public ILiveUpdate {

@@ -503,4 +503,28 @@ TEST_F(RoomMenuTest, FindPlayerAndOwnTableAnswerInTheRoom)
     }
 }
 
+TEST_F(RoomMenuTest, TheBlessingAndFlowerButtonsAndTheProfileItemOpenTheRoomsDialogs)
+{
+    CDlgPublicRoom* room = OpenRoom();
+    ASSERT_NE(room, nullptr);
+    using Dialog = IPublicRoom::Dialog;
+    EXPECT_EQ(room->GetDialogWindow(Dialog::Bless), nullptr) << "made on their first use";
+    ClickTitleButton(room, CDlgPublicRoom::kBlessButton);
+    ClickTitleButton(room, CDlgPublicRoom::kFlowerButton);
+    Choose(room, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});  // the third fixed item
+    for (Dialog dialog : {Dialog::Bless, Dialog::Flower, Dialog::PlayerInfo}) {
+        const HWND window = room->GetDialogWindow(dialog);
+        ASSERT_NE(window, nullptr) << static_cast<int>(dialog);
+        EXPECT_TRUE(CWnd::FromHandle(window)->IsWindowVisible()) << static_cast<int>(dialog);
+    }
+    // The profile asks the game server for the player's signature.
+    hallsim::Frame query;
+    ASSERT_TRUE(game.WaitFor(25201, kEventWaitMs, &query));
+    EXPECT_EQ(query.body, hallsim::BodyWriter().I32(kArea).I32(11).I32(1).Text("").Data());
+    // A player below the game masters' level has no console items, so no console opens.
+    EXPECT_EQ(room->GetDialogWindow(Dialog::Gm1), nullptr);
+    EXPECT_EQ(room->GetDialogWindow(Dialog::Gm2), nullptr);
+}
+
+
 }  // namespace

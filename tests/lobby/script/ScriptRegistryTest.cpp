@@ -8,6 +8,7 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/util/TextConv.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/KitTestHost.h"
 
 #include <atomic>
@@ -163,7 +164,7 @@ TEST_F(ScriptRegistryTest, LogMethodsWriteTheGbkTextAtTheirLevels)
     ASSERT_EQ(RunPackage("P", u8"local log = GetObject('Quarn.Log')\n"
                               "log:LOGD('d')\nlog:LOGI('i')\nlog:LOGE('游戏')\n"),
               0);
-    ASSERT_TRUE(LogWaitIdle(5000));
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     LogClose();
     ASSERT_EQ(sink.lines.size(), 3u);
     EXPECT_NE(sink.lines[0].find("[DEBUG] CLuaLog = d"), std::string::npos) << sink.lines[0];

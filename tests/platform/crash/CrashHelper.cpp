@@ -33,7 +33,9 @@ void SleepDeaf()
         pause();
 }
 
-__attribute__((noinline)) void CrashInHelperFunction(const char* mode)
+// The store through a null pointer is the crash under test: the undefined-behaviour checker, which
+// halts on the first report, must let it reach the signal.
+__attribute__((noinline, no_sanitize("undefined"))) void CrashInHelperFunction(const char* mode)
 {
     if (std::strcmp(mode, "abort") == 0)
         std::abort();

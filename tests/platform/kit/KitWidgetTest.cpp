@@ -1,4 +1,5 @@
 // The kit's windows, controls, timers and boxes as package scripts use them.
+#include "tests/support/EventDeadline.h"
 #include "tests/support/KitTestHost.h"
 
 #include "platform/kit/KitWindow.h"
@@ -320,7 +321,7 @@ TEST_F(KitWidgetTest, HostileNumbersAndPatternsFromAPackageStayBounded)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_NE(RunPackage("Pattern", "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')\n"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20 * kSanitizerSlowdown));
 
     // What scripts make is counted: controls, items and texts have their bounds.
     ASSERT_EQ(RunPackage("Long", "local w = ui.Window{}\n"

@@ -11,8 +11,10 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 #include <cstring>
+#include <memory>
 
 namespace {
 std::vector<int> Codes(const CRecorderWnd& parent)
@@ -250,4 +252,19 @@ TEST_F(EditTest, TheClipboardTradesGbkAndWideTextsWithTheSystem)
     HGLOBAL late = GlobalAlloc(GMEM_MOVEABLE, 2);
     EXPECT_EQ(SetClipboardData(CF_TEXT, late), nullptr);
     GlobalFree(late);
+}
+
+// An edit object deleted while its box has the focus: the window goes after the object's own
+// members (in the window base's destructor) and moves the focus on, which asks the line edit's
+// validator; it must reach nothing of the object (the sanitizer build halts on it).
+TEST_F(EditTest, AnEditObjectDeletedWhileItsBoxHasTheFocusLeavesItsBoxNothingOfIt)
+{
+    auto edit = std::make_unique<CEdit>();
+    ASSERT_TRUE(edit->Create(WS_VISIBLE, CRect(10, 10, 200, 32), &parent, 3));
+    QPointer<QLineEdit> input = edit->GetLineEdit();
+    ASSERT_TRUE(input);
+    edit->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == input; }));
+    edit.reset();
+    EXPECT_TRUE(!input || !input->validator());
 }

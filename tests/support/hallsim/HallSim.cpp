@@ -29,6 +29,20 @@ void HallSim::SetHandler(int id, FrameHandler handler)
     m_handlers[id] = std::move(handler);
 }
 
+void HallSim::AddHandler(int id, FrameHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    FrameHandler& slot = m_handlers[id];
+    if (!slot) {
+        slot = std::move(handler);
+        return;
+    }
+    slot = [first = std::move(slot), then = std::move(handler)](SimLink& link, const Frame& frame) {
+        first(link, frame);
+        then(link, frame);
+    };
+}
+
 void HallSim::SetCloseHandler(CloseHandler handler)
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -32,6 +32,8 @@ public:
     // For the links accepted from now on.
     void SetOptions(const LinkOptions& options);
     void SetHandler(int id, FrameHandler handler);
+    // Another handler of the id, run after the one set before it.
+    void AddHandler(int id, FrameHandler handler);
     void SetCloseHandler(CloseHandler handler);
 
     // Listens on 127.0.0.1 on the port given, or on one the system picks (0).

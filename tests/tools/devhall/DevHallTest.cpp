@@ -3,6 +3,7 @@
 #include "tools/devhall/DevRecords.h"
 #include "tools/devhall/GameTables.h"
 
+#include "tests/support/EventDeadline.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/hallsim/SimBody.h"
 #include "tests/support/hallsim/SimLink.h"
@@ -23,7 +24,7 @@ using hallsim::BodyWriter;
 using hallsim::Frame;
 using hallsim::SimLink;
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = kEventDeadlineMs;
 constexpr int32_t kArea = 1;
 
 struct Result {
@@ -614,7 +615,15 @@ TEST_F(DevHallRoomTest, TheRoomSendsItsMenuAndGiftsAndAGiftMovesBeansToBothLobbi
     ASSERT_TRUE(first->WaitFrame(18011, kWaitMs, &gifts));
     BodyReader giftsIn(gifts.body);
     ASSERT_EQ(giftsIn.I32(), static_cast<int32_t>(devhall::RoomGifts().size()));
-    EXPECT_EQ(giftsIn.I32(), devhall::RoomGifts()[0].itemid);
+    for (const devhall::RoomGift& gift : devhall::RoomGifts()) {
+        EXPECT_EQ(giftsIn.I32(), gift.itemid);
+        giftsIn.Text();
+        giftsIn.I32();
+        giftsIn.I32();
+        giftsIn.I32();
+    }
+    // The flower exchange rides on the same record.
+    EXPECT_EQ(giftsIn.Text(), devhall::Gbk(reinterpret_cast<const char*>(u8"欢乐豆:1:1:800,蓝钻:2:10:1")));
 
     const int32_t before[2] = {hall.Accounts().FindById(10001)->coin3, hall.Accounts().FindById(10002)->coin3};
     const devhall::RoomGift& rose = devhall::RoomGifts()[0];
@@ -724,6 +733,124 @@ TEST_F(DevHallTest, AccountsAreRegisteredRecoveredAndChangedWithoutSecretsInItsF
         EXPECT_EQ(accounts.find(Digest(secret)), std::string::npos) << secret;
     EXPECT_EQ(accounts.find("11010519491231002X"), std::string::npos);
     EXPECT_EQ(accounts.find("mother"), std::string::npos);
+}
+
+// A game-master command record: code, result -1, target, area, reserved, operand 1, two zeros, text.
+BodyWriter GmCommand(int32_t code, int32_t target, int32_t operand1 = 0)
+{
+    return BodyWriter().I32(code).I32(-1).I32(target).I32(0).I32(0).I32(operand1).I32(0).I32(0).Text("");
+}
+
+int32_t GmAnswerResult(SimLink& link, int index, int32_t* code = nullptr, int32_t* operand1 = nullptr)
+{
+    Frame answer;
+    if (!link.WaitFrame(29001, kWaitMs, &answer, index))
+        return -2;
+    BodyReader in(answer.body);
+    const int32_t answered = in.I32();
+    const int32_t result = in.I32();
+    for (int i = 0; i < 3; ++i)
+        in.I32();
+    if (code)
+        *code = answered;
+    if (operand1)
+        *operand1 = in.I32();
+    return result;
+}
+
+TEST_F(DevHallRoomTest, GameMasterCommandsRunOnlyForTheGameMaster)
+{
+    auto player = Enter(10001, "hall123");
+    Send(*player, 29001, GmCommand(7, 10002, 9));
+    EXPECT_EQ(GmAnswerResult(*player, 0), devhall::kNotGameMaster);
+
+    auto master = Enter(10900, "gm789");
+    Frame settings;
+    ASSERT_TRUE(master->WaitFrame(18011, kWaitMs, &settings));  // the room's gifts and flower offer
+    Send(*master, 29001, GmCommand(7, 10002, 9));
+    Send(*master, 29001, GmCommand(6, 10002));
+    Send(*master, 29001, GmCommand(6, 424242));
+    int32_t code = 0, flags = 0;
+    EXPECT_EQ(GmAnswerResult(*master, 0, &code), 0);
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(GmAnswerResult(*master, 1, &code, &flags), 0);
+    EXPECT_EQ(flags, 9);  // as the game master set them
+    EXPECT_EQ(GmAnswerResult(*master, 2), 105001);
+
+    Send(*master, 29001, GmCommand(32, 10002));
+    Send(*master, 29001, GmCommand(51, 10900));
+    Frame data, online;
+    ASSERT_TRUE(master->WaitFrame(29006, kWaitMs, &data));
+    ASSERT_TRUE(master->WaitFrame(29004, kWaitMs, &online));
+    BodyReader list(online.body);
+    list.I32();
+    EXPECT_EQ(list.I32(), 2);  // both players in the room
+    EXPECT_EQ(hall.DialogServices().GmCommands(),
+              (std::vector<std::pair<int32_t, int32_t>>{{7, 10900}, {6, 10900}, {6, 10900}, {32, 10900}, {51, 10900}}));
+}
+
+TEST_F(DevHallRoomTest, FlowersTradeAtTheOfferedRateAndProfilesAnswer)
+{
+    auto player = Enter(10001, "hall123");
+    const auto exchange = [&](int32_t used, int32_t kind) {
+        Send(*player, 28205, BodyWriter().I32(kArea).I32(10001).Text("").Text("").I32(5).I32(used).I32(kind).I32(0));
+    };
+    exchange(20, 1);
+    exchange(40, 1);
+    Frame first, second, values;
+    ASSERT_TRUE(player->WaitFrame(6, kWaitMs, &first, 1));
+    ASSERT_TRUE(player->WaitFrame(6, kWaitMs, &second, 2));
+    EXPECT_EQ(ReadResult(first).pid, 28205);
+    EXPECT_EQ(ReadResult(first).reason, 0);
+    EXPECT_EQ(ReadResult(second).reason, 98031);  // 10 flowers left
+    ASSERT_TRUE(player->WaitFrame(11, kWaitMs, &values));
+    BodyReader in(values.body);
+    for (int i = 0; i < 4; ++i)
+        in.I32();
+    in.I32();
+    in.I32();
+    EXPECT_EQ(in.I32(), 20000 + 20 * 800);
+    in.I32();
+    in.I32();
+    EXPECT_EQ(in.I32(), 10);
+
+    Send(*player, 25201, BodyWriter().I32(kArea).I32(10002).I32(1).Text(""));
+    Frame signature;
+    ASSERT_TRUE(player->WaitFrame(25201, kWaitMs, &signature));
+    BodyReader text(signature.body);
+    EXPECT_EQ(text.I32(), kArea);
+    EXPECT_EQ(text.I32(), 10002);
+    EXPECT_EQ(text.I32(), 1);
+    EXPECT_FALSE(text.Text().empty());
+}
+
+TEST_F(DevHallTest, CardsAreRedeemedOnceForTheSignedInPlayer)
+{
+    auto stranger = Connect(hall.LobbyPort());
+    const auto redeem = [&](SimLink& link, const char* code) {
+        Send(link, 25170, BodyWriter().I32(1).I32(kArea).I32(10001).Text(code));
+    };
+    redeem(*stranger, devhall::kRechargeCard);  // signed in as nobody: no answer
+    auto link = Connect(hall.LobbyPort());
+    SendLogin(*link, "player1", Digest("hall123"));
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs));
+    for (const char* code : {devhall::kRechargeCard, devhall::kRechargeCard, "0000111122223333", devhall::kNoviceCard,
+                             devhall::kNoviceCard})
+        redeem(*link, code);
+    const Result expected[] = {{25170, 0, 1, 3, 5000}, {25170, 105061, 0, 0, 0}, {25170, 105060, 0, 0, 0},
+                               {25170, 0, 0, 3, 2000}, {25170, 105063, 0, 0, 0}};
+    for (int i = 0; i < 5; ++i) {
+        Frame frame;
+        ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, i + 1));
+        const Result r = ReadResult(frame);
+        EXPECT_EQ(r.pid, expected[i].pid);
+        EXPECT_EQ(r.reason, expected[i].reason) << i;
+        EXPECT_EQ(r.ext1, expected[i].ext1) << i;
+        EXPECT_EQ(r.ext2, expected[i].ext2) << i;
+        EXPECT_EQ(r.ext3, expected[i].ext3) << i;
+    }
+    EXPECT_FALSE(stranger->WaitFrame(6, 0));
+    EXPECT_EQ(hall.Lobby().SignedIn(), 1);
 }
 
 }  // namespace

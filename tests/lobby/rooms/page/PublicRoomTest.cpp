@@ -518,7 +518,7 @@ TEST_F(PublicRoomTest, TheLoadingPicturePlaysItsFramesWithTheirDelays)
     picture.Start();
     EXPECT_TRUE(picture.IsRunning());
     EXPECT_EQ(picture.GetActiveFrame(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return picture.GetActiveFrame() == 2; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return picture.GetActiveFrame() == 2; }));
     picture.Stop();
     EXPECT_FALSE(picture.IsRunning());
 

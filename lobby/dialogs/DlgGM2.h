@@ -1,0 +1,32 @@
+// The game master's server console: players of the room behind one address, server-wide switches, announcements.
+#pragma once
+
+// UI thread only. The room makes it once, then centres and shows it on each use of its menu
+// entry; Enter and Escape hide it. Answers come from the lobby core while it is visible: 29001
+// as kCommandResult, 29004 as kSameIpList (wParam a copy of the room's player map, lParam the
+// GmTriples, both valid during the call).
+
+#include "GmConsole.h"
+
+class CDlgGM2 : public CGmConsole {
+public:
+    enum { IDD = 196 };
+    static constexpr UINT kSameIpList = WM_USER + 2455;
+    enum Control {
+        kPane = 1168, kSameIp = 1174, kLobbyChat = 1146, kGameChat = 1147, kPrivateChat = 1148, kPropChat = 1149,
+        kChatRefresh = 1151, kChatApply = 1150, kNoGame = 1159, kNoLookOn = 1160, kGameRefresh = 1152,
+        kGameApply = 1153, kRoomNotice = 1157, kRoomPublish = 1158, kWorldNotice = 1161, kWorldPublish = 1162,
+    };
+
+    explicit CDlgGM2(CParvio* client);
+    ~CDlgGM2() override;
+
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnAnswer(const GmCommandRecord& answer) override;
+    void OnButton(int id);
+    // Every command names the game master: own numberid and area id.
+    void Send(int32_t code, int32_t operand1, const std::string& text = "");
+};

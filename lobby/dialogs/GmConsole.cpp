@@ -1,0 +1,143 @@
+// What both game-master consoles share: the command record and its sender, the answer filter, the system boxes.
+#include "GmConsole.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ServiceRecords.h"
+#include "lobby/clients/Parvio.h"
+#include "platform/win/Button.h"
+#include "platform/win/Edit.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/PaintDC.h"
+#include "platform/win/SysColors.h"
+
+CGmConsole::CGmConsole(UINT templateId, CParvio* client) : CDialog(templateId, nullptr), m_client(client) {}
+
+void CGmConsole::SendCommand(int32_t numberid, int32_t areaid, int32_t code, int32_t operand1, int32_t operand2,
+                             int32_t operand3, const std::string& text)
+{
+    GmCommandRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.values[kGmCode] = code;
+    record.values[kGmResult] = -1;
+    record.values[kGmNumberid] = numberid;
+    record.values[kGmAreaid] = areaid;
+    record.values[kGmOperand1] = operand1;
+    record.values[kGmOperand2] = operand2;
+    record.values[kGmOperand3] = operand3;
+    CopyField(record.text, text, kTextLimit);
+    m_pending.insert(code);
+    if (m_client)
+        m_client->SendProtocol<GameMsgId::GmQueryText>(record);
+}
+
+bool CGmConsole::TakeAnswer(int32_t code)
+{
+    return m_pending.erase(code) > 0;
+}
+
+LRESULT CGmConsole::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kCommandResult: {
+        const auto* answer = reinterpret_cast<const GmCommandRecord*>(lParam);
+        if (answer && TakeAnswer(answer->values[kGmCode]))
+            OnAnswer(*answer);
+        return 0;
+    }
+    case kShowBox:
+        if (!m_boxes.empty()) {
+            const auto [text, type] = m_boxes.front();
+            m_boxes.pop_front();
+            AfxMessageBox(text.c_str(), type);
+        }
+        return 0;
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_PAINT: {
+        // The dialog face under every control, group boxes included.
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, GetSysColor(COLOR_3DFACE));
+        return 0;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+            ShowWindow(SW_HIDE);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CGmConsole::PostBox(const std::string& text, UINT type)
+{
+    m_boxes.emplace_back(text, type);
+    PostMessage(kShowBox);
+}
+
+void CGmConsole::ShowError(const char* text)
+{
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+bool CGmConsole::Confirm(const std::string& text)
+{
+    return AfxMessageBox(text.c_str(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+bool CGmConsole::ShowFailure(const GmCommandRecord& answer)
+{
+    const int32_t result = answer.values[kGmResult];
+    if (result == 0)
+        return false;
+    if (result == 105001) {
+        char text[128];
+        std::snprintf(text, sizeof text, "执行操作的用户 %ld 不存在，请仔细核对后，再进行操作",
+                      static_cast<long>(answer.values[kGmNumberid]));
+        PostBox(text);
+    } else {
+        PostBox(FormatValue("执行操作失败，错误代码 = %ld", result), MB_OK | MB_ICONERROR);
+    }
+    return true;
+}
+
+std::string CGmConsole::ItemText(int id) const
+{
+    std::string text;
+    GetDlgItemText(id, text);
+    return text;
+}
+
+void CGmConsole::LimitEdits(std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        SendDlgItemMessage(id, EM_LIMITTEXT, kTextLimit, 0);
+}
+
+int32_t CGmConsole::FlagsOf(FlagBoxes boxes) const
+{
+    int32_t flags = 0;
+    for (const auto& [id, bit] : boxes)
+        if (IsDlgButtonChecked(id))
+            flags += bit;
+    return flags;
+}
+
+void CGmConsole::SetFlags(int32_t flags, FlagBoxes boxes)
+{
+    for (const auto& [id, bit] : boxes)
+        CheckDlgButton(id, (flags & bit) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+std::string FormatValue(const char* format, long value)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}

@@ -1,0 +1,68 @@
+// What both game-master consoles share: the command record and its sender, the answer filter, the system boxes.
+#pragma once
+
+// UI thread only. The lobby core hands the answers over with a blocking send from a hand-off
+// the link's dispatcher thread waits on, so a console never opens a box inside a delivery: it
+// posts the box to itself and shows it once the delivery has returned.
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <span>
+#include <string>
+
+#include "GmText.h"
+#include "platform/win/Dialog.h"
+
+class CParvio;
+
+class CGmConsole : public CDialog {
+public:
+    // lParam a GmCommandRecord, valid during the call.
+    static constexpr UINT kCommandResult = WM_USER + 2456;
+    // The longest text a command carries (the answer's reader takes no more).
+    static constexpr UINT kTextLimit = 254;
+
+    CGmConsole(UINT templateId, CParvio* client);
+
+    // Fills and sends one command record (result -1); the code is awaited from then on, also when
+    // nothing could be sent.
+    void SendCommand(int32_t numberid, int32_t areaid, int32_t code, int32_t operand1, int32_t operand2,
+                     int32_t operand3, const std::string& text);
+    // The answer filter: true, once, for an answer to an awaited code.
+    bool TakeAnswer(int32_t code);
+    void Expect(int32_t code) { m_pending.insert(code); }
+    bool IsAwaited(int32_t code) const { return m_pending.count(code) > 0; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    // A box shown after the current delivery returns (OK, the type's icon).
+    void PostBox(const std::string& text, UINT type = MB_OK);
+    // The person's own action: a box at once. Confirm is true for OK.
+    void ShowError(const char* text);
+    bool Confirm(const std::string& text);
+    // An answer the filter took: result 105001 (the player does not exist), another failure, or
+    // the console's success action.
+    virtual void OnAnswer(const GmCommandRecord& answer) = 0;
+    // The failure texts both consoles show; true when the result was a failure.
+    bool ShowFailure(const GmCommandRecord& answer);
+    std::string ItemText(int id) const;
+    // Limits every edit of the ids to what a command's text holds.
+    void LimitEdits(std::initializer_list<int> ids);
+    // The command's flag word: bit values[i] for each ticked box ids[i].
+    using FlagBoxes = std::span<const std::pair<int, int32_t>>;
+    int32_t FlagsOf(FlagBoxes boxes) const;
+    void SetFlags(int32_t flags, FlagBoxes boxes);
+
+    CParvio* m_client;
+
+private:
+    static constexpr UINT kShowBox = WM_USER + 2460;
+
+    std::set<int32_t> m_pending;  // the codes sent and not answered yet
+    std::deque<std::pair<std::string, UINT>> m_boxes;
+};
+
+// The format filled with one value.
+std::string FormatValue(const char* format, long value);
