@@ -4,7 +4,7 @@
 #include "platform/win/ClientDC.h"
 #include "platform/win/PaintDC.h"
 
-CPanelDialog::CPanelDialog(UINT templateId) : CDialog(templateId, nullptr) {}
+CPanelDialog::CPanelDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
 
 BOOL CPanelDialog::OnInitDialog()
 {

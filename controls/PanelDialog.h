@@ -14,7 +14,7 @@
 
 class CPanelDialog : public CDialog {
 public:
-    explicit CPanelDialog(UINT templateId);
+    explicit CPanelDialog(UINT templateId, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,4 +1,4 @@
-// What the bank's pages share: the white face, the OK button, the bank's message box and the amount edits.
+// What the bank's pages share on their white page: the OK button, the result they await and the amount edits.
 #include "BankPage.h"
 
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include "lobby/main/MainDialog.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Edit.h"
-#include "platform/win/PaintDC.h"
 
 DialogTemplate BankPageTemplate(std::vector<DialogControl> controls)
 {
@@ -22,12 +21,7 @@ DialogTemplate BankPageTemplate(std::vector<DialogControl> controls)
     return t;
 }
 
-CBankPage::CBankPage(UINT templateId) : CDialog(templateId, nullptr) {}
-
-CBankPage::~CBankPage()
-{
-    DestroyWindow();
-}
+CBankPage::CBankPage(UINT templateId) : CWhitePage(templateId) {}
 
 BOOL CBankPage::Create(CWnd* parent, CMessageDlg* messageDlg)
 {
@@ -38,8 +32,9 @@ BOOL CBankPage::Create(CWnd* parent, CMessageDlg* messageDlg)
 BOOL CBankPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_okBar = CreateButtonBarWithButton(this, this, 140, 195, kOkButton,
-                                        LoadBitmapFile((ResourceFolder() + "Bank/ok.bmp").c_str(), 0), true, true, true);
+    m_buttonBar = CreateButtonBarWithButton(this, this, 140, 195, kOkButton,
+                                            LoadBitmapFile((ResourceFolder() + "Bank/ok.bmp").c_str(), 0), true, true,
+                                            true);
     return TRUE;
 }
 
@@ -52,30 +47,14 @@ LRESULT CBankPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORBTN:
         reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        CPaintDC dc(this);
-        CRect client;
-        GetClientRect(&client);
-        dc.FillSolidRect(&client, RGB(255, 255, 255));
-        PaintExtra(&dc);
-        return 0;
-    }
     case WM_COMMAND:
-        if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-            return 0;
         if (HIWORD(wParam) == EN_CHANGE)
             OnEditChanged(LOWORD(wParam));
-        break;
-    case WM_DESTROY:
-        delete m_okBar;
-        m_okBar = nullptr;
         break;
     default:
         break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CWhitePage::WindowProc(message, wParam, lParam);
 }
 
 void CBankPage::OnButtonClick(int id)
@@ -84,13 +63,10 @@ void CBankPage::OnButtonClick(int id)
         OnOk();
 }
 
-void CBankPage::OnMessageResult(int, int userValue)
+void CBankPage::OnMessageResult(int result, int userValue)
 {
     EnableOk(true);
-    if (userValue == 1 || userValue == 2)
-        return;
-    if (CWnd* control = GetDlgItem(userValue))
-        control->SetFocus();
+    CWhitePage::OnMessageResult(result, userValue);
 }
 
 void CBankPage::ShowMessage(const char* text, int flags, int focusId)
@@ -101,8 +77,8 @@ void CBankPage::ShowMessage(const char* text, int flags, int focusId)
 
 void CBankPage::EnableOk(bool enable)
 {
-    if (m_okBar)
-        m_okBar->EnableButton(kOkButton, enable ? TRUE : FALSE);
+    if (m_buttonBar)
+        m_buttonBar->EnableButton(kOkButton, enable ? TRUE : FALSE);
 }
 
 int32_t CBankPage::ReadAmount(int editId) const

@@ -1,4 +1,4 @@
-// What the bank's pages share: the white face, the OK button, the bank's message box and the amount edits.
+// What the bank's pages share on their white page: the OK button, the result they await and the amount edits.
 #pragma once
 
 // A child page of the bank dialog. UI thread only: the lobby core hands a page its result as
@@ -6,22 +6,19 @@
 
 #include <cstdint>
 
-#include "controls/ButtonBar.h"
-#include "controls/MessageDlg.h"
-#include "platform/win/Dialog.h"
+#include "WhitePage.h"
 #include "platform/win/DialogTemplate.h"
 
 // A page's template: a white child as wide as the bank's content, with these controls.
 DialogTemplate BankPageTemplate(std::vector<DialogControl> controls);
 
-class CBankPage : public CDialog, public IButtonClickSink, public IMessageDlgSink {
+class CBankPage : public CWhitePage {
 public:
     enum { kOkButton = 2000 };
     // The focus ids that name no control: closing the box then focuses nothing.
     enum { kNoFocus = 1 };
 
     explicit CBankPage(UINT templateId);
-    ~CBankPage() override;
 
     // Created from the page's template (registered by the page) as a child of the bank.
     BOOL Create(CWnd* parent, CMessageDlg* messageDlg);
@@ -36,16 +33,12 @@ public:
     // OK enabled again, and the focus to the control the box named.
     void OnMessageResult(int result, int userValue) override;
 
-    IButtonBar* GetButtonBar() const { return m_okBar; }
-
 protected:
     virtual void OnOk() = 0;
     // WM_USER+4096; the answer goes back to the lobby core.
     virtual LRESULT OnResultMessage(WPARAM wParam, LPARAM lParam) = 0;
     // EN_CHANGE of one of the page's edits.
     virtual void OnEditChanged(int) {}
-    // Paints over the white face (the transfer page's recipient line).
-    virtual void PaintExtra(CDC*) {}
 
     void ShowMessage(const char* text, int flags, int focusId);
     void EnableOk(bool enable);
@@ -58,8 +51,4 @@ protected:
     // Focus to the edit, its caret at the start.
     void FocusEdit(int editId);
 
-    CMessageDlg* m_messageDlg = nullptr;
-
-private:
-    IButtonBar* m_okBar = nullptr;
 };

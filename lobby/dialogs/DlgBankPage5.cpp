@@ -147,12 +147,9 @@ void CDlgBankPage5::ClearFields()
         SetDlgItemText(id, "");
 }
 
-void CDlgBankPage5::OnMessageResult(int, int userValue)
+void CDlgBankPage5::OnMessageResult(int result, int userValue)
 {
-    if (userValue == 1 || userValue == 2)
-        return;
-    if (CWnd* control = GetDlgItem(userValue))
-        control->SetFocus();
+    CWhitePage::OnMessageResult(result, userValue);
 }
 
 void CDlgBankPage5::OnEditChanged(int id)
@@ -196,7 +193,7 @@ void CDlgBankPage5::SetRecipientLine(const char* text)
         InvalidateRect(&m_lineRect, FALSE);
 }
 
-void CDlgBankPage5::PaintExtra(CDC* dc)
+void CDlgBankPage5::PaintFace(CDC* dc)
 {
     CFont* old = dc->SelectObject(&m_font);
     dc->SetBkMode(TRANSPARENT);

@@ -49,7 +49,7 @@ private:
     void OnOk() override;
     LRESULT OnResultMessage(WPARAM wParam, LPARAM lParam) override;
     void OnEditChanged(int id) override;
-    void PaintExtra(CDC* dc) override;
+    void PaintFace(CDC* dc) override;
     void OnRecipientChanged();
     void OnLookupTimer();
     void SetRecipientLine(const char* text);

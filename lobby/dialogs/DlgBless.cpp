@@ -2,9 +2,7 @@
 #include "DlgBless.h"
 
 #include "BlessingWishes.h"
-#include "ServiceDialogFrame.h"
 #include "ServiceRecords.h"
-#include "controls/ResourceFolder.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/Parvio.h"
@@ -15,7 +13,6 @@
 
 namespace {
 
-constexpr int kBlessCloseButton = 1000;
 constexpr int32_t kWishPrice = 800000;
 constexpr int32_t kHeadlineWishPrice = 2000000;
 constexpr size_t kNameLimit = 16;   // an addressee holds fewer bytes
@@ -59,17 +56,14 @@ constexpr RECT kTreePlace{26, 164, 494, 354};
 
 }  // namespace
 
-CDlgBless::CDlgBless(CParvio* client, CWnd* parent) : CSkinDialog(IDD, parent), m_client(client)
+CDlgBless::CDlgBless(CParvio* client, CWnd* parent)
+    : CServiceDialog(IDD, parent, BlessTemplate()), m_client(client)
 {
-    RegisterDialogTemplate(IDD, BlessTemplate());
-    m_canMaximize = false;
-    m_maximized = false;
 }
 
 CDlgBless::~CDlgBless()
 {
     DestroyWindow();
-    delete m_closeBar;
 }
 
 BOOL CDlgBless::OnInitDialog()
@@ -77,15 +71,10 @@ BOOL CDlgBless::OnInitDialog()
     CSkinDialog::OnInitDialog();
     SetTitle("祝福");
     CheckDlgButton(kOne, BST_CHECKED);
-    if (!LoadServiceSkin(*this, 0, 530, 580)) {
-        ShowWindow(SW_HIDE);
+    if (!OpenFrame(0, 530, 580))
         return FALSE;
-    }
-    MoveIntoContent(*this, {kPrice, kHeadline, kNamesGroup, kOne, kOneName, kTwo, kFirstLabel, kFirstName,
-                            kSecondLabel, kSecondName, kWishGroup, kWishLabel, kWish, IDOK, IDCANCEL});
-    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kBlessCloseButton,
-                                           LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true,
-                                           false, true);
+    MoveIntoContent({kPrice, kHeadline, kNamesGroup, kOne, kOneName, kTwo, kFirstLabel, kFirstName, kSecondLabel,
+                     kSecondName, kWishGroup, kWishLabel, kWish, IDOK, IDCANCEL});
     CRect place(kTreePlace);
     place.OffsetRect(GetContentRect().left, GetContentRect().top);
     if (m_tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
@@ -152,11 +141,6 @@ LRESULT CDlgBless::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CDlgBless::DrawContent(COffscreenDC* dc)
 {
     dc->FillSolidRect(&m_contentRect, RGB(255, 255, 255));
-}
-
-void CDlgBless::OnButtonClick(int)
-{
-    ShowWindow(SW_HIDE);
 }
 
 void CDlgBless::OnMessageResult(int, int userValue)

@@ -7,14 +7,13 @@
 
 #include <memory>
 
-#include "controls/ButtonBar.h"
+#include "ServiceDialog.h"
 #include "controls/MessageDlg.h"
-#include "controls/SkinDialog.h"
 #include "lobby/rooms/treelist/TreeListCtrl.h"
 
 class CParvio;
 
-class CDlgBless : public CSkinDialog, public IButtonClickSink, public IMessageDlgSink {
+class CDlgBless : public CServiceDialog, public IMessageDlgSink {
 public:
     enum { IDD = 190 };
     static constexpr int32_t kChannel = 0x100000;
@@ -29,7 +28,6 @@ public:
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnButtonClick(int id) override;
     void OnMessageResult(int result, int userValue) override;
 
     void OnResult(int32_t code);
@@ -49,7 +47,6 @@ private:
     std::string Text(int id) const;
 
     CParvio* m_client;
-    IButtonBar* m_closeBar = nullptr;
     CTreeListCtrl m_tree;
     std::unique_ptr<CMessageDlg> m_messageDlg;
 };

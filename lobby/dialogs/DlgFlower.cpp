@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ServiceDialogFrame.h"
 #include "controls/ResourceFolder.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/LocalPlayer.h"
@@ -17,7 +16,6 @@
 
 namespace {
 
-constexpr int kFlowerCloseButton = 1000;
 constexpr int kFlowerRows = 3;
 
 // Places in client coordinates: the pictures are drawn at fixed client points beside them.
@@ -96,11 +94,9 @@ int32_t FlowersUsed(const FlowerExchangeOption& option, int32_t n, int32_t flowe
     return used <= flowers ? static_cast<int32_t>(used) : 0;
 }
 
-CDlgFlower::CDlgFlower(CParvio* client, CWnd* parent) : CSkinDialog(IDD, parent), m_client(client)
+CDlgFlower::CDlgFlower(CParvio* client, CWnd* parent)
+    : CServiceDialog(IDD, parent, FlowerTemplate()), m_client(client)
 {
-    RegisterDialogTemplate(IDD, FlowerTemplate());
-    m_canMaximize = false;
-    m_maximized = false;
 }
 
 CDlgFlower::~CDlgFlower()
@@ -112,13 +108,9 @@ BOOL CDlgFlower::OnInitDialog()
 {
     SetTitle(g_localPlayer.GetExchangeText().empty() ? "魅力兑换 - 暂不提供兑换功能" : "魅力兑换");
     CSkinDialog::OnInitDialog();
-    if (!LoadServiceSkin(*this, 1, 580, 200)) {
-        ShowWindow(SW_HIDE);
+    if (!OpenFrame(1, 580, 200))
         return FALSE;
-    }
     const std::string folder = ResourceFolder();
-    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kFlowerCloseButton,
-                                           LoadBitmapFile((folder + "sys-dcls.bmp").c_str(), 0), true, false, true);
     LoadImageFile(&m_exchangePicture, (folder + "Room/exchange.png").c_str(), true);
     LoadImageFile(&m_beansPicture, (folder + "coin3.png").c_str(), true);
     LoadImageFile(&m_charmPicture, (folder + "charm.png").c_str(), true);
@@ -191,11 +183,6 @@ LRESULT CDlgFlower::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return CSkinDialog::WindowProc(message, wParam, lParam);
-}
-
-void CDlgFlower::OnButtonClick(int)
-{
-    ShowWindow(SW_HIDE);
 }
 
 int32_t CDlgFlower::Count(int row) const

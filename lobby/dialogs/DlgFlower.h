@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/ButtonBar.h"
+#include "ServiceDialog.h"
 #include "controls/MessageDlg.h"
-#include "controls/SkinDialog.h"
 #include "platform/win/Image.h"
 
 class CParvio;
@@ -33,7 +32,7 @@ int32_t FlowersUsed(const FlowerExchangeOption& option, int32_t n, int32_t flowe
 // What n flowers buy at the option's rate (a rate of 0 flowers counts 1).
 int64_t AmountFor(const FlowerExchangeOption& option, int32_t n);
 
-class CDlgFlower : public CSkinDialog, public IButtonClickSink, public IMessageDlgSink {
+class CDlgFlower : public CServiceDialog, public IMessageDlgSink {
 public:
     enum { IDD = 199 };
     static constexpr int kConfirmExchange = 30;
@@ -45,7 +44,6 @@ public:
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnButtonClick(int id) override;
     void OnMessageResult(int result, int userValue) override;
 
     void OnResult(int32_t code);
@@ -64,7 +62,6 @@ private:
     int32_t Count(int row) const;
 
     CParvio* m_client;
-    IButtonBar* m_closeBar = nullptr;
     CImage m_exchangePicture;
     CImage m_beansPicture;
     CImage m_charmPicture;

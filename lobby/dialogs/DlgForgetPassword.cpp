@@ -18,27 +18,27 @@
 
 namespace {
 
-enum ControlId {
-    kAccount = 1008, kCode = 149, kCodeFrame = 1023, kCodeLink = 1092, kQuestionText = 1093, kAnswer = 1094,
-    kNewPassword = 1057, kConfirm = 1033,
+enum RecoveryControl {
+    kRecoveryAccount = 1008, kRecoveryCode = 149, kRecoveryCodeFrame = 1023, kRecoveryCodeLink = 1092,
+    kQuestionText = 1093, kRecoveryAnswer = 1094, kNewPassword = 1057, kRecoveryConfirm = 1033,
 };
-constexpr int kEditIds[] = {kAccount, kCode, kAnswer, kNewPassword, kConfirm};
-constexpr UINT kEditLimits[] = {16, 4, 20, 16, 16};
+constexpr int kRecoveryEditIds[] = {kRecoveryAccount, kRecoveryCode, kRecoveryAnswer, kNewPassword, kRecoveryConfirm};
+constexpr UINT kRecoveryEditLimits[] = {16, 4, 20, 16, 16};
 constexpr int32_t kQuestionRequest = 12;
 
-enum MessageId { kEndOk = 1, kEndCancel = 2 };
+enum RecoveryEnd { kRecoveryEndOk = 1, kRecoveryEndCancel = 2 };
 
 // A place of a control: x, y from the top left of the skinned content area, width, height.
 struct ControlPlace {
     int id, x, y, width, height;
 };
 constexpr ControlPlace kStep1[] = {
-    {kAccount, 183, 61, 145, 22}, {kCode, 183, 115, 145, 22}, {kCodeFrame, 183, 154, 55, 22},
-    {kCodeLink, 245, 159, 145, 22},
+    {kRecoveryAccount, 183, 61, 145, 22}, {kRecoveryCode, 183, 115, 145, 22}, {kRecoveryCodeFrame, 183, 154, 55, 22},
+    {kRecoveryCodeLink, 245, 159, 145, 22},
 };
 constexpr ControlPlace kStep2[] = {
-    {kQuestionText, 138, 59, 145, 22}, {kAnswer, 138, 96, 145, 22}, {kNewPassword, 138, 137, 145, 22},
-    {kConfirm, 138, 179, 145, 22},
+    {kQuestionText, 138, 59, 145, 22}, {kRecoveryAnswer, 138, 96, 145, 22}, {kNewPassword, 138, 137, 145, 22},
+    {kRecoveryConfirm, 138, 179, 145, 22},
 };
 
 DialogTemplate RecoveryTemplate()
@@ -49,14 +49,14 @@ DialogTemplate RecoveryTemplate()
     t.height = 303;
     t.caption = "找回密码";
     t.controls = {
-        {"Edit", kAccount, "", kEdit | WS_VISIBLE, 0, 0, 145, 22},
-        {"Edit", kCode, "", kEdit | WS_VISIBLE, 0, 0, 145, 22},
-        {"Static", kCodeFrame, "", SS_LEFT, 0, 0, 55, 22},
-        {"Static", kCodeLink, "看不清楚，换一张", SS_NOTIFY | WS_VISIBLE, 0, 0, 145, 22},
+        {"Edit", kRecoveryAccount, "", kEdit | WS_VISIBLE, 0, 0, 145, 22},
+        {"Edit", kRecoveryCode, "", kEdit | WS_VISIBLE, 0, 0, 145, 22},
+        {"Static", kRecoveryCodeFrame, "", SS_LEFT, 0, 0, 55, 22},
+        {"Static", kRecoveryCodeLink, "看不清楚，换一张", SS_NOTIFY | WS_VISIBLE, 0, 0, 145, 22},
         {"Static", kQuestionText, "", SS_LEFT, 0, 0, 145, 22},
-        {"Edit", kAnswer, "", kEdit, 0, 0, 145, 22},
+        {"Edit", kRecoveryAnswer, "", kEdit, 0, 0, 145, 22},
         {"Edit", kNewPassword, "", kEdit | ES_PASSWORD, 0, 0, 145, 22},
-        {"Edit", kConfirm, "", kEdit | ES_PASSWORD, 0, 0, 145, 22},
+        {"Edit", kRecoveryConfirm, "", kEdit | ES_PASSWORD, 0, 0, 145, 22},
     };
     return t;
 }
@@ -97,16 +97,16 @@ BOOL CDlgForgetPassword::OnInitDialog()
     m_stepBar->AddButton(kConfirmButton, 1, LoadBitmapFile((folder + "FrogetPassword/confirm.bmp").c_str(), 0), true);
     m_stepBar->ShowButton(kConfirmButton, FALSE);
     m_stepBar->MoveButton(kConfirmButton, 178, 255);
-    for (size_t i = 0; i < std::size(kEditIds); ++i) {
-        m_edits[i].SubclassDlgItem(kEditIds[i], this);
-        m_edits[i].LimitText(kEditLimits[i]);
+    for (size_t i = 0; i < std::size(kRecoveryEditIds); ++i) {
+        m_edits[i].SubclassDlgItem(kRecoveryEditIds[i], this);
+        m_edits[i].LimitText(kRecoveryEditLimits[i]);
     }
-    m_codeLink.SubclassDlgItem(kCodeLink, this);
+    m_codeLink.SubclassDlgItem(kRecoveryCodeLink, this);
     m_codeLink.m_link.kind = 2;
     m_codeLink.m_link.id = 1;
     m_codeLink.m_link.sink = this;
     CRect codeFrame;
-    GetDlgItem(kCodeFrame)->GetWindowRect(&codeFrame);
+    GetDlgItem(kRecoveryCodeFrame)->GetWindowRect(&codeFrame);
     ScreenToClient(&codeFrame);
     m_verifyCode.Create(this, codeFrame);
     m_messageDlg = std::make_unique<CMessageDlg>(this);
@@ -171,12 +171,12 @@ void CDlgForgetPassword::ShowFailure(const FieldFailure& failure)
 void CDlgForgetPassword::AskQuestion()
 {
     std::string account, code;
-    GetDlgItemText(kAccount, account);
-    GetDlgItemText(kCode, code);
+    GetDlgItemText(kRecoveryAccount, account);
+    GetDlgItemText(kRecoveryCode, code);
     if (const FieldFailure failure = CheckRecoveryQuestion(account, code, m_verifyCode.GetCode())) {
-        if (failure.control == kCode) {
+        if (failure.control == kRecoveryCode) {
             m_verifyCode.NewCode();
-            SetDlgItemText(kCode, "");
+            SetDlgItemText(kRecoveryCode, "");
         }
         ShowFailure(failure);
         return;
@@ -194,10 +194,10 @@ void CDlgForgetPassword::AskQuestion()
 void CDlgForgetPassword::SendReset()
 {
     std::string account, answer, password, confirm;
-    GetDlgItemText(kAccount, account);
-    GetDlgItemText(kAnswer, answer);
+    GetDlgItemText(kRecoveryAccount, account);
+    GetDlgItemText(kRecoveryAnswer, answer);
     GetDlgItemText(kNewPassword, password);
-    GetDlgItemText(kConfirm, confirm);
+    GetDlgItemText(kRecoveryConfirm, confirm);
     if (const FieldFailure failure = CheckRecoveryReset(account, answer, password, confirm)) {
         ShowFailure(failure);
         return;
@@ -216,7 +216,7 @@ void CDlgForgetPassword::OnQuestionInfo(const void* record)
     if (!record)
         return;
     std::memcpy(&m_record, record, sizeof m_record);
-    for (int id : {kAccount, kCode, kCodeFrame, kCodeLink})
+    for (int id : {kRecoveryAccount, kRecoveryCode, kRecoveryCodeFrame, kRecoveryCodeLink})
         GetDlgItem(id)->ShowWindow(SW_HIDE);
     m_verifyCode.ShowWindow(SW_HIDE);
     m_stepBar->ShowButton(kNextButton, FALSE);
@@ -229,34 +229,34 @@ void CDlgForgetPassword::OnQuestionInfo(const void* record)
     }
     m_stepBar->ShowButton(kConfirmButton, TRUE);
     SetDlgItemText(kQuestionText, QuestionText(m_record.value1));
-    GetDlgItem(kAnswer)->SetFocus();
+    GetDlgItem(kRecoveryAnswer)->SetFocus();
 }
 
 LRESULT CDlgForgetPassword::OnResultMessage(int32_t code)
 {
-    for (int id : {kAnswer, kNewPassword, kConfirm})
+    for (int id : {kRecoveryAnswer, kNewPassword, kRecoveryConfirm})
         SetDlgItemText(id, "");
     m_accountName = m_record.text3;
     GetDlgItemText(kNewPassword, m_password);
     switch (code) {
     case 0:
-        m_messageDlg->ShowMessage("密码重置成功，请重新登录。", 0x40, this, kEndOk, 0, 1);
+        m_messageDlg->ShowMessage("密码重置成功，请重新登录。", 0x40, this, kRecoveryEndOk, 0, 1);
         return 0;
     case 105001:
-        m_messageDlg->ShowMessage("该用户名不存在，请认真核对后再做尝试", 0x10, this, kEndCancel, 0, 1);
+        m_messageDlg->ShowMessage("该用户名不存在，请认真核对后再做尝试", 0x10, this, kRecoveryEndCancel, 0, 1);
         return 1;
     case 105020:
-        m_messageDlg->ShowMessage("密码重置成功，请重新登录。", 0x40, this, kEndOk, 0, 1);
+        m_messageDlg->ShowMessage("密码重置成功，请重新登录。", 0x40, this, kRecoveryEndOk, 0, 1);
         return 1;
     case 105038:
-        m_messageDlg->ShowMessage("密码保护问题回答不正确，无法重新设置密码", 0x10, this, kEndCancel, 0, 1);
+        m_messageDlg->ShowMessage("密码保护问题回答不正确，无法重新设置密码", 0x10, this, kRecoveryEndCancel, 0, 1);
         return 1;
     default: {
         char text[192];
         std::snprintf(text, sizeof text,
                       "系统繁忙，不能为您找回密码，错误代码 = %ld，请稍后重试，更多信息，请联系客服",
                       static_cast<long>(code));
-        m_messageDlg->ShowMessage(text, 0x10, this, kEndCancel, 0, 1);
+        m_messageDlg->ShowMessage(text, 0x10, this, kRecoveryEndCancel, 0, 1);
         return 1;
     }
     }
@@ -264,9 +264,9 @@ LRESULT CDlgForgetPassword::OnResultMessage(int32_t code)
 
 void CDlgForgetPassword::OnMessageResult(int, int userValue)
 {
-    if (userValue == kEndOk)
+    if (userValue == kRecoveryEndOk)
         EndDialog(IDOK);
-    else if (userValue == kEndCancel)
+    else if (userValue == kRecoveryEndCancel)
         EndDialog(IDCANCEL);
     else if (CWnd* control = GetDlgItem(userValue))
         control->SetFocus();

@@ -19,26 +19,18 @@ constexpr const char* kBanTimes[] = {"1", "3", "5", "7", "15", "30", "90", "180"
 constexpr const char* kQuestions[] = {"您父亲的名字？", "您母亲的名字？", "您身份证后6位数字是？", "您的学号/工号是？",
                                       "您最喜爱的歌曲是？", "您最喜爱的电影是？", "您最喜爱的书是？"};
 constexpr int32_t kSelfKickSteps = 3;
+// The player's switches: read with 6 and 12, set with 7 and 13.
+constexpr CGmConsole::Switches kUserSwitches{6, 7, 12, 13, kUserChatFlags, kUserGameFlags, "决定执行吗？"};
 
 DialogTemplate UserConsoleTemplate()
 {
     using C = CDlgGM1;
     constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
     constexpr DWORD kPane = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER;
-    constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
-    constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
+    constexpr DWORD kButton = C::kButtonStyle, kCheck = C::kCheckStyle, kGroup = C::kGroupStyle;
     constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
-    constexpr DWORD kGroup = BS_GROUPBOX | WS_VISIBLE;
     constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE;
-    DialogTemplate t;
-    t.width = 459;
-    t.height = 411;
-    t.dialogUnits = true;
-    t.font = "宋体";
-    t.fontPoints = 9;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.caption = "网管特权工具箱-用户";
-    t.controls = {
+    return C::ConsoleTemplate("网管特权工具箱-用户", 459, 411, {
         {"Static", 0, "操作用户：", kLabel, 7, 9, 40, 10},
         {"Edit", C::kTarget, "", kEdit, 48, 7, 80, 13},
         {"Static", 0, "IP地址：", kLabel, 140, 9, 34, 10},
@@ -90,8 +82,7 @@ DialogTemplate UserConsoleTemplate()
         {"Button", 0, "警告", kGroup, 7, 374, 445, 32},
         {"Edit", C::kWarning, "", kEdit, 14, 388, 372, 13},
         {"Button", C::kWarn, "执行", kButton, 396, 387, 50, 15},
-    };
-    return t;
+    });
 }
 
 std::string FormatTarget(const char* format, long value, const std::string& a = "", const std::string& b = "")
@@ -144,12 +135,6 @@ LRESULT CDlgGM1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kMoneyRecords:
         OnMoneyRecords(*reinterpret_cast<const GmList*>(lParam));
         return 0;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) {
-            OnButton(LOWORD(wParam));
-            return 0;
-        }
-        break;
     default:
         break;
     }
@@ -294,16 +279,6 @@ void CDlgGM1::RunCommand(int id, int32_t numberid)
             SendCommand(numberid, 0, 5, 0, 0, 0, nickname);
         return;
     }
-    case kChatRefresh: SendCommand(numberid, 0, 6, 0, 0, 0, ""); return;
-    case kChatApply:
-        if (Confirm("决定执行吗？"))
-            SendCommand(numberid, 0, 7, FlagsOf(kUserChatFlags), 0, 0, "");
-        return;
-    case kGameRefresh: SendCommand(numberid, 0, 12, 0, 0, 0, ""); return;
-    case kGameApply:
-        if (Confirm("决定执行吗？"))
-            SendCommand(numberid, 0, 13, FlagsOf(kUserGameFlags), 0, 0, "");
-        return;
     case kDissolve: {
         const RoomPlayer* target = TargetRecord();
         const std::string reason = ItemText(kReason);
@@ -354,7 +329,10 @@ void CDlgGM1::RunCommand(int id, int32_t numberid)
             SendCommand(numberid, 0, 20, 0, 0, 0, warning);
         return;
     }
-    default: return;
+    default:
+        RunSwitch(id, kUserSwitches,
+                  [&](int32_t code, int32_t flags) { SendCommand(numberid, 0, code, flags, 0, 0, ""); });
+        return;
     }
 }
 
@@ -395,10 +373,10 @@ void CDlgGM1::OnAnswer(const GmCommandRecord& answer)
             return;
         }
     }
+    if (ShowSwitches(answer, kUserSwitches))
+        return;
     const std::string text(answer.text, strnlen(answer.text, sizeof answer.text));
     switch (code) {
-    case 6: SetFlags(answer.values[kGmOperand1], kUserChatFlags); break;
-    case 12: SetFlags(answer.values[kGmOperand1], kUserGameFlags); break;
     case 31:
         SetDlgItemText(kAddress, text.c_str());
         Expect(36);

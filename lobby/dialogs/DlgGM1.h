@@ -45,7 +45,7 @@ public:
 
 private:
     void OnAnswer(const GmCommandRecord& answer) override;
-    void OnButton(int id);
+    void OnButton(int id) override;
     // The numberid typed in 1104; 0 (after the box) when it is 0 or not a number.
     int32_t ReadTarget();
     // The remembered target's current record, when the player is still in the room.

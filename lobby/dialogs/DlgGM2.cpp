@@ -12,24 +12,16 @@ namespace {
 constexpr std::pair<int, int32_t> kServerChatFlags[] = {
     {CDlgGM2::kLobbyChat, 1}, {CDlgGM2::kGameChat, 2}, {CDlgGM2::kPrivateChat, 4}, {CDlgGM2::kPropChat, 8}};
 constexpr std::pair<int, int32_t> kServerGameFlags[] = {{CDlgGM2::kNoGame, 1}, {CDlgGM2::kNoLookOn, 2}};
-constexpr const char* kServerWide = "您的操作，将影响全服所有的用户，您确定执行吗？";
+// The server's switches: read with 52 and 54, set with 53 and 55.
+constexpr CGmConsole::Switches kServerSwitches{52, 53, 54, 55, kServerChatFlags, kServerGameFlags,
+                                               "您的操作，将影响全服所有的用户，您确定执行吗？"};
 
 DialogTemplate ServerConsoleTemplate()
 {
     using C = CDlgGM2;
-    constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
-    constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
-    constexpr DWORD kGroup = BS_GROUPBOX | WS_VISIBLE;
+    constexpr DWORD kButton = C::kButtonStyle, kCheck = C::kCheckStyle, kGroup = C::kGroupStyle;
     constexpr DWORD kNotice = ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
-    DialogTemplate t;
-    t.width = 446;
-    t.height = 292;
-    t.dialogUnits = true;
-    t.font = "宋体";
-    t.fontPoints = 9;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.caption = "网管特权工具箱-服务器";
-    t.controls = {
+    return C::ConsoleTemplate("网管特权工具箱-服务器", 446, 292, {
         {"Edit", C::kPane, "", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_VISIBLE, 7, 7,
          360, 120},
         {"Button", C::kSameIp, "相同IP玩家", kButton, 372, 7, 66, 16},
@@ -51,8 +43,7 @@ DialogTemplate ServerConsoleTemplate()
         {"Button", 0, "全世界公告", kGroup, 7, 238, 431, 50},
         {"Edit", C::kWorldNotice, "", kNotice, 14, 250, 358, 32},
         {"Button", C::kWorldPublish, "执行", kButton, 380, 258, 50, 15},
-    };
-    return t;
+    });
 }
 
 }  // namespace
@@ -84,12 +75,6 @@ LRESULT CDlgGM2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             SetDlgItemText(kPane, FormatSameIpList(BuildSameIpList(*players, *list)).c_str());
         return 0;
     }
-    case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) {
-            OnButton(LOWORD(wParam));
-            return 0;
-        }
-        break;
     default:
         break;
     }
@@ -109,16 +94,6 @@ void CDlgGM2::OnButton(int id)
         Send(51, 0);
         SetDlgItemText(kPane, "正在查询，请稍候.....");
         return;
-    case kChatRefresh: Send(52, 0); return;
-    case kChatApply:
-        if (Confirm(kServerWide))
-            Send(53, FlagsOf(kServerChatFlags));
-        return;
-    case kGameRefresh: Send(54, 0); return;
-    case kGameApply:
-        if (Confirm(kServerWide))
-            Send(55, FlagsOf(kServerGameFlags));
-        return;
     case kRoomPublish:
         if (Confirm("您的公告，整个房间的人都能看到，您确定执行吗？"))
             Send(56, 0, ItemText(kRoomNotice));
@@ -127,19 +102,19 @@ void CDlgGM2::OnButton(int id)
         if (Confirm("您的公告，全服的人都能看到，您确定执行吗？"))
             Send(57, 0, ItemText(kWorldNotice));
         return;
-    default: return;
+    default:
+        RunSwitch(id, kServerSwitches, [&](int32_t code, int32_t flags) { Send(code, flags); });
+        return;
     }
 }
 
 void CDlgGM2::OnAnswer(const GmCommandRecord& answer)
 {
-    if (ShowFailure(answer))
+    if (ShowFailure(answer) || ShowSwitches(answer, kServerSwitches))
         return;
     switch (answer.values[kGmCode]) {
-    case 52: SetFlags(answer.values[kGmOperand1], kServerChatFlags); break;
     case 53:
     case 55: PostBox("执行成功"); break;
-    case 54: SetFlags(answer.values[kGmOperand1], kServerGameFlags); break;
     case 56: SetDlgItemText(kRoomNotice, ""); break;
     case 57: SetDlgItemText(kWorldNotice, ""); break;
     default: break;

@@ -26,7 +26,7 @@ public:
 
 private:
     void OnAnswer(const GmCommandRecord& answer) override;
-    void OnButton(int id);
+    void OnButton(int id) override;
     // Every command names the game master: own numberid and area id.
     void Send(int32_t code, int32_t operand1, const std::string& text = "");
 };

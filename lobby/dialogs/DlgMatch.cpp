@@ -11,7 +11,6 @@
 #include "lobby/clients/MatchClient.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
-#include "platform/win/PaintDC.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ CDlgMatch::ButtonStates CDlgMatch::ButtonsFor(int16_t status, bool signedUp)
     return {true, false, false};
 }
 
-CDlgMatch::CDlgMatch(CMatchClient* client, CWnd* parent) : CDialog(IDD, parent), m_client(client)
+CDlgMatch::CDlgMatch(CMatchClient* client, CWnd* parent) : CPanelDialog(IDD, parent), m_client(client)
 {
     DialogTemplate page;
     page.style = WS_CHILD;
@@ -51,7 +50,7 @@ CDlgMatch::~CDlgMatch()
 
 BOOL CDlgMatch::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CPanelDialog::OnInitDialog();
     const std::string folder = ResourceFolder();
     LoadImageFile(&m_board, (folder + "Match/board.png").c_str(), true);
     m_boardRect = CRect(0, 0, m_board.GetWidth(), m_board.GetHeight());
@@ -68,10 +67,7 @@ BOOL CDlgMatch::OnInitDialog()
     m_progress.SetThumbOffset(13, 3);
     m_progress.SetStep(1);
     if (m_tooltip.Create(this)) {
-        m_tooltip.SetMaxTipWidth(300);
-        m_tooltip.SetTipBkColor(RGB(254, 250, 213));
-        m_tooltip.SetTipTextColor(kBoardTextColor);
-        m_tooltip.AddTool(&m_progress, "");
+        m_tooltip.AddTool(&m_progress, "", {RGB(254, 250, 213), kBoardTextColor, 300});
     }
     m_font.CreateFont(12, 0, 0, 0, 100, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
     m_messageDlg = std::make_unique<CMessageDlg>(this);
@@ -170,30 +166,13 @@ void CDlgMatch::LayOut(int width, int height)
     if (m_progress.GetSafeHwnd())
         m_progress.MoveTo(width / 2 - 200, line + 12);
     m_handPos = CPoint(width / 2 - 295, line + 19);
-    m_offscreenMade = false;
-}
-
-BOOL CDlgMatch::PreTranslateMessage(MSG* msg)
-{
-    if (m_tooltip.GetSafeHwnd())
-        m_tooltip.RelayEvent(msg);
-    return CDialog::PreTranslateMessage(msg);
 }
 
 LRESULT CDlgMatch::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_ERASEBKGND:
-        return TRUE;
-    case WM_PAINT:
-        OnPaint();
-        return 0;
     case WM_SIZE:
         LayOut(LOWORD(lParam), HIWORD(lParam));
-        break;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-            return 0;
         break;
     case WM_DESTROY:
         delete m_buttons;
@@ -202,25 +181,12 @@ LRESULT CDlgMatch::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CPanelDialog::WindowProc(message, wParam, lParam);
 }
 
-void CDlgMatch::OnPaint()
+void CDlgMatch::DrawPanel(CDC* dc)
 {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    if (!m_offscreenMade) {
-        m_offscreen.Create(&dc, client.Width(), client.Height());
-        m_offscreenMade = true;
-    }
-    Paint(&m_offscreen, client);
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &m_offscreen, 0, 0, SRCCOPY);
-}
-
-void CDlgMatch::Paint(CDC* dc, const CRect& client)
-{
-    dc->FillSolidRect(&client, RGB(255, 255, 255));
+    dc->FillSolidRect(&m_clientRect, RGB(255, 255, 255));
     if (!m_board.IsNull())
         m_board.AlphaBlend(dc, m_boardRect.left, m_boardRect.top);
     if (!m_entry)

@@ -12,16 +12,14 @@
 #include "controls/ButtonBar.h"
 #include "controls/Explorer.h"
 #include "controls/MessageDlg.h"
-#include "controls/OffscreenDC.h"
+#include "controls/PanelDialog.h"
 #include "lobby/rooms/MatchItem.h"
-#include "platform/win/Dialog.h"
 #include "platform/win/Font.h"
 #include "platform/win/Image.h"
-#include "platform/win/ToolTipCtrl.h"
 
 class CMatchClient;
 
-class CDlgMatch : public CDialog, public IButtonClickSink, public IMessageDlgSink {
+class CDlgMatch : public CPanelDialog, public IButtonClickSink, public IMessageDlgSink {
 public:
     enum { IDD = 111 };
     enum { kSignUpButton = 1000, kWithdrawButton = 2000, kBrowserId = 1001 };
@@ -45,7 +43,6 @@ public:
     void UpdateSignupState(const MatchStatus& status);
 
     BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnButtonClick(int id) override;
     // The answer to the sign-up question (1000) or the withdrawal question (2000).
@@ -65,8 +62,7 @@ private:
     void LoadIcon();
     void SignUp();
     void Withdraw();
-    void OnPaint();
-    void Paint(CDC* dc, const CRect& client);
+    void DrawPanel(CDC* dc) override;
 
     CMatchClient* m_client;
     MatchItem* m_entry = nullptr;
@@ -79,10 +75,7 @@ private:
     CImage m_icon;
     CRect m_boardRect;
     CPoint m_handPos;
-    COffscreenDC m_offscreen;
-    bool m_offscreenMade = false;
     CFont m_font;
-    CToolTipCtrl m_tooltip;
     std::string m_statusLine;
     std::unique_ptr<CMessageDlg> m_messageDlg;
 };

@@ -6,36 +6,29 @@
 #include "ResultMessage.h"
 #include "ServiceRules.h"
 #include "AvatarPictures.h"
-#include "controls/ResourceFolder.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/main/MainDialog.h"
 #include "lobby/main/PersonalInfoSink.h"
-#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Button.h"
 #include "platform/win/DialogTemplate.h"
-#include "platform/win/PaintDC.h"
 #include "platform/win/Static.h"
 
 namespace {
 
-enum ControlId {
+enum GameInfoControl {
     kNumberId = 1066, kAccount = 1065, kNickname = 1011, kMale = 1051, kFemale = 1052, kBeans = 1070,
     kBankBeans = 1071, kCharm = 1072, kHeadFrame = 1025, kFigureFrame = 1024, kHeadLink = 162, kFigureLink = 163,
     kCharmLabel = 1116,
 };
-constexpr int32_t kChuArea = 430000;
 
-DialogTemplate PageTemplate()
+std::vector<DialogControl> GameInfoControls()
 {
-    DialogTemplate t;
-    t.width = 440;
-    t.height = 340;
-    t.style = WS_CHILD;
+    std::vector<DialogControl> controls;
     const char* labels[] = {"数字账号：", "用  户  名：", "昵        称：", "性        别：",
                             "欢  乐  豆：", "银        行：", "魅        力："};
     for (int n = 0; n < 7; ++n)
-        t.controls.push_back({"Static", 1110 + n, labels[n], SS_LEFT | WS_VISIBLE, 10, 23 + 26 * n, 80, 15});
-    t.controls.push_back({"Static", 1117, "玩家形象：", SS_LEFT | WS_VISIBLE, 10, 239, 80, 15});
+        controls.push_back({"Static", 1110 + n, labels[n], SS_LEFT | WS_VISIBLE, 10, 23 + 26 * n, 80, 15});
+    controls.push_back({"Static", 1117, "玩家形象：", SS_LEFT | WS_VISIBLE, 10, 239, 80, 15});
     const std::vector<DialogControl> values = {
         {"Static", kNumberId, "", SS_LEFT | WS_VISIBLE, 117, 23, 80, 15},
         {"Static", kAccount, "", SS_LEFT | WS_VISIBLE, 117, 49, 80, 15},
@@ -50,8 +43,8 @@ DialogTemplate PageTemplate()
         {"Static", kHeadLink, "修改", SS_NOTIFY | WS_VISIBLE, 197, 229, 50, 15},
         {"Static", kFigureLink, "修改", SS_NOTIFY | WS_VISIBLE, 340, 229, 50, 15},
     };
-    t.controls.insert(t.controls.end(), values.begin(), values.end());
-    return t;
+    controls.insert(controls.end(), values.begin(), values.end());
+    return controls;
 }
 
 void SetNumber(CWnd* page, int id, int32_t value)
@@ -63,23 +56,16 @@ void SetNumber(CWnd* page, int id, int32_t value)
 
 }  // namespace
 
-CDlgMePage1::CDlgMePage1() : CDialog(IDD, nullptr)
+CDlgMePage1::CDlgMePage1() : CMePage(IDD)
 {
     std::memset(&m_request, 0, sizeof m_request);
     TakePlayerValues();
 }
 
-CDlgMePage1::~CDlgMePage1()
-{
-    DestroyWindow();
-}
-
 BOOL CDlgMePage1::Create(CWnd* parent, IPersonalInfoSink* sink, CMessageDlg* messageDlg)
 {
     m_sink = sink;
-    m_messageDlg = messageDlg;
-    RegisterDialogTemplate(IDD, PageTemplate());
-    return CDialog::Create(IDD, parent);
+    return CreatePage(parent, messageDlg, GameInfoControls());
 }
 
 // The nickname, gender, figure and head picture of the signed-in player; the gender is the
@@ -109,9 +95,7 @@ BOOL CDlgMePage1::OnInitDialog()
         m_links[i].m_link.id = i;
         m_links[i].m_link.sink = this;
     }
-    m_buttonBar = CreateButtonBar(this, this, 155, 287, 20, true, true);
-    m_buttonBar->AddButton(kSubmitButton, 0,
-                           LoadBitmapFile((ResourceFolder() + "PersonalCenter/confirmmodify.bmp").c_str(), 0), true);
+    m_buttonBar = CreatePageButton(287, kSubmitButton, "confirmmodify.bmp");
     ShowPlayerValues();
     if (g_localPlayer.GetSelf().areaid == kChuArea)
         SetDlgItemText(kCharmLabel, "楚        币：");
@@ -143,11 +127,7 @@ BOOL CDlgMePage1::PreTranslateMessage(MSG* msg)
 {
     if (m_tips.m_hWnd)
         m_tips.RelayEvent(msg);
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        OnButtonClick(kSubmitButton);
-        return TRUE;
-    }
-    return CDialog::PreTranslateMessage(msg);
+    return CMePage::PreTranslateMessage(msg);
 }
 
 LRESULT CDlgMePage1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -155,28 +135,14 @@ LRESULT CDlgMePage1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case DialogMessage::kResult:
         return OnResultMessage(static_cast<int32_t>(wParam));
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
-        return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        OnPaint();
-        return 0;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-            return 0;
-        break;
     case WM_DESTROY:
+        m_avatars.Close();
         m_figure.reset();
-        delete m_buttonBar;
-        m_buttonBar = nullptr;
         break;
     default:
         break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CMePage::WindowProc(message, wParam, lParam);
 }
 
 void CDlgMePage1::OnButtonClick(int id)
@@ -233,16 +199,15 @@ LRESULT CDlgMePage1::OnResultMessage(int32_t code)
     return 1;
 }
 
-void CDlgMePage1::OnMessageResult(int, int userValue)
+// Link 0 opens the chooser on its head pictures, link 1 on its figures; it is placed beside the
+// user centre when it is built.
+void CDlgMePage1::OnLinkId(int id)
 {
-    if (userValue == 1 || userValue == 2)
+    if (id != 0 && id != 1)
         return;
-    if (CWnd* control = GetDlgItem(userValue))
-        control->SetFocus();
+    if (m_avatars.Open(this, m_request.value6, m_request.value5, id))
+        m_avatars.PlaceBeside(GetParent());
 }
-
-// The avatar chooser belongs to the room dialogs; its picks arrive through OnAvatarPicked.
-void CDlgMePage1::OnLinkId(int) {}
 
 void CDlgMePage1::OnAvatarPicked(int kind, int number)
 {
@@ -262,17 +227,13 @@ void CDlgMePage1::RepaintFrame(int id)
     InvalidateRect(&frame);
 }
 
-void CDlgMePage1::OnPaint()
+void CDlgMePage1::PaintFace(CDC* dc)
 {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, RGB(255, 255, 255));
     CRect head, figure;
     GetDlgItem(kHeadFrame)->GetWindowRect(&head);
     GetDlgItem(kFigureFrame)->GetWindowRect(&figure);
     ScreenToClient(&head);
     ScreenToClient(&figure);
-    DrawHeadPicture(&dc, m_request.value6, head.left, head.top - 1);
-    DrawFigurePicture(&dc, m_figure, m_request.value5, CRect(figure.left - 1, figure.top - 1, figure.left + 64, figure.top + 63));
+    DrawHeadPicture(dc, m_request.value6, head.left, head.top - 1);
+    DrawFigurePicture(dc, m_figure, m_request.value5, CRect(figure.left - 1, figure.top - 1, figure.left + 64, figure.top + 63));
 }

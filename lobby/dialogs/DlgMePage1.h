@@ -5,29 +5,22 @@
 
 #include <memory>
 
+#include "AvatarChooser.h"
 #include "AvatarPickSink.h"
+#include "MePage.h"
 #include "ServiceRecords.h"
-#include "controls/ButtonBar.h"
-#include "controls/MessageDlg.h"
 #include "controls/OffscreenDC.h"
 #include "controls/StaticLink.h"
-#include "platform/win/Dialog.h"
 #include "platform/win/Edit.h"
 #include "platform/win/ToolTipCtrl.h"
 
 class IPersonalInfoSink;
 
-class CDlgMePage1 : public CDialog,
-                    public IButtonClickSink,
-                    public IMessageDlgSink,
-                    public IStaticLinkSink,
-                    public IAvatarPickSink {
+class CDlgMePage1 : public CMePage, public IStaticLinkSink, public IAvatarPickSink {
 public:
     enum { IDD = 176 };
-    enum { kSubmitButton = 2000 };
 
     CDlgMePage1();
-    ~CDlgMePage1() override;
 
     // The bridge may be null: the page then sends nothing. The message box is the user centre's.
     BOOL Create(CWnd* parent, IPersonalInfoSink* sink, CMessageDlg* messageDlg);
@@ -38,28 +31,26 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnButtonClick(int id) override;
-    void OnMessageResult(int result, int userValue) override;
     void OnLinkId(int id) override;
     void OnLinkAction(int, std::string, std::string) override {}
     void OnAvatarPicked(int kind, int number) override;
 
     const GameInfoRequest& GetRequest() const { return m_request; }
-    IButtonBar* GetButtonBar() const { return m_buttonBar; }
+    CAvatarChooser& GetAvatarChooser() { return m_avatars; }
 
 private:
     void Submit();
     LRESULT OnResultMessage(int32_t code);
     void TakePlayerValues();
     void ShowPlayerValues();
-    void OnPaint();
+    void PaintFace(CDC* dc) override;
     void RepaintFrame(int id);
 
     IPersonalInfoSink* m_sink = nullptr;
-    CMessageDlg* m_messageDlg = nullptr;
     GameInfoRequest m_request;
     CEdit m_nickname;
     CStaticLink m_links[2]{{0, false}, {0, false}};
     CToolTipCtrl m_tips;
     std::unique_ptr<COffscreenDC> m_figure;  // the figure scene, made on the first paint
-    IButtonBar* m_buttonBar = nullptr;
+    CAvatarChooser m_avatars{this};  // built on the first click of a link
 };

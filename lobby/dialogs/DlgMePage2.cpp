@@ -5,27 +5,24 @@
 
 #include "ResultMessage.h"
 #include "ServiceRules.h"
-#include "controls/ResourceFolder.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/main/IdentitySink.h"
 #include "lobby/main/MainDialog.h"
-#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
-#include "platform/win/PaintDC.h"
 #include "platform/win/Static.h"
 
 namespace {
 
-enum ControlId { kLegalName = 1053, kIdCard = 1054, kMobile = 1055, kQq = 1034, kEmail = 1035 };
+enum IdentityControl { kLegalName = 1053, kIdCard = 1054, kMobile = 1055, kQq = 1034, kEmail = 1035 };
 
 // One item: its box, its field in the record, the longest text the box takes and its mask kind.
-struct Item {
+struct IdentityItem {
     int id;
     char* (*field)(IdentityRecord&);
     UINT limit;
     int mask;
 };
-const Item kItems[] = {
+const IdentityItem kIdentityItems[] = {
     {kLegalName, [](IdentityRecord& r) { return r.text1; }, 20, 1},
     {kIdCard, [](IdentityRecord& r) { return r.text2; }, 18, 2},
     {kMobile, [](IdentityRecord& r) { return r.text3; }, 11, 3},
@@ -33,56 +30,44 @@ const Item kItems[] = {
     {kEmail, [](IdentityRecord& r) { return r.text5; }, 29, 5},
 };
 
-DialogTemplate PageTemplate()
+std::vector<DialogControl> IdentityControls()
 {
-    DialogTemplate t;
-    t.width = 440;
-    t.height = 340;
-    t.style = WS_CHILD;
+    std::vector<DialogControl> controls;
     const char* labels[] = {"真实姓名：", "身份证号：", "手机号码：", "QQ：", "电子邮箱："};
     for (int n = 0; n < 5; ++n)
-        t.controls.push_back({"Static", 1110 + n, labels[n], SS_LEFT | WS_VISIBLE, 10, 39 + 29 * n, 80, 15});
+        controls.push_back({"Static", 1110 + n, labels[n], SS_LEFT | WS_VISIBLE, 10, 39 + 29 * n, 80, 15});
     constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
     const DWORD styles[] = {kEdit, kEdit, kEdit | ES_NUMBER, kEdit | ES_NUMBER, kEdit};
     for (int n = 0; n < 5; ++n)
-        t.controls.push_back({"Edit", kItems[n].id, "", styles[n], 125, 34 + 29 * n, 200, 23});
-    t.controls.push_back({"Static", 1115,
-                          "注意：身份信息将作为官方活动发送奖品、确认身份以及找回密码的重要依据，请认真填写并请妥善保管，提交后不能修改。",
-                          SS_LEFT | WS_VISIBLE, 48, 194, 300, 50});
-    return t;
+        controls.push_back({"Edit", kIdentityItems[n].id, "", styles[n], 125, 34 + 29 * n, 200, 23});
+    controls.push_back({"Static", 1115,
+                        "注意：身份信息将作为官方活动发送奖品、确认身份以及找回密码的重要依据，请认真填写并请妥善保管，提交后不能修改。",
+                        SS_LEFT | WS_VISIBLE, 48, 194, 300, 50});
+    return controls;
 }
 
 }  // namespace
 
-CDlgMePage2::CDlgMePage2() : CDialog(IDD, nullptr)
+CDlgMePage2::CDlgMePage2() : CMePage(IDD)
 {
     std::memset(&m_working, 0, sizeof m_working);
     std::memset(&m_confirmed, 0, sizeof m_confirmed);
 }
 
-CDlgMePage2::~CDlgMePage2()
-{
-    DestroyWindow();
-}
-
 BOOL CDlgMePage2::Create(CWnd* parent, IIdentitySink* sink, CMessageDlg* messageDlg)
 {
     m_sink = sink;
-    m_messageDlg = messageDlg;
-    RegisterDialogTemplate(IDD, PageTemplate());
-    return CDialog::Create(IDD, parent);
+    return CreatePage(parent, messageDlg, IdentityControls());
 }
 
 BOOL CDlgMePage2::OnInitDialog()
 {
     CDialog::OnInitDialog();
     for (int n = 0; n < 5; ++n) {
-        m_edits[n].SubclassDlgItem(kItems[n].id, this);
-        m_edits[n].LimitText(kItems[n].limit);
+        m_edits[n].SubclassDlgItem(kIdentityItems[n].id, this);
+        m_edits[n].LimitText(kIdentityItems[n].limit);
     }
-    m_buttonBar = CreateButtonBarWithButton(this, this, 155, 287, kSubmitButton,
-                                            LoadBitmapFile((ResourceFolder() + "PersonalCenter/submit.bmp").c_str(), 0),
-                                            true, true, true);
+    m_buttonBar = CreatePageButton(287, kSubmitButton, "submit.bmp");
     return TRUE;
 }
 
@@ -95,8 +80,8 @@ void CDlgMePage2::SetIdentityInfo(const IdentityRecord* record)
     CopyField(m_working.pwddigest, g_localPlayer.GetSelf().pwddigest);
     bool anyEmpty = false;
     for (int n = 0; n < 5; ++n) {
-        const std::string item = kItems[n].field(m_confirmed);
-        SetDlgItemText(kItems[n].id, MaskIdentityText(item, kItems[n].mask).c_str());
+        const std::string item = kIdentityItems[n].field(m_confirmed);
+        SetDlgItemText(kIdentityItems[n].id, MaskIdentityText(item, kIdentityItems[n].mask).c_str());
         m_edits[n].EnableWindow(item.empty());
         anyEmpty |= item.empty();
     }
@@ -105,18 +90,9 @@ void CDlgMePage2::SetIdentityInfo(const IdentityRecord* record)
 
 void CDlgMePage2::ClearEmptyFields()
 {
-    for (const Item& item : kItems)
+    for (const IdentityItem& item : kIdentityItems)
         if (*item.field(m_confirmed) == '\0')
             SetDlgItemText(item.id, "");
-}
-
-BOOL CDlgMePage2::PreTranslateMessage(MSG* msg)
-{
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        OnButtonClick(kSubmitButton);
-        return TRUE;
-    }
-    return CDialog::PreTranslateMessage(msg);
 }
 
 LRESULT CDlgMePage2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -127,34 +103,9 @@ LRESULT CDlgMePage2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case DialogMessage::kSetIdentityInfo:
         SetIdentityInfo(reinterpret_cast<const IdentityRecord*>(lParam));
         return 1;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        if (CWnd::FromHandle(reinterpret_cast<HWND>(lParam))->GetDlgCtrlID() >= 1110) {
-            reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
-            return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
-        }
-        break;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        CPaintDC dc(this);
-        CRect client;
-        GetClientRect(&client);
-        dc.FillSolidRect(&client, RGB(255, 255, 255));
-        return 0;
-    }
-    case WM_COMMAND:
-        if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-            return 0;
-        break;
-    case WM_DESTROY:
-        delete m_buttonBar;
-        m_buttonBar = nullptr;
-        break;
     default:
-        break;
+        return CMePage::WindowProc(message, wParam, lParam);
     }
-    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CDlgMePage2::OnButtonClick(int id)
@@ -170,7 +121,7 @@ void CDlgMePage2::Submit()
     m_working = m_confirmed;
     CopyField(m_working.pwddigest, g_localPlayer.GetSelf().pwddigest);
     bool added = false;
-    for (const Item& item : kItems) {
+    for (const IdentityItem& item : kIdentityItems) {
         if (*item.field(m_working) != '\0')
             continue;
         std::string text;
@@ -202,17 +153,14 @@ void CDlgMePage2::Submit()
 
 void CDlgMePage2::OnMessageResult(int result, int userValue)
 {
-    if (userValue == 1 || userValue == 2)
-        return;
-    if (userValue == kConfirmBox) {
-        if (result == 1 && m_sink) {
-            m_sink->Send25070(&m_working);
-            m_buttonBar->EnableButton(kSubmitButton, FALSE);
-        }
+    if (userValue != kConfirmBox) {
+        CMePage::OnMessageResult(result, userValue);
         return;
     }
-    if (CWnd* control = GetDlgItem(userValue))
-        control->SetFocus();
+    if (result == 1 && m_sink) {
+        m_sink->Send25070(&m_working);
+        m_buttonBar->EnableButton(kSubmitButton, FALSE);
+    }
 }
 
 LRESULT CDlgMePage2::OnResultMessage(int32_t code)

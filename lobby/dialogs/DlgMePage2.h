@@ -5,21 +5,18 @@
 // items can be filled in. UI thread only: the lobby core hands the server's record over as
 // DialogMessage::kSetIdentityInfo.
 
+#include "MePage.h"
 #include "ServiceRecords.h"
-#include "controls/ButtonBar.h"
-#include "controls/MessageDlg.h"
-#include "platform/win/Dialog.h"
 #include "platform/win/Edit.h"
 
 class IIdentitySink;
 
-class CDlgMePage2 : public CDialog, public IButtonClickSink, public IMessageDlgSink {
+class CDlgMePage2 : public CMePage {
 public:
     enum { IDD = 177 };
-    enum { kSubmitButton = 2000, kConfirmBox = 1025 };
+    enum { kConfirmBox = 1025 };
 
     CDlgMePage2();
-    ~CDlgMePage2() override;
 
     BOOL Create(CWnd* parent, IIdentitySink* sink, CMessageDlg* messageDlg);
     // The server's record (null is ignored): both records and the boxes start from it.
@@ -28,22 +25,20 @@ public:
     void ClearEmptyFields();
 
     BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnButtonClick(int id) override;
     void OnMessageResult(int result, int userValue) override;
 
     const IdentityRecord& GetWorkingRecord() const { return m_working; }
-    IButtonBar* GetButtonBar() const { return m_buttonBar; }
 
 private:
     void Submit();
     LRESULT OnResultMessage(int32_t code);
+    // Only the labels: the boxes the server holds are locked and keep their own ground.
+    bool IsOnFace(int id) const override { return id >= 1110; }
 
     IIdentitySink* m_sink = nullptr;
-    CMessageDlg* m_messageDlg = nullptr;
     IdentityRecord m_working;    // sent on submit
     IdentityRecord m_confirmed;  // what the server holds, as far as the page knows
     CEdit m_edits[5];
-    IButtonBar* m_buttonBar = nullptr;
 };

@@ -5,115 +5,67 @@
 
 #include "ResultMessage.h"
 #include "ServiceRules.h"
-#include "controls/ResourceFolder.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/main/MainDialog.h"
 #include "foundation/util/PasswordDigest.h"
 #include "lobby/main/PasswordSink.h"
-#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
-#include "platform/win/PaintDC.h"
 #include "platform/win/Static.h"
 
 namespace {
 
-enum ControlId { kCurrent = 1056, kNew = 1057, kConfirm = 1058 };
-constexpr int kBoxes[] = {kCurrent, kNew, kConfirm};
+enum PasswordControl { kCurrent = 1056, kNew = 1057, kConfirm = 1058 };
+constexpr int kPasswordBoxes[] = {kCurrent, kNew, kConfirm};
 
-DialogTemplate PageTemplate()
+std::vector<DialogControl> PasswordControls()
 {
-    DialogTemplate t;
-    t.width = 440;
-    t.height = 340;
-    t.style = WS_CHILD;
+    std::vector<DialogControl> controls;
     const char* labels[] = {"当前登录密码：", "新登录密码：", "确定新登录密码："};
     for (int n = 0; n < 3; ++n) {
-        t.controls.push_back({"Static", 1110 + n, labels[n], SS_LEFT | WS_VISIBLE, 10, 81 + 30 * n, 120, 15});
-        t.controls.push_back({"Edit", kBoxes[n], "", ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP | WS_VISIBLE,
-                              160, 76 + 30 * n, 200, 23});
+        controls.push_back({"Static", 1110 + n, labels[n], SS_LEFT | WS_VISIBLE, 10, 81 + 30 * n, 120, 15});
+        controls.push_back({"Edit", kPasswordBoxes[n], "",
+                            ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 160, 76 + 30 * n, 200, 23});
     }
-    t.controls.push_back({"Static", 1113, "注意：银行密码修改在银行模块中。", SS_LEFT | WS_VISIBLE, 34, 171, 300, 15});
-    return t;
+    controls.push_back({"Static", 1113, "注意：银行密码修改在银行模块中。", SS_LEFT | WS_VISIBLE, 34, 171, 300, 15});
+    return controls;
 }
 
 }  // namespace
 
-CDlgMePage3::CDlgMePage3() : CDialog(IDD, nullptr)
+CDlgMePage3::CDlgMePage3() : CMePage(IDD)
 {
     std::memset(&m_request, 0, sizeof m_request);
-}
-
-CDlgMePage3::~CDlgMePage3()
-{
-    DestroyWindow();
 }
 
 BOOL CDlgMePage3::Create(CWnd* parent, IPasswordSink* sink, CMessageDlg* messageDlg)
 {
     m_sink = sink;
-    m_messageDlg = messageDlg;
-    RegisterDialogTemplate(IDD, PageTemplate());
-    return CDialog::Create(IDD, parent);
+    return CreatePage(parent, messageDlg, PasswordControls());
 }
 
 BOOL CDlgMePage3::OnInitDialog()
 {
     CDialog::OnInitDialog();
     for (int n = 0; n < 3; ++n) {
-        m_edits[n].SubclassDlgItem(kBoxes[n], this);
+        m_edits[n].SubclassDlgItem(kPasswordBoxes[n], this);
         m_edits[n].LimitText(16);
     }
-    m_buttonBar = CreateButtonBarWithButton(this, this, 155, 287, kSubmitButton,
-                                            LoadBitmapFile((ResourceFolder() + "PersonalCenter/ok.bmp").c_str(), 0),
-                                            true, true, true);
+    m_buttonBar = CreatePageButton(287, kSubmitButton, "ok.bmp");
     return TRUE;
 }
 
 void CDlgMePage3::ResetFields()
 {
-    for (int id : kBoxes)
+    for (int id : kPasswordBoxes)
         SetDlgItemText(id, "");
     m_buttonBar->EnableButton(kSubmitButton, TRUE);
 }
 
-BOOL CDlgMePage3::PreTranslateMessage(MSG* msg)
-{
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        OnButtonClick(kSubmitButton);
-        return TRUE;
-    }
-    return CDialog::PreTranslateMessage(msg);
-}
-
 LRESULT CDlgMePage3::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case DialogMessage::kResult:
+    if (message == DialogMessage::kResult)
         return OnResultMessage(static_cast<int32_t>(wParam));
-    case WM_CTLCOLORSTATIC:
-        reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
-        return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        CPaintDC dc(this);
-        CRect client;
-        GetClientRect(&client);
-        dc.FillSolidRect(&client, RGB(255, 255, 255));
-        return 0;
-    }
-    case WM_COMMAND:
-        if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-            return 0;
-        break;
-    case WM_DESTROY:
-        delete m_buttonBar;
-        m_buttonBar = nullptr;
-        break;
-    default:
-        break;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CMePage::WindowProc(message, wParam, lParam);
 }
 
 void CDlgMePage3::OnButtonClick(int id)
@@ -168,12 +120,4 @@ LRESULT CDlgMePage3::OnResultMessage(int32_t code)
         return 1;
     }
     }
-}
-
-void CDlgMePage3::OnMessageResult(int, int userValue)
-{
-    if (userValue == 1 || userValue == 2)
-        return;
-    if (CWnd* control = GetDlgItem(userValue))
-        control->SetFocus();
 }

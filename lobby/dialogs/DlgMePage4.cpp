@@ -4,30 +4,23 @@
 #include <cstdio>
 
 #include "ServiceRules.h"
-#include "controls/ResourceFolder.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
 #include "lobby/main/MainDialog.h"
 #include "lobby/main/PersonalInfoSink.h"
-#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
-#include "platform/win/PaintDC.h"
 #include "platform/win/Static.h"
 
 namespace {
 
-enum ControlId { kQuestion = 1032, kAnswer = 1094, kLoginPassword = 1178, kBankPassword = 1012, kSignature = 1031 };
-constexpr int kBoxes[] = {kAnswer, kLoginPassword, kBankPassword, kSignature};
-constexpr UINT kBoxLimits[] = {20, 16, 16, 0};
+enum SettingsControl { kQuestion = 1032, kAnswer = 1094, kLoginPassword = 1178, kBankPassword = 1012, kSignature = 1031 };
+constexpr int kSettingsBoxes[] = {kAnswer, kLoginPassword, kBankPassword, kSignature};
+constexpr UINT kSettingsBoxLimits[] = {20, 16, 16, 0};
 
-DialogTemplate PageTemplate()
+std::vector<DialogControl> SettingsControls()
 {
     constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
-    DialogTemplate t;
-    t.width = 440;
-    t.height = 340;
-    t.style = WS_CHILD;
-    t.controls = {
+    return {
         {"Static", 1110, "密保问题：", SS_LEFT | WS_VISIBLE, 40, 24, 70, 15},
         {"ComboBox", kQuestion, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 117, 20, 200, 200},
         {"Static", 1111, "密保答案：", SS_LEFT | WS_VISIBLE, 40, 54, 70, 15},
@@ -39,50 +32,37 @@ DialogTemplate PageTemplate()
         {"Static", 1114, "个性签名：", SS_LEFT | WS_VISIBLE, 40, 200, 70, 15},
         {"Edit", kSignature, "", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 117, 196, 260, 92},
     };
-    return t;
 }
 
 }  // namespace
 
-CDlgMePage4::CDlgMePage4() : CDialog(IDD, nullptr)
+CDlgMePage4::CDlgMePage4() : CMePage(IDD)
 {
     std::memset(&m_signature, 0, sizeof m_signature);
     std::memset(&m_reset, 0, sizeof m_reset);
 }
 
-CDlgMePage4::~CDlgMePage4()
-{
-    DestroyWindow();
-}
-
 BOOL CDlgMePage4::Create(CWnd* parent, IPersonalInfoSink* sink, CMessageDlg* messageDlg)
 {
     m_sink = sink;
-    m_messageDlg = messageDlg;
-    RegisterDialogTemplate(IDD, PageTemplate());
-    return CDialog::Create(IDD, parent);
+    return CreatePage(parent, messageDlg, SettingsControls());
 }
 
 BOOL CDlgMePage4::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    for (size_t n = 0; n < std::size(kBoxes); ++n) {
-        m_edits[n].SubclassDlgItem(kBoxes[n], this);
-        if (kBoxLimits[n])
-            m_edits[n].LimitText(kBoxLimits[n]);
+    for (size_t n = 0; n < std::size(kSettingsBoxes); ++n) {
+        m_edits[n].SubclassDlgItem(kSettingsBoxes[n], this);
+        if (kSettingsBoxLimits[n])
+            m_edits[n].LimitText(kSettingsBoxLimits[n]);
     }
     m_questions.SubclassDlgItem(kQuestion, this);
     m_questions.AddString("请选择...");
     for (const char* question : kSecurityQuestions)
         m_questions.AddString(question);
     m_questions.SetCurSel(0);
-    const std::string folder = ResourceFolder();
-    m_resetBar = CreateButtonBar(this, this, 155, 150, 20, true, true);
-    m_resetBar->AddButton(kResetButton, 0, LoadBitmapFile((folder + "PersonalCenter/resetprotecte.bmp").c_str(), 0),
-                          true);
-    m_signatureBar = CreateButtonBar(this, this, 155, 300, 20, true, true);
-    m_signatureBar->AddButton(kSignatureButton, 0,
-                              LoadBitmapFile((folder + "PersonalCenter/confirmmodify.bmp").c_str(), 0), true);
+    m_resetBar = CreatePageButton(150, kResetButton, "resetprotecte.bmp");
+    m_buttonBar = CreatePageButton(300, kSignatureButton, "confirmmodify.bmp");
     return TRUE;
 }
 
@@ -92,32 +72,14 @@ LRESULT CDlgMePage4::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case DialogMessage::kPage4Result:
         OnResult(static_cast<int32_t>(wParam));
         return 0;
-    case WM_CTLCOLORSTATIC:
-        reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
-        return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        CPaintDC dc(this);
-        CRect client;
-        GetClientRect(&client);
-        dc.FillSolidRect(&client, RGB(255, 255, 255));
-        return 0;
-    }
-    case WM_COMMAND:
-        if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-            return 0;
-        break;
     case WM_DESTROY:
         delete m_resetBar;
         m_resetBar = nullptr;
-        delete m_signatureBar;
-        m_signatureBar = nullptr;
         break;
     default:
         break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CMePage::WindowProc(message, wParam, lParam);
 }
 
 void CDlgMePage4::OnButtonClick(int id)

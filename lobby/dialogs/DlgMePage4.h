@@ -4,22 +4,20 @@
 // A child page of the user centre. UI thread only: the lobby core hands the results over as
 // DialogMessage::kPage4Result, only while the page is visible.
 
+#include "MePage.h"
 #include "ServiceRecords.h"
-#include "controls/ButtonBar.h"
-#include "controls/MessageDlg.h"
 #include "platform/win/ComboBox.h"
-#include "platform/win/Dialog.h"
 #include "platform/win/Edit.h"
 
 class IPersonalInfoSink;
 
-class CDlgMePage4 : public CDialog, public IButtonClickSink, public IMessageDlgSink {
+class CDlgMePage4 : public CMePage {
 public:
     enum { IDD = 184 };
-    enum { kResetButton = 1000, kSignatureButton = 2000, kConfirmSignature = 30, kConfirmReset = 31 };
+    // The page's own button (GetButtonBar) sends the signature.
+    enum { kResetButton = 1000, kSignatureButton = kSubmitButton, kConfirmSignature = 30, kConfirmReset = 31 };
 
     CDlgMePage4();
-    ~CDlgMePage4() override;
 
     BOOL Create(CWnd* parent, IPersonalInfoSink* sink, CMessageDlg* messageDlg);
     // The result of message 25200 or 25201.
@@ -28,6 +26,8 @@ public:
     void ClearPasswords();
 
     BOOL OnInitDialog() override;
+    // Enter stays in the boxes (the signature takes several lines).
+    BOOL PreTranslateMessage(MSG* msg) override { return CDialog::PreTranslateMessage(msg); }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnButtonClick(int id) override;
     void OnMessageResult(int result, int userValue) override;
@@ -40,11 +40,9 @@ private:
     void AskReset();
 
     IPersonalInfoSink* m_sink = nullptr;
-    CMessageDlg* m_messageDlg = nullptr;
     SignatureRequest m_signature;
     SecurityResetRequest m_reset;
     CComboBox m_questions;
     CEdit m_edits[4];
     IButtonBar* m_resetBar = nullptr;
-    IButtonBar* m_signatureBar = nullptr;
 };

@@ -3,9 +3,7 @@
 
 #include <cstdio>
 
-#include "ServiceDialogFrame.h"
 #include "ServiceRecords.h"
-#include "controls/ResourceFolder.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "lobby/clients/Parvio.h"
 #include "platform/draw/AvatarMap.h"
@@ -16,7 +14,6 @@
 
 namespace {
 
-constexpr int kProfileCloseButton = 1000;
 constexpr int kAvatarSize = 96;
 
 DialogTemplate ProfileTemplate()
@@ -49,19 +46,15 @@ DialogTemplate ProfileTemplate()
 }  // namespace
 
 CDlgPlayerInfo::CDlgPlayerInfo(const RoomPlayer* player, CParvio* client, CWnd* parent)
-    : CSkinDialog(IDD, parent), m_client(client), m_hasPlayer(player != nullptr)
+    : CServiceDialog(IDD, parent, ProfileTemplate()), m_client(client), m_hasPlayer(player != nullptr)
 {
     if (player)
         m_player = *player;
-    RegisterDialogTemplate(IDD, ProfileTemplate());
-    m_canMaximize = false;
-    m_maximized = false;
 }
 
 CDlgPlayerInfo::~CDlgPlayerInfo()
 {
     DestroyWindow();
-    delete m_closeBar;
 }
 
 BOOL CDlgPlayerInfo::OnInitDialog()
@@ -72,15 +65,9 @@ BOOL CDlgPlayerInfo::OnInitDialog()
         std::snprintf(title, sizeof title, "个人资料 %ld - [%s]", static_cast<long>(m_player.numberid),
                       m_player.base.nickname);
     SetTitle(title);
-    if (!LoadServiceSkin(*this, 0, 360, 400)) {
-        ShowWindow(SW_HIDE);
+    if (!OpenFrame(0, 360, 400))
         return FALSE;
-    }
-    MoveIntoContent(*this, {kAvatar, 1110, kNumberid, 1111, kNickname, 1115, kBeans, 1116, kCharm, 1117, 1114,
-                            kSignature, IDOK});
-    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kProfileCloseButton,
-                                           LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true,
-                                           false, true);
+    MoveIntoContent({kAvatar, 1110, kNumberid, 1111, kNickname, 1115, kBeans, 1116, kCharm, 1117, 1114, kSignature, IDOK});
     return TRUE;
 }
 
@@ -102,11 +89,6 @@ LRESULT CDlgPlayerInfo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return CSkinDialog::WindowProc(message, wParam, lParam);
-}
-
-void CDlgPlayerInfo::OnButtonClick(int)
-{
-    ShowWindow(SW_HIDE);
 }
 
 void CDlgPlayerInfo::SetPlayer(const RoomPlayer* player)

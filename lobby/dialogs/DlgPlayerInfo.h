@@ -5,13 +5,12 @@
 // (SetPlayer), centres and shows it. The lobby core gives it the signature of a 25201 answer
 // (SetSignature) and the reason of a 25201 result (OnResult) while it is visible.
 
-#include "controls/ButtonBar.h"
-#include "controls/SkinDialog.h"
+#include "ServiceDialog.h"
 #include "foundation/util/RoomPlayer.h"
 
 class CParvio;
 
-class CDlgPlayerInfo : public CSkinDialog, public IButtonClickSink {
+class CDlgPlayerInfo : public CServiceDialog {
 public:
     enum { IDD = 200 };
     enum Control { kNumberid = 1066, kNickname = 1179, kBeans = 1072, kCharm = 1180, kSignature = 1031, kAvatar = 1025 };
@@ -22,7 +21,6 @@ public:
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnButtonClick(int id) override;
 
     // Shows the player (a copy: the room may drop its record) and asks for the signature.
     void SetPlayer(const RoomPlayer* player);
@@ -36,5 +34,4 @@ private:
     CParvio* m_client;
     RoomPlayer m_player;
     bool m_hasPlayer = false;
-    IButtonBar* m_closeBar = nullptr;
 };

@@ -23,49 +23,47 @@
 
 namespace {
 
-enum ControlId {
-    kAccount = 1008, kNickname = 1011, kPassword = 148, kConfirm = 1010, kQuestion = 1086, kAnswer = 1087,
-    kFemale = 1030, kMale = 1029, kHeadFrame = 1025, kFigureFrame = 1024, kHeadLink = 162, kFigureLink = 163,
-    kReferrer = 1088, kLegalName = 1089, kIdCard = 1090, kCode = 149, kCodeFrame = 1023, kCodeLink = 164,
-    kAgreementLink = 161,
-};
 // The edit boxes in m_edits, in this order.
-constexpr int kEditIds[] = {kAccount, kNickname, kPassword, kConfirm, kAnswer, kReferrer, kLegalName, kIdCard, kCode};
+constexpr int kRegisterEditIds[] = {CDlgRegister::kAccount,  CDlgRegister::kNickname, CDlgRegister::kPassword,
+                                    CDlgRegister::kConfirm,  CDlgRegister::kAnswer,   CDlgRegister::kReferrer,
+                                    CDlgRegister::kLegalName, CDlgRegister::kIdCard,  CDlgRegister::kCode};
 // The longest text each box takes (its record field less the terminating zero).
-constexpr UINT kEditLimits[] = {16, 16, 16, 16, 20, 11, 16, 18, 4};
-constexpr int kLinkIds[] = {kHeadLink, kFigureLink, kCodeLink, kAgreementLink};
+constexpr UINT kRegisterEditLimits[] = {16, 16, 16, 16, 20, 11, 16, 18, 4};
+constexpr int kRegisterLinkIds[] = {CDlgRegister::kHeadLink, CDlgRegister::kFigureLink, CDlgRegister::kCodeLink,
+                                    CDlgRegister::kAgreementLink};
 
-enum MessageId { kEndOk = 1, kEndCancel = 2 };
+enum RegisterEnd { kRegisterEndOk = 1, kRegisterEndCancel = 2 };
 
 constexpr DWORD kEditStyle = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
 constexpr DWORD kLinkStyle = SS_NOTIFY | WS_VISIBLE;
 
 DialogTemplate RegisterTemplate()
 {
+    using C = CDlgRegister;
     DialogTemplate t;
     t.width = 516;
     t.height = 692;
     t.caption = "新用户注册";
     t.controls = {
-        {"Edit", kAccount, "", kEditStyle, 140, 80, 135, 23},
-        {"Edit", kNickname, "", kEditStyle, 140, 120, 135, 23},
-        {"Edit", kPassword, "", kEditStyle | ES_PASSWORD, 140, 163, 135, 23},
-        {"Edit", kConfirm, "", kEditStyle | ES_PASSWORD, 140, 203, 135, 23},
-        {"ComboBox", kQuestion, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 140, 249, 135, 300},
-        {"Edit", kAnswer, "", kEditStyle, 140, 284, 135, 23},
-        {"Button", kFemale, "女", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 140, 330, 40, 20},
-        {"Button", kMale, "男", BS_AUTORADIOBUTTON | WS_VISIBLE, 230, 330, 40, 20},
-        {"Static", kHeadFrame, "", SS_LEFT, 144, 371, 68, 68},
-        {"Static", kFigureFrame, "", SS_LEFT, 264, 371, 68, 68},
-        {"Static", kHeadLink, "修改", kLinkStyle, 221, 390, 30, 15},
-        {"Static", kFigureLink, "修改", kLinkStyle, 345, 390, 30, 15},
-        {"Edit", kReferrer, "", kEditStyle, 140, 458, 135, 23},
-        {"Edit", kLegalName, "", kEditStyle, 140, 500, 135, 23},
-        {"Edit", kIdCard, "", kEditStyle, 140, 544, 135, 23},
-        {"Edit", kCode, "", kEditStyle, 140, 586, 56, 23},
-        {"Static", kCodeFrame, "", SS_LEFT, 209, 586, 59, 23},
-        {"Static", kCodeLink, "看不清楚，换一张", kLinkStyle, 294, 593, 200, 15},
-        {"Static", kAgreementLink, "《网络服务使用协议》", kLinkStyle, 340, 640, 135, 23},
+        {"Edit", C::kAccount, "", kEditStyle, 140, 80, 135, 23},
+        {"Edit", C::kNickname, "", kEditStyle, 140, 120, 135, 23},
+        {"Edit", C::kPassword, "", kEditStyle | ES_PASSWORD, 140, 163, 135, 23},
+        {"Edit", C::kConfirm, "", kEditStyle | ES_PASSWORD, 140, 203, 135, 23},
+        {"ComboBox", C::kQuestion, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 140, 249, 135, 300},
+        {"Edit", C::kAnswer, "", kEditStyle, 140, 284, 135, 23},
+        {"Button", C::kFemale, "女", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 140, 330, 40, 20},
+        {"Button", C::kMale, "男", BS_AUTORADIOBUTTON | WS_VISIBLE, 230, 330, 40, 20},
+        {"Static", C::kHeadFrame, "", SS_LEFT, 144, 371, 68, 68},
+        {"Static", C::kFigureFrame, "", SS_LEFT, 264, 371, 68, 68},
+        {"Static", C::kHeadLink, "修改", kLinkStyle, 221, 390, 30, 15},
+        {"Static", C::kFigureLink, "修改", kLinkStyle, 345, 390, 30, 15},
+        {"Edit", C::kReferrer, "", kEditStyle, 140, 458, 135, 23},
+        {"Edit", C::kLegalName, "", kEditStyle, 140, 500, 135, 23},
+        {"Edit", C::kIdCard, "", kEditStyle, 140, 544, 135, 23},
+        {"Edit", C::kCode, "", kEditStyle, 140, 586, 56, 23},
+        {"Static", C::kCodeFrame, "", SS_LEFT, 209, 586, 59, 23},
+        {"Static", C::kCodeLink, "看不清楚，换一张", kLinkStyle, 294, 593, 200, 15},
+        {"Static", C::kAgreementLink, "《网络服务使用协议》", kLinkStyle, 340, 640, 135, 23},
     };
     return t;
 }
@@ -118,12 +116,12 @@ BOOL CDlgRegister::OnInitDialog()
     m_registerBar = CreateButtonBarWithButton(this, this, 135, 25, kRegisterButton,
                                               LoadBitmapFile((folder + "Register/regbutton.bmp").c_str(), 0), true,
                                               true, false);
-    for (size_t i = 0; i < std::size(kEditIds); ++i) {
-        m_edits[i].SubclassDlgItem(kEditIds[i], this);
-        m_edits[i].LimitText(kEditLimits[i]);
+    for (size_t i = 0; i < std::size(kRegisterEditIds); ++i) {
+        m_edits[i].SubclassDlgItem(kRegisterEditIds[i], this);
+        m_edits[i].LimitText(kRegisterEditLimits[i]);
     }
-    for (size_t i = 0; i < std::size(kLinkIds); ++i) {
-        m_links[i].SubclassDlgItem(kLinkIds[i], this);
+    for (size_t i = 0; i < std::size(kRegisterLinkIds); ++i) {
+        m_links[i].SubclassDlgItem(kRegisterLinkIds[i], this);
         m_links[i].m_link.sink = this;
         m_links[i].m_link.kind = 2;
     }
@@ -354,7 +352,7 @@ LRESULT CDlgRegister::OnResultMessage(int32_t code, int32_t beans)
     if (code == 0) {
         char text[128];
         std::snprintf(text, sizeof text, "注册成功，系统赠送您%d欢乐豆，祝您开心。", beans != 0 ? beans : 5000);
-        m_messageDlg->ShowMessage(text, 0x40, this, kEndOk, 0, 1);
+        m_messageDlg->ShowMessage(text, 0x40, this, kRegisterEndOk, 0, 1);
         return 0;
     }
     for (const auto& failure : kFieldFailures)
@@ -365,31 +363,34 @@ LRESULT CDlgRegister::OnResultMessage(int32_t code, int32_t beans)
         }
     for (const auto& failure : kFinalFailures)
         if (failure.code == code) {
-            m_messageDlg->ShowMessage(failure.text, 0x10, this, kEndCancel, 0, 1);
+            m_messageDlg->ShowMessage(failure.text, 0x10, this, kRegisterEndCancel, 0, 1);
             return 1;
         }
     char text[192];
     std::snprintf(text, sizeof text, "系统繁忙，不能进行注册操作，错误代码 = %ld，请稍后重试，更多信息，请联系客服",
                   static_cast<long>(code));
-    m_messageDlg->ShowMessage(text, 0x10, this, kEndCancel, 0, 1);
+    m_messageDlg->ShowMessage(text, 0x10, this, kRegisterEndCancel, 0, 1);
     return 1;
 }
 
 void CDlgRegister::OnMessageResult(int, int userValue)
 {
-    if (userValue == kEndOk)
+    if (userValue == kRegisterEndOk)
         EndDialog(IDOK);
-    else if (userValue == kEndCancel)
+    else if (userValue == kRegisterEndCancel)
         EndDialog(IDCANCEL);
     else if (CWnd* control = GetDlgItem(userValue))
         control->SetFocus();
 }
 
-// The avatar chooser belongs to the room dialogs; its picks arrive through OnAvatarPicked.
 void CDlgRegister::OnLinkId(int id)
 {
-    if (id == 3)
+    if (id == 0 || id == 1) {
+        m_avatars.Open(this, m_request.value6, m_request.value5, id);
+        m_avatars.PlaceBeside(this);
+    } else if (id == 3) {
         m_verifyCode.NewCode();
+    }
 }
 
 void CDlgRegister::OnLinkAction(int kind, std::string address, std::string)
@@ -434,6 +435,7 @@ void CDlgRegister::DrawContent(COffscreenDC* dc)
 
 void CDlgRegister::OnDestroy()
 {
+    m_avatars.Close();
     m_figure.reset();
     delete m_closeBar;
     m_closeBar = nullptr;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "AvatarChooser.h"
 #include "AvatarPickSink.h"
 #include "ServiceRecords.h"
 #include "ServiceRules.h"
@@ -32,6 +33,12 @@ class CDlgRegister : public CSkinDialog,
 public:
     enum { IDD = 165 };
     enum ButtonId { kRegisterButton = 1, kCloseButton = 2 };
+    enum Control {
+        kAccount = 1008, kNickname = 1011, kPassword = 148, kConfirm = 1010, kQuestion = 1086, kAnswer = 1087,
+        kFemale = 1030, kMale = 1029, kHeadFrame = 1025, kFigureFrame = 1024, kHeadLink = 162, kFigureLink = 163,
+        kReferrer = 1088, kLegalName = 1089, kIdCard = 1090, kCode = 149, kCodeFrame = 1023, kCodeLink = 164,
+        kAgreementLink = 161,
+    };
 
     // The sink may be null: the form is checked and nothing is sent.
     CDlgRegister(CWnd* parent, IRegisterSink* sink);
@@ -62,6 +69,7 @@ public:
     CMessageDlg* GetMessageDlg() const { return m_messageDlg.get(); }
     CVerifyCodeCtrl& GetVerifyCodeCtrl() { return m_verifyCode; }
     IButtonBar* GetRegisterBar() const { return m_registerBar; }
+    CAvatarChooser& GetAvatarChooser() { return m_avatars; }
 
 private:
     LRESULT OnResultMessage(int32_t code, int32_t beans);
@@ -88,4 +96,5 @@ private:
     IButtonBar* m_closeBar = nullptr;
     IButtonBar* m_registerBar = nullptr;
     std::unique_ptr<CMessageDlg> m_messageDlg;
+    CAvatarChooser m_avatars{this};
 };

@@ -64,15 +64,58 @@ LRESULT CGmConsole::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        if (HIWORD(wParam) != BN_CLICKED)
+            break;
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             ShowWindow(SW_HIDE);
-            return 0;
-        }
-        break;
+        else
+            OnButton(LOWORD(wParam));
+        return 0;
     default:
         break;
     }
     return CDialog::WindowProc(message, wParam, lParam);
+}
+
+DialogTemplate CGmConsole::ConsoleTemplate(const char* caption, int width, int height,
+                                          std::vector<DialogControl> controls)
+{
+    DialogTemplate t;
+    t.width = width;
+    t.height = height;
+    t.dialogUnits = true;
+    t.font = "宋体";
+    t.fontPoints = 9;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.caption = caption;
+    t.controls = std::move(controls);
+    return t;
+}
+
+bool CGmConsole::RunSwitch(int id, const Switches& switches, const std::function<void(int32_t, int32_t)>& send)
+{
+    switch (id) {
+    case kChatRefresh: send(switches.readChat, 0); return true;
+    case kChatApply:
+        if (Confirm(switches.question))
+            send(switches.setChat, FlagsOf(switches.chat));
+        return true;
+    case kGameRefresh: send(switches.readGame, 0); return true;
+    case kGameApply:
+        if (Confirm(switches.question))
+            send(switches.setGame, FlagsOf(switches.game));
+        return true;
+    default: return false;
+    }
+}
+
+bool CGmConsole::ShowSwitches(const GmCommandRecord& answer, const Switches& switches)
+{
+    const int32_t code = answer.values[kGmCode];
+    if (code != switches.readChat && code != switches.readGame)
+        return false;
+    SetFlags(answer.values[kGmOperand1], code == switches.readChat ? switches.chat : switches.game);
+    return true;
 }
 
 void CGmConsole::PostBox(const std::string& text, UINT type)

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
 
 #include "GmText.h"
+#include "platform/win/Button.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/DialogTemplate.h"
 
 class CParvio;
 
@@ -22,6 +25,25 @@ public:
     static constexpr UINT kCommandResult = WM_USER + 2456;
     // The longest text a command carries (the answer's reader takes no more).
     static constexpr UINT kTextLimit = 254;
+    // The buttons of the chat and game switches, the same in both consoles (their boxes come
+    // with each console's Switches).
+    enum SwitchButton { kChatRefresh = 1151, kChatApply = 1150, kGameRefresh = 1152, kGameApply = 1153 };
+    // The styles of the consoles' controls.
+    static constexpr DWORD kButtonStyle = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+    static constexpr DWORD kCheckStyle = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
+    static constexpr DWORD kGroupStyle = BS_GROUPBOX | WS_VISIBLE;
+
+    // The flag word's bit for each switch box.
+    using FlagBoxes = std::span<const std::pair<int, int32_t>>;
+    // A console's switch commands: the codes that read and set the chat and the game switches,
+    // their boxes' bits and the question asked before a set.
+    struct Switches {
+        int32_t readChat, setChat, readGame, setGame;
+        FlagBoxes chat, game;
+        const char* question;
+    };
+    // A console's template in dialog units: its size, caption and controls, in the consoles' font.
+    static DialogTemplate ConsoleTemplate(const char* caption, int width, int height, std::vector<DialogControl> controls);
 
     CGmConsole(UINT templateId, CParvio* client);
 
@@ -37,6 +59,13 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    // A click of a button other than OK and Cancel.
+    virtual void OnButton(int id) = 0;
+    // A click of a switch button: the read, or the set once the question is answered with OK,
+    // through send (the code and the flag word); false for another button.
+    bool RunSwitch(int id, const Switches& switches, const std::function<void(int32_t, int32_t)>& send);
+    // The answer to a read of the switches ticks their boxes; false for another code.
+    bool ShowSwitches(const GmCommandRecord& answer, const Switches& switches);
     // A box shown after the current delivery returns (OK, the type's icon).
     void PostBox(const std::string& text, UINT type = MB_OK);
     // The person's own action: a box at once. Confirm is true for OK.
@@ -51,7 +80,6 @@ protected:
     // Limits every edit of the ids to what a command's text holds.
     void LimitEdits(std::initializer_list<int> ids);
     // The command's flag word: bit values[i] for each ticked box ids[i].
-    using FlagBoxes = std::span<const std::pair<int, int32_t>>;
     int32_t FlagsOf(FlagBoxes boxes) const;
     void SetFlags(int32_t flags, FlagBoxes boxes);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ServiceRecords.h"
+#include "ServiceRules.h"
 #include "common/protocol/ResultInfo.h"
 #include "controls/OffscreenDC.h"
 #include "controls/ResourceFolder.h"
@@ -26,7 +27,6 @@ constexpr int kCodeIds[] = {CNoviceCardDlg::kCode1, CNoviceCardDlg::kCode2, CNov
                             CNoviceCardDlg::kCode4};
 constexpr int kCodeX[] = {60, 139, 218, 297};
 constexpr int kDragHeight = 27;
-constexpr int32_t kChuArea = 430000;
 
 DialogTemplate CardTemplate()
 {

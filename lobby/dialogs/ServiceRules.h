@@ -17,6 +17,9 @@ struct FieldFailure {
     explicit operator bool() const { return text != nullptr; }
 };
 
+// The area whose coins are named "楚币".
+inline constexpr int32_t kChuArea = 430000;
+
 // The security questions, number 1 to 7 at index 0 to 6.
 inline constexpr int kQuestionCount = 7;
 extern const char* const kSecurityQuestions[kQuestionCount];

@@ -23,9 +23,8 @@
 #include <memory>
 #include <vector>
 
-class CMenuPopup;
-
 namespace {
+class CMenuPopup;
 constexpr int kBorder = 3;         // the popup's frame
 constexpr int kCheckColumn = 17;   // the tick column of plain items
 constexpr int kArrowColumn = 17;   // the submenu arrow column
@@ -119,7 +118,6 @@ struct TrackState {
     uintptr_t chosen = 0;
     bool haveChoice = false;
 };
-}  // namespace
 
 // The window of one showing menu; a submenu's popup is its child popup.
 class CMenuPopup : public QWidget {
@@ -360,6 +358,7 @@ private:
     bool m_closing = false;
     CFont m_font;
 };
+}  // namespace
 
 void CMenuPopup::Measure(const MenuItem& item, int, int* width, int* height)
 {

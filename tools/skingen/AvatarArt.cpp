@@ -127,10 +127,7 @@ void BackHair(QPainter& p, const Look& look)
         p.drawRoundedRect(QRectF(26, 22, 44, 40), 16, 16);
         break;
     case kPonytail: {
-        QPainterPath tail;
-        tail.moveTo(62, 30);
-        tail.cubicTo(80, 30, 82, 52, 74, 66);
-        tail.cubicTo(72, 52, 68, 42, 60, 40);
+        const QPainterPath tail = CurvePath({62, 30}, {{{80, 30}, {82, 52}, {74, 66}}, {{72, 52}, {68, 42}, {60, 40}}});
         p.drawPath(tail);
         break;
     }
@@ -182,11 +179,9 @@ void FrontHair(QPainter& p, const Look& look)
     const qreal top = kHead.y() - kHeadRy;
     switch (look.hairStyle) {
     case kShort: {
-        QPainterPath cap;
-        cap.moveTo(29, 42);
-        cap.cubicTo(26, 16, 70, 12, 67, 42);
-        cap.cubicTo(62, 30, 52, 27, 44, 30);
-        cap.cubicTo(38, 31, 33, 35, 29, 42);
+        const QPainterPath cap = CurvePath({29, 42}, {{{26, 16}, {70, 12}, {67, 42}},
+                                                      {{62, 30}, {52, 27}, {44, 30}},
+                                                      {{38, 31}, {33, 35}, {29, 42}}});
         p.drawPath(cap);
         break;
     }
@@ -201,11 +196,9 @@ void FrontHair(QPainter& p, const Look& look)
         break;
     }
     case kSidePart: {
-        QPainterPath part;
-        part.moveTo(29, 44);
-        part.cubicTo(24, 14, 72, 12, 67, 44);
-        part.cubicTo(64, 32, 58, 28, 40, 31);
-        part.cubicTo(34, 33, 31, 38, 29, 44);
+        const QPainterPath part = CurvePath({29, 44}, {{{24, 14}, {72, 12}, {67, 44}},
+                                                       {{64, 32}, {58, 28}, {40, 31}},
+                                                       {{34, 33}, {31, 38}, {29, 44}}});
         p.drawPath(part);
         p.setPen(QPen(hair.lighter(150), 1.2));
         p.drawLine(QPointF(40, 23), QPointF(36, 31));
@@ -215,12 +208,10 @@ void FrontHair(QPainter& p, const Look& look)
     case kBob:
     case kBun:
     case kPonytail: {
-        QPainterPath fringe;
-        fringe.moveTo(29, 46);
-        fringe.cubicTo(25, 16, 71, 16, 67, 46);
-        fringe.cubicTo(64, 36, 60, 31, 54, 30);
-        fringe.cubicTo(50, 34, 40, 35, 35, 33);
-        fringe.cubicTo(32, 37, 30, 41, 29, 46);
+        const QPainterPath fringe = CurvePath({29, 46}, {{{25, 16}, {71, 16}, {67, 46}},
+                                                         {{64, 36}, {60, 31}, {54, 30}},
+                                                         {{50, 34}, {40, 35}, {35, 33}},
+                                                         {{32, 37}, {30, 41}, {29, 46}}});
         p.drawPath(fringe);
         break;
     }
@@ -291,11 +282,9 @@ void Extras(QPainter& p, const Look& look)
     case kBeard: {
         p.setPen(QPen(colour.darker(120), 1));
         p.setBrush(colour);
-        QPainterPath beard;
-        beard.moveTo(31, 47);
-        beard.cubicTo(32, 66, 64, 66, 65, 47);
-        beard.cubicTo(60, 54, 56, 53, 48, 53);
-        beard.cubicTo(40, 53, 36, 54, 31, 47);
+        const QPainterPath beard = CurvePath({31, 47}, {{{32, 66}, {64, 66}, {65, 47}},
+                                                        {{60, 54}, {56, 53}, {48, 53}},
+                                                        {{40, 53}, {36, 54}, {31, 47}}});
         p.drawPath(beard);
         p.setPen(QPen(QColor(0xFFB04040), 1.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(45, 55.5), QPointF(51, 55.5));

@@ -11,27 +11,11 @@
 #include <QRadialGradient>
 #include <QString>
 
+#include "Shapes.h"
+
 #include <functional>
 
 namespace {
-
-using Painter = std::function<void(QPainter&)>;
-
-QImage Transparent(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-QImage Drawn(int width, int height, const Painter& draw)
-{
-    QImage image = Transparent(width, height);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    return image;
-}
 
 bool Save(const QImage& image, const std::string& path)
 {
@@ -57,7 +41,7 @@ QImage Grey(const QImage& image)
 QImage ButtonStates(int width, int height, const Painter& draw)
 {
     const QImage face = Drawn(width, height, draw);
-    QImage strip = Transparent(width * 4, height);
+    QImage strip = ClearImage(width * 4, height);
     QPainter painter(&strip);
     painter.drawImage(0, 0, face);
     painter.drawImage(width, 0, face);

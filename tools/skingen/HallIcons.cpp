@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -22,14 +23,6 @@ constexpr QRgb kChatGround = 0xFFF9F4F4;  // the chat view's background
 QString Text(const char8_t* utf8) { return QString::fromUtf8(reinterpret_cast<const char*>(utf8)); }
 
 bool CanDrawText() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
-
-QFont HallFont(qreal pixels, bool bold)
-{
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPixelSize(static_cast<int>(pixels));
-    font.setBold(bold);
-    return font;
-}
 
 QPainterPath Star(QPointF centre, qreal outer, qreal inner, int points = 5)
 {
@@ -222,10 +215,8 @@ void CGlyphPainter::Draw(Glyph glyph)
     }
     case Glyph::kQuestion: {
         Fill(Ellipse(QPointF(8, 8), 7, 7), 0xFF2AA8A0);
-        QPainterPath q;
-        q.moveTo(5.6, 6);
-        q.cubicTo(5.6, 2.6, 10.6, 2.6, 10.6, 5.8);
-        q.cubicTo(10.6, 7.8, 8, 7.8, 8, 9.8);
+        const QPainterPath q = CurvePath({5.6, 6}, {{{5.6, 2.6}, {10.6, 2.6}, {10.6, 5.8}},
+                                                    {{10.6, 7.8}, {8, 7.8}, {8, 9.8}}});
         Stroke(q, 0xFFFFFFFF, 1.9, true);
         Detail(Ellipse(QPointF(8, 12.2), 1.2, 1.2), 0xFFFFFFFF);
         break;
@@ -372,6 +363,17 @@ QImage Transparent(int width, int height)
     return image;
 }
 
+// A picture drawn smoothly on a transparent ground and handed out straight (not premultiplied).
+QImage Painted(int width, int height, const std::function<void(QPainter&)>& draw)
+{
+    QImage image = Transparent(width, height);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 // Opaque pixels stay, smoothed edges are laid over the ground, the rest becomes the key colour.
 QImage OnKey(const QImage& drawn, QRgb ground)
 {
@@ -426,7 +428,7 @@ QImage LogoPicture(int size)
     p.setBrush(QColor(255, 255, 255, 45));
     p.drawEllipse(QRectF(14, 9, 36, 20));
     if (CanDrawText()) {
-        p.setFont(HallFont(34, true));
+        p.setFont(SkinFont(34, true));
         p.setPen(QColor(0, 0, 0, 70));
         p.drawText(QRectF(1.5, 0.5, 64, 62), Qt::AlignCenter, Text(u8"乐"));
         p.setPen(QColor(0xFFFFF4D0));
@@ -495,12 +497,12 @@ QImage AdvertPicture()
         p.restore();
     }
     if (CanDrawText()) {
-        p.setFont(HallFont(18, true));
+        p.setFont(SkinFont(18, true));
         p.setPen(QColor(0, 0, 0, 60));
         p.drawText(QRectF(63, 5, 250, 24), Qt::AlignLeft | Qt::AlignVCenter, Text(u8"井字棋快乐赛 天天开赛"));
         p.setPen(Qt::white);
         p.drawText(QRectF(62, 4, 250, 24), Qt::AlignLeft | Qt::AlignVCenter, Text(u8"井字棋快乐赛 天天开赛"));
-        p.setFont(HallFont(12, false));
+        p.setFont(SkinFont(12, false));
         p.setPen(QColor(0xFF7A2A00));
         p.drawText(QRectF(62, 28, 250, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    Text(u8"满2人即开 · 新手房欢乐豆送不停"));
@@ -510,84 +512,73 @@ QImage AdvertPicture()
 
 QImage CardBackground()
 {
-    QImage image = Transparent(364, 101);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient ground(0, 0, 0, 101);
-    ground.setColorAt(0, QColor(0xFFFFFDF6));
-    ground.setColorAt(1, QColor(0xFFFCEBD0));
-    p.setPen(QPen(QColor(0xFFE6C690), 1));
-    p.setBrush(ground);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 363, 100), 6, 6);
-    // The avatar's frame: a white mat with a soft shadow around the 64 x 64 picture.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(160, 110, 40, 45));
-    p.drawRoundedRect(QRectF(7, 8, 72, 72), 6, 6);
-    p.setPen(QPen(QColor(0xFFE0C08A), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(7.5, 7.5, 71, 71), 5, 5);
-    // Thin rules between the value lines.
-    p.setPen(QPen(QColor(0xFFEAD6B0), 1, Qt::DotLine));
-    p.drawLine(QPointF(86, 33.5), QPointF(356, 33.5));
-    p.drawLine(QPointF(86, 80.5), QPointF(356, 80.5));
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return Painted(364, 101, [](QPainter& p) {
+        QLinearGradient ground(0, 0, 0, 101);
+        ground.setColorAt(0, QColor(0xFFFFFDF6));
+        ground.setColorAt(1, QColor(0xFFFCEBD0));
+        p.setPen(QPen(QColor(0xFFE6C690), 1));
+        p.setBrush(ground);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 363, 100), 6, 6);
+        // The avatar's frame: a white mat with a soft shadow around the 64 x 64 picture.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(160, 110, 40, 45));
+        p.drawRoundedRect(QRectF(7, 8, 72, 72), 6, 6);
+        p.setPen(QPen(QColor(0xFFE0C08A), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(7.5, 7.5, 71, 71), 5, 5);
+        // Thin rules between the value lines.
+        p.setPen(QPen(QColor(0xFFEAD6B0), 1, Qt::DotLine));
+        p.drawLine(QPointF(86, 33.5), QPointF(356, 33.5));
+        p.drawLine(QPointF(86, 80.5), QPointF(356, 80.5));
+    });
 }
 
 QImage BeanIcon()
 {
-    QImage image = Transparent(16, 16);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient bean(QPointF(6, 5), 10);
-    bean.setColorAt(0, QColor(0xFFFFF0A0));
-    bean.setColorAt(1, QColor(0xFFE8A010));
-    p.setPen(QPen(QColor(0xFFA06A08), 0.9));
-    p.setBrush(bean);
-    QPainterPath shape;
-    shape.moveTo(3, 9);
-    shape.cubicTo(1, 3, 9, -0.5, 13, 4);
-    shape.cubicTo(15.5, 7, 13, 9.5, 10.5, 10);
-    shape.cubicTo(8.5, 10.5, 9, 15, 5.5, 14.5);
-    shape.cubicTo(3.8, 14.2, 3.2, 11.5, 3, 9);
-    p.drawPath(shape);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 150));
-    p.drawEllipse(QPointF(6.2, 5.4), 1.8, 1.2);
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return Painted(16, 16, [](QPainter& p) {
+        QRadialGradient bean(QPointF(6, 5), 10);
+        bean.setColorAt(0, QColor(0xFFFFF0A0));
+        bean.setColorAt(1, QColor(0xFFE8A010));
+        p.setPen(QPen(QColor(0xFFA06A08), 0.9));
+        p.setBrush(bean);
+        p.drawPath(CurvePath({3, 9}, {{{1, 3}, {9, -0.5}, {13, 4}},
+                                      {{15.5, 7}, {13, 9.5}, {10.5, 10}},
+                                      {{8.5, 10.5}, {9, 15}, {5.5, 14.5}},
+                                      {{3.8, 14.2}, {3.2, 11.5}, {3, 9}}}));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 150));
+        p.drawEllipse(QPointF(6.2, 5.4), 1.8, 1.2);
+    });
 }
 
 QImage CharmIcon()
 {
-    QImage image = Transparent(16, 16);
-    QPainter p(&image);
-    DrawGlyph(p, Glyph::kHeart, QRectF(0, 0, 16, 16));
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 170));
-    p.drawEllipse(QPointF(5.2, 5.6), 1.5, 1.1);
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return Painted(16, 16, [](QPainter& p) {
+        DrawGlyph(p, Glyph::kHeart, QRectF(0, 0, 16, 16));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 170));
+        p.drawEllipse(QPointF(5.2, 5.6), 1.5, 1.1);
+    });
 }
 
 QImage SampleGameIcon()
 {
-    QImage image = Transparent(16, 16);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xFF8A5A2A), 1));
-    p.setBrush(QColor(0xFFF2D9A8));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    p.setPen(QPen(QColor(0xFF8A5A2A), 1.1));
-    for (qreal at : {5.5, 10.5}) {
+    return Painted(16, 16, [](QPainter& p) {
+        p.setPen(QPen(QColor(0xFF8A5A2A), 1));
+        p.setBrush(QColor(0xFFF2D9A8));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+        p.setPen(QPen(QColor(0xFF8A5A2A), 1.1));
+        for (qreal at : {5.5, 10.5}) {
         p.drawLine(QPointF(at, 2.5), QPointF(at, 13.5));
         p.drawLine(QPointF(2.5, at), QPointF(13.5, at));
-    }
-    p.setPen(QPen(QColor(0xFFD0302A), 1.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(1.8, 1.8), QPointF(4.2, 4.2));
-    p.drawLine(QPointF(4.2, 1.8), QPointF(1.8, 4.2));
-    p.drawLine(QPointF(11.8, 11.8), QPointF(14.2, 14.2));
-    p.drawLine(QPointF(14.2, 11.8), QPointF(11.8, 14.2));
-    p.setPen(QPen(QColor(0xFF2A5ACF), 1.4));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(8, 8), 1.6, 1.6);
-    return image.convertToFormat(QImage::Format_ARGB32);
+        }
+        p.setPen(QPen(QColor(0xFFD0302A), 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(1.8, 1.8), QPointF(4.2, 4.2));
+        p.drawLine(QPointF(4.2, 1.8), QPointF(1.8, 4.2));
+        p.drawLine(QPointF(11.8, 11.8), QPointF(14.2, 14.2));
+        p.drawLine(QPointF(14.2, 11.8), QPointF(11.8, 14.2));
+        p.setPen(QPen(QColor(0xFF2A5ACF), 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(8, 8), 1.6, 1.6);
+    });
 }

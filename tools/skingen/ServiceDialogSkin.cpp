@@ -6,88 +6,56 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-
-QFont Font(int pixels, bool bold)
-{
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QImage Clear(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-}  // namespace
+#include "Shapes.h"
 
 QImage MatchBoard()
 {
-    QImage image = Clear(640, 108);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 0, 108);
-    fill.setColorAt(0, QColor(0xFF, 0xFB, 0xEE));
-    fill.setColorAt(1, QColor(0xFC, 0xEF, 0xCF));
-    painter.setPen(QPen(QColor(0xE0, 0xB8, 0x6A), 1.5));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(1, 1, 638, 106), 10, 10);
-    // The icon's well and a rule between the two columns of facts.
-    painter.setPen(QPen(QColor(0xEB, 0xCF, 0x93), 1));
-    painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 0xB0));
-    painter.drawRoundedRect(QRectF(28, 16, 76, 76), 8, 8);
-    painter.drawLine(QPointF(400, 30), QPointF(400, 98));
-    return image;
+    return Drawn(640, 108, [](QPainter& painter) {
+        QLinearGradient fill(0, 0, 0, 108);
+        fill.setColorAt(0, QColor(0xFF, 0xFB, 0xEE));
+        fill.setColorAt(1, QColor(0xFC, 0xEF, 0xCF));
+        painter.setPen(QPen(QColor(0xE0, 0xB8, 0x6A), 1.5));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(1, 1, 638, 106), 10, 10);
+        // The icon's well and a rule between the two columns of facts.
+        painter.setPen(QPen(QColor(0xEB, 0xCF, 0x93), 1));
+        painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 0xB0));
+        painter.drawRoundedRect(QRectF(28, 16, 76, 76), 8, 8);
+        painter.drawLine(QPointF(400, 30), QPointF(400, 98));
+    });
 }
 
 QImage MatchHand()
 {
-    QImage image = Clear(40, 28);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath arrow;
-    arrow.moveTo(2, 9);
-    arrow.lineTo(24, 9);
-    arrow.lineTo(24, 2);
-    arrow.lineTo(38, 14);
-    arrow.lineTo(24, 26);
-    arrow.lineTo(24, 19);
-    arrow.lineTo(2, 19);
-    arrow.closeSubpath();
-    painter.setPen(QPen(QColor(0xC8, 0x6C, 0x0E), 1.2));
-    painter.setBrush(QColor(0xF7, 0x9A, 0x30));
-    painter.drawPath(arrow);
-    return image;
+    return Drawn(40, 28, [](QPainter& painter) {
+        painter.setPen(QPen(QColor(0xC8, 0x6C, 0x0E), 1.2));
+        painter.setBrush(QColor(0xF7, 0x9A, 0x30));
+        painter.drawPath(ClosedPath({{2, 9}, {24, 9}, {24, 2}, {38, 14}, {24, 26}, {24, 19}, {2, 19}}));
+    });
 }
 
 QImage MatchIcon(int number, bool withText)
 {
-    QImage image = Clear(64, 64);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gold(0, 6, 0, 44);
-    gold.setColorAt(0, QColor(0xFF, 0xE0, 0x7A));
-    gold.setColorAt(1, QColor(0xE3, 0x9A, 0x12));
-    painter.setPen(QPen(QColor(0xB0, 0x70, 0x0A), 1.5));
-    painter.setBrush(gold);
-    QPainterPath cup;
-    cup.moveTo(16, 8);
-    cup.lineTo(48, 8);
-    cup.cubicTo(48, 30, 40, 38, 32, 38);
-    cup.cubicTo(24, 38, 16, 30, 16, 8);
-    painter.drawPath(cup);
-    painter.drawRect(QRectF(28, 38, 8, 8));
-    painter.drawRoundedRect(QRectF(20, 46, 24, 6), 2, 2);
-    if (withText) {
-        painter.setFont(Font(11, true));
-        painter.setPen(QColor(0x8A, 0x52, 0x05));
-        painter.drawText(QRect(0, 52, 64, 12), Qt::AlignCenter, QString::number(number));
-    }
-    return image;
+    return Drawn(64, 64, [&](QPainter& painter) {
+        QLinearGradient gold(0, 6, 0, 44);
+        gold.setColorAt(0, QColor(0xFF, 0xE0, 0x7A));
+        gold.setColorAt(1, QColor(0xE3, 0x9A, 0x12));
+        painter.setPen(QPen(QColor(0xB0, 0x70, 0x0A), 1.5));
+        painter.setBrush(gold);
+        QPainterPath cup;
+        cup.moveTo(16, 8);
+        cup.lineTo(48, 8);
+        cup.cubicTo(48, 30, 40, 38, 32, 38);
+        cup.cubicTo(24, 38, 16, 30, 16, 8);
+        painter.drawPath(cup);
+        painter.drawRect(QRectF(28, 38, 8, 8));
+        painter.drawRoundedRect(QRectF(20, 46, 24, 6), 2, 2);
+        if (withText) {
+            painter.setFont(SkinFont(11, true));
+            painter.setPen(QColor(0x8A, 0x52, 0x05));
+            painter.drawText(QRect(0, 52, 64, 12), Qt::AlignCenter, QString::number(number));
+        }
+    });
 }
 
 QImage WelfareBanner(bool withText)
@@ -106,10 +74,10 @@ QImage WelfareBanner(bool withText)
         painter.drawEllipse(QRectF(300 + i * 16, 8 + (i % 2) * 16, 14, 18));
     }
     if (withText) {
-        painter.setFont(Font(18, true));
+        painter.setFont(SkinFont(18, true));
         painter.setPen(QColor(0xC0, 0x3A, 0x0A));
         painter.drawText(QRect(20, 2, 280, 28), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(u8"每日免费领取欢乐豆"));
-        painter.setFont(Font(12, false));
+        painter.setFont(SkinFont(12, false));
         painter.setPen(QColor(0x7A, 0x4A, 0x12));
         painter.drawText(QRect(20, 28, 280, 18), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromUtf8(u8"欢乐豆不足时，每天可以免费领取几次"));
@@ -119,25 +87,14 @@ QImage WelfareBanner(bool withText)
 
 QImage ExchangeArrow()
 {
-    QImage image = Clear(44, 100);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath arrow;
-    arrow.moveTo(4, 34);
-    arrow.lineTo(22, 34);
-    arrow.lineTo(22, 18);
-    arrow.lineTo(42, 50);
-    arrow.lineTo(22, 82);
-    arrow.lineTo(22, 66);
-    arrow.lineTo(4, 66);
-    arrow.closeSubpath();
-    QLinearGradient fill(0, 0, 44, 0);
-    fill.setColorAt(0, QColor(0xFF, 0xC8, 0xDC));
-    fill.setColorAt(1, QColor(0xE8, 0x4C, 0x84));
-    painter.setBrush(fill);
-    painter.setPen(QPen(QColor(0xC8, 0x3A, 0x6E), 1));
-    painter.drawPath(arrow);
-    return image;
+    return Drawn(44, 100, [](QPainter& painter) {
+        QLinearGradient fill(0, 0, 44, 0);
+        fill.setColorAt(0, QColor(0xFF, 0xC8, 0xDC));
+        fill.setColorAt(1, QColor(0xE8, 0x4C, 0x84));
+        painter.setBrush(fill);
+        painter.setPen(QPen(QColor(0xC8, 0x3A, 0x6E), 1));
+        painter.drawPath(ClosedPath({{4, 34}, {22, 34}, {22, 18}, {42, 50}, {22, 82}, {22, 66}, {4, 66}}));
+    });
 }
 
 QImage NoviceCardFace()

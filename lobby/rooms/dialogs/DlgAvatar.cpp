@@ -102,8 +102,9 @@ void CDlgAvatar::OnPageChanged(PageItem* selected, PageItem* previous)
         hidden->ShowWindow(SW_HIDE);
 }
 
-void CDlgAvatar::OnSize(int, int)
+void CDlgAvatar::OnSize(int cx, int cy)
 {
+    CSkinDialog::OnSize(cx, cy);
     if (m_closeBar)
         m_closeBar->Relayout();
     ComputeRects();
@@ -116,15 +117,7 @@ void CDlgAvatar::OnSize(int, int)
 
 LRESULT CDlgAvatar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_SIZE: {
-        const LRESULT result = CSkinDialog::WindowProc(message, wParam, lParam);
-        OnSize(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
-        return result;
-    }
-    case WM_ERASEBKGND:
+    if (message == WM_ERASEBKGND)
         return TRUE;
-    default:
-        return CSkinDialog::WindowProc(message, wParam, lParam);
-    }
+    return CSkinDialog::WindowProc(message, wParam, lParam);
 }

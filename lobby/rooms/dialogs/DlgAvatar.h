@@ -41,7 +41,8 @@ public:
 
 private:
     void ComputeRects();
-    void OnSize(int cx, int cy);
+    // The skinned dialog's size handling first (its frame and its region), then the children.
+    void OnSize(int cx, int cy) override;
 
     CPageCtrlEx m_tabs;
     CListCtrlPictureAvatar m_clientGrid;

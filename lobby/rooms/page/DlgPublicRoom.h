@@ -25,7 +25,7 @@
 #include "common/protocol/RoomRecords.h"
 #include "controls/ButtonClickSink.h"
 #include "controls/ChatRichEdit.h"
-#include "controls/OffscreenDC.h"
+#include "controls/PanelDialog.h"
 #include "controls/SignalCtrl.h"
 #include "lobby/main/SpeakerSink.h"
 #include "lobby/process/ProcessManager.h"
@@ -51,7 +51,7 @@ class CShellClient;
 class IPageCtrlSink;
 struct MatchItem;
 
-class CDlgPublicRoom : public CDialog,
+class CDlgPublicRoom : public CPanelDialog,
                        public IButtonClickSink,
                        public IChatLinkSink,
                        public IPublicRoom,
@@ -236,7 +236,7 @@ private:
     void CreateSignal();
     void CreateChatView();
     void CreateBars();
-    void OnPaint();
+    void DrawPanel(CDC* canvas) override;
     void PaintTitle(CDC* dc);
     // A chat line of the main window; 1 when chat is blocked.
     LRESULT OnChatLine(const ChatRecord* record);
@@ -294,7 +294,6 @@ private:
     CFont m_chatFont;
     CFont m_titleFont;
     CImageList m_messageImages;
-    std::unique_ptr<COffscreenDC> m_offscreen;
     CRect m_tableRect, m_listRect, m_chatRect, m_propsRect, m_optionRect;
     bool m_chatBlocked = false;
     RoomPlayer m_menuTarget;  // the player of the last menu

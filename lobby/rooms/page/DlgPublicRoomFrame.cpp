@@ -14,10 +14,8 @@
 #include "lobby/rooms/dialogs/DlgFindPlayer.h"
 #include "lobby/rooms/dialogs/DlgRoomOption.h"
 #include "platform/draw/DrawingHelpers.h"
-#include "platform/win/ClientDC.h"
 #include "platform/win/ColorDialog.h"
 #include "platform/win/DialogTemplate.h"
-#include "platform/win/PaintDC.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Pen.h"
 
@@ -48,7 +46,7 @@ constexpr TitleButton kTitleButtons[] = {
 
 }  // namespace
 
-CDlgPublicRoom::CDlgPublicRoom() : CDialog(IDD, nullptr), m_offscreen(std::make_unique<COffscreenDC>())
+CDlgPublicRoom::CDlgPublicRoom() : CPanelDialog(IDD)
 {
     DialogTemplate room;
     room.style = WS_CHILD | WS_CLIPCHILDREN;
@@ -70,7 +68,7 @@ CDlgPublicRoom::~CDlgPublicRoom()
 
 BOOL CDlgPublicRoom::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CPanelDialog::OnInitDialog();
     if (m_entry) {
         SetWindowText(m_entry->info.name);
         m_playerList = new CPlayerListCtrlEx();
@@ -160,13 +158,8 @@ void CDlgPublicRoom::CreateBars()
 LRESULT CDlgPublicRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_ERASEBKGND:
-        return TRUE;
-    case WM_PAINT:
-        OnPaint();
-        return 0;
     case WM_SIZE:
-        CDialog::WindowProc(message, wParam, lParam);
+        CPanelDialog::WindowProc(message, wParam, lParam);
         OnSize(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
         return 0;
     case WM_TIMER:
@@ -195,8 +188,6 @@ LRESULT CDlgPublicRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kCharmRanking:
         return OnCharmRanking(reinterpret_cast<const CharmRanking*>(lParam));
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
-            return 0;
         if (lParam == 0)
             OnMenuCommand(LOWORD(wParam));
         break;
@@ -207,7 +198,7 @@ LRESULT CDlgPublicRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CPanelDialog::WindowProc(message, wParam, lParam);
 }
 
 // Escape never closes a room.
@@ -215,7 +206,7 @@ BOOL CDlgPublicRoom::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
         return TRUE;
-    return CDialog::PreTranslateMessage(msg);
+    return CPanelDialog::PreTranslateMessage(msg);
 }
 
 // The table view fills the left under the title band; the right column holds the player list,
@@ -251,18 +242,11 @@ void CDlgPublicRoom::OnSize(int width, int height)
         m_propsBar.MoveWindow(&m_propsRect);
     if (m_chatOption.GetSafeHwnd())
         m_chatOption.MoveWindow(&m_optionRect);
-    CClientDC dc(this);
-    m_offscreen->Create(&dc, width, height);
 }
 
-void CDlgPublicRoom::OnPaint()
+void CDlgPublicRoom::DrawPanel(CDC* canvas)
 {
-    CPaintDC dc(this);
-    CRect area;
-    GetClientRect(&area);
-    CDC* canvas = m_offscreen.get();
-    if (!canvas->GetImage())
-        return;
+    const CRect& area = m_clientRect;
     canvas->FillSolidRect(&area, RGB(255, 255, 255));
     const int column = m_tableRect.Width();
     if (m_titleBitmap)
@@ -277,7 +261,6 @@ void CDlgPublicRoom::OnPaint()
     }
     canvas->SelectObject(old);
     PaintTitle(canvas);
-    dc.BitBlt(0, 0, area.Width(), area.Height(), canvas, 0, 0, SRCCOPY);
 }
 
 void CDlgPublicRoom::PaintTitle(CDC* dc)

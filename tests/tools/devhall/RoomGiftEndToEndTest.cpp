@@ -1,13 +1,7 @@
 // Two Lobby programs on one real X display against one development hall: the first player right
 // clicks the second (seated at table 1) in the room's table view, the player menu opens, a rose is
 // given with the keyboard, and the beans move in the hall and on both players' cards.
-#include "tests/support/LobbyDriver.h"
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <fstream>
-#include <sstream>
+#include "TwoLobbyRoomTest.h"
 
 #include "tools/devhall/RoomServices.h"
 
@@ -15,86 +9,12 @@ namespace {
 
 using namespace lobbyx;
 
-constexpr int32_t kRoom = 101;  // the sample game's first room
 const QPoint kSecondSeat(162, 132);   // the middle of seat 1 in the sample table's cell (its table.ini)
 const QRect kCard(4, 103, 364, 101);  // where the main window puts its player card
 
-template <typename Done>
-bool WaitUntil(Done done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return done();
-}
-
-// The game clients the lobby started (its child programs "Parvio").
-std::vector<pid_t> GameClientsOf(pid_t lobby)
-{
-    std::vector<pid_t> clients;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.find("(Parvio)") == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(line.rfind(')') + 1));
-        char state = 0;
-        pid_t parent = 0;
-        if (rest >> state >> parent && parent == lobby)
-            clients.push_back(static_cast<pid_t>(std::atoi(line.c_str())));
-    }
-    return clients;
-}
-
-class RoomGiftEndToEndTest : public ::testing::Test {
+class RoomGiftEndToEndTest : public TwoLobbyRoomTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "gift_e2e_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY") || !std::filesystem::exists("/usr/bin/xdotool"))
-            GTEST_SKIP() << "no X display";
-        std::string error;
-        ASSERT_TRUE(m_first.Prepare(&error)) << error;
-        ASSERT_TRUE(m_second.Prepare(&error, &m_first)) << error;
-        ASSERT_TRUE(m_first.Start());
-        ASSERT_TRUE(m_second.Start());
-    }
-    void TearDown() override
-    {
-        for (pid_t client : GameClientsOf(m_second.Pid()))  // they outlive a killed lobby
-            kill(client, SIGKILL);
-        if (HasFailure()) {
-            m_first.Keep();
-            m_second.Keep();
-            std::printf("kept for a look: %s and %s\n", m_first.Root().c_str(), m_second.Root().c_str());
-        }
-    }
-
-    // Enters the sample game's first room by a double click on its row of the game list; the
-    // corner of the first table cell once the room shows its tables.
-    QPoint EnterRoom(const std::string& main, int players)
-    {
-        XdoTool("windowactivate --sync " + main);
-        const QPoint button = LobbyDriver::FirstEnterButton(
-            WaitShot(main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
-        EXPECT_GE(button.x(), 0) << "no room in the game list";
-        Click(main, 80, button.y() + 4, 2);
-        WaitUntil([&] { return m_first.Hall().Rooms().Players(kRoom) == players; });
-        return FirstPixel(WaitShot(main, [](const QImage& s) { return FirstPixel(s, kSampleTableColour).x() >= 0; }),
-                          kSampleTableColour);
-    }
     int32_t Beans(int32_t numberid) { return m_first.Hall().Accounts().FindById(numberid)->coin3; }
-
-    LobbyInstall m_first{HALL_DIR};
-    LobbyInstall m_second{HALL_DIR};
 };
 
 TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMovesBeansOnBothCards)
@@ -118,8 +38,8 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
             return still;
         }).copy(kCard);
     }
-    const QPoint tableFirst = EnterRoom(mainFirst, 1);
-    const QPoint tableSecond = EnterRoom(mainSecond, 2);
+    const QPoint tableFirst = FirstPixel(EnterRoom(mainFirst, 1), kSampleTableColour);
+    const QPoint tableSecond = FirstPixel(EnterRoom(mainSecond, 2), kSampleTableColour);
     ASSERT_GE(tableFirst.x(), 0) << "no table drawn";
     ASSERT_GE(tableSecond.x(), 0) << "no table drawn";
 

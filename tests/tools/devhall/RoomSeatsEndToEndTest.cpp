@@ -4,20 +4,14 @@
 // both game clients and both rooms and moves the beans on both cards; both leave the table and sit
 // again for another round, through which the hall is killed and started again. In the room the two
 // players chat by typing, each line in the colour its sender chose.
-#include "tests/support/LobbyDriver.h"
+#include "TwoLobbyRoomTest.h"
 #include "tests/support/PlayerCardView.h"
 #include "tests/support/SampleBoard.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
 
 namespace {
 
 using namespace lobbyx;
 
-constexpr int32_t kRoom = 101;  // the sample game's first room
 constexpr int32_t kTable = 1;
 constexpr int32_t kStartBeans[2] = {20000, 15000};  // the sample accounts'
 constexpr int32_t kStake = devhall::RoundResults::kStake;
@@ -120,59 +114,8 @@ std::string WindowOfSize(pid_t pid, int width, int height)
     return {};
 }
 
-class RoomSeatsEndToEndTest : public ::testing::Test {
+class RoomSeatsEndToEndTest : public TwoLobbyRoomTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "room_e2e_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY") || !std::filesystem::exists("/usr/bin/xdotool"))
-            GTEST_SKIP() << "no X display";
-        std::string error;
-        ASSERT_TRUE(m_first.Prepare(&error)) << error;
-        ASSERT_TRUE(m_second.Prepare(&error, &m_first)) << error;
-        ASSERT_TRUE(m_first.Start());
-        ASSERT_TRUE(m_second.Start());
-    }
-    void TearDown() override
-    {
-        for (pid_t client : m_clients)  // the lobbies' game clients, which outlive a killed lobby
-            if (client > 0)
-                kill(client, SIGKILL);
-        if (HasFailure()) {
-            m_first.Keep();
-            m_second.Keep();
-            std::printf("kept for a look: %s and %s\n", m_first.Root().c_str(), m_second.Root().c_str());
-        }
-    }
-
-    // Enters the sample game's first room by a double click on its row of the game list; the room
-    // page's shot once it shows its tables.
-    QImage EnterRoom(const std::string& main, int players)
-    {
-        // Shots of X windows show what covers them: the window is in front once its list shows.
-        XdoTool("windowactivate --sync " + main);
-        const QPoint button = LobbyDriver::FirstEnterButton(
-            WaitShot(main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
-        EXPECT_GE(button.x(), 0) << "no room in the game list";
-        Click(main, 80, button.y() + 4, 2);
-        WaitUntil([&] { return m_first.Hall().Rooms().Players(kRoom) == players; });
-        return WaitShot(main, [](const QImage& shot) { return FirstTable(shot).x() >= 0; });
-    }
-    template <typename Done>
-    static bool WaitUntil(Done done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return done();
-    }
     bool Seated(int32_t numberid, int32_t seat)
     {
         return WaitUntil([&] {
@@ -244,9 +187,7 @@ protected:
         return shot;
     }
 
-    LobbyInstall m_first{HALL_DIR};
-    LobbyInstall m_second{HALL_DIR};
-    pid_t m_clients[2] = {0, 0};
+    pid_t m_clients[2] = {0, 0};  // each seat's game client, once it showed its table window
 };
 
 TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitAgainAndOutliveTheHall)

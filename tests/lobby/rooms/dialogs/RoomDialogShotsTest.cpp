@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -16,8 +15,8 @@
 #include "lobby/rooms/dialogs/DlgOption.h"
 #include "lobby/rooms/dialogs/DlgRoomOption.h"
 #include "platform/browser/WebEngineBrowser.h"
-#include "platform/draw/AvatarMap.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/InstalledAvatars.h"
 #include "tests/support/XTestDisplay.h"
 
 namespace {
@@ -31,27 +30,6 @@ void Shot(CWnd* window, const std::string& name)
     std::filesystem::create_directories(SHOTS_DIR);
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window->GetWidget()->window()->winId()).toImage();
     EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
-}
-
-// Numbered stand-ins for the avatar pictures (96 x 96), loaded into the shared image table.
-void InstallAvatarPictures(const std::string& folder)
-{
-    for (int n = 0; n < 20; ++n) {
-        QImage head(96, 96, QImage::Format_ARGB32_Premultiplied);
-        head.fill(QColor::fromHsv((n * 37) % 360, 120, 230));
-        QPainter painter(&head);
-        painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(40);
-        painter.setFont(font);
-        painter.drawText(head.rect(), Qt::AlignCenter, QString::number(n));
-        painter.end();
-        const std::string path = folder + std::to_string(n) + ".png";
-        ASSERT_TRUE(head.save(QString::fromStdString(path)));
-        auto picture = std::make_unique<CImage>();
-        picture->Load(path.c_str());
-        CAvatarMap::Instance().Add(n, std::move(picture));
-    }
 }
 
 TEST_F(RoomDialogsTest, RoomSettingsForAMember)
@@ -91,7 +69,7 @@ TEST_F(RoomDialogsTest, FindPlayerWithItsAnswer)
 
 TEST_F(RoomDialogsTest, AvatarChoiceBothPages)
 {
-    InstallAvatarPictures(folder.Path());
+    ASSERT_GT(LoadInstalledAvatars(HALL_PROGRAM_FOLDER), 0);
     struct Picks : IListCtrlExSink {
         void OnCellSelected(int, int) override {}
     } picks;

@@ -283,7 +283,7 @@ TEST_F(PublicRoomTest, ASeatRemapMovesOnlyThatTablesPlayersAndGiftsGoByItemId)
 
 TEST_F(PublicRoomTest, EscapeDoesNotCloseTheRoom)
 {
-    MSG escape{room->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0};
+    MSG escape{room->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, {}};
     EXPECT_TRUE(room->PreTranslateMessage(&escape));
     room->SendMessage(WM_COMMAND, IDCANCEL);
     EXPECT_TRUE(room->GetSafeHwnd() && room->IsWindowVisible());
