@@ -2,6 +2,7 @@
 #include "lobby/app/LobbyApp.h"
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/main/MainDlg.h"
+#include "lobby/startup/StartupWarmup.h"
 
 #include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/EndSignals.h"
@@ -27,6 +28,7 @@ bool EndMainWindow()
 
 int main(int argc, char** argv)
 {
+    CStartupWarmup warmup;  // fonts and ciphers set up beside Qt's start
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
     QApplication application(argc, argv);
     WinLayerInit();
