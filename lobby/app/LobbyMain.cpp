@@ -28,9 +28,10 @@ bool EndMainWindow()
 
 int main(int argc, char** argv)
 {
-    CStartupWarmup warmup;  // fonts and ciphers set up beside Qt's start
+    CStartupWarmup warmup;  // fonts and ciphers set up while Qt starts
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
     QApplication application(argc, argv);
+    warmup.Finish();
     WinLayerInit();
     EndOnSignals(&EndMainWindow);
     CMainDlg::SetLiveUpdateFactory(&CreateLiveUpdate);

@@ -20,6 +20,11 @@ CStartupWarmup::CStartupWarmup()
 
 CStartupWarmup::~CStartupWarmup()
 {
+    Finish();
+}
+
+void CStartupWarmup::Finish()
+{
     if (m_thread.joinable())
         m_thread.join();
 }
