@@ -5,7 +5,7 @@
 #include "ResourceFolder.h"
 
 #include "platform/draw/DrawingHelpers.h"
-#include "platform/win/ClientDC.h"
+#include "platform/win/DC.h"
 #include "platform/win/PaintDC.h"
 #include "platform/win/Screen.h"
 
@@ -189,7 +189,10 @@ void CSkinDialog::OnSkinResize(int cx, int cy)
     m_contentRect = CRect(m_borderSize[kLeftEdge].cx, m_borderSize[kTopEdge].cy,
                           cx - m_borderSize[kRightEdge].cx, cy - m_borderSize[kBottomEdge].cy);
     {
-        CClientDC dc(this);
+        // A screen-compatible memory DC is the background's reference: a client DC would make the
+        // window's whole drawing buffer now, while a dialog sized before it shows is not drawn yet.
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
         PrepareBackground(&dc, m_contentRect.Width(), m_contentRect.Height());
     }
     Invalidate(TRUE);

@@ -2,6 +2,7 @@
 #include "lobby/app/LobbyApp.h"
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/main/MainDlg.h"
+#include "lobby/startup/StartupWarmup.h"
 
 #include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/EndSignals.h"
@@ -27,10 +28,12 @@ bool EndMainWindow()
 
 int main(int argc, char** argv)
 {
+    CStartupWarmup warmup;  // fonts and ciphers set up while Qt starts
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
     QApplication application(argc, argv);
     WinLayerInit();
     EndOnSignals(&EndMainWindow);
+    warmup.Finish();  // after the end signals' handler: a signal while it waits is not lost
     CMainDlg::SetLiveUpdateFactory(&CreateLiveUpdate);
     CLobbyApp lobby;
     lobby.InitInstance();

@@ -1,8 +1,9 @@
 // The WebEngine backend on a real display: nothing of it loads before the first page; a loopback
-// page loads and reports its title.
+// page loads and reports its title; a shown window keeps its handle when its first page comes.
 #include "platform/browser/WebEngineBrowser.h"
 
 #include "platform/browser/BrowserView.h"
+#include "platform/win/Messaging.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/WinTestApp.h"
 
@@ -81,4 +82,47 @@ TEST(BrowserWebEngineTest, StartsWithTheFirstPageLoadsItAndRefusesScriptAndFileA
     EXPECT_EQ(sink.loads.size(), 1u);
     view.reset();
 }
+
+// Qt gives a shown top-level a new native window when its first web view appears (for the view's
+// GL surface). Handles are the window layer's own ids, never the native one: the window keeps its
+// handle, its messages and its place on screen.
+TEST(BrowserWebEngineTest, AShownWindowKeepsItsHandleAndMessagesWhenItsFirstPageArrives)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    HttpTestServer server;
+    server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
+    CRecorderWnd top;
+    ASSERT_TRUE(top.CreateTop(CRect(40, 40, 440, 340)));
+    top.ShowWindow(SW_SHOW);
+    QWidget* window = top.GetWidget()->window();
+    ASSERT_TRUE(PumpUntil([&] { return window->isVisible(); }));
+    const HWND handle = top.m_hWnd;
+    const WId nativeBefore = window->winId();
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(top.GetWidget());
+    CRecordingSink sink;
+    view->SetSink(&sink);
+    view->Widget()->setGeometry(0, 0, 400, 300);
+    ASSERT_TRUE(view->Navigate(server.Url("/page.html")));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    PumpFor(200);
+    RecordProperty("native_window_remade", window->winId() != nativeBefore ? "yes" : "no");
+
+    EXPECT_EQ(top.m_hWnd, handle);
+    EXPECT_TRUE(IsWindow(handle));
+    EXPECT_EQ(CWnd::FromHandlePermanent(handle), &top);
+    EXPECT_TRUE(top.IsWindowVisible());
+    const size_t before = top.Count(WM_USER + 7);
+    ::SendMessage(handle, WM_USER + 7, 1, 2);
+    EXPECT_EQ(top.Count(WM_USER + 7), before + 1);
+    ASSERT_TRUE(::PostMessage(handle, WM_USER + 7, 3, 4));
+    EXPECT_TRUE(PumpUntil([&] { return top.Count(WM_USER + 7) == before + 2; }));
+    CRect place;
+    top.GetWindowRect(&place);
+    EXPECT_EQ(place.Width(), 400);
+    EXPECT_EQ(place.Height(), 300);
+    view.reset();
+    top.DestroyWindow();
+}
+
 }  // namespace
