@@ -355,6 +355,12 @@ bool CTaskDownloader::FetchAhead(void* handle, size_t index, std::string* reason
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    // The stream reads the file, so it ends before the file closes; what it unpacked is kept only
+    // when the whole package matches the list, and removed with `unpacked` otherwise.
+    CUnpackedFiles unpacked;
+    if (local.stream && result == CURLE_OK)
+        local.stream->Finish(&unpacked);
+    local.stream.reset();
     const bool closed = fclose(local.file) == 0;
     if (result != CURLE_OK) {
         if (progress.timing.tooSlow)
@@ -366,8 +372,8 @@ bool CTaskDownloader::FetchAhead(void* handle, size_t index, std::string* reason
     *reason = TransferFault(item.address, status, closed);
     if (reason->empty() && !MatchesEntry(local, item.entry))
         *reason = "下载的文件与列表不符";
-    if (reason->empty() && local.stream)
-        local.stream->Finish(&item.unpacked);
+    if (reason->empty())
+        item.unpacked = std::move(unpacked);
     return reason->empty();
 }
 

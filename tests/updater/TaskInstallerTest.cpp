@@ -364,8 +364,10 @@ TEST_F(InstallTest, AFileUnpackedAheadIsPutInPlaceOnlyWhenThePackagesDirectoryCo
     PutDownload(ListXml({good, stale}, PackagesXml({package.Xml()})), {{"pack.zip", package.Zip()}});
     m_folder.WriteFile("game/Vava/good.txt", "old");
     m_folder.WriteFile("game/Vava/stale.txt", "old");
-    // As the stream leaves them: one file as the package holds it, one of the same size whose
-    // checksum the package's directory does not confirm.
+    CUpdateTask& task = MakeTask();
+    ASSERT_TRUE(task.ListFile()->Load("Update\\Games\\Vava\\Vava.xml.zip"));
+    // As the stream leaves them while the list is compared: one file as the package holds it, one
+    // of the same size whose checksum the package's directory does not confirm.
     const std::string goodTarget = m_folder.Path() + "game/Vava/good.txt";
     const std::string staleTarget = m_folder.Path() + "game/Vava/stale.txt";
     const std::string goodAhead = m_folder.WriteFile("game/Vava/good.txt.new-AAAAAA", good.data);
@@ -375,9 +377,6 @@ TEST_F(InstallTest, AFileUnpackedAheadIsPutInPlaceOnlyWhenThePackagesDirectoryCo
     auto crc = [](const std::string& data) {
         return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     };
-
-    CUpdateTask& task = MakeTask();
-    ASSERT_TRUE(task.ListFile()->Load("Update\\Games\\Vava\\Vava.xml.zip"));
     ASSERT_EQ(task.Packages().size(), 1u);
     UpdatePackage& pack = *task.Packages()[0];
     pack.verified = true;  // the whole package matched the list
