@@ -20,6 +20,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +41,8 @@ constexpr int64_t kMaxFileBytes = INT32_MAX;
 // Only speed depends on the buffers of the transfer and of the local file.
 constexpr long kReceiveBuffer = 512 * 1024;
 constexpr size_t kFileBuffer = 512 * 1024;
+// Threads that unpack a package fetched ahead while it comes in.
+constexpr size_t kStreamThreads = 4;
 
 // curl_global_init and curl_global_cleanup of every downloader run under this lock.
 std::mutex g_curlGlobalLock;
@@ -129,10 +132,12 @@ private:
 };
 
 // The local file of one transfer, with the length of what was written to it and, for a zip the
-// list gives an MD5 for, its digest, so a fetched zip is checked without reading it again.
+// list gives an MD5 for, its digest, so a fetched zip is checked without reading it again. A
+// package fetched ahead is also unpacked as it comes in.
 struct LocalFile {
     FILE* file = nullptr;
     std::unique_ptr<StreamDigest> digest;
+    std::unique_ptr<CPackageStream> stream;
     int64_t bytes = 0;
     int64_t limit = 0;  // more bytes than this fail the transfer
 };
@@ -146,6 +151,8 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* target)
     if (local->digest)
         local->digest->Append(data, written * size);
     local->bytes += static_cast<int64_t>(written * size);
+    if (local->stream && fflush(local->file) == 0)
+        local->stream->Arrived(local->bytes);
     return written;
 }
 
@@ -282,6 +289,8 @@ struct CTaskDownloader::Prefetch {
         std::string reason;       // why it failed; empty when it was stopped
         bool written = false;     // the fetch wrote the local file; read once the fetch has ended
         bool handedOver = false;  // the task thread took it, or fetches it itself
+        std::unordered_map<std::string, StreamTarget> targets;  // its listed files, unpacked as it comes
+        CUnpackedFiles unpacked;  // what was unpacked, once it was fetched whole
     };
     std::mutex lock;
     std::condition_variable changed;  // an item's state, or the end
@@ -332,17 +341,26 @@ bool CTaskDownloader::FetchAhead(void* handle, size_t index, std::string* reason
     local.limit = item.entry.zipSize > 0 ? item.entry.zipSize : kMaxFileBytes;
     if (!item.entry.zipMd5.empty())
         local.digest = std::make_unique<StreamDigest>();
-    local.file = fopen(NativePath(item.localPath).c_str(), "wb");
+    // Read as well as written: the stream unpacks what came in from the file itself.
+    local.file = fopen(NativePath(item.localPath).c_str(), item.targets.empty() ? "wb" : "w+b");
     item.written = local.file != nullptr;
     if (!local.file)
         return false;  // the transfer in list order says why
     setvbuf(local.file, nullptr, _IOFBF, kFileBuffer);
+    if (!item.targets.empty())
+        local.stream = std::make_unique<CPackageStream>(fileno(local.file), std::move(item.targets), kStreamThreads);
     progress.timing.transferStart = GetTickMs();
     progress.timing.expectedBytes = item.entry.zipSize;
     SetTransferOptions(curl, item.address, &local, OnPrefetchProgress, &progress);
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    // The stream reads the file, so it ends before the file closes; what it unpacked is kept only
+    // when the whole package matches the list, and removed with `unpacked` otherwise.
+    CUnpackedFiles unpacked;
+    if (local.stream && result == CURLE_OK)
+        local.stream->Finish(&unpacked);
+    local.stream.reset();
     const bool closed = fclose(local.file) == 0;
     if (result != CURLE_OK) {
         if (progress.timing.tooSlow)
@@ -354,6 +372,8 @@ bool CTaskDownloader::FetchAhead(void* handle, size_t index, std::string* reason
     *reason = TransferFault(item.address, status, closed);
     if (reason->empty() && !MatchesEntry(local, item.entry))
         *reason = "下载的文件与列表不符";
+    if (reason->empty())
+        item.unpacked = std::move(unpacked);
     return reason->empty();
 }
 
@@ -652,7 +672,7 @@ bool CTaskDownloader::IsPackageQueued(const std::vector<UpdateFileEntry>& queued
     return false;
 }
 
-void CTaskDownloader::StartPrefetch()
+void CTaskDownloader::StartPrefetch(const std::vector<UpdateFileEntry>& listed)
 {
     if (m_prefetch || !IsReady() || m_task.Packages().empty())
         return;
@@ -678,10 +698,21 @@ void CTaskDownloader::StartPrefetch()
         item.host = resolved ? UrlPart(url.url, CURLUPART_HOST) : std::string();
         // What cannot be fetched ahead, is listed twice or lies in the temporary folder already (a
         // zip an earlier run fetched, whole or not) is left to the transfer in list order.
-        const bool listed = std::any_of(prefetch->items.begin(), prefetch->items.end(),
+        const bool twice = std::any_of(prefetch->items.begin(), prefetch->items.end(),
                                         [&](const Prefetch::Item& other) { return other.entry.name == package->name; });
-        if (!item.address.empty() && !item.host.empty() && !listed && !FileExists(item.localPath))
+        if (!item.address.empty() && !item.host.empty() && !twice && !FileExists(item.localPath)) {
+            // Only a package the list gives a digest for is unpacked ahead: what it unpacked is
+            // taken once the whole package matched that digest.
+            if (!package->md5.empty() && (m_task.Flags() & CUpdateTask::kInstall)) {
+                for (const UpdateFileEntry& file : listed) {
+                    if (package->files.count(file.md5))
+                        item.targets.emplace(CPackageStream::StreamEntryKey(file.folder + file.name),
+                                             StreamTarget{NativePath(m_task.InstallFolder() + file.folder + file.name),
+                                                          static_cast<uint32_t>(std::max(0, file.size))});
+                }
+            }
             prefetch->items.push_back(std::move(item));
+        }
     }
     prefetch->pace = Pace();
     prefetch->startTime = GetTickMs();
@@ -792,8 +823,15 @@ bool CTaskDownloader::TakePrefetched(const UpdateFileEntry& packageEntry)
         m_task.Notify(TASK_DOWNLOADING, packageEntry.name, m_speed, static_cast<int32_t>(now), packageEntry.zipSize);
         lock.lock();
     }
-    if (item->state == Prefetch::State::kFetched)
+    if (item->state == Prefetch::State::kFetched) {
+        for (auto& package : m_task.Packages()) {
+            if (package->name == packageEntry.name && package->md5 == packageEntry.zipMd5) {
+                package->unpacked = std::move(item->unpacked);
+                break;
+            }
+        }
         return true;
+    }
     const std::string reason = item->state == Prefetch::State::kFailed ? item->reason : std::string();
     const std::string relative = item->relative, host = item->host;
     lock.unlock();

@@ -53,7 +53,8 @@ public:
 
     // Starts fetching the list's packages ahead, in list order, from the server that gave the list;
     // nothing when no server is in use. No state is reported until DownloadPackages takes them.
-    void StartPrefetch();
+    // The listed files a package holds are unpacked beside their targets as it comes in.
+    void StartPrefetch(const std::vector<UpdateFileEntry>& listed);
     // Ends the fetching ahead and removes what it wrote that no transfer took.
     void StopPrefetch();
     // Resolves packages and fetches every pending entry of the task's update list.

@@ -35,8 +35,6 @@ constexpr uint32_t kOwnZipRetryMs = 500;
 constexpr uint32_t kCopyBlock = 256 * 1024;
 constexpr size_t kUnpackThreads = 8;
 constexpr size_t kFlushThreads = 8;
-// A file being written is named after its target: "<name>.new-XXXXXX".
-const char kTemporaryMark[] = ".new-";
 
 std::string FormatOne(const char* format, const std::string& value)
 {
@@ -137,7 +135,7 @@ CTaskInstaller::Staged CTaskInstaller::StageFromPackages(const UpdateFileEntry& 
     for (UpdatePackage* package : m_task.FindPackagesContaining(entry.md5)) {
         std::string zipPath = m_task.TempFolder() + package->name + ".zip";
         CZipReader* zip = OpenPackage(reader, zipPath);
-        switch (zip ? StageFromZip(*zip, name, target, entry, package->verified, reader, &staged) : Outcome::kNoArchive) {
+        switch (zip ? StageFromZip(*zip, name, target, entry, package, reader, &staged) : Outcome::kNoArchive) {
         case Outcome::kInstalled:
             return staged;
         case Outcome::kNoArchive:
@@ -170,7 +168,7 @@ CTaskInstaller::Staged CTaskInstaller::StageFromOwnZip(const UpdateFileEntry& en
         if (attempt > 0 && m_task.WaitForCancel(kOwnZipRetryMs))
             return staged;
         CZipReader zip;
-        outcome = zip.Open(zipPath) ? StageFromZip(zip, entry.name, target, entry, false, reader, &staged)
+        outcome = zip.Open(zipPath) ? StageFromZip(zip, entry.name, target, entry, nullptr, reader, &staged)
                                     : Outcome::kNoArchive;
     }
     if (outcome != Outcome::kInstalled) {
@@ -195,8 +193,9 @@ CZipReader* CTaskInstaller::OpenPackage(Reader& reader, const std::string& zipPa
 
 CTaskInstaller::Outcome CTaskInstaller::StageFromZip(CZipReader& zip, const std::string& entryName,
                                                      const std::string& target, const UpdateFileEntry& entry,
-                                                     bool zipVerified, Reader& reader, Staged* staged)
+                                                     UpdatePackage* package, Reader& reader, Staged* staged)
 {
+    const bool zipVerified = package && package->verified;
     // Packages usually hold their files in list order: the entry after the last one taken is
     // looked at first, so a package is read once instead of once per file.
     ZipEntryInfo info;
@@ -205,10 +204,12 @@ CTaskInstaller::Outcome CTaskInstaller::StageFromZip(CZipReader& zip, const std:
         return Outcome::kNoEntry;
     if (info.isFolder || S_ISLNK(StoredUnixMode(info)))
         return Outcome::kBadData;
+    const std::string native = NativePath(target);
+    if (zipVerified && TakeUnpacked(*package, native, info, entry, staged))
+        return Outcome::kInstalled;
     if (!zip.OpenCurrentFile())
         return Outcome::kCannotOpenEntry;
 
-    const std::string native = NativePath(target);
     std::string temporary = native + kTemporaryMark + "XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
@@ -249,6 +250,24 @@ CTaskInstaller::Outcome CTaskInstaller::StageFromZip(CZipReader& zip, const std:
     }
     unlink(temporary.c_str());
     return good ? Outcome::kCannotWriteTarget : Outcome::kBadData;
+}
+
+bool CTaskInstaller::TakeUnpacked(UpdatePackage& package, const std::string& nativeTarget, const ZipEntryInfo& info,
+                                  const UpdateFileEntry& entry, Staged* staged)
+{
+    UnpackedFile* file = package.unpacked.Find(nativeTarget);
+    if (!file || file->taken || file->crc != info.crc || file->size != info.uncompressedSize ||
+        static_cast<int64_t>(file->size) != entry.size)
+        return false;
+    file->taken = true;
+    if (chmod(file->temporary.c_str(), ModeFor(nativeTarget, info)) != 0) {
+        unlink(file->temporary.c_str());
+        return false;
+    }
+    staged->ready = true;
+    staged->temporary = file->temporary;
+    staged->target = nativeTarget;
+    return true;
 }
 
 bool CTaskInstaller::Commit(const std::vector<const UpdateFileEntry*>& files, std::vector<Staged>& staged,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/util/ZipReader.h"
+#include "updater/PackageStream.h"
 #include "updater/UpdateFileEntry.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class CUpdateTask;
+struct UpdatePackage;
 
 // Owned by its task and used on the task thread only; it unpacks and flushes on short-lived
 // threads of its own, joined before Install returns. The cancel event is its only input from
@@ -56,9 +58,13 @@ private:
     Staged StageFromPackages(const UpdateFileEntry& entry, const std::string& target, Reader& reader);
     Staged StageFromOwnZip(const UpdateFileEntry& entry, const std::string& target, Reader& reader);
     // Writes the entry beside the target when it matches the list; the file's MD5 is taken only
-    // when the zip itself was not verified against the list.
+    // when the zip itself was not verified against the list. From a verified package, a file
+    // unpacked while it came in is taken instead when it matches the entry's CRC and size.
     Outcome StageFromZip(CZipReader& zip, const std::string& entryName, const std::string& target,
-                         const UpdateFileEntry& entry, bool zipVerified, Reader& reader, Staged* staged);
+                         const UpdateFileEntry& entry, UpdatePackage* package, Reader& reader, Staged* staged);
+    // The file unpacked ahead for the entry, when the archive's directory confirms it.
+    bool TakeUnpacked(UpdatePackage& package, const std::string& nativeTarget, const ZipEntryInfo& info,
+                      const UpdateFileEntry& entry, Staged* staged);
     // The package zip the reader has open, or the one asked for, opened now.
     CZipReader* OpenPackage(Reader& reader, const std::string& zipPath);
     // Flushes the first count files, renames each over its target in list order and reports it

@@ -112,7 +112,7 @@ bool CUpdateListFile::Parse(TiXmlElement* root)
     CTaskInstaller::RemoveLeftovers(m_task.InstallFolder(), files);
     // The packages start coming in while the installed files are compared.
     if (m_task.Flags() & CUpdateTask::kDownload)
-        m_task.Downloader()->StartPrefetch();
+        m_task.Downloader()->StartPrefetch(files);
 
     int32_t total = 0;
     for (const UpdateFileEntry& file : files)

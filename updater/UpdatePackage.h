@@ -1,6 +1,8 @@
 // One package zip of an update list and the MD5 texts of the files it holds.
 #pragma once
 
+#include "updater/PackageStream.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -12,4 +14,6 @@ struct UpdatePackage {
     std::set<std::string> files;  // "MD5" of every file it holds
     // Its zip in the temporary folder was found to match size and MD5 during this run.
     bool verified = false;
+    // Its files unpacked beside their targets while it came in, taken by the install.
+    CUnpackedFiles unpacked;
 };

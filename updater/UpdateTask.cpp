@@ -94,9 +94,10 @@ int32_t CUpdateTask::Run()
     const bool fetched = m_listFile->Load(localList) &&
                          (!(m_flags & kDownload) || m_downloader->DownloadPackages());
     m_downloader->StopPrefetch();
-    if (!fetched)
-        return 0;
-    if ((m_flags & kInstall) && !m_installer->Install())
+    const bool installed = fetched && (!(m_flags & kInstall) || m_installer->Install());
+    for (auto& package : m_packages)
+        package->unpacked.Clear();  // what was unpacked ahead and not installed
+    if (!installed)
         return 0;
     Notify(TASK_INSTALLED, std::string());
     return 1;

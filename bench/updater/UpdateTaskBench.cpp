@@ -5,6 +5,7 @@
 // spread of the ratio of each pair.
 //
 // Run it on an X display (xvfb-run -a build/bench/bench_updater) or with QT_QPA_PLATFORM=offscreen.
+// HALL_BENCH_UPDATER_FROM=<program folder> measures the updater of another build.
 #include "foundation/base/SystemUtil.h"
 #include "lobby/liveupdate/LiveUpdateImpl.h"
 #include "lobby/liveupdate/LiveUpdateSink.h"
@@ -49,6 +50,14 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The program folder whose updater is measured: $HALL_BENCH_UPDATER_FROM (to set another build
+// beside this one), else this build's.
+std::string UpdaterSource()
+{
+    const char* from = getenv("HALL_BENCH_UPDATER_FROM");
+    return from && *from ? std::string(from) + "/" : std::string(HALL_DIR "/");
+}
+
 // The package and its list on nginx, and a program folder holding the updater and the game's old
 // files (as large as the new ones, so each is compared by its digest). Made once per run.
 class Setting {
@@ -63,7 +72,7 @@ public:
         setenv("HALL_RUNTIME_DIR", (m_root + "run").c_str(), 1);
         fs::create_directories(m_root + "run");
         fs::create_directories(Folder());
-        InstallUpdaterFiles(HALL_DIR "/", Folder());
+        InstallUpdaterFiles(UpdaterSource(), Folder());
         m_ok = m_nginx->IsRunning() && MakePackage();
     }
     ~Setting()

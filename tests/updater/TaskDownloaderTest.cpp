@@ -517,3 +517,41 @@ TEST_F(DownloadTest, CancelWhileAPackageComesAheadEndsTheTaskWithoutFailOver)
     EXPECT_EQ(m_byOrder[1]->Requests().size(), 0u);
     m_manager.RemoveTask(task.TaskId());
 }
+
+TEST_F(DownloadTest, APackageUnpackedAsItComesIsInstalledOnlyWhenItMatchesTheList)
+{
+    std::vector<ModuleFile> files;
+    for (int i = 0; i < 6; ++i) {
+        std::string data(40000, '\0');
+        uint32_t seed = 7 + i;
+        for (char& c : data) {
+            seed = seed * 1103515245u + 12345u;
+            c = static_cast<char>(seed >> 24);
+        }
+        files.push_back(ModuleFile{i % 2 ? "sub\\" : "", "f" + std::to_string(i), data});
+    }
+    ModulePackage package{"pack"};
+    for (const ModuleFile& file : files) {
+        package.Add(file);
+        m_folder.WriteFile("game/Vava/" + ToForwardSlashesForTest(file.folder) + file.name, "old");
+    }
+    const std::string zip = package.Zip();
+    std::string tampered = zip;
+    tampered[tampered.size() / 2] ^= 1;  // one file's data: the others unpack before the digest fails
+    AddServers(2);
+    CUpdateTask& task = MakeTask(CUpdateTask::kDownload | CUpdateTask::kInstall);
+    const std::string path = std::string("/") + kNet + "pack.zip";
+    Serve(*m_byOrder[0], files, PackagesXml({package.Xml()}));
+    m_byOrder[0]->AddFile(path, tampered);
+    Serve(*m_byOrder[1], files, PackagesXml({package.Xml()}));
+    m_byOrder[1]->AddFile(path, zip);
+    auto states = RunTask(task);
+    ASSERT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
+    EXPECT_EQ(m_byOrder[0]->RequestCount(path), 1);
+    EXPECT_EQ(m_byOrder[1]->RequestCount(path), 1);
+    for (const ModuleFile& file : files)
+        EXPECT_TRUE(m_folder.ReadFile("game/Vava/" + ToForwardSlashesForTest(file.folder) + file.name) == file.data)
+            << file.name;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(m_folder.Path() + "game"))
+        EXPECT_EQ(item.path().filename().string().find(".new-"), std::string::npos) << item.path();
+}

@@ -1,6 +1,7 @@
 // The package installer: packages and own zips, failures, cancel, hostile zips, and files
 // replaced under running processes and under a SIGKILL.
 #include "updater/TaskInstaller.h"
+#include "updater/UpdatePackage.h"
 #include "updater/UpdateListFile.h"
 #include "updater/UpdateTask.h"
 #include "updater/UpdateTaskManager.h"
@@ -353,4 +354,41 @@ TEST_F(InstallTest, AnInstallKilledAtAnyMomentLeavesEveryFileOldOrNewAndWhole)
     // The kills landed at different moments: both versions were seen.
     EXPECT_GT(newCount, 0);
     EXPECT_GT(oldCount, 0);
+}
+
+TEST_F(InstallTest, AFileUnpackedAheadIsPutInPlaceOnlyWhenThePackagesDirectoryConfirmsIt)
+{
+    const ModuleFile good{"", "good.txt", std::string(4000, 'g')}, stale{"", "stale.txt", std::string(3000, 's')};
+    ModulePackage package{"pack"};
+    package.Add(good).Add(stale);
+    PutDownload(ListXml({good, stale}, PackagesXml({package.Xml()})), {{"pack.zip", package.Zip()}});
+    m_folder.WriteFile("game/Vava/good.txt", "old");
+    m_folder.WriteFile("game/Vava/stale.txt", "old");
+    CUpdateTask& task = MakeTask();
+    ASSERT_TRUE(task.ListFile()->Load("Update\\Games\\Vava\\Vava.xml.zip"));
+    // As the stream leaves them while the list is compared: one file as the package holds it, one
+    // of the same size whose checksum the package's directory does not confirm.
+    const std::string goodTarget = m_folder.Path() + "game/Vava/good.txt";
+    const std::string staleTarget = m_folder.Path() + "game/Vava/stale.txt";
+    const std::string goodAhead = m_folder.WriteFile("game/Vava/good.txt.new-AAAAAA", good.data);
+    const std::string staleAhead = m_folder.WriteFile("game/Vava/stale.txt.new-BBBBBB", std::string(3000, 'x'));
+    struct stat aheadInode;
+    ASSERT_EQ(stat(goodAhead.c_str(), &aheadInode), 0);
+    auto crc = [](const std::string& data) {
+        return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    };
+    ASSERT_EQ(task.Packages().size(), 1u);
+    UpdatePackage& pack = *task.Packages()[0];
+    pack.verified = true;  // the whole package matched the list
+    pack.unpacked.Add(goodTarget, UnpackedFile{goodAhead, crc(good.data), 4000});
+    pack.unpacked.Add(staleTarget, UnpackedFile{staleAhead, crc(std::string(3000, 'x')), 3000});
+    ASSERT_TRUE(task.Installer()->Install());
+    pack.unpacked.Clear();
+
+    struct stat installed;
+    ASSERT_EQ(stat(goodTarget.c_str(), &installed), 0);
+    EXPECT_EQ(installed.st_ino, aheadInode.st_ino) << "the file unpacked ahead is the one put in place";
+    EXPECT_TRUE(Installed("good.txt") == good.data);
+    EXPECT_TRUE(Installed("stale.txt") == stale.data) << "unpacked from the package instead";
+    EXPECT_EQ(Listing("game/Vava"), (std::vector<std::string>{"good.txt", "quarnversion.check", "stale.txt"}));
 }

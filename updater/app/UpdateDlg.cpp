@@ -111,13 +111,17 @@ BOOL CUpdateDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     Log(LOG_INFO, "启动更新程序");
-    const std::string script = GetModulePath() + "XAR/NewUpdate/layout/luacode/DoUpdate.lua";
-    m_scriptHost.RunFunction(u"DoUpdate.lua", Wide(script), "OnInit", GetSafeHwnd());
+    // The pipe opens before the script builds the window, so the lobby's first records are in
+    // by the time the window first paints: they are served first and the task starts at once.
     m_taskManager.SetNotifyWindow(GetSafeHwnd());
     errno = 0;
-    if (m_pipeClient.Start(this))
+    const bool piped = m_pipeClient.Start(this);
+    const int error = errno;
+    const std::string script = GetModulePath() + "XAR/NewUpdate/layout/luacode/DoUpdate.lua";
+    m_scriptHost.RunFunction(u"DoUpdate.lua", Wide(script), "OnInit", GetSafeHwnd());
+    if (piped)
         return TRUE;
-    LogFormat(LOG_DEBUG, "初始化管道失败, flag = %d", errno);
+    LogFormat(LOG_DEBUG, "初始化管道失败, flag = %d", error);
     ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
     return FALSE;
 }

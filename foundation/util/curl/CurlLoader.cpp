@@ -2,6 +2,8 @@
 //
 // Each user links its own copy, with hidden entry points: libcurl calls some of its public
 // functions itself, and those calls must reach libcurl, never these.
+#include "foundation/util/curl/CurlLoader.h"
+
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
@@ -76,6 +78,11 @@ const CurlFunctions& Curl()
 }  // namespace
 
 #define HIDDEN extern "C" __attribute__((visibility("hidden")))
+
+__attribute__((visibility("hidden"))) void CurlPreload()
+{
+    Curl();
+}
 
 HIDDEN CURLcode curl_global_init(long flags)
 {
