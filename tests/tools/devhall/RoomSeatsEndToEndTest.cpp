@@ -360,14 +360,18 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     // The hall dies mid-round: both game clients count down to their close, both lobbies show the
     // lost link; started again, it finds both lobbies logging in again by themselves.
     const size_t logged[2] = {GameClientLogs(m_first).size(), GameClientLogs(m_second).size()};
+    XdoTool("windowactivate --sync " + tables[0]);
+    const QImage playing = Grab(tables[0]);
     m_first.StopHall();
+    // The shot while the first counts down (its window closes ten seconds after the loss).
+    EXPECT_TRUE(GameClientLogged(0, "CClient::OnClose", logged[0]));
+    Save(WaitShot(tables[0], [&](const QImage& shot) { return !shot.isNull() && shot != playing; }), PLAY_SHOTS_DIR,
+         "table-counting-down.png");
     for (int seat = 0; seat < 2; ++seat) {
         SCOPED_TRACE(seat);
         EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 状态栏显示与大厅服务器的连接已断开"));
         EXPECT_TRUE(GameClientLogged(seat, "CClient::OnClose", logged[seat]));
     }
-    XdoTool("windowactivate --sync " + tables[0]);
-    Save(Grab(tables[0]), PLAY_SHOTS_DIR, "table-counting-down.png");
     for (int seat = 0; seat < 2; ++seat)
         EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnMessageBtn TYPE_LOBBY_CLOSE_GAME", logged[seat]))
             << "seat " << seat;
