@@ -1,9 +1,10 @@
 // Two Lobby programs on one real X display against one development hall: both players enter the
 // same room from the game list and sit at table 1 by clicking seats, each sees the other seated,
-// and each lobby's own game client plays rounds at that table with the mouse: each result reaches
-// both game clients and both rooms and moves the beans on both cards; both leave the table and sit
-// again for another round, through which the hall is killed and started again. In the room the two
-// players chat by typing, each line in the colour its sender chose.
+// and each lobby's own game client plays rounds at that table with the mouse: each game client
+// lists both players, each result reaches both game clients and both rooms and moves the beans on
+// both cards and in both lists; both leave the table (the one who stays sees the other leave its
+// list) and sit again for another round, through which the hall is killed and started again. In
+// the room the two players chat by typing, each line in the colour its sender chose.
 #include "TwoLobbyRoomTest.h"
 #include "tests/support/PlayerCardView.h"
 #include "tests/support/SampleBoard.h"
