@@ -364,15 +364,19 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     XdoTool("windowactivate --sync " + tables[0]);
     const QImage playing = Grab(tables[0]);
     m_first.StopHall();
-    // The shot while the first counts down (its window closes ten seconds after the loss).
+    for (int seat = 0; seat < 2; ++seat)
+        EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 状态栏显示与大厅服务器的连接已断开")) << "seat " << seat;
+    // The first table window in front once its chat counts down (it closes ten seconds after the
+    // loss): its advert as before, its chat not.
     EXPECT_TRUE(GameClientLogged(0, "CClient::OnClose", logged[0]));
-    Save(WaitShot(tables[0], [&](const QImage& shot) { return !shot.isNull() && shot != playing; }), PLAY_SHOTS_DIR,
-         "table-counting-down.png");
-    for (int seat = 0; seat < 2; ++seat) {
-        SCOPED_TRACE(seat);
-        EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 状态栏显示与大厅服务器的连接已断开"));
-        EXPECT_TRUE(GameClientLogged(seat, "CClient::OnClose", logged[seat]));
-    }
+    XdoTool("windowactivate --sync " + tables[0]);
+    const QRect advert(454, 32, 180, 120), chat(460, 372, 160, 140);
+    Save(WaitShot(tables[0],
+                  [&](const QImage& shot) {
+                      return shot.copy(advert) == playing.copy(advert) && shot.copy(chat) != playing.copy(chat);
+                  }),
+         PLAY_SHOTS_DIR, "table-counting-down.png");
+    EXPECT_TRUE(GameClientLogged(1, "CClient::OnClose", logged[1]));
     for (int seat = 0; seat < 2; ++seat)
         EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnMessageBtn TYPE_LOBBY_CLOSE_GAME", logged[seat]))
             << "seat " << seat;
