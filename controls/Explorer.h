@@ -3,7 +3,7 @@
 
 // UI thread only. How to use it:
 //   m_browser.Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, this, 1001);
-//   m_browser.Navigate("https://...");   // http and https only; "" shows an empty page
+//   m_browser.Navigate("https://...");   // web addresses and program pages only (BrowserView.h); "" an empty page
 // The page fills the window and follows its size. The page is the backend CreateBrowserView
 // gives: the null one in tests, Qt WebEngine in programs that called UseWebEngineBrowser().
 // A right double click inside the window never reaches the page.

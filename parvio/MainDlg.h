@@ -263,6 +263,7 @@ private:
     std::vector<HFONT> m_tipFonts;  // the fonts of the tip items shown
     CButtonGroup* m_systembuttons = nullptr;
     CSize m_advertSize;
+    std::string m_advertLink;  // the advert page the game's configuration names
     CSize m_playerSize;
     CSize m_propSize;
     CSize m_chatSize;

@@ -91,7 +91,7 @@ void CMainDlg::InitAdvert()
     HBITMAP background = LoadSkinBitmap(m_skinfolder, m_config.GetString(GroupKey("advert", n, ".bkgbmp"), "", true));
     const std::string size = m_config.GetString(GroupKey("advert", n, ".size"), "", true);
     const std::string exprect = m_config.GetString(GroupKey("advert", n, ".exprect"), "", true);
-    const std::string link = m_config.GetString(GroupKey("advert", n, ".link"), "", true);
+    m_advertLink = m_config.GetString(GroupKey("advert", n, ".link"), "", true);
     m_advert = m_factory->MakeAdvertPanel();
     m_advert->Create(this, kAdvertId, background);
     m_nextTop = TopEdge();
@@ -104,7 +104,7 @@ void CMainDlg::InitAdvert()
         m_advert->Window()->MoveWindow(client.Width() - RightEdge() - m_advertSize.cx, m_nextTop, m_advertSize.cx,
                                        m_advertSize.cy, TRUE);
         m_nextTop += m_advertSize.cy;
-        m_advert->SetLink(link);
+        m_advert->SetLink(m_advertLink);
     }
     const COLORREF white = RGB(255, 255, 255);
     m_advert->AddText("排名", CRect(5, 195, 40, 225), 1, white, "宋体,12,0", true);

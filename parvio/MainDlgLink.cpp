@@ -31,8 +31,6 @@ static_assert(offsetof(ModuleMatchStep, text2) == 62 && offsetof(ModuleMatchStep
               offsetof(ModuleMatchStep, value4) == 264);
 
 constexpr COLORREF kLinkNoticeColour = RGB(255, 208, 74);
-// The advert page when the lobby names none.
-constexpr const char* kDefaultAdvertLink = "about:blank";
 
 // A text of the record, cut at its array (the record arrays are read NUL-terminated).
 std::string Text(const char* array, size_t size)
@@ -195,7 +193,7 @@ void CMainDlg::OnUpdateInfoMsg(const ShellRoomInfo& record)
     SetTitle(m_title, RGB(200, 200, 200));
     if (m_advert) {
         const std::string link = Text(record.text2, sizeof record.text2);
-        m_advert->SetLink(link.empty() ? kDefaultAdvertLink : link);
+        m_advert->SetLink(link.empty() ? m_advertLink : link);  // the game's own page when the lobby names none
     }
 }
 

@@ -3,8 +3,8 @@
 
 // Used on the UI thread only. Two backends stand side by side: Qt WebEngine for the programs
 // (WebEngineBrowser.h, UseWebEngineBrowser) and a null one that records addresses, the
-// default, for tests (BrowserViewNull.h). Only http and https addresses are ever loaded: any
-// other address is refused with a log line (WebAddress.h).
+// default, for tests (BrowserViewNull.h). Only http and https addresses and pages of the program
+// folder are ever loaded: any other address is refused with a log line (WebAddress.h).
 
 #include <functional>
 #include <memory>
@@ -26,8 +26,9 @@ class IBrowserView {
 public:
     virtual ~IBrowserView() = default;
 
-    // Opens the address in the page. "" shows an empty page; an address that is not a well-formed
-    // http or https address is refused (false, a warning in the log) and the page stays as it was.
+    // Opens the address in the page: a well-formed http or https address, or a page of the program
+    // folder named by its relative path (ProgramPageAddress). "" shows an empty page; anything else
+    // is refused (false, a warning in the log) and the page stays as it was.
     virtual bool Navigate(const std::string& address) = 0;
     // The last address the view accepted ("" at first).
     virtual std::string Address() const = 0;

@@ -42,10 +42,9 @@ CBrowserViewNull::~CBrowserViewNull()
 
 bool CBrowserViewNull::Navigate(const std::string& address)
 {
-    if (!address.empty() && !IsWebAddress(address)) {
-        LogRefusedAddress("browser", address);
+    std::string page;
+    if (!PageAddress(address, &page))
         return false;
-    }
     m_address = address;
     m_addresses.push_back(address);
     VisitedList().push_back(address);

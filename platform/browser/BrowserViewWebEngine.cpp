@@ -6,6 +6,7 @@
 #include "foundation/util/TextConv.h"
 
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -41,8 +42,8 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
     {
-        const std::string address = url.toString().toStdString();
-        if (IsEmptyPage(url) || IsWebAddress(address))
+        const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+        if (IsEmptyPage(url) || IsWebAddress(address) || IsProgramPageUrl(address))
             return true;
         LogRefusedAddress("browser", address);
         return false;
@@ -59,6 +60,8 @@ extern "C" IBrowserView* CreateWebEngineView(QWidget* parent)
 CBrowserViewWebEngine::CBrowserViewWebEngine(QWidget* parent) : m_view(new QWebEngineView(parent))
 {
     m_view->setPage(new CPage(m_view));
+    // A page of the program folder shows itself; its scripts read no other file.
+    m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     QObject::connect(m_view, &QWebEngineView::titleChanged, m_view, [this](const QString& title) {
         if (m_sink)
@@ -77,14 +80,13 @@ CBrowserViewWebEngine::~CBrowserViewWebEngine()
 
 bool CBrowserViewWebEngine::Navigate(const std::string& address)
 {
-    if (!address.empty() && !IsWebAddress(address)) {
-        LogRefusedAddress("browser", address);
+    std::string page;
+    if (!PageAddress(address, &page))
         return false;
-    }
     m_address = address;
     if (m_view)
-        m_view->setUrl(address.empty() ? QUrl(QStringLiteral("about:blank"))
-                                       : QUrl(QString::fromStdString(address), QUrl::StrictMode));
+        m_view->setUrl(page.empty() ? QUrl(QStringLiteral("about:blank"))
+                                    : QUrl(QString::fromStdString(page), QUrl::StrictMode));
     return true;
 }
 

@@ -1,11 +1,16 @@
-// Which addresses the browser and the system's opener accept: http and https only.
+// Which addresses the browsers take: web addresses, and in the embedded one pages of the program folder.
 #include "WebAddress.h"
 
 #include "foundation/base/Log.h"
+#include "foundation/base/SystemUtil.h"
+#include "foundation/util/PathUtil.h"
 
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 WebAddressOpener& Opener()
@@ -13,7 +18,55 @@ WebAddressOpener& Opener()
     static WebAddressOpener opener;
     return opener;
 }
+
+// The file's real path when it is a regular file inside the program folder, links followed;
+// empty otherwise.
+std::filesystem::path FileInProgramFolder(const std::string& nativePath)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::canonical(GetModulePath(), error);
+    if (error)
+        return {};
+    const fs::path file = fs::canonical(nativePath, error);
+    if (error || !fs::is_regular_file(file, error))
+        return {};
+    const auto differ = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    return differ.first == folder.end() ? file : fs::path();
+}
 }  // namespace
+
+std::string ProgramPageAddress(const std::string& path)
+{
+    // A scheme ("http:", "file:", "javascript:") or a drive names no path of the folder.
+    if (path.empty() || path.find(':') != std::string::npos || !IsRelativeBelow(path))
+        return {};
+    const std::filesystem::path file = FileInProgramFolder(ExistingPath(path));
+    if (file.empty())
+        return {};
+    return QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toStdString();
+}
+
+bool IsProgramPageUrl(const std::string& fileAddress)
+{
+    const QUrl url(QString::fromStdString(fileAddress), QUrl::StrictMode);
+    return url.isValid() && url.isLocalFile() && url.host().isEmpty() &&
+           !FileInProgramFolder(url.toLocalFile().toStdString()).empty();
+}
+
+bool PageAddress(const std::string& address, std::string* load)
+{
+    if (address.empty() || IsWebAddress(address)) {
+        *load = address;
+        return true;
+    }
+    *load = ProgramPageAddress(address);
+    if (load->empty()) {
+        LogRefusedAddress("browser", address);
+        return false;
+    }
+    return true;
+}
 
 bool IsWebAddress(const std::string& address)
 {

@@ -1,4 +1,4 @@
-// Which addresses the browser and the system's opener accept: http and https only.
+// Which addresses the browsers take: web addresses, and in the embedded one pages of the program folder.
 #pragma once
 
 #include <functional>
@@ -7,6 +7,20 @@
 // True for a well-formed absolute http or https address with a host (scheme in any letter case),
 // without spaces or control characters. Safe from any thread.
 bool IsWebAddress(const std::string& address);
+
+// The file address ("file:///...") of a page of the program folder: a relative path (GBK, taken
+// from the program folder as every relative path of the programs) without a ".." step, naming a
+// regular file that lies inside the folder once links are followed; empty for anything else.
+// Safe from any thread.
+std::string ProgramPageAddress(const std::string& path);
+// True for a file address of a regular file inside the program folder (links followed): where a
+// program page's own links may lead.
+bool IsProgramPageUrl(const std::string& fileAddress);
+
+// What a browser view loads for an address it is given: a web address as it is, the file address
+// of a page of the program folder, or "" (the empty page) for "". Anything else is refused with
+// the log line below (false). Safe from any thread.
+bool PageAddress(const std::string& address, std::string* load);
 
 // Hands a web address to the system's web browser. Anything but an http or https address is
 // refused with a warning in the log (false). UI thread only.

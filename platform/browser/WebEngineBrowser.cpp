@@ -80,11 +80,10 @@ public:
 
     bool Navigate(const std::string& address) override
     {
-        if (!address.empty() && !IsWebAddress(address)) {
-            LogRefusedAddress("browser", address);
+        std::string page;
+        if (!PageAddress(address, &page))
             return false;
-        }
-        if (!m_page && !address.empty() && !StartPage())
+        if (!m_page && !page.empty() && !StartPage())
             return false;
         if (m_page && !m_page->Navigate(address))
             return false;

@@ -70,7 +70,12 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
         while (!role.SeatLink(41, seat) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(role.SeatLink(41, seat)) << seat;
-        windows[seat] = display.XdoTool("search --sync --onlyvisible --pid " + std::to_string(players[seat]->Pid()));
+        // Asked again until it answers: a search fails as a whole when a window it meets goes away
+        // meanwhile (the browser's page makes and drops windows of its own while it starts).
+        while ((windows[seat] = display.XdoTool("search --onlyvisible --pid " + std::to_string(players[seat]->Pid())))
+                   .empty() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_FALSE(windows[seat].empty()) << seat;
         display.XdoTool("windowmove --sync " + windows[seat] + " " + std::to_string(seat * 640) + " 0");
     }

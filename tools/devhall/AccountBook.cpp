@@ -19,7 +19,7 @@ namespace {
 const char kHeader[] =
     "# The development hall's accounts, one a line, tab-separated:\n"
     "# account numberid nickname sex avatar coin1 coin2 coin3 bankcoin3 sealed-digest head question sealed-answer\n"
-    "# identity flowers\n"
+    "# identity flowers wins losses draws\n"
     "# Sealed: SHA-256 of the account and what the lobby sends for the password (which depends on the\n"
     "# program folder's deploy.ini), or for the answer.\n";
 constexpr size_t kDigestLength = 32;  // an older file's clear digest
@@ -28,10 +28,10 @@ constexpr size_t kSealLength = 64;
 std::vector<Account> Samples(const DevDeployment& deployment)
 {
     std::vector<Account> samples(3);
-    samples[0] = {"player1", 10001, reinterpret_cast<const char*>(u8"棋手一"), 1, 3, 0, 500, 20000, 50000, "", 3, 0, "", 0, 30};
-    samples[1] = {"player2", 10002, reinterpret_cast<const char*>(u8"棋手二"), 0, 8, 0, 300, 15000, 10000, "", 8, 0, "", 0, 30};
+    samples[0] = {"player1", 10001, reinterpret_cast<const char*>(u8"棋手一"), 1, 3, 0, 500, 20000, 50000, "", 3, 0, "", 0, 30, 0, 0, 0};
+    samples[1] = {"player2", 10002, reinterpret_cast<const char*>(u8"棋手二"), 0, 8, 0, 300, 15000, 10000, "", 8, 0, "", 0, 30, 0, 0, 0};
     // The game master of the development hall.
-    samples[2] = {"gm1", 10900, reinterpret_cast<const char*>(u8"网管小七"), 1, 5, 0, 0, 100000, 0, "", 5, 0, "", 8, 0};
+    samples[2] = {"gm1", 10900, reinterpret_cast<const char*>(u8"网管小七"), 1, 5, 0, 0, 100000, 0, "", 5, 0, "", 8, 0, 0, 0, 0};
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i].sealedDigest =
             AccountBook::Seal(samples[i].account, PasswordDigest(deployment, 0, kSampleAccounts[i].password));
@@ -46,7 +46,9 @@ bool ParseLine(const std::string& line, Account* account)
     while (std::getline(in, field, '\t'))
         fields.push_back(field);
     // 10 fields in an older file; an empty sealed answer leaves the last tab without a field after it.
-    if ((fields.size() != 10 && fields.size() != 12 && fields.size() != 13 && fields.size() != 15) || fields[0].empty() ||
+    if ((fields.size() != 10 && fields.size() != 12 && fields.size() != 13 && fields.size() != 15 &&
+         fields.size() != 18) ||
+        fields[0].empty() ||
         (fields[9].size() != kSealLength && fields[9].size() != kDigestLength))
         return false;
     try {
@@ -66,9 +68,14 @@ bool ParseLine(const std::string& line, Account* account)
             account->question = std::stoi(fields[11]);
             account->sealedAnswer = fields.size() >= 13 ? fields[12] : "";
         }
-        if (fields.size() == 15) {
+        if (fields.size() >= 15) {
             account->identity = std::stoi(fields[13]);
             account->flowers = std::stoi(fields[14]);
+        }
+        if (fields.size() == 18) {
+            account->wins = std::stoi(fields[15]);
+            account->losses = std::stoi(fields[16]);
+            account->draws = std::stoi(fields[17]);
         }
     } catch (const std::exception&) {
         return false;
@@ -164,22 +171,30 @@ void AccountBook::Update(const Account& changed)
     Save();
 }
 
-int32_t AccountBook::MoveBeans(int32_t from, int32_t to, int32_t amount)
+int32_t AccountBook::SettleRound(int32_t winner, int32_t loser, int32_t stake, bool draw)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    Account* payer = nullptr;
     Account* payee = nullptr;
+    Account* payer = nullptr;
     for (Account& account : m_accounts) {
-        if (account.numberid == from)
-            payer = &account;
-        if (account.numberid == to)
+        if (account.numberid == winner)
             payee = &account;
+        if (account.numberid == loser)
+            payer = &account;
     }
     if (!payer || !payee)
         return -1;
-    const int32_t moved = std::max(0, std::min(amount, payer->coin3));
-    payer->coin3 -= moved;
-    payee->coin3 += moved;
+    int32_t moved = 0;
+    if (draw) {
+        ++payee->draws;
+        ++payer->draws;
+    } else {
+        moved = std::max(0, std::min(stake, payer->coin3));
+        payer->coin3 -= moved;
+        payee->coin3 += moved;
+        ++payee->wins;
+        ++payer->losses;
+    }
     Save();
     return moved;
 }
@@ -259,7 +274,7 @@ bool AccountBook::Save()
         text << a.account << '\t' << a.numberid << '\t' << a.nickname << '\t' << int(a.sex) << '\t' << a.avatar
              << '\t' << a.coin1 << '\t' << a.coin2 << '\t' << a.coin3 << '\t' << a.bankcoin3 << '\t'
              << a.sealedDigest << '\t' << a.head << '\t' << a.question << '\t' << a.sealedAnswer << '\t'
-             << a.identity << '\t' << a.flowers << '\n';
+             << a.identity << '\t' << a.flowers << '\t' << a.wins << '\t' << a.losses << '\t' << a.draws << '\n';
     const std::string data = text.str();
     // Written whole to a temporary file (owner only), then renamed over.
     const std::string temporary = m_path + ".tmp";

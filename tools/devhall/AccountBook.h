@@ -28,6 +28,9 @@ struct Account {
     std::string sealedAnswer;  // Seal of its answer
     int32_t identity = 0;      // 0 ordinary, 2 member ... 8 game master (members' days run)
     int32_t flowers = 0;
+    int32_t wins = 0;  // the rounds of the sample game played
+    int32_t losses = 0;
+    int32_t draws = 0;
 };
 
 // One prop in a player's bag (kept while the hall runs).
@@ -45,7 +48,8 @@ inline constexpr SampleAccount kSampleAccounts[] = {{"player1", "hall123"}, {"pl
 
 // Safe from any thread (m_lock). The file (accounts.txt, mode 0600) holds one account a line,
 // tab-separated: account, numberid, nickname, sex, avatar, coin1, coin2, coin3, bankcoin3, sealed
-// digest, and optionally head picture, question and sealed answer, then identity and flowers. It never holds a password, nor
+// digest, and optionally head picture, question and sealed answer, then identity and flowers, then
+// the rounds won, lost and drawn. It never holds a password, nor
 // the digest the lobby sends (which stands for the password): only a SHA-256 of the account name
 // and that digest. A file of an older hall holding the digests themselves is sealed when read.
 class AccountBook {
@@ -58,9 +62,10 @@ public:
     std::optional<Account> FindById(int32_t numberid);
     // Replaces the account of the same numberid and writes the file.
     void Update(const Account& account);
-    // Moves beans in hand from one account to the other in one step: the amount, or all the first
-    // has when that is less. The beans moved; -1 when either account is missing.
-    int32_t MoveBeans(int32_t from, int32_t to, int32_t amount);
+    // Settles a round in one step: the loser pays the winner the stake in beans in hand (all it
+    // has when that is less) and both count the round won and lost; a draw moves nothing and
+    // counts a draw for both. The beans moved; -1 when either account is missing.
+    int32_t SettleRound(int32_t winner, int32_t loser, int32_t stake, bool draw);
     // Adds an account under the next free numberid (given back); false when the name is taken.
     bool Add(Account* account);
     // Another account than the one of the numberid goes by the nickname (UTF-8).

@@ -116,6 +116,9 @@ bool DevHall::SignIn(const std::string& digest, hallsim::RoomMember* member)
     member->sex = account->sex;
     member->avatar = account->avatar;
     member->beans = account->coin3;
+    member->wins = account->wins;
+    member->losses = account->losses;
+    member->draws = account->draws;
     member->identity = account->identity;
     member->memberleftdays = MemberDaysLeft(*account);
     return true;

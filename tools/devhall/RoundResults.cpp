@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace devhall {
 
@@ -13,7 +14,7 @@ namespace {
 using hallsim::BodyWriter;
 using hallsim::RoomMember;
 
-constexpr int kResult = 18060, kChat = 18003, kPlayerValues = 11;
+constexpr int kResult = 18060, kChat = 18003, kPlayerValues = 11, kPlayerGame = 12;
 constexpr int32_t kSystemLine = 0;
 constexpr int32_t kResultColour = 0x0078DC78;  // light green, as a colour reads (0x00BBGGRR)
 constexpr uint8_t kResigned = 1, kOpponentLeft = 2;
@@ -77,6 +78,19 @@ std::vector<uint8_t> ChatLineBody(int32_t matchid, const std::string& text)
     return out.Data();
 }
 
+// 12 for a player still at the table: where it sits, with the rounds its account has played.
+std::vector<uint8_t> GameInfoBody(const RoomMember& seated, const Account& account, int32_t matchid)
+{
+    RoomMember now = seated;
+    now.wins = account.wins;
+    now.losses = account.losses;
+    now.draws = account.draws;
+    BodyWriter out;
+    out.I32(now.areaid).I32(now.numberid);
+    hallsim::WriteGameInfo(out, now, matchid);
+    return out.Data();
+}
+
 }  // namespace
 
 RoundResults::RoundResults(AccountBook& accounts, LobbyLinkSender toLobbyLinks)
@@ -89,10 +103,10 @@ void RoundResults::OnRoundEnded(const hallsim::RoundOutcome& outcome)
     const RoomMember* players = outcome.players;
     if (players[0].numberid == 0 || players[1].numberid == 0 || outcome.result < 0 || outcome.result > kDraw)
         return;
-    int32_t moved = 0;
-    if (outcome.result != kDraw)
-        moved = std::max(0, m_accounts.MoveBeans(players[1 - outcome.result].numberid,
-                                                 players[outcome.result].numberid, kStake));
+    const bool draw = outcome.result == kDraw;
+    const int winner = draw ? 0 : outcome.result;
+    const int32_t moved =
+        std::max(0, m_accounts.SettleRound(players[winner].numberid, players[1 - winner].numberid, kStake, draw));
     const std::string line = ResultLine(outcome, moved);
     std::printf("devhall: %s\n", Utf8(line).c_str());
     std::fflush(stdout);
@@ -104,13 +118,26 @@ void RoundResults::OnRoundEnded(const hallsim::RoundOutcome& outcome)
         seat->SendFrame(kChat, chat.data(), static_cast<int>(chat.size()));
         seat->SendFrame(kResult, result.data(), static_cast<int>(result.size()));
     }
-    for (const RoomMember& player : outcome.players) {
-        const std::optional<Account> account = m_accounts.FindById(player.numberid);
+    // The game links carry the new values and records before the news that the table's players
+    // changed, so the lobbies' lists hold them when they answer it.
+    std::vector<std::pair<int, std::vector<uint8_t>>> news;
+    for (int seat = 0; seat < 2; ++seat) {
+        const std::optional<Account> account = m_accounts.FindById(players[seat].numberid);
         if (!account)
             continue;
-        const std::vector<uint8_t> values = PlayerValueBody(player.areaid, *account);
+        const std::vector<uint8_t> values = PlayerValueBody(players[seat].areaid, *account);
         for (const RoomMember& other : outcome.players)
             m_toLobbyLinks(other.numberid, kPlayerValues, values);
+        news.emplace_back(kPlayerValues, values);
+        if (outcome.seats[seat])  // one who has left sits nowhere now
+            news.emplace_back(kPlayerGame, GameInfoBody(players[seat], *account, outcome.matchid));
+    }
+    for (hallsim::SimLink* seat : outcome.seats) {
+        if (!seat)
+            continue;
+        for (const auto& [id, body] : news)
+            seat->SendFrame(id, body.data(), static_cast<int>(body.size()));
+        hallsim::TellTablePlayers(*seat, outcome.matchid);
     }
 }
 

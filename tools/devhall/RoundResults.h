@@ -14,10 +14,13 @@ namespace devhall {
 using LobbyLinkSender = std::function<void(int32_t numberid, int id, const std::vector<uint8_t>& body)>;
 
 // The loser of a round pays the winner the stake in beans (all it has when that is less; a draw
-// moves nothing). The players still at the table get the result line as a chat line of the
-// system (18003, channel 0: their game clients and their lobbies' rooms show it) and the result
-// record (18060) with each player's beans won or lost; both players' lobbies get both players'
-// new values (11), so the cards and the rooms' lists show the new beans.
+// moves nothing), and both count the round. The players still at the table get the result line
+// as a chat line of the system (18003, channel 0: their game clients and their lobbies' rooms
+// show it) and the result record (18060) with each player's beans won or lost; both players'
+// lobbies get both players' new values (11), so the cards show the new beans; on the game links
+// of those still at the table both players' values (11) and the game records of those seated
+// (12: the rounds played) come before the news that the table's players changed, so the rooms'
+// lists and the game clients' lists show the new beans and rounds.
 // Safe from any thread: the accounts and the links guard themselves.
 class RoundResults {
 public:

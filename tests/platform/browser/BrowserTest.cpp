@@ -7,8 +7,12 @@
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 
+#include "foundation/base/SystemUtil.h"
+
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 struct AddressCase {
@@ -77,6 +81,45 @@ TEST_F(BrowserTest, NullBackendRecordsAcceptedAddressesAndRefusesOthersWithALogL
     EXPECT_EQ(view->Address(), "");
     EXPECT_TRUE(m_lines.Contains("browser: refused address javascript:alert(1)"));
     EXPECT_TRUE(m_lines.Contains("browser: refused address file:///etc/passwd"));
+}
+
+// A page of the program folder loads from its file: a relative path to a regular file inside the
+// folder (letter case and "\\" as the programs' paths allow). Whatever leads out of the folder, by
+// "..", an absolute path, a scheme or a link, or names no file, is refused.
+TEST_F(BrowserTest, PagesOfTheProgramFolderLoadFromTheirFilesAndNothingOutsideIt)
+{
+    namespace fs = std::filesystem;
+    const std::string page = m_folder.WriteFile("Sample/advert.html", "<p>ad</p>");
+    const std::string pageAddress = "file://" + fs::canonical(page).string();
+    TempProgramFolder elsewhere;  // the program folder is now this one's: keep ours
+    const std::string outside = elsewhere.WriteFile("secret.html", "<p>secret</p>");
+    SetModulePath(m_folder.Path());
+    fs::create_symlink(outside, m_folder.Path() + "Sample/out.html");
+    fs::create_directories(m_folder.Path() + "Sample/dir.html");
+    const std::pair<const char*, std::string> cases[] = {
+        {"Sample/advert.html", pageAddress},
+        {"sample\\ADVERT.html", pageAddress},
+        {"Sample/../Sample/advert.html", ""},
+        {"Sample/out.html", ""},
+        {"Sample/dir.html", ""},
+        {"Sample/missing.html", ""},
+        {"file:Sample/advert.html", ""},
+        {page.c_str(), ""},
+        {"", ""},
+    };
+    for (const auto& [path, address] : cases)
+        EXPECT_EQ(ProgramPageAddress(path), address) << path;
+    EXPECT_TRUE(IsProgramPageUrl(pageAddress));
+    EXPECT_FALSE(IsProgramPageUrl("file://" + fs::canonical(outside).string()));
+    EXPECT_FALSE(IsProgramPageUrl("file://" + m_folder.Path() + "Sample/out.html"));
+    EXPECT_FALSE(IsProgramPageUrl("http://127.0.0.1/Sample/advert.html"));
+
+    QWidget parent;
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&parent);
+    EXPECT_TRUE(view->Navigate("Sample/advert.html"));
+    EXPECT_FALSE(view->Navigate("Sample/out.html"));
+    EXPECT_EQ(view->Address(), "Sample/advert.html");
+    EXPECT_TRUE(m_lines.Contains("browser: refused address Sample/out.html"));
 }
 
 TEST_F(BrowserTest, AViewWhoseParentWentFirstIsDestroyedSafely)

@@ -1,10 +1,13 @@
 // The WebEngine backend on a real display: nothing of it loads before the first page; a loopback
-// page loads and reports its title; a shown window keeps its handle when its first page comes.
+// page loads and reports its title; a shown window keeps its handle when its first page comes; a
+// page of the program folder loads from its file.
 #include "platform/browser/WebEngineBrowser.h"
 
 #include "platform/browser/BrowserView.h"
+#include "platform/browser/WebAddress.h"
 #include "platform/win/Messaging.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 
 #include <QWidget>
@@ -125,4 +128,32 @@ TEST(BrowserWebEngineTest, AShownWindowKeepsItsHandleAndMessagesWhenItsFirstPage
     top.DestroyWindow();
 }
 
+// A page of the program folder loads from its file; its script cannot read another file.
+TEST(BrowserWebEngineTest, AProgramPageLoadsFromItsFileAndItsScriptsReadNoOtherFile)
+{
+    EnsureWinApp();
+    TempProgramFolder folder;
+    folder.WriteFile("secret.txt", "secret");
+    folder.WriteFile("Game/advert.html",
+                     "<html><head><title>page</title><script>"
+                     "var x = new XMLHttpRequest();"
+                     "try { x.open('GET', '../secret.txt', false); x.send();"
+                     "      document.title = x.responseText ? 'read' : 'refused'; }"
+                     "catch (e) { document.title = 'refused'; }"
+                     "</script></head><body>advert</body></html>");
+    QWidget window;
+    window.resize(200, 150);
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    CRecordingSink sink;
+    view->SetSink(&sink);
+    view->Widget()->setGeometry(0, 0, 200, 150);
+    window.show();
+    ASSERT_TRUE(view->Navigate("Game/advert.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    EXPECT_TRUE(sink.lastOk);
+    EXPECT_EQ(sink.loads.back(), ProgramPageAddress("Game/advert.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() != "page"; }, 10000));
+    EXPECT_EQ(sink.titles.back(), "refused");
+    view.reset();
+}
 }  // namespace

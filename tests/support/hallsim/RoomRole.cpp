@@ -17,7 +17,8 @@ constexpr int32_t kTableChat = 4, kSmallSpeaker = 8, kBigSpeaker = 16, kQuip = 3
 constexpr int32_t kNoticeColour = 0x008000;  // green, as the lobby reads a colour (0x00BBGGRR)
 constexpr size_t kChatTextBytes = 400, kNicknameBytes = 20;
 constexpr int32_t kStanding = 1, kSeated = 2, kLookingOn = 0x80000;
-constexpr int32_t kSeatTaken = 98012, kNotSignedIn = 98000, kBadState = 98010, kNothingToWatch = 98015;
+constexpr int32_t kSeatTaken = 98012, kNotSignedIn = 98000, kBadState = 98010, kNothingToWatch = 98015,
+                  kTablePlayers = 98051;
 constexpr int32_t kPageSize = 10;
 
 void Send(SimLink& link, int id, const std::vector<uint8_t>& body)
@@ -58,9 +59,21 @@ void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid)
     out.I32(0).I32(0).I32(0).I32(0).I32(member.beans);  // experience, game time, coins 1 to 3
     for (int i = 0; i < 5; ++i)
         out.I32(0);  // the bank and the further values
-    out.I32(0).I32(0).I32(0).I32(0).I32(member.status).I32(matchid).I32(member.tableid).I32(member.seat);
-    for (int i = 0; i < 9; ++i)
-        out.I32(0);  // game experience, duration and the further values
+    WriteGameInfo(out, member, matchid);
+}
+
+void WriteGameInfo(BodyWriter& out, const RoomMember& member, int32_t matchid)
+{
+    out.I32(0).I32(member.wins).I32(member.losses).I32(member.draws);  // no score
+    out.I32(member.status).I32(matchid).I32(member.tableid).I32(member.seat);
+    out.I32(member.wins + member.losses + member.draws);  // the game count the table's list shows
+    for (int i = 0; i < 8; ++i)
+        out.I32(0);  // the duration and the further values
+}
+
+void TellTablePlayers(SimLink& link, int32_t matchid)
+{
+    Send(link, kResult, ResultBody(kStatus, kTablePlayers, matchid));
 }
 
 RoomRole::RoomRole(HallSim& hall, RoomTables tables, RoomSignIn signIn, SeatFreed seatFreed)
@@ -71,6 +84,7 @@ RoomRole::RoomRole(HallSim& hall, RoomTables tables, RoomSignIn signIn, SeatFree
     hall.SetHandler(kChangeSeat, [this](SimLink& link, const Frame& frame) { OnSeatRequest(link, frame); });
     hall.SetHandler(kSeatAction, [this](SimLink& link, const Frame& frame) { OnSeatAction(link, frame); });
     hall.SetHandler(kChat, [this](SimLink& link, const Frame& frame) { OnChat(link, frame); });
+    hall.SetHandler(kStatus, [this](SimLink& link, const Frame& frame) { OnPlayerAct(link, frame); });
     hall.SetCloseHandler([this](SimLink& link) { OnClosed(link); });
 }
 
@@ -141,6 +155,15 @@ void RoomRole::ToEveryone(const Room& room, int id, const BodyWriter& body)
 {
     for (const auto& entry : room)
         Send(*entry.first, id, body.Data());
+}
+
+void RoomRole::TellTable(const Room& room, int32_t matchid, int32_t tableid)
+{
+    if (tableid == -1)
+        return;
+    for (const auto& [link, member] : room)
+        if (member.tableid == tableid)
+            TellTablePlayers(*link, matchid);
 }
 
 void RoomRole::OnEnter(SimLink& link, const Frame& frame)
@@ -271,6 +294,18 @@ void RoomRole::OnSeatAction(SimLink& link, const Frame& frame)
         Seat(link, matchid, *member, -1, -1, false);
 }
 
+// A game client asks for its table's players (the record names its matchid, player, 0 and 4).
+void RoomRole::OnPlayerAct(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t matchid = in.I32();
+    std::lock_guard<std::mutex> lock(m_lock);
+    int32_t entered = 0;
+    const RoomMember* member = MemberOf(link, &entered);
+    if (in.Ok() && member && entered == matchid && member->tableid != -1)
+        TellTablePlayers(link, matchid);
+}
+
 // The sender is the link's player; a long text is cut (at a byte: the hall does not read GBK).
 void RoomRole::OnChat(SimLink& link, const Frame& frame)
 {
@@ -321,12 +356,15 @@ void RoomRole::Seat(SimLink& link, int32_t matchid, RoomMember& member, int32_t 
         BodyWriter move;
         move.I32(matchid).I32(tableid).I32(seat).I32(oldtableid).I32(0).I32(member.areaid).I32(member.numberid);
         ToEveryone(room, kMovePlayer, move);
-        return;
+    } else {
+        ToEveryone(room, kChangeSeat, SeatChangeBody(matchid, member, oldtableid, oldseat));
+        BodyWriter status;
+        status.I32(matchid).I32(member.areaid).I32(member.numberid).I32(0).I32(member.status);
+        ToEveryone(room, kStatus, status);
     }
-    ToEveryone(room, kChangeSeat, SeatChangeBody(matchid, member, oldtableid, oldseat));
-    BodyWriter status;
-    status.I32(matchid).I32(member.areaid).I32(member.numberid).I32(0).I32(member.status);
-    ToEveryone(room, kStatus, status);
+    TellTable(room, matchid, oldtableid);
+    if (tableid != oldtableid)
+        TellTable(room, matchid, tableid);
 }
 
 void RoomRole::OnClosed(SimLink& link)

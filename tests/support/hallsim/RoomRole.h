@@ -24,6 +24,9 @@ struct RoomMember {
     int32_t identity = 0;
     int32_t memberleftdays = -1;
     int32_t beans = 0;   // coin3
+    int32_t wins = 0;    // the rounds played: the list shows their sum
+    int32_t losses = 0;
+    int32_t draws = 0;
     int32_t status = 1;  // 1 standing, 2 seated, 0x80000 looking on
     int32_t tableid = -1;
     int32_t seat = -1;
@@ -50,6 +53,12 @@ using SeatFreed = std::function<void(SimLink& link, int32_t matchid)>;
 
 // Writes a member as the record of a room's player list (no digest, no relation).
 void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid);
+// Writes the member's game record (the part of the player record that message 12 carries): its
+// rounds, where it sits, and the rounds played as its game count.
+void WriteGameInfo(BodyWriter& out, const RoomMember& member, int32_t matchid);
+// Tells the lobby on the link that the players of its table changed (result 18070, reason
+// 98051): the lobby sends its game client the table's players from its room's list (18022).
+void TellTablePlayers(SimLink& link, int32_t matchid);
 
 // Installs its handlers on a hall before the hall starts:
 //   18004 enters the room of its matchid once the digest signs the player in (result 18004, then
@@ -60,6 +69,9 @@ void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid)
 //         change (18030) and the player's status (18070 or 18090) go to everyone in the room;
 //         a seat that is taken is refused (result 18030, 98012);
 //   18031 stand up (action 1) frees the player's seat the same way;
+//   after each seat change everyone at the table the player left and at the one it took hears
+//   that the table's players changed (TellTablePlayers), and so does a player whose game client
+//   asks for them (18070 relayed by its lobby);
 //   18003 a chat line of the room (channel 64) or a small loudspeaker (8) goes to everyone in the
 //         room, a big loudspeaker (16) to everyone in every room, a line of a table (4) or a quip
 //         (32, with its sound) to everyone at the sender's table, each as its sender's, whatever
@@ -92,6 +104,7 @@ private:
     void OnRequest(SimLink& link, const Frame& frame);
     void OnSeatRequest(SimLink& link, const Frame& frame);
     void OnSeatAction(SimLink& link, const Frame& frame);
+    void OnPlayerAct(SimLink& link, const Frame& frame);
     void OnChat(SimLink& link, const Frame& frame);
     void OnClosed(SimLink& link);
 
@@ -104,6 +117,7 @@ private:
     void Seat(SimLink& link, int32_t matchid, RoomMember& member, int32_t tableid, int32_t seat, bool lookOn);
     void SendPlayers(SimLink& link, int32_t matchid, const Room& room);
     static void ToEveryone(const Room& room, int id, const BodyWriter& body);
+    static void TellTable(const Room& room, int32_t matchid, int32_t tableid);
 
     const RoomTables m_tables;
     const RoomSignIn m_signIn;

@@ -53,6 +53,13 @@ void SampleGameRole::OnReady(SimLink& link, const Frame& frame)
     m_tableOf[&link] = {matchid, tableid};
     if (table.seats[0] && table.seats[1])
         Start(table, matchid);
+    // At a room's table the lobbies of the joined players hear that the table's players changed:
+    // the newcomer's game client gets its first list, and once the game has started (its lobby
+    // then tells each game client its own player) every game client gets one that finds it.
+    if (m_seatOf)
+        for (SimLink* seated : table.seats)
+            if (seated)
+                TellTablePlayers(*seated, matchid);
     m_changed.notify_all();
 }
 

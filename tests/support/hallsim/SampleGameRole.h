@@ -32,7 +32,8 @@ struct RoundOutcome {
 using RoundEnded = std::function<void(const RoundOutcome& outcome)>;
 
 // Installs its handlers on a hall before the hall starts: 20001 seats the link at its table (the
-// second player starts the round: the game's start, 18040, goes to both), 18002 carries the
+// second player starts the round: the game's start, 18040, goes to both; at a room's table both
+// then hear that the table's players changed), 18002 carries the
 // game's own bytes. Moves are checked (turn,
 // free cell) and answered to both seats; a player may resign the running round; once a round has
 // ended, the next starts at the same table when both players have asked for it. Without a seat

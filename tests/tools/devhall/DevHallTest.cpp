@@ -9,6 +9,7 @@
 #include "tests/support/hallsim/SimLink.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -573,6 +574,85 @@ TEST_F(DevHallRoomTest, RoundsFollowOneAnotherAndALeavingPlayerEndsTheRound)
     EXPECT_EQ(GameBytes(*first, 8), (Bytes{'E', 0, 2}));
 }
 
+// The place among the link's frames of the first after the place given that passes the test,
+// waited for; -1 when none came.
+template <typename Test>
+int NextFrame(SimLink& link, int after, Test test)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    do {
+        const std::vector<Frame> frames = link.Frames();
+        for (size_t i = static_cast<size_t>(after + 1); i < frames.size(); ++i)
+            if (test(frames[i]))
+                return static_cast<int>(i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return -1;
+}
+
+// The news to a lobby's room link that its table's players changed: result 18070, reason 98051,
+// with the room's matchid.
+bool IsTableNews(const Frame& frame)
+{
+    const Result result = ReadResult(frame);
+    return frame.id == 6 && result.pid == 18070 && result.reason == 98051 && result.ext1 == 101;
+}
+
+// The place of the link's n-th (from 1) table news, waited for; -1 when it did not come.
+int TableNews(SimLink& link, int n)
+{
+    int place = -1;
+    for (int i = 0; i < n && (i == 0 || place >= 0); ++i)
+        place = NextFrame(link, place, IsTableNews);
+    return place;
+}
+
+int CountTableNews(SimLink& link)
+{
+    const std::vector<Frame> frames = link.Frames();
+    return static_cast<int>(std::count_if(frames.begin(), frames.end(), IsTableNews));
+}
+
+// The lobbies at a table hear when its players change, so each sends its game client the table's
+// players: a player sits down, joins with its game client, stands up; a game client asks for
+// them (18070). The news comes after the change it tells of, and only to the table.
+TEST_F(DevHallRoomTest, ATablesLobbiesHearWhenItsPlayersChange)
+{
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    auto other = Enter(10900, "gm789");  // in the room, at no table
+    Sit(*first, 10001, 4, 0);
+    ASSERT_GE(TableNews(*first, 1), 0) << "its own arrival";
+    Sit(*second, 10002, 4, 1);
+    ASSERT_GE(TableNews(*first, 2), 0) << "the second's arrival";
+    ASSERT_GE(TableNews(*second, 1), 0);
+    Send(*first, 20001, BodyWriter().I32(kRoom));
+    ASSERT_GE(TableNews(*first, 3), 0) << "its game client joined";
+    Send(*second, 20001, BodyWriter().I32(kRoom));
+    for (SimLink* link : {first.get(), second.get()}) {
+        const int news = TableNews(*link, link == first.get() ? 4 : 2);
+        ASSERT_GE(news, 0) << "the second joined";
+        Frame start;
+        ASSERT_TRUE(link->WaitFrame(18040, kWaitMs, &start));
+        const std::vector<Frame> frames = link->Frames();
+        EXPECT_LT(std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.id == 18040; }) - frames.begin(),
+                  news)
+            << "after the game's start, which gives the game clients their players";
+    }
+    Send(*second, 18070, BodyWriter().I32(kRoom).I32(10002).I32(kArea).I32(0).I32(4));
+    ASSERT_GE(TableNews(*second, 3), 0) << "its game client asked";
+
+    Sit(*first, 10001, -1, -1);  // which also ends the running round
+    const int stoodUp = NextFrame(*second, -1, [](const Frame& frame) {
+        return frame.id == 18030 && ReadSeatChange(frame).numberid == 10001 && ReadSeatChange(frame).tableid == -1;
+    });
+    ASSERT_GE(stoodUp, 0);
+    EXPECT_GE(NextFrame(*second, stoodUp, IsTableNews), 0) << "the news follows the change";
+    ASSERT_TRUE(other->WaitFrame(18070, kWaitMs, nullptr, 2)) << "the first's standing up reached the room";
+    EXPECT_EQ(CountTableNews(*first), 4) << "one who has left hears nothing more";
+    EXPECT_EQ(CountTableNews(*other), 0) << "nor does the rest of the room";
+}
+
 TEST_F(DevHallRoomTest, TheMachineLockBindsWithAMacAndUnbindsWithoutOne)
 {
     auto lobby = Connect(hall.LobbyPort());
@@ -928,9 +1008,10 @@ TEST_F(DevHallRoomTest, ChatGoesToTheRoomAsItsSendersAndTheBigLoudspeakerToEvery
     EXPECT_EQ(ReadChat(line).text, "marker");
 }
 
-// The game starts with 18040 at both seats. At a round's end the loser pays the winner the stake:
-// the table gets the result line (18003 of the system) and record (18060), and each player's
-// lobby both players' new beans (11).
+// The game starts with 18040 at both seats. At a round's end the loser pays the winner the stake
+// and both count the round: the table gets the result line (18003 of the system) and record
+// (18060), the players' new values and rounds, then the news that its players changed; each
+// player's lobby both players' new beans (11).
 TEST_F(DevHallRoomTest, ARoundsEndMovesTheStakeAndTellsTheTableAndBothLobbies)
 {
     std::unique_ptr<SimLink> lobbies[2] = {Connect(hall.LobbyPort()), Connect(hall.LobbyPort())};
@@ -981,9 +1062,43 @@ TEST_F(DevHallRoomTest, ARoundsEndMovesTheStakeAndTellsTheTableAndBothLobbies)
         EXPECT_EQ(in.Text(), two + "  " + beans + " -100");
         EXPECT_EQ(in.I32(), 0);
         EXPECT_TRUE(in.Done());
+
+        // Then both players' values (11) and game records (12: where each sits, its rounds), and
+        // after them the news that the table's players changed.
+        const int resultPlace = NextFrame(*link, -1, [](const Frame& frame) { return frame.id == 18060; });
+        const int news = NextFrame(*link, resultPlace, IsTableNews);
+        ASSERT_GE(news, 0);
+        const std::vector<Frame> frames = link->Frames();
+        std::vector<int> ids;
+        for (int i = resultPlace + 1; i < news; ++i)
+            ids.push_back(frames[i].id);
+        ASSERT_EQ(ids, (std::vector<int>{11, 12, 11, 12}));
+        for (int i = news - 4; i < news; i += 2) {
+            BodyReader values(frames[i].body), game(frames[i + 1].body);
+            values.I32();
+            const int32_t numberid = values.I32();
+            for (int skip = 0; skip < 4; ++skip)
+                values.I32();
+            EXPECT_EQ(values.I32(), numberid == 10001 ? before[0] + stake : before[1] - stake);
+            EXPECT_EQ(game.I32(), kArea);
+            EXPECT_EQ(game.I32(), numberid);
+            const int32_t record[9] = {game.I32(), game.I32(), game.I32(), game.I32(), game.I32(),
+                                       game.I32(), game.I32(), game.I32(), game.I32()};
+            const int32_t won = numberid == 10001;
+            // score, wins, losses, draws, status, matchid, table, seat, rounds
+            EXPECT_EQ(std::vector<int32_t>(record, record + 9),
+                      (std::vector<int32_t>{0, won, 1 - won, 0, 2, kRoom, 2, 1 - won, 1}));
+        }
     }
     EXPECT_EQ(hall.Accounts().FindById(10001)->coin3, before[0] + stake);
     EXPECT_EQ(hall.Accounts().FindById(10002)->coin3, before[1] - stake);
+    // The rounds are the accounts' own, kept in the accounts file.
+    devhall::AccountBook reread;
+    std::string error;
+    ASSERT_TRUE(reread.Open(options.dataFolder, hall.Deployment(), false, &error)) << error;
+    EXPECT_EQ(reread.FindById(10001)->wins, 1);
+    EXPECT_EQ(reread.FindById(10002)->losses, 1);
+    EXPECT_EQ(reread.FindById(10002)->wins + reread.FindById(10002)->draws, 0);
     for (auto& lobby : lobbies) {
         std::map<int32_t, int32_t> shown;  // numberid: beans
         for (int i = 1; i <= 2; ++i) {

@@ -1,12 +1,16 @@
 // Two Lobby programs on one real X display against one development hall: both players enter the
 // same room from the game list and sit at table 1 by clicking seats, each sees the other seated,
-// and each lobby's own game client plays rounds at that table with the mouse: each result reaches
-// both game clients and both rooms and moves the beans on both cards; both leave the table and sit
-// again for another round, through which the hall is killed and started again. In the room the two
-// players chat by typing, each line in the colour its sender chose.
+// and each lobby's own game client plays rounds at that table with the mouse: each game client
+// lists both players, each result reaches both game clients and both rooms and moves the beans on
+// both cards and in both lists; both leave the table (the one who stays sees the other leave its
+// list) and sit again for another round, through which the hall is killed and started again. In
+// the room the two players chat by typing, each line in the colour its sender chose.
 #include "TwoLobbyRoomTest.h"
 #include "tests/support/PlayerCardView.h"
 #include "tests/support/SampleBoard.h"
+#include "tests/support/TablePlayerList.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -105,12 +109,9 @@ std::string GameClientLogs(const LobbyInstall& lobby)
 // The visible window of the process whose size is width x height, or empty.
 std::string WindowOfSize(pid_t pid, int width, int height)
 {
-    std::istringstream windows(XdoTool("search --onlyvisible --pid " + std::to_string(pid)));
-    for (std::string window; windows >> window;) {
-        const std::string geometry = XdoTool("getwindowgeometry " + window);
-        if (geometry.find("Geometry: " + std::to_string(width) + "x" + std::to_string(height)) != std::string::npos)
+    for (const std::string& window : VisibleWindows(pid))
+        if (Grab(window).size() == QSize(width, height))
             return window;
-    }
     return {};
 }
 
@@ -143,8 +144,22 @@ protected:
         WaitUntil([&] { return (client = GameClientOf(lobby.Pid())) > 0; });
         m_clients[seat] = client;
         std::string window;
-        WaitUntil([&] { return !(window = XdoTool("search --onlyvisible --pid " + std::to_string(client))).empty(); });
+        WaitUntil([&] { return !(window = WindowOfSize(client, 640, 560)).empty(); });
         return window;
+    }
+
+    // True when the shot of a table window lists each of the rows and none of the absent ones.
+    static bool ListHolds(const QImage& shot, std::initializer_list<QImage> rows, std::initializer_list<QImage> absent = {})
+    {
+        const auto shown = [&](const QImage& row) { return ListShowsRow(shot, row); };
+        return std::all_of(rows.begin(), rows.end(), shown) && std::none_of(absent.begin(), absent.end(), shown);
+    }
+    // The table window in front, shot until its list holds the rows (ListHolds); the last shot.
+    static QImage ListShot(const std::string& table, std::initializer_list<QImage> rows,
+                           std::initializer_list<QImage> absent = {})
+    {
+        XdoTool("windowactivate --sync " + table);
+        return WaitShot(table, [&](const QImage& shot) { return ListHolds(shot, rows, absent); });
     }
 
     LobbyInstall& Lobby(int seat) { return seat == 0 ? m_first : m_second; }
@@ -229,6 +244,15 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
         ASSERT_FALSE(tables[seat].empty()) << "no game client for seat " << seat;
         XdoTool("windowmove --sync " + tables[seat] + " " + std::to_string(seat * 640) + " 0");
     }
+    // Each game client lists both players with their beans and the rounds they have played.
+    const std::string nicknames[2] = {"棋手一", "棋手二"};
+    const auto row = [&](int seat, int rounds) {
+        const int32_t beans = kStartBeans[seat] + (seat == 0 ? rounds : -rounds) * kStake;  // the first wins each
+        return ExpectedListRow({nicknames[seat], std::to_string(beans), std::to_string(rounds)});
+    };
+    for (int seat = 0; seat < 2; ++seat)
+        EXPECT_TRUE(ListHolds(ListShot(tables[seat], {row(0, 0), row(1, 0)}), {row(0, 0), row(1, 0)}))
+            << "seat " << seat << " lists both players";
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     const int moves[] = {0, 3, 1, 4, 2};  // X (seat 0) takes the top row, O answers in the middle
     for (int i = 0; i < 5; ++i) {
@@ -275,6 +299,11 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
         for (const std::string& line : lines)
             EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnChat context: " + line + ", channel = 0"));
         EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnGameResultMsg 结果消息【msg.rs[i].context = 棋手二  欢乐豆 -100】"));
+        // Both lists follow: the new beans, two rounds each.
+        const QImage listed = ListShot(tables[seat], {row(0, 2), row(1, 2)});
+        EXPECT_TRUE(ListHolds(listed, {row(0, 2), row(1, 2)})) << "the list after two rounds";
+        if (seat == 1)
+            Save(listed, PLAY_SHOTS_DIR, "table-player-list.png");
     }
     Save(Grab(tables[0]), PLAY_SHOTS_DIR, "finished-game.png");
     EXPECT_EQ(m_first.Hall().Accounts().FindById(10001)->coin3, kStartBeans[0] + 2 * kStake);
@@ -302,10 +331,13 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
         WaitShot(mains[seat], [&](const QImage& shot) { return FirstTable(shot) == corners[seat]; });
     }
 
-    // Both leave the table (the close button, then OK), and sit down again: the next round starts
-    // at the same table with new game clients.
-    for (int seat = 0; seat < 2; ++seat)
-        ASSERT_TRUE(LeaveTable(seat, tables[seat])) << "seat " << seat << " left";
+    // Both leave the table (the close button, then OK): the second's list drops the first as soon
+    // as the first has left. They sit down again: the next round starts at the same table with new
+    // game clients.
+    ASSERT_TRUE(LeaveTable(0, tables[0])) << "seat 0 left";
+    const QImage alone = ListShot(tables[1], {row(1, 2)}, {ExpectedListRow({nicknames[0]})});
+    EXPECT_TRUE(ListHolds(alone, {row(1, 2)}, {ExpectedListRow({nicknames[0]})})) << "the first has left the list";
+    ASSERT_TRUE(LeaveTable(1, tables[1])) << "seat 1 left";
     for (int seat = 0; seat < 2; ++seat) {
         SitDown(seat, mains[seat], corners[seat]);
         ASSERT_TRUE(Seated(10001 + seat, seat));
@@ -329,14 +361,22 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     // The hall dies mid-round: both game clients count down to their close, both lobbies show the
     // lost link; started again, it finds both lobbies logging in again by themselves.
     const size_t logged[2] = {GameClientLogs(m_first).size(), GameClientLogs(m_second).size()};
-    m_first.StopHall();
-    for (int seat = 0; seat < 2; ++seat) {
-        SCOPED_TRACE(seat);
-        EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 状态栏显示与大厅服务器的连接已断开"));
-        EXPECT_TRUE(GameClientLogged(seat, "CClient::OnClose", logged[seat]));
-    }
     XdoTool("windowactivate --sync " + tables[0]);
-    Save(Grab(tables[0]), PLAY_SHOTS_DIR, "table-counting-down.png");
+    const QImage playing = Grab(tables[0]);
+    m_first.StopHall();
+    for (int seat = 0; seat < 2; ++seat)
+        EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 状态栏显示与大厅服务器的连接已断开")) << "seat " << seat;
+    // The first table window in front once its chat counts down (it closes ten seconds after the
+    // loss): its advert as before, its chat not.
+    EXPECT_TRUE(GameClientLogged(0, "CClient::OnClose", logged[0]));
+    XdoTool("windowactivate --sync " + tables[0]);
+    const QRect advert(454, 32, 180, 120), chat(460, 372, 160, 140);
+    Save(WaitShot(tables[0],
+                  [&](const QImage& shot) {
+                      return shot.copy(advert) == playing.copy(advert) && shot.copy(chat) != playing.copy(chat);
+                  }),
+         PLAY_SHOTS_DIR, "table-counting-down.png");
+    EXPECT_TRUE(GameClientLogged(1, "CClient::OnClose", logged[1]));
     for (int seat = 0; seat < 2; ++seat)
         EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnMessageBtn TYPE_LOBBY_CLOSE_GAME", logged[seat]))
             << "seat " << seat;
