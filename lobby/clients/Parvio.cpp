@@ -16,7 +16,7 @@ void CParvio::OnConnect(bool connected)
     Log(LOG_INFO, "成功连接上游戏服务器");
     SetConnected(connected);
     if (m_sink)
-        m_sink->OnConnect(this, connected);
+        m_sink.load()->OnConnect(this, connected);
 }
 
 bool CParvio::OnClose(bool active, bool reconnect)
@@ -28,7 +28,7 @@ bool CParvio::OnClose(bool active, bool reconnect)
     if (OnLinkClosed(reconnect))
         return true;
     if (m_sink)
-        m_sink->OnGameServerClosed(this, active, reconnect);
+        m_sink.load()->OnGameServerClosed(this, active, reconnect);
     FinishLinkClose();
     return true;
 }
@@ -55,7 +55,7 @@ bool CParvio::DispatchPlayer(int id, CBinaryStream& stream)
         ResultInfo result;
         Deserialize6(stream, result);
         if (m_sink)
-            m_sink->OnGameServerResult(this, result.pid, result.reason, result.ext1, result.ext2, result.ext3,
+            m_sink.load()->OnGameServerResult(this, result.pid, result.reason, result.ext1, result.ext2, result.ext3,
                                        result.ext4, result.ext5, result.extstr);
         return true;
     }
@@ -63,49 +63,49 @@ bool CParvio::DispatchPlayer(int id, CBinaryStream& stream)
         PlayerBaseRecord record;
         Deserialize10(stream, record);
         if (m_sink)
-            m_sink->OnPlayerBaseInfo(this, record.areaid, record.numberid, record.info);
+            m_sink.load()->OnPlayerBaseInfo(this, record.areaid, record.numberid, record.info);
         return true;
     }
     case GameMsgId::PlayerValue: {
         PlayerValueRecord record;
         Deserialize11(stream, record);
         if (m_sink)
-            m_sink->OnPlayerValue(this, record.areaid, record.numberid, record.info);
+            m_sink.load()->OnPlayerValue(this, record.areaid, record.numberid, record.info);
         return true;
     }
     case GameMsgId::PlayerGame: {
         PlayerGameRecord record;
         Deserialize12(stream, record);
         if (m_sink)
-            m_sink->OnPlayerGameinfo(this, record.areaid, record.numberid, record.info);
+            m_sink.load()->OnPlayerGameinfo(this, record.areaid, record.numberid, record.info);
         return true;
     }
     case GameMsgId::IdentityInfo: {
         IdentityInfo record;
         Deserialize25070(stream, record);
         if (m_sink)
-            m_sink->OnIdentityInfo(this, record);
+            m_sink.load()->OnIdentityInfo(this, record);
         return true;
     }
     case GameMsgId::Signature: {
         TextRecord record;
         Deserialize25201(stream, record);
         if (m_sink)
-            m_sink->OnTextRecord(this, record);
+            m_sink.load()->OnTextRecord(this, record);
         return true;
     }
     case GameMsgId::PlayerStatus: {
         FiveIntRecord record;
         Deserialize18001(stream, record);
         if (m_sink)
-            m_sink->OnPlayerStatus(this, -1, -1, record.value3, record.value2, record.value4, record.value5);
+            m_sink.load()->OnPlayerStatus(this, -1, -1, record.value3, record.value2, record.value4, record.value5);
         return true;
     }
     case GameMsgId::Relation: {
         FiveIntRecord record;
         Deserialize18001(stream, record);
         if (m_sink)
-            m_sink->OnRelation(this, record.value1, record.value2, record.value3, record.value4, record.value5);
+            m_sink.load()->OnRelation(this, record.value1, record.value2, record.value3, record.value4, record.value5);
         return true;
     }
     default:
@@ -120,9 +120,9 @@ bool CParvio::DispatchRoom(int id, CBinaryStream& stream)
         RoomTexts texts;
         Deserialize18006(stream, texts);
         if (m_sink) {
-            m_sink->SetPlayerListColumns(this, texts.columns);
-            m_sink->SetRoomParam(this, texts.params);
-            m_sink->SetPlayerListSpec(this, texts.titles);
+            m_sink.load()->SetPlayerListColumns(this, texts.columns);
+            m_sink.load()->SetRoomParam(this, texts.params);
+            m_sink.load()->SetPlayerListSpec(this, texts.titles);
         }
         return true;
     }
@@ -130,21 +130,21 @@ bool CParvio::DispatchRoom(int id, CBinaryStream& stream)
         EntryList record;
         Deserialize18011(stream, record);
         if (m_sink)
-            m_sink->OnEntryList(this, &record);
+            m_sink.load()->OnEntryList(this, &record);
         return true;
     }
     case GameMsgId::TableList: {
         TableList record;
         Deserialize18021(stream, record);
         if (m_sink)
-            m_sink->OnTableList(this, record.matchid, record.value3, record.value4, record.tables, record.count);
+            m_sink.load()->OnTableList(this, record.matchid, record.value3, record.value4, record.tables, record.count);
         return true;
     }
     case GameMsgId::PlayerList: {
         PlayerList record;
         Deserialize18022(stream, record);
         if (m_sink)
-            m_sink->OnPlayerList(this, record.matchid, record.page, record.pagecount, record.players, record.count);
+            m_sink.load()->OnPlayerList(this, record.matchid, record.page, record.pagecount, record.players, record.count);
         return true;
     }
     case GameMsgId::ChangeSeat: {
@@ -157,21 +157,21 @@ bool CParvio::DispatchRoom(int id, CBinaryStream& stream)
         SeatAction record;
         Deserialize18031(stream, record);
         if (m_sink)
-            m_sink->OnCoinLimit(this, record);
+            m_sink.load()->OnCoinLimit(this, record);
         return true;
     }
     case GameMsgId::TableRestart: {
         TableRestart record;
         Deserialize18050(stream, record);
         if (m_sink)
-            m_sink->OnTableRestart(this, record.matchid, record.tableid, record.value);
+            m_sink.load()->OnTableRestart(this, record.matchid, record.tableid, record.value);
         return true;
     }
     case GameMsgId::MovePlayer: {
         MovePlayerRecord record;
         Deserialize18090(stream, record);
         if (m_sink)
-            m_sink->OnMovePlayer(this, record);
+            m_sink.load()->OnMovePlayer(this, record);
         return true;
     }
     case GameMsgId::FindPlayer: {
@@ -195,7 +195,7 @@ bool CParvio::DispatchMatch(int id, CBinaryStream& stream, const uint8_t* body, 
         ReadRelayBlob(stream, blob);
         ForwardToShell<ShellMsgId::GameData>(blob);
         if (m_sink)
-            m_sink->OnGameData(this, blob);
+            m_sink.load()->OnGameData(this, blob);
         return true;
     }
     case GameMsgId::Chat: {
@@ -203,7 +203,7 @@ bool CParvio::DispatchMatch(int id, CBinaryStream& stream, const uint8_t* body, 
         ChatRecord record;
         Deserialize18003(stream, record);
         if (m_sink)
-            m_sink->OnSpeakerMessage(this, record);
+            m_sink.load()->OnSpeakerMessage(this, record);
         return true;
     }
     case GameMsgId::SeatChangeInGame: {
@@ -211,7 +211,7 @@ bool CParvio::DispatchMatch(int id, CBinaryStream& stream, const uint8_t* body, 
         Deserialize18010(stream, record);
         Log(LOG_DEBUG, "CParvio::OnMsg PID_GSCLIENT_CHANGESEATINGAME lobby begin");
         if (m_sink)
-            m_sink->OnChangeSeatInGame(this, record);
+            m_sink.load()->OnChangeSeatInGame(this, record);
         ForwardToShell<ShellMsgId::SeatChangeInGame>(record);
         return true;
     }
@@ -219,7 +219,7 @@ bool CParvio::DispatchMatch(int id, CBinaryStream& stream, const uint8_t* body, 
         MatchStart record;
         Deserialize18040(stream, record);
         if (m_sink)
-            m_sink->OnMatchStart(this);
+            m_sink.load()->OnMatchStart(this);
         ForwardToShell<ShellMsgId::MatchStart>(record);
         return true;
     }
@@ -227,7 +227,7 @@ bool CParvio::DispatchMatch(int id, CBinaryStream& stream, const uint8_t* body, 
         MatchStep record;
         Deserialize18041(stream, record);
         if (m_sink)
-            m_sink->OnMatchStep(this, record);
+            m_sink.load()->OnMatchStep(this, record);
         ForwardToShell<ShellMsgId::MatchStep>(record);
         return true;
     }
@@ -236,14 +236,14 @@ bool CParvio::DispatchMatch(int id, CBinaryStream& stream, const uint8_t* body, 
         Deserialize18060(stream, record);
         ForwardToShell<ShellMsgId::GameResult>(record);
         if (m_sink)
-            m_sink->OnTableRestart(this, record.matchid, g_localPlayer.GetSelf().game.tableid, 0);
+            m_sink.load()->OnTableRestart(this, record.matchid, g_localPlayer.GetSelf().game.tableid, 0);
         return true;
     }
     case GameMsgId::RankList: {
         RankList record;
         Deserialize18103(stream, record);
         if (m_sink)
-            m_sink->OnRankList(this, record);
+            m_sink.load()->OnRankList(this, record);
         RelayToShell(id, body, length);
         return true;
     }
@@ -259,7 +259,7 @@ bool CParvio::DispatchGm(int id, CBinaryStream& stream)
         GmQueryText record;
         Deserialize29001(stream, record);
         if (m_sink)
-            m_sink->OnGmQueryText(this, record);
+            m_sink.load()->OnGmQueryText(this, record);
         return true;
     }
     case GameMsgId::GmList:
@@ -267,30 +267,30 @@ bool CParvio::DispatchGm(int id, CBinaryStream& stream)
         GmList record;
         Deserialize29002(stream, record);
         if (m_sink && id == GameMsgId::GmList)
-            m_sink->OnGmList29002(this, record);
+            m_sink.load()->OnGmList29002(this, record);
         else if (m_sink)
-            m_sink->OnGmList29003(this, record);
+            m_sink.load()->OnGmList29003(this, record);
         return true;
     }
     case GameMsgId::GmTriples: {
         GmTriples record;
         Deserialize29004(stream, record);
         if (m_sink)
-            m_sink->OnGmTriples(this, record);
+            m_sink.load()->OnGmTriples(this, record);
         return true;
     }
     case GameMsgId::GmNotice: {
         NoticeRecord record;
         Deserialize29005(stream, record);
         if (m_sink)
-            m_sink->OnGmNotice(this, record);
+            m_sink.load()->OnGmNotice(this, record);
         return true;
     }
     case GameMsgId::GmPlayer: {
         GmPlayer record;
         Deserialize29006(stream, record);
         if (m_sink)
-            m_sink->OnGmPlayer(this, record);
+            m_sink.load()->OnGmPlayer(this, record);
         return true;
     }
     default:

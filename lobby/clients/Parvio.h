@@ -14,7 +14,9 @@ class CShellClient;
 // OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time; so do the
 // forwards and relays to the room's game client. The senders are safe from any thread. The main
 // window sets the shell on the dispatcher thread (or on the UI thread while the dispatcher waits
-// for it); the other setters run before the client becomes its connection's call-back.
+// for it), and the sink again on the UI thread when the room's entry result comes, which is handed
+// over without holding the dispatcher; the poster is set before the client becomes its
+// connection's call-back.
 class CParvio : public CServerLink, public CGameSender {
 public:
     explicit CParvio(int32_t matchid);
@@ -68,7 +70,7 @@ private:
     void ForwardToShell(const Record& record);
     intptr_t SendToMain(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-    IGameServerSink* m_sink = nullptr;
+    std::atomic<IGameServerSink*> m_sink{nullptr};
     IMainWindowPoster* m_poster = nullptr;
     const int32_t m_matchid;
     std::atomic<CShellClient*> m_shell{nullptr};

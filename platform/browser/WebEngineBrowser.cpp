@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <dlfcn.h>
+#include <string>
 #include <unistd.h>
 
 QT_BEGIN_NAMESPACE
@@ -22,7 +23,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-constexpr const char* kModule = "libhall_webengine.so";  // found on the program's library path
+constexpr const char* kModule = "libhall_webengine.so";  // beside this library, in the program folder
 
 using CreateViewFunction = IBrowserView* (*)(QWidget* parent);
 
@@ -48,15 +49,28 @@ void ShareGlContexts()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+// The module's full path, from this library's own. A bare name would be looked up along the
+// library path of the code that calls dlopen, and a sanitizer's dlopen calls it from its own
+// library, which names no folder of ours.
+std::string ModulePath()
+{
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<const void*>(&ModulePath), &self) == 0 || !self.dli_fname)
+        return kModule;
+    const std::string library = self.dli_fname;
+    return library.substr(0, library.rfind('/') + 1) + kModule;
+}
+
 // The module's view maker, loaded on the first call; null when the module cannot be loaded.
 CreateViewFunction WebEngineViewMaker()
 {
     static const CreateViewFunction make = []() -> CreateViewFunction {
         ShareGlContexts();
-        void* module = dlopen(kModule, RTLD_NOW | RTLD_LOCAL);
+        const std::string path = ModulePath();
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         auto found = module ? reinterpret_cast<CreateViewFunction>(dlsym(module, "CreateWebEngineView")) : nullptr;
         if (!found)
-            LogFormat(LOG_ERROR, "browser: cannot load %s: %s", kModule, dlerror());
+            LogFormat(LOG_ERROR, "browser: cannot load %s: %s", path.c_str(), dlerror());
         g_started = found != nullptr;
         return found;
     }();

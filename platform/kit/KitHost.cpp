@@ -14,7 +14,6 @@ extern "C" {
 }
 
 #include <cstring>
-#include <emmintrin.h>
 #include <sys/stat.h>
 
 namespace {
@@ -80,43 +79,15 @@ bool IsRegularFile(const std::string& path)
 
 }  // namespace
 
-__attribute__((no_sanitize("address", "thread"))) bool SameWideText(const char16_t* text, const std::u16string& known)
+bool SameWideText(const char16_t* text, const std::u16string& known)
 {
-    // The bytes of units 0 to n are compared, n being known's terminating zero: a shorter text
-    // differs at its zero, a longer one at n. Sixteen bytes are read at a time, past both ends:
-    // known has room for it (see KeepLastPath), and the text is read so only when the blocks
-    // stay in its page, where reading cannot fault (the sanitizers cannot know that).
-    // Bytes past the end do not count.
-    const size_t n = known.size();
-    const size_t total = (n + 1) * sizeof(char16_t);
-    const size_t blocks = (total + 15) / 16;
-    const char* a = reinterpret_cast<const char*>(text);
-    const char* b = reinterpret_cast<const char*>(known.c_str());
-    if ((reinterpret_cast<uintptr_t>(a) & 4095) + blocks * 16 > 4096) {
-        for (size_t i = 0; i <= n; ++i)
-            if (text[i] != known.c_str()[i])
-                return false;
-        return true;
-    }
-    const auto same = [&](size_t offset) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + offset));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + offset));
-        return _mm_cmpeq_epi8(x, y);
-    };
-    // Whole blocks two at a time, then the last one's bytes that count.
-    const size_t whole = total / 16;
-    size_t k = 0;
-    for (; k + 2 <= whole; k += 2)
-        if (_mm_movemask_epi8(_mm_and_si128(same(k * 16), same(k * 16 + 16))) != 0xFFFF)
+    // Units 0 to n are compared, n being known's terminating zero: a shorter text differs at its
+    // own zero, and nothing past either end is read.
+    const char16_t* other = known.c_str();
+    for (size_t i = 0, n = known.size(); i <= n; ++i)
+        if (text[i] != other[i])
             return false;
-    for (; k < whole; ++k)
-        if (_mm_movemask_epi8(same(k * 16)) != 0xFFFF)
-            return false;
-    const size_t left = total % 16;
-    if (left == 0)
-        return true;
-    const unsigned wanted = (1u << left) - 1;
-    return (static_cast<unsigned>(_mm_movemask_epi8(same(whole * 16))) & wanted) == wanted;
+    return true;
 }
 
 CKitHost* CKitHost::ForCoroutine(lua_State* state)
@@ -263,8 +234,6 @@ int CKitHost::CreateChunk(std::u16string_view path, const char* function, KitChu
         lua_pop(m_state, 1);
         existing = file->second.chunks.emplace(function, std::move(made)).first;
     }
-    // Room for SameWideText to read whole sixteen-byte blocks.
-    m_lastPath.reserve(path.size() + 8);
     m_lastPath.assign(path);
     m_lastFunction = function;
     m_lastChunk = existing->second.get();

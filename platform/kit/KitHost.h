@@ -37,7 +37,7 @@ struct KitChunk {
     bool owned = false;           // the caller's: deleted by XLLRT_ReleaseChunk
 };
 
-// True when the zero-ended text equals known, whose buffer has room for 8 units past its end.
+// True when the zero-ended text equals known.
 bool SameWideText(const char16_t* text, const std::u16string& known);
 
 class CKitHost {

@@ -147,12 +147,13 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     install.extraConfig = "config.loglevel = 1\n";  // no line per message
     install.WriteTo(m_folder);
     std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
     std::thread flood;
     m_hall->SetHandler(20001, [&](hallsim::SimLink& link, const hallsim::Frame&) {
         flood = std::thread([&, target = &link] {
             const std::vector<uint8_t> body = hallsim::BodyWriter().I32(50006).I32(64).Bytes(std::string(64, 'g').data(), 64).Data();
-            while (!stop && !target->IsClosed())
-                target->SendFrame(18002, body.data(), static_cast<int>(body.size()));
+            while (!stop && !target->IsClosed() && target->SendFrame(18002, body.data(), static_cast<int>(body.size())))
+                ++sent;
         });
     });
     ASSERT_TRUE(m_hall->Start());
@@ -160,7 +161,11 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     ASSERT_TRUE(parvio.Start(Line("KXR")));
     hallsim::SimLink* link = m_hall->WaitLink(0, kWaitMs);
     ASSERT_TRUE(link && link->WaitFrame(20001, kWaitMs));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The flood is under way when the game client is asked to end.
+    const auto floodDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (sent < 1000 && std::chrono::steady_clock::now() < floodDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(sent, 1000) << "the flood never got going";
     const auto asked = std::chrono::steady_clock::now();
     const std::vector<uint8_t> end = hallsim::BodyWriter().I32(50006).Data();
     link->SendFrame(20004, end.data(), static_cast<int>(end.size()));
@@ -205,7 +210,7 @@ TEST_F(ParvioStartTest, LosingTheDisplayWhileTheLobbyFloodsGameDataEndsTheProgra
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     while (sent < 20000 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(sent.load(), 20000);
+    EXPECT_GE(sent.load(), 20000);  // the flood thread is joined below either way
     const auto lost = std::chrono::steady_clock::now();
     display.Kill();
     const bool exited = parvio.WaitExit(30000);

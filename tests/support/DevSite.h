@@ -1,6 +1,7 @@
 // The development web site as tools/site.sh serves it, on a free loopback port, for tests.
 #pragma once
 
+#include "tests/support/EventDeadline.h"
 #include "tests/support/LoopbackPort.h"
 
 #include <chrono>
@@ -67,7 +68,7 @@ private:
         }
         if (pid < 0)
             return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventDeadlineMs);
         while (std::chrono::steady_clock::now() < deadline) {
             if (LoopbackPortAnswers(m_port)) {
                 m_pid = pid;

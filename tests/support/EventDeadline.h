@@ -15,3 +15,21 @@ constexpr int kSanitizerSlowdown = 10;
 #else
 constexpr int kSanitizerSlowdown = 1;
 #endif
+
+#include <chrono>
+#include <thread>
+
+// Polls done() every pollMs until it holds, at most ms; done()'s last answer. For a thread that
+// runs no event loop (a UI thread pumps its events while it waits: PumpUntil). The default pace
+// suits a done() that starts a program or grabs a window.
+template <typename Done>
+bool WaitUntil(Done done, int ms = kEventDeadlineMs, int pollMs = 50)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+    }
+    return true;
+}

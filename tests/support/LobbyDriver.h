@@ -1,6 +1,7 @@
 // Driving a Lobby program on the test's X display as a person would: xdotool input and window shots.
 #pragma once
 
+#include "tests/support/EventDeadline.h"
 #include "tests/support/LobbyInstall.h"
 
 #include <QGuiApplication>
@@ -18,7 +19,7 @@
 // Not thread-safe; the test's main thread only, with a QGuiApplication on the display.
 namespace lobbyx {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = kEventDeadlineMs;
 // Window names on X are UTF-8 (narrow literals here are GBK).
 inline const std::string kLoginTitle = reinterpret_cast<const char*>(u8"用户登录");
 inline const std::string kMainTitle = reinterpret_cast<const char*>(u8"游戏大厅");
@@ -72,6 +73,48 @@ QImage WaitShot(const std::string& window, Test test, int ms = kWaitMs)
         shot = Grab(window);
     }
     return shot;
+}
+
+// True when the picture has more than one colour: a window shown before its first paint has one.
+inline bool Drawn(const QImage& shot)
+{
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != shot.pixel(0, 0))
+                return true;
+    return false;
+}
+
+// How many pixels of two grabs in a row may differ in a picture that holds still: a text box's
+// blinking caret.
+constexpr int kCaretPixels = 48;
+
+// The pixels that differ between two pictures; all of them when their sizes differ.
+inline int Differing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+// Grabs the window until it is drawn and two grabs in a row are the same picture but for a caret,
+// at most ms: whatever was drawing has finished (a page filled in, a bar slid to its place, typed
+// text shown). The last grab.
+inline QImage WaitStill(const std::string& window, int ms = kWaitMs)
+{
+    QImage last;
+    return WaitShot(
+        window,
+        [&](const QImage& shot) {
+            const bool still = !last.isNull() && Drawn(shot) && Differing(shot, last) <= kCaretPixels;
+            last = shot;
+            return still;
+        },
+        ms);
 }
 
 // The first pixel of the colour, row by row from the top left; (-1, -1) when there is none.
@@ -159,6 +202,33 @@ inline std::set<std::string> VisibleWindows(pid_t pid)
         pclose(pipe);
     }
     return windows;
+}
+
+// The process's message box once it is drawn and holds still (its picture in *shown), or empty
+// when none came within ms.
+inline std::string WaitMessageBox(pid_t pid, QImage* shown, int ms = kWaitMs)
+{
+    const std::string box = FindWindow(pid, kMessageTitle, ms);
+    if (!box.empty())
+        *shown = WaitStill(box, ms);
+    return box;
+}
+
+// Answers the message box that shows the picture with Return once it has the focus; true once the
+// box is gone or shows another picture (the programs reuse their box for the next message).
+inline bool AnswerMessageBox(pid_t pid, const std::string& box, const QImage& shown, int ms = kWaitMs)
+{
+    XdoTool("windowactivate --sync " + box);
+    if (!WaitForFocus(box, ms))
+        return false;
+    XdoTool("key Return");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (VisibleWindows(pid).count(box) && Grab(box) == shown) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 // A right click at a point of the process's window; the popup menu it opened (a new visible

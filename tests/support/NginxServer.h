@@ -1,6 +1,7 @@
 // nginx on a loopback port of its own, serving a folder, for tests and benchmarks of the update path.
 #pragma once
 
+#include "tests/support/EventDeadline.h"
 #include "tests/support/LoopbackPort.h"
 
 #include <csignal>
@@ -74,7 +75,8 @@ private:
         }
         if (pid < 0)
             return;
-        for (int i = 0; i < 500; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventDeadlineMs);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (Answers()) {
                 m_pid = pid;
                 return;

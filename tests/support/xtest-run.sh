@@ -28,7 +28,7 @@ fail() { echo "xtest-run: $*" >&2; exit 1; }
 # -displayfd lets the server pick a free display number, so parallel tests never race for one.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   grep -q '^[0-9]' "$work/display" 2>/dev/null && break
   kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   sleep 0.05
@@ -44,7 +44,7 @@ watch_pid=$!
 openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 wm_up=""
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
     wm_up=1
     break
@@ -52,7 +52,7 @@ for _ in $(seq 200); do
   kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
   sleep 0.05
 done
-[ -n "$wm_up" ] || fail "openbox did not come up within 10 s"
+[ -n "$wm_up" ] || fail "openbox did not come up within 30 s"
 
 export QT_QPA_PLATFORM=xcb
 "$@"

@@ -75,8 +75,10 @@ TEST_F(IndirServerTest, ShortFirstChunkNeverGetsThePolicyAnswer)
     ASSERT_TRUE(link);
     ASSERT_TRUE(sink.WaitAccepted(0, kWaitMs));
     ASSERT_TRUE(link->SendRaw("<policy-file", 12));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(link->SendPolicyRequest());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // read alone, as the first chunk
+    // A slow server may have closed the link on that chunk already: then the request finds it
+    // closed, which is no answer either.
+    link->SendPolicyRequest();
     std::string policy;
     EXPECT_FALSE(link->WaitPolicyReply(500, &policy));
 }

@@ -2,6 +2,7 @@
 #include "lobby/startup/PublicAddressLookup.h"
 
 #include "lobby/startup/LobbyGlobals.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/HttpTestServer.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,7 @@ TEST(PublicAddressLookup, ThreadAsksThePageThenTheLocationWithTheAddress)
     server.AddFile("/service/getIpInfo.php", "{\"city_id\":\"5\",\"isp_id\":\"6\"}");
     CPublicAddressLookup lookup(server.Url("/ip"), server.Url(""));
     ASSERT_TRUE(lookup.Start());
-    for (int i = 0; i < 1000 && GetProviderNumber() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([] { return GetProviderNumber() != 0; });
     lookup.Stop(5000);
     EXPECT_EQ(GetPublicAddressText(), "198.51.100.23");
     EXPECT_EQ(GetCityNumber(), 5);
@@ -76,8 +76,7 @@ TEST(PublicAddressLookup, StoppingEndsASlowTransferPromptly)
     server.AddSlow("/ip", std::string(4000, 'x'), 10, 200); // would take 80 s
     CPublicAddressLookup lookup(server.Url("/ip"), "");
     ASSERT_TRUE(lookup.Start());
-    while (server.RequestCount("/ip") == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/ip") > 0; }));
     auto before = std::chrono::steady_clock::now();
     lookup.Stop(10000);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20)) << "bounded by the stop, never by the 80-second body";

@@ -25,8 +25,7 @@ void WritePng(const std::string& path, int width)
 
 void WaitForRoomIcon()
 {
-    for (int i = 0; i < 1000 && !GetAvatarImage(CAvatarPreloader::kRoomIconNumber); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([] { return GetAvatarImage(CAvatarPreloader::kRoomIconNumber) != nullptr; });
 }
 
 class StartupPieces : public WinTest {

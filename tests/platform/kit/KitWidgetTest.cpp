@@ -97,8 +97,7 @@ TEST_F(KitWidgetTest, NestedModalWindowsFromAnEntryScriptServeOtherThreadsSends)
 {
     std::atomic<LRESULT> answer{0};
     std::thread sender([&] {
-        for (int i = 0; i < 3000 && !g_entered; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitUntil([] { return g_entered.load(); });
         answer = RunOnUiThread([] {
             g_served = true;
             return LRESULT(42);

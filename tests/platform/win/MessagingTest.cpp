@@ -146,8 +146,7 @@ TEST_F(WinTest, StoppingAThreadThatIsSendingToTheUiThreadDoesNotDeadlock)
     CSendingLoop loop(wnd.m_hWnd);
     ASSERT_TRUE(loop.Start());
     // Without serving anything, wait until the worker is inside a send to us.
-    for (int i = 0; i < 2000 && !loop.aboutToSend; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return loop.aboutToSend.load(); }, kEventDeadlineMs, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(loop.sends.load(), 0);
     auto started = std::chrono::steady_clock::now();

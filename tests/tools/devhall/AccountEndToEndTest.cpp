@@ -99,17 +99,15 @@ protected:
         Type(window, text);
     }
 
-    // Presses OK of the message box the program shows, and gives its text's look back.
+    // Presses OK of the message box the program shows, after shooting it.
     bool ConfirmMessage(const std::string& shotName)
     {
-        const std::string box = FindWindow(m_lobby.Pid(), kMessageTitle);
+        QImage shown;
+        const std::string box = WaitMessageBox(m_lobby.Pid(), &shown);
         if (box.empty())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // painted
-        Shot(box, shotName);
-        XdoTool("windowactivate --sync " + box);
-        Key(box, "Return");
-        return true;
+        Save(shown, shotName);
+        return AnswerMessageBox(m_lobby.Pid(), box, shown);
     }
 
     void SignIn(const std::string& login, const std::string& password)
@@ -155,7 +153,6 @@ protected:
             Fill(form, VerifyCode(clicked + attempt % (shown - clicked + 1)));
             if (HasFailure())
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             Shot(form, "register-filled.png");
             Key(form, "Return");  // presses the register button (its tip may cover it)
             const std::string box = FindWindow(m_lobby.Pid(), kMessageTitle);
@@ -212,10 +209,12 @@ protected:
         type(code);
     }
 
-    void Shot(const std::string& window, const std::string& name)
+    // The window once whatever it was drawing has finished.
+    static void Shot(const std::string& window, const std::string& name) { Save(WaitStill(window), name); }
+    static void Save(const QImage& shot, const std::string& name)
     {
         std::filesystem::create_directories(SHOTS_DIR);
-        EXPECT_TRUE(Grab(window).save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
+        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
     }
 
     // Every file below the folder whose bytes hold the text.
@@ -281,7 +280,7 @@ TEST_F(AccountEndToEndTest, RegistersSignsInChangesThePasswordAndSignsInWithIt)
     ASSERT_TRUE(ClickAt(login, m_left + 60, m_top + 208));
     std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // its pages painted
+    WaitShot(main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; });  // its pages drawn
 
     // The user centre from the function bar: its button is the leftmost of four at the top right.
     int barWidth = 50 + 3 * 5;
@@ -292,7 +291,6 @@ TEST_F(AccountEndToEndTest, RegistersSignsInChangesThePasswordAndSignsInWithIt)
     ASSERT_TRUE(ClickAt(main, mainWidth - barWidth - me.width() / 8, 28 + me.height() / 2));
     const std::string centre = FindWindow(m_lobby.Pid(), kUserCentreTitle);
     ASSERT_FALSE(centre.empty()) << m_lobby.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Shot(centre, "usercentre-gameinfo.png");
     // The third tab, "修改密码", then the page's three boxes and its button.
     ASSERT_TRUE(WaitForFocus(centre));
@@ -302,7 +300,6 @@ TEST_F(AccountEndToEndTest, RegistersSignsInChangesThePasswordAndSignsInWithIt)
     Type(centre, kNewPassword);
     Key(centre, "Tab");
     Type(centre, kNewPassword);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Shot(centre, "usercentre-password-filled.png");
     ASSERT_TRUE(ClickAt(centre, 3 + 155 + 45, 62 + 287 + 14));
     {

@@ -12,10 +12,13 @@
 namespace {
 
 using lobbyx::Click;
+using lobbyx::ClickAt;
 using lobbyx::FindWindow;
 using lobbyx::Grab;
-using lobbyx::kMessageTitle;
 using lobbyx::kWaitMs;
+using lobbyx::WaitForFocus;
+using lobbyx::WaitShot;
+using lobbyx::WaitStill;
 using lobbyx::XdoTool;
 
 const std::string kBankTitle = reinterpret_cast<const char*>(u8"银行（初始密码为580247）");
@@ -34,6 +37,19 @@ bool IsOrange(const QColor& c)
 bool IsBlue(const QColor& c)
 {
     return c.blue() > 0xC0 && c.red() > 0x18 && c.red() < 0x60 && c.green() > 0x60 && c.green() < 0xB0;
+}
+
+// The right end of the orange text on the transfer page's recipient line, from (157, 80) to
+// (317, 103) of the page; -1 when the line is empty.
+int LineRight(const QImage& shot)
+{
+    for (int x = std::min(shot.width(), kPageLeft + 317) - 1; x >= kPageLeft + 157; --x)
+        for (int y = kPageTop + 80; y < std::min(shot.height(), kPageTop + 103); ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 0xC0 && c.green() < 0xA0 && c.blue() < 0x80)
+                return x;
+        }
+    return -1;
 }
 
 // The first pixel of a run of 20 in the colour below the main window's head, scanning rows top
@@ -96,34 +112,36 @@ protected:
     }
 
     static void Type(const std::string& text) { XdoTool("type --delay 30 '" + text + "'"); }
-    // A box of a bank page, by its place on the page: its text replaced by the typed one.
-    static void TypeInPage(const std::string& bank, int x, int y, const std::string& text)
+    // A box of a bank page, by its place on the page: its text replaced by the typed one, once the
+    // window has the focus and the click on the box has reached it.
+    static bool TypeInPage(const std::string& bank, int x, int y, const std::string& text)
     {
-        Click(bank, kPageLeft + x + 20, kPageTop + y + 8);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the focus moved
+        XdoTool("windowactivate --sync " + bank);
+        if (!WaitForFocus(bank) || !ClickAt(bank, kPageLeft + x + 20, kPageTop + y + 8))
+            return false;
         XdoTool("key --delay 30 ctrl+a BackSpace");
         Type(text);
+        return true;
     }
     static void PressPageOk(const std::string& bank) { Click(bank, kPageLeft + 140 + 45, kPageTop + 195 + 14); }
 
     // Presses OK of the message box the program shows, after shooting it.
     bool ConfirmMessage(const std::string& shotName)
     {
-        const std::string box = FindWindow(m_lobby.Pid(), kMessageTitle);
+        QImage shown;
+        const std::string box = lobbyx::WaitMessageBox(m_lobby.Pid(), &shown);
         if (box.empty())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // painted
-        Shot(box, shotName);
-        XdoTool("windowactivate --sync " + box);
-        XdoTool("key Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return true;
+        Save(shown, shotName);
+        return lobbyx::AnswerMessageBox(m_lobby.Pid(), box, shown);
     }
 
-    void Shot(const std::string& window, const std::string& name)
+    // The window once whatever it was drawing has finished.
+    void Shot(const std::string& window, const std::string& name) { Save(WaitStill(window), name); }
+    static void Save(const QImage& shot, const std::string& name)
     {
         std::filesystem::create_directories(SHOTS_DIR);
-        EXPECT_TRUE(Grab(window).save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
+        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
     }
 
     devhall::Account Account(const char* name)
@@ -148,11 +166,11 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
     const std::string bank = FindWindow(m_lobby.Pid(), kBankTitle);
     ASSERT_FALSE(bank.empty()) << m_lobby.Output();
     ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25040, kWaitMs));  // the bank's state, and the limits
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted
+    WaitStill(bank);
 
     // Withdraw: 1000 beans with the bank password (the login password until one is set).
-    TypeInPage(bank, 157, 78, "1000");
-    TypeInPage(bank, 157, 106, "hall123");
+    ASSERT_TRUE(TypeInPage(bank, 157, 78, "1000"));
+    ASSERT_TRUE(TypeInPage(bank, 157, 106, "hall123"));
     Shot(bank, "bank-withdraw-filled.png");
     PressPageOk(bank);
     ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25090, kWaitMs)) << m_lobby.Output();
@@ -162,15 +180,21 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
     Shot(bank, "bank-withdraw-after.png");
 
     // Transfer: the third tab (tabs are as wide as their titles); the second account's nickname
-    // shows 5 seconds after both ids match.
+    // shows 5 seconds after both ids match, on the line below them.
+    const QImage withdrawPage = WaitStill(bank);
     Click(bank, 121, 47);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    TypeInPage(bank, 157, 14, "10002");
-    TypeInPage(bank, 157, 44, "10002");
+    WaitShot(bank, [&](const QImage& shot) { return shot != withdrawPage; });
+    ASSERT_TRUE(TypeInPage(bank, 157, 14, "10002"));
+    ASSERT_TRUE(TypeInPage(bank, 157, 44, "10002"));
     ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25182, kWaitMs)) << m_lobby.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    TypeInPage(bank, 157, 110, "5000");
-    TypeInPage(bank, 157, 142, "hall123");
+    // The line's long texts ("正在为您查询获赠人的昵称...") give way to the three characters of "棋手二".
+    const auto nicknameShown = [](const QImage& shot) {
+        const int right = LineRight(shot);
+        return right >= 0 && right < kPageLeft + 157 + 60;
+    };
+    EXPECT_TRUE(nicknameShown(WaitShot(bank, nicknameShown))) << "the nickname is shown";
+    ASSERT_TRUE(TypeInPage(bank, 157, 110, "5000"));
+    ASSERT_TRUE(TypeInPage(bank, 157, 142, "hall123"));
     Shot(bank, "bank-transfer-filled.png");
     PressPageOk(bank);
     ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25181, kWaitMs)) << m_lobby.Output();
@@ -188,10 +212,9 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
     ASSERT_GE(listButton.x(), 0) << "no sign-up button in the game list";
     Click(main, listButton.x(), listButton.y() + 4);
     ASSERT_GE(WaitForRun(main, 400, 100000, IsOrange).x(), 0) << "no match page";
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the progress bar slid to its place
-    Shot(main, "match-page.png");
+    const QImage page = WaitStill(main);  // the progress bar slid to its place
+    Save(page, "match-page.png");
     // The page's orange sign-up button, right of its orange pointer: the rightmost orange.
-    const QImage page = Grab(main);
     QPoint pageButton(-1, -1);
     for (int x = page.width() - 1; x >= 400 && pageButton.x() < 0; --x)
         for (int y = kBelowHead; y < page.height(); ++y)
@@ -210,8 +233,12 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
     // The row's button now says "已报"; it opens the page again, where the same place withdraws.
     const QPoint signedUp = WaitForRun(main, 0, 400, IsOrange);
     ASSERT_GE(signedUp.x(), 0) << "the row does not show the sign-up";
+    // The page's button is now the blue "退出比赛" (its face right of the text).
     Click(main, signedUp.x(), signedUp.y() + 4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    WaitShot(main, [&](const QImage& shot) {
+        const QColor face = shot.pixelColor(pageButton.x() + 30, pageButton.y() + 12);
+        return face.blue() > face.red() + 60;
+    });
     Shot(main, "match-page-signed-up.png");
     Click(main, pageButton.x(), pageButton.y());
     ASSERT_TRUE(ConfirmMessage("match-withdraw-question.png")) << m_lobby.Output();
@@ -229,15 +256,30 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
     // "领取欢乐豆" is the row two below the match's, whose button is the game list's blue one.
     const QPoint matchButton = WaitForRun(main, 0, 400, IsBlue);
     ASSERT_GE(matchButton.x(), 0) << "no match row in the game list";
-    // The dialog is made within the second of the click: start the click just after one begins.
-    const time_t now = std::time(nullptr);
-    while (std::time(nullptr) == now)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const time_t clicked = std::time(nullptr);
-    Click(main, 100, matchButton.y() + 4 + 2 * 19);
-    const std::string welfare = FindWindow(m_lobby.Pid(), kWelfareTitle);
-    ASSERT_FALSE(welfare.empty()) << m_lobby.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted, the code box focused
+    // The dialog draws its code from the second it is made in, between the click and its showing:
+    // the click starts just after a second begins (all else done before), and a dialog that shows
+    // in a later second is closed and asked for again.
+    std::string welfare;
+    time_t clicked = 0;
+    for (int attempt = 0; attempt < 8 && welfare.empty(); ++attempt) {
+        XdoTool("windowactivate --sync " + main);
+        XdoTool("mousemove --window " + main + " 100 " + std::to_string(matchButton.y() + 4 + 2 * 19));
+        const time_t now = std::time(nullptr);
+        while (std::time(nullptr) == now)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        clicked = std::time(nullptr);
+        XdoTool("click 1");
+        welfare = FindWindow(m_lobby.Pid(), kWelfareTitle, kWaitMs, 20);
+        ASSERT_FALSE(welfare.empty()) << m_lobby.Output();
+        if (std::time(nullptr) != clicked) {
+            XdoTool("windowactivate --sync " + welfare);
+            XdoTool("key Escape");
+            ASSERT_TRUE(lobbyx::WaitWindowGone(m_lobby.Pid(), kWelfareTitle)) << "the dialog did not close";
+            welfare.clear();
+        }
+    }
+    ASSERT_FALSE(welfare.empty()) << "the dialog never showed in the second of its click";
+    ASSERT_TRUE(WaitForFocus(welfare));  // keys go to its code box, which has the focus
     Type(VerifyCode(clicked));
     Shot(welfare, "welfare-filled.png");
     XdoTool("key Return");  // claims

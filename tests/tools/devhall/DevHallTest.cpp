@@ -728,8 +728,7 @@ TEST_F(DevHallRoomTest, TheRoomSendsItsMenuAndGiftsAndAGiftMovesBeansToBothLobbi
 
     // The player's table options are kept as sent.
     Send(*first, 18071, BodyWriter().I32(kRoom).I32(10001).I32(kArea).U8(1).U8(0).Text("pw"));
-    for (int wait = 0; wait < 500 && hall.RoomService().TableOptions(10001).empty(); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return !hall.RoomService().TableOptions(10001).empty(); });
     EXPECT_EQ(hall.RoomService().TableOptions(10001).size(), 5u);
 }
 

@@ -14,15 +14,6 @@ constexpr int32_t kGameMasterId = 10900;
 const std::string kServerConsoleTitle = reinterpret_cast<const char*>(u8"网管特权工具箱-服务器");
 const std::string kBoxTitle = "Lobby";  // the system boxes of the consoles
 
-template <typename Done>
-bool WaitUntil(Done done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return done();
-}
-
 void Save(const QImage& shot, const std::string& name)
 {
     std::filesystem::create_directories(SHOTS_DIR);

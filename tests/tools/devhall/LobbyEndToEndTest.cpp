@@ -84,7 +84,7 @@ protected:
                    count(shot, QRect(270, 45, 300, 40), orange) > 3000 &&
                    count(shot, QRect(420, 115, 300, 30), blue) > 3000;
         });
-        const QImage shot = WaitShot(main, [](const QImage&) { return false; }, 500);  // the rest painted
+        const QImage shot = WaitStill(main);  // the rest drawn
         return count(shot, QRect(270, 45, 300, 40), orange) > 3000 && count(shot, QRect(420, 115, 300, 30), blue) > 3000;
     }
 
@@ -150,7 +150,8 @@ TEST_F(LobbyEndToEndTest, AWrongPasswordShowsWhyAndKeepsTheLoginWindow)
     m_driver.TypeLogin("player1", "nothis");
     m_driver.PressLogin();
     ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25010, kWaitMs));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the answer reaches the window
+    // The answer reaches the window: its status line says why.
+    WaitShot(m_login, [&](const QImage& shot) { return StatusInk(shot) > before + 20; });
     EXPECT_FALSE(FindWindow(m_lobby.Pid(), kLoginTitle, 0).empty());
     EXPECT_TRUE(FindWindow(m_lobby.Pid(), kMainTitle, 0).empty());
     EXPECT_EQ(m_lobby.Hall().Coin().Role().LinkCount(), 0) << "no coin link before a login";

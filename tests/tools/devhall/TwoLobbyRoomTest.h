@@ -86,15 +86,6 @@ protected:
             return lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour).x() >= 0;
         });
     }
-    template <typename Done>
-    static bool WaitUntil(Done done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lobbyx::kWaitMs);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return done();
-    }
-
     LobbyInstall m_first{HALL_DIR};
     LobbyInstall m_second{HALL_DIR};
 };

@@ -50,10 +50,11 @@ protected:
     }
 
     bool Shown(int id) { return m_bar.Button(id)->IsWindowVisible() != FALSE; }
-    // The presses that reached the room window (posted), in order.
-    std::vector<WPARAM> Forwarded()
+    // The presses that reached the room window (posted, some through the bar), in order, once there
+    // are as many as expected: the messages posted before them have all arrived by then.
+    std::vector<WPARAM> Forwarded(size_t expected)
     {
-        PumpFor(20);
+        PumpUntil([&] { return m_parent.Count(WM_XPBUTTON_DOWN) >= expected; });
         std::vector<WPARAM> ids;
         for (const auto& entry : m_parent.Only({WM_XPBUTTON_DOWN}))
             ids.push_back(entry.wParam);
@@ -99,14 +100,14 @@ TEST_F(RoomPropsCtrlTest, TheSecondRowsArrowsSwitchItsSetAndEveryOtherPressGoesT
     EXPECT_EQ(m_bar.GetPage(), CRoomPropsCtrl::kSmallPage);
     Press(115);
     EXPECT_EQ(m_bar.GetPage(), CRoomPropsCtrl::kSmallPage) << "the first row's arrows are the room's";
-    EXPECT_EQ(Forwarded(), (std::vector<WPARAM>{1012, 115}));
+    EXPECT_EQ(Forwarded(2), (std::vector<WPARAM>{1012, 115}));
 
     // A real press on a button reaches the room the same way, with the bar's lParam.
     m_parent.log.clear();
     QWidget* gold = m_bar.Button(1012)->GetWidget();
     SendMouse(gold, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(10, 10));
     SendMouse(gold, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(10, 10));
-    EXPECT_EQ(Forwarded(), std::vector<WPARAM>{1012});
+    EXPECT_EQ(Forwarded(1), std::vector<WPARAM>{1012});
 }
 
 TEST_F(RoomPropsCtrlTest, EachPropButtonShowsItsMallItemsDescriptionOfTheLocalArea)
