@@ -19,6 +19,7 @@ using lobbyx::kWaitMs;
 using lobbyx::WaitForFocus;
 using lobbyx::WaitShot;
 using lobbyx::WaitStill;
+using lobbyx::WaitWindowGone;
 using lobbyx::XdoTool;
 
 const std::string kBankTitle = reinterpret_cast<const char*>(u8"银行（初始密码为580247）");
@@ -286,7 +287,7 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
     ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25040, kWaitMs)) << m_lobby.Output();
     ASSERT_TRUE(ConfirmMessage("welfare-done.png")) << m_lobby.Output();
     EXPECT_EQ(Account("player1").coin3, 23000);
-    EXPECT_TRUE(FindWindow(m_lobby.Pid(), kWelfareTitle, 2000).empty()) << "the dialog hides with its box";
+    EXPECT_TRUE(WaitWindowGone(m_lobby.Pid(), kWelfareTitle)) << "the dialog hides with its box";
 }
 
 }  // namespace
