@@ -364,10 +364,8 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     XdoTool("windowactivate --sync " + tables[0]);
     const QImage playing = Grab(tables[0]);
     m_first.StopHall();
-    for (int seat = 0; seat < 2; ++seat)
-        EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 状态栏显示与大厅服务器的连接已断开")) << "seat " << seat;
-    // The first table window in front once its chat counts down (it closes ten seconds after the
-    // loss): its advert as before, its chat not.
+    // The first table window in front once its chat counts down: its advert as before, its chat
+    // not. It closes ten seconds after the loss, so the shot comes before the lobbies' lines.
     EXPECT_TRUE(GameClientLogged(0, "CClient::OnClose", logged[0]));
     XdoTool("windowactivate --sync " + tables[0]);
     const QRect advert(454, 32, 180, 120), chat(460, 372, 160, 140);
@@ -376,6 +374,8 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
                       return shot.copy(advert) == playing.copy(advert) && shot.copy(chat) != playing.copy(chat);
                   }),
          PLAY_SHOTS_DIR, "table-counting-down.png");
+    for (int seat = 0; seat < 2; ++seat)
+        EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 状态栏显示与大厅服务器的连接已断开")) << "seat " << seat;
     EXPECT_TRUE(GameClientLogged(1, "CClient::OnClose", logged[1]));
     for (int seat = 0; seat < 2; ++seat)
         EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnMessageBtn TYPE_LOBBY_CLOSE_GAME", logged[seat]))
