@@ -92,7 +92,7 @@ protected:
     }
     bool PipeServed()
     {
-        return PumpUntil([] { return fs::exists(GetRuntimePath("quarn.Quarn.Update")); }, 10000);
+        return PumpUntil([] { return fs::exists(GetRuntimePath("quarn.Quarn.Update")); }, kEventDeadlineMs);
     }
     // Serves the module "key" under Update/<folder>/ with the files.
     void Serve(const std::string& folder, const std::string& key, const std::vector<ModuleFile>& files)
@@ -211,7 +211,7 @@ TEST_P(AfterExitTest, WaitsForTheLobbyInstallsRecordsAndRestartsOnlyTheLobby)
         EXPECT_EQ("start\n", m_folder.ReadFile("marker.txt"));
         EXPECT_NE(std::string::npos, LogText().find("will not be started"));
     } else {
-        ASSERT_TRUE(PumpUntil([&] { return m_folder.ReadFile("marker.txt") == "start\nstart\n"; }, 10000))
+        ASSERT_TRUE(PumpUntil([&] { return m_folder.ReadFile("marker.txt") == "start\nstart\n"; }, kEventDeadlineMs))
             << "the lobby was started again";
     }
 }
