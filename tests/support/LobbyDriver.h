@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,6 +28,22 @@ inline const std::string kMainTitle = reinterpret_cast<const char*>(u8"游戏大
 inline const std::string kMessageTitle = reinterpret_cast<const char*>(u8"系统提示");
 // The background of a table's cell in the sample game's rooms (its table.ini's desk colour).
 constexpr QRgb kSampleTableColour = 0xFF205C92;
+
+// The application the grabs need, made once per test program.
+inline void EnsureGuiApp()
+{
+    static int argc = 1;
+    static char name[] = "lobby_x_test";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+}
+
+// Whether the lobby can be driven here: a display and xdotool.
+inline bool CanDriveDisplay()
+{
+    return std::getenv("DISPLAY") && std::filesystem::exists("/usr/bin/xdotool");
+}
 
 // xdotool on the test's display; its first line of output, empty when it failed.
 inline std::string XdoTool(const std::string& arguments)

@@ -33,17 +33,10 @@ QPoint FirstListRow(const QImage& shot)
 
 class GmConsoleEndToEndTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "gm_e2e_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { lobbyx::EnsureGuiApp(); }
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || !std::filesystem::exists("/usr/bin/xdotool"))
+        if (!lobbyx::CanDriveDisplay())
             GTEST_SKIP() << "no X display";
         std::string error;
         ASSERT_TRUE(m_lobby.Prepare(&error)) << error;

@@ -11,18 +11,11 @@ using namespace lobbyx;
 
 class LobbyEndToEndTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "lobby_e2e_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { lobbyx::EnsureGuiApp(); }
 
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || !std::filesystem::exists("/usr/bin/xdotool"))
+        if (!lobbyx::CanDriveDisplay())
             GTEST_SKIP() << "no X display";
         std::string error;
         if (ShowsTheSite())

@@ -19,17 +19,10 @@ constexpr int32_t kStartBeans = 20000;  // the sample account player1's
 
 class PlayerCardEndToEndTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "card_e2e_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { lobbyx::EnsureGuiApp(); }
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || !std::filesystem::exists("/usr/bin/xdotool"))
+        if (!lobbyx::CanDriveDisplay())
             GTEST_SKIP() << "no X display";
         std::string error;
         ASSERT_TRUE(m_lobby.Prepare(&error)) << error;

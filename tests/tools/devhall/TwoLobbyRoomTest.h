@@ -40,17 +40,10 @@ class TwoLobbyRoomTest : public ::testing::Test {
 protected:
     static constexpr int32_t kRoom = 101;  // the sample game's first room
 
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "two_lobby_room_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { lobbyx::EnsureGuiApp(); }
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || !std::filesystem::exists("/usr/bin/xdotool"))
+        if (!lobbyx::CanDriveDisplay())
             GTEST_SKIP() << "no X display";
         std::string error;
         ASSERT_TRUE(m_first.Prepare(&error)) << error;
