@@ -262,16 +262,7 @@ TEST_F(DownloadTest, CancelDuringASlowTransferEndsTheTaskWithoutFailOver)
     Serve(*m_byOrder[1], kFiles);
     task.StartThread();
     std::vector<TaskStateRecord> states;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool downloading = false;
-    while (!downloading && std::chrono::steady_clock::now() < until) {
-        TaskStateRecord record;
-        while (task.PopState(&record)) {
-            states.push_back(record);
-            downloading = downloading || record.state == TASK_DOWNLOADING;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool downloading = WaitForState(task, &states, [](int32_t state) { return state == TASK_DOWNLOADING; });
     ASSERT_TRUE(downloading);
     task.Cancel();
     ASSERT_TRUE(WaitForFinalState(task, &states));
@@ -500,16 +491,7 @@ TEST_F(DownloadTest, CancelWhileAPackageComesAheadEndsTheTaskWithoutFailOver)
     Serve(*m_byOrder[1], kFiles, PackagesXml({package.Xml()}));
     task.StartThread();
     std::vector<TaskStateRecord> states;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool downloading = false;
-    while (!downloading && std::chrono::steady_clock::now() < until) {
-        TaskStateRecord record;
-        while (task.PopState(&record)) {
-            states.push_back(record);
-            downloading = downloading || record.state == TASK_DOWNLOADING;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool downloading = WaitForState(task, &states, [](int32_t state) { return state == TASK_DOWNLOADING; });
     ASSERT_TRUE(downloading) << Describe(states);
     task.Cancel();
     ASSERT_TRUE(WaitForFinalState(task, &states));

@@ -134,20 +134,28 @@ inline std::vector<TaskStateRecord> DrainStates(CUpdateTask& task)
     return states;
 }
 
-// Waits (bounded) until the task has queued a final state; every record popped is kept.
-inline bool WaitForFinalState(CUpdateTask& task, std::vector<TaskStateRecord>* states, int seconds = 30)
+// Waits (bounded) until the task has queued a state that passes the test; every record popped is
+// kept.
+template <typename Test>
+bool WaitForState(CUpdateTask& task, std::vector<TaskStateRecord>* states, Test test, int seconds = 30)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
         TaskStateRecord record;
         while (task.PopState(&record)) {
             states->push_back(record);
-            if (IsFinalTaskState(record.state))
+            if (test(record.state))
                 return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+// Waits (bounded) until the task has queued a final state; every record popped is kept.
+inline bool WaitForFinalState(CUpdateTask& task, std::vector<TaskStateRecord>* states, int seconds = 30)
+{
+    return WaitForState(task, states, IsFinalTaskState, seconds);
 }
 
 // The states and texts of the records, readable in a failure message.
