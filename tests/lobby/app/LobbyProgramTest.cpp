@@ -247,37 +247,41 @@ TEST_F(LobbyProgramTest, LosingTheDisplayWhileAServerLinkHandsItsMessagesOnEndsT
 
 TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsThisProcesss)
 {
-    // The first local port is taken, as by another player's lobby: the next one is used. Another
-    // test's lobby may hold the port for a moment: this test waits until it holds it itself, so
-    // that it is still taken when its lobby starts.
+    // The first local port is taken, as by another player's lobby: the next one is used. Other
+    // tests' lobbies take and free that port all the time: the test holds it itself when it can;
+    // when another program holds it, that one may free it before this lobby binds, and the run
+    // is made again.
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(10000);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int taken = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (taken < 0 && std::chrono::steady_clock::now() < deadline) {
-        taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const std::string bindFailure = reinterpret_cast<const char*>(u8"socket绑定失败 err=98");
+    pid_t pid = 0;
+    std::string console;
+    for (int run = 0; run < 10; ++run) {
+        int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(taken, 1) != 0) {
             close(taken);
             taken = -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        fs::remove_all(m_folder + "log");
+        Start();
+        ASSERT_TRUE(WaitForLog(lobbytest::kLotteryLine));
+        pid = m_pid;
+        kill(m_pid, SIGTERM);
+        Wait();
+        if (taken >= 0)
+            close(taken);
+        console = lobbytest::Read(m_folder + "stderr.txt");
+        if (taken >= 0 || console.find(bindFailure) != std::string::npos)
+            break;
     }
-    ASSERT_GE(taken, 0) << "port 10000 stayed taken by another program";
-    Start();
-    ASSERT_TRUE(WaitForLog(lobbytest::kLotteryLine));
-    const pid_t pid = m_pid;
-    kill(m_pid, SIGTERM);
-    Wait();
-    close(taken);
 
-    const std::string console = lobbytest::Read(m_folder + "stderr.txt");
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(QByteArrayView(console.data(), static_cast<qsizetype>(console.size())));
     EXPECT_FALSE(utf8.hasError()) << console;
     EXPECT_TRUE(text.contains(QString::fromUtf8(u8"大厅启动中...."))) << console;
-    EXPECT_TRUE(text.contains(QString::fromUtf8(u8"socket绑定失败 err=98"))) << console;
+    EXPECT_TRUE(text.contains(QString::fromStdString(bindFailure))) << console;
     for (const QString& line : text.split('\n'))
         EXPECT_FALSE(line.startsWith("Error:") || line.startsWith("ERROR:")) << line.toStdString();
 
