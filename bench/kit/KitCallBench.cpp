@@ -35,7 +35,7 @@ public:
         m_state = XLLRT_GetLuaState(m_runtime);
         // The bare call's function: the same one, taken from the file's environment once.
         XL_LRT_CHUNK_HANDLE chunk = nullptr;
-        XLLRT_CreateChunkFromModule(u"", m_path.c_str(), "OnFive", &chunk);
+        XLLRT_CreateChunkFromModule(u"", m_path, "OnFive", &chunk);
         XLLRT_PrepareChunk(m_runtime, chunk);
         m_function = luaL_ref(m_state, LUA_REGISTRYINDEX);
         XLLRT_ReleaseChunk(chunk);
@@ -86,7 +86,7 @@ bool KitCall(BenchKit& kit, int64_t i)
 {
     lua_State* L = kit.m_state;
     XL_LRT_CHUNK_HANDLE chunk = nullptr;
-    if (XLLRT_CreateChunkFromModule(u"", kit.m_path.c_str(), "OnFive", &chunk) != 0 || !chunk)
+    if (XLLRT_CreateChunkFromModule(u"", kit.m_path, "OnFive", &chunk) != 0 || !chunk)
         return false;
     const int top = lua_gettop(L);
     if (XLLRT_PrepareChunk(kit.m_runtime, chunk) == 0) {

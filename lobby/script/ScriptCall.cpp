@@ -12,7 +12,7 @@ CScriptCall::CScriptCall(const std::string& relativePath, const char* function)
     m_env = XLLRT_GetEnv(nullptr);
     m_runtime = XLLRT_GetRuntime(m_env, nullptr);
     m_state = XLLRT_GetLuaState(m_runtime);
-    if (m_state && (XLLRT_CreateChunkFromModule(u"", m_path.c_str(), function, &m_chunk) != 0))
+    if (m_state && (XLLRT_CreateChunkFromModule(u"", m_path, function, &m_chunk) != 0))
         m_chunk = nullptr;
 }
 

@@ -63,7 +63,7 @@ void CScriptCaller::Call(const char* chunkName, const char* path, const char* fu
         return;
     const std::u16string widePath = Wide(path);
     XL_LRT_CHUNK_HANDLE chunk = nullptr;
-    if (XLLRT_CreateChunkFromModule(Wide(chunkName).c_str(), widePath.c_str(), function, &chunk) != 0 || !chunk)
+    if (XLLRT_CreateChunkFromModule(Wide(chunkName).c_str(), widePath, function, &chunk) != 0 || !chunk)
         return;
     // The depth before the function is pushed, so that no call leaves anything behind.
     const int top = lua_gettop(m_state);

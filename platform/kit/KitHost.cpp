@@ -13,7 +13,6 @@ extern "C" {
 #include <lauxlib.h>
 }
 
-#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -78,17 +77,6 @@ bool IsRegularFile(const std::string& path)
 }
 
 }  // namespace
-
-bool SameWideText(const char16_t* text, const std::u16string& known)
-{
-    // Units 0 to n are compared, n being known's terminating zero: a shorter text differs at its
-    // own zero, and nothing past either end is read.
-    const char16_t* other = known.c_str();
-    for (size_t i = 0, n = known.size(); i <= n; ++i)
-        if (text[i] != other[i])
-            return false;
-    return true;
-}
 
 CKitHost* CKitHost::ForCoroutine(lua_State* state)
 {

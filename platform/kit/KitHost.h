@@ -13,6 +13,7 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,9 +37,6 @@ struct KitChunk {
     std::string failure;          // UTF-8 error of a file that failed to load or run
     bool owned = false;           // the caller's: deleted by XLLRT_ReleaseChunk
 };
-
-// True when the zero-ended text equals known.
-bool SameWideText(const char16_t* text, const std::u16string& known);
 
 class CKitHost {
 public:
@@ -68,16 +66,19 @@ public:
     // by name once found, so later chunks of them are found without touching the disk.
     int CreateChunk(std::u16string_view path, const char* function, KitChunk** chunk);
     // The chunk made last when it is the one asked for again (a program repeating its call).
-    KitChunk* LastChunk(const char16_t* path, const char* function) const
+    KitChunk* LastChunk(std::u16string_view path, const char* function) const
     {
-        if (!m_lastChunk)
+        if (!m_lastChunk || path.size() != m_lastPath.size())
             return nullptr;
         // Function names are short: a plain loop beats a library call here.
         const char* last = m_lastFunction.c_str();
         size_t i = 0;
         while (last[i] && last[i] == function[i])
             ++i;
-        return last[i] == function[i] && SameWideText(path, m_lastPath) ? m_lastChunk : nullptr;
+        if (last[i] != function[i])
+            return nullptr;
+        // Paths are long and mostly alike: the library's block compare, both lengths known.
+        return std::memcmp(path.data(), m_lastPath.data(), path.size() * sizeof(char16_t)) == 0 ? m_lastChunk : nullptr;
     }
     // Pushes the function the chunk found: 0; non-zero with the last error set for a failed file.
     int PrepareChunk(KitChunk* chunk)

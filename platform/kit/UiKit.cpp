@@ -141,18 +141,18 @@ long XLLRT_ReleaseRunTime(XL_LRT_RUNTIME_HANDLE runtime)
     return --runtime->refs;
 }
 
-int XLLRT_CreateChunkFromModule(const char16_t*, const char16_t* path, const char* function,
+int XLLRT_CreateChunkFromModule(const char16_t*, std::u16string_view path, const char* function,
                                 XL_LRT_CHUNK_HANDLE* chunk)
 {
     if (!chunk)
         return 1;
     *chunk = nullptr;
     CKitHost* host = CKitHost::Instance();
-    if (!host || !path || !function)
+    if (!host || path.empty() || !function)
         return 1;
     if ((*chunk = host->LastChunk(path, function)))
         return 0;
-    return host->CreateChunk(std::u16string_view(path, std::char_traits<char16_t>::length(path)), function, chunk);
+    return host->CreateChunk(path, function, chunk);
 }
 
 int XLLRT_PrepareChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk)

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <string_view>
 
 struct KitEnv;
 struct KitRuntime;
@@ -83,8 +84,9 @@ long XLLRT_ReleaseRunTime(XL_LRT_RUNTIME_HANDLE runtime);
 // looked up there the first time it is asked for and kept. Gives 0 and a chunk,
 // or non-zero and no chunk when the file does not exist or defines no such function. A file that
 // does not compile or fails while it runs still gives a chunk, whose preparation fails.
-// The chunk name is not used.
-int XLLRT_CreateChunkFromModule(const char16_t* chunkName, const char16_t* path, const char* function,
+// The chunk name is not used. The path comes with its length (pass the program's string itself):
+// a program repeating its last call is recognised by one compare of that many units.
+int XLLRT_CreateChunkFromModule(const char16_t* chunkName, std::u16string_view path, const char* function,
                                 XL_LRT_CHUNK_HANDLE* chunk);
 // Pushes the chunk's function on the runtime's stack: 0;
 // non-zero (nothing pushed) with the last error set when its file failed. Release every chunk

@@ -86,7 +86,7 @@ protected:
     {
         const std::u16string path = Wide(m_folder.Path() + "XAR/" + relative);
         XL_LRT_CHUNK_HANDLE chunk = nullptr;
-        ASSERT_EQ(XLLRT_CreateChunkFromModule(u"", path.c_str(), function, &chunk), 0) << function;
+        ASSERT_EQ(XLLRT_CreateChunkFromModule(u"", path, function, &chunk), 0) << function;
         const int top = lua_gettop(m_state);
         ASSERT_EQ(XLLRT_PrepareChunk(m_runtime, chunk), 0) << XLLRT_GetLastError(m_state);
         if (push)

@@ -80,7 +80,7 @@ CScriptHost::~CScriptHost()
 void CScriptHost::RunFunction(const char16_t* chunkName, const std::u16string& path, const char* function, HWND hwnd)
 {
     XL_LRT_CHUNK_HANDLE chunk = nullptr;
-    if (!m_state || XLLRT_CreateChunkFromModule(chunkName, path.c_str(), function, &chunk) != 0 || !chunk)
+    if (!m_state || XLLRT_CreateChunkFromModule(chunkName, path, function, &chunk) != 0 || !chunk)
         return;
     const int top = lua_gettop(m_state);
     if (XLLRT_PrepareChunk(m_runtime, chunk) != 0) {

@@ -1,7 +1,12 @@
 // The kit's script host: objects, chunks, calls, errors, packages and the sandbox.
 #include "tests/support/KitTestHost.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -44,13 +49,18 @@ protected:
     // Creates, prepares and calls fn of the file with no arguments, as the lobby does.
     int CallFile(const std::string& path, const char* fn, std::string* error = nullptr)
     {
+        return CallPath(Wide(path), fn, error);
+    }
+    // As CallFile, with the wide path as it lies in memory.
+    int CallPath(std::u16string_view path, const char* fn, std::string* error = nullptr)
+    {
         XL_LRT_CHUNK_HANDLE chunk = nullptr;
-        if (XLLRT_CreateChunkFromModule(u"", Wide(path).c_str(), fn, &chunk) != 0 || !chunk)
+        if (XLLRT_CreateChunkFromModule(u"", path, fn, &chunk) != 0 || !chunk)
             return -1;
         const int top = lua_gettop(m_state);
         int result = XLLRT_PrepareChunk(m_runtime, chunk);
         if (result == 0)
-            result = XLLRT_LuaCall(m_state, 0, 0, Wide(path).c_str()) == 0 ? 0 : 2;
+            result = XLLRT_LuaCall(m_state, 0, 0, std::u16string(path).c_str()) == 0 ? 0 : 2;
         else
             result = 1;
         if (result != 0 && error)
@@ -114,9 +124,9 @@ TEST_F(KitCoreTest, MissingFileOrFunctionGivesNoChunk)
 {
     const std::string path = WriteScript("P/layout/f.lua", "function Here() _G.called = (_G.called or 0) + 1 end");
     XL_LRT_CHUNK_HANDLE chunk = reinterpret_cast<XL_LRT_CHUNK_HANDLE>(1);
-    EXPECT_NE(XLLRT_CreateChunkFromModule(u"", Wide(m_folder.Path() + "XAR/P/none.lua").c_str(), "Here", &chunk), 0);
+    EXPECT_NE(XLLRT_CreateChunkFromModule(u"", Wide(m_folder.Path() + "XAR/P/none.lua"), "Here", &chunk), 0);
     EXPECT_EQ(chunk, nullptr);
-    EXPECT_NE(XLLRT_CreateChunkFromModule(u"", Wide(path).c_str(), "NotHere", &chunk), 0);
+    EXPECT_NE(XLLRT_CreateChunkFromModule(u"", Wide(path), "NotHere", &chunk), 0);
     EXPECT_EQ(chunk, nullptr);
     EXPECT_EQ(CallFile(path, "Here"), 0);
     EXPECT_EQ(Number("called"), 1);
@@ -140,6 +150,38 @@ TEST_F(KitCoreTest, AFileRunsOncePerPathAndKeepsItsOwnEnvironment)
     std::string windowsForm = m_folder.Path() + "xar\\p\\A.LUA";
     EXPECT_EQ(CallFile(windowsForm, "F"), 0);
     EXPECT_EQ(Number("fromA"), 4);
+}
+
+// A program repeating its last call gets that chunk again only for the very same path, whatever
+// the lengths; a path is read only as far as its length, even where readable memory ends.
+TEST_F(KitCoreTest, ARepeatedCallIsRecognisedOnlyByTheSamePath)
+{
+    const std::u16string one = Wide(WriteScript("P/one.lua", "function F() _G.which = 'one' end"));
+    const std::u16string longer = Wide(WriteScript("P/one.lua.bak", "function F() _G.which = 'bak' end"));
+    const std::u16string sameLength = Wide(WriteScript("P/two.lua", "function F() _G.which = 'two' end"));
+    // The first path again, its last unit the last of a page that the one after cannot be read.
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+    char16_t* atEdge = reinterpret_cast<char16_t*>(static_cast<char*>(pages) + page) - one.size();
+    std::copy(one.begin(), one.end(), atEdge);
+    const std::u16string_view edgeOne(atEdge, one.size());
+    const struct {
+        std::u16string_view path;
+        const char* which;
+    } steps[] = {
+        {one, "one"},     {longer, "bak"},     {edgeOne, "one"},    {edgeOne, "one"}, {longer, "bak"},
+        {edgeOne, "one"}, {sameLength, "two"}, {sameLength, "two"}, {edgeOne, "one"}, {one, "one"},
+    };
+    int step = 0;
+    for (const auto& s : steps) {
+        EXPECT_EQ(CallPath(s.path, "F"), 0) << step;
+        EXPECT_EQ(Text("which"), s.which) << step++;
+    }
+    // Another function of the same file is no repeat either.
+    EXPECT_EQ(CallPath(edgeOne, "G"), -1);
+    munmap(pages, 2 * page);
 }
 
 TEST_F(KitCoreTest, BrokenFilesGiveAChunkWhosePreparationFails)
