@@ -68,17 +68,11 @@ public:
     // The chunk made last when it is the one asked for again (a program repeating its call).
     KitChunk* LastChunk(std::u16string_view path, const char* function) const
     {
-        if (!m_lastChunk || path.size() != m_lastPath.size())
-            return nullptr;
-        // Function names are short: a plain loop beats a library call here.
-        const char* last = m_lastFunction.c_str();
-        size_t i = 0;
-        while (last[i] && last[i] == function[i])
-            ++i;
-        if (last[i] != function[i])
-            return nullptr;
-        // Paths are long and mostly alike: the library's block compare, both lengths known.
-        return std::memcmp(path.data(), m_lastPath.data(), path.size() * sizeof(char16_t)) == 0 ? m_lastChunk : nullptr;
+        // The library's compares: faster than a loop of ours even for short names.
+        return m_lastChunk && path.size() == m_lastPath.size() && std::strcmp(function, m_lastFunction.c_str()) == 0 &&
+                       std::memcmp(path.data(), m_lastPath.data(), path.size() * sizeof(char16_t)) == 0
+                   ? m_lastChunk
+                   : nullptr;
     }
     // Pushes the function the chunk found: 0; non-zero with the last error set for a failed file.
     int PrepareChunk(KitChunk* chunk)
