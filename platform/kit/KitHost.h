@@ -68,7 +68,8 @@ public:
     // The chunk made last when it is the one asked for again (a program repeating its call).
     KitChunk* LastChunk(std::u16string_view path, const char* function) const
     {
-        // The library's compares: faster than a loop of ours even for short names.
+        // Lengths first; then the library's compares (faster here than a loop of ours, even for
+        // short names), each reading no further than its texts' ends.
         return m_lastChunk && path.size() == m_lastPath.size() && std::strcmp(function, m_lastFunction.c_str()) == 0 &&
                        std::memcmp(path.data(), m_lastPath.data(), path.size() * sizeof(char16_t)) == 0
                    ? m_lastChunk

@@ -159,7 +159,8 @@ TEST_F(KitCoreTest, ARepeatedCallIsRecognisedOnlyByTheSamePath)
     const std::u16string one = Wide(WriteScript("P/one.lua", "function F() _G.which = 'one' end"));
     const std::u16string longer = Wide(WriteScript("P/one.lua.bak", "function F() _G.which = 'bak' end"));
     const std::u16string sameLength = Wide(WriteScript("P/two.lua", "function F() _G.which = 'two' end"));
-    // The first path again, its last unit the last of a page that the one after cannot be read.
+    // The first path again, ending a page whose next page cannot be read: a compare that read
+    // past the path's length would crash.
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(pages, MAP_FAILED);
