@@ -1,8 +1,8 @@
 // A game update as a player meets it, beside curl followed by unzip of the same package: the lobby's
 // live-update controller starts the real Updater program, which fetches a 50 MB package of 500
 // files from nginx on loopback and installs it over the old files, until the lobby has the result.
-// The two run in turns in the same run; the counters give each one's median, and the median and
-// spread of the ratio of each pair.
+// The two run in turns in the same run, each going first in every other pair; the counters give
+// each one's median, and the median and spread of the ratio of each pair.
 //
 // Run it on an X display (xvfb-run -a build/bench/bench_updater) or with QT_QPA_PLATFORM=offscreen.
 // HALL_BENCH_UPDATER_FROM=<program folder> measures the updater of another build.
@@ -228,29 +228,42 @@ void BM_UpdaterProgramBesideCurlThenUnzip(benchmark::State& state)
     SetModulePath(setting.Folder());
     const std::string command = "curl -s -f -o '" + setting.Folder() + "pack.zip' '" + setting.PackageUrl() +
                                 "' && unzip -q -o '" + setting.Folder() + "pack.zip' -d '" + setting.GameFolder() + "'";
-    std::vector<double> anchors, updates, ratios;
-    for (auto _ : state) {
+    // Each side starts over the old files; a failed run gives no time.
+    auto anchorRun = [&]() -> double {
         setting.PutOldFiles();
-        auto start = Clock::now();
+        const auto start = Clock::now();
         const int status = std::system(command.c_str());
-        const double anchor = SecondsSince(start);
-        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("curl or unzip failed");
-            break;
-        }
+        const double seconds = SecondsSince(start);
         fs::remove(setting.Folder() + "pack.zip");
+        return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    };
+    auto updaterRun = [&]() -> double {
         setting.PutOldFiles();
         bool updated = false;
-        double update = 0;
+        double seconds = 0;
         {
             Lobby lobby(setting);
-            start = Clock::now();
+            const auto start = Clock::now();
             updated = lobby.Update();
-            update = SecondsSince(start);
+            seconds = SecondsSince(start);
         }
         WaitForUpdaterExit(setting.Folder());
-        if (!updated) {
-            state.SkipWithError("the update failed");
+        return updated ? seconds : -1;
+    };
+    std::vector<double> anchors, updates, ratios;
+    bool anchorFirst = true;  // the two take turns going first, so a change of load falls on both
+    for (auto _ : state) {
+        double anchor = 0, update = 0;
+        if (anchorFirst) {
+            anchor = anchorRun();
+            update = anchor < 0 ? 0 : updaterRun();
+        } else {
+            update = updaterRun();
+            anchor = update < 0 ? 0 : anchorRun();
+        }
+        anchorFirst = !anchorFirst;
+        if (anchor < 0 || update < 0) {
+            state.SkipWithError(anchor < 0 ? "curl or unzip failed" : "the update failed");
             break;
         }
         state.SetIterationTime(update);
