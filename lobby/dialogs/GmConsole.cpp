@@ -78,8 +78,28 @@ LRESULT CGmConsole::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 DialogTemplate CGmConsole::ConsoleTemplate(const char* caption, int width, int height,
-                                          std::vector<DialogControl> controls)
+                                          std::vector<DialogControl> before, const SwitchPlaces& switches,
+                                          const std::vector<DialogControl>& after)
 {
+    constexpr DWORD kGroup = kGroupStyle, kCheck = kCheckStyle, kButton = kButtonStyle;
+    const struct {
+        int id;
+        const char* text;
+        DWORD style;
+    } kSwitchControls[] = {
+        {0, "聊天行为控制", kGroup}, {kLobbyChat, "禁止大厅聊天", kCheck}, {kGameChat, "禁止游戏聊天", kCheck},
+        {kPrivateChat, "禁止私聊", kCheck}, {kPropChat, "禁止道具聊天", kCheck}, {kChatRefresh, "刷新", kButton},
+        {kChatApply, "执行", kButton}, {0, "游戏行为控制", kGroup}, {kNoGame, "禁止游戏", kCheck},
+        {kNoLookOn, "禁止旁观游戏", kCheck}, {kGameRefresh, "刷新", kButton}, {kGameApply, "执行", kButton},
+    };
+    static_assert(std::size(kSwitchControls) == std::tuple_size_v<SwitchPlaces>);
+    std::vector<DialogControl> controls = std::move(before);
+    for (size_t i = 0; i < switches.size(); ++i) {
+        const auto& [id, text, style] = kSwitchControls[i];
+        const Place& at = switches[i];
+        controls.push_back({"Button", id, text, style, at.x, at.y, at.cx, at.cy});
+    }
+    controls.insert(controls.end(), after.begin(), after.end());
     DialogTemplate t;
     t.width = width;
     t.height = height;
