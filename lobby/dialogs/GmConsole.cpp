@@ -100,16 +100,8 @@ DialogTemplate CGmConsole::ConsoleTemplate(const char* caption, int width, int h
         controls.push_back({"Button", id, text, style, at.x, at.y, at.cx, at.cy});
     }
     controls.insert(controls.end(), after.begin(), after.end());
-    DialogTemplate t;
-    t.width = width;
-    t.height = height;
-    t.dialogUnits = true;
-    t.font = "宋体";
-    t.fontPoints = 9;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.caption = caption;
-    t.controls = std::move(controls);
-    return t;
+    return {.width = width, .height = height, .style = WS_POPUP | WS_CAPTION | WS_SYSMENU, .caption = caption,
+            .controls = std::move(controls), .dialogUnits = true, .font = "宋体", .fontPoints = 9};
 }
 
 bool CGmConsole::RunSwitch(int id, const Switches& switches, const std::function<void(int32_t, int32_t)>& send)

@@ -16,11 +16,7 @@ CTabbedSkinDialog::CTabbedSkinDialog(UINT templateId, CWnd* parent, std::string 
       m_height(height),
       m_pageOverlap(pageOverlap)
 {
-    DialogTemplate t;
-    t.width = width;
-    t.height = height;
-    t.caption = m_caption;
-    RegisterDialogTemplate(templateId, t);
+    RegisterDialogTemplate(templateId, {.width = width, .height = height, .caption = m_caption});
     m_canMaximize = false;
     m_maximized = false;
 }
