@@ -2,29 +2,14 @@
 // and the bank password.
 #include "DlgBank.h"
 
-#include <algorithm>
-
-#include "controls/ResourceFolder.h"
-#include "foundation/base/Log.h"
-#include "platform/draw/DrawingHelpers.h"
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/MessageBox.h"
-
+// The pages start 2 pixels below the strip's picture, over the strip's last 2 pixels.
 CDlgBank::CDlgBank(const BankBridges& bridges, CWnd* parent)
-    : CSkinDialog(IDD, parent),
+    : CTabbedSkinDialog(IDD, parent, "银行（初始密码为580247）", 420, 300, 2),
       m_withdraw(bridges.bank),
       m_deposit(bridges.bank),
       m_password(bridges.password),
-      m_transfer(bridges.transfer, bridges.lobbyRequest),
-      m_messageDlg(std::make_unique<CMessageDlg>(this))
+      m_transfer(bridges.transfer, bridges.lobbyRequest)
 {
-    DialogTemplate t;
-    t.width = 420;
-    t.height = 300;
-    t.caption = "银行（初始密码为580247）";
-    RegisterDialogTemplate(IDD, t);
-    m_canMaximize = false;
-    m_maximized = false;
 }
 
 CDlgBank::~CDlgBank()
@@ -34,24 +19,8 @@ CDlgBank::~CDlgBank()
 
 BOOL CDlgBank::OnInitDialog()
 {
-    CSkinDialog::OnInitDialog();
-    SetTitle("银行（初始密码为580247）");
-    if (!LoadSkin(1)) {
-        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr, MB_ICONERROR);
-        Log(LOG_ERROR, "边框图片装载失败...");
-        EndDialog(IDCANCEL);
+    if (!OpenFrame() || !CreateTabs())
         return FALSE;
-    }
-    SetFrameSize(420, 300);
-    const std::string folder = ResourceFolder();
-    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kCloseButton,
-                                           LoadBitmapFile((folder + "sys-dcls.bmp").c_str(), 0), true, false, true);
-    HBITMAP tabPicture = LoadBitmapFile((folder + "pagetab1.bmp").c_str(), 0);
-    m_tabHeight = GetBitmapSize(tabPicture).cy;
-    LayOut();
-    if (!m_tabs.Create(this, m_tabRect, 0, tabPicture, RGB(224, 245, 247), RGB(180, 219, 236)))
-        return FALSE;
-    m_tabs.SetListener(this);
     CBankPage* pages[] = {&m_withdraw, &m_deposit, &m_password, &m_transfer};
     for (CBankPage* page : pages) {
         page->Create(this, m_messageDlg.get());
@@ -65,25 +34,6 @@ BOOL CDlgBank::OnInitDialog()
     m_tabs.ShowWindow(SW_SHOW);
     m_messageDlg->Create(this);
     return TRUE;
-}
-
-// The strip covers the top of the content area, as high as its picture and 4 pixels more; the
-// pages start 2 pixels below the picture.
-void CDlgBank::LayOut()
-{
-    const CRect& content = GetContentRect();
-    m_tabRect = CRect(content.left, content.top, content.right, content.top + m_tabHeight + 4);
-    m_pageRect = CRect(content.left, content.top + m_tabHeight + 2, content.right, content.bottom);
-}
-
-void CDlgBank::OnSize(int cx, int cy)
-{
-    CSkinDialog::OnSize(cx, cy);
-    if (m_closeBar)
-        m_closeBar->Relayout();
-    LayOut();
-    if (m_tabs.m_hWnd)
-        m_tabs.MoveWindow(&m_tabRect);
 }
 
 void CDlgBank::SelectPage(int pageResourceId)
@@ -146,20 +96,11 @@ void CDlgBank::OnButtonClick(int id)
     ShowWindow(SW_HIDE);
 }
 
-LRESULT CDlgBank::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_COMMAND && HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-        return 0;
-    return CSkinDialog::WindowProc(message, wParam, lParam);
-}
-
 void CDlgBank::OnDestroy()
 {
     m_withdraw.DestroyWindow();
     m_deposit.DestroyWindow();
     m_password.DestroyWindow();
     m_transfer.DestroyWindow();
-    delete m_closeBar;
-    m_closeBar = nullptr;
-    CSkinDialog::OnDestroy();
+    CTabbedSkinDialog::OnDestroy();
 }

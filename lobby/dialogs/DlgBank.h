@@ -6,16 +6,11 @@
 // hands the pages their results as WM_USER+4096, and the transfer page its limits and nicknames
 // through the window layer's blocking hand-off.
 
-#include <memory>
-
 #include "DlgBankPage1.h"
 #include "DlgBankPage2.h"
 #include "DlgBankPage3.h"
 #include "DlgBankPage5.h"
-#include "controls/ButtonBar.h"
-#include "controls/MessageDlg.h"
-#include "controls/PageCtrlEx.h"
-#include "controls/SkinDialog.h"
+#include "TabbedSkinDialog.h"
 
 // The main window's bridges the pages send through.
 struct BankBridges {
@@ -25,10 +20,9 @@ struct BankBridges {
     ILobbyRequestSink* lobbyRequest = nullptr;
 };
 
-class CDlgBank : public CSkinDialog, public IButtonClickSink, public IPageCtrlSink {
+class CDlgBank : public CTabbedSkinDialog {
 public:
     enum { IDD = 169 };
-    enum { kCloseButton = 1000 };
     enum Tab { kWithdrawTab = 0, kDepositTab = 1, kTransferTab = 2, kPasswordTab = 3 };
 
     explicit CDlgBank(const BankBridges& bridges, CWnd* parent = nullptr);
@@ -42,14 +36,9 @@ public:
     void ShowTopmost();
 
     BOOL OnInitDialog() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnButtonClick(int id) override;
     void OnPageChanged(PageItem* selected, PageItem* previous) override;
-    void OnPageClose(PageItem*) override {}
 
-    int GetCurrentTab() const { return m_tabs.GetCurSel(); }
-    CPageCtrlEx& GetTabs() { return m_tabs; }
-    CMessageDlg* GetMessageDlg() const { return m_messageDlg.get(); }
     CDlgBankPage1& GetWithdrawPage() { return m_withdraw; }
     CDlgBankPage2& GetDepositPage() { return m_deposit; }
     CDlgBankPage3& GetPasswordPage() { return m_password; }
@@ -57,18 +46,10 @@ public:
 
 private:
     CBankPage* CurrentPage();
-    void LayOut();
-    void OnSize(int cx, int cy) override;
     void OnDestroy() override;
 
-    IButtonBar* m_closeBar = nullptr;
-    CPageCtrlEx m_tabs;
-    int m_tabHeight = 0;
-    CRect m_tabRect;
-    CRect m_pageRect;
     CDlgBankPage1 m_withdraw;
     CDlgBankPage2 m_deposit;
     CDlgBankPage3 m_password;
     CDlgBankPage5 m_transfer;
-    std::unique_ptr<CMessageDlg> m_messageDlg;
 };

@@ -25,11 +25,7 @@ DialogTemplate BlessTemplate()
     constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
     constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
     constexpr DWORD kGroup = BS_GROUPBOX | WS_VISIBLE;
-    DialogTemplate t;
-    t.width = 530;
-    t.height = 580;
-    t.caption = "祝福";
-    t.controls = {
+    return {.width = 530, .height = 580, .caption = "祝福", .controls = {
         {"Static", C::kPrice, "价格：800000欢乐豆/条", kLabel, 24, 14, 200, 18},
         {"Button", C::kHeadline, "成为房间头条，另加1200000/条", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 240, 12,
          260, 20},
@@ -47,8 +43,7 @@ DialogTemplate BlessTemplate()
          438, 96},
         {"Button", IDOK, "确定", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 150, 484, 90, 28},
         {"Button", IDCANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 290, 484, 90, 28},
-    };
-    return t;
+    }};
 }
 
 // The tree's place inside the wish group, from the content's top left.

@@ -23,16 +23,12 @@ DialogTemplate FlowerTemplate()
 {
     using C = CDlgFlower;
     constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
-    DialogTemplate t;
-    t.width = 580;
-    t.height = 200;
-    t.caption = "魅力兑换";
-    t.controls = {
+    DialogTemplate t{.width = 580, .height = 200, .caption = "魅力兑换", .controls = {
         {"Static", 1110, "当前鲜花数：", kLabel, 52, 58, 84, 18},
         {"Static", C::kFlowers, "0", kLabel, 136, 58, 76, 18},
         {"Static", 1111, "账户欢乐豆：", kLabel, 52, 91, 84, 18},
         {"Static", C::kBeans, "0", kLabel, 136, 91, 76, 18},
-    };
+    }};
     for (int i = 0; i < kFlowerRows; ++i) {
         const int y = 40 + 36 * i;
         t.controls.push_back({"Button", C::kFirstRadio + i, "将",

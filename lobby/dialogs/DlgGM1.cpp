@@ -27,9 +27,14 @@ DialogTemplate UserConsoleTemplate()
     using C = CDlgGM1;
     constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
     constexpr DWORD kPane = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER;
-    constexpr DWORD kButton = C::kButtonStyle, kCheck = C::kCheckStyle, kGroup = C::kGroupStyle;
+    constexpr DWORD kButton = C::kButtonStyle, kGroup = C::kGroupStyle;
     constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
     constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE;
+    constexpr CGmConsole::SwitchPlaces kSwitches = {{
+        {7, 236, 220, 48}, {14, 248, 72, 10}, {90, 248, 72, 10}, {14, 266, 72, 10}, {90, 266, 72, 10},
+        {168, 246, 52, 15}, {168, 264, 52, 15},
+        {7, 288, 445, 48}, {14, 301, 60, 10}, {78, 301, 72, 10}, {14, 316, 50, 15}, {70, 316, 50, 15},
+    }};
     return C::ConsoleTemplate("网管特权工具箱-用户", 459, 411, {
         {"Static", 0, "操作用户：", kLabel, 7, 9, 40, 10},
         {"Edit", C::kTarget, "", kEdit, 48, 7, 80, 13},
@@ -57,18 +62,7 @@ DialogTemplate UserConsoleTemplate()
         {"Static", 0, "密保答案：", kLabel, 238, 256, 40, 10},
         {"Edit", C::kAnswer, "", kEdit, 280, 254, 120, 13},
         {"Button", C::kResetQuestion, "重置密保", kButton, 404, 253, 44, 15},
-        {"Button", 0, "聊天行为控制", kGroup, 7, 236, 220, 48},
-        {"Button", C::kLobbyChat, "禁止大厅聊天", kCheck, 14, 248, 72, 10},
-        {"Button", C::kGameChat, "禁止游戏聊天", kCheck, 90, 248, 72, 10},
-        {"Button", C::kPrivateChat, "禁止私聊", kCheck, 14, 266, 72, 10},
-        {"Button", C::kPropChat, "禁止道具聊天", kCheck, 90, 266, 72, 10},
-        {"Button", C::kChatRefresh, "刷新", kButton, 168, 246, 52, 15},
-        {"Button", C::kChatApply, "执行", kButton, 168, 264, 52, 15},
-        {"Button", 0, "游戏行为控制", kGroup, 7, 288, 445, 48},
-        {"Button", C::kNoGame, "禁止游戏", kCheck, 14, 301, 60, 10},
-        {"Button", C::kNoLookOn, "禁止旁观游戏", kCheck, 78, 301, 72, 10},
-        {"Button", C::kGameRefresh, "刷新", kButton, 14, 316, 50, 15},
-        {"Button", C::kGameApply, "执行", kButton, 70, 316, 50, 15},
+    }, kSwitches, {
         {"Static", 0, "理由：", kLabel, 160, 303, 26, 10},
         {"Edit", C::kReason, "", kEdit, 186, 301, 150, 13},
         {"Button", C::kDissolve, "解散游戏", kButton, 342, 300, 50, 15},

@@ -24,9 +24,7 @@ public:
         kTransferPane = 1169, kRechargePane = 1170, kPlayerQuery = 1162, kLoginQuery = 151,
         kTransferQuery = 1163, kRechargeQuery = 1173, kNickname = 1011, kRename = 1137,
         kResetLogin = 1052, kResetBank = 1047, kClearMac = 1048, kResetQuestion = 1054, kQuestion = 1145,
-        kAnswer = 1094, kLobbyChat = 1146, kGameChat = 1147, kPrivateChat = 1148, kPropChat = 1149,
-        kChatRefresh = 1151, kChatApply = 1150, kNoGame = 1159, kNoLookOn = 1160, kGameRefresh = 1152,
-        kGameApply = 1153, kReason = 1172, kDissolve = 1130, kKick = 1134, kBanReason = 1154,
+        kAnswer = 1094, kReason = 1172, kDissolve = 1130, kKick = 1134, kBanReason = 1154,
         kBanTime = 1155, kBan = 1156, kWarning = 1157, kWarn = 1158,
     };
     // The room's current record of a player (numberid, area id), or null once the player left.

@@ -19,24 +19,18 @@ constexpr CGmConsole::Switches kServerSwitches{52, 53, 54, 55, kServerChatFlags,
 DialogTemplate ServerConsoleTemplate()
 {
     using C = CDlgGM2;
-    constexpr DWORD kButton = C::kButtonStyle, kCheck = C::kCheckStyle, kGroup = C::kGroupStyle;
+    constexpr DWORD kButton = C::kButtonStyle, kGroup = C::kGroupStyle;
     constexpr DWORD kNotice = ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+    constexpr CGmConsole::SwitchPlaces kSwitches = {{
+        {7, 132, 215, 50}, {14, 145, 72, 10}, {88, 145, 72, 10}, {14, 163, 72, 10}, {88, 163, 72, 10},
+        {164, 142, 50, 15}, {164, 161, 50, 15},
+        {228, 132, 210, 50}, {236, 145, 72, 10}, {236, 163, 72, 10}, {380, 142, 50, 15}, {380, 161, 50, 15},
+    }};
     return C::ConsoleTemplate("网管特权工具箱-服务器", 446, 292, {
         {"Edit", C::kPane, "", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_VISIBLE, 7, 7,
          360, 120},
         {"Button", C::kSameIp, "相同IP玩家", kButton, 372, 7, 66, 16},
-        {"Button", 0, "聊天行为控制", kGroup, 7, 132, 215, 50},
-        {"Button", C::kLobbyChat, "禁止大厅聊天", kCheck, 14, 145, 72, 10},
-        {"Button", C::kGameChat, "禁止游戏聊天", kCheck, 88, 145, 72, 10},
-        {"Button", C::kPrivateChat, "禁止私聊", kCheck, 14, 163, 72, 10},
-        {"Button", C::kPropChat, "禁止道具聊天", kCheck, 88, 163, 72, 10},
-        {"Button", C::kChatRefresh, "刷新", kButton, 164, 142, 50, 15},
-        {"Button", C::kChatApply, "执行", kButton, 164, 161, 50, 15},
-        {"Button", 0, "游戏行为控制", kGroup, 228, 132, 210, 50},
-        {"Button", C::kNoGame, "禁止游戏", kCheck, 236, 145, 72, 10},
-        {"Button", C::kNoLookOn, "禁止旁观游戏", kCheck, 236, 163, 72, 10},
-        {"Button", C::kGameRefresh, "刷新", kButton, 380, 142, 50, 15},
-        {"Button", C::kGameApply, "执行", kButton, 380, 161, 50, 15},
+    }, kSwitches, {
         {"Button", 0, "房间公告", kGroup, 7, 186, 431, 50},
         {"Edit", C::kRoomNotice, "", kNotice, 14, 198, 358, 32},
         {"Button", C::kRoomPublish, "执行", kButton, 380, 206, 50, 15},

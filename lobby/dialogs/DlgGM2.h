@@ -13,9 +13,7 @@ public:
     enum { IDD = 196 };
     static constexpr UINT kSameIpList = WM_USER + 2455;
     enum Control {
-        kPane = 1168, kSameIp = 1174, kLobbyChat = 1146, kGameChat = 1147, kPrivateChat = 1148, kPropChat = 1149,
-        kChatRefresh = 1151, kChatApply = 1150, kNoGame = 1159, kNoLookOn = 1160, kGameRefresh = 1152,
-        kGameApply = 1153, kRoomNotice = 1157, kRoomPublish = 1158, kWorldNotice = 1161, kWorldPublish = 1162,
+        kPane = 1168, kSameIp = 1174, kRoomNotice = 1157, kRoomPublish = 1158, kWorldNotice = 1161, kWorldPublish = 1162,
     };
 
     explicit CDlgGM2(CParvio* client);

@@ -1,12 +1,7 @@
 // The user centre ("个人中心"): a modeless skinned window with four tabbed pages of account settings.
 #include "DlgMe.h"
 
-#include "controls/ResourceFolder.h"
-#include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
-#include "platform/draw/DrawingHelpers.h"
-#include "platform/win/DialogTemplate.h"
-#include "platform/win/MessageBox.h"
 
 namespace {
 
@@ -14,15 +9,10 @@ constexpr int32_t kIdentityRequest = 8;
 
 }  // namespace
 
-CDlgMe::CDlgMe(MeDialogBridges bridges, CWnd* parent) : CSkinDialog(IDD, parent), m_bridges(std::move(bridges))
+// The pages fill the content area below the strip.
+CDlgMe::CDlgMe(MeDialogBridges bridges, CWnd* parent)
+    : CTabbedSkinDialog(IDD, parent, "个人中心", 450, 400, 0), m_bridges(std::move(bridges))
 {
-    DialogTemplate t;
-    t.width = 450;
-    t.height = 400;
-    t.caption = "个人中心";
-    RegisterDialogTemplate(IDD, t);
-    m_canMaximize = false;
-    m_maximized = false;
 }
 
 CDlgMe::~CDlgMe()
@@ -32,25 +22,10 @@ CDlgMe::~CDlgMe()
 
 BOOL CDlgMe::OnInitDialog()
 {
-    CSkinDialog::OnInitDialog();
-    SetTitle("个人中心");
-    if (!LoadSkin(1)) {
-        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr, MB_ICONERROR);
-        Log(LOG_ERROR, "边框图片装载失败...");
-        EndDialog(IDCANCEL);
+    if (!OpenFrame())
         return FALSE;
-    }
-    SetFrameSize(450, 400);
-    const std::string folder = ResourceFolder();
-    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kCloseButton,
-                                           LoadBitmapFile((folder + "sys-dcls.bmp").c_str(), 0), true, false, true);
-    m_messageDlg = std::make_unique<CMessageDlg>(this);
     m_messageDlg->Create(this);
-    HBITMAP tabPicture = LoadBitmapFile((folder + "pagetab1.bmp").c_str(), 0);
-    m_tabHeight = GetBitmapSize(tabPicture).cy + 4;
-    LayOut();
-    m_tabs.Create(this, m_tabRect, 0, tabPicture, RGB(224, 245, 247), RGB(180, 219, 236));
-    m_tabs.SetListener(this);
+    CreateTabs();
     m_page1.Create(this, m_bridges.personalInfo, m_messageDlg.get());
     m_page2.Create(this, m_bridges.identity, m_messageDlg.get());
     m_page3.Create(this, m_bridges.password, m_messageDlg.get());
@@ -64,23 +39,6 @@ BOOL CDlgMe::OnInitDialog()
     m_tabs.SetCurSel(kGameInfoTab, true);
     m_tabs.ShowWindow(SW_SHOW);
     return TRUE;
-}
-
-// The tab strip covers the top of the content area, as high as its picture and 4 pixels more.
-void CDlgMe::LayOut()
-{
-    m_tabRect = CRect(m_contentRect.left, m_contentRect.top, m_contentRect.right, m_contentRect.top + m_tabHeight);
-    m_pageRect = CRect(m_contentRect.left, m_tabRect.bottom, m_contentRect.right, m_contentRect.bottom);
-}
-
-void CDlgMe::OnSize(int cx, int cy)
-{
-    CSkinDialog::OnSize(cx, cy);
-    if (m_closeBar)
-        m_closeBar->Relayout();
-    LayOut();
-    if (m_tabs.m_hWnd)
-        m_tabs.MoveWindow(&m_tabRect);
 }
 
 void CDlgMe::SelectPage(int templateId)
@@ -138,16 +96,3 @@ void CDlgMe::OnButtonClick(int id)
     ShowWindow(SW_HIDE);
 }
 
-LRESULT CDlgMe::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_COMMAND && HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-        return 0;
-    return CSkinDialog::WindowProc(message, wParam, lParam);
-}
-
-void CDlgMe::OnDestroy()
-{
-    delete m_closeBar;
-    m_closeBar = nullptr;
-    CSkinDialog::OnDestroy();
-}

@@ -6,17 +6,13 @@
 // window messages of their own (DialogMessage).
 
 #include <functional>
-#include <memory>
 
 #include "DlgMePage1.h"
 #include "DlgMePage2.h"
 #include "DlgMePage3.h"
 #include "DlgMePage4.h"
 #include "ServiceRecords.h"
-#include "controls/ButtonBar.h"
-#include "controls/MessageDlg.h"
-#include "controls/PageCtrlEx.h"
-#include "controls/SkinDialog.h"
+#include "TabbedSkinDialog.h"
 
 // What the user centre needs of the main window: the bridges its pages send through, and the
 // lobby link for the identity request (which sends only while the lobby client exists).
@@ -27,10 +23,9 @@ struct MeDialogBridges {
     std::function<void(const LobbyRequest&)> sendLobbyRequest;
 };
 
-class CDlgMe : public CSkinDialog, public IButtonClickSink, public IPageCtrlSink {
+class CDlgMe : public CTabbedSkinDialog {
 public:
     enum { IDD = 142 };
-    enum { kCloseButton = 1000 };
     enum Tab { kGameInfoTab = 0, kIdentityTab = 1, kPasswordTab = 2, kSettingsTab = 3 };
 
     explicit CDlgMe(MeDialogBridges bridges, CWnd* parent = nullptr);
@@ -41,14 +36,9 @@ public:
     void SelectPage(int templateId);
 
     BOOL OnInitDialog() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnButtonClick(int id) override;
     void OnPageChanged(PageItem* selected, PageItem* previous) override;
-    void OnPageClose(PageItem*) override {}
 
-    int GetCurrentTab() const { return m_tabs.GetCurSel(); }
-    CPageCtrlEx& GetTabs() { return m_tabs; }
-    CMessageDlg* GetMessageDlg() const { return m_messageDlg.get(); }
     CDlgMePage1& GetPage1() { return m_page1; }
     CDlgMePage2& GetPage2() { return m_page2; }
     CDlgMePage3& GetPage3() { return m_page3; }
@@ -56,19 +46,10 @@ public:
 
 private:
     void RequestIdentity();
-    void LayOut();
-    void OnSize(int cx, int cy) override;
-    void OnDestroy() override;
 
     MeDialogBridges m_bridges;
-    IButtonBar* m_closeBar = nullptr;
-    CPageCtrlEx m_tabs;
-    int m_tabHeight = 0;
-    CRect m_tabRect;
-    CRect m_pageRect;
     CDlgMePage1 m_page1;
     CDlgMePage2 m_page2;
     CDlgMePage3 m_page3;
     CDlgMePage4 m_page4;
-    std::unique_ptr<CMessageDlg> m_messageDlg;
 };

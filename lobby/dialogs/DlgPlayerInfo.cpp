@@ -20,11 +20,7 @@ DialogTemplate ProfileTemplate()
 {
     using C = CDlgPlayerInfo;
     constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
-    DialogTemplate t;
-    t.width = 360;
-    t.height = 400;
-    t.caption = "个人资料";
-    t.controls = {
+    return {.width = 360, .height = 400, .caption = "个人资料", .controls = {
         {"Static", C::kAvatar, "", SS_LEFT, 20, 16, kAvatarSize, kAvatarSize},
         {"Static", 1110, "数字账号：", kLabel, 130, 20, 76, 18},
         {"Static", C::kNumberid, "", kLabel, 206, 20, 130, 18},
@@ -39,8 +35,7 @@ DialogTemplate ProfileTemplate()
         {"Edit", C::kSignature, "", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_VISIBLE,
          20, 152, 310, 150},
         {"Button", IDOK, "关闭", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 130, 316, 90, 28},
-    };
-    return t;
+    }};
 }
 
 }  // namespace

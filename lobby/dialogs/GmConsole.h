@@ -5,6 +5,7 @@
 // the link's dispatcher thread waits on, so a console never opens a box inside a delivery: it
 // posts the box to itself and shows it once the delivery has returned.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -25,9 +26,12 @@ public:
     static constexpr UINT kCommandResult = WM_USER + 2456;
     // The longest text a command carries (the answer's reader takes no more).
     static constexpr UINT kTextLimit = 254;
-    // The buttons of the chat and game switches, the same in both consoles (their boxes come
-    // with each console's Switches).
-    enum SwitchButton { kChatRefresh = 1151, kChatApply = 1150, kGameRefresh = 1152, kGameApply = 1153 };
+    // The boxes and buttons of the chat and game switches, the same in both consoles (the boxes'
+    // bits come with each console's Switches).
+    enum SwitchControl {
+        kLobbyChat = 1146, kGameChat = 1147, kPrivateChat = 1148, kPropChat = 1149, kChatRefresh = 1151,
+        kChatApply = 1150, kNoGame = 1159, kNoLookOn = 1160, kGameRefresh = 1152, kGameApply = 1153,
+    };
     // The styles of the consoles' controls.
     static constexpr DWORD kButtonStyle = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
     static constexpr DWORD kCheckStyle = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
@@ -42,8 +46,18 @@ public:
         FlagBoxes chat, game;
         const char* question;
     };
-    // A console's template in dialog units: its size, caption and controls, in the consoles' font.
-    static DialogTemplate ConsoleTemplate(const char* caption, int width, int height, std::vector<DialogControl> controls);
+    // A control's place in dialog units.
+    struct Place {
+        int x, y, cx, cy;
+    };
+    // Where a console puts its switch groups' controls, in their order: the chat group's frame, its
+    // four boxes (lobby, game, private and prop chat), its refresh and apply buttons; the game
+    // group's frame, its two boxes (no game, no looking on) and its refresh and apply buttons.
+    using SwitchPlaces = std::array<Place, 12>;
+    // A console's template in dialog units: its size, caption and controls, in the consoles' font;
+    // the switch groups' controls come between the controls before and after them.
+    static DialogTemplate ConsoleTemplate(const char* caption, int width, int height, std::vector<DialogControl> before,
+                                          const SwitchPlaces& switches, const std::vector<DialogControl>& after);
 
     CGmConsole(UINT templateId, CParvio* client);
 

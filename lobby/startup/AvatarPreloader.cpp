@@ -33,9 +33,9 @@ void CAvatarPreloader::Run()
         image->Load((GetModulePath() + "head/" + std::to_string(number) + ".png").c_str());
         CAvatarMap::Instance().Add(number, std::move(image));
     }
+    CRoomCtrlEx::LoadImages([this] { return IsRunning(); });
     if (!IsRunning())
         return;
-    CRoomCtrlEx::LoadImages();
     auto icon = std::make_unique<CImage>();
     LoadImageFile(icon.get(), (ResourceFolder() + "ico.png").c_str(), true);
     CAvatarMap::Instance().Add(kRoomIconNumber, std::move(icon));

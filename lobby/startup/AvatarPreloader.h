@@ -7,8 +7,8 @@
 
 // Loads "<program folder>head/<n>.png" for n from 0 to count - 1 (a file that does not load
 // reads as missing), then the room pictures of the table view (CRoomCtrlEx::LoadImages), then
-// the room's "ico.png" of the resource folder, premultiplied, under number 301. Start and Stop run on the UI thread; a stop ends it between
-// two pictures.
+// the room's "ico.png" of the resource folder, premultiplied, under number 301. Start and Stop
+// run on the UI thread; a stop ends it between two pictures, the room pictures included.
 class CAvatarPreloader : public CNamedThread {
 public:
     static constexpr int32_t kRoomIconNumber = 301;

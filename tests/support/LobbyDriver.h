@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Not thread-safe; the test's main thread only, with a QGuiApplication on the display.
 namespace lobbyx {
@@ -249,14 +250,9 @@ inline bool AnswerMessageBox(pid_t pid, const std::string& box, const QImage& sh
     return true;
 }
 
-// A right click at a point of the process's window; the popup menu it opened (a new visible
-// window of the process, waited for at most ms), or empty.
-inline std::string RightClickMenu(pid_t pid, const std::string& window, QPoint at, int ms = kWaitMs)
+// A visible window of the process that is not one of those before, waited for at most ms; or empty.
+inline std::string WaitNewWindow(pid_t pid, const std::set<std::string>& before, int ms = kWaitMs)
 {
-    const std::set<std::string> before = VisibleWindows(pid);
-    XdoTool("windowactivate --sync " + window);
-    XdoTool("mousemove --window " + window + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-            " click 3");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
         for (const std::string& shown : VisibleWindows(pid))
@@ -265,6 +261,55 @@ inline std::string RightClickMenu(pid_t pid, const std::string& window, QPoint a
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < deadline);
     return {};
+}
+
+// A right click at a point of the process's window; the popup menu it opened (a new visible
+// window of the process, waited for at most ms), or empty.
+inline std::string RightClickMenu(pid_t pid, const std::string& window, QPoint at, int ms = kWaitMs)
+{
+    const std::set<std::string> before = VisibleWindows(pid);
+    XdoTool("windowactivate --sync " + window);
+    XdoTool("mousemove --window " + window + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+            " click 3");
+    return WaitNewWindow(pid, before, ms);
+}
+
+// The middle of each item's line of text in a drawn popup menu, top down: the runs of rows that
+// hold ink (gray items included) inside the menu's frame, separators left out (they are thinner
+// than a line of text).
+inline std::vector<int> MenuRows(const QImage& menu)
+{
+    constexpr int kFrame = 2, kLineHeight = 6;
+    std::vector<int> rows;
+    int first = -1;
+    for (int y = kFrame; y <= menu.height() - kFrame; ++y) {
+        bool ink = false;
+        for (int x = kFrame; y < menu.height() - kFrame && x < menu.width() - kFrame && !ink; ++x)
+            ink = qGray(menu.pixel(x, y)) < 200;
+        if (ink && first < 0)
+            first = y;
+        if (!ink && first >= 0) {
+            if (y - first >= kLineHeight)
+                rows.push_back((first + y) / 2);
+            first = -1;
+        }
+    }
+    return rows;
+}
+
+// Clicks an item of the process's drawn popup menu (its row of MenuRows, counted from the top,
+// negative from the bottom). The mouse, not keys: a menu takes keys only once it holds the
+// keyboard, which it takes some time after it is drawn. False when the menu has no such row.
+inline bool ClickMenuRow(const std::string& menu, const QImage& shot, int row)
+{
+    const std::vector<int> rows = MenuRows(shot);
+    const int index = row < 0 ? static_cast<int>(rows.size()) + row : row;
+    if (index < 0 || index >= static_cast<int>(rows.size()))
+        return false;
+    // Not Click: a popup menu is never the active window, which Click waits for.
+    XdoTool("mousemove --window " + menu + " " + std::to_string(shot.width() / 3) + " " +
+            std::to_string(rows[static_cast<size_t>(index)]) + " click 1");
+    return true;
 }
 
 // The lobby's login window and main window, driven by real input.

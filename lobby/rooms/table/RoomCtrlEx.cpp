@@ -301,7 +301,7 @@ void CRoomCtrlEx::ReadLayout(const std::string& gameFolder)
     }
 }
 
-int CRoomCtrlEx::LoadImages()
+int CRoomCtrlEx::LoadImages(const std::function<bool()>& going)
 {
     const std::string skin = ResourceFolder();
     const struct {
@@ -312,12 +312,16 @@ int CRoomCtrlEx::LoadImages()
                     {kTableImage, "Room/table.png"},
                     {kChairImage, "Room/chair.png"}};
     for (const auto& picture : pictures) {
+        if (!going())
+            return static_cast<int>(CAvatarMap::Instance().Count());
         auto image = std::make_unique<CImage>();
         LoadImageFile(image.get(), (skin + picture.file).c_str(), true);
         CAvatarMap::Instance().Add(picture.key, std::move(image));
     }
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(ExistingPath(skin + "Room/Avatar/"), error)) {
+        if (!going())
+            break;
         const std::string name = entry.path().filename().string();
         const size_t player = name.find("player");
         const size_t png = name.find(".png");

@@ -14,6 +14,7 @@
 #include "platform/win/Image.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -105,8 +106,9 @@ public:
     bool QuickSit();
 
     // Fills the shared image table with the room pictures of the skin folder (a picture that does
-    // not load is left out: drawing skips it either way); the table's entry count.
-    static int LoadImages();
+    // not load is left out: drawing skips it either way), while going() holds: it is asked before
+    // each picture, so that a thread that is stopping ends between two; the table's entry count.
+    static int LoadImages(const std::function<bool()>& going = [] { return true; });
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

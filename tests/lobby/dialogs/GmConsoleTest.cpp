@@ -433,8 +433,9 @@ TEST_F(RoomDialogTest, ServerConsoleCommandsNameTheGameMaster)
     console.CheckDlgButton(CDlgGM2::kNoLookOn, BST_CHECKED);
     Type(&console, CDlgGM2::kRoomNotice, "今晚八点比赛");
     answers = {IDOK, IDOK, IDCANCEL, IDOK};
-    for (int id : {CDlgGM2::kSameIp, CDlgGM2::kChatRefresh, CDlgGM2::kChatApply, CDlgGM2::kGameRefresh,
-                   CDlgGM2::kGameApply, CDlgGM2::kWorldPublish, CDlgGM2::kRoomPublish})
+    for (int id : std::initializer_list<int>{CDlgGM2::kSameIp, CDlgGM2::kChatRefresh, CDlgGM2::kChatApply,
+                                             CDlgGM2::kGameRefresh, CDlgGM2::kGameApply, CDlgGM2::kWorldPublish,
+                                             CDlgGM2::kRoomPublish})
         click(id);
     EXPECT_EQ(Text(&console, CDlgGM2::kPane), "正在查询，请稍候.....");
     const auto sent = Sent();

@@ -1,11 +1,9 @@
 // The Lobby program on a real X display against the development hall, driven by real input: a new
 // account registered, signed in, its login password changed in the user centre and signed in with
 // again; no file the programs wrote holds a password, its digest or the identity number.
-#include "tests/support/LobbyDriver.h"
+#include "tests/support/LobbyDisplayTest.h"
 #include "tests/support/XKeymap.h"
 #include "tests/support/hallsim/SimBody.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -40,27 +38,16 @@ std::string VerifyCode(time_t second)
     return code;
 }
 
-class AccountEndToEndTest : public ::testing::Test {
+class AccountEndToEndTest : public LobbyDisplayTest {
 protected:
-    static void SetUpTestSuite() { lobbyx::EnsureGuiApp(); }
+    AccountEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
 
-    void SetUp() override
+    // The test starts the lobby itself, twice.
+    void SetUpLobbies() override
     {
-        if (!lobbyx::CanDriveDisplay())
-            GTEST_SKIP() << "no X display";
-        std::string error;
-        ASSERT_TRUE(m_lobby.Prepare(&error)) << error;
         m_left = QImage(QString::fromStdString(m_lobby.Folder() + "resource/b1.bmp")).width();
         m_top = QImage(QString::fromStdString(m_lobby.Folder() + "resource/a2.bmp")).height();
         ASSERT_TRUE(BindKeysFor({kLegalName})) << "no spare keys for the Chinese text";
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            m_lobby.Keep();
-            std::printf("kept for a look: %s\n", m_lobby.Root().c_str());
-        }
     }
 
     // The login window once its script has connected to the hall's lobby server.
@@ -90,17 +77,6 @@ protected:
     {
         ASSERT_TRUE(ClickAt(window, x, y));
         Type(window, text);
-    }
-
-    // Presses OK of the message box the program shows, after shooting it.
-    bool ConfirmMessage(const std::string& shotName)
-    {
-        QImage shown;
-        const std::string box = WaitMessageBox(m_lobby.Pid(), &shown);
-        if (box.empty())
-            return false;
-        Save(shown, shotName);
-        return AnswerMessageBox(m_lobby.Pid(), box, shown);
     }
 
     void SignIn(const std::string& login, const std::string& password)
@@ -200,14 +176,6 @@ protected:
         type(kIdNumber);
         key("Tab");
         type(code);
-    }
-
-    // The window once whatever it was drawing has finished.
-    static void Shot(const std::string& window, const std::string& name) { Save(WaitStill(window), name); }
-    static void Save(const QImage& shot, const std::string& name)
-    {
-        std::filesystem::create_directories(SHOTS_DIR);
-        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
     }
 
     // Every file below the folder whose bytes hold the text.

@@ -1,9 +1,7 @@
 // The Lobby program on a real X display against the development hall, driven by real input: beans
 // taken out of the bank, beans given to the second sample account after its nickname was looked
 // up, and the match signed up for from the game list and withdrawn from.
-#include "tests/support/LobbyDriver.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/LobbyDisplayTest.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -83,27 +81,9 @@ std::string VerifyCode(time_t second)
     return code;
 }
 
-class BankEndToEndTest : public ::testing::Test {
+class BankEndToEndTest : public LobbyDisplayTest {
 protected:
-    static void SetUpTestSuite() { lobbyx::EnsureGuiApp(); }
-
-    void SetUp() override
-    {
-        if (!lobbyx::CanDriveDisplay())
-            GTEST_SKIP() << "no X display";
-        std::string error;
-        ASSERT_TRUE(m_lobby.Prepare(&error)) << error;
-        ASSERT_TRUE(m_lobby.Start());
-        ASSERT_TRUE(m_driver.WaitLogin()) << m_lobby.Output();
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            m_lobby.Keep();
-            std::printf("kept for a look: %s\n", m_lobby.Root().c_str());
-        }
-    }
+    BankEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
 
     static void Type(const std::string& text) { XdoTool("type --delay 30 '" + text + "'"); }
     // A box of a bank page, by its place on the page: its text replaced by the typed one, once the
@@ -119,37 +99,17 @@ protected:
     }
     static void PressPageOk(const std::string& bank) { Click(bank, kPageLeft + 140 + 45, kPageTop + 195 + 14); }
 
-    // Presses OK of the message box the program shows, after shooting it.
-    bool ConfirmMessage(const std::string& shotName)
-    {
-        QImage shown;
-        const std::string box = lobbyx::WaitMessageBox(m_lobby.Pid(), &shown);
-        if (box.empty())
-            return false;
-        Save(shown, shotName);
-        return lobbyx::AnswerMessageBox(m_lobby.Pid(), box, shown);
-    }
-
-    // The window once whatever it was drawing has finished.
-    void Shot(const std::string& window, const std::string& name) { Save(WaitStill(window), name); }
-    static void Save(const QImage& shot, const std::string& name)
-    {
-        std::filesystem::create_directories(SHOTS_DIR);
-        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
-    }
-
     devhall::Account Account(const char* name)
     {
         return m_lobby.Hall().Accounts().Find(name).value_or(devhall::Account());
     }
 
     LobbyInstall m_lobby{HALL_DIR};
-    lobbyx::LobbyDriver m_driver{m_lobby};
 };
 
 TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
 {
-    const std::string main = m_driver.SignIn("player1", "hall123");
+    const std::string main = Driver().SignIn("player1", "hall123");
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
     // The bank button is the second of the four at the top right (charge, mall, bank from the right).
     int right = 50;
@@ -199,7 +159,7 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
 
 TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
 {
-    const std::string main = m_driver.SignIn("player1", "hall123");
+    const std::string main = Driver().SignIn("player1", "hall123");
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
     // The match row's blue "报名" button in the game list opens the match page.
     const QPoint listButton = WaitForRun(main, 0, 400, IsBlue);
@@ -245,7 +205,7 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
 
 TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
 {
-    const std::string main = m_driver.SignIn("player1", "hall123");
+    const std::string main = Driver().SignIn("player1", "hall123");
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
     // "领取欢乐豆" is the row two below the match's, whose button is the game list's blue one.
     const QPoint matchButton = WaitForRun(main, 0, 400, IsBlue);

@@ -1,24 +1,15 @@
 // A game master on a real X display against the development hall: signed in as the sample game
 // master, the player menu of the room opens the server console, and a console command chosen by
 // real keys is confirmed, run by the hall and answered in the console's box (build/shots/dialogs).
-#include "tests/support/LobbyDriver.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/LobbyDisplayTest.h"
 
 namespace {
 
 using namespace lobbyx;
 
-constexpr int32_t kRoom = 101;  // the sample game's first room
 constexpr int32_t kGameMasterId = 10900;
 const std::string kServerConsoleTitle = reinterpret_cast<const char*>(u8"网管特权工具箱-服务器");
 const std::string kBoxTitle = "Lobby";  // the system boxes of the consoles
-
-void Save(const QImage& shot, const std::string& name)
-{
-    std::filesystem::create_directories(SHOTS_DIR);
-    EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
-}
 
 // The first row of the room's player list: the list fills the top of the room's right column, its
 // header level with the room's title band, so that its first row (21 high) sits level with the
@@ -31,52 +22,27 @@ QPoint FirstListRow(const QImage& shot)
     return {shot.width() - 150, table.y() - 2};
 }
 
-class GmConsoleEndToEndTest : public ::testing::Test {
+class GmConsoleEndToEndTest : public LobbyDisplayTest {
 protected:
-    static void SetUpTestSuite() { lobbyx::EnsureGuiApp(); }
-    void SetUp() override
-    {
-        if (!lobbyx::CanDriveDisplay())
-            GTEST_SKIP() << "no X display";
-        std::string error;
-        ASSERT_TRUE(m_lobby.Prepare(&error)) << error;
-        ASSERT_TRUE(m_lobby.Start());
-    }
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            m_lobby.Keep();
-            std::printf("kept for a look: %s\n", m_lobby.Root().c_str());
-        }
-    }
+    GmConsoleEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
 
     LobbyInstall m_lobby{HALL_DIR};
 };
 
 TEST_F(GmConsoleEndToEndTest, GameMasterRunsAServerCommandAndSeesItsAnswer)
 {
-    LobbyDriver driver(m_lobby);
-    ASSERT_TRUE(driver.WaitLogin());
-    const std::string main = driver.SignIn("gm1", "gm789");
+    const std::string main = Driver().SignIn("gm1", "gm789");
     ASSERT_FALSE(main.empty());
 
-    // Into the sample game's first room by a double click on its row of the game list.
-    XdoTool("windowactivate --sync " + main);
-    const QPoint enter = LobbyDriver::FirstEnterButton(
-        WaitShot(main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
-    ASSERT_GE(enter.x(), 0) << "no room in the game list";
-    Click(main, 80, enter.y() + 4, 2);
-    ASSERT_TRUE(WaitUntil([&] { return m_lobby.Hall().Rooms().Players(kRoom) == 1; }));
-    const QImage room = WaitShot(main, [](const QImage& shot) { return FirstListRow(shot).x() >= 0; });
-    const QPoint row = FirstListRow(room);
+    const QPoint row = FirstListRow(EnterRoom(main, 1));
     ASSERT_GE(row.x(), 0) << "the room shows no table";
 
     // The player menu on the game master's own row; its last item opens the server console.
     const std::string menu = RightClickMenu(m_lobby.Pid(), main, row);
     ASSERT_FALSE(menu.empty()) << "no player menu";
-    Save(WaitShot(menu, [](const QImage& s) { return s.width() > 100 && qGray(s.pixel(s.width() / 2, 8)) > 150; }),
-         "gm-menu.png");
-    XdoTool("key --delay 80 Up Return");
+    const QImage menuShot = WaitStill(menu);
+    Save(menuShot, "gm-menu.png");
+    ASSERT_TRUE(ClickMenuRow(menu, menuShot, -1)) << "the menu is empty";
     const std::string console = FindWindow(m_lobby.Pid(), kServerConsoleTitle);
     ASSERT_FALSE(console.empty()) << "the server console did not open";
 

@@ -1,55 +1,20 @@
 // The Lobby program on a real X display against the development hall: the login window driven with
 // real input (xdotool), the main window after a good login, the text of a refused one, and Cancel.
-#include "tests/support/LobbyDriver.h"
+#include "tests/support/LobbyDisplayTest.h"
 #include "tests/support/hallsim/SimBody.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace lobbyx;
 
-class LobbyEndToEndTest : public ::testing::Test {
+class LobbyEndToEndTest : public LobbyDisplayTest {
 protected:
-    static void SetUpTestSuite() { lobbyx::EnsureGuiApp(); }
-
-    void SetUp() override
-    {
-        if (!lobbyx::CanDriveDisplay())
-            GTEST_SKIP() << "no X display";
-        std::string error;
-        if (ShowsTheSite())
-            m_lobby.WithSite();
-        ASSERT_TRUE(m_lobby.Prepare(&error)) << error;
-        ASSERT_TRUE(m_lobby.Start());
-        ASSERT_TRUE(m_driver.WaitLogin()) << m_lobby.Output();
-        m_login = m_driver.Login();
-    }
-
-    // Whether the development web site serves the pages the configuration names.
-    virtual bool ShowsTheSite() const { return false; }
-
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            m_lobby.Keep();
-            std::printf("kept for a look: %s\n", m_lobby.Root().c_str());
-        }
-    }
-
-    QImage Shot(const std::string& window, const std::string& name)
-    {
-        std::filesystem::create_directories(SHOTS_DIR);
-        const QImage shot = Grab(window);
-        EXPECT_FALSE(shot.isNull()) << name;
-        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
-        return shot;
-    }
+    LobbyEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
 
     // Dark pixels in the login window's status line (under the remember box).
-    int StatusInk(const QImage& shot) const
+    int StatusInk(const QImage& shot)
     {
-        const int left = m_driver.Left(), top = m_driver.Top();
+        const int left = Driver().Left(), top = Driver().Top();
         int dark = 0;
         for (int y = top + 146; y < top + 182 && y < shot.height(); ++y)
             for (int x = left + 24; x < left + 336 && x < shot.width(); ++x)
@@ -87,21 +52,19 @@ protected:
     }
 
     LobbyInstall m_lobby{HALL_DIR};
-    LobbyDriver m_driver{m_lobby};
-    std::string m_login;
 };
 
 // The tests that show the main window show it with the development web site's pages.
 class LobbySiteEndToEndTest : public LobbyEndToEndTest {
 protected:
-    bool ShowsTheSite() const override { return true; }
+    LobbySiteEndToEndTest() { m_lobby.WithSite(); }
 };
 
 TEST_F(LobbySiteEndToEndTest, SignsInAndShowsTheMainWindowThenTheCoinServerHasTheLogin)
 {
-    Shot(m_login, "login-window.png");
-    m_driver.TypeLogin("player1", "hall123");
-    m_driver.PressLogin();
+    Shot(Driver().Login(), "login-window.png");
+    Driver().TypeLogin("player1", "hall123");
+    Driver().PressLogin();
 
     const std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
@@ -121,7 +84,7 @@ TEST_F(LobbySiteEndToEndTest, SignsInAndShowsTheMainWindowThenTheCoinServerHasTh
 
 TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
 {
-    const std::string main = m_driver.SignIn("player1", "hall123");
+    const std::string main = Driver().SignIn("player1", "hall123");
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
     EXPECT_TRUE(WaitForSite(main)) << m_lobby.SiteLog();
     const QPoint button = LobbyDriver::FirstEnterButton(Grab(main));
@@ -139,27 +102,27 @@ TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
 
 TEST_F(LobbyEndToEndTest, AWrongPasswordShowsWhyAndKeepsTheLoginWindow)
 {
-    const int before = StatusInk(Grab(m_login));
-    m_driver.TypeLogin("player1", "nothis");
-    m_driver.PressLogin();
+    const int before = StatusInk(Grab(Driver().Login()));
+    Driver().TypeLogin("player1", "nothis");
+    Driver().PressLogin();
     ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25010, kWaitMs));
     // The answer reaches the window: its status line says why.
-    WaitShot(m_login, [&](const QImage& shot) { return StatusInk(shot) > before + 20; });
+    WaitShot(Driver().Login(), [&](const QImage& shot) { return StatusInk(shot) > before + 20; });
     EXPECT_FALSE(FindWindow(m_lobby.Pid(), kLoginTitle, 0).empty());
     EXPECT_TRUE(FindWindow(m_lobby.Pid(), kMainTitle, 0).empty());
     EXPECT_EQ(m_lobby.Hall().Coin().Role().LinkCount(), 0) << "no coin link before a login";
-    EXPECT_GT(StatusInk(Shot(m_login, "login-refused.png")), before + 20) << "the failure text is drawn";
+    EXPECT_GT(StatusInk(Shot(Driver().Login(), "login-refused.png")), before + 20) << "the failure text is drawn";
 }
 
 TEST_F(LobbyEndToEndTest, ASecondLobbyTellsThePlayerThenTheFirstComesForward)
 {
-    XdoTool("windowminimize --sync " + m_login);
+    XdoTool("windowminimize --sync " + Driver().Login());
     const pid_t second = m_lobby.StartAnother("second.txt");
     ASSERT_GT(second, 0);
     const std::string box = FindWindow(second, ".*");  // the second lobby shows nothing but its box
     ASSERT_FALSE(box.empty()) << LobbyInstall::Read(m_lobby.Root() + "second.txt");
     XdoTool("windowactivate --sync " + box);
-    ASSERT_TRUE(m_driver.WaitPainted(box));
+    ASSERT_TRUE(Driver().WaitPainted(box));
     Shot(box, "second-lobby.png");
     XdoTool("key --window " + box + " Return");
     int status = -1;
@@ -167,16 +130,16 @@ TEST_F(LobbyEndToEndTest, ASecondLobbyTellsThePlayerThenTheFirstComesForward)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     // The first lobby's login window is shown again and has the focus.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (XdoTool("getactivewindow") != m_login && std::chrono::steady_clock::now() < deadline)
+    while (XdoTool("getactivewindow") != Driver().Login() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(XdoTool("getactivewindow"), m_login);
-    EXPECT_EQ(FindWindow(m_lobby.Pid(), kLoginTitle, 0), m_login);
+    EXPECT_EQ(XdoTool("getactivewindow"), Driver().Login());
+    EXPECT_EQ(FindWindow(m_lobby.Pid(), kLoginTitle, 0), Driver().Login());
 }
 
 TEST_F(LobbyEndToEndTest, CancelEndsTheProgramWithoutAMainWindow)
 {
-    XdoTool("windowactivate --sync " + m_login);
-    m_driver.ClickInLogin(300, 208);  // Cancel
+    XdoTool("windowactivate --sync " + Driver().Login());
+    Driver().ClickInLogin(300, 208);  // Cancel
     ASSERT_TRUE(m_lobby.WaitExit(kWaitMs));
     hallsim::SimLink* link = m_lobby.Hall().Lobby().Role().Latest();
     EXPECT_TRUE(!link || link->CountOf(25010) == 0);

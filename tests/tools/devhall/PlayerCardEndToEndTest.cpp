@@ -1,14 +1,10 @@
 // The Lobby program on a real X display against the development hall: the player card shows the
 // signed-in player's beans, and the new balance once the player has bought a prop in the mall with
 // real input (build/shots/rooms).
-#include "tests/support/LobbyDriver.h"
+#include "tests/support/LobbyDisplayTest.h"
 #include "tests/support/PlayerCardView.h"
 #include "tests/support/hallsim/SimBody.h"
 #include "tools/devhall/DevRecords.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -17,41 +13,20 @@ using namespace lobbyx;
 const std::string kMallTitle = reinterpret_cast<const char*>(u8"商城");
 constexpr int32_t kStartBeans = 20000;  // the sample account player1's
 
-class PlayerCardEndToEndTest : public ::testing::Test {
+class PlayerCardEndToEndTest : public LobbyDisplayTest {
 protected:
-    static void SetUpTestSuite() { lobbyx::EnsureGuiApp(); }
-    void SetUp() override
-    {
-        if (!lobbyx::CanDriveDisplay())
-            GTEST_SKIP() << "no X display";
-        std::string error;
-        ASSERT_TRUE(m_lobby.Prepare(&error)) << error;
-        ASSERT_TRUE(m_lobby.Start());
-        ASSERT_TRUE(m_driver.WaitLogin()) << m_lobby.Output();
-    }
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            m_lobby.Keep();
-            std::printf("kept for a look: %s\n", m_lobby.Root().c_str());
-        }
-    }
+    PlayerCardEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
 
     QImage ExpectedBeans(int32_t beans) const { return ExpectedCardBeans(m_lobby.Folder(), beans); }
     static bool ShowsBeans(const QImage& mainShot, const QImage& expected) { return CardShowsBeans(mainShot, expected); }
-    static void SaveCard(const QImage& mainShot, const char* name)
-    {
-        std::filesystem::create_directories(SHOTS_DIR);
-        EXPECT_TRUE(mainShot.copy(kPlayerCard).save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
-    }
+    void SaveCard(const QImage& mainShot, const char* name) const { Save(mainShot.copy(kPlayerCard), name); }
 
     LobbyInstall m_lobby{HALL_DIR};
-    LobbyDriver m_driver{m_lobby};
 };
 
 TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchaseInTheMall)
 {
-    const std::string main = m_driver.SignIn("player1", "hall123");
+    const std::string main = Driver().SignIn("player1", "hall123");
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
     const QImage before = WaitShot(main, [&](const QImage& shot) { return ShowsBeans(shot, ExpectedBeans(kStartBeans)); });
     SaveCard(before, "player-card.png");
@@ -63,7 +38,7 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
     const std::string mall = FindWindow(m_lobby.Pid(), kMallTitle);
     ASSERT_FALSE(mall.empty()) << m_lobby.Output();
     // The list fills from the coin server's shop list: wait for its first line's ink.
-    const int left = m_driver.Left(), top = m_driver.Top();
+    const int left = Driver().Left(), top = Driver().Top();
     const QRect firstLine(left + 20, top + 34, 200, 14);
     const auto inked = [&](const QImage& shot) {
         for (int y = firstLine.top(); y <= firstLine.bottom() && y < shot.height(); ++y)

@@ -9,7 +9,6 @@ namespace {
 
 using namespace lobbyx;
 
-const QPoint kSecondSeat(162, 132);   // the middle of seat 1 in the sample table's cell (its table.ini)
 const QRect kCard(4, 103, 364, 101);  // where the main window puts its player card
 
 class RoomGiftEndToEndTest : public TwoLobbyRoomTest {
@@ -19,13 +18,8 @@ protected:
 
 TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMovesBeansOnBothCards)
 {
-    LobbyDriver first(m_first), second(m_second);
-    ASSERT_TRUE(first.WaitLogin()) << m_first.Output();
-    ASSERT_TRUE(second.WaitLogin()) << m_second.Output();
-    const std::string mainFirst = first.SignIn("player1", "hall123");
-    ASSERT_FALSE(mainFirst.empty()) << m_first.Output();
-    const std::string mainSecond = second.SignIn("player2", "hall456");
-    ASSERT_FALSE(mainSecond.empty()) << m_second.Output();
+    std::string mainFirst, mainSecond;
+    ASSERT_NO_FATAL_FAILURE(SignInBoth(&mainFirst, &mainSecond));
     // The cards as the home page shows them; a room covers them.
     const std::string mains[2] = {mainFirst, mainSecond};
     QImage cardsBefore[2];
@@ -38,34 +32,35 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
             return still;
         }).copy(kCard);
     }
-    const QPoint tableFirst = FirstPixel(EnterRoom(mainFirst, 1), kSampleTableColour);
-    const QPoint tableSecond = FirstPixel(EnterRoom(mainSecond, 2), kSampleTableColour);
+    const QImage roomFirst = EnterRoom(mainFirst, 1);
+    const QPoint tableFirst = FirstTable(roomFirst);
+    const QPoint tableSecond = FirstTable(EnterRoom(mainSecond, 2));
     ASSERT_GE(tableFirst.x(), 0) << "no table drawn";
     ASSERT_GE(tableSecond.x(), 0) << "no table drawn";
 
     // The second player sits at table 1; the first stays standing, so its menu offers gifts.
-    Click(mainSecond, tableSecond.x() + kSecondSeat.x(), tableSecond.y() + kSecondSeat.y());
-    ASSERT_TRUE(WaitUntil([&] {
-        int32_t table = 0, seat = -1;
-        return m_first.Hall().Rooms().SeatOf(kRoom, 10002, &table, &seat) && table == 1 && seat == 1;
-    }));
+    Click(mainSecond, tableSecond.x() + kSeatPoint[1].x(), tableSecond.y() + kSeatPoint[1].y());
+    ASSERT_TRUE(Seated(10002, 1));
     const int32_t before[2] = {Beans(10001), Beans(10002)};
 
-    // The first player's table view shows the second at seat 1 once the seat's picture changed;
-    // a right click there opens the player menu, a window of its own.
+    // The first player's table view shows the second at seat 1 (the chair's back covers all but
+    // the head); a right click there opens the player menu, a window of its own.
     XdoTool("windowactivate --sync " + mainFirst);
-    const QImage empty = Grab(mainFirst);
-    const QPoint seat = tableFirst + kSecondSeat;
-    WaitShot(mainFirst, [&](const QImage& s) { return s.pixel(seat) != empty.pixel(seat); });
-    const std::string menu = RightClickMenu(m_first.Pid(), mainFirst, seat);
+    const QImage seated =
+        WaitShot(mainFirst, [&](const QImage& s) { return Changed(roomFirst, s, tableFirst, 1) > 400; });
+    ASSERT_GT(Changed(roomFirst, seated, tableFirst, 1), 400) << "the first lobby shows no player at seat 1";
+    const std::string menu = RightClickMenu(m_first.Pid(), mainFirst, tableFirst + kSeatPoint[1]);
     ASSERT_FALSE(menu.empty()) << "no player menu";
-    const QImage menuShot = WaitShot(menu, [](const QImage& s) { return s.width() > 100 && qGray(s.pixel(s.width() / 2, 8)) > 150; });
-    std::filesystem::create_directories(SHOTS_DIR);
-    EXPECT_TRUE(menuShot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/player-menu.png")));
+    const QImage menuShot = WaitStill(menu);
+    Save(menuShot, "player-menu.png");
 
     // From the top: the two copies, the profile, the gray whisper, the second's table, then the
     // flower submenu, whose first gift is the rose.
-    XdoTool("key --delay 120 Down Down Down Down Down Down Right Return");
+    const std::set<std::string> menus = VisibleWindows(m_first.Pid());
+    ASSERT_TRUE(ClickMenuRow(menu, menuShot, 5)) << "the menu has fewer items";
+    const std::string flowers = WaitNewWindow(m_first.Pid(), menus);
+    ASSERT_FALSE(flowers.empty()) << "no flower submenu";
+    ASSERT_TRUE(ClickMenuRow(flowers, WaitStill(flowers), 0)) << "the flower submenu is empty";
     const devhall::RoomGift& rose = devhall::RoomGifts()[0];
     ASSERT_TRUE(WaitUntil([&] { return Beans(10001) == before[0] - rose.price; })) << "no rose given";
     EXPECT_EQ(Beans(10002), before[1] + rose.price);
@@ -74,12 +69,12 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     // first of the page tabs along the window's bottom.
     for (int i = 0; i < 2; ++i) {
         const QImage whole = Grab(mains[i]);
-        whole.save(QString::fromStdString(std::string(SHOTS_DIR) + "/gift-room-" + std::to_string(i + 1) + ".png"));
+        Save(whole, "gift-room-" + std::to_string(i + 1) + ".png");
         Click(mains[i], 40, whole.height() - 15);
         const QImage card =
             WaitShot(mains[i], [&](const QImage& s) { return s.copy(kCard) != cardsBefore[i]; }).copy(kCard);
         EXPECT_NE(card, cardsBefore[i]) << "card " << i;
-        EXPECT_TRUE(card.save(QString::fromStdString(std::string(SHOTS_DIR) + "/gift-card-" + std::to_string(i + 1) + ".png")));
+        Save(card, "gift-card-" + std::to_string(i + 1) + ".png");
     }
 }
 

@@ -16,7 +16,6 @@ namespace {
 
 using namespace lobbyx;
 
-constexpr int32_t kTable = 1;
 constexpr int32_t kStartBeans[2] = {20000, 15000};  // the sample accounts'
 constexpr int32_t kStake = devhall::RoundResults::kStake;
 // The table window's close button (the fifth of its system buttons) and the middle of its message
@@ -27,10 +26,6 @@ constexpr int kBoxOkX = 126 + 32, kBoxOkY = 94 + 12;
 constexpr int kChatButtonX = 558, kChatButtonY = 533;
 // The main window's page tabs along its bottom: the home page's, then the room's.
 constexpr int kHomeTabX = 37, kRoomTabX = 115, kTabsFromBottom = 19;
-
-// The middle of each seat's click area in the sample game's table cell (its table.ini).
-const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};
-const QRect kSeatArea[2] = {{14, 18, 78, 96}, {124, 60, 76, 144}};
 
 // The chat bar of the room in a shot: the top left corner of its ground (the option row's band
 // over its line, the input's frame below), or (-1, -1).
@@ -57,42 +52,11 @@ int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
     return count;
 }
 
-// The top left corner of the first table cell of the shot, or (-1, -1).
-QPoint FirstTable(const QImage& shot)
-{
-    return FirstPixel(shot, kSampleTableColour);
-}
-
-// Pixels of the seat's area that differ between two shots of the table at corner.
-int Changed(const QImage& before, const QImage& after, QPoint corner, int seat)
-{
-    const QRect area = kSeatArea[seat].translated(corner);
-    int changed = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            changed += before.pixel(x, y) != after.pixel(x, y);
-    return changed;
-}
-
-// The running game client the lobby started (its child program "Parvio"), or 0.
+// The running game client the lobby started, or 0.
 pid_t GameClientOf(pid_t lobby)
 {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks, so read after its last ')'.
-        const size_t close = line.rfind(')');
-        if (close == std::string::npos || line.compare(line.find('(') + 1, close - line.find('(') - 1, "Parvio"))
-            continue;
-        int parent = 0;
-        char state = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == lobby && state != 'Z')
-            return static_cast<pid_t>(std::atoi(line.c_str()));
-    }
-    return 0;
+    const std::vector<pid_t> clients = GameClientsOf(lobby);
+    return clients.empty() ? 0 : clients.front();
 }
 
 // What the game clients of a program folder have logged so far (GBK, as the files hold it).
@@ -117,13 +81,6 @@ std::string WindowOfSize(pid_t pid, int width, int height)
 
 class RoomSeatsEndToEndTest : public TwoLobbyRoomTest {
 protected:
-    bool Seated(int32_t numberid, int32_t seat)
-    {
-        return WaitUntil([&] {
-            int32_t table = 0, held = -1;
-            return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == kTable && held == seat;
-        });
-    }
     // The room page in front (a started game client may cover it) once both seats show players.
     QImage BothSeated(const std::string& main, const QImage& empty, QPoint table)
     {
@@ -195,25 +152,14 @@ protected:
                    !m_first.Hall().Rooms().SeatOf(kRoom, 10001 + seat, &held, &at);
         });
     }
-    static QImage Save(const QImage& shot, const char* folder, const char* name)
-    {
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(folder) + "/" + name))) << name;
-        return shot;
-    }
 
     pid_t m_clients[2] = {0, 0};  // each seat's game client, once it showed its table window
 };
 
 TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitAgainAndOutliveTheHall)
 {
-    LobbyDriver first(m_first), second(m_second);
-    ASSERT_TRUE(first.WaitLogin()) << m_first.Output();
-    ASSERT_TRUE(second.WaitLogin()) << m_second.Output();
-    const std::string mainFirst = first.SignIn("player1", "hall123");
-    ASSERT_FALSE(mainFirst.empty()) << m_first.Output();
-    const std::string mainSecond = second.SignIn("player2", "hall456");
-    ASSERT_FALSE(mainSecond.empty()) << m_second.Output();
+    std::string mainFirst, mainSecond;
+    ASSERT_NO_FATAL_FAILURE(SignInBoth(&mainFirst, &mainSecond));
 
     const QImage emptyFirst = EnterRoom(mainFirst, 1);
     const QImage emptySecond = EnterRoom(mainSecond, 2);
@@ -232,9 +178,8 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     const QImage seatedFirst = BothSeated(mainFirst, emptyFirst, tableFirst);
     EXPECT_GT(Changed(emptyFirst, seatedFirst, tableFirst, 0), 400);
     EXPECT_GT(Changed(emptyFirst, seatedFirst, tableFirst, 1), 400);
-    std::filesystem::create_directories(SHOTS_DIR);
-    EXPECT_TRUE(seatedFirst.save(QString::fromStdString(std::string(SHOTS_DIR) + "/two-players-at-table-1.png")));
-    Save(seatedFirst, PLAY_SHOTS_DIR, "room-both-seated.png");
+    Save(seatedFirst, "two-players-at-table-1.png");
+    Save(seatedFirst, "room-both-seated.png", PLAY_SHOTS_DIR);
 
     // Each lobby started its own game client, which announced itself through its lobby; the round
     // starts when both have, and the players take turns with the mouse in their table windows.
@@ -266,7 +211,7 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     }
     EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0);
     const QImage won = Grab(tables[0]);
-    EXPECT_TRUE(won.save(QString::fromStdString(std::string(SHOTS_DIR) + "/table-1-round-won.png")));
+    Save(won, "table-1-round-won.png");
 
     // Both ask for the next round with the board's button once it offers it, and the second player
     // resigns that round with the same button.
@@ -288,7 +233,7 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     Click(tables[1], buttonX, buttonY);
     EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the first player wins the resigned round";
     const QImage resigned = WaitShot(tables[0], [&](const QImage& shot) { return shot != won; });
-    EXPECT_TRUE(resigned.save(QString::fromStdString(std::string(SHOTS_DIR) + "/table-1-second-round-resigned.png")));
+    Save(resigned, "table-1-second-round-resigned.png");
 
     // Each result is a line in both game clients' chats (their logs hold what the chat got) and in
     // both rooms, and moves the stake: the cards show the new beans.
@@ -303,9 +248,9 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
         const QImage listed = ListShot(tables[seat], {row(0, 2), row(1, 2)});
         EXPECT_TRUE(ListHolds(listed, {row(0, 2), row(1, 2)})) << "the list after two rounds";
         if (seat == 1)
-            Save(listed, PLAY_SHOTS_DIR, "table-player-list.png");
+            Save(listed, "table-player-list.png", PLAY_SHOTS_DIR);
     }
-    Save(Grab(tables[0]), PLAY_SHOTS_DIR, "finished-game.png");
+    Save(Grab(tables[0]), "finished-game.png", PLAY_SHOTS_DIR);
     EXPECT_EQ(m_first.Hall().Accounts().FindById(10001)->coin3, kStartBeans[0] + 2 * kStake);
     EXPECT_EQ(m_first.Hall().Accounts().FindById(10002)->coin3, kStartBeans[1] - 2 * kStake);
     const std::string mains[2] = {mainFirst, mainSecond};
@@ -321,7 +266,7 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
         });
         EXPECT_GT(ChatPixels(after, bar, qRgb(255, 0, 0)), redBefore + 200) << "the results' lines in the room";
         if (seat == 0)
-            Save(after, PLAY_SHOTS_DIR, "room-after-two-rounds.png");
+            Save(after, "room-after-two-rounds.png", PLAY_SHOTS_DIR);
         // The player card is on the home page: its tab, then the room's again.
         Click(mains[seat], kHomeTabX, after.height() - kTabsFromBottom);
         const QImage beans = ExpectedCardBeans(Lobby(seat).Folder(), kStartBeans[seat] + (seat == 0 ? 2 : -2) * kStake);
@@ -373,7 +318,7 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
                   [&](const QImage& shot) {
                       return shot.copy(advert) == playing.copy(advert) && shot.copy(chat) != playing.copy(chat);
                   }),
-         PLAY_SHOTS_DIR, "table-counting-down.png");
+         "table-counting-down.png", PLAY_SHOTS_DIR);
     for (int seat = 0; seat < 2; ++seat)
         EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 状态栏显示与大厅服务器的连接已断开")) << "seat " << seat;
     EXPECT_TRUE(GameClientLogged(1, "CClient::OnClose", logged[1]));
@@ -391,13 +336,8 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
 
 TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOthersLineInItsColour)
 {
-    LobbyDriver first(m_first), second(m_second);
-    ASSERT_TRUE(first.WaitLogin()) << m_first.Output();
-    ASSERT_TRUE(second.WaitLogin()) << m_second.Output();
-    const std::string mainFirst = first.SignIn("player1", "hall123");
-    ASSERT_FALSE(mainFirst.empty()) << m_first.Output();
-    const std::string mainSecond = second.SignIn("player2", "hall456");
-    ASSERT_FALSE(mainSecond.empty()) << m_second.Output();
+    std::string mainFirst, mainSecond;
+    ASSERT_NO_FATAL_FAILURE(SignInBoth(&mainFirst, &mainSecond));
     const QImage roomFirst = EnterRoom(mainFirst, 1);
     const QImage roomSecond = EnterRoom(mainSecond, 2);
     const QPoint barFirst = ChatBar(roomFirst), barSecond = ChatBar(roomSecond);
@@ -437,8 +377,7 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
             return ChatPixels(shot, listenerBars[i], colours[i]) > before + 20;
         });
         EXPECT_GT(ChatPixels(shown, listenerBars[i], colours[i]), before + 20) << "the line in its colour";
-        std::filesystem::create_directories(SHOTS_DIR);
-        shown.save(QString::fromStdString(std::string(SHOTS_DIR) + "/room-chat-line-" + std::to_string(i + 1) + ".png"));
+        Save(shown, "room-chat-line-" + std::to_string(i + 1) + ".png");
     }
 
     // Both sit at table 1: the whole room, its tables with players and its chat, for a look.
@@ -450,6 +389,5 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
     WaitUntil([&] { return (m_clients[0] = GameClientOf(m_first.Pid())) > 0; });
     WaitUntil([&] { return (m_clients[1] = GameClientOf(m_second.Pid())) > 0; });
     const QImage whole = BothSeated(mainFirst, roomFirst, tableFirst);
-    std::filesystem::create_directories(SHOTS_DIR);
-    EXPECT_TRUE(whole.save(QString::fromStdString(std::string(SHOTS_DIR) + "/room-chat.png")));
+    Save(whole, "room-chat.png");
 }

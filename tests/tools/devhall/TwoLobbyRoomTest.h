@@ -2,9 +2,7 @@
 // development hall, entering the sample game's first room from their game lists.
 #pragma once
 
-#include "tests/support/LobbyDriver.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/LobbyDisplayTest.h"
 
 #include <chrono>
 #include <csignal>
@@ -16,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-// The game clients a lobby started (its child programs "Parvio").
+// The running game clients a lobby started (its child programs "Parvio"), ended ones left out.
 inline std::vector<pid_t> GameClientsOf(pid_t lobby)
 {
     std::vector<pid_t> clients;
@@ -26,59 +24,73 @@ inline std::vector<pid_t> GameClientsOf(pid_t lobby)
         std::string line;
         if (!std::getline(stat, line) || line.find("(Parvio)") == std::string::npos)
             continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its last ')'.
         std::istringstream rest(line.substr(line.rfind(')') + 1));
         char state = 0;
         pid_t parent = 0;
-        if (rest >> state >> parent && parent == lobby)
+        if (rest >> state >> parent && parent == lobby && state != 'Z')
             clients.push_back(static_cast<pid_t>(std::atoi(line.c_str())));
     }
     return clients;
 }
 
-// Not thread-safe; one per test. Both lobbies are started by SetUp and sit at their login windows.
-class TwoLobbyRoomTest : public ::testing::Test {
-protected:
-    static constexpr int32_t kRoom = 101;  // the sample game's first room
+// The middle of each seat's click area in the sample game's table cell, and the area where its
+// player is drawn (its table.ini: seat 1's chair back covers all but the player's head).
+inline const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};
+inline const QRect kSeatArea[2] = {{14, 18, 78, 96}, {124, 60, 76, 144}};
 
-    static void SetUpTestSuite() { lobbyx::EnsureGuiApp(); }
-    void SetUp() override
-    {
-        if (!lobbyx::CanDriveDisplay())
-            GTEST_SKIP() << "no X display";
-        std::string error;
-        ASSERT_TRUE(m_first.Prepare(&error)) << error;
-        ASSERT_TRUE(m_second.Prepare(&error, &m_first)) << error;
-        ASSERT_TRUE(m_first.Start());
-        ASSERT_TRUE(m_second.Start());
-    }
+// The top left corner of the first table cell of the shot, or (-1, -1).
+inline QPoint FirstTable(const QImage& shot)
+{
+    return lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour);
+}
+
+// Pixels of the seat's area that differ between two shots of the table at corner.
+inline int Changed(const QImage& before, const QImage& after, QPoint corner, int seat)
+{
+    const QRect area = kSeatArea[seat].translated(corner);
+    int changed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    return changed;
+}
+
+// Not thread-safe; one per test. Both lobbies are started by SetUp and sit at their login windows.
+class TwoLobbyRoomTest : public LobbyDisplayTest {
+protected:
+    static constexpr int32_t kTable = 1;
+
+    TwoLobbyRoomTest() : LobbyDisplayTest({&m_first, &m_second}, SHOTS_DIR) {}
+
     // The lobbies' game clients would outlive the lobbies, which are killed after the test.
     void TearDown() override
     {
         for (const LobbyInstall* lobby : {&m_first, &m_second})
             for (pid_t client : GameClientsOf(lobby->Pid()))
                 kill(client, SIGKILL);
-        if (HasFailure()) {
-            m_first.Keep();
-            m_second.Keep();
-            std::printf("kept for a look: %s and %s\n", m_first.Root().c_str(), m_second.Root().c_str());
-        }
+        LobbyDisplayTest::TearDown();
     }
 
-    // Enters the sample game's first room by a double click on its row of the game list; the room
-    // page's shot once it shows its tables.
-    QImage EnterRoom(const std::string& main, int players)
+    // Signs the first lobby in as player1 and the second as player2; their main windows, once
+    // their game lists show.
+    void SignInBoth(std::string* mainFirst, std::string* mainSecond)
     {
-        // Shots of X windows show what covers them: the window is in front once its list shows.
-        lobbyx::XdoTool("windowactivate --sync " + main);
-        const QPoint button = lobbyx::LobbyDriver::FirstEnterButton(lobbyx::WaitShot(
-            main, [](const QImage& shot) { return lobbyx::LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
-        EXPECT_GE(button.x(), 0) << "no room in the game list";
-        lobbyx::Click(main, 80, button.y() + 4, 2);
-        WaitUntil([&] { return m_first.Hall().Rooms().Players(kRoom) == players; });
-        return lobbyx::WaitShot(main, [](const QImage& shot) {
-            return lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour).x() >= 0;
+        *mainFirst = Driver(0).SignIn("player1", "hall123");
+        ASSERT_FALSE(mainFirst->empty()) << m_first.Output();
+        *mainSecond = Driver(1).SignIn("player2", "hall456");
+        ASSERT_FALSE(mainSecond->empty()) << m_second.Output();
+    }
+
+    // True once the hall has the player at the seat of table 1.
+    bool Seated(int32_t numberid, int32_t seat)
+    {
+        return WaitUntil([&] {
+            int32_t table = 0, held = -1;
+            return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == kTable && held == seat;
         });
     }
+
     LobbyInstall m_first{HALL_DIR};
     LobbyInstall m_second{HALL_DIR};
 };

@@ -220,5 +220,21 @@ TEST_F(RoomCtrlDrawTest, LoadImagesAddsTheRoomPicturesAndTheNumberedAvatars)
     EXPECT_EQ(CAvatarMap::Instance().Find(CRoomCtrlEx::kRoomAvatarBase - 5), nullptr);
 }
 
+// The preloader's stop ends the loading between two pictures: here after the first two.
+TEST_F(RoomCtrlDrawTest, LoadImagesStopsBeforeThePictureWhereGoingNoLongerHolds)
+{
+    const std::string room = folder.Path() + "resource/Room/";
+    std::filesystem::create_directories(room + "Avatar");
+    for (const char* name : {"lock.png", "table.png", "Avatar/player77.png"})
+        Solid(4, 4, RGB(1, 1, 1)).save(QString::fromStdString(room + name), "PNG");
+    CAvatarMap::Instance().FreeAll();
+    int asked = 0;
+    CRoomCtrlEx::LoadImages([&] { return ++asked <= 2; });
+    EXPECT_EQ(asked, 3) << "nothing asked after the answer to stop";
+    EXPECT_NE(CAvatarMap::Instance().Find(CRoomCtrlEx::kLockImage), nullptr);
+    EXPECT_EQ(CAvatarMap::Instance().Find(CRoomCtrlEx::kTableImage), nullptr);
+    EXPECT_EQ(CAvatarMap::Instance().Find(CRoomCtrlEx::kRoomAvatarBase + 77), nullptr);
+}
+
 }  // namespace
 }  // namespace roomtest
