@@ -2,6 +2,7 @@
 #include "lobby/app/LobbyApp.h"
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/main/MainDlg.h"
+#include "lobby/startup/SessionBus.h"
 #include "lobby/startup/StartupWarmup.h"
 
 #include "platform/browser/WebEngineBrowser.h"
@@ -28,6 +29,7 @@ bool EndMainWindow()
 
 int main(int argc, char** argv)
 {
+    DeclineSessionBusLaunch();  // before any thread reads the environment
     CStartupWarmup warmup;  // fonts and ciphers set up while Qt starts
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
     QApplication application(argc, argv);

@@ -1,6 +1,7 @@
 // A top-level window of a UI package: skin frame, caption, close box, content area, modal loop.
 #include "KitWindow.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -8,11 +9,35 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QToolButton>
 
 namespace {
 
 constexpr int kCloseBoxSize = 20;
+
+// The caption's close box: a white bold cross, lit while the mouse is over it. Painted here rather
+// than styled by a style sheet: the first style sheet of a process costs more than the login
+// window's other controls together.
+class CCloseBox : public QAbstractButton {
+public:
+    explicit CCloseBox(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);  // repainted as the mouse comes and goes
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (underMouse())
+            painter.fillRect(rect(), QColor(255, 255, 255, 60));
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("\u00D7"));
+    }
+};
 
 }  // namespace
 
@@ -26,13 +51,8 @@ CKitWindow::CKitWindow(QWidget* owner, bool embedded)
     setFont(font);
     m_content = new QWidget(this);
     if (!embedded && m_frame.IsLoaded()) {
-        m_closeBox = new QToolButton(this);
-        m_closeBox->setText(QStringLiteral("\u00D7"));
-        m_closeBox->setAutoRaise(true);
-        m_closeBox->setFocusPolicy(Qt::NoFocus);
-        m_closeBox->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; border: none; }"
-                                                 "QToolButton:hover { background: rgba(255, 255, 255, 60); }"));
-        connect(m_closeBox, &QToolButton::clicked, this, [this] { RequestClose(); });
+        m_closeBox = new CCloseBox(this);
+        connect(m_closeBox, &QAbstractButton::clicked, this, [this] { RequestClose(); });
     }
     if (embedded && owner)
         setGeometry(owner->rect());

@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
 class QEventLoop;
-class QToolButton;
 
 class CKitWindow : public QWidget {
 public:
@@ -56,7 +56,7 @@ private:
 
     CKitFrame m_frame;
     QWidget* m_content = nullptr;
-    QToolButton* m_closeBox = nullptr;
+    QAbstractButton* m_closeBox = nullptr;
     QEventLoop* m_loop = nullptr;
     int m_result = 0;
     QString m_title;

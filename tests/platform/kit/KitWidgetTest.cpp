@@ -12,6 +12,7 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -268,6 +269,21 @@ TEST_F(KitWidgetTest, CloseHandlerMayKeepTheWindowAndClosedControlsDoNothing)
     lua_getglobal(m_state, "alive");
     EXPECT_FALSE(lua_toboolean(m_state, -1));
     lua_pop(m_state, 1);
+}
+
+TEST_F(KitWidgetTest, TheCaptionsCloseBoxAsksTheCloseHandler)
+{
+    ASSERT_EQ(RunPackage("CloseBox", "_G.w = ui.Window{onclose = function() _G.asked = (_G.asked or 0) + 1\n"
+                                     "  return false end}\n"
+                                     "_G.w:Show()\n"),
+              0);
+    CKitWindow* window = KitWindows()[0];
+    QAbstractButton* closeBox = window->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(closeBox, nullptr);
+    EXPECT_GE(closeBox->x(), window->width() / 2) << "the box sits at the caption's right end";
+    closeBox->click();
+    EXPECT_EQ(Number("asked"), 1);
+    EXPECT_TRUE(window->isVisible()) << "the handler kept the window";
 }
 
 TEST_F(KitWidgetTest, ScriptMessageBoxesShowGbkAndAnswer)
