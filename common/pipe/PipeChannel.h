@@ -41,6 +41,9 @@ public:
     void Close();
     void SetSink(IPipeChannelSink* sink);
     bool IsHelloReceived() const { return m_helloReceived.load(); }
+    // A client's server process, from the socket's credentials when it connected; 0 when not
+    // connected, and always for a server (it learns its client's in the sink's OnHello).
+    uint32_t ServerProcessId() const { return m_mode == PIPE_MODE_CLIENT ? m_peerPid : 0; }
     // Queues one data message with the bytes as its body; see Send.
     bool SendData(const void* data, uint32_t length);
     // Waits at most timeoutMs until every queued message has been written; true when none is

@@ -90,6 +90,10 @@ bool CUpdatePipeClient::Start(CUpdateDlg* dialog)
         return false;
     m_dispatcher.Create(kDispatcherTitle);
     m_channel = CreatePipeChannel(kChannelName, this, PIPE_MODE_CLIENT);
+    // The lobby's program is read now, while it surely runs: it may end as soon as its 12820 is
+    // out, before this side gets to handle it.
+    if (m_channel)
+        m_lobbyProgram = ProcessExecutable(m_channel->ServerProcessId());
     return m_channel && m_channel->Start();
 }
 
@@ -216,11 +220,10 @@ void CUpdatePipeClient::OnUpdateAfterExit(const uint8_t* bytes, size_t length)
         return;
     CUpdateApp::Instance()->m_afterExit = 1;
     // Only the program the lobby process itself runs is ever started again: the path comes from
-    // the peer, and it is compared with what the system says the peer runs, before it ends.
+    // the peer, and it is compared with what the system said the peer ran when it was reached.
     const std::string requested = NativePath(request.lobbyPath);
-    const std::string running = ProcessExecutable(m_lobbyPid);
-    if (!running.empty() && requested == running) {
-        m_restartPath = running;
+    if (!m_lobbyProgram.empty() && requested == m_lobbyProgram) {
+        m_restartPath = m_lobbyProgram;
     } else {
         m_restartPath.clear();
         LogFormat(LOG_ERROR, "the lobby path %s is not the lobby's program; it will not be started",

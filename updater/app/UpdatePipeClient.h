@@ -62,6 +62,7 @@ private:
     CPipeChannel* m_channel = nullptr;
     CUpdateDlg* m_dialog = nullptr;
     std::string m_restartPath;
+    std::string m_lobbyProgram;  // the executable the lobby process ran when the pipe was opened
     uint32_t m_lobbyPid = 0;
     int m_lobbyWatch = -1;  // the lobby process's descriptor while the update waits for its end
     std::optional<UpdateAfterExitMessage> m_afterExitRequest;  // the 12820 that waits

@@ -7,6 +7,8 @@
 //   HALL_FAKE_LOBBY_SERVER   the update server's address (12817)
 //   HALL_FAKE_LOBBY_INSTALL  install folder, HALL_FAKE_LOBBY_TEMP temporary folder (12820)
 //   HALL_FAKE_LOBBY_PATH     the lobby path sent in 12820; this program's own file when unset
+//   HALL_FAKE_LOBBY_HOLD     a file: once the updater's hello is in, "<file>.hello" is written and
+//                            the records wait until the file exists
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/pipe/PipeChannel.h"
 #include "common/pipe/PipePort.h"
@@ -55,6 +57,11 @@ int main()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!channel->IsHelloReceived())
         return 4;
+    if (const std::string hold = Env("HALL_FAKE_LOBBY_HOLD"); !hold.empty()) {
+        std::ofstream(hold + ".hello") << "hello\n";
+        for (int i = 0; i < 3000 && access(hold.c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
     std::string self = Env("HALL_FAKE_LOBBY_PATH");
     if (self.empty()) {

@@ -44,7 +44,7 @@ protected:
         if (m_lobby && IsProcessAlive(m_lobby))
             kill(static_cast<pid_t>(m_lobby), SIGKILL);
         for (const char* name : {"HALL_FAKE_LOBBY_MARKER", "HALL_FAKE_LOBBY_SERVER", "HALL_FAKE_LOBBY_INSTALL",
-                                 "HALL_FAKE_LOBBY_TEMP", "HALL_FAKE_LOBBY_PATH"})
+                                 "HALL_FAKE_LOBBY_TEMP", "HALL_FAKE_LOBBY_PATH", "HALL_FAKE_LOBBY_HOLD"})
             unsetenv(name);
     }
     // The files the program folder's Update.xml lists, copied as the lobby's packer copies them.
@@ -169,10 +169,12 @@ TEST_F(UpdaterProgramTest, AnswersTasksWithTheirStatusAndClosesWhenAsked)
 }
 
 // The lobby update: the fake lobby asks, exits; the updater installs, records the version and
-// starts the lobby's program again, and only that program.
+// starts the lobby's program again, and only that program, also when the lobby has ended before
+// the updater reads its request.
 struct AfterExitCase {
     const char* name;
     bool spoofed;
+    bool endsBeforeRead;
 };
 
 class AfterExitTest : public UpdaterProgramTest, public ::testing::WithParamInterface<AfterExitCase> {};
@@ -191,12 +193,24 @@ TEST_P(AfterExitTest, WaitsForTheLobbyInstallsRecordsAndRestartsOnlyTheLobby)
     setenv("HALL_FAKE_LOBBY_TEMP", (m_folder.Path() + "tmp/").c_str(), 1);
     if (GetParam().spoofed)
         setenv("HALL_FAKE_LOBBY_PATH", script.c_str(), 1);
+    const std::string hold = m_folder.Path() + "hold";
+    if (GetParam().endsBeforeRead)
+        setenv("HALL_FAKE_LOBBY_HOLD", hold.c_str(), 1);
     m_folder.WriteFile("inst/lobby.bin", "old lobby bytes");
 
     m_lobby = StartChildProgram(FAKE_LOBBY, m_folder.Path());
     ASSERT_NE(0u, m_lobby);
     ASSERT_TRUE(PipeServed());
     ASSERT_NE(0u, StartUpdater());
+    if (GetParam().endsBeforeRead) {
+        // The updater is held still from its hello until the lobby has sent its request and ended.
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(hold + ".hello"); }, kEventDeadlineMs));
+        kill(static_cast<pid_t>(m_updater), SIGSTOP);
+        m_folder.WriteFile("hold", "");
+        const bool ended = PumpUntil([&] { return !IsProcessAlive(m_lobby); }, kEventDeadlineMs);
+        kill(static_cast<pid_t>(m_updater), SIGCONT);
+        ASSERT_TRUE(ended);
+    }
     ASSERT_TRUE(WaitForExit(m_updater, 40000)) << LogText();
     EXPECT_FALSE(IsProcessAlive(m_lobby)) << "the lobby ended first";
 
@@ -217,7 +231,9 @@ TEST_P(AfterExitTest, WaitsForTheLobbyInstallsRecordsAndRestartsOnlyTheLobby)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lobby, AfterExitTest,
-                         ::testing::Values(AfterExitCase{"OwnProgram", false}, AfterExitCase{"SpoofedPath", true}),
+                         ::testing::Values(AfterExitCase{"OwnProgram", false, false},
+                                           AfterExitCase{"SpoofedPath", true, false},
+                                           AfterExitCase{"EndedBeforeItsRequestIsRead", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
