@@ -20,14 +20,22 @@ public:
     }
 };
 
-CSystemClock g_systemClock;
-std::atomic<IClock*> g_clock{&g_systemClock};
+// Never destroyed: threads still read it while the process ends without stopping them (Qt ends
+// it with exit() when the X connection breaks, and the static objects go while the network
+// threads run).
+union NeverDestroyed {
+    CSystemClock clock;
+    constexpr NeverDestroyed() : clock() {}
+    ~NeverDestroyed() {}
+};
+NeverDestroyed g_system;
+constinit std::atomic<IClock*> g_clock{&g_system.clock};
 
 }  // namespace
 
 void SetClock(IClock* clock)
 {
-    g_clock.store(clock ? clock : &g_systemClock);
+    g_clock.store(clock ? clock : &g_system.clock);
 }
 
 int64_t GetUnixSeconds()

@@ -69,7 +69,7 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         while (!role.SeatLink(41, seat) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(role.SeatLink(41, seat)) << seat;
+        ASSERT_TRUE(role.SeatLink(41, seat)) << seat << "\n" << players[seat]->Stderr();
         // Asked again until it answers: a search fails as a whole when a window it meets goes away
         // meanwhile (the browser's page makes and drops windows of its own while it starts).
         while ((windows[seat] = display.XdoTool("search --onlyvisible --pid " + std::to_string(players[seat]->Pid())))

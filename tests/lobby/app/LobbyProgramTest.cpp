@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +56,10 @@ protected:
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
-        fs::remove_all(m_folder);
+        if (HasFailure())
+            std::printf("kept for a look: %s\n", m_folder.c_str());
+        else
+            fs::remove_all(m_folder);
     }
 
     // Offscreen unless the test's own settings (the first of a name counts) say otherwise.
