@@ -8,6 +8,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
+#include <openssl/crypto.h>
 
 namespace {
 
@@ -229,6 +230,11 @@ bool CUrlDownLoader::Download(const char* url, const char* path, int32_t* status
     if (poster)
         poster->PostDownloadResult(result);
     return result == kFetched;
+}
+
+void CUrlDownLoader::SetUpTlsLibrary()
+{
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
 }
 
 void CUrlDownLoader::SetResultPoster(std::shared_ptr<IDownloadResultPoster> poster)

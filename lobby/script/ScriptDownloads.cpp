@@ -3,6 +3,7 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/UrlDownLoader.h"
 
 #include <cstring>
 
@@ -14,6 +15,13 @@ void CopyText(char (&field)[260], const std::string& text)
 }
 
 }  // namespace
+
+CScriptDownloads::CScriptDownloads()
+{
+    // The script objects keep their downloads until the process ends, so the destructor may run
+    // among the exit handlers: the TLS library's own comes after it.
+    CUrlDownLoader::SetUpTlsLibrary();
+}
 
 CScriptDownloads::~CScriptDownloads()
 {

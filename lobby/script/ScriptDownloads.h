@@ -23,7 +23,7 @@ public:
     // Downloads that run at once; the rest wait in the queue.
     static constexpr size_t kWorkers = 4;
 
-    CScriptDownloads() = default;
+    CScriptDownloads();
     ~CScriptDownloads();
     CScriptDownloads(const CScriptDownloads&) = delete;
     CScriptDownloads& operator=(const CScriptDownloads&) = delete;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/SanitizerSettings.h"
+#include "tests/support/SessionBus.h"
 #include "tests/support/TempProgramFolder.h"
 
 extern char** environ;
@@ -50,6 +51,7 @@ public:
             env.push_back(e);
         env.push_back("LD_LIBRARY_PATH=" + HallDir());
         env.push_back("HOME=" + m_folder.Path());
+        env.push_back(kNoSessionBus);
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("PATH=", 0) == 0 || IsSanitizerSetting(*e))
                 env.push_back(*e);

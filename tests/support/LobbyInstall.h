@@ -3,6 +3,7 @@
 
 #include "tests/support/DevSite.h"
 #include "tests/support/SanitizerSettings.h"
+#include "tests/support/SessionBus.h"
 #include "tools/devhall/DevHall.h"
 
 #include <algorithm>
@@ -224,7 +225,7 @@ private:
         const std::string program = Folder() + "Lobby";
         std::vector<std::string> env = {"HOME=" + m_root + "home", "TMPDIR=" + TempFolder(),
                                         "XDG_DATA_HOME=" + m_root + "home/data", "QT_QPA_PLATFORM=xcb",
-                                        "HALL_RUNTIME_DIR=" + m_root + "run",
+                                        "HALL_RUNTIME_DIR=" + m_root + "run", kNoSessionBus,
                                         // Window names in UTF-8 in every property (xdotool reads WM_NAME).
                                         "LANG=C.UTF-8"};
         if (!m_libraryPath.empty())

@@ -55,5 +55,8 @@ done
 [ -n "$wm_up" ] || fail "openbox did not come up within 30 s"
 
 export QT_QPA_PLATFORM=xcb
+# The display has no session bus: without an address, each Qt program on it forks to run
+# dbus-launch, and under AddressSanitizer that child can hang before its exec (SessionBus.h).
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 "$@"
 exit $?

@@ -6,6 +6,7 @@
 #include "tests/support/EventDeadline.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/SanitizerSettings.h"
+#include "tests/support/SessionBus.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/support/hallsim/HallRole.h"
 
@@ -71,7 +72,8 @@ protected:
         std::vector<char*> env;
         for (std::string& setting : settings)
             env.push_back(setting.data());
-        for (char* fixed : {library.data(), home.data(), runtime.data(), const_cast<char*>("QT_QPA_PLATFORM=offscreen")})
+        for (char* fixed : {library.data(), home.data(), runtime.data(), const_cast<char*>("QT_QPA_PLATFORM=offscreen"),
+                            const_cast<char*>(kNoSessionBus)})
             env.push_back(fixed);
         for (char** e = environ; *e; ++e)
             if (IsSanitizerSetting(*e))

@@ -50,16 +50,16 @@ protected:
         ASSERT_TRUE(BindKeysFor({kLegalName})) << "no spare keys for the Chinese text";
     }
 
-    // The login window once its script has connected to the hall's lobby server.
+    // The login window, drawn, once its script has connected to the hall's lobby server.
     std::string StartLobby()
     {
         const int links = m_lobby.Hall().Lobby().Role().LinkCount();
         if (!m_lobby.Start())
             return {};
-        const std::string login = FindWindow(m_lobby.Pid(), kLoginTitle);
-        if (login.empty() || !m_lobby.Hall().Lobby().Role().WaitLink(links, kWaitMs))
+        LobbyDriver driver(m_lobby);
+        if (!driver.WaitLogin() || !m_lobby.Hall().Lobby().Role().WaitLink(links, kWaitMs))
             return {};
-        return login;
+        return driver.Login();
     }
 
     // Keys go to the window that has the input focus: each waits for it to be the window's.

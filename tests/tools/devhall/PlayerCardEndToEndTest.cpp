@@ -49,7 +49,9 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
     };
     ASSERT_TRUE(inked(WaitShot(mall, inked))) << "the mall lists the items on sale";
     Click(mall, left + 16 + 60, top + 32 + 8);   // the first item
-    Click(mall, left + 66 + 75, top + 266 + 12);  // the password box
+    // The password is typed once the mall has the focus and the click on its box has reached it.
+    ASSERT_TRUE(WaitForFocus(mall)) << "the mall never got the focus";
+    ASSERT_TRUE(ClickAt(mall, left + 66 + 75, top + 266 + 12)) << "the password box's click";
     XdoTool("type --delay 20 hall123");
     Click(mall, left + 226 + 45, top + 264 + 14);  // Buy
 

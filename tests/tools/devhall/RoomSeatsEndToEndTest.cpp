@@ -11,6 +11,7 @@
 #include "tests/support/TablePlayerList.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -298,7 +299,17 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     ASSERT_TRUE(WaitUntil([&] { return game.Moves(kRoom, kTable) == 1; }));
 
     // A line typed at the table (the chat button, then Enter) reaches the other game client.
+    // The button opens the input pop-up: the line is typed once the pop-up has the focus.
+    const std::set<std::string> shown = VisibleWindows(m_clients[0]);
     Click(tables[0], kChatButtonX, kChatButtonY);
+    std::string input;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& window : VisibleWindows(m_clients[0]))
+            if (!shown.count(window))
+                input = window;
+        return !input.empty();
+    })) << "no chat input";
+    ASSERT_TRUE(WaitForFocus(input)) << "the chat input never got the focus";
     XdoTool("type --delay 25 'hello table'");
     XdoTool("key Return");
     EXPECT_TRUE(GameClientLogged(1, "CMainDlg::OnChat context: hello table, channel = 4"));
@@ -368,7 +379,12 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
         ASSERT_FALSE(box.empty()) << "no colour box";
         const int column = speaker.swatch % 8, row = speaker.swatch / 8;
         Click(box, 10 + column * 25 + 10, 28 + row * 25 + 10, 2);
-        Click(speaker.main, speaker.bar.x() + 100, speaker.bar.y() + 38);  // the input
+        // Keys go where the focus is: the box is gone, the main window has the focus and the click
+        // on the input has reached it before the line is typed.
+        ASSERT_TRUE(WaitWindowGone(i == 0 ? m_first.Pid() : m_second.Pid(), colourTitle)) << "the colour box stays";
+        XdoTool("windowactivate --sync " + speaker.main);
+        ASSERT_TRUE(WaitForFocus(speaker.main)) << "the main window never got the focus";
+        ASSERT_TRUE(ClickAt(speaker.main, speaker.bar.x() + 100, speaker.bar.y() + 38)) << "the input's click";
         XdoTool("type --delay 25 '" + std::string(speaker.line) + "'");
         XdoTool("key Return");
         ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Rooms().ChatLines(kRoom) == i + 1; })) << "not sent";
