@@ -2,7 +2,7 @@
 // dialogs' pages in the dialog's content area, the advert in its band, the home page in the page
 // area; each one loads and is shot for the eye (build/shots/site).
 #include "platform/browser/BrowserView.h"
-#include "platform/browser/WebEngineBrowser.h"
+#include "tests/support/WebEngineTests.h"
 #include "tests/support/DevSite.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-const bool kWebEngineChosen = (UseWebEngineBrowser(), true);
+const bool kWebEngineChosen = UseWebEngineInTests();
 
 class CLoadSink : public IBrowserSink {
 public:

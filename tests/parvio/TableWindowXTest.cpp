@@ -4,7 +4,7 @@
 #include "parvio/MainDlg.h"
 #include "parvio/PlayerListWnd.h"
 #include "parvio/ScreenShot.h"
-#include "platform/browser/WebEngineBrowser.h"
+#include "tests/support/WebEngineTests.h"
 #include "platform/win/GbkText.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempProgramFolder.h"
@@ -24,7 +24,7 @@
 namespace {
 
 // The advert's page on Qt WebEngine.
-const bool kWebEngineChosen = (UseWebEngineBrowser(), true);
+const bool kWebEngineChosen = UseWebEngineInTests();
 
 // A solid BMP with a lighter one-pixel frame.
 void WritePanel(const std::string& path, int width, int height, uint32_t colour, uint32_t frame)

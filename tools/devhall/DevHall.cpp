@@ -96,6 +96,12 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
 
 void DevHall::Stop()
 {
+    // A handler on one server's link sends on another's (a round's result goes to the players'
+    // lobby links): every link stops reading before any is closed.
+    for (hallsim::HallRole* role : {m_lobby ? &m_lobby->Role() : nullptr, m_coin ? &m_coin->Role() : nullptr,
+                                    m_match.get(), m_game.get()})
+        if (role)
+            role->Hall().Halt();
     if (m_lobby)
         m_lobby->Stop();
     if (m_coin)

@@ -8,7 +8,7 @@
 
 #include "controls/PageCtrl.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
-#include "platform/browser/WebEngineBrowser.h"
+#include "tests/support/WebEngineTests.h"
 #include "platform/win/WinApp.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/XTestDisplay.h"
@@ -16,7 +16,7 @@
 namespace {
 
 // Web pages on Qt WebEngine.
-const bool kWebEngineChosen = (UseWebEngineBrowser(), true);
+const bool kWebEngineChosen = UseWebEngineInTests();
 
 // The pages are UTF-8 (narrow literals here are GBK).
 const char8_t* const kHomePage =

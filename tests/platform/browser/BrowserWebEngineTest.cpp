@@ -8,6 +8,7 @@
 #include "platform/win/Messaging.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/WebEngineTests.h"
 #include "tests/support/WinTestApp.h"
 
 #include <QWidget>
@@ -16,7 +17,7 @@
 #include <fstream>
 
 namespace {
-const bool kWebEngineChosen = (UseWebEngineBrowser(), true);
+const bool kWebEngineChosen = UseWebEngineInTests();
 
 // Whether a library of that name is loaded into this process.
 bool Loaded(const std::string& library)

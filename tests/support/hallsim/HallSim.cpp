@@ -75,7 +75,7 @@ bool HallSim::Start(int port)
     return true;
 }
 
-void HallSim::Stop()
+void HallSim::Halt()
 {
     m_stop = true;
     if (m_acceptor.joinable())
@@ -84,13 +84,23 @@ void HallSim::Stop()
         close(m_listener);
         m_listener = -1;
     }
-    std::vector<std::unique_ptr<SimLink>> links;
+    // Joined outside the lock: a reader's handler may ask for a link.
+    std::vector<SimLink*> links;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        links.swap(m_links);
+        for (const auto& link : m_links)
+            links.push_back(link.get());
     }
-    for (const auto& link : links)
+    for (SimLink* link : links)
         link->Halt();
+}
+
+void HallSim::Stop()
+{
+    Halt();
+    std::vector<std::unique_ptr<SimLink>> links;
+    std::lock_guard<std::mutex> lock(m_lock);
+    links.swap(m_links);
 }
 
 SimLink* HallSim::WaitLink(int index, int timeoutMs)

@@ -38,6 +38,8 @@ public:
 
     // Listens on 127.0.0.1 on the port given, or on one the system picks (0).
     bool Start(int port = 0);
+    // Stops accepting and reading: every link's reader is joined, the links stay open and valid.
+    void Halt();
     void Stop();
     int Port() const { return m_port; }
 

@@ -14,14 +14,14 @@
 #include "lobby/rooms/dialogs/DlgFindPlayer.h"
 #include "lobby/rooms/dialogs/DlgOption.h"
 #include "lobby/rooms/dialogs/DlgRoomOption.h"
-#include "platform/browser/WebEngineBrowser.h"
+#include "tests/support/WebEngineTests.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/InstalledAvatars.h"
 #include "tests/support/XTestDisplay.h"
 
 namespace {
 
-const bool kWebEngineChosen = (UseWebEngineBrowser(), true);
+const bool kWebEngineChosen = UseWebEngineInTests();
 
 void Shot(CWnd* window, const std::string& name)
 {
