@@ -18,9 +18,12 @@
 #include "lobby/startup/SensitiveWordModule.h"
 #include "lobby/script/ScriptObjects.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Messaging.h"
 #include "platform/win/WinApp.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -31,6 +34,15 @@ constexpr const char* kDamagedInstall =
 constexpr int32_t kFirstListenPort = 10000;
 // The longest a worker thread may take to notice its stop.
 constexpr uint32_t kThreadStopMs = 10000;
+
+// The lobby whose main window's loop runs; the exit hook ends it.
+std::atomic<CLobbyApp*> g_windowLoop{nullptr};
+
+void EndLobbyInExit()
+{
+    if (CLobbyApp* lobby = g_windowLoop.exchange(nullptr))
+        lobby->EndInExit();
+}
 
 } // namespace
 
@@ -84,7 +96,13 @@ bool CLobbyApp::InitInstance()
     CSystemInfo::Instance().TimeIn(2);
     auto mainDlg = std::make_unique<CMainDlg>(nullptr);
     AfxSetMainWnd(mainDlg.get());
+    m_mainDlg = mainDlg.get();
+    // Registered last of the exit hooks, so it runs first, before anything its threads use goes.
+    static const bool exitHooked = std::atexit(&EndLobbyInExit) == 0;
+    g_windowLoop = exitHooked ? this : nullptr;
     mainDlg->DoModal();
+    g_windowLoop = nullptr;
+    m_mainDlg = nullptr;
 
     FreeSensitiveWordModule();
     AfxSetMainWnd(nullptr);
@@ -108,14 +126,29 @@ void CLobbyApp::ReadAvatarCounts()
     SetAvatarCounts(counts);
 }
 
-int CLobbyApp::ExitInstance()
+void CLobbyApp::StopWorkers()
 {
-    UninitUiKit();
-    // Nothing may still write the avatar map or the address when they go.
     if (m_preloader)
         m_preloader->Stop(kThreadStopMs);
     if (m_publicAddress)
         m_publicAddress->Stop(kThreadStopMs);
+}
+
+void CLobbyApp::EndInExit()
+{
+    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，大厅退出" : "大厅在主窗口运行时退出");
+    EndMessagingAtExit();  // the threads waiting for the UI thread are answered, so they can stop
+    m_mainDlg->ReleaseServerLinks();
+    StopWorkers();
+    LogWaitIdle(kThreadStopMs);
+    LogClose();
+}
+
+int CLobbyApp::ExitInstance()
+{
+    UninitUiKit();
+    // Nothing may still write the avatar map or the address when they go.
+    StopWorkers();
     CAvatarMap::Instance().FreeAll();
     LogWaitIdle(kThreadStopMs); // an orderly end keeps its last lines
     LogClose();

@@ -6,6 +6,7 @@
 #include <memory>
 
 class CAvatarPreloader;
+class CMainDlg;
 class CPublicAddressLookup;
 
 // One instance for the process, made in main on the UI thread after the application object.
@@ -24,10 +25,18 @@ public:
 
     void OnLogLine(const char* line) override;
 
+    // The process exits while the main window's loop still runs (Qt ends it with exit() when the
+    // X display is lost): the links' and workers' threads stop by flag and are joined, and the log
+    // keeps its last lines. No window is shown or torn down. UI thread, from the exit hook.
+    void EndInExit();
+
 private:
     void ReadAvatarCounts();
+    // Stops the start-up's worker threads; they write the avatar map and the public address.
+    void StopWorkers();
 
     std::unique_ptr<CPublicAddressLookup> m_publicAddress;
     std::unique_ptr<CAvatarPreloader> m_preloader;
+    CMainDlg* m_mainDlg = nullptr;  // while its loop runs
     bool m_crashReporter = false; // installed
 };

@@ -266,13 +266,14 @@ public:
     LRESULT OnLobbyScriptResult(WPARAM wParam, LPARAM lParam);
     // The failed lobby results the main window deals with itself: true when it dealt with one.
     bool HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3);
+    // Stops the pool (no call-back comes after it) and frees every client and the controller.
+    // The lobby also calls it as the process exits with the window's loop still running.
+    void ReleaseServerLinks();
     // The loudspeaker script object's message: true when a room of its matchid sent it.
     bool OnSpeaker(ChatRecord* record, int value);
 
 protected:
     void OnDestroy() override;
-    // Stops the pool (no call-back comes after it) and frees every client and the controller.
-    void ReleaseServerLinks();
 
     // The window side: pages, tabs, rooms, game list and the service dialogs. These run where the
     // core needs them; until the window side exists there is no page, room, list or dialog.

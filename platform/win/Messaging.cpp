@@ -19,6 +19,7 @@
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,8 @@ std::mutex& g_lock = *new std::mutex;
 std::condition_variable& g_answered = *new std::condition_variable;
 std::deque<std::shared_ptr<PendingSend>>& g_queue = *new std::deque<std::shared_ptr<PendingSend>>;
 std::deque<PostedMessage>& g_posted = *new std::deque<PostedMessage>;
+// The sends whose handlers run on the UI thread now, innermost last (nested loops serve more).
+std::vector<std::shared_ptr<PendingSend>>& g_inService = *new std::vector<std::shared_ptr<PendingSend>>;
 std::atomic<bool> g_shutDown{false};
 std::atomic<bool> g_started{false};
 std::thread::id g_uiThread;  // written once before g_started is set
@@ -80,10 +83,13 @@ void KeepWakeForQueued()
     }
 }
 
-void Answer(const std::shared_ptr<PendingSend>& send, LRESULT result)
+// served: the UI thread ran the send's handler (the innermost one in service).
+void Answer(const std::shared_ptr<PendingSend>& send, LRESULT result, bool served = false)
 {
     {
         std::lock_guard<std::mutex> lock(g_lock);
+        if (served && !g_inService.empty() && g_inService.back() == send)
+            g_inService.pop_back();
         send->result = result;
         send->done = true;
     }
@@ -191,7 +197,7 @@ void StartMessaging()
     g_started.store(true, std::memory_order_release);
     SetWaitPump(&PumpSentMessages);
     // Whatever ends the process, no thread is left waiting for a UI thread that serves no more.
-    std::atexit(&BeginMessagingShutdown);
+    std::atexit(&EndMessagingAtExit);
 }
 
 void BeginMessagingShutdown()
@@ -203,6 +209,22 @@ void BeginMessagingShutdown()
         waiting.swap(g_queue);
     }
     for (auto& send : waiting)
+        Answer(send, 0);
+}
+
+void EndMessagingAtExit()
+{
+    BeginMessagingShutdown();
+    // Only exit() on the UI thread itself cuts its handlers short for good: from another thread,
+    // the UI thread may still finish them.
+    if (!IsUiThread())
+        return;
+    std::vector<std::shared_ptr<PendingSend>> cutShort;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        cutShort.swap(g_inService);
+    }
+    for (auto& send : cutShort)
         Answer(send, 0);
 }
 
@@ -248,6 +270,7 @@ void PumpSentMessages()
                 return;
             send = g_queue.front();
             g_queue.pop_front();
+            g_inService.push_back(send);
             KeepWakeForQueued();
         }
         LRESULT result = 0;
@@ -259,7 +282,7 @@ void PumpSentMessages()
         } else if (CWindowHost* host = CWindowRegistry::Instance().Find(send->hwnd)) {
             result = host->Dispatch(send->message, send->wParam, send->lParam);
         }
-        Answer(send, result);
+        Answer(send, result, true);
     }
 }
 

@@ -48,6 +48,10 @@ void StartMessaging();
 // Answers every waiting send with 0 and drops the hand-overs; later sends from other threads
 // return 0 at once.
 void BeginMessagingShutdown();
+// Shut-down as the process exits (StartMessaging registers it; a program whose own exit hook stops
+// threads calls it first): called on the UI thread, it also answers with 0 the sends whose
+// handlers the exit cut short, since that thread never returns to them.
+void EndMessagingAtExit();
 bool IsMessagingShutDown();
 // Answers with 0 the sends still waiting for a window that is being destroyed.
 void AnswerSendsTo(HWND hwnd);

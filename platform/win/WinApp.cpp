@@ -7,9 +7,10 @@
 
 #include "foundation/base/MessageBoxHook.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QThread>
 #include <string>
+#include <xcb/xcb.h>
 
 namespace {
 CWnd* g_mainWnd = nullptr;
@@ -37,6 +38,13 @@ void WinLayerInit()
 void WinLayerShutdown()
 {
     BeginMessagingShutdown();
+}
+
+bool DisplayLost()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return connection && xcb_connection_has_error(connection) != 0;
 }
 
 CWnd* AfxGetMainWnd()

@@ -13,6 +13,9 @@ void WinLayerInit();
 // Begins shut-down: waiting and later cross-thread sends return 0. Also runs when the
 // application is about to quit.
 void WinLayerShutdown();
+// True when the program runs on an X display whose connection has broken (the server went away).
+// Safe at exit, while the application object exists.
+bool DisplayLost();
 
 CWnd* AfxGetMainWnd();
 void AfxSetMainWnd(CWnd* wnd);

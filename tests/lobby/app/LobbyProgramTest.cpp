@@ -201,7 +201,8 @@ std::string DeploymentFile(const hallsim::SimKeys& keys)
 }
 
 // The display goes while the coin server floods the lobby with account records, each handed to
-// the UI thread with a wait: the dispatcher thread waits in a hand-off when the program ends.
+// the UI thread with a wait: the dispatcher thread waits in a hand-off when the program ends. The
+// lobby notices and stops its threads in order before it ends.
 TEST_F(LobbyProgramTest, LosingTheDisplayWhileAServerLinkHandsItsMessagesOnEndsTheLobby)
 {
     PrivateXServer display;
@@ -247,8 +248,13 @@ TEST_F(LobbyProgramTest, LosingTheDisplayWhileAServerLinkHandsItsMessagesOnEndsT
     m_pid = 0;
     ASSERT_FALSE(running) << "still running 30 s after its display went";
     EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
-    EXPECT_TRUE(WIFEXITED(status)) << status;
+    // Qt's status for a lost display; a sanitizer's report (a thread never joined) would change it.
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
+    // It noticed the lost display and ended in order (under the thread sanitizer, a thread left
+    // unjoined changes the status above).
+    EXPECT_NE(lobbytest::ReadLogs(m_folder).find("显示连接已断开，大厅退出"), std::string::npos);
 }
 
 TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsThisProcesss)

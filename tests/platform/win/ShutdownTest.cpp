@@ -1,5 +1,6 @@
 // Once shut-down has begun, sends from other threads return 0 without waiting; a program that
 // exits while another thread waits in a send ends.
+#include "platform/win/Messaging.h"
 #include "tests/support/WinTestApp.h"
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -61,6 +63,41 @@ TEST_F(WinTest, SendAfterShutdownReturnsZeroWithoutWaiting)
     EXPECT_EQ(late.load(), 0);
 }
 
+namespace {
+
+// Runs the current test again in a copy of this program with kExitChild set to mode; its exit
+// status (-1 when it still ran 30 s later).
+int RunExitChild(const char* mode)
+{
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = "--gtest_filter=" + std::string(test->test_suite_name()) + "." + test->name();
+    std::vector<std::string> env = {std::string(kExitChild) + "=" + mode};
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    int status = 0;
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended != child) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return status;
+}
+
+}  // namespace
+
 // The child calls exit() on the UI thread, as the display's loss does, while a worker waits in a send.
 TEST_F(WinTest, ExitWhileAThreadWaitsInASendEndsTheProgram)
 {
@@ -77,29 +114,45 @@ TEST_F(WinTest, ExitWhileAThreadWaitsInASendEndsTheProgram)
         ASSERT_TRUE(WaitAsleep(tid));
         std::exit(0);
     }
-    const std::string filter = "--gtest_filter=" + std::string(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                               "." + testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::vector<std::string> env = {std::string(kExitChild) + "=1"};
-    for (char** e = environ; *e; ++e)
-        env.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filterArg = filter;
-    char* argv[] = {program.data(), filterArg.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    pid_t ended = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (ended != child) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    ASSERT_EQ(ended, child) << "the program still ran 30 s after it called exit()";
+    const int status = RunExitChild("1");
+    ASSERT_NE(status, -1) << "the program still ran 30 s after it called exit()";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// exit() on the UI thread inside the handler of a thread's send: the handler never returns, so
+// ending the layer's messaging at exit answers that send too, so the program's exit hook can join
+// the thread.
+namespace {
+std::thread g_sender;
+std::atomic<LRESULT> g_senderGot{-1};
+
+// A program's exit hook that stops its threads: registered after the layer's, so it runs first.
+void JoinSenderAndReport()
+{
+    EndMessagingAtExit();
+    g_sender.join();
+    std::_Exit(g_senderGot == 0 ? 3 : 4);
+}
+}  // namespace
+
+TEST_F(WinTest, ExitInsideASendsHandlerAnswersThatSendSoItsThreadCanBeJoined)
+{
+    if (std::getenv(kExitChild)) {
+        auto* wnd = new CRecorderWnd;  // still there when the exit hook runs
+        ASSERT_TRUE(wnd->CreateTop(CRect(0, 0, 50, 50)));
+        wnd->handler = [](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_USER) {
+                std::atexit(&JoinSenderAndReport);
+                std::exit(0);
+            }
+            return std::nullopt;
+        };
+        g_sender = std::thread([hwnd = wnd->m_hWnd] { g_senderGot = SendMessage(hwnd, WM_USER, 0, 0); });
+        PumpUntil([] { return false; }, 30000);
+        return;
+    }
+    const int status = RunExitChild("1");
+    ASSERT_NE(status, -1) << "the exit hook never got the thread back";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the send was answered with 0";
 }
