@@ -104,7 +104,6 @@ BOOL CMainDlg::OnInitDialog()
     SetFrameSize(1024, 768);
     CreateFrameControls();
     SetTopmost(true);
-    LoadPictures();
     CSystemInfo::Instance().TimeIn(7);
     HandToLoginObject();
     // The packages run the login window; the program may be asked to end meanwhile.
@@ -116,9 +115,10 @@ BOOL CMainDlg::OnInitDialog()
     LoadStartupSettings();
     m_initialised = true;
     SetTimer(kRefreshTimer, 30000);
-    // The icon and cursors are the main window's, which shows only once the login is done: read
-    // after the login window, they do not hold it up.
+    // The icon, pictures and cursors are the main window's, which shows only once the login is
+    // done: read after the login window, they do not hold it up.
     SetWindowIconFile(m_hWnd, (ResourceFolder() + "icon128.png").c_str());
+    LoadPictures();
     LoadLobbyCursors(ResourceFolder());
     SendSystemInfo();
     return FALSE;
