@@ -33,7 +33,6 @@ int main(int argc, char** argv)
     CStartupWarmup warmup;  // fonts and ciphers set up while Qt starts
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
     QApplication application(argc, argv);
-    CFontWarmup fonts;  // the font database filled while the lobby starts
     WinLayerInit();
     EndOnSignals(&EndMainWindow);
     warmup.Finish();  // after the end signals' handler: a signal while it waits is not lost

@@ -1,11 +1,6 @@
 // Library set-up the login window needs, on a thread of its own.
 #include "lobby/startup/StartupWarmup.h"
 
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QGuiApplication>
-
 #include <fontconfig/fontconfig.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -32,21 +27,4 @@ void CStartupWarmup::Finish()
 {
     if (m_thread.joinable())
         m_thread.join();
-}
-
-CFontWarmup::CFontWarmup()
-{
-    m_thread = std::thread([] {
-        pthread_setname_np(pthread_self(), "fontwarmup");
-        QFontDatabase::families();
-        // The windows' text size; Chinese text brings in the fallback fonts of its script.
-        QFont font = QGuiApplication::font();
-        font.setPixelSize(12);
-        QFontMetrics(font).horizontalAdvance(QStringLiteral(u"\u7528\u6237\u767B\u5F55"));
-    });
-}
-
-CFontWarmup::~CFontWarmup()
-{
-    m_thread.join();
 }

@@ -19,18 +19,3 @@ public:
 private:
     std::thread m_thread;
 };
-
-// Fills Qt's font database and its fallback lists for Chinese text, on a thread of its own, once
-// the application object is up (the database needs its platform). The login window's first text
-// then finds them made; Qt guards the database itself. The object must go before the application
-// object: it waits for the thread.
-class CFontWarmup {
-public:
-    CFontWarmup();
-    ~CFontWarmup();
-    CFontWarmup(const CFontWarmup&) = delete;
-    CFontWarmup& operator=(const CFontWarmup&) = delete;
-
-private:
-    std::thread m_thread;
-};
