@@ -12,6 +12,9 @@
 
 namespace {
 constexpr int32_t kMaxAcceptCount = 20000;
+// The accept places made with the listener; the rest follow the accepts (connections beyond the
+// waiting places wait in the listen backlog meanwhile), so a large count costs nothing at start.
+constexpr int32_t kFirstAcceptPlaces = 8;
 }
 
 CConnectManager::CConnectManager(CDispatcher* dispatcher) : m_dispatcher(dispatcher) {}
@@ -45,14 +48,25 @@ bool CConnectManager::Listen(const char* address, int32_t port, int32_t recvSize
         return false;
     }
     m_listener = listener;
-    for (int32_t i = 0; i < m_acceptCount; ++i) {
-        CConnect* connection = new CConnect(m_dispatcher->Context());
-        if (connection->WaitForAccepted(m_dispatcher, m_listener))
-            m_accepted.push_back(connection);
-        else
-            delete connection;
-    }
+    for (int32_t i = 0; i < std::min(m_acceptCount, kFirstAcceptPlaces); ++i)
+        AddAcceptPlace();
     return true;
+}
+
+void CConnectManager::AddAcceptPlace()
+{
+    CConnect* connection = new CConnect(m_dispatcher->Context());
+    if (connection->WaitForAccepted(m_dispatcher, m_listener))
+        m_accepted.push_back(connection);
+    else
+        delete connection;
+}
+
+void CConnectManager::OnAccepted()
+{
+    CAutoLock lock(m_lock);
+    if (m_listener && m_listener->IsListening() && static_cast<int32_t>(m_accepted.size()) < m_acceptCount)
+        AddAcceptPlace();
 }
 
 bool CConnectManager::ReserveOutgoing()

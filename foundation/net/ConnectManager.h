@@ -27,6 +27,8 @@ public:
     CConnect* Connect(const char* host, int32_t port, int32_t sendSize, int32_t recvSize, uint32_t timeoutMs);
     // A close was delivered: outgoing objects are released, accepted ones accept again.
     void Close(CConnect* connection);
+    // An accept was delivered (dispatcher thread): one more place waits, up to the accept count.
+    void OnAccepted();
     // Closes the listener, ends the limits and cancels running connects; waits at most drainMs
     // while the dispatcher still has packets to deliver, and until no connect runs.
     void BeginStop(uint32_t drainMs);
@@ -37,13 +39,16 @@ public:
 
 private:
     bool ReserveOutgoing();
+    void AddAcceptPlace();  // under m_lock
 
     CDispatcher* m_dispatcher;
     CCritSec m_lock;
     int32_t m_acceptCount = 0;
     int32_t m_outgoingLimit = 0;
     CConnect* m_listener = nullptr;
-    std::deque<CConnect*> m_accepted;  // objects waiting for an accept and the connections they became
+    // Objects waiting for an accept and the connections they became: a few at first, one more
+    // with each accept, at most the accept count.
+    std::deque<CConnect*> m_accepted;
     int32_t m_outgoingCount = 0;       // connected and still connecting
     std::deque<CConnect*> m_outgoing;
     int32_t m_connecting = 0;

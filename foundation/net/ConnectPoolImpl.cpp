@@ -123,6 +123,7 @@ void CConnectPool::OnIdle()
 
 void CConnectPool::OnAccept(IConnect* connect)
 {
+    m_manager.OnAccepted();
     if (m_sink)
         m_sink->OnAccept(connect);
 }

@@ -85,7 +85,6 @@ CMainDlg::~CMainDlg()
 BOOL CMainDlg::OnInitDialog()
 {
     CMainFrameDialog::OnInitDialog();
-    SetWindowIconFile(m_hWnd, (ResourceFolder() + "icon128.png").c_str());
     CUrlDownLoader::SetResultPoster(std::make_shared<CDownloadPoster>(GetSafeHwnd()));
     if (!OpenLocalListener())
         return EndWithMessage("系统网络初始化异常，请检查您计算机的网络设置。");
@@ -104,12 +103,7 @@ BOOL CMainDlg::OnInitDialog()
     SetBorderBitmap(4, LoadBitmapFile((resources + "l-a3.bmp").c_str()));
     SetFrameSize(1024, 768);
     CreateFrameControls();
-    if (!m_messageDlg) {
-        m_messageDlg = new CMessageDlg(this);
-        m_messageDlg->Create(this);
-    }
     SetTopmost(true);
-    LoadPictures();
     CSystemInfo::Instance().TimeIn(7);
     HandToLoginObject();
     // The packages run the login window; the program may be asked to end meanwhile.
@@ -121,6 +115,10 @@ BOOL CMainDlg::OnInitDialog()
     LoadStartupSettings();
     m_initialised = true;
     SetTimer(kRefreshTimer, 30000);
+    // The icon, pictures and cursors are the main window's, which shows only once the login is
+    // done: read after the login window, they do not hold it up.
+    SetWindowIconFile(m_hWnd, (ResourceFolder() + "icon128.png").c_str());
+    LoadPictures();
     LoadLobbyCursors(ResourceFolder());
     SendSystemInfo();
     return FALSE;
@@ -486,8 +484,18 @@ LRESULT CMainDlg::OnCheckGameUpdate(WPARAM wParam, LPARAM)
     }
 }
 
+// Made with its first message: its pictures are not read before the login window shows.
+CMessageDlg* CMainDlg::GetMessageDlg()
+{
+    if (!m_messageDlg && !m_closing) {
+        m_messageDlg = new CMessageDlg(this);
+        m_messageDlg->Create(this);
+    }
+    return m_messageDlg;
+}
+
 void CMainDlg::ShowBox(const char* text, int flags, IMessageDlgSink* sink, int userValue)
 {
-    if (m_messageDlg)
-        m_messageDlg->ShowMessage(text, flags, sink, userValue, 0, 1);
+    if (CMessageDlg* box = GetMessageDlg())
+        box->ShowMessage(text, flags, sink, userValue, 0, 1);
 }

@@ -236,7 +236,7 @@ public:
     CParvio* GetGameClient() const { return m_gameClient; }
     ILiveUpdate* GetLiveUpdate() const { return m_liveUpdate; }
     CScriptCaller& GetScriptCaller() { return m_scriptCaller; }
-    CMessageDlg* GetMessageDlg() const { return m_messageDlg; }
+    CMessageDlg* GetMessageDlg();  // made on first use; null once the window is closing
     int32_t GetPendingRequests() const { return m_pendingRequests; }
     bool IsInitialised() const { return m_initialised; }
     bool AreSettingsLoaded() const { return m_settingsLoaded; }

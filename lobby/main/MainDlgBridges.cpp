@@ -124,8 +124,8 @@ void CMainDlg::OnRoomEntry(MatchItem* entry)
             LogFormat(LOG_ERROR, "解析连接游戏服务，中转失败%s", entry->info.postserver);
         }
         if (entry->info.tips[0]) {
-            if (m_messageDlg)
-                m_messageDlg->ShowMessage(entry->info.tips, 33, &m_messageSink, kTipsBoxValue, 0, 1);
+            if (CMessageDlg* box = GetMessageDlg())
+                box->ShowMessage(entry->info.tips, 33, &m_messageSink, kTipsBoxValue, 0, 1);
             m_pendingEntry = entry;
             return;
         }

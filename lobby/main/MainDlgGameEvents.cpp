@@ -288,8 +288,8 @@ void CMainDlg::OnCoinLimit(CParvio* client, SeatAction record)
             char text[512];
             snprintf(text, sizeof text, "玩家%s邀请您加入第%d桌游戏，是否接受邀请？", inviter->base.nickname,
                      record.value1);
-            if (m_messageDlg)
-                m_messageDlg->ShowMessage(text, 33, &m_messageSink, kInviteBoxValue, 15, CMessageDlg::kCancel);
+            if (CMessageDlg* box = GetMessageDlg())
+                box->ShowMessage(text, 33, &m_messageSink, kInviteBoxValue, 15, CMessageDlg::kCancel);
             FlashForAttention();
         }
         return;

@@ -208,9 +208,8 @@ LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)
 
 void CMainDlg::ShowBoxEx(const char* text, int flags, int userValue, int countDown, int countDownButton)
 {
-    if (m_messageDlg)
-        m_messageDlg->ShowMessage(text, flags, userValue ? &m_messageSink : nullptr, userValue, countDown,
-                                  countDownButton);
+    if (CMessageDlg* box = GetMessageDlg())
+        box->ShowMessage(text, flags, userValue ? &m_messageSink : nullptr, userValue, countDown, countDownButton);
 }
 
 void CMainDlg::LeaveTargetRoom()
@@ -387,8 +386,9 @@ void CMainDlg::OnSeatActionResult(CParvio* client, const ResultInfo& result)
                 return;
             const int32_t invitation[6] = {result.ext1, 3, result.ext3, result.ext2, result.ext4, 1};
             std::memcpy(m_waitingInvitation, invitation, sizeof invitation);
-            if (const RoomPlayer* inviter = room->FindPlayer(result.ext3, result.ext2)) {
-                m_messageDlg->ShowMessage(
+            CMessageDlg* box = GetMessageDlg();
+            if (const RoomPlayer* inviter = box ? room->FindPlayer(result.ext3, result.ext2) : nullptr) {
+                box->ShowMessage(
                     FormatText("玩家%s邀请您加入第%d桌游戏，是否接受邀请？", inviter->base.nickname, result.ext4).c_str(),
                     33, &m_messageSink, kInviteBoxValue, 15, CMessageDlg::kCancel);
                 FlashForAttention();

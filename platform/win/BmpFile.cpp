@@ -44,6 +44,47 @@ int Channel(uint32_t pixel, uint32_t mask)
         wide |= value << (8 - bits) >> filled;
     return static_cast<int>(wide & 0xFF);
 }
+
+// One row of the file's pixels as 32-bit pixels; the depth is chosen once a row, not per pixel.
+void ConvertRow(const uint8_t* src, QRgb* dst, int32_t width, int bpp, uint32_t compression, const uint32_t* masks,
+                const std::vector<QRgb>& palette)
+{
+    switch (bpp) {
+    case 1:
+    case 4:
+    case 8: {
+        const int perByte = 8 / bpp;
+        const unsigned valueMask = (1u << bpp) - 1;
+        for (int32_t x = 0; x < width; ++x) {
+            const int shift = 8 - bpp * (x % perByte + 1);
+            const unsigned index = (src[x / perByte] >> shift) & valueMask;
+            dst[x] = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+        }
+        break;
+    }
+    case 16:
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t p = src[2 * x] | (src[2 * x + 1] << 8);
+            dst[x] = qRgb(Channel(p, masks[0]), Channel(p, masks[1]), Channel(p, masks[2]));
+        }
+        break;
+    case 24:
+        for (int32_t x = 0; x < width; ++x, src += 3)
+            dst[x] = qRgb(src[2], src[1], src[0]);
+        break;
+    case 32:
+        if (compression != kBiBitfields) {
+            std::memcpy(dst, src, 4 * static_cast<size_t>(width));
+            break;
+        }
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t p;
+            std::memcpy(&p, src + 4 * x, 4);
+            dst[x] = qRgba(Channel(p, masks[0]), Channel(p, masks[1]), Channel(p, masks[2]), p >> 24);
+        }
+        break;
+    }
+}
 }  // namespace
 
 HBITMAP ReadBmpFile(const std::string& nativePath)
@@ -114,37 +155,7 @@ HBITMAP ReadBmpBytes(const std::string& b)
     for (int32_t row = 0; row < height; ++row) {
         const auto* src = reinterpret_cast<const uint8_t*>(b.data()) + dataOffset +
                           stride * static_cast<uint64_t>(topDown ? row : height - 1 - row);
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(row));
-        for (int32_t x = 0; x < width; ++x) {
-            switch (bpp) {
-            case 1:
-            case 4:
-            case 8: {
-                int perByte = 8 / bpp;
-                int shift = 8 - bpp * (x % perByte + 1);
-                unsigned index = (src[x / perByte] >> shift) & ((1u << bpp) - 1);
-                dst[x] = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
-                break;
-            }
-            case 16: {
-                uint32_t p = src[2 * x] | (src[2 * x + 1] << 8);
-                dst[x] = qRgb(Channel(p, masks[0]), Channel(p, masks[1]), Channel(p, masks[2]));
-                break;
-            }
-            case 24:
-                dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-                break;
-            case 32: {
-                uint32_t p;
-                std::memcpy(&p, src + 4 * x, 4);
-                if (compression == kBiBitfields)
-                    dst[x] = qRgba(Channel(p, masks[0]), Channel(p, masks[1]), Channel(p, masks[2]), p >> 24);
-                else
-                    dst[x] = p;
-                break;
-            }
-            }
-        }
+        ConvertRow(src, reinterpret_cast<QRgb*>(image.scanLine(row)), width, bpp, compression, masks, palette);
     }
     return CreateBitmapFromImage(std::move(image), bpp);
 }

@@ -6,6 +6,27 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <string_view>
+
+namespace {
+
+// The picture's format told by its first bytes, so that only its own reader is asked (a reader
+// without a format loads every image plug-in to ask each); empty for another.
+QByteArray FormatOf(const std::string& bytes)
+{
+    static const struct {
+        std::string_view magic;
+        const char* format;
+    } kFormats[] = {{"\x89PNG\r\n\x1A\n", "png"}, {"BM", "bmp"},     {"\xFF\xD8\xFF", "jpeg"},
+                    {"GIF87a", "gif"},            {"GIF89a", "gif"}, {std::string_view("\0\0\1\0", 4), "ico"}};
+    for (const auto& known : kFormats)
+        if (std::string_view(bytes).substr(0, known.magic.size()) == known.magic)
+            return known.format;
+    return {};
+}
+
+}  // namespace
+
 QImage ReadPictureFile(const std::string& nativePath)
 {
     std::string bytes;
@@ -13,7 +34,7 @@ QImage ReadPictureFile(const std::string& nativePath)
         return QImage();
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, FormatOf(bytes));
     const QSize size = reader.size();
     if (!size.isValid() || static_cast<int64_t>(size.width()) * size.height() > kMaxPicturePixels)
         return QImage();

@@ -405,6 +405,21 @@ TEST_F(ConnectPoolTest, AcceptCountHoldsFurtherClientsUntilOneCloses)
     EXPECT_EQ(closed, 1);
 }
 
+// Only a few places wait from the start; the rest follow the accepts, up to the count: a burst of
+// clients beyond the first places is accepted whole, and the count still holds the next one.
+TEST_F(ConnectPoolTest, AcceptPlacesGrowWithTheAcceptsUpToTheCount)
+{
+    constexpr int kCount = 30;
+    int port = StartListening(true, kCount, 0);
+    std::vector<RawSocket> clients;
+    for (int i = 0; i < kCount + 1; ++i)
+        clients.push_back(RawSocket::Connect(port));
+    ASSERT_TRUE(m_owner->WaitAccepts(kCount));
+    EXPECT_FALSE(m_owner->WaitAccepts(kCount + 1, 300));
+    clients[0].Close();
+    EXPECT_TRUE(m_owner->WaitAccepts(kCount + 1));
+}
+
 TEST_F(ConnectPoolTest, DeniedAddressReachesTheOwnerOnlyAsAClose)
 {
     int port = StartListening(true);

@@ -86,3 +86,25 @@ TEST(PictureFileTest, PictureBombsAndDevicesAreRefused)
     EXPECT_EQ(image.Load(small.c_str()), 0);
     EXPECT_EQ(image.GetWidth(), 64);
 }
+
+// Each format is told by its first bytes, whatever the file's name; a format without a known
+// signature (PPM here) is still found by its content.
+TEST(PictureFileTest, EveryFormatIsReadWhateverItsName)
+{
+    TempProgramFolder folder;
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    for (const char* format : {"png", "bmp", "jpeg", "ico", "ppm"}) {
+        const std::string path = folder.Path() + "picture_" + format + ".dat";
+        ASSERT_TRUE(picture.save(QString::fromStdString(path), format)) << format;
+        const QImage read = ReadPictureFile(path);
+        EXPECT_EQ(read.size(), QSize(5, 3)) << format;
+        EXPECT_NEAR(qRed(read.pixel(4, 2)), 200, 8) << format;
+    }
+    const std::string gif = folder.Path() + "picture.gif.dat";
+    // A 1x1 GIF (the plug-in only reads them).
+    WriteFile(gif, std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xC8\x28\x28\x00\x00\x00"
+                               "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                               35));
+    EXPECT_EQ(ReadPictureFile(gif).size(), QSize(1, 1));
+}
