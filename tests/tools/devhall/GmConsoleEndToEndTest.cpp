@@ -40,7 +40,7 @@ TEST_F(GmConsoleEndToEndTest, GameMasterRunsAServerCommandAndSeesItsAnswer)
     // The player menu on the game master's own row; its last item opens the server console.
     const std::string menu = RightClickMenu(m_lobby.Pid(), main, row);
     ASSERT_FALSE(menu.empty()) << "no player menu";
-    const QImage menuShot = WaitStill(menu);
+    const QImage menuShot = WaitMenu(menu);
     Save(menuShot, "gm-menu.png");
     ASSERT_TRUE(ClickMenuRow(menu, menuShot, -1)) << "the menu is empty";
     const std::string console = FindWindow(m_lobby.Pid(), kServerConsoleTitle);

@@ -51,7 +51,7 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     ASSERT_GT(Changed(roomFirst, seated, tableFirst, 1), 400) << "the first lobby shows no player at seat 1";
     const std::string menu = RightClickMenu(m_first.Pid(), mainFirst, tableFirst + kSeatPoint[1]);
     ASSERT_FALSE(menu.empty()) << "no player menu";
-    const QImage menuShot = WaitStill(menu);
+    const QImage menuShot = WaitMenu(menu);
     Save(menuShot, "player-menu.png");
 
     // From the top: the two copies, the profile, the gray whisper, the second's table, then the
@@ -60,7 +60,7 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     ASSERT_TRUE(ClickMenuRow(menu, menuShot, 5)) << "the menu has fewer items";
     const std::string flowers = WaitNewWindow(m_first.Pid(), menus);
     ASSERT_FALSE(flowers.empty()) << "no flower submenu";
-    ASSERT_TRUE(ClickMenuRow(flowers, WaitStill(flowers), 0)) << "the flower submenu is empty";
+    ASSERT_TRUE(ClickMenuRow(flowers, WaitMenu(flowers), 0)) << "the flower submenu is empty";
     const devhall::RoomGift& rose = devhall::RoomGifts()[0];
     ASSERT_TRUE(WaitUntil([&] { return Beans(10001) == before[0] - rose.price; })) << "no rose given";
     EXPECT_EQ(Beans(10002), before[1] + rose.price);
