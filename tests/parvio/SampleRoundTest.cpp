@@ -96,7 +96,15 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
     const std::vector<uint8_t> end = hallsim::BodyWriter().I32(41).Data();
     for (int seat = 0; seat < 2; ++seat) {
         role.SeatLink(41, seat)->SendFrame(20004, end.data(), static_cast<int>(end.size()));
-        EXPECT_TRUE(players[seat]->WaitExit(kWaitMs)) << seat;
+        ASSERT_TRUE(players[seat]->WaitExit(kWaitMs)) << seat;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // Only in the programs' own build: in a sanitizer build the status also carries reports on
+        // the system libraries under the web engine (under the address sanitizer, 112 bytes that the
+        // web engine's GL state keeps in the software GL driver, which is unloaded before the leak
+        // check, so no suppression can name them).
+        const int status = players[seat]->Status();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seat << ": " << players[seat]->Stderr();
+#endif
     }
     SetDeploymentSettings(nullptr);
 }

@@ -136,6 +136,29 @@ inline QImage WaitStill(const std::string& window, int ms = kWaitMs)
         ms);
 }
 
+// Grabs a popup menu until it is drawn and two grabs in a row are the same picture, at most ms; the
+// last grab. Until its first paint a menu's window shows what lies beneath it, which can hold still
+// too: a drawn menu's face is light.
+inline QImage WaitMenu(const std::string& menu, int ms = kWaitMs)
+{
+    const auto light = [](const QImage& shot) {
+        int lightPixels = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                lightPixels += qGray(shot.pixel(x, y)) > 200;
+        return lightPixels > shot.width() * shot.height() / 2;
+    };
+    QImage last;
+    return WaitShot(
+        menu,
+        [&](const QImage& shot) {
+            const bool still = !last.isNull() && light(shot) && shot == last;
+            last = shot;
+            return still;
+        },
+        ms);
+}
+
 // The first pixel of the colour, row by row from the top left; (-1, -1) when there is none.
 inline QPoint FirstPixel(const QImage& shot, QRgb colour)
 {

@@ -260,9 +260,10 @@ TEST_F(LobbyProgramTest, LosingTheDisplayWhileAServerLinkHandsItsMessagesOnEndsT
 TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsThisProcesss)
 {
     // The first local port is taken, as by another player's lobby: the next one is used. Other
-    // tests' lobbies take and free that port all the time: the test holds it itself when it can;
-    // when another program holds it, that one may free it before this lobby binds, and the run
-    // is made again.
+    // tests' lobbies take and free that port all the time: the test holds it itself when it can
+    // (reusing the address, as the lobby does, so that a closed link of another lobby's port left
+    // waiting does not keep the test out while the lobby gets in); when another program holds it,
+    // that one may free it before this lobby binds, and the run is made again.
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(10000);
@@ -272,6 +273,8 @@ TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsT
     std::string console;
     for (int run = 0; run < 10; ++run) {
         int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int reuse = 1;
+        setsockopt(taken, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         if (bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(taken, 1) != 0) {
             close(taken);
             taken = -1;
