@@ -320,25 +320,6 @@ inline std::vector<int> MenuRows(const QImage& menu)
     return rows;
 }
 
-// Waits for a popup menu drawn and still. Until its first paint the window shows what lies under
-// it, which may be still too: the menu's light background must cover most of it.
-inline QImage WaitMenu(const std::string& menu, int ms = kWaitMs)
-{
-    QImage last;
-    return WaitShot(
-        menu,
-        [&](const QImage& shot) {
-            int light = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    light += qGray(shot.pixel(x, y)) >= 200;
-            const bool still = !last.isNull() && Differing(shot, last) <= kCaretPixels;
-            last = shot;
-            return still && light * 2 > shot.width() * shot.height();
-        },
-        ms);
-}
-
 // Clicks an item of the process's drawn popup menu (its row of MenuRows, counted from the top,
 // negative from the bottom). The mouse, not keys: a menu takes keys only once it holds the
 // keyboard, which it takes some time after it is drawn. False when the menu has no such row.
