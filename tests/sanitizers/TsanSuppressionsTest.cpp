@@ -16,7 +16,7 @@ std::string RunSlotRace(int* status)
     std::string command = SLOT_RACE_PROGRAM " 2>&1";
     const char* options = std::getenv("TSAN_OPTIONS");
     if (!options || std::string(options).find("suppressions=") == std::string::npos)
-        command = "TSAN_OPTIONS='halt_on_error=1 suppressions=" TSAN_SUPPRESSIONS "' " + command;
+        command = "TSAN_OPTIONS='halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=" TSAN_SUPPRESSIONS "' " + command;
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
