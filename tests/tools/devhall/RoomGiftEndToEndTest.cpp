@@ -1,6 +1,6 @@
 // Two Lobby programs on one real X display against one development hall: the first player right
 // clicks the second (seated at table 1) in the room's table view, the player menu opens, a rose is
-// given with the keyboard, and the beans move in the hall and on both players' cards.
+// given from its flower submenu, and the beans move in the hall and on both players' cards.
 #include "TwoLobbyRoomTest.h"
 
 #include "tools/devhall/RoomServices.h"
@@ -41,6 +41,11 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     // The second player sits at table 1; the first stays standing, so its menu offers gifts.
     Click(mainSecond, tableSecond.x() + kSeatPoint[1].x(), tableSecond.y() + kSeatPoint[1].y());
     ASSERT_TRUE(Seated(10002, 1));
+    // Its game client's table window comes up and takes the focus, which closes any open popup
+    // menu of the first lobby: the menu is opened once that window is there.
+    pid_t client = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (client = GameClientOf(m_second.Pid())) > 0; })) << "no game client";
+    ASSERT_TRUE(WaitUntil([&] { return !WindowOfSize(client, 640, 560).empty(); })) << "no table window";
     const int32_t before[2] = {Beans(10001), Beans(10002)};
 
     // The first player's table view shows the second at seat 1 (the chair's back covers all but

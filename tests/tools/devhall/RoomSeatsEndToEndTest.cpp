@@ -53,13 +53,6 @@ int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
     return count;
 }
 
-// The running game client the lobby started, or 0.
-pid_t GameClientOf(pid_t lobby)
-{
-    const std::vector<pid_t> clients = GameClientsOf(lobby);
-    return clients.empty() ? 0 : clients.front();
-}
-
 // What the game clients of a program folder have logged so far (GBK, as the files hold it).
 std::string GameClientLogs(const LobbyInstall& lobby)
 {
@@ -69,15 +62,6 @@ std::string GameClientLogs(const LobbyInstall& lobby)
         if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
             text += LobbyInstall::Read(entry.path().string());
     return text;
-}
-
-// The visible window of the process whose size is width x height, or empty.
-std::string WindowOfSize(pid_t pid, int width, int height)
-{
-    for (const std::string& window : VisibleWindows(pid))
-        if (Grab(window).size() == QSize(width, height))
-            return window;
-    return {};
 }
 
 class RoomSeatsEndToEndTest : public TwoLobbyRoomTest {

@@ -34,6 +34,22 @@ inline std::vector<pid_t> GameClientsOf(pid_t lobby)
     return clients;
 }
 
+// The running game client the lobby started, or 0.
+inline pid_t GameClientOf(pid_t lobby)
+{
+    const std::vector<pid_t> clients = GameClientsOf(lobby);
+    return clients.empty() ? 0 : clients.front();
+}
+
+// The visible window of the process whose size is width x height, or empty.
+inline std::string WindowOfSize(pid_t pid, int width, int height)
+{
+    for (const std::string& window : lobbyx::VisibleWindows(pid))
+        if (lobbyx::Grab(window).size() == QSize(width, height))
+            return window;
+    return {};
+}
+
 // The middle of each seat's click area in the sample game's table cell, and the area where its
 // player is drawn (its table.ini: seat 1's chair back covers all but the player's head).
 inline const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};
