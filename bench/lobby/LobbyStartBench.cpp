@@ -3,6 +3,7 @@
 // beside the bare program's.
 #include "bench/Interleaved.h"
 
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/LobbyInstall.h"
 
 #include <benchmark/benchmark.h>
@@ -178,11 +179,17 @@ bool ReadyToRun(benchmark::State& state, MapWatcher& watcher, LobbyInstall& lobb
 }
 
 // The bare program and the lobby started in turn (the lobby first in every other round), each
-// timed from its start to its window shown; the counters give both medians and their ratio.
+// timed from its start to its window shown; the counters give both medians and their ratio. As the
+// default install does, the lobby checks for its update at start: a local server publishes the
+// installed version.
 void BM_LobbyStartToLoginWindow(benchmark::State& state)
 {
     MapWatcher& watcher = Watcher();
     LobbyInstall lobby(HALL_DIR);
+    HttpTestServer updates;
+    updates.AddFile("/Update/Lobby/lobbyversion.ini",
+                    LobbyInstall::Read(std::string(HALL_DIR) + "/../site/Update/Lobby/lobbyversion.ini"));
+    lobby.WithUpdateServer(updates.Url("/"));
     if (!ReadyToRun(state, watcher, lobby))
         return;
     bool shown = true;
@@ -201,6 +208,7 @@ void BM_LobbyStartToLoginWindow(benchmark::State& state)
         });
     if (!shown)
         state.SkipWithError("the login window or the bare window did not show");
+    state.counters["update_checks"] = updates.RequestCount("/Update/Lobby/lobbyversion.ini");
 }
 BENCHMARK(BM_LobbyStartToLoginWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <QLineEdit>
@@ -353,7 +354,19 @@ TEST_P(LoginUpdateCheckTest, TheConfiguredServersAskForTheLobbysVersionAndAnOutd
     ASSERT_EQ(RunPackage("Settings", "_G.settings = {" + server + "} _G.needUpdate = " + std::to_string(c.needUpdate)),
               0);
     bool loginEnabled = true;
-    RunLogin({[&](CKitWindow*) {
+    const auto asked = [&] {
+        return Called().find("DownloadFile http://up.example/Update/Lobby/lobbyversion.ini lobbyversion.ini\n") !=
+               std::string::npos;
+    };
+    // The fetch is asked for once the window is up; without a server, never.
+    const auto waitForTheFetch = [&](CKitWindow*) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!asked() && waited.elapsed() < (c.server ? 10000 : 500))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    RunLogin({waitForTheFetch,
+              [&](CKitWindow*) {
                   lua_getglobal(m_state, "DownLoadCallBack");
                   if (lua_isfunction(m_state, -1)) {
                       lua_pushnumber(m_state, c.downloaded);
@@ -364,10 +377,7 @@ TEST_P(LoginUpdateCheckTest, TheConfiguredServersAskForTheLobbysVersionAndAnOutd
               },
               [&](CKitWindow* w) { loginEnabled = Button(w, U8(u8"登录"))->isEnabled(); }});
     EXPECT_EQ(Called().find("AddUpdateServer config.update.server 8\n"), 0u);
-    const bool asked =
-        Called().find("DownloadFile http://up.example/Update/Lobby/lobbyversion.ini lobbyversion.ini\n") !=
-        std::string::npos;
-    EXPECT_EQ(asked, c.server != nullptr) << Called();
+    EXPECT_EQ(asked(), c.server != nullptr) << Called();
     EXPECT_EQ(Called().find("DoUpdate Update/Lobby/\n") != std::string::npos, c.handsOver) << Called();
     EXPECT_EQ(loginEnabled, !c.handsOver) << "no login while the lobby hands itself over";
     EXPECT_TRUE(s_errors.empty());

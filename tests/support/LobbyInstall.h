@@ -105,6 +105,8 @@ public:
             Replace(&table, DevSite::DefaultUrl(), m_site->Url());
         else
             table = std::regex_replace(table, std::regex("\\b(mainsite|home|advert|server0|intro) = \"[^\"]*\""), "$1 = \"\"");
+        if (!m_updateServer.empty())
+            table = std::regex_replace(table, std::regex("\\bserver0 = \"[^\"]*\""), "server0 = \"" + m_updateServer + "\"");
         std::ofstream(Folder() + "stringtable.dat", std::ios::binary) << table;
         std::string gameList = Read(m_built + "1.gl");  // its rooms name the sample game's server
         Replace(&gameList, ":17013", ":" + std::to_string(hall.GamePort()));
@@ -197,6 +199,9 @@ public:
     devhall::DevHall& Hall() { return m_hallInUse ? *m_hallInUse : m_hall; }
     // Before Prepare: the configuration names a development web site of this install.
     void WithSite() { m_withSite = true; }
+    // Before Prepare: the lobby checks for its update at this address ("http://host:port/"), as the
+    // default install checks at the development site.
+    void WithUpdateServer(std::string address) { m_updateServer = std::move(address); }
     // The site's access log so far (after Prepare, with the site).
     std::string SiteLog() const { return Read(m_root + "site/access.log"); }
     void Keep() { m_keep = true; }
@@ -268,6 +273,7 @@ private:
     devhall::DevHall m_hall;
     devhall::DevHall* m_hallInUse = nullptr;  // another install's hall, when this one shares it
     bool m_withSite = false;
+    std::string m_updateServer;
     std::unique_ptr<DevSite> m_site;
     pid_t m_pid = 0;
     bool m_keep = false;

@@ -65,6 +65,10 @@ local function StopTimers()
         ui.KillTimer(view.updateTimer)
         view.updateTimer = nil
     end
+    if view.checkTimer then
+        ui.KillTimer(view.checkTimer)
+        view.checkTimer = nil
+    end
 end
 
 local function Busy(busy)
@@ -224,11 +228,13 @@ end
 -- The update servers the configuration names ("config.update.server0" and on) go to the update
 -- controller. The lobby's published version is fetched from the first of them; when it is not
 -- the installed one, the lobby hands itself to the updater, which closes it, installs the new
--- lobby and starts it again.
+-- lobby and starts it again. The fetch begins once the login window is up: its first transfer
+-- loads the download library, which would hold up the window's showing.
 local kUpdateServerKey = "config.update.server"
 local kUpdateServerCount = 8
 local kLobbyNetPath = "Update/Lobby/"
 local kPublishedVersionFile = "lobbyversion.ini"
+local kUpdateCheckDelayMs = 100
 
 login:AddUpdateServer(kUpdateServerKey, kUpdateServerCount)
 local updateServer = ""
@@ -260,7 +266,10 @@ if updateServer ~= "" then
             end)
         end
     end)
-    login:DownloadFile(updateServer .. kLobbyNetPath .. kPublishedVersionFile, kPublishedVersionFile)
+    view.checkTimer = ui.SetTimer(kUpdateCheckDelayMs, function()
+        view.checkTimer = nil
+        login:DownloadFile(updateServer .. kLobbyNetPath .. kPublishedVersionFile, kPublishedVersionFile)
+    end)
 end
 
 login:ConnectAuthServer()
