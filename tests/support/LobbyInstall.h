@@ -106,7 +106,8 @@ public:
         else
             table = std::regex_replace(table, std::regex("\\b(mainsite|home|advert|server0|intro) = \"[^\"]*\""), "$1 = \"\"");
         if (!m_updateServer.empty())
-            table = std::regex_replace(table, std::regex("\\bserver0 = \"[^\"]*\""), "server0 = \"" + m_updateServer + "\"");
+            table = std::regex_replace(table, std::regex("\\bserver0 = \"[^\"]*\""),
+                                       "server0 = \"" + m_updateServer + "\"");
         std::ofstream(Folder() + "stringtable.dat", std::ios::binary) << table;
         std::string gameList = Read(m_built + "1.gl");  // its rooms name the sample game's server
         Replace(&gameList, ":17013", ":" + std::to_string(hall.GamePort()));

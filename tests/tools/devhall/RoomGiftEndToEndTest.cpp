@@ -67,8 +67,10 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     ASSERT_FALSE(flowers.empty()) << "no flower submenu";
     ASSERT_TRUE(ClickMenuRow(flowers, WaitMenu(flowers), 0)) << "the flower submenu is empty";
     const devhall::RoomGift& rose = devhall::RoomGifts()[0];
-    ASSERT_TRUE(WaitUntil([&] { return Beans(10001) == before[0] - rose.price; })) << "no rose given";
-    EXPECT_EQ(Beans(10002), before[1] + rose.price);
+    // The hall moves the two balances one after the other: both are waited for.
+    const auto given = [&] { return Beans(10001) == before[0] - rose.price && Beans(10002) == before[1] + rose.price; };
+    ASSERT_TRUE(WaitUntil(given)) << "no rose given: the giver has " << Beans(10001) << ", the receiver "
+                                  << Beans(10002);
 
     // Both cards show their new balance on the home page (a room covers the card); its tab is the
     // first of the page tabs along the window's bottom.
