@@ -9,6 +9,7 @@
 #include "platform/win/Rect.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTimer>
 
 namespace {
