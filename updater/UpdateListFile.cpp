@@ -108,8 +108,12 @@ bool CUpdateListFile::Parse(TiXmlElement* root)
     }
     if (!ReadPackages(top))
         return false;
-    // Files an install stopped by force left half-written beside the listed ones go first.
-    CTaskInstaller::RemoveLeftovers(m_task.InstallFolder(), files);
+    // Files an install stopped by force left half-written beside the listed ones (and beside the
+    // version check the install writes last) go first.
+    std::vector<UpdateFileEntry> written = files;
+    written.push_back(UpdateFileEntry{});
+    written.back().name = CUpdateTask::kVersionCheckFile;
+    CTaskInstaller::RemoveLeftovers(m_task.InstallFolder(), written);
     // The packages start coming in while the installed files are compared.
     if (m_task.Flags() & CUpdateTask::kDownload)
         m_task.Downloader()->StartPrefetch(files);

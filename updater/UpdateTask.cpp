@@ -4,6 +4,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/util/PathUtil.h"
 #include "updater/FileHelpers.h"
+#include "updater/PackageStream.h"
 #include "updater/TaskDownloader.h"
 #include "updater/TaskInstaller.h"
 #include "updater/UpdateListFile.h"
@@ -20,11 +21,12 @@ namespace {
 constexpr uint32_t kStopWarnMs = 3000;
 
 // Writes the whole text to a fresh file beside the target and renames it over the target, so
-// the file is never seen half written.
+// the file is never seen half written. The fresh file is named as the installer names its own:
+// one left by a killed run goes with the next run's leftovers.
 bool ReplaceFileText(const std::string& target, const std::string& text)
 {
     std::string native = NativePath(target);
-    std::string temporary = native + ".XXXXXX";
+    std::string temporary = native + kTemporaryMark + "XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -159,5 +161,5 @@ void CUpdateTask::WriteVersionCheckFile()
 {
     if (m_tempFolder.empty() && m_listPath.empty())
         return;
-    ReplaceFileText(m_installFolder + "quarnversion.check", GetListChecksum());
+    ReplaceFileText(m_installFolder + kVersionCheckFile, GetListChecksum());
 }

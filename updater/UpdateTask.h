@@ -68,7 +68,9 @@ public:
     std::string GetListChecksum() const;
     // The packages, in list order, whose file set holds the MD5 text.
     std::vector<UpdatePackage*> FindPackagesContaining(const std::string& md5);
-    // Writes the list checksum into "quarnversion.check" of the install folder.
+    // The file of the install folder that holds the checksum of the list last installed.
+    static constexpr char kVersionCheckFile[] = "quarnversion.check";
+    // Writes the list checksum into kVersionCheckFile of the install folder.
     void WriteVersionCheckFile();
 
     int32_t TaskId() const { return m_taskId; }

@@ -209,7 +209,7 @@ TEST_F(InstallTest, TheNextRunRemovesTheLeftoversOfAKilledInstallAndNothingElse)
     auto files = FiveFiles();
     for (const ModuleFile& file : files)
         m_folder.WriteFile("game/Vava/" + ToForwardSlashesForTest(file.folder) + file.name, file.data);
-    const char* leftovers[] = {"f1.new-Ab12Cd", "sub/f2.new-000000"};
+    const char* leftovers[] = {"f1.new-Ab12Cd", "sub/f2.new-000000", "quarnversion.check.new-Zz9Yy8"};
     const char* kept[] = {"f1.new-Ab12C", "f1.backup", "notes.new-Ab12Cd", "sub/f1.new-Ab12Cd"};
     for (const char* name : leftovers)
         m_folder.WriteFile(std::string("game/Vava/") + name, "half written");
