@@ -107,7 +107,12 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             const time_t clicked = std::time(nullptr);
             XdoTool("click 1");
-            const std::string form = FindWindow(m_lobby.Pid(), kRegisterTitle, kWaitMs, 20);
+            // On a loaded display a click can miss its button (nothing in the lobby hears of it):
+            // the form is waited for a while, then clicked for again.
+            const bool last = attempt == 7;
+            const std::string form = FindWindow(m_lobby.Pid(), kRegisterTitle, last ? kWaitMs : kWaitMs / 3, 20);
+            if (form.empty() && !last)
+                continue;
             if (form.empty()) {
                 ADD_FAILURE() << "no registration form\n" << m_lobby.Output();
                 return false;
