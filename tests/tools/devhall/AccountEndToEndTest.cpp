@@ -107,14 +107,11 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             const time_t clicked = std::time(nullptr);
             XdoTool("click 1");
-            // On a loaded display a click can miss its button (nothing in the lobby hears of it):
-            // the form is waited for a while, then clicked for again.
-            const bool last = attempt == 7;
-            const std::string form = FindWindow(m_lobby.Pid(), kRegisterTitle, last ? kWaitMs : kWaitMs / 3, 20);
-            if (form.empty() && !last)
-                continue;
+            const std::string form = FindWindow(m_lobby.Pid(), kRegisterTitle, kWaitMs, 20);
             if (form.empty()) {
-                ADD_FAILURE() << "no registration form\n" << m_lobby.Output();
+                Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "no-registration-form.png");
+                ADD_FAILURE() << "no registration form (the screen: no-registration-form.png)\n"
+                              << m_lobby.Output();
                 return false;
             }
             const time_t shown = std::time(nullptr);
