@@ -56,7 +56,10 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
     Click(mall, left + 226 + 45, top + 264 + 14);  // Buy
 
     hallsim::Frame buy;
-    ASSERT_TRUE(m_lobby.Hall().Coin().Role().WaitFor(28208, kWaitMs, &buy)) << m_lobby.Output();
+    if (!m_lobby.Hall().Coin().Role().WaitFor(28208, kWaitMs, &buy)) {
+        Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "no-purchase.png");
+        FAIL() << "the coin server got no purchase (the screen: no-purchase.png)\n" << m_lobby.Output();
+    }
     hallsim::BodyReader in(buy.body);
     in.I32();
     in.I32();
