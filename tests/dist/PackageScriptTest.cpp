@@ -147,10 +147,22 @@ TEST_F(PackageScriptTest, MallListsItemsWithPricesAndBuysTheChosenOne)
     EXPECT_TRUE(items->item(1)->text().contains(QString::fromUtf8(U8(u8"大喇叭"))));
     EXPECT_TRUE(items->item(1)->text().contains(QStringLiteral("1000")));
 
-    // Buy without a choice or a password asks for them; with both it asks the lobby.
+    // Buy without a choice or a password asks for them; with both it asks the lobby. The list
+    // coming again (or a stock change) keeps the item chosen.
     Button(mall, U8(u8"购买"))->click();
     ASSERT_EQ(m_boxes.size(), 1u);
     items->setCurrentRow(1);
+    Call(kMall, "AddPropInfo", 1, [](lua_State* state) {
+        lua_newtable(state);
+        PushItem(state, 1003, U8(u8"找人卡"), 300);
+        lua_rawseti(state, -2, 1);
+        PushItem(state, 1001, U8(u8"小喇叭"), 100);
+        lua_rawseti(state, -2, 2);
+        PushItem(state, 1002, U8(u8"大喇叭"), 1000);
+        lua_rawseti(state, -2, 3);
+    });
+    ASSERT_EQ(items->count(), 3);
+    EXPECT_EQ(items->currentRow(), 2) << "the chosen item, where the new list has it";
     Button(mall, U8(u8"购买"))->click();
     EXPECT_EQ(m_boxes.size(), 2u);
     Find<QLineEdit>(mall, 0)->setText(QStringLiteral("secret"));

@@ -26,13 +26,24 @@ local function ItemText(item)
     return string.format("%-10s %8d %s", item.name, price, unit)
 end
 
+-- The list is filled again whenever what is on sale changes (the mall's list arriving, a stock or an
+-- item changed): the item the player has chosen stays chosen while it is on sale.
 local function ShowItems()
     if not Alive() then
         return
     end
+    local chosen = view.shown and view.shown[view.list:GetSel()]
     view.list:Clear()
     for _, item in ipairs(items) do
         view.list:AddItem(ItemText(item))
+    end
+    view.shown = items
+    if chosen then
+        for i, item in ipairs(items) do
+            if item.itemid == chosen.itemid and item.propareaid == chosen.propareaid then
+                view.list:SetSel(i)
+            end
+        end
     end
 end
 
