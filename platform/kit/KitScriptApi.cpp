@@ -456,8 +456,12 @@ int NewList(lua_State* state)
     FillItems(state, 2, [list](const QString& item) { list->addItem(item); });
     SetHandlersFromOptions(state, list, 2, {"onselect", "ondblclick"});
     CKitBinding* binding = BindingOf(list);
-    QObject::connect(list, &QListWidget::currentRowChanged, binding, [binding, list](int row) {
-        binding->Fire("onselect", PushSelection(row, row >= 0 ? list->item(row)->text() : QString()));
+    // A list's choice is its selected row. Its current row alone is not one: the list makes its
+    // first row current when it takes the focus, with nothing chosen.
+    QObject::connect(list, &QListWidget::itemSelectionChanged, binding, [binding, list] {
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        if (!selected.isEmpty())
+            binding->Fire("onselect", PushSelection(list->row(selected.first()), selected.first()->text()));
     });
     QObject::connect(list, &QListWidget::itemDoubleClicked, binding, [binding, list](QListWidgetItem* item) {
         binding->Fire("ondblclick", PushSelection(list->row(item), item->text()));
@@ -762,8 +766,8 @@ int GetSel(lua_State* state)
     int row = -1;
     if (auto* combo = dynamic_cast<QComboBox*>(widget))
         row = combo->currentIndex();
-    else if (auto* list = dynamic_cast<QListWidget*>(widget))
-        row = list->currentRow();
+    else if (auto* list = dynamic_cast<QListWidget*>(widget); list && !list->selectedItems().isEmpty())
+        row = list->row(list->selectedItems().first());
     lua_pushinteger(state, row + 1);
     return 1;
 }
@@ -775,7 +779,7 @@ int SetSel(lua_State* state)
     if (auto* combo = dynamic_cast<QComboBox*>(widget))
         combo->setCurrentIndex(row);
     else if (auto* list = dynamic_cast<QListWidget*>(widget))
-        list->setCurrentRow(row);
+        row >= 0 && row < list->count() ? list->setCurrentRow(row) : list->clearSelection();
     return 0;
 }
 

@@ -200,6 +200,22 @@ TEST_F(KitWidgetTest, ControlsCarryUtf8TextsAndEventsToScripts)
     auto* list = Find<QListWidget>(window);
     Q_EMIT list->itemDoubleClicked(list->item(1));
     EXPECT_EQ(Number("dbl"), 2);
+    // A current row is no choice (a list makes its first row current when it takes the focus):
+    // only a selected item is one.
+    luaL_dostring(m_state, "_G.list:On('onselect', function(i, t) _G.chose = i .. t end)");
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    luaL_dostring(m_state, "_G.sel = _G.list:GetSel()");
+    EXPECT_EQ(Number("sel"), 0);
+    EXPECT_EQ(Text("chose"), "");
+    list->item(1)->setSelected(true);
+    luaL_dostring(m_state, "_G.sel = _G.list:GetSel()");
+    EXPECT_EQ(Number("sel"), 2);
+    EXPECT_EQ(Text("chose"), "2b");
+    luaL_dostring(m_state, "_G.list:SetSel(0) _G.sel = _G.list:GetSel()");
+    EXPECT_EQ(Number("sel"), 0);
+    luaL_dostring(m_state, "_G.list:SetSel(1) _G.sel = _G.list:GetSel()");
+    EXPECT_EQ(Number("sel"), 1);
+    EXPECT_EQ(Text("chose"), "1a");
     EXPECT_EQ(Find<QProgressBar>(window)->value(), 3);
     Find<QPushButton>(window)->click();
     Find<QPushButton>(window)->click();
