@@ -44,7 +44,11 @@ public:
     bool Start(const std::string& commandLine)
     {
         const std::string program = m_folder.Path() + "Parvio";
-        std::filesystem::copy_file(HallDir() + "/game/Parvio", program, std::filesystem::copy_options::overwrite_existing);
+        // A new file, not the old one rewritten: an earlier start's program may not have finished
+        // leaving yet, and a running program's file cannot be written ("Text file busy").
+        std::error_code ignored;
+        std::filesystem::remove(program, ignored);
+        std::filesystem::copy_file(HallDir() + "/game/Parvio", program);
         // The test's own settings first: the first of a name counts.
         std::vector<std::string> env = m_env;
         for (const char* e : {"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"})
