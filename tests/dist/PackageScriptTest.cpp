@@ -123,6 +123,23 @@ protected:
     }
 
     std::string Called() { return Text("called"); }
+
+    // Hands the mall the list of items on sale, as the lobby does when the coin server sends it.
+    struct SaleItem {
+        int itemid;
+        std::string name;
+        int price;
+    };
+    void AddPropInfo(const char* mall, const std::vector<SaleItem>& list)
+    {
+        Call(mall, "AddPropInfo", 1, [&list](lua_State* state) {
+            lua_newtable(state);
+            for (size_t i = 0; i < list.size(); ++i) {
+                PushItem(state, list[i].itemid, list[i].name, list[i].price);
+                lua_rawseti(state, -2, static_cast<int>(i + 1));
+            }
+        });
+    }
 };
 
 const char kMall[] = "NewLobby/layout/Mall/luacode/ShowMallDlg.lua";
@@ -134,13 +151,7 @@ TEST_F(PackageScriptTest, MallListsItemsWithPricesAndBuysTheChosenOne)
     CKitWindow* mall = KitWindows()[0];
     EXPECT_EQ(Called(), "Mall.GetMallItem\nMall.GetMyItem\n");
 
-    Call(kMall, "AddPropInfo", 1, [](lua_State* state) {
-        lua_newtable(state);
-        PushItem(state, 1001, U8(u8"小喇叭"), 100);
-        lua_rawseti(state, -2, 1);
-        PushItem(state, 1002, U8(u8"大喇叭"), 1000);
-        lua_rawseti(state, -2, 2);
-    });
+    AddPropInfo(kMall, {{1001, U8(u8"小喇叭"), 100}, {1002, U8(u8"大喇叭"), 1000}});
     auto* items = Find<QListWidget>(mall, 0);
     ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->count(), 2);
@@ -152,15 +163,8 @@ TEST_F(PackageScriptTest, MallListsItemsWithPricesAndBuysTheChosenOne)
     Button(mall, U8(u8"购买"))->click();
     ASSERT_EQ(m_boxes.size(), 1u);
     items->setCurrentRow(1);
-    Call(kMall, "AddPropInfo", 1, [](lua_State* state) {
-        lua_newtable(state);
-        PushItem(state, 1003, U8(u8"找人卡"), 300);
-        lua_rawseti(state, -2, 1);
-        PushItem(state, 1001, U8(u8"小喇叭"), 100);
-        lua_rawseti(state, -2, 2);
-        PushItem(state, 1002, U8(u8"大喇叭"), 1000);
-        lua_rawseti(state, -2, 3);
-    });
+    AddPropInfo(kMall,
+                {{1003, U8(u8"找人卡"), 300}, {1001, U8(u8"小喇叭"), 100}, {1002, U8(u8"大喇叭"), 1000}});
     ASSERT_EQ(items->count(), 3);
     EXPECT_EQ(items->currentRow(), 2) << "the chosen item, where the new list has it";
     Button(mall, U8(u8"购买"))->click();
