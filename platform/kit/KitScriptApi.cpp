@@ -778,8 +778,10 @@ int SetSel(lua_State* state)
     const int row = CheckInt(state, 2) - 1;
     if (auto* combo = dynamic_cast<QComboBox*>(widget))
         combo->setCurrentIndex(row);
-    else if (auto* list = dynamic_cast<QListWidget*>(widget))
-        row >= 0 && row < list->count() ? list->setCurrentRow(row) : list->clearSelection();
+    else if (auto* list = dynamic_cast<QListWidget*>(widget); list && row >= 0 && row < list->count())
+        list->setCurrentRow(row);
+    else if (list)
+        list->clearSelection();
     return 0;
 }
 
