@@ -165,7 +165,10 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
     const QPoint listButton = WaitForRun(main, 0, 400, IsBlue);
     ASSERT_GE(listButton.x(), 0) << "no sign-up button in the game list";
     Click(main, listButton.x(), listButton.y() + 4);
-    ASSERT_GE(WaitForRun(main, 400, 100000, IsOrange).x(), 0) << "no match page";
+    if (WaitForRun(main, 400, 100000, IsOrange).x() < 0) {
+        Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "no-match-page.png");
+        FAIL() << "no match page (the screen: no-match-page.png)";
+    }
     const QImage page = WaitStill(main);  // the progress bar slid to its place
     Save(page, "match-page.png");
     // The page's orange sign-up button, right of its orange pointer: the rightmost orange.
