@@ -83,6 +83,11 @@ protected:
         std::filesystem::create_directories(into);
         EXPECT_TRUE(shot.save(QString::fromStdString(into + "/" + name))) << name;
     }
+    // The whole screen, saved: what a failing step left on it.
+    void SaveScreen(const std::string& name) const
+    {
+        Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), name);
+    }
     // The window once whatever it was drawing has finished, saved.
     QImage Shot(const std::string& window, const std::string& name) const
     {

@@ -10,15 +10,8 @@
 #include <QStringList>
 #include <QWindow>
 
-#include <chrono>
-#include <csignal>
-#include <spawn.h>
+#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <vector>
-
-extern char** environ;
 
 // True when the program runs on the private display of hall_xtest.
 inline bool OnXDisplay()
@@ -28,32 +21,16 @@ inline bool OnXDisplay()
 
 // Runs xdotool with the arguments on the test's display; true when it succeeded within 10 s.
 //
-// Started with posix_spawn, not QProcess: QProcess starts its child with a clone that shares this
-// process's memory, which the thread sanitizer takes for a fork of this many-threaded process, after
-// which it ends the process at its next new thread (the web engine's tests start threads late).
+// Through the shell, as the lobby tests' XdoTool does, not QProcess: QProcess starts its child with
+// a clone that shares this process's memory, which the thread sanitizer takes for a fork of this
+// many-threaded process, after which it ends the process at its next new thread (the web engine's
+// tests start threads late). The shell is started with posix_spawn, which it does not take so.
 inline bool XDoTool(const QStringList& arguments)
 {
-    std::vector<std::string> texts{"xdotool"};
+    std::string command = "timeout 10 xdotool";
     for (const QString& argument : arguments)
-        texts.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    pid_t ended = 0;
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return false;
-    }
-    return ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        command += " '" + argument.toStdString() + "'";
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // A real click of the left button at a screen position; events are pumped until it arrived.

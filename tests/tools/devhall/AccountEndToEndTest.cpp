@@ -109,7 +109,7 @@ protected:
             XdoTool("click 1");
             const std::string form = FindWindow(m_lobby.Pid(), kRegisterTitle, kWaitMs, 20);
             if (form.empty()) {
-                Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "no-registration-form.png");
+                SaveScreen("no-registration-form.png");
                 ADD_FAILURE() << "no registration form (the screen: no-registration-form.png)\n"
                               << m_lobby.Output();
                 return false;

@@ -166,7 +166,7 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
     ASSERT_GE(listButton.x(), 0) << "no sign-up button in the game list";
     Click(main, listButton.x(), listButton.y() + 4);
     if (WaitForRun(main, 400, 100000, IsOrange).x() < 0) {
-        Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "no-match-page.png");
+        SaveScreen("no-match-page.png");
         FAIL() << "no match page (the screen: no-match-page.png)";
     }
     const QImage page = WaitStill(main);  // the progress bar slid to its place

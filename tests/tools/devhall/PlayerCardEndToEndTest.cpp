@@ -57,7 +57,7 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
 
     hallsim::Frame buy;
     if (!m_lobby.Hall().Coin().Role().WaitFor(28208, kWaitMs, &buy)) {
-        Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "no-purchase.png");
+        SaveScreen("no-purchase.png");
         FAIL() << "the coin server got no purchase (the screen: no-purchase.png)\n" << m_lobby.Output();
     }
     hallsim::BodyReader in(buy.body);
