@@ -204,6 +204,16 @@ inline bool WaitWindowGone(pid_t pid, const std::string& title, int ms = kWaitMs
     return true;
 }
 
+// Moves the pointer to a point of the window; true once the display has moved it. The place is
+// read back on the move's own connection: a display keeps no order between the requests of two
+// clients, so a click that a later xdotool sends could otherwise come before the move.
+inline bool MoveTo(const std::string& window, int x, int y)
+{
+    return XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                   " getmouselocation --shell")
+               .rfind("X=", 0) == 0;
+}
+
 // A left click at a point of the window that has reached the window before any key typed after it.
 // The window manager holds the pointer while it looks at a click (to focus and raise the window),
 // and keys are not held: typed at once, they could reach the box that had the focus before. The

@@ -100,8 +100,10 @@ protected:
         for (int attempt = 0; attempt < 8; ++attempt) {
             // Everything but the click itself is done before the second begins.
             XdoTool("windowactivate --sync " + login);
-            XdoTool("mousemove --window " + login + " " + std::to_string(m_left + 140) + " " +
-                    std::to_string(m_top + 208));  // 注册
+            if (!MoveTo(login, m_left + 140, m_top + 208)) {  // 注册
+                ADD_FAILURE() << "the pointer did not move to the register button";
+                return false;
+            }
             const time_t now = std::time(nullptr);
             while (std::time(nullptr) == now)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -14,6 +14,7 @@ using lobbyx::ClickAt;
 using lobbyx::FindWindow;
 using lobbyx::Grab;
 using lobbyx::kWaitMs;
+using lobbyx::MoveTo;
 using lobbyx::WaitForFocus;
 using lobbyx::WaitShot;
 using lobbyx::WaitStill;
@@ -220,7 +221,7 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
     time_t clicked = 0;
     for (int attempt = 0; attempt < 8 && welfare.empty(); ++attempt) {
         XdoTool("windowactivate --sync " + main);
-        XdoTool("mousemove --window " + main + " 100 " + std::to_string(matchButton.y() + 4 + 2 * 19));
+        ASSERT_TRUE(MoveTo(main, 100, matchButton.y() + 4 + 2 * 19)) << "the pointer did not move";
         const time_t now = std::time(nullptr);
         while (std::time(nullptr) == now)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
