@@ -65,10 +65,18 @@ QPoint FindRun(const QImage& shot, int fromX, int toX, bool (*colour)(const QCol
     return {-1, -1};
 }
 
+// The run once two shots in a row show it at one place: a window that has just come up may still
+// be laying out what it shows, and a click where the button was drawn first could miss it.
 QPoint WaitForRun(const std::string& window, int fromX, int toX, bool (*colour)(const QColor&))
 {
-    return FindRun(lobbyx::WaitShot(window, [&](const QImage& shot) { return FindRun(shot, fromX, toX, colour).x() >= 0; }),
-                   fromX, toX, colour);
+    QPoint last(-1, -1);
+    const QImage shot = lobbyx::WaitShot(window, [&](const QImage& shot) {
+        const QPoint at = FindRun(shot, fromX, toX, colour);
+        const bool settled = at.x() >= 0 && at == last;
+        last = at;
+        return settled;
+    });
+    return FindRun(shot, fromX, toX, colour);
 }
 
 // The code the welfare dialog's picture shows when it was made in the second: the picture seeds
