@@ -104,6 +104,13 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
         return FALSE;
     if (!child)
         CenterWindow();
+    // Run from inside another application-modal window (a script's), a modal dialog takes the
+    // input above it, as the newest modal window does. Qt takes the modality only from a hidden
+    // window, so it is set before OnInitDialog may show the dialog: a shown window hidden and
+    // shown again at once can be left unmapped by a busy window manager.
+    if (modal && QApplication::activeModalWidget())
+        if (QWidget* top = GetWidget() ? GetWidget()->window() : nullptr)
+            top->setWindowModality(Qt::ApplicationModal);
     // TRUE from OnInitDialog: the first tab stop takes the focus.
     if (SendMessage(WM_INITDIALOG, 0, 0) && m_hWnd)
         if (CWnd* first = GetNextDlgTabItem(nullptr))
@@ -137,10 +144,10 @@ intptr_t CDialog::DoModal()
     ModalState state;
     m_modalState = &state;
     if (!m_ended && m_hWnd) {
-        // Run from inside another application-modal window (a script's), the dialog takes the
-        // input above it, as the newest modal window does. Qt takes the modality only from a
-        // hidden window, so one that OnInitDialog showed is shown again.
-        if (QWidget* top = GetWidget() ? GetWidget()->window() : nullptr; top && QApplication::activeModalWidget()) {
+        // A modal window that OnInitDialog itself opened after the dialog was made: the dialog
+        // takes its modality now, hidden first as Qt needs.
+        QWidget* top = GetWidget() ? GetWidget()->window() : nullptr;
+        if (top && !top->isModal() && QApplication::activeModalWidget()) {
             top->hide();
             top->setWindowModality(Qt::ApplicationModal);
         }

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace {
 class CTestDialog : public CDialog {
@@ -132,6 +133,48 @@ TEST_F(WinTest, ModalDialogTakesInputWhileItsOwnerIsDisabled)
     QTimer::singleShot(5000, [&] { withOwner.EndDialog(-7); });  // a limit, should not be needed
     EXPECT_EQ(withOwner.DoModal(), IDCANCEL);
     EXPECT_TRUE(dialogEnabled);
+}
+
+// A dialog run from a script's handler, inside the script's application-modal window, whose
+// OnInitDialog shows it: modal from its first showing, and never hidden while it runs (a window
+// hidden and shown again at once can be left unmapped by a busy window manager).
+TEST_F(WinTest, ADialogRunInsideAnApplicationModalWindowIsModalFromItsFirstShowing)
+{
+    struct ShowingDialog : CDialog, QObject {
+        ShowingDialog() : CDialog(901) {}
+        BOOL OnInitDialog() override
+        {
+            GetWidget()->window()->installEventFilter(this);
+            ShowWindow(SW_SHOW);
+            return TRUE;
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                modalAtShow.push_back(static_cast<QWidget*>(watched)->isModal());
+            hides += event->type() == QEvent::Hide;
+            return false;
+        }
+        std::vector<bool> modalAtShow;
+        int hides = 0;
+    };
+    RegisterDialogTemplate(901, DialogTemplate{120, 80, WS_POPUP, "对话框"});
+    QWidget script;
+    script.setWindowModality(Qt::ApplicationModal);
+    script.show();
+    ShowingDialog dialog;
+    bool tookTheInput = false;
+    int hidesWhileRunning = -1;
+    QTimer::singleShot(20, [&] {
+        tookTheInput = QApplication::activeModalWidget() == dialog.GetWidget()->window();
+        hidesWhileRunning = dialog.hides;
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(tookTheInput);
+    EXPECT_EQ(hidesWhileRunning, 0);
+    EXPECT_EQ(dialog.modalAtShow, std::vector<bool>{true});
+    EXPECT_EQ(QApplication::activeModalWidget(), &script);
 }
 
 TEST_F(WinTest, DestroyingTheOwnerEndsAModalDialog)
