@@ -144,8 +144,8 @@ intptr_t CDialog::DoModal()
     ModalState state;
     m_modalState = &state;
     if (!m_ended && m_hWnd) {
-        // A modal window that OnInitDialog itself opened after the dialog was made: the dialog
-        // takes its modality now, hidden first as Qt needs.
+        // An application-modal window that came up only after the dialog was made (from its
+        // OnInitDialog): the dialog takes the modality now, hidden first as Qt needs.
         QWidget* top = GetWidget() ? GetWidget()->window() : nullptr;
         if (top && !top->isModal() && QApplication::activeModalWidget()) {
             top->hide();
