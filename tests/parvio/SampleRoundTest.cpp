@@ -5,9 +5,8 @@
 #include "tests/support/hallsim/SampleGameRole.h"
 #include "tests/support/hallsim/SimBody.h"
 #include "tests/support/SampleBoard.h"
+#include "tests/support/Xdotool.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,19 +24,7 @@ public:
     const std::string& Name() const { return m_display; }
 
     // Runs xdotool with the arguments on the display; its first line of output.
-    std::string XdoTool(const std::string& arguments) const
-    {
-        const std::string command = "DISPLAY=" + m_display + " timeout 20 xdotool " + arguments + " 2>/dev/null";
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char line[256];
-            if (std::fgets(line, sizeof line, pipe))
-                output = line;
-            pclose(pipe);
-        }
-        output.erase(std::remove(output.begin(), output.end(), '\n'), output.end());
-        return output;
-    }
+    std::string XdoTool(const std::string& arguments) const { return XdotoolFirstLine(arguments, 20); }
 
 private:
     std::string m_display;

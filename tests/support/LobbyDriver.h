@@ -3,6 +3,7 @@
 
 #include "tests/support/EventDeadline.h"
 #include "tests/support/LobbyInstall.h"
+#include "tests/support/Xdotool.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -49,17 +49,7 @@ inline bool CanDriveDisplay()
 // xdotool on the test's display; its first line of output, empty when it failed.
 inline std::string XdoTool(const std::string& arguments)
 {
-    // A UTF-8 locale, so that xdotool can read window names that are not Latin-1.
-    const std::string command = "LANG=C.UTF-8 timeout 20 xdotool " + arguments + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char line[256];
-        if (std::fgets(line, sizeof line, pipe))
-            output = line;
-        pclose(pipe);
-    }
-    output.erase(std::remove(output.begin(), output.end(), '\n'), output.end());
-    return output;
+    return XdotoolFirstLine(arguments, 20);
 }
 
 // A visible window of the process whose name is the title, waited for at most ms, looked for every pollMs.
@@ -241,19 +231,9 @@ inline bool ClickAt(const std::string& window, int x, int y, int ms = kWaitMs)
 // The visible windows of the process, as xdotool names them.
 inline std::set<std::string> VisibleWindows(pid_t pid)
 {
-    const std::string command = "LANG=C.UTF-8 timeout 20 xdotool search --all --onlyvisible --pid " +
-                                std::to_string(pid) + " 2>/dev/null";
-    std::set<std::string> windows;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char line[64];
-        while (std::fgets(line, sizeof line, pipe)) {
-            std::string id(line);
-            id.erase(id.find_last_not_of('\n') + 1);
-            windows.insert(id);
-        }
-        pclose(pipe);
-    }
-    return windows;
+    std::vector<std::string> lines;
+    RunXdotool("search --all --onlyvisible --pid " + std::to_string(pid), 20, &lines);
+    return std::set<std::string>(lines.begin(), lines.end());
 }
 
 // The process's message box once it is drawn and holds still (its picture in *shown), or empty

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tests/support/WinTestApp.h"
+#include "tests/support/Xdotool.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -10,7 +11,6 @@
 #include <QStringList>
 #include <QWindow>
 
-#include <cstdlib>
 #include <string>
 
 // True when the program runs on the private display of hall_xtest.
@@ -20,17 +20,12 @@ inline bool OnXDisplay()
 }
 
 // Runs xdotool with the arguments on the test's display; true when it succeeded within 10 s.
-//
-// Through the shell, as the lobby tests' XdoTool does, not QProcess: QProcess starts its child with
-// a clone that shares this process's memory, which the thread sanitizer takes for a fork of this
-// many-threaded process, after which it ends the process at its next new thread (the web engine's
-// tests start threads late). The shell is started with posix_spawn, which it does not take so.
 inline bool XDoTool(const QStringList& arguments)
 {
-    std::string command = "timeout 10 xdotool";
+    std::string words;
     for (const QString& argument : arguments)
-        command += " '" + argument.toStdString() + "'";
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+        words += " '" + argument.toStdString() + "'";
+    return RunXdotool(words, 10);
 }
 
 // A real click of the left button at a screen position; events are pumped until it arrived.

@@ -300,22 +300,22 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
 
     // The hall dies mid-round: both game clients count down to their close, both lobbies show the
     // lost link; started again, it finds both lobbies logging in again by themselves.
+    const size_t logged[2] = {GameClientLogs(m_first).size(), GameClientLogs(m_second).size()};
     // The table window as it was while playing, once its advert page is drawn (the game client of
     // this sitting shows its own page, which a loaded machine draws late): the page's board face
     // is at its place, and the panel holds still.
-    const size_t logged[2] = {GameClientLogs(m_first).size(), GameClientLogs(m_second).size()};
     const QRect advert(454, 32, 180, 120), chat(460, 372, 160, 140);
     const QPoint boardFace(advert.left() + 14, advert.top() + 20);
+    const QRgb boardColour = qRgb(0xc9, 0xa8, 0x6a);
     XdoTool("windowactivate --sync " + tables[0]);
     QImage lastAdvert;
-    const auto pageDrawn = [&](const QImage& shot) {
+    const QImage playing = WaitShot(tables[0], [&](const QImage& shot) {
         const QImage now = shot.copy(advert);
-        const bool still = shot.pixel(boardFace) == qRgb(0xc9, 0xa8, 0x6a) && now == lastAdvert;
+        const bool still = shot.pixel(boardFace) == boardColour && now == lastAdvert;
         lastAdvert = now;
         return still;
-    };
-    const QImage playing = WaitShot(tables[0], pageDrawn);
-    ASSERT_TRUE(pageDrawn(playing)) << "the advert page was never drawn";
+    });
+    ASSERT_EQ(playing.pixel(boardFace), boardColour) << "the advert page was never drawn";
     m_first.StopHall();
     // The first table window in front once its chat counts down: its advert as before, its chat
     // not. It closes ten seconds after the loss, so the shot comes before the lobbies' lines.

@@ -4,6 +4,7 @@
 // installs nothing, and the old lobby starts again while the updater shows why.
 #include "tests/support/LobbyInstall.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/Xdotool.h"
 #include "tests/updater/UpdateFixture.h"
 #include "tests/updater/app/UpdaterFiles.h"
 
@@ -13,7 +14,6 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -76,16 +76,10 @@ std::string FindWindow(pid_t pid, const std::string& title = std::string())
 {
     std::string id;
     WaitFor([&] {
-        std::string command = "LANG=C.UTF-8 timeout 20 xdotool search --onlyvisible --pid " + std::to_string(pid);
+        std::string arguments = "search --onlyvisible --pid " + std::to_string(pid);
         if (!title.empty())
-            command += " --name '^" + title + "$'";
-        if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-            char line[64];
-            if (std::fgets(line, sizeof line, pipe))
-                id = line;
-            pclose(pipe);
-        }
-        id.erase(std::remove(id.begin(), id.end(), '\n'), id.end());
+            arguments += " --name '^" + title + "$'";
+        id = XdotoolFirstLine(arguments, 20);
         return !id.empty();
     });
     return id;
