@@ -65,10 +65,14 @@ public:
         fs::create_directories(Folder());
         std::error_code failed;
         fs::copy_file(m_built + "Lobby", Folder() + "Lobby", failed);
-        for (const char* file : {"liblexguard.so", "lexguard.txt", "baseconfig.dat", "lobbyversion.ini",
-                                 "gameliststyle.dat", "gameversioncombine.zip"})
+        for (const char* file : {"liblexguard.so", "lexguard.txt", "baseconfig.dat", "gameliststyle.dat",
+                                 "gameversioncombine.zip"})
             if (!failed)
                 fs::copy_file(m_built + file, Folder() + file, failed);
+        // The lobby's last fetched published version: gone from the built folder once a lobby run
+        // there could not reach its update server, and the lobby starts without it.
+        if (!failed && fs::exists(m_built + "lobbyversion.ini"))
+            fs::copy_file(m_built + "lobbyversion.ini", Folder() + "lobbyversion.ini", failed);
         for (const char* folder : {"XAR", "config", "resource", "head"})
             if (!failed)
                 fs::copy(m_built + folder, Folder() + folder, fs::copy_options::recursive, failed);
