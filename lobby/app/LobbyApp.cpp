@@ -21,6 +21,9 @@
 #include "platform/win/Messaging.h"
 #include "platform/win/WinApp.h"
 
+#include <QObject>
+#include <QTimer>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +90,12 @@ bool CLobbyApp::InitInstance()
     Log(LOG_INFO, "大厅启动中....");
     ReadAvatarCounts();
     m_preloader = std::make_unique<CAvatarPreloader>(GetAvatarCounts().vipClient);
+    // The pictures are wanted in rooms, after the login: the loading waits for the UI thread's
+    // first event loop, which runs with the login window up, so that the window's start does not
+    // share the processor with it. A stop before then ends the thread unreleased.
+    m_preloader->HoldUntilReleased();
+    m_preloadRelease = std::make_unique<QObject>();
+    QTimer::singleShot(0, m_preloadRelease.get(), [preloader = m_preloader.get()] { preloader->Release(); });
     m_preloader->Start();
     LogFormat(LOG_INFO, "定位资源文件目录为： %s  大厅形象：%d  客户端形象：%d", ResourceFolder().c_str(),
               GetAvatarCounts().lobby, GetAvatarCounts().client);

@@ -8,6 +8,7 @@
 class CAvatarPreloader;
 class CMainDlg;
 class CPublicAddressLookup;
+class QObject;
 
 // One instance for the process, made in main on the UI thread after the application object.
 // InitInstance and ExitInstance run on the UI thread; as the log's line sink it prints each line
@@ -37,6 +38,7 @@ private:
 
     std::unique_ptr<CPublicAddressLookup> m_publicAddress;
     std::unique_ptr<CAvatarPreloader> m_preloader;
+    std::unique_ptr<QObject> m_preloadRelease;  // the context of the preloader's release; goes first
     CMainDlg* m_mainDlg = nullptr;  // while its loop runs
     bool m_crashReporter = false; // installed
 };

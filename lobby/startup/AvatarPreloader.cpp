@@ -25,6 +25,10 @@ CAvatarPreloader::~CAvatarPreloader()
 
 void CAvatarPreloader::Run()
 {
+    if (m_held)
+        m_release.Wait(CManualEvent::kInfinite);
+    if (!IsRunning())
+        return;
     // The pictures are wanted in rooms, well after the login window: on a busy machine the
     // thread gives way to the start-up's own work.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);

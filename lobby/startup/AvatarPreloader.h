@@ -1,6 +1,7 @@
 // The one-shot thread that loads the avatar pictures into the avatar map at start-up.
 #pragma once
 
+#include "foundation/base/ManualEvent.h"
 #include "foundation/base/NamedThread.h"
 
 #include <cstdint>
@@ -16,9 +17,18 @@ public:
     explicit CAvatarPreloader(int32_t count);
     ~CAvatarPreloader() override;
 
+    // Before Start: the thread loads nothing until Release (or a stop), so that the owner can keep
+    // the pictures from taking the processor from work that is wanted sooner.
+    void HoldUntilReleased() { m_held = true; }
+    // Any thread, any number of times.
+    void Release() { m_release.Set(); }
+
 protected:
     void Run() override;
+    void WakeForStop() override { m_release.Set(); }
 
 private:
     int32_t m_count;
+    bool m_held = false;
+    CManualEvent m_release;
 };

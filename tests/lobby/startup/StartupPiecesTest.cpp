@@ -64,6 +64,35 @@ TEST_F(StartupPieces, PreloaderWithNoAvatarsStillLoadsTheRoomIcon)
     EXPECT_NE(GetAvatarImage(301), nullptr);
 }
 
+// The lobby holds its preloader until the login window is up: nothing loads before the release,
+// everything after it, and a stop ends a thread that was never released.
+TEST_F(StartupPieces, AHeldPreloaderLoadsOnlyOnceReleasedAndStopsUnreleased)
+{
+    WritePng(m_folder.Path() + "head/0.png", 3);
+    WritePng(m_folder.Path() + "resource/ico.png", 7);
+    {
+        CAvatarPreloader never(1);
+        never.HoldUntilReleased();
+        ASSERT_TRUE(never.Start());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        never.Stop(5000);
+        EXPECT_FALSE(never.IsRunning());
+    }
+    EXPECT_EQ(GetAvatarImage(0), nullptr);
+    EXPECT_EQ(GetAvatarImage(301), nullptr);
+
+    CAvatarPreloader held(1);
+    held.HoldUntilReleased();
+    ASSERT_TRUE(held.Start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(GetAvatarImage(301), nullptr) << "loaded before the release";
+    held.Release();
+    WaitForRoomIcon();
+    held.Stop(5000);
+    ASSERT_NE(GetAvatarImage(0), nullptr);
+    EXPECT_EQ(GetAvatarImage(0)->GetWidth(), 3);
+}
+
 TEST_F(StartupPieces, SensitiveWordModuleIsBoundFromTheProgramFolder)
 {
     EXPECT_FALSE(LoadSensitiveWordModule()) << "no module in the folder";
