@@ -30,7 +30,7 @@ bool EndMainWindow()
 int main(int argc, char** argv)
 {
     DeclineSessionBusLaunch();  // before any thread reads the environment
-    CStartupWarmup warmup;  // fonts and ciphers set up while Qt starts
+    CStartupWarmup warmup;  // fonts set up while Qt starts
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
     QApplication application(argc, argv);
     WinLayerInit();

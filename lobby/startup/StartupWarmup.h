@@ -4,10 +4,10 @@
 
 #include <thread>
 
-// Reads fontconfig's configuration and font caches (the first text laid out needs them) and
-// builds OpenSSL's cipher tables (the first link's cipher needs them); both libraries keep what
-// they set up for the process and guard it themselves. Finish waits for the thread: the main
-// thread calls it once Qt is up, before the lobby's windows and links use either library.
+// Reads fontconfig's configuration and font caches (the first text laid out needs them); the
+// library keeps what it set up for the process and guards it itself. Finish waits for the thread:
+// the main thread calls it once Qt is up, before the lobby's windows lay out any text. (The
+// links' cipher is not set up here: the first link is asked for once the login window is up.)
 class CStartupWarmup {
 public:
     CStartupWarmup();

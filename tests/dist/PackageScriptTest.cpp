@@ -5,9 +5,12 @@
 
 #include "platform/kit/KitWindow.h"
 
+#include <lauxlib.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QLineEdit>
@@ -313,6 +316,34 @@ protected:
         return label ? label->text() : QString();
     }
 };
+
+// Writes "Shown" into the recorded calls when a kit window is first shown.
+class ShowRecorder : public QObject {
+public:
+    explicit ShowRecorder(lua_State* state) : m_state(state) { qApp->installEventFilter(this); }
+    ~ShowRecorder() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_shown && dynamic_cast<CKitWindow*>(object)) {
+            m_shown = true;
+            EXPECT_EQ(luaL_dostring(m_state, "_G.called = _G.called .. 'Shown\\n'"), 0);
+        }
+        return false;
+    }
+
+private:
+    lua_State* m_state;
+    bool m_shown = false;
+};
+
+// The link to the login server is asked for right after the window shows, not before.
+TEST_F(LoginScriptTest, TheLoginServerIsAskedForOnceTheWindowIsUp)
+{
+    ShowRecorder recorder(m_state);
+    RunLogin({[](CKitWindow*) {}});
+    EXPECT_EQ(Called().rfind("AddUpdateServer config.update.server 8\nShown\nConnectAuthServer\n", 0), 0u) << Called();
+}
 
 TEST_F(LoginScriptTest, SavedLoginSignsInWithItsDigestAndEndsOnceThePlayerIsKnown)
 {

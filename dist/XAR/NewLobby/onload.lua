@@ -69,6 +69,10 @@ local function StopTimers()
         ui.KillTimer(view.checkTimer)
         view.checkTimer = nil
     end
+    if view.connectTimer then
+        ui.KillTimer(view.connectTimer)
+        view.connectTimer = nil
+    end
 end
 
 local function Busy(busy)
@@ -272,7 +276,12 @@ if updateServer ~= "" then
     end)
 end
 
-login:ConnectAuthServer()
+-- The login server's link is asked for once the window is up: setting up its cipher is the
+-- process's first use of the crypto library, which would hold up the window's showing.
+view.connectTimer = ui.SetTimer(0, function()
+    view.connectTimer = nil
+    login:ConnectAuthServer()
+end)
 if #accounts > 0 then
     view.password:SetFocus()
 else
