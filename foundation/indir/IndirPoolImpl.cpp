@@ -10,13 +10,13 @@
 #include "foundation/base/SystemUtil.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
+#include "foundation/util/crypto/CryptoLibrary.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <openssl/crypto.h>
 #include <vector>
 
 namespace {
@@ -45,8 +45,8 @@ CIndirPool::~CIndirPool()
         ReleaseConnectPool(m_netPool);
     m_netPool = nullptr;
     ReleaseAll();
-    OPENSSL_cleanse(m_key, sizeof(m_key));
-    OPENSSL_cleanse(m_iv, sizeof(m_iv));
+    SecureZero(m_key, sizeof(m_key));
+    SecureZero(m_iv, sizeof(m_iv));
 }
 
 bool CIndirPool::Create()

@@ -2,10 +2,9 @@
 #include "StreamCipher.h"
 
 #include "KeyGenerator.h"
+#include "foundation/util/crypto/CryptoLibrary.h"
 
 #include <cstring>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 namespace {
 
@@ -16,11 +15,11 @@ const EVP_CIPHER* CipherFor(int keyLength)
 {
     switch (keyLength) {
     case 16:
-        return EVP_aes_128_ecb();
+        return Crypto().EVP_aes_128_ecb();
     case 24:
-        return EVP_aes_192_ecb();
+        return Crypto().EVP_aes_192_ecb();
     case 32:
-        return EVP_aes_256_ecb();
+        return Crypto().EVP_aes_256_ecb();
     default:
         return nullptr;
     }
@@ -35,7 +34,7 @@ void XorStream(const uint8_t* input, const uint8_t* stream, uint8_t* output, int
 
 }  // namespace
 
-CStreamCipher::CStreamCipher(const uint8_t* defaultKey) : m_blocks(EVP_CIPHER_CTX_new())
+CStreamCipher::CStreamCipher(const uint8_t* defaultKey) : m_blocks(Crypto().EVP_CIPHER_CTX_new())
 {
     std::memcpy(m_defaultKey, defaultKey, kMaxKeyLength);
     ResetToDefault();
@@ -43,9 +42,9 @@ CStreamCipher::CStreamCipher(const uint8_t* defaultKey) : m_blocks(EVP_CIPHER_CT
 
 CStreamCipher::~CStreamCipher()
 {
-    EVP_CIPHER_CTX_free(m_blocks);
-    OPENSSL_cleanse(m_key, sizeof(m_key));
-    OPENSSL_cleanse(m_defaultKey, sizeof(m_defaultKey));
+    Crypto().EVP_CIPHER_CTX_free(m_blocks);
+    SecureZero(m_key, sizeof(m_key));
+    SecureZero(m_defaultKey, sizeof(m_defaultKey));
 }
 
 bool CStreamCipher::ResetToDefault()
@@ -76,8 +75,8 @@ bool CStreamCipher::Install(const uint8_t* key, int length)
         return false;
     std::memmove(m_key, key, static_cast<size_t>(length));
     m_keyLength = length;
-    return EVP_EncryptInit_ex(m_blocks, cipher, nullptr, m_key, nullptr) == 1 &&
-           EVP_CIPHER_CTX_set_padding(m_blocks, 0) == 1;
+    return Crypto().EVP_EncryptInit_ex(m_blocks, cipher, nullptr, m_key, nullptr) == 1 &&
+           Crypto().EVP_CIPHER_CTX_set_padding(m_blocks, 0) == 1;
 }
 
 bool CStreamCipher::Encrypt(const uint8_t* input, uint8_t* output, int length, const uint8_t* iv, int num)
@@ -117,10 +116,11 @@ bool CStreamCipher::Run(bool encrypt, const uint8_t* input, uint8_t* output, int
 // Block after block: each key-stream block needs the cipher text just made.
 bool CStreamCipher::EncryptBlocks(const uint8_t* input, uint8_t* output, int length, uint8_t* feedback)
 {
+    const auto encryptUpdate = Crypto().EVP_EncryptUpdate;
     while (length > 0) {
         uint8_t stream[kBlock];
         int written = 0;
-        if (EVP_EncryptUpdate(m_blocks, stream, &written, feedback, kBlock) != 1)
+        if (encryptUpdate(m_blocks, stream, &written, feedback, kBlock) != 1)
             return false;
         int take = length < kBlock ? length : kBlock;
         if (take == kBlock) {
@@ -153,7 +153,7 @@ bool CStreamCipher::DecryptBlocks(const uint8_t* input, uint8_t* output, int len
         if (bytes == static_cast<int>(sizeof(feed)))
             std::memcpy(feedback, input + bytes - kBlock, kBlock);  // before an in-place output overwrites it
         int written = 0;
-        if (EVP_EncryptUpdate(m_blocks, stream, &written, feed, blocks * kBlock) != 1)
+        if (Crypto().EVP_EncryptUpdate(m_blocks, stream, &written, feed, blocks * kBlock) != 1)
             return false;
         XorStream(input, stream, output, bytes);
         input += bytes;

@@ -3,12 +3,12 @@
 
 #include "PathUtil.h"
 #include "foundation/base/Log.h"
+#include "foundation/util/crypto/CryptoLibrary.h"
 
 #include <cstdio>
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
-#include <openssl/crypto.h>
 
 namespace {
 
@@ -234,7 +234,7 @@ bool CUrlDownLoader::Download(const char* url, const char* path, int32_t* status
 
 void CUrlDownLoader::SetUpTlsLibrary()
 {
-    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+    Crypto().OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
 }
 
 void CUrlDownLoader::SetResultPoster(std::shared_ptr<IDownloadResultPoster> poster)

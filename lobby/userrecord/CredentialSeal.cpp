@@ -2,9 +2,7 @@
 #include "lobby/userrecord/CredentialSeal.h"
 
 #include "foundation/base/Log.h"
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "foundation/util/crypto/CryptoLibrary.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,7 +15,7 @@
 namespace {
 
 struct CipherDeleter {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+    void operator()(EVP_CIPHER_CTX* ctx) const { Crypto().EVP_CIPHER_CTX_free(ctx); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
 
@@ -61,7 +59,7 @@ bool WriteExactly(int fd, const uint8_t* from, size_t size)
 // Makes a new key file; false when one appeared meanwhile or it cannot be written.
 bool CreateKeyFile(const std::string& path, uint8_t* key)
 {
-    if (RAND_bytes(key, 32) != 1)
+    if (Crypto().RAND_bytes(key, 32) != 1)
         return false;
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -120,15 +118,16 @@ bool CCredentialSeal::Seal(const std::string& text, const uint8_t* context, size
     uint8_t* nonce = out;
     uint8_t* cipher = out + kNonceSize;
     uint8_t* tag = cipher + kTextSize;
-    CipherContext ctx(EVP_CIPHER_CTX_new());
+    const CryptoLibrary& crypto = Crypto();
+    CipherContext ctx(crypto.EVP_CIPHER_CTX_new());
     int length = 0;
-    bool sealed = ctx && RAND_bytes(nonce, kNonceSize) == 1 &&
-                  EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, m_key, nonce) == 1 &&
-                  EVP_EncryptUpdate(ctx.get(), nullptr, &length, context, static_cast<int>(contextSize)) == 1 &&
-                  EVP_EncryptUpdate(ctx.get(), cipher, &length, plain, kTextSize) == 1 &&
-                  EVP_EncryptFinal_ex(ctx.get(), cipher + length, &length) == 1 &&
-                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
-    OPENSSL_cleanse(plain, sizeof(plain));
+    bool sealed = ctx && crypto.RAND_bytes(nonce, kNonceSize) == 1 &&
+                  crypto.EVP_EncryptInit_ex(ctx.get(), crypto.EVP_aes_256_gcm(), nullptr, m_key, nonce) == 1 &&
+                  crypto.EVP_EncryptUpdate(ctx.get(), nullptr, &length, context, static_cast<int>(contextSize)) == 1 &&
+                  crypto.EVP_EncryptUpdate(ctx.get(), cipher, &length, plain, kTextSize) == 1 &&
+                  crypto.EVP_EncryptFinal_ex(ctx.get(), cipher + length, &length) == 1 &&
+                  crypto.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
+    SecureZero(plain, sizeof(plain));
     if (!sealed)
         std::memset(out, 0, kSealedSize);
     return sealed;
@@ -144,15 +143,16 @@ bool CCredentialSeal::Unseal(const uint8_t* sealed, const uint8_t* context, size
     uint8_t tag[kTagSize];
     std::memcpy(tag, cipher + kTextSize, kTagSize);
     uint8_t plain[kTextSize] = {};
-    CipherContext ctx(EVP_CIPHER_CTX_new());
+    const CryptoLibrary& crypto = Crypto();
+    CipherContext ctx(crypto.EVP_CIPHER_CTX_new());
     int length = 0;
-    bool opened = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, m_key, nonce) == 1 &&
-                  EVP_DecryptUpdate(ctx.get(), nullptr, &length, context, static_cast<int>(contextSize)) == 1 &&
-                  EVP_DecryptUpdate(ctx.get(), plain, &length, cipher, kTextSize) == 1 &&
-                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-                  EVP_DecryptFinal_ex(ctx.get(), plain + length, &length) == 1;
+    bool opened = ctx && crypto.EVP_DecryptInit_ex(ctx.get(), crypto.EVP_aes_256_gcm(), nullptr, m_key, nonce) == 1 &&
+                  crypto.EVP_DecryptUpdate(ctx.get(), nullptr, &length, context, static_cast<int>(contextSize)) == 1 &&
+                  crypto.EVP_DecryptUpdate(ctx.get(), plain, &length, cipher, kTextSize) == 1 &&
+                  crypto.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
+                  crypto.EVP_DecryptFinal_ex(ctx.get(), plain + length, &length) == 1;
     if (opened)
         text->assign(reinterpret_cast<const char*>(plain), strnlen(reinterpret_cast<const char*>(plain), kTextSize));
-    OPENSSL_cleanse(plain, sizeof(plain));
+    SecureZero(plain, sizeof(plain));
     return opened;
 }

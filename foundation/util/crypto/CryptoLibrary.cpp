@@ -1,0 +1,63 @@
+// OpenSSL's libcrypto, loaded by the first call that needs it.
+#include "foundation/util/crypto/CryptoLibrary.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string.h>
+
+namespace {
+
+// What a function of the missing library returns: OpenSSL's failure (0 or null).
+template <typename Function>
+struct Failing;
+template <typename Result, typename... Arguments>
+struct Failing<Result (*)(Arguments...)> {
+    static Result Call(Arguments...) { return Result(); }
+};
+
+CryptoLibrary Unavailable()
+{
+    CryptoLibrary library{};
+#define HALL_CRYPTO_FAILING(name) library.name = &Failing<decltype(&::name)>::Call;
+    HALL_CRYPTO_FUNCTIONS(HALL_CRYPTO_FAILING)
+#undef HALL_CRYPTO_FAILING
+    library.loaded = false;
+    return library;
+}
+
+CryptoLibrary Load()
+{
+    void* handle = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "Error: libcrypto cannot be loaded: %s\n", dlerror());
+        return Unavailable();
+    }
+    CryptoLibrary library{};
+    const char* missing = nullptr;
+#define HALL_CRYPTO_BIND(name)                                                                      \
+    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                  \
+    if (!library.name && !missing)                                                                  \
+        missing = #name;
+    HALL_CRYPTO_FUNCTIONS(HALL_CRYPTO_BIND)
+#undef HALL_CRYPTO_BIND
+    if (missing) {
+        std::fprintf(stderr, "Error: libcrypto has no %s\n", missing);
+        return Unavailable();
+    }
+    library.loaded = true;
+    return library;  // the library stays loaded for the life of the process
+}
+
+}  // namespace
+
+const CryptoLibrary& Crypto()
+{
+    static const CryptoLibrary library = Load();
+    return library;
+}
+
+void SecureZero(void* data, size_t size)
+{
+    explicit_bzero(data, size);
+}
