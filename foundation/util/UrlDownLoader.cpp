@@ -24,7 +24,10 @@ std::shared_ptr<IDownloadResultPoster> g_poster;
 // inside libcurl whenever an owner takes the downloader down.
 CURLcode GlobalInit()
 {
-    static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode code = [] {
+        Crypto();  // the crypto library's first set-up is ours, without an exit clean-up
+        return curl_global_init(CURL_GLOBAL_DEFAULT);
+    }();
     return code;
 }
 
@@ -230,11 +233,6 @@ bool CUrlDownLoader::Download(const char* url, const char* path, int32_t* status
     if (poster)
         poster->PostDownloadResult(result);
     return result == kFetched;
-}
-
-void CUrlDownLoader::SetUpTlsLibrary()
-{
-    Crypto().OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
 }
 
 void CUrlDownLoader::SetResultPoster(std::shared_ptr<IDownloadResultPoster> poster)

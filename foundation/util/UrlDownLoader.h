@@ -45,13 +45,6 @@ public:
     // file stays at the path: a failed transfer removes what it wrote (a 404 page included).
     bool Download(const char* url, const char* path, int32_t* status);
 
-    // Sets up, once per process, the TLS library under libcurl (the set-up libcurl's own begins
-    // with; libcurl itself is still loaded by the first transfer). That library frees its state in
-    // an exit handler registered at its set-up, and exit handlers run last registered first: an
-    // owner of download threads that may live until the process ends calls this in its
-    // constructor, so that its destructor joins them before the state they use is gone. Safe from
-    // any thread.
-    static void SetUpTlsLibrary();
     // The main window's poster (null while there is none). Safe from any thread.
     static void SetResultPoster(std::shared_ptr<IDownloadResultPoster> poster);
     // The libcurl code of the last global set-up or transfer.

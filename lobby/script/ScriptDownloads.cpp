@@ -3,10 +3,7 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/util/PathUtil.h"
-#include "foundation/util/UrlDownLoader.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -16,51 +13,11 @@ void CopyText(char (&field)[260], const std::string& text)
     std::strncpy(field, text.c_str(), sizeof field - 1);
 }
 
-// The pools that exist; every one is stopped at exit before the TLS library's own exit handler
-// frees what a transfer uses.
-std::mutex g_poolsLock;
-std::vector<CScriptDownloads*> g_pools;
-
-void StopPoolsAtExit()
-{
-    CScriptDownloads::StopEveryPool();
-}
-
-// The TLS library under libcurl is set up by the process's first download, not at start (the
-// lobby's pools are made before its login window, which needs no download). Exit handlers run
-// last registered first, and the TLS library registers its own when it is set up (or earlier, as
-// the links' cipher set it up): the pools' stop, registered after it, runs before it.
-void SetUpTlsLibraryOnce()
-{
-    static const bool setUp = [] {
-        CUrlDownLoader::SetUpTlsLibrary();
-        return std::atexit(&StopPoolsAtExit) == 0;
-    }();
-    (void)setUp;
-}
-
 }  // namespace
-
-CScriptDownloads::CScriptDownloads()
-{
-    std::lock_guard<std::mutex> lock(g_poolsLock);
-    g_pools.push_back(this);
-}
 
 CScriptDownloads::~CScriptDownloads()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_poolsLock);
-        g_pools.erase(std::find(g_pools.begin(), g_pools.end(), this));
-    }
     StopAll();
-}
-
-void CScriptDownloads::StopEveryPool()
-{
-    std::lock_guard<std::mutex> lock(g_poolsLock);  // no pool goes meanwhile
-    for (CScriptDownloads* pool : g_pools)
-        pool->StopAll();
 }
 
 void CScriptDownloads::StopAll()
@@ -91,7 +48,6 @@ void CScriptDownloads::Start(const std::string& url, const std::string& path, co
     CopyText(task.eventName, eventName);
     task.attempts = attempts;
     ++m_started;
-    SetUpTlsLibraryOnce();
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_stop)
         return;

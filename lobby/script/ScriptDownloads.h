@@ -4,8 +4,7 @@
 // Start runs on the UI thread (the objects' methods); the workers take tasks from the queue under
 // m_lock and sleep on m_wake while it is empty. The destructor lets no further attempt begin,
 // drops what is still queued and waits for the workers (a transfer lasts at most the
-// downloader's time-out). The first Start of the process sets up the TLS library under libcurl,
-// and the pools are stopped at exit before that library's clean-up.
+// downloader's time-out).
 
 #include "foundation/util/DownloadThread.h"
 
@@ -24,7 +23,7 @@ public:
     // Downloads that run at once; the rest wait in the queue.
     static constexpr size_t kWorkers = 4;
 
-    CScriptDownloads();
+    CScriptDownloads() = default;
     ~CScriptDownloads();
     CScriptDownloads(const CScriptDownloads&) = delete;
     CScriptDownloads& operator=(const CScriptDownloads&) = delete;
@@ -36,8 +35,6 @@ public:
     // Lets no further attempt begin, drops the queued tasks and waits for the workers; later
     // Starts run no attempt.
     void StopAll();
-    // StopAll of every pool that exists; at exit, before the TLS library's clean-up (any thread).
-    static void StopEveryPool();
     // How many tasks were started.
     size_t Count() const { return m_started; }
     // How many worker threads were made (never more than kWorkers).

@@ -45,6 +45,11 @@ CryptoLibrary Load()
         std::fprintf(stderr, "Error: libcrypto has no %s\n", missing);
         return Unavailable();
     }
+    // The library frees its state in an exit handler of its own unless its first set-up says
+    // otherwise (every later one, libcurl's included, keeps that). The programs' threads (links,
+    // downloads) may still use it while the process exits (Qt ends the lobby with exit() when its
+    // display is lost), so its state stays until the process is gone.
+    library.OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     library.loaded = true;
     return library;  // the library stays loaded for the life of the process
 }

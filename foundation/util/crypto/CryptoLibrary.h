@@ -33,9 +33,10 @@ struct CryptoLibrary {
     bool loaded;
 };
 
-// The library's functions, loaded on the first call (from any thread; later calls return at once).
-// When the library or one of them cannot be loaded, every function fails as OpenSSL reports a
-// failure (0 or null) and the reason is written to standard error once.
+// The library's functions, loaded on the first call (from any thread; later calls return at once)
+// and set up without an exit clean-up. When the library or one of them cannot be loaded, every
+// function fails as OpenSSL reports a failure (0 or null) and the reason is written to standard
+// error once.
 __attribute__((visibility("hidden"))) const CryptoLibrary& Crypto();
 
 // Overwrites memory that held a key or a plain text with zeros the compiler keeps; needs no library.

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +175,38 @@ TEST(StreamCipher, MakingKeysLeavesTheLibraryRandomSequenceAlone)
         value = std::rand();
     }
     EXPECT_EQ(std::vector<int>(seen, seen + 3), std::vector<int>(expected, expected + 3));
+}
+
+// The crypto library keeps its state while the process exits: a link's thread may still set keys
+// and encrypt then (the lobby ends from Qt's exit() when its display is lost).
+TEST(StreamCipher, ACipherInUseWhileTheProcessExitsMeetsTheLibraryWhole)
+{
+    for (int run = 0; run < 5; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CStreamCipher cipher(kZeroKey);
+            std::atomic<bool> started{false};
+            std::thread link([&] {
+                uint8_t key[32] = {1, 2, 3};
+                uint8_t body[256] = {};
+                const uint8_t iv[16] = {};
+                for (uint8_t round = 0;; ++round) {
+                    key[0] = round;
+                    if (!cipher.SetKey(key, 32 - 8 * (round % 3)) || !cipher.Encrypt(body, body, sizeof body, iv, 0))
+                        _exit(3);
+                    started = true;
+                }
+            });
+            while (!started)
+                std::this_thread::yield();
+            link.detach();
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << ": status " << status;
+    }
 }
 
 TEST(KeyGenerator, MultiplyWithCarryWordsAndCarriedBytes)

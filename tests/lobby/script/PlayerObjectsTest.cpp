@@ -308,21 +308,6 @@ TEST_F(DownloaderObjectTest, ManyDownloadsShareABoundedPool)
     EXPECT_GE(downloads.WorkerCount(), 1u);
 }
 
-// At exit every pool that exists is stopped (before the TLS library's clean-up); a pool already
-// gone is left alone.
-TEST_F(DownloaderObjectTest, EveryPoolThatExistsStopsTogether)
-{
-    const std::string target = m_folder.Path() + "a.txt";
-    { CScriptDownloads gone; }
-    CScriptDownloads pool;
-    pool.Start(m_server.Url("/a.txt"), target, "", 1);
-    ASSERT_TRUE(PumpUntil([&] { return m_server.RequestCount("/a.txt") == 1; }));
-    CScriptDownloads::StopEveryPool();
-    pool.Start(m_server.Url("/a.txt"), target, "", 1);
-    PumpFor(300);
-    EXPECT_EQ(m_server.RequestCount("/a.txt"), 1) << "a stopped pool runs no attempt";
-}
-
 TEST_F(DownloaderObjectTest, NoAttemptsDownloadNothingAndReportNothing)
 {
     ASSERT_EQ(Run("GetObject('Quarn.LuaListener'):AttachListener('DownLoadCallBack',\n"
