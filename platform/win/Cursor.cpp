@@ -78,6 +78,7 @@ bool ReadCursorPicture(const QByteArray& data, CursorStep* step)
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, type == 2 ? "cur" : "ico");
+    reader.setAutoDetectImageFormat(false);  // only the icon reader is asked (and loaded)
     const QImage picture = reader.read();
     if (picture.isNull())
         return false;

@@ -10,8 +10,8 @@
 
 namespace {
 
-// The picture's format told by its first bytes, so that only its own reader is asked (a reader
-// without a format loads every image plug-in to ask each); empty for another.
+// The picture's format told by its first bytes, so that only its own reader is asked; empty for
+// another.
 QByteArray FormatOf(const std::string& bytes)
 {
     static const struct {
@@ -34,7 +34,12 @@ QImage ReadPictureFile(const std::string& nativePath)
         return QImage();
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
-    QImageReader reader(&buffer, FormatOf(bytes));
+    const QByteArray format = FormatOf(bytes);
+    QImageReader reader(&buffer, format);
+    // A reader left to guess loads every image plug-in to ask each about the format, even a
+    // format of its own (PNG, BMP).
+    if (!format.isEmpty())
+        reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     if (!size.isValid() || static_cast<int64_t>(size.width()) * size.height() > kMaxPicturePixels)
         return QImage();

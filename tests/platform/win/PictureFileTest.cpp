@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -107,4 +108,18 @@ TEST(PictureFileTest, EveryFormatIsReadWhateverItsName)
                                "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
                                35));
     EXPECT_EQ(ReadPictureFile(gif).size(), QSize(1, 1));
+}
+
+// A picture whose first bytes tell its format is read by that format's reader alone: Qt asks every
+// image plug-in about a format before its own readers unless told not to, and loading them all
+// cost the login window's skin a few milliseconds.
+TEST(PictureFileTest, AKnownFormatLoadsNoOtherReader)
+{
+    TempProgramFolder folder;
+    const std::string path = folder.Path() + "piece.bmp";
+    WriteFile(path, MonoBmp(8, 4));
+    EXPECT_EQ(ReadPictureFile(path).size(), QSize(8, 4));
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find("plugins/imageformats/"), std::string::npos) << "an image plug-in was loaded";
 }
