@@ -47,8 +47,17 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
                     return true;
         return false;
     };
-    ASSERT_TRUE(inked(WaitShot(mall, inked))) << "the mall lists the items on sale";
-    Click(mall, left + 16 + 60, top + 32 + 8);   // the first item
+    const QImage listed = WaitShot(mall, inked);
+    ASSERT_TRUE(inked(listed)) << "the mall lists the items on sale";
+    // The first item, selected once the window manager has passed the click on: its line turns
+    // the selection's colour.
+    XdoTool("windowactivate --sync " + mall);
+    ASSERT_TRUE(ClickAt(mall, left + 16 + 60, top + 32 + 8)) << "the first item's click";
+    const auto selected = [&](const QImage& shot) { return shot.copy(firstLine) != listed.copy(firstLine); };
+    if (!selected(WaitShot(mall, selected))) {
+        SaveScreen("no-selection.png");
+        FAIL() << "the first item was not selected (the screen: no-selection.png)\n" << m_lobby.Output();
+    }
     // The password is typed once the mall has the focus and the click on its box has reached it.
     ASSERT_TRUE(WaitForFocus(mall)) << "the mall never got the focus";
     ASSERT_TRUE(ClickAt(mall, left + 66 + 75, top + 266 + 12)) << "the password box's click";
