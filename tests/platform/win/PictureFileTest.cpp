@@ -10,8 +10,12 @@
 
 #include <QImage>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -122,4 +126,40 @@ TEST(PictureFileTest, AKnownFormatLoadsNoOtherReader)
     std::ifstream maps("/proc/self/maps");
     const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
     EXPECT_EQ(mapped.find("plugins/imageformats/"), std::string::npos) << "an image plug-in was loaded";
+}
+
+// A thread still reading pictures while the process exits, stopped by an exit hook registered
+// after PrepareImageReading, meets the readers' state whole.
+TEST(PictureFileTest, AReaderThreadStoppedByAnExitHookMeetsTheReadersWhole)
+{
+    TempProgramFolder folder;
+    const std::string path = folder.Path() + "avatar.bmp";
+    WriteFile(path, MonoBmp(16, 16));  // not through Qt: its readers' state is not made before the fork
+    for (int run = 0; run < 5; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            static std::atomic<bool> stop{false};
+            static std::thread reader;
+            PrepareImageReading();
+            std::atexit([] {
+                stop = true;
+                reader.join();
+            });
+            std::atomic<bool> started{false};
+            reader = std::thread([&path, &started] {
+                while (!stop) {
+                    if (ReadPictureFile(path).size() != QSize(16, 16))
+                        _exit(3);
+                    started = true;
+                }
+            });
+            while (!started)
+                std::this_thread::yield();
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << ": status " << status;
+    }
 }
