@@ -371,6 +371,8 @@ public:
     void PressLogin() { ClickInLogin(60, 208); }
 
     // Signs in; the main window once its game list shows its rooms' enter buttons, or empty.
+    // Without a main window, the screen is left beside the install (kept for a look when the test
+    // fails) as no-main-window.png.
     std::string SignIn(const std::string& account, const std::string& password)
     {
         if (!TypeLogin(account, password))
@@ -379,6 +381,8 @@ public:
         const std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
         if (!main.empty())
             WaitShot(main, [](const QImage& shot) { return FirstEnterButton(shot).x() >= 0; });
+        else
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(m_lobby.Root() + "no-main-window.png"));
         return main;
     }
 
