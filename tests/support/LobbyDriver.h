@@ -194,14 +194,21 @@ inline bool WaitWindowGone(pid_t pid, const std::string& title, int ms = kWaitMs
     return true;
 }
 
-// Moves the pointer to a point of the window; true once the display has moved it. The place is
-// read back on the move's own connection: a display keeps no order between the requests of two
-// clients, so a click that a later xdotool sends could otherwise come before the move.
+// Moves the pointer to a point of the window (the move is not waited for, see Click) and reads its
+// place back on the move's own connection: "X=..." once the display has moved it, empty when it
+// failed. A display keeps no order between the requests of two clients, so a click that a later
+// xdotool sends could otherwise come before the move.
+inline std::string MovePointer(const std::string& window, int x, int y)
+{
+    const std::string at = XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " +
+                                   std::to_string(y) + " getmouselocation --shell");
+    return at.size() > 2 && at.rfind("X=", 0) == 0 ? at : std::string();
+}
+
+// Moves the pointer to a point of the window; true once the display has moved it.
 inline bool MoveTo(const std::string& window, int x, int y)
 {
-    return XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-                   " getmouselocation --shell")
-               .rfind("X=", 0) == 0;
+    return !MovePointer(window, x, y).empty();
 }
 
 // A left click at a point of the window that has reached the window before any key typed after it.
@@ -212,10 +219,8 @@ inline bool MoveTo(const std::string& window, int x, int y)
 // window may be gone by then: the move is not relative to it).
 inline bool ClickAt(const std::string& window, int x, int y, int ms = kWaitMs)
 {
-    // The move is not waited for (see Click); the location is read after it on the same connection.
-    const std::string at = XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " +
-                                   std::to_string(y) + " getmouselocation --shell");  // "X=..."
-    if (at.size() < 3 || at.compare(0, 2, "X=") != 0)
+    const std::string at = MovePointer(window, x, y);
+    if (at.empty())
         return false;
     XdoTool("click 1 mousemove_relative 1 0");
     const std::string moved = "X=" + std::to_string(std::stoi(at.substr(2)) + 1);

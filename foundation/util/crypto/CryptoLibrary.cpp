@@ -22,7 +22,6 @@ CryptoLibrary Unavailable()
 #define HALL_CRYPTO_FAILING(name) library.name = &Failing<decltype(&::name)>::Call;
     HALL_CRYPTO_FUNCTIONS(HALL_CRYPTO_FAILING)
 #undef HALL_CRYPTO_FAILING
-    library.loaded = false;
     return library;
 }
 
@@ -50,7 +49,6 @@ CryptoLibrary Load()
     // downloads) may still use it while the process exits (Qt ends the lobby with exit() when its
     // display is lost), so its state stays until the process is gone.
     library.OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-    library.loaded = true;
     return library;  // the library stays loaded for the life of the process
 }
 

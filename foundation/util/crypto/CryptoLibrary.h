@@ -30,7 +30,6 @@ struct CryptoLibrary {
 #define HALL_CRYPTO_MEMBER(name) decltype(&::name) name;
     HALL_CRYPTO_FUNCTIONS(HALL_CRYPTO_MEMBER)
 #undef HALL_CRYPTO_MEMBER
-    bool loaded;
 };
 
 // The library's functions, loaded on the first call (from any thread; later calls return at once)
