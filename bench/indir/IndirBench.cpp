@@ -157,8 +157,14 @@ BENCHMARK(BM_NetPoolMessages)->Arg(64)->Arg(1024)->UseRealTime();
 // dispatcher and answered there by the next message until the round is done.
 class IndirPingClient : public IIndirPoolSink, public IIndirCallback {
 public:
+    // cpu, when not negative, keeps the client's dispatcher on that processor from its connect on.
+    explicit IndirPingClient(int cpu = -1) : m_cpu(cpu) {}
     void OnAccept(IIndirConnect*) override {}
-    void OnConnect(bool) override { connected.Add(1); }
+    void OnConnect(bool) override
+    {
+        PinCallingThread(m_cpu);
+        connected.Add(1);
+    }
     bool OnClose(bool, bool) override { return true; }
     bool OnMsg(int, const uint8_t*, int, int32_t, int32_t, int32_t, int32_t) override
     {
@@ -187,6 +193,7 @@ public:
     Counter done;
 
 private:
+    const int m_cpu;
     // Set by Run before its first send, then the dispatcher's until the round is done.
     IIndirConnect* m_connect = nullptr;
     bench::Samples* m_samples = nullptr;
@@ -196,26 +203,51 @@ private:
     uint8_t m_body[kEchoBody] = {};
 };
 
+// Where the two ends of each round trip run: where the scheduler puts them, both on the first
+// processor the run may use, or the client on the first and the server on the second. A wake-up
+// from one processor to another costs tens of microseconds on a virtual machine whose idle
+// processors halt, and the scheduler tends to keep a pair of threads that wake each other either
+// together or apart for many round trips, so free placement can give either side the slow pair
+// by chance; the fixed placements compare both sides in the same one.
+enum Placement { kFree, kTogether, kApart };
+
 // Ours: an encrypted round trip between two pools. Anchor: the same bytes echoed by a plain asio
 // server to a blocking asio client.
 void BM_EncryptedRoundTripVersusAsioEcho(benchmark::State& state)
 {
-    IndirEchoServer server;
-    IndirPingClient client;
-    IndirPools pools(&server, &client, &client);
-    IIndirConnect* connect = pools.connect;
-    client.connected.WaitFor(1);
-    AsioServer echo(true);
-    AsioClient asioClient(echo.Port(), kEchoFrame);
-    bench::RunInterleavedSamples(
-        state, [&](bench::Samples& s) { client.Run(connect, kRoundTrips, s); },
-        [&](bench::Samples& s) {
-            for (int i = 0; i < kRoundTrips; ++i)
-                s.push_back(bench::Seconds([&] { asioClient.RoundTrip(); }));
-        },
-        "us", {0.5, 0.99});
+    const auto placement = static_cast<Placement>(state.range(0));
+    const auto [first, second] = FirstTwoCpus();
+    const int clientCpu = placement == kFree ? -1 : first;
+    const int serverCpu = placement == kFree ? -1 : placement == kTogether ? first : second;
+    state.SetLabel(placement == kFree ? "free" : placement == kTogether ? "together" : "apart");
+    cpu_set_t allowed;
+    sched_getaffinity(0, sizeof(allowed), &allowed);
+    PinCallingThread(clientCpu);  // the anchor's client
+    {
+        IndirEchoServer server(0, serverCpu);
+        IndirPingClient client(clientCpu);
+        IndirPools pools(&server, &client, &client);
+        IIndirConnect* connect = pools.connect;
+        client.connected.WaitFor(1);
+        AsioServer echo(true, false, serverCpu);
+        AsioClient asioClient(echo.Port(), kEchoFrame);
+        bench::RunInterleavedSamples(
+            state, [&](bench::Samples& s) { client.Run(connect, kRoundTrips, s); },
+            [&](bench::Samples& s) {
+                for (int i = 0; i < kRoundTrips; ++i)
+                    s.push_back(bench::Seconds([&] { asioClient.RoundTrip(); }));
+            },
+            "us", {0.5, 0.99});
+    }
+    sched_setaffinity(0, sizeof(allowed), &allowed);
 }
-BENCHMARK(BM_EncryptedRoundTripVersusAsioEcho)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncryptedRoundTripVersusAsioEcho)
+    ->Arg(kFree)
+    ->Arg(kTogether)
+    ->Arg(kApart)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,9 +30,11 @@ inline void InstallBenchKeys()
 // Called on its pool's dispatcher thread.
 class IndirEchoServer : public IIndirPoolSink, public IIndirCallback {
 public:
-    explicit IndirEchoServer(int onlyId = 0) : m_onlyId(onlyId) {}
+    // cpu, when not negative, keeps the server's dispatcher on that processor from its accept on.
+    explicit IndirEchoServer(int onlyId = 0, int cpu = -1) : m_onlyId(onlyId), m_cpu(cpu) {}
     void OnAccept(IIndirConnect* connect) override
     {
+        PinCallingThread(m_cpu);
         m_connect = connect;
         connect->SetCallback(this);
     }
@@ -47,6 +49,7 @@ public:
 
 private:
     const int m_onlyId;
+    const int m_cpu;
     std::atomic<IIndirConnect*> m_connect{nullptr};
 };
 

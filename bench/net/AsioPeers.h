@@ -21,10 +21,11 @@ void SetPoolBuffers(Socket& socket)
 }
 
 // A plain asio server on its own thread: echoes or counts, one connection. smallBuffers gives
-// it the pool's socket buffer sizes.
+// it the pool's socket buffer sizes; cpu, when not negative, keeps its thread on that processor.
 class AsioServer {
 public:
-    explicit AsioServer(bool echo, bool smallBuffers = false) : m_echo(echo), m_acceptor(m_context), m_socket(m_context)
+    explicit AsioServer(bool echo, bool smallBuffers = false, int cpu = -1)
+        : m_echo(echo), m_acceptor(m_context), m_socket(m_context)
     {
         m_acceptor.open(asio::ip::tcp::v4());
         if (smallBuffers)
@@ -37,7 +38,10 @@ public:
                 Read();
             }
         });
-        m_thread = std::thread([this] { m_context.run(); });
+        m_thread = std::thread([this, cpu] {
+            PinCallingThread(cpu);
+            m_context.run();
+        });
     }
     ~AsioServer()
     {

@@ -5,10 +5,14 @@
 #include "foundation/net/ConnectPoolSink.h"
 #include "foundation/net/ConnectSink.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 // Counts what arrives and lets one benchmark thread wait for a total. Add comes from any
 // thread and takes the lock only when it reaches the total waited for.
@@ -51,3 +55,27 @@ public:
 
     Counter bytes;
 };
+
+// Keeps the calling thread on one processor (cpu < 0: leaves it where the scheduler puts it).
+inline void PinCallingThread(int cpu)
+{
+    if (cpu < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
+}
+
+// The first two processors the process may run on (the second is the first when it has one).
+inline std::pair<int, int> FirstTwoCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof(set), &set);
+    int found[2] = {-1, -1};
+    for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 2; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            found[n++] = cpu;
+    return {found[0], found[1] < 0 ? found[0] : found[1]};
+}
