@@ -29,9 +29,11 @@ bool EndMainWindow()
 
 int main(int argc, char** argv)
 {
-    DeclineSessionBusLaunch();  // before any thread reads the environment
-    CStartupWarmup warmup;  // fonts set up while Qt starts
+    // Both may change the environment, so both come before the first thread, which reads it (a
+    // variable added while another thread looks one up can free the table it is reading).
+    DeclineSessionBusLaunch();
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
+    CStartupWarmup warmup;  // fonts set up while Qt starts
     QApplication application(argc, argv);
     WinLayerInit();
     EndOnSignals(&EndMainWindow);

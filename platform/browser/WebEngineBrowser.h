@@ -8,8 +8,9 @@
 // browser, its helper processes or its GL. A module that cannot be loaded is logged once; the
 // views then refuse every address but the empty page.
 
-// Call it at the start of main, before or after the application object is made (for a program
-// run as root it turns off Chromium's sandbox, which refuses to run as root).
+// Call it at the start of main, before any thread starts (the application object starts some): for
+// a program run as root it turns off Chromium's sandbox, which refuses to run as root, in the
+// environment.
 void UseWebEngineBrowser();
 
 // Whether a view of this process has started the browser.
