@@ -131,7 +131,9 @@ void BM_IdleLobbyVersusBareWindow(benchmark::State& state)
         state.SkipWithError("needs an X display (xvfb-run -a)");
         return;
     }
-    if (!lobby.Prepare(&error) || !lobby.Start() || !WaitWindow(lobby.Pid(), kLoginTitle)) {
+    // The libraries beside the program, as the program folder holds them.
+    if (!lobby.Prepare(&error) || !lobby.InstallLibraries(&error) || !lobby.Start() ||
+        !WaitWindow(lobby.Pid(), kLoginTitle)) {
         state.SkipWithError(("the lobby did not show its login window " + error).c_str());
         return;
     }

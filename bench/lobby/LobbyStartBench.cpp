@@ -171,7 +171,9 @@ bool ReadyToRun(benchmark::State& state, MapWatcher& watcher, LobbyInstall& lobb
         state.SkipWithError("needs an X display without a window manager (xvfb-run -a)");
         return false;
     }
-    if (!lobby.Prepare(&error)) {
+    // The libraries beside the program, as the program folder holds them: with the build's library
+    // path instead, the dynamic linker would look there first for each library of the start.
+    if (!lobby.Prepare(&error) || !lobby.InstallLibraries(&error)) {
         state.SkipWithError(error.c_str());
         return false;
     }
