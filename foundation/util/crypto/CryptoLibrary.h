@@ -36,7 +36,7 @@ struct CryptoLibrary {
 // and set up without an exit clean-up. When the library or one of them cannot be loaded, every
 // function fails as OpenSSL reports a failure (0 or null) and the reason is written to standard
 // error once.
-__attribute__((visibility("hidden"))) const CryptoLibrary& Crypto();
+const CryptoLibrary& Crypto();
 
 // Overwrites memory that held a key or a plain text with zeros the compiler keeps; needs no library.
-__attribute__((visibility("hidden"))) void SecureZero(void* data, size_t size);
+void SecureZero(void* data, size_t size);
