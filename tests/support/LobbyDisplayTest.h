@@ -55,7 +55,7 @@ protected:
     QImage EnterRoom(const std::string& main, int players)
     {
         // Shots of X windows show what covers them: the window is in front once its list shows.
-        lobbyx::XdoTool("windowactivate --sync " + main);
+        lobbyx::Activate(main);
         const QPoint button = lobbyx::LobbyDriver::FirstEnterButton(lobbyx::WaitShot(
             main, [](const QImage& shot) { return lobbyx::LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
         EXPECT_GE(button.x(), 0) << "no room in the game list";

@@ -52,6 +52,28 @@ inline std::string XdoTool(const std::string& arguments)
     return XdotoolFirstLine(arguments, 20);
 }
 
+// Brings the window to the front with the focus, as a click on its task bar button does; true once
+// it is the active window, at most ms. The request goes again each second: a window of another
+// program that takes the focus at the same moment wins over one request, after which xdotool's own
+// wait (--sync) would wait out its fifteen seconds without asking again.
+inline bool Activate(const std::string& window, int ms = kWaitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    auto again = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    XdoTool("windowactivate " + window);
+    while (XdoTool("getactivewindow") != window) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        if (now >= again) {
+            XdoTool("windowactivate " + window);
+            again = now + std::chrono::seconds(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // A visible window of the process whose name is the title, waited for at most ms, looked for every pollMs.
 inline std::string FindWindow(pid_t pid, const std::string& title, int ms = kWaitMs, int pollMs = 200)
 {
@@ -165,7 +187,7 @@ inline QPoint FirstPixel(const QImage& shot, QRgb colour)
 // one place, clicked at one point).
 inline void Click(const std::string& window, int x, int y, int clicks = 1)
 {
-    XdoTool("windowactivate --sync " + window);
+    Activate(window);
     XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
             " click --repeat " + std::to_string(clicks) + " --delay 120 1");
 }
@@ -255,7 +277,7 @@ inline std::string WaitMessageBox(pid_t pid, QImage* shown, int ms = kWaitMs)
 // box is gone or shows another picture (the programs reuse their box for the next message).
 inline bool AnswerMessageBox(pid_t pid, const std::string& box, const QImage& shown, int ms = kWaitMs)
 {
-    XdoTool("windowactivate --sync " + box);
+    Activate(box);
     if (!WaitForFocus(box, ms))
         return false;
     XdoTool("key Return");
@@ -286,7 +308,7 @@ inline std::string WaitNewWindow(pid_t pid, const std::set<std::string>& before,
 inline std::string RightClickMenu(pid_t pid, const std::string& window, QPoint at, int ms = kWaitMs)
 {
     const std::set<std::string> before = VisibleWindows(pid);
-    XdoTool("windowactivate --sync " + window);
+    Activate(window);
     XdoTool("mousemove --window " + window + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
             " click 3");
     return WaitNewWindow(pid, before, ms);
@@ -364,7 +386,7 @@ public:
     // Each text is typed once the login window has the focus and its box's click has arrived.
     bool TypeLogin(const std::string& account, const std::string& password)
     {
-        XdoTool("windowactivate --sync " + m_login);
+        Activate(m_login);
         if (!WaitForFocus(m_login) || !ClickAt(m_login, m_left + 160, m_top + 62))  // the account box
             return false;
         XdoTool("type --delay 20 '" + account + "'");

@@ -81,7 +81,7 @@ protected:
 
     void SignIn(const std::string& login, const std::string& password)
     {
-        XdoTool("windowactivate --sync " + login);
+        Activate(login);
         ClickAndType(login, m_left + 160, m_top + 62, kAccount);
         ASSERT_TRUE(ClickAt(login, m_left + 160, m_top + 98));
         Key(login, "ctrl+a BackSpace");
@@ -99,7 +99,7 @@ protected:
     {
         for (int attempt = 0; attempt < 8; ++attempt) {
             // Everything but the click itself is done before the second begins.
-            XdoTool("windowactivate --sync " + login);
+            Activate(login);
             if (!MoveTo(login, m_left + 140, m_top + 208)) {  // 注册
                 ADD_FAILURE() << "the pointer did not move to the register button";
                 return false;
@@ -153,7 +153,7 @@ protected:
 
     bool Close(const std::string& form)
     {
-        XdoTool("windowactivate --sync " + form);
+        Activate(form);
         Key(form, "Escape");
         if (WaitWindowGone(m_lobby.Pid(), kRegisterTitle))
             return true;
@@ -241,7 +241,7 @@ TEST_F(AccountEndToEndTest, RegistersSignsInChangesThePasswordAndSignsInWithIt)
     ASSERT_FALSE(HasFailure()) << "the keys typed did not all arrive where they were typed";
 
     // The login window got the new account and its password: sign in.
-    XdoTool("windowactivate --sync " + login);
+    Activate(login);
     ASSERT_TRUE(ClickAt(login, m_left + 60, m_top + 208));
     std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
     ASSERT_FALSE(main.empty()) << m_lobby.Output();

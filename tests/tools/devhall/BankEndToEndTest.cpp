@@ -9,6 +9,7 @@
 
 namespace {
 
+using lobbyx::Activate;
 using lobbyx::Click;
 using lobbyx::ClickAt;
 using lobbyx::FindWindow;
@@ -99,7 +100,7 @@ protected:
     // window has the focus and the click on the box has reached it.
     static bool TypeInPage(const std::string& bank, int x, int y, const std::string& text)
     {
-        XdoTool("windowactivate --sync " + bank);
+        Activate(bank);
         if (!WaitForFocus(bank) || !ClickAt(bank, kPageLeft + x + 20, kPageTop + y + 8))
             return false;
         XdoTool("key --delay 30 ctrl+a BackSpace");
@@ -228,7 +229,7 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
     std::string welfare;
     time_t clicked = 0;
     for (int attempt = 0; attempt < 8 && welfare.empty(); ++attempt) {
-        XdoTool("windowactivate --sync " + main);
+        Activate(main);
         ASSERT_TRUE(MoveTo(main, 100, matchButton.y() + 4 + 2 * 19)) << "the pointer did not move";
         const time_t now = std::time(nullptr);
         while (std::time(nullptr) == now)
@@ -238,7 +239,7 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
         welfare = FindWindow(m_lobby.Pid(), kWelfareTitle, kWaitMs, 20);
         ASSERT_FALSE(welfare.empty()) << m_lobby.Output();
         if (std::time(nullptr) != clicked) {
-            XdoTool("windowactivate --sync " + welfare);
+            Activate(welfare);
             XdoTool("key Escape");
             ASSERT_TRUE(lobbyx::WaitWindowGone(m_lobby.Pid(), kWelfareTitle)) << "the dialog did not close";
             welfare.clear();

@@ -47,12 +47,12 @@ TEST_F(GmConsoleEndToEndTest, GameMasterRunsAServerCommandAndSeesItsAnswer)
     ASSERT_FALSE(console.empty()) << "the server console did not open";
 
     // The focus starts on the console's first button; six tabs on is the chat group's "执行".
-    XdoTool("windowactivate --sync " + console);
+    Activate(console);
     ASSERT_TRUE(WaitForFocus(console));
     XdoTool("key --delay 80 Tab Tab Tab Tab Tab Tab Return");
     const std::string question = FindWindow(m_lobby.Pid(), kBoxTitle);
     ASSERT_FALSE(question.empty()) << "no confirmation";
-    XdoTool("windowactivate --sync " + question);
+    Activate(question);
     ASSERT_TRUE(WaitForFocus(question));
     XdoTool("key --delay 80 Return");
     ASSERT_TRUE(WaitUntil([&] {
@@ -66,7 +66,7 @@ TEST_F(GmConsoleEndToEndTest, GameMasterRunsAServerCommandAndSeesItsAnswer)
     ASSERT_FALSE(answer.empty()) << "no answer shown";
     Save(Grab(answer), "gm-answer.png");
     Save(Grab(console), "gm-console-e2e.png");
-    XdoTool("windowactivate --sync " + answer);
+    Activate(answer);
     if (WaitForFocus(answer))
         XdoTool("key --delay 80 Return");
 }

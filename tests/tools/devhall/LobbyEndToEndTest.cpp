@@ -121,7 +121,7 @@ TEST_F(LobbyEndToEndTest, ASecondLobbyTellsThePlayerThenTheFirstComesForward)
     ASSERT_GT(second, 0);
     const std::string box = FindWindow(second, ".*");  // the second lobby shows nothing but its box
     ASSERT_FALSE(box.empty()) << LobbyInstall::Read(m_lobby.Root() + "second.txt");
-    XdoTool("windowactivate --sync " + box);
+    Activate(box);
     ASSERT_TRUE(Driver().WaitPainted(box));
     Shot(box, "second-lobby.png");
     XdoTool("key --window " + box + " Return");
@@ -138,7 +138,7 @@ TEST_F(LobbyEndToEndTest, ASecondLobbyTellsThePlayerThenTheFirstComesForward)
 
 TEST_F(LobbyEndToEndTest, CancelEndsTheProgramWithoutAMainWindow)
 {
-    XdoTool("windowactivate --sync " + Driver().Login());
+    Activate(Driver().Login());
     Driver().ClickInLogin(300, 208);  // Cancel
     ASSERT_TRUE(m_lobby.WaitExit(kWaitMs));
     hallsim::SimLink* link = m_lobby.Hall().Lobby().Role().Latest();

@@ -51,7 +51,7 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
     ASSERT_TRUE(inked(listed)) << "the mall lists the items on sale";
     // The first item, selected once the window manager has passed the click on: its line turns
     // the selection's colour.
-    XdoTool("windowactivate --sync " + mall);
+    Activate(mall);
     ASSERT_TRUE(ClickAt(mall, left + 16 + 60, top + 32 + 8)) << "the first item's click";
     const auto selected = [&](const QImage& shot) { return shot.copy(firstLine) != listed.copy(firstLine); };
     if (!selected(WaitShot(mall, selected))) {

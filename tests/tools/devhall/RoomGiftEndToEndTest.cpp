@@ -24,7 +24,7 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     const std::string mains[2] = {mainFirst, mainSecond};
     QImage cardsBefore[2];
     for (int i = 0; i < 2; ++i) {
-        XdoTool("windowactivate --sync " + mains[i]);
+        Activate(mains[i]);
         QImage last;
         cardsBefore[i] = WaitShot(mains[i], [&](const QImage& s) {  // once the card holds still
             const bool still = s.copy(kCard) == last;
@@ -50,7 +50,7 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
 
     // The first player's table view shows the second at seat 1 (the chair's back covers all but
     // the head); a right click there opens the player menu, a window of its own.
-    XdoTool("windowactivate --sync " + mainFirst);
+    Activate(mainFirst);
     const QImage seated =
         WaitShot(mainFirst, [&](const QImage& s) { return Changed(roomFirst, s, tableFirst, 1) > 400; });
     ASSERT_GT(Changed(roomFirst, seated, tableFirst, 1), 400) << "the first lobby shows no player at seat 1";

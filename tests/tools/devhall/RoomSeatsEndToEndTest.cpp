@@ -69,7 +69,7 @@ protected:
     // The room page in front (a started game client may cover it) once both seats show players.
     QImage BothSeated(const std::string& main, const QImage& empty, QPoint table)
     {
-        XdoTool("windowactivate --sync " + main);
+        Activate(main);
         return WaitShot(main, [&](const QImage& shot) {
             return Changed(empty, shot, table, 0) > 400 && Changed(empty, shot, table, 1) > 400;
         });
@@ -100,7 +100,7 @@ protected:
     static QImage ListShot(const std::string& table, std::initializer_list<QImage> rows,
                            std::initializer_list<QImage> absent = {})
     {
-        XdoTool("windowactivate --sync " + table);
+        Activate(table);
         return WaitShot(table, [&](const QImage& shot) { return ListHolds(shot, rows, absent); });
     }
 
@@ -119,7 +119,7 @@ protected:
     // Sits the seat's player at table 1 by a click on its seat in the room, once the seat is free.
     void SitDown(int seat, const std::string& main, QPoint table)
     {
-        XdoTool("windowactivate --sync " + main);
+        Activate(main);
         Click(main, table.x() + kSeatPoint[seat].x(), table.y() + kSeatPoint[seat].y());
     }
     // Leaves the table as a player does: the table window's close button, and OK when it asks;
@@ -243,7 +243,7 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     const QPoint corners[2] = {tableFirst, tableSecond};
     for (int seat = 0; seat < 2; ++seat) {
         SCOPED_TRACE(seat);
-        XdoTool("windowactivate --sync " + mains[seat]);
+        Activate(mains[seat]);
         const QPoint bar = ChatBar(empties[seat]);
         const int redBefore = ChatPixels(empties[seat], bar, qRgb(255, 0, 0));
         const QImage after = WaitShot(mains[seat], [&](const QImage& shot) {
@@ -307,7 +307,7 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     const QRect advert(454, 32, 180, 120), chat(460, 372, 160, 140);
     const QPoint boardFace(advert.left() + 14, advert.top() + 20);
     const QRgb boardColour = qRgb(0xc9, 0xa8, 0x6a);
-    XdoTool("windowactivate --sync " + tables[0]);
+    ASSERT_TRUE(Activate(tables[0])) << "the table window never came to the front";
     QImage lastAdvert;
     const QImage playing = WaitShot(tables[0], [&](const QImage& shot) {
         const QImage now = shot.copy(advert);
@@ -317,15 +317,24 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     });
     ASSERT_EQ(playing.pixel(boardFace), boardColour) << "the advert page was never drawn";
     m_first.StopHall();
-    // The first table window in front once its chat counts down: its advert as before, its chat
-    // not. It closes ten seconds after the loss, so the shot comes before the lobbies' lines.
+    // Each lobby comes back from the task bar as its link to its game client closes at the loss;
+    // the first table window, in front again, counts down: its advert as before, its chat not. It
+    // closes ten seconds after the loss, so the shot comes before the lobbies' lines.
     EXPECT_TRUE(GameClientLogged(0, "CClient::OnClose", logged[0]));
-    XdoTool("windowactivate --sync " + tables[0]);
-    Save(WaitShot(tables[0],
-                  [&](const QImage& shot) {
-                      return shot.copy(advert) == playing.copy(advert) && shot.copy(chat) != playing.copy(chat);
-                  }),
-         "table-counting-down.png", PLAY_SHOTS_DIR);
+    for (int seat = 0; seat < 2; ++seat)
+        EXPECT_TRUE(WaitUntil([&] { return VisibleWindows(Lobby(seat).Pid()).count(mains[seat]) > 0; }))
+            << "lobby " << seat << " stayed on the task bar";
+    EXPECT_TRUE(Activate(tables[0])) << "the table window never came to the front";
+    const auto countingDown = [&](const QImage& shot) {
+        return shot.copy(advert) == playing.copy(advert) && shot.copy(chat) != playing.copy(chat);
+    };
+    const QImage countdown = WaitShot(tables[0], countingDown);
+    if (countingDown(countdown))
+        Save(countdown, "table-counting-down.png", PLAY_SHOTS_DIR);
+    else {
+        SaveScreen("table-not-counting-down.png");
+        ADD_FAILURE() << "the table window was covered, or closed, before its countdown showed";
+    }
     for (int seat = 0; seat < 2; ++seat)
         EXPECT_TRUE(LobbyLogged(seat, u8"CMainDlg 状态栏显示与大厅服务器的连接已断开")) << "seat " << seat;
     EXPECT_TRUE(GameClientLogged(1, "CClient::OnClose", logged[1]));
@@ -368,7 +377,7 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const Speaker& speaker = speakers[i];
-        XdoTool("windowactivate --sync " + listeners[i]);
+        Activate(listeners[i]);
         const int before = ChatPixels(Grab(listeners[i]), listenerBars[i], colours[i]);
         Click(speaker.main, speaker.bar.x() + 25, speaker.bar.y() + 12);  // the colour button
         const std::string box = FindWindow(i == 0 ? m_first.Pid() : m_second.Pid(), colourTitle);
@@ -378,13 +387,13 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
         // Keys go where the focus is: the box is gone, the main window has the focus and the click
         // on the input has reached it before the line is typed.
         ASSERT_TRUE(WaitWindowGone(i == 0 ? m_first.Pid() : m_second.Pid(), colourTitle)) << "the colour box stays";
-        XdoTool("windowactivate --sync " + speaker.main);
+        Activate(speaker.main);
         ASSERT_TRUE(WaitForFocus(speaker.main)) << "the main window never got the focus";
         ASSERT_TRUE(ClickAt(speaker.main, speaker.bar.x() + 100, speaker.bar.y() + 38)) << "the input's click";
         XdoTool("type --delay 25 '" + std::string(speaker.line) + "'");
         XdoTool("key Return");
         ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Rooms().ChatLines(kRoom) == i + 1; })) << "not sent";
-        XdoTool("windowactivate --sync " + listeners[i]);
+        Activate(listeners[i]);
         const QImage shown = WaitShot(listeners[i], [&](const QImage& shot) {
             return ChatPixels(shot, listenerBars[i], colours[i]) > before + 20;
         });
