@@ -69,6 +69,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char*, const char* windowName, DWORD st
             flags |= Qt::FramelessWindowHint;
         if (exStyle & WS_EX_TOOLWINDOW)
             flags |= Qt::Tool;
+        else if (parentHost)
+            flags |= Qt::Dialog;  // an owned window: the display keeps it above its owner
         if (exStyle & WS_EX_TOPMOST)
             flags |= Qt::WindowStaysOnTopHint;
     }

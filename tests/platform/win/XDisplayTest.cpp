@@ -95,6 +95,30 @@ TEST_F(WinTest, ModalDialogStaysAboveItsOwnerWhenTheOwnerIsClicked)
     EXPECT_FALSE(ownerGotClick);
 }
 
+TEST_F(WinTest, OwnedWindowStaysAboveItsOwnerWhenTheOwnerIsClicked)
+{
+    ASSERT_TRUE(OnXDisplay());
+    CColourWnd owner(RGB(200, 0, 0), RGB(200, 0, 0), 0);
+    ASSERT_TRUE(owner.CreateTop(CRect(100, 100, 600, 500), WS_VISIBLE));
+    ASSERT_TRUE(WaitExposed(owner.GetWidget()));
+    // A modeless popup the owner owns (a game's notice over its table), and an unowned one.
+    CColourWnd owned(RGB(0, 160, 0), RGB(0, 160, 0), 0), unowned(RGB(0, 0, 200), RGB(0, 0, 200), 0);
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "", WS_POPUP, CRect(150, 150, 300, 250), &owner, 0));
+    ASSERT_TRUE(unowned.CreateEx(0, nullptr, "", WS_POPUP, CRect(350, 150, 500, 250), nullptr, 0));
+    owned.ShowWindow(SW_SHOW);
+    unowned.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(WaitExposed(owned.GetWidget()));
+    ASSERT_TRUE(WaitExposed(unowned.GetWidget()));
+    PumpFor(300);
+    ASSERT_TRUE(Near(ScreenPixel(200, 200), qRgb(0, 160, 0))) << std::hex << ScreenPixel(200, 200);
+    // A click on the owner brings it to the front: over the unowned popup, under its own.
+    ASSERT_TRUE(XClickAt(120, 400));
+    PumpFor(500);
+    EXPECT_EQ(owner.Count(WM_LBUTTONDOWN), 1u);
+    EXPECT_TRUE(Near(ScreenPixel(200, 200), qRgb(0, 160, 0))) << std::hex << ScreenPixel(200, 200);
+    EXPECT_TRUE(Near(ScreenPixel(400, 200), qRgb(200, 0, 0))) << std::hex << ScreenPixel(400, 200);
+}
+
 TEST_F(WinTest, ColourKeyedWindowShowsAndPassesClicksThroughItsKeyColour)
 {
     ASSERT_TRUE(OnXDisplay());
