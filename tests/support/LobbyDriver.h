@@ -53,20 +53,23 @@ inline std::string XdoTool(const std::string& arguments)
 }
 
 // Brings the window to the front with the focus, as a click on its task bar button does; true once
-// it is the active window, at most ms. The request goes again each second: a window of another
-// program that takes the focus at the same moment wins over one request, after which xdotool's own
-// wait (--sync) would wait out its fifteen seconds without asking again.
+// it is the active window, at most ms; false at once when there is no such window. The request goes
+// again each second: a window of another program that takes the focus at the same moment wins over
+// one request, after which xdotool's own wait (--sync) would wait out its fifteen seconds without
+// asking again.
 inline bool Activate(const std::string& window, int ms = kWaitMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     auto again = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    XdoTool("windowactivate " + window);
+    if (!RunXdotool("windowactivate " + window, 20))
+        return false;
     while (XdoTool("getactivewindow") != window) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return false;
         if (now >= again) {
-            XdoTool("windowactivate " + window);
+            if (!RunXdotool("windowactivate " + window, 20))
+                return false;
             again = now + std::chrono::seconds(1);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
