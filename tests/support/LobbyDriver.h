@@ -60,9 +60,9 @@ inline std::string XdoTool(const std::string& arguments)
 inline bool Activate(const std::string& window, int ms = kWaitMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    auto again = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     if (!RunXdotool("windowactivate " + window, 20))
         return false;
+    auto again = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (XdoTool("getactivewindow") != window) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)

@@ -329,9 +329,9 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
         return shot.copy(advert) == playing.copy(advert) && shot.copy(chat) != playing.copy(chat);
     };
     const QImage countdown = WaitShot(tables[0], countingDown);
-    if (countingDown(countdown))
+    if (countingDown(countdown)) {
         Save(countdown, "table-counting-down.png", PLAY_SHOTS_DIR);
-    else {
+    } else {
         SaveScreen("table-not-counting-down.png");
         ADD_FAILURE() << "the table window was covered, or closed, before its countdown showed";
     }
