@@ -183,7 +183,8 @@ bool ReadyToRun(benchmark::State& state, MapWatcher& watcher, LobbyInstall& lobb
 // The bare program and the lobby started in turn (the lobby first in every other round), each
 // timed from its start to its window shown; the counters give both medians and their ratio. As the
 // default install does, the lobby checks for its update at start: a local server publishes the
-// installed version.
+// installed version. Thirty rounds: with ten, the ratio of one run to the next moved by a tenth and
+// more on two processors shared with the X server.
 void BM_LobbyStartToLoginWindow(benchmark::State& state)
 {
     MapWatcher& watcher = Watcher();
@@ -212,7 +213,7 @@ void BM_LobbyStartToLoginWindow(benchmark::State& state)
         state.SkipWithError("the login window or the bare window did not show");
     state.counters["update_checks"] = updates.RequestCount("/Update/Lobby/lobbyversion.ini");
 }
-BENCHMARK(BM_LobbyStartToLoginWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LobbyStartToLoginWindow)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // xdotool on this process's display.
 bool XdoTool(const std::string& arguments)
