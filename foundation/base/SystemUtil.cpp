@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -46,6 +47,12 @@ void SetModulePath(const std::string& folder)
     g_moduleOverride = folder;
     if (!g_moduleOverride.empty() && g_moduleOverride.back() != '/')
         g_moduleOverride += '/';
+}
+
+int32_t StrToLong32(const char* text, char** end, int base)
+{
+    const long value = std::strtol(text, end, base);
+    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 void SplitString(std::string text, char separator, std::vector<std::string>* out)

@@ -15,6 +15,10 @@ void SetModulePath(const std::string& folder);
 // Splits text at every separator; empty pieces stay, an empty text gives no piece.
 void SplitString(std::string text, char separator, std::vector<std::string>* out);
 
+// strtol for a 32-bit long, as the programs' texts were written for: a number beyond int32's range
+// gives the nearest end of the range instead of wrapping. end, when given, is set as strtol sets it.
+int32_t StrToLong32(const char* text, char** end = nullptr, int base = 10);
+
 // True when the folder exists or was created (one level only).
 bool EnsureFolder(const std::string& path);
 

@@ -45,7 +45,7 @@ DialogTemplate FlowerTemplate()
 
 int32_t FlowerNumber(const std::string& text)
 {
-    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    return StrToLong32(text.c_str());
 }
 
 template <typename... Values>

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "foundation/base/SystemUtil.h"
 #include "foundation/util/LocalPlayer.h"
 #include "platform/win/Button.h"
 #include "platform/win/DialogTemplate.h"
@@ -188,7 +189,7 @@ void CDlgGM1::ShowPane(int pane)
 
 int32_t CDlgGM1::ReadTarget()
 {
-    const int32_t numberid = static_cast<int32_t>(std::strtol(ItemText(kTarget).c_str(), nullptr, 10));
+    const int32_t numberid = StrToLong32(ItemText(kTarget).c_str());
     if (numberid == 0)
         ShowError("输入正确的numberid");
     return numberid;
@@ -282,8 +283,13 @@ void CDlgGM1::RunCommand(int id, int32_t numberid)
             ShowError("玩家目前不在座位上，无法解散");
         else if (reason.empty())
             ShowError("请输入解散理由");
-        else if (Confirm(FormatTarget("您决定以“%2$s”理由解散第%1$ld桌游戏吗？", target->game.tableid, reason)))
-            SendCommand(numberid, 0, 10, target->game.tableid, 0, 0, reason);
+        else {
+            // The record may go while the question is open (the player leaves the room): the
+            // table named in the question is the one dissolved.
+            const int32_t tableid = target->game.tableid;
+            if (Confirm(FormatTarget("您决定以“%2$s”理由解散第%1$ld桌游戏吗？", tableid, reason)))
+                SendCommand(numberid, 0, 10, tableid, 0, 0, reason);
+        }
         return;
     }
     case kKick: {

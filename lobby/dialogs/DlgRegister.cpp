@@ -8,6 +8,7 @@
 #include "ResultMessage.h"
 #include "ServiceRules.h"
 #include "controls/ResourceFolder.h"
+#include "foundation/base/SystemUtil.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/MacAddress.h"
 #include "foundation/util/PasswordDigest.h"
@@ -72,8 +73,8 @@ DialogTemplate RegisterTemplate()
 int32_t ReadReferrer(const std::string& text)
 {
     char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    return text.empty() || *end != '\0' ? 0 : static_cast<int32_t>(value);
+    const int32_t value = StrToLong32(text.c_str(), &end);
+    return text.empty() || *end != '\0' ? 0 : value;
 }
 
 // A count below 1 would divide by zero; such a configuration gets picture 0.

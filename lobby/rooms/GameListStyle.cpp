@@ -1,6 +1,7 @@
 // The game list's appearance: colours by index and named node styles, read from "gameliststyle.dat".
 #include "GameListStyle.h"
 
+#include "foundation/base/SystemUtil.h"
 #include "foundation/config/LuaConfig.h"
 
 #include <cstdio>
@@ -26,7 +27,7 @@ std::vector<std::string> SplitFields(const std::string& text)
 // Field number (0-based) of a split text as a decimal integer; not a number, or missing, is 0.
 int32_t NumberField(const std::vector<std::string>& fields, size_t index)
 {
-    return index < fields.size() ? static_cast<int32_t>(std::strtol(fields[index].c_str(), nullptr, 10)) : 0;
+    return index < fields.size() ? StrToLong32(fields[index].c_str()) : 0;
 }
 
 std::string Key(const char* format, int number)

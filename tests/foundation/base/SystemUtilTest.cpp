@@ -31,6 +31,28 @@ TEST(SplitString, CasesFromTheTable)
     }
 }
 
+// Numbers beyond 32 bits stop at the range's ends, as a 32-bit long does; they never wrap to
+// another value.
+TEST(StrToLong32, ClampsInsteadOfWrapping)
+{
+    const struct {
+        const char* text;
+        int32_t value;
+        size_t used;
+    } cases[] = {
+        {"10002", 10002, 5},           {"-7x", -7, 2},
+        {"2147483647", INT32_MAX, 10}, {"2147483648", INT32_MAX, 10},
+        {"4294967297", INT32_MAX, 10}, {"99999999999999999999", INT32_MAX, 20},
+        {"-2147483649", INT32_MIN, 11}, {"abc", 0, 0},
+        {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        char* end = nullptr;
+        EXPECT_EQ(StrToLong32(c.text, &end), c.value) << c.text;
+        EXPECT_EQ(static_cast<size_t>(end - c.text), c.used) << c.text;
+    }
+}
+
 TEST(ModulePath, IsTheExecutableFolderWithATrailingSlash)
 {
     std::string path = GetModulePath();

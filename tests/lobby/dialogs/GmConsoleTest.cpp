@@ -333,6 +333,28 @@ TEST_F(GmUserConsoleTest, RefusedInputSendsNothing)
     EXPECT_TRUE(Sent().empty());
 }
 
+// The command is the one the question named: the target's record may change while the question
+// is open, and a number too long for 32 bits is not some other player's.
+TEST_F(GmUserConsoleTest, TheCommandSentIsTheOneConfirmed)
+{
+    Type(console.get(), CDlgGM1::kTarget, "10002");
+    Type(console.get(), CDlgGM1::kReason, "作弊");
+    SetMessageBoxOverride([this](HWND, const std::string& text, const std::string&, UINT) {
+        boxes.push_back(text);
+        target.game.tableid = 5;  // the player moved to another table meanwhile
+        return IDOK;
+    });
+    Click(CDlgGM1::kDissolve);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"您决定以“作弊”理由解散第3桌游戏吗？"}));
+    EXPECT_EQ(Only().values[kGmOperand1], 3);
+
+    boxes.clear();
+    Type(console.get(), CDlgGM1::kTarget, "4294967297");
+    Click(CDlgGM1::kResetBank);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"您决定将数字id = 2147483647的玩家银行密码重置为580247吗？"}));
+    EXPECT_EQ(Only().values[kGmNumberid], INT32_MAX);
+}
+
 TEST_F(GmUserConsoleTest, ActingOnOneselfSendsNothing)
 {
     Type(console.get(), CDlgGM1::kTarget, "10001");  // the signed-in player
