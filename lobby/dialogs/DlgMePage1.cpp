@@ -182,6 +182,12 @@ void CDlgMePage1::Submit()
     m_buttonBar->EnableButton(kSubmitButton, FALSE);
 }
 
+void CDlgMePage1::EndWaiting()
+{
+    if (m_buttonBar)
+        m_buttonBar->EnableButton(kSubmitButton, TRUE);
+}
+
 LRESULT CDlgMePage1::OnResultMessage(int32_t code)
 {
     m_buttonBar->EnableButton(kSubmitButton, TRUE);

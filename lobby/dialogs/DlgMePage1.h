@@ -35,6 +35,9 @@ public:
     void OnLinkAction(int, std::string, std::string) override {}
     void OnAvatarPicked(int kind, int number) override;
 
+    // A mall result came while the page waited for its answer: the button takes clicks again.
+    void EndWaiting();
+
     const GameInfoRequest& GetRequest() const { return m_request; }
     CAvatarChooser& GetAvatarChooser() { return m_avatars; }
 

@@ -6,6 +6,7 @@
 #include "lobby/clients/CoinServer.h"
 #include "lobby/clients/MainWindowPoster.h"
 #include "lobby/clients/PropTable.h"
+#include "lobby/dialogs/DlgMe.h"
 #include "common/protocol/ResultInfo.h"
 #include "common/protocol/RoomRecords.h"
 #include "lobby/rooms/MatchItem.h"
@@ -238,8 +239,9 @@ LRESULT CMainDlg::OnMallResult(const ResultInfo& result)
 
 void CMainDlg::ShowMallMessage(const ResultInfo& result)
 {
-    // The open personal-centre page stops waiting: its waiting object gets (2000, 1).
-    SendResultMessage(MainDialog::MePage1, 2000, 1);
+    // The open personal-centre page stops waiting: its button 2000 is enabled again.
+    if (m_dlgMe && m_dlgMe->GetPage1().GetSafeHwnd() && m_dlgMe->GetPage1().IsWindowVisible())
+        m_dlgMe->GetPage1().EndWaiting();
     CallScriptFunction(kMallScript, "ShowMessageDlg",
                        {Number(result.pid), Number(result.reason), Number(result.ext1), Number(result.ext2),
                         Number(result.ext3), ScriptValue::Text(FieldText(result.extstr, 121))},

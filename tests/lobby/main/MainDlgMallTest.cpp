@@ -11,6 +11,7 @@
 
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/PropTable.h"
+#include "lobby/dialogs/DlgMe.h"
 #include "common/protocol/RelayTarget.h"
 #include "common/protocol/ResultInfo.h"
 #include "common/protocol/RoomRecords.h"
@@ -91,6 +92,9 @@ BagProp MakeBag(int32_t propid, int32_t order, int32_t amount)
 // The main window with a game list of one parent and its rooms.
 class MallMainDlg : public TestMainDlg {
 public:
+    using CMainDlg::FindDialogWindow;
+    void OpenUserCentre(int32_t page) { CMainDlg::ShowServiceDialog(142, page); }  // the real one
+
     std::map<int32_t, MatchItem*> parents;  // matchid to its parent entry
     std::vector<std::vector<int32_t>> lotteryResults;  // WM_USER+146: the seven int32
 
@@ -304,6 +308,28 @@ TEST_F(MainDlgMallTest, CoinResultsGoToTheRenameBoxTheLotteryOrTheMallsMessage)
     EXPECT_EQ(Send(WM_USER + 133, 0, reinterpret_cast<LPARAM>(&other)), 0);
     EXPECT_EQ(Send(WM_USER + 133, sender, 0), 0);
     EXPECT_EQ(Calls(), "");
+}
+
+// A mall result while the user centre's first page waits for its answer: the page's button takes
+// clicks again, and the page shows nothing of its own.
+TEST_F(MainDlgMallTest, AMallResultLetsTheWaitingGameInfoPageSubmitAgain)
+{
+    ASSERT_TRUE(OpenMall());
+    mall->OpenUserCentre(CDlgMePage1::IDD);
+    auto* page = static_cast<CDlgMePage1*>(CWnd::FromHandle(mall->FindDialogWindow(MainDialog::MePage1)));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->IsWindowVisible());
+    CWnd* submit = page->GetDlgItem(CDlgMePage1::kSubmitButton);
+    ASSERT_NE(submit, nullptr);
+    page->GetButtonBar()->EnableButton(CDlgMePage1::kSubmitButton, FALSE);  // sent, waiting
+
+    ResultInfo bought = {};
+    bought.pid = 28208;
+    EXPECT_EQ(Send(WM_USER + 133, 1, reinterpret_cast<LPARAM>(&bought)), 0);
+    EXPECT_TRUE(submit->IsWindowEnabled());
+    CMessageDlg* box = static_cast<CTabbedSkinDialog*>(page->GetParent())->GetMessageDlg();
+    EXPECT_FALSE(box && box->IsWindowVisible()) << box->GetText();
+    EXPECT_EQ(Calls(), "ShowMessageDlg 28208 0 0 0 0 ;");
 }
 
 TEST_F(MainDlgMallTest, FindPlayerPositionsAndStatusTexts)
