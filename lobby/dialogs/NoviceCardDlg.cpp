@@ -144,6 +144,10 @@ LRESULT CNoviceCardDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case DialogMessage::kResult:
         return lParam ? OnResultMessage(*reinterpret_cast<const ResultInfo*>(lParam)) : 1;
+    case DialogMessage::kShowNotice:  // the lobby server's notice, in the dialog's own box
+        if (lParam && m_messageDlg)
+            m_messageDlg->ShowMessage(reinterpret_cast<const char*>(lParam), 0x40, this, 1, 0, 1);
+        return 0;
     case WM_ERASEBKGND:
         return TRUE;
     case WM_PAINT:

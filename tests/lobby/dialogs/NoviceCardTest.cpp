@@ -8,6 +8,7 @@
 
 #include "common/protocol/ResultInfo.h"
 #include "lobby/dialogs/NoviceCardDlg.h"
+#include "lobby/main/MainDialog.h"
 #include "lobby/main/NoviceCardSink.h"
 
 namespace {
@@ -129,6 +130,16 @@ TEST_F(NoviceCardTest, SubmitSendsTheCodeOrSaysItIsWrong)
     EXPECT_EQ(sink.sent[0].value3, 10001);
     EXPECT_EQ(std::string(sink.sent[0].text), "1234567890123456");
     EXPECT_EQ(Text(&dlg, CNoviceCardDlg::kCode1), "1234");  // no busy state: the boxes stay
+}
+
+TEST_F(NoviceCardTest, ALobbyNoticeShowsInTheDialogsOwnBox)
+{
+    dlg.SendMessage(DialogMessage::kShowNotice, 0, reinterpret_cast<LPARAM>("本周六凌晨系统维护"));
+    CMessageDlg* box = dlg.GetMessageDlg();
+    EXPECT_EQ(box->GetUserValue(), 1);
+    EXPECT_EQ(box->GetFace(), 0);
+    EXPECT_EQ(box->GetCountDown(), 0);
+    EXPECT_EQ(Box(), "本周六凌晨系统维护");
 }
 
 TEST_F(NoviceCardTest, AnswerTexts)
