@@ -55,6 +55,8 @@ void CDlgMe::OnPageChanged(PageItem* selected, PageItem* previous)
 {
     if (!selected)
         return;
+    if (selected->index != kGameInfoTab)
+        m_page1.GetAvatarChooser().Close();  // the next "修改" builds a new one
     if (selected->index == kIdentityTab)
         RequestIdentity();
     auto* page = static_cast<CWnd*>(selected->key);
@@ -89,6 +91,8 @@ void CDlgMe::OnButtonClick(int id)
 {
     if (id != kCloseButton)
         return;
+    if (CDlgAvatar* chooser = m_page1.GetAvatarChooser().GetDialog())
+        chooser->ShowWindow(SW_HIDE);
     m_page3.ResetFields();
     m_page2.ClearEmptyFields();
     m_page1.ResetFields();

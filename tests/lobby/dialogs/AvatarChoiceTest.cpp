@@ -139,6 +139,15 @@ TEST_F(AvatarChoice, UserCentreFigureChosenByClicksAndSent)
 
     // The head link shows the same chooser on its other tab.
     EXPECT_EQ(OpenByLink(&page, kHeadLink, page.GetAvatarChooser(), 0), chooser);
+
+    // Another tab closes it, and the next link builds a new one; the close box hides it.
+    me.SelectPage(CDlgMePage2::IDD);
+    EXPECT_EQ(page.GetAvatarChooser().GetDialog(), nullptr);
+    me.SelectPage(CDlgMePage1::IDD);
+    chooser = OpenByLink(&page, kFigureLink, page.GetAvatarChooser(), 1);
+    ASSERT_NE(chooser, nullptr);
+    me.OnButtonClick(CDlgMe::kCloseButton);
+    EXPECT_FALSE(chooser->IsWindowVisible());
 }
 
 }  // namespace
