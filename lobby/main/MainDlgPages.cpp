@@ -304,6 +304,14 @@ LRESULT CMainDlg::OnLeaveRoom(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainDlg::OnCloseRoom(WPARAM wParam, LPARAM)
 {
+    // A modal loop may be running from the room's own code (its table's password box, a game
+    // master's question, its player menu) and that code goes on with the room once the loop
+    // returns: the room goes after it has.
+    if (IsModalLoopRunning()) {
+        const HWND self = m_hWnd;
+        RunOutsideModalLoops([self, wParam] { ::PostMessage(self, kCloseRoom, wParam, 1); });
+        return 0;
+    }
     m_leaveRoomTarget = nullptr;
     const auto matchid = static_cast<int32_t>(wParam);
     CDlgPublicRoom* room = m_roomPage ? m_roomPage->FindPublicRoom(matchid) : nullptr;

@@ -1,6 +1,8 @@
 // A top-level window of a UI package: skin frame, caption, close box, content area, modal loop.
 #include "KitWindow.h"
 
+#include "platform/win/Messaging.h"
+
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -90,7 +92,10 @@ int CKitWindow::ShowModal()
     activateWindow();
     QEventLoop loop;
     m_loop = &loop;
-    loop.exec(QEventLoop::DialogExec);
+    {
+        CModalLoopScope modal;
+        loop.exec(QEventLoop::DialogExec);
+    }
     if (!self)
         return 0;
     m_loop = nullptr;

@@ -5,6 +5,7 @@
 #include "ComboBox.h"
 #include "DialogTemplate.h"
 #include "Edit.h"
+#include "Messaging.h"
 #include "Static.h"
 #include "WinApp.h"
 #include "WindowHost.h"
@@ -154,6 +155,7 @@ intptr_t CDialog::DoModal()
         ShowWindow(SW_SHOW);
         QEventLoop loop;
         m_loop = &loop;
+        CModalLoopScope modal;
         if (!m_ended)
             loop.exec();
         if (!state.deleted)

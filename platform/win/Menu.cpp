@@ -739,6 +739,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
         popup.Place(QPoint(x, y), flags);
         popup.show();
         popup.activateWindow();
+        CModalLoopScope modal;
         if (!state.done)
             loop.exec();
     }

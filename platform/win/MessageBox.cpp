@@ -64,7 +64,10 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
                                    std::pair{QMessageBox::Yes, "是"}, std::pair{QMessageBox::No, "否"}})
         if (QAbstractButton* shown = box->button(button))
             shown->setText(FromGbk(caption));
-    box->exec();
+    {
+        CModalLoopScope modal;
+        box->exec();
+    }
     if (!box)
         return Unanswered(type);
     QMessageBox::StandardButton clicked = box->standardButton(box->clickedButton());
@@ -94,8 +97,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
         std::lock_guard<std::mutex> lock(g_boxLock);
         box = g_override;
     }
-    if (box)
+    if (box) {
+        CModalLoopScope modal;  // a test's stand-in for the box's loop
         return box(owner, shownText, shownCaption, type);
+    }
     // A box may come before the program's first window: on the application's thread that
     // starts the layer (elsewhere it does nothing), so the box is shown rather than answered 0.
     WinLayerInit();

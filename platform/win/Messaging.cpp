@@ -164,6 +164,48 @@ void OnWake(int fd)
 
 }  // namespace
 
+namespace {
+thread_local int t_modalLoops = 0;
+thread_local std::vector<std::function<void()>> t_afterModalLoops;
+}  // namespace
+
+CModalLoopScope::CModalLoopScope()
+{
+    ++t_modalLoops;
+}
+
+CModalLoopScope::~CModalLoopScope()
+{
+    if (--t_modalLoops > 0 || t_afterModalLoops.empty())
+        return;
+    std::vector<std::function<void()>> work;
+    work.swap(t_afterModalLoops);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    // Queued: it runs once control is back in an event loop, after the loop's opener returned.
+    QMetaObject::invokeMethod(
+        application,
+        [work = std::move(work)] {
+            for (const std::function<void()>& item : work)
+                RunOutsideModalLoops(item);
+        },
+        Qt::QueuedConnection);
+}
+
+bool IsModalLoopRunning()
+{
+    return t_modalLoops > 0;
+}
+
+void RunOutsideModalLoops(std::function<void()> work)
+{
+    if (t_modalLoops > 0)
+        t_afterModalLoops.push_back(std::move(work));
+    else if (work)
+        work();
+}
+
 bool IsUiThread()
 {
     if (!g_started.load(std::memory_order_acquire))

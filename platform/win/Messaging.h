@@ -42,6 +42,23 @@ void AssertUiThread(const char* call);
 // call, so senders that never pause cannot hold it). Called on the UI thread only.
 void PumpSentMessages();
 
+// Every modal loop of the UI thread (a dialog's, a message box's, a menu's, a script window's)
+// counts itself with this scope while it runs. Since such a loop serves sends and posts, code
+// that would free what the loop's opener still uses (a room leaving while its password box is up)
+// asks whether one runs and, if so, puts the work off.
+class CModalLoopScope {
+public:
+    CModalLoopScope();
+    ~CModalLoopScope();
+    CModalLoopScope(const CModalLoopScope&) = delete;
+    CModalLoopScope& operator=(const CModalLoopScope&) = delete;
+};
+bool IsModalLoopRunning();
+// Runs the work now when no modal loop runs on this thread; otherwise once the last one has ended,
+// from the event loop it returns to (after the code that opened it has returned), and again no
+// sooner than a later modal loop's end. UI thread.
+void RunOutsideModalLoops(std::function<void()> work);
+
 // Makes the calling thread the UI thread and starts serving sends (WinLayerInit calls it,
 // once the application object exists). Shut-down begins by itself when the process exits.
 void StartMessaging();

@@ -26,6 +26,7 @@
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/browser/BrowserViewNull.h"
 #include "platform/win/GdiHandles.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/ToolTipCtrl.h"
 #include "platform/win/WinApp.h"
 #include "lobby/clients/ShellClient.h"
@@ -371,6 +372,28 @@ TEST_F(MainWindowSideTest, LeaveRoomWithoutLinkClosesAtOnceAndCloseRoomClearsThe
     EXPECT_EQ(Tabs()->GetPageCount(), 1);
     // A room that is not open: nothing.
     EXPECT_EQ(side->SendMessage(CMainDlg::kCloseRoom, 71, 1), 0);
+}
+
+// A room told to go while a modal loop runs (its table's password box, say, whose code goes on
+// with the room once it returns) stays until that code has returned to the event loop.
+TEST_F(MainWindowSideTest, ARoomLeftDuringAModalLoopGoesOnceTheLoopsOpenerHasReturned)
+{
+    ASSERT_TRUE(OpenSide());
+    auto entry = MakeEntry(3, 73, "room73");
+    ASSERT_EQ(OpenRoom(entry.get()), 0);
+    CParvio unconnected(73);
+    bool thereDuringTheBox = false;
+    SetMessageBoxOverride([&](HWND, const std::string&, const std::string&, UINT) {
+        side->SendMessage(CMainDlg::kLeaveRoom, reinterpret_cast<WPARAM>(&unconnected), 73);
+        thereDuringTheBox = Room(73) != nullptr;
+        return IDOK;
+    });
+    EXPECT_EQ(AfxMessageBox("请输入桌子密码", MB_OKCANCEL), IDOK);
+    SetMessageBoxOverride(nullptr);
+    EXPECT_TRUE(thereDuringTheBox);
+    EXPECT_NE(Room(73), nullptr) << "the box's opener has not returned yet";
+    EXPECT_TRUE(PumpUntil([&] { return Room(73) == nullptr; }, 2000));
+    EXPECT_EQ(Tabs()->GetPageCount(), 1);
 }
 
 TEST_F(MainWindowSideTest, LeaveRoomWithALinkClosesTheLinkWithoutReconnecting)

@@ -115,6 +115,32 @@ TEST_F(WinTest, SendIsServedWhileModalDialogRuns)
     EXPECT_EQ(sender->result.load(), 7);
 }
 
+// Work put off while modal loops run (nested: a box over a dialog) runs after the outer loop's
+// opener has returned, not inside a loop; without a loop it runs at once.
+TEST_F(WinTest, WorkPutOffDuringModalLoopsRunsAfterTheirOpenerReturned)
+{
+    std::vector<std::string> order;
+    RunOutsideModalLoops([&] { order.push_back("at once"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"at once"}));
+
+    CModalDialog dialog;
+    dialog.onInit = [&] {
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(IsModalLoopRunning());
+            RunOutsideModalLoops([&] { order.push_back("put off"); });
+            QTimer::singleShot(0, [&] { QApplication::activeModalWidget()->close(); });
+            AfxMessageBox("inner", MB_OK);
+            EXPECT_EQ(order.size(), 1u) << "still inside the dialog's loop";
+            dialog.EndDialog(IDOK);
+        });
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    order.push_back("opener returned");
+    EXPECT_FALSE(IsModalLoopRunning());
+    EXPECT_TRUE(PumpUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"at once", "opener returned", "put off"}));
+}
+
 TEST_F(WinTest, SendIsServedWhileMessageBoxShows)
 {
     AnsweringWnd wnd;
