@@ -20,8 +20,10 @@ namespace {
 
 const char kUnreadable[] = "无法加载列表文件!";
 const char kListCancelled[] = "当前任务被取消!";
-// A list is a few megabytes at most; a larger XML file is refused before it is parsed.
-constexpr size_t kMaxListBytes = 64 * 1024 * 1024;
+// A list is a few megabytes at most; a larger XML file is refused before it is parsed (the parsed
+// tree takes some thirty times the file's size), and so is a list of more files than a module has.
+constexpr size_t kMaxListBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxListFiles = 65536;
 // Only speed depends on how many installed files are compared side by side.
 constexpr size_t kCompareThreads = 8;
 
@@ -166,6 +168,8 @@ bool CUpdateListFile::WalkDirectory(TiXmlElement* element, std::vector<UpdateFil
                 return false;
         }
     } else if (Named(element, "File")) {
+        if (files->size() >= kMaxListFiles)
+            return Unreadable();
         UpdateFileEntry entry;
         entry.folder = folder;
         entry.name = Attribute(element, "Name");

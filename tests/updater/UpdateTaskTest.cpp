@@ -90,7 +90,18 @@ TEST_F(ListTaskTest, UnreadableListsFailWithState8)
         quoted += "<a x=\"/>\">";
         cdata += "<a><![CDATA[</]]>";
     }
+    // More bytes, or more files, than a list has: refused whole, nothing compared or fetched.
+    std::string big = "<List><Directory><Directory Name=\"d\">";
+    std::string many = big;
+    while (big.size() <= 4 * 1024 * 1024)
+        big += "<File Name=\"a\" Size=\"1\"/>";
+    for (int i = 0; i <= 65536; ++i)
+        many += "<File Name=\"a\"/>";
+    for (std::string* list : {&big, &many})
+        *list += "</Directory></Directory></List>";
     std::vector<std::string> lists = {
+        big,
+        many,
         deep,
         quoted,
         cdata,
