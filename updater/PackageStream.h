@@ -20,7 +20,7 @@ struct UnpackedFile {
     std::string temporary;  // file-system path
     uint32_t crc = 0;
     uint32_t size = 0;
-    bool taken = false;     // the installer has it; set by the one thread that installs the file
+    bool taken = false;     // the installer has it; taken atomically (one list entry of the target wins)
 };
 
 // The files unpacked ahead from one package, by target (file-system path). Whatever the installer

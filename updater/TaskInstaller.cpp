@@ -256,10 +256,13 @@ bool CTaskInstaller::TakeUnpacked(UpdatePackage& package, const std::string& nat
                                   const UpdateFileEntry& entry, Staged* staged)
 {
     UnpackedFile* file = package.unpacked.Find(nativeTarget);
-    if (!file || file->taken || file->crc != info.crc || file->size != info.uncompressedSize ||
+    if (!file || file->crc != info.crc || file->size != info.uncompressedSize ||
         static_cast<int64_t>(file->size) != entry.size)
         return false;
-    file->taken = true;
+    // A list may name one file twice, and the two entries may be staged on two threads at once:
+    // one takes the file unpacked ahead, the other stages its own from the package.
+    if (std::atomic_ref<bool>(file->taken).exchange(true))
+        return false;
     if (chmod(file->temporary.c_str(), ModeFor(nativeTarget, info)) != 0) {
         unlink(file->temporary.c_str());
         return false;

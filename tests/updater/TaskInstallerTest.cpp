@@ -356,6 +356,35 @@ TEST_F(InstallTest, AnInstallKilledAtAnyMomentLeavesEveryFileOldOrNewAndWhole)
     EXPECT_GT(oldCount, 0);
 }
 
+// A list that names one file twice, unpacked ahead once: the two entries may be staged on two
+// threads; one takes the unpacked file, the other unpacks its own, and the run succeeds.
+TEST_F(InstallTest, AFileNamedTwiceAndUnpackedAheadInstallsWhole)
+{
+    const ModuleFile twice{"", "twice.txt", std::string(5000, 't')};
+    ModulePackage package{"pack"};
+    package.Add(twice);
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(twice.data.data()), static_cast<uInt>(twice.data.size())));
+    const std::string target = m_folder.Path() + "game/Vava/twice.txt";
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        PutDownload(ListXml({twice, twice}, PackagesXml({package.Xml()})), {{"pack.zip", package.Zip()}});
+        m_folder.WriteFile("game/Vava/twice.txt", "old");
+        CUpdateTask& task = MakeTask();
+        ASSERT_TRUE(task.ListFile()->Load("Update\\Games\\Vava\\Vava.xml.zip"));
+        ASSERT_EQ(task.Packages().size(), 1u);
+        UpdatePackage& pack = *task.Packages()[0];
+        pack.verified = true;
+        pack.unpacked.Add(target, UnpackedFile{m_folder.WriteFile("game/Vava/twice.txt.new-AAAAAA", twice.data), crc,
+                                               5000});
+        EXPECT_TRUE(task.Installer()->Install());
+        pack.unpacked.Clear();
+        EXPECT_TRUE(Installed("twice.txt") == twice.data);
+        EXPECT_EQ(Listing("game/Vava"), (std::vector<std::string>{"quarnversion.check", "twice.txt"}));
+        m_manager.RemoveTask(task.TaskId());
+    }
+}
+
 TEST_F(InstallTest, AFileUnpackedAheadIsPutInPlaceOnlyWhenThePackagesDirectoryConfirmsIt)
 {
     const ModuleFile good{"", "good.txt", std::string(4000, 'g')}, stale{"", "stale.txt", std::string(3000, 's')};
