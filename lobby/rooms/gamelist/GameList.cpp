@@ -477,7 +477,10 @@ void CGameList::AddInstance(HTREEITEM group, MatchItem& groupItem, int32_t itemi
 
 void CGameList::DeleteNode(HTREEITEM node)
 {
-    const HTREEITEM after = GetNextItemInOrder(node);
+    // The node's subtree ends where its next sibling, or its nearest ancestor's, begins.
+    HTREEITEM after = 0;
+    for (HTREEITEM at = node; !after && at; at = Next(at, TVGN_PARENT))
+        after = Next(at, TVGN_NEXT);
     for (HTREEITEM at = node; at && at != after;) {
         const HTREEITEM next = GetNextItemInOrder(at);
         m_items.erase(at);

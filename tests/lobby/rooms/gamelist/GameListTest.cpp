@@ -186,6 +186,19 @@ TEST_F(GameListTest, TheFindersFollowInstanceNodesAndChangedMatchIds)
     EXPECT_EQ(List().FindItemByMatchId(303), Node(101));
 }
 
+// A deleted node takes its descendants' entries with it: none stays behind a handle the tree
+// has freed (and may give to a new node).
+TEST_F(GameListTest, ADeletedNodeForgetsItsWholeSubtree)
+{
+    Build(kGameList, kStyles);
+    const HTREEITEM child = Node(303);
+    ASSERT_NE(List().GetItemData(child), nullptr);
+    List().DeleteMatchItem(302, Item(302).info.matchid);
+    EXPECT_EQ(List().FindItemByItemId(302), HTREEITEM(0));
+    EXPECT_EQ(List().GetItemData(child), nullptr);
+    EXPECT_NE(Node(301), HTREEITEM(0)) << "its earlier sibling stays";
+}
+
 TEST_F(GameListTest, ASignedUpInstanceStaysUntilTheMatchIsRemoved)
 {
     Build(kGameList, kStyles);
