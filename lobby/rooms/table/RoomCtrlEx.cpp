@@ -28,7 +28,6 @@ using table_status::kLookingOn;
 constexpr int kDefaultCellWidth = 210;
 constexpr int kDefaultCellHeight = 218;
 constexpr int kJoinButtonBelowCentre = 123;
-constexpr int32_t kMaxAvatarNumber = 1000000;
 
 // The main window's cursor, or the system's arrow while the lobby's cursors are not loaded.
 void ShowCursor(LobbyCursor which)

@@ -65,6 +65,7 @@ public:
     static constexpr int32_t kTableImage = 523;
     static constexpr int32_t kChairImage = 524;
     static constexpr int32_t kRoomAvatarBase = 10000;
+    static constexpr int32_t kMaxAvatarNumber = 1000000;  // room pictures "player<N>.png", N up to this
 
     CRoomCtrlEx();
     ~CRoomCtrlEx() override;

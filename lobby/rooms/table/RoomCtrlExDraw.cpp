@@ -123,7 +123,10 @@ void CRoomCtrlEx::DrawSeat(CDC* dc, const RoomPlayer* player, int seatIndex)
         return;
     const SeatLayout& layout = found->second;
 
-    const CImage* avatar = GetAvatarImage(kRoomAvatarBase + player->base.avatar);
+    // The server's number may be anything; only 0 .. kMaxAvatarNumber have pictures.
+    const int32_t number = player->base.avatar;
+    const CImage* avatar =
+        number >= 0 && number <= kMaxAvatarNumber ? GetAvatarImage(kRoomAvatarBase + number) : nullptr;
     if (!IsLoaded(avatar))
         avatar = GetAvatarImage(kRoomAvatarBase);
     const int32_t status = player->game.status;

@@ -112,6 +112,17 @@ TEST_F(RoomCtrlDrawTest, AnOnlookerHidesNothingAndDrawsNothingAndIsCounted)
     EXPECT_EQ(At(shot, 1, 10, 10), ChairColour(3)) << "table 1 has no onlooker";
 }
 
+// Any number the server sends (the largest too) without a picture of its own gets the fallback.
+TEST_F(RoomCtrlDrawTest, AnAvatarNumberWithoutAPictureGetsTheFallback)
+{
+    for (const int32_t number : {INT32_MAX, -1}) {
+        SCOPED_TRACE(number);
+        Make(1);
+        Add(Player(1, 1, 0, kSeated, number));
+        EXPECT_EQ(At(Shot(), 1, 30, 100), FallbackAvatarColour(3, false));
+    }
+}
+
 TEST_F(RoomCtrlDrawTest, APlayerWithoutAStripGetsTheFallbackAndAMemberItsNameColour)
 {
     Make(1);
