@@ -12,8 +12,6 @@
 #include "common/script/LuaListener.h"
 #include "common/script/ScriptErrorBox.h"
 #include "common/update/UpdaterCopy.h"
-#include "platform/ipc/LockFile.h"
-#include "platform/ipc/RuntimeFolder.h"
 #include "platform/kit/UiKit.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WinApp.h"
@@ -24,20 +22,11 @@
 
 namespace {
 
-// Held while this updater runs: a second one started meanwhile ends at once.
-const char kInstanceLock[] = "Vosk.LiveUpdate.Mutex.lock";
-
 std::u16string WideOf(const std::string& ansi)
 {
     std::u16string wide;
     AnsiToWide(ansi.data(), ansi.size(), &wide);
     return wide;
-}
-
-CLockFile& InstanceLock()
-{
-    static CLockFile lock;
-    return lock;
 }
 
 // This program's folder when it is a private copy the lobby unpacked (a folder named with the
@@ -73,11 +62,6 @@ bool CUpdateApp::InitInstance()
             LogSetFolder(std::string(cwd) + "/log/");
     }
     LogInit("Update", 1, LOG_DEBUG, nullptr);
-    const std::string lockPath = GetRuntimePath(kInstanceLock);
-    if (lockPath.empty() || !InstanceLock().Acquire(lockPath)) {
-        Log(LOG_WARN, "another updater runs; this one ends");
-        return false;
-    }
     XLFS_Init();
     XLGraphicParam param;
     if (XL_PrepareGraphicParam(&param) == 0)
@@ -118,7 +102,6 @@ int CUpdateApp::ExitInstance()
     }
     LogWaitIdle(1000);  // the last lines are on disk before the log closes
     LogClose();
-    InstanceLock().Release();
     if (!m_privateCopy.empty())
         DeleteFolderTree(Utf8ToAnsi(m_privateCopy), nullptr, false);
     return 1;

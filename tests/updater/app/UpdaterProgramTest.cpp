@@ -5,7 +5,6 @@
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/pipe/PipePort.h"
 #include "platform/ipc/ChildProcess.h"
-#include "platform/ipc/LockFile.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "tests/common/pipe/PipeTestEndpoint.h"
 #include "tests/support/HttpTestServer.h"
@@ -117,14 +116,31 @@ TEST_F(UpdaterProgramTest, WithoutALobbyItLogsThePipeFailureAndEnds)
     EXPECT_NE(std::string::npos, LogText().find(AnsiToUtf8("初始化管道失败, flag = "))) << LogText();
 }
 
-TEST_F(UpdaterProgramTest, ASecondUpdaterEndsAtOnceWithoutTouchingThePipe)
+// A lobby that went leaves its updater open (it goes on without the lobby); the next lobby's
+// updater is not held back by it and answers that lobby.
+TEST_F(UpdaterProgramTest, AnUpdaterLeftOpenByAnEarlierLobbyDoesNotHoldBackTheNext)
 {
-    CLockFile running;  // as a first updater holds it
-    ASSERT_TRUE(running.Acquire(GetRuntimePath("Vosk.LiveUpdate.Mutex.lock")));
-    ASSERT_NE(0u, StartUpdater());
-    ASSERT_TRUE(WaitForExit(m_updater));
-    EXPECT_NE(std::string::npos, LogText().find("another updater runs")) << LogText();
-    EXPECT_EQ(std::string::npos, LogText().find(AnsiToUtf8("初始化管道失败"))) << "it never got as far";
+    ASSERT_TRUE(PipePortStart("Test.Lobby"));
+    {
+        CPipeTestEndpoint earlierLobby;
+        ASSERT_TRUE(earlierLobby.Open(PIPE_MODE_SERVER));
+        const uint32_t earlier = StartUpdater();
+        ASSERT_NE(0u, earlier);
+        ASSERT_TRUE(PumpUntil([&] { return earlierLobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        earlierLobby.CloseChannel();
+        PumpFor(300);
+        ASSERT_TRUE(IsProcessAlive(earlier)) << "it stays open without its lobby";
+
+        CPipeTestEndpoint lobby;
+        ASSERT_TRUE(lobby.Open(PIPE_MODE_SERVER));
+        ASSERT_NE(0u, StartUpdater());
+        EXPECT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000)) << LogText();
+        EXPECT_TRUE(lobby.Send(ToString(WriteValueMessage(MSG_CLOSE_UPDATER, 0))));
+        EXPECT_TRUE(WaitForExit(m_updater));
+        kill(static_cast<pid_t>(earlier), SIGKILL);
+        WaitForExit(earlier);
+    }
+    PipePortShutdown();
 }
 
 TEST_F(UpdaterProgramTest, AnswersTasksWithTheirStatusAndClosesWhenAsked)
