@@ -121,19 +121,29 @@ void CChatWnd::Init(const std::string& colour, const std::string& scroll, const 
 
 void CChatWnd::AddText(const std::string& text, COLORREF colour)
 {
+    Add(text, colour, false);
+}
+
+void CChatWnd::AddPlainText(const std::string& text, COLORREF colour)
+{
+    Add(text, colour, true);
+}
+
+void CChatWnd::Add(const std::string& text, COLORREF colour, bool plain)
+{
     if (!m_view)
         return;
-    Show(text, colour);
-    m_history.push_back(ChatLine{text, colour});
+    Show(text, colour, plain);
+    m_history.push_back(ChatLine{text, colour, plain});
     if (m_history.size() > kHistoryLines)
         m_history.pop_front();
 }
 
-void CChatWnd::Show(const std::string& text, COLORREF colour)
+void CChatWnd::Show(const std::string& text, COLORREF colour, bool plain)
 {
     // "<" and "$" are below every second byte of GBK, so plain searches find whole characters.
     std::string rest = text + "\r";
-    for (;;) {
+    while (!plain) {
         const size_t open = rest.find("<$");
         const size_t close = rest.find("$>");
         if (open == std::string::npos || close == std::string::npos)
@@ -152,7 +162,7 @@ void CChatWnd::Refill()
 {
     m_view->Clear();
     for (const ChatLine& line : m_history)
-        Show(line.text, line.colour);
+        Show(line.text, line.colour, line.plain);
 }
 
 void CChatWnd::EnableButton(int id, bool enable)

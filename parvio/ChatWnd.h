@@ -2,7 +2,8 @@
 #pragma once
 
 // UI thread only; no lock. Everything the table window shows in the chat goes through AddText,
-// which turns "<$label@target@$>" into links and keeps the last 200 lines, so the view can be
+// which turns "<$label@target@$>" into links, or AddPlainText (a player's text, never a link); the
+// pane keeps the last 200 lines, so the view can be
 // rebuilt after a size change. The buttons only post messages to the table window (13026 the
 // quip list, 12026 the input pop-up on a channel); the pane never sends chat itself.
 
@@ -22,6 +23,7 @@ public:
     struct ChatLine {
         std::string text;  // as given, link syntax included
         COLORREF colour;
+        bool plain = false;  // a player's text: its link syntax is shown, not followed
     };
     static constexpr size_t kHistoryLines = 200;
 
@@ -34,6 +36,7 @@ public:
     void Init(const std::string& colour, const std::string& scroll, const std::string& folder,
               const std::string& buttons, const std::string& flags) override;
     void AddText(const std::string& text, COLORREF colour) override;
+    void AddPlainText(const std::string& text, COLORREF colour) override;
     void EnableButton(int id, bool enable) override;
     void OnButtonClick(int id) override;
 
@@ -46,7 +49,8 @@ public:
 
 private:
     // Shows one line in the view: the text with its links, then the paragraph break.
-    void Show(const std::string& text, COLORREF colour);
+    void Show(const std::string& text, COLORREF colour, bool plain);
+    void Add(const std::string& text, COLORREF colour, bool plain);
     void Refill();
     void OnSize(int cx, int cy);
     void OnEraseBkgnd(CDC* dc);

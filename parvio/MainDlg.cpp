@@ -338,9 +338,13 @@ void CMainDlg::NotifyLobbyLost(bool, bool)
     SendMessage(WM_TABLE_LOBBY_LOST);
 }
 
-void CMainDlg::AddChatText(const std::string& text, COLORREF colour)
+void CMainDlg::AddChatText(const std::string& text, COLORREF colour, bool playersText)
 {
-    if (m_chat)
+    if (!m_chat)
+        return;
+    if (playersText)
+        m_chat->AddPlainText(text, colour);
+    else
         m_chat->AddText(text, colour);
 }
 

@@ -123,7 +123,8 @@ public:
     void OnButtonClick(int id) override;
 
     // A line of the chat panel; nothing while the table has none.
-    void AddChatText(const std::string& text, COLORREF colour);
+    // A player's text (playersText) is shown as it is: link syntax in it makes no link.
+    void AddChatText(const std::string& text, COLORREF colour, bool playersText = false);
     void SetTitle(const std::string& text, COLORREF colour);
     // "已开赛: %02d:%02d:%02d" of the seconds.
     static std::string FormatMatchClock(int seconds);

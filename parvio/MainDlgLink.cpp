@@ -230,12 +230,14 @@ void CMainDlg::OnChat(const ChatRecord& record)
             LogFormat(LOG_WARN, "CMainDlg::OnChat sound path refused: %s", sound.c_str());
         char line[128];
         std::snprintf(line, sizeof line, "%s%s: %s", "", nickname.c_str(), context.c_str());
-        AddChatText(line, RGB(192, 192, 192));
+        AddChatText(line, RGB(192, 192, 192), true);
     } else {
         for (const ChatRow& row : kChatRows) {
             if (row.channel != record.channel)
                 continue;
-            AddChatText(std::string(row.prefix) + (row.withNickname ? nickname + ": " : "") + context, row.colour);
+            // A player's line (a whisper or one under a nickname) carries no links.
+            AddChatText(std::string(row.prefix) + (row.withNickname ? nickname + ": " : "") + context, row.colour,
+                        row.withNickname || row.channel == 2);
             if (row.channel == 4 && m_gamewnd) {
                 char buffer[4084] = {};
                 try {

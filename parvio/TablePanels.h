@@ -59,6 +59,8 @@ public:
                       const std::string& buttons, const std::string& flags) = 0;
     // One line; the text may carry "<$label@target@$>" links.
     virtual void AddText(const std::string& text, COLORREF colour) = 0;
+    // One line holding a player's text: shown as it is, link syntax and all.
+    virtual void AddPlainText(const std::string& text, COLORREF colour) = 0;
     virtual void EnableButton(int id, bool enable) = 0;
 };
 

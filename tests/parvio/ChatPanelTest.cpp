@@ -82,6 +82,18 @@ TEST_F(ChatPanelTest, LinkSyntaxShowsTheLabelAsALinkBetweenTheColouredText)
     EXPECT_EQ(m_chat->History()[0].colour, RGB(1, 2, 3));
 }
 
+// A player's text shows its link syntax as typed, also when the view is rebuilt.
+TEST_F(ChatPanelTest, APlayersTextMakesNoLink)
+{
+    Make("3,3");
+    m_chat->AddPlainText("ann: <$领豆@http://x.test/@$>", RGB(1, 2, 3));
+    EXPECT_EQ(Text(), "ann: <$领豆@http://x.test/@$>\r");
+    EXPECT_TRUE(View()->GetLinks().empty());
+    m_chat->MoveWindow(0, 0, 320, 220, TRUE);
+    EXPECT_EQ(Text(), "ann: <$领豆@http://x.test/@$>\r");
+    EXPECT_TRUE(View()->GetLinks().empty());
+}
+
 TEST_F(ChatPanelTest, TokensSplitAtWholeCharacters)
 {
     const struct {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 // What the fakes saw, shared by all the fakes of one factory. UI thread only.
 struct PanelRecord {
     std::vector<std::pair<std::string, COLORREF>> chat;
+    std::set<size_t> plainChat;  // the lines of chat given as a player's text
     std::map<int, bool> chatButtons;
     std::vector<std::string> advertTexts;  // by item id
     std::vector<int> advertNumbers;        // by item id
@@ -64,6 +66,11 @@ public:
         {
         }
         void AddText(const std::string& text, COLORREF colour) override { rec.chat.emplace_back(text, colour); }
+        void AddPlainText(const std::string& text, COLORREF colour) override
+        {
+            rec.plainChat.insert(rec.chat.size());
+            rec.chat.emplace_back(text, colour);
+        }
         void EnableButton(int id, bool enable) override { rec.chatButtons[id] = enable; }
         PanelRecord& rec;
         CFakeWnd wnd;

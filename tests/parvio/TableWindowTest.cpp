@@ -381,7 +381,10 @@ TEST_F(TableWindowTest, ChatFromTheLobbyIsShownByChannelAndHandedOnToTheModule)
     chat(3, "none", "cid");
     chat(2048, "game", "dan");
     chat(32, "quip", "eve", "../../etc/passwd");
-    ASSERT_TRUE(PumpUntil([&] { return m_panels.record.chat.size() == 3; }, kWaitMs));
+    chat(1, "<$活动@http://hall.test/@$>", "");
+    ASSERT_TRUE(PumpUntil([&] { return m_panels.record.chat.size() == 4; }, kWaitMs));
+    // Players' lines are their text as it is; a system line may carry links.
+    EXPECT_EQ(m_panels.record.plainChat, (std::set<size_t>{0, 1, 2}));
     EXPECT_EQ(m_panels.record.chat[0], std::make_pair(std::string("ann: hi"), RGB(192, 192, 192)));
     EXPECT_EQ(m_panels.record.chat[1], std::make_pair(std::string("[大喇叭]bob: big"), RGB(1, 145, 230)));
     EXPECT_EQ(m_panels.record.chat[2], std::make_pair(std::string("eve: quip"), RGB(192, 192, 192)));
