@@ -173,7 +173,7 @@ void CClient::Dispatch(int id, CBinaryStream& stream, const uint8_t* body, int l
     case 18060: {
         GameResult record;
         Deserialize18060(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnGameResultMsg matchid = %d", record.value1);
+        LogFormat(LOG_DEBUG, "CClient::OnGameResultMsg matchid = %d", record.matchid);
         if (table)
             ToTable(table, [&](ITableLink& t) { t.OnGameResultMsg(record); });
         break;

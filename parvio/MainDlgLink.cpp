@@ -152,7 +152,8 @@ void CMainDlg::OnEndGameMsg(int32_t)
 // second (6 of 450), all in the record's colour.
 void CMainDlg::OnGameResultMsg(const GameResult& record)
 {
-    const COLORREF colour = static_cast<COLORREF>(record.value3);
+    // The colour is the record's third word, which comes first on the wire.
+    const COLORREF colour = static_cast<COLORREF>(record.value1);
     for (int32_t i = 0; i < record.desccount && i < GameResult::kDescCapacity; ++i) {
         const std::string line = Text(record.desc[i], sizeof record.desc[i]);
         LogFormat(LOG_DEBUG, "CMainDlg::OnGameResultMsg 结果消息【msg.rs[i].context = %s】", line.c_str());
@@ -393,10 +394,10 @@ void CMainDlg::OnRankMsg(const RankList& record)
     for (const auto& [seat, info] : seats)
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg seat = %d, nickname = %.21s", seat, info.nickname);
     const int count = std::clamp<int>(record.count, 0, RankList::kCapacity);
-    // An entry: value1 the rank, name the nickname, value3 the status, value4 val1.
+    // An entry: value1 the rank, name the nickname, value2 the status, value3 val1.
     for (int i = 0; i < count; ++i)
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg nickname = %s, rank = %d, val1 = %d", record.entries[i].name,
-                  record.entries[i].value1, record.entries[i].value4);
+                  record.entries[i].value1, record.entries[i].value3);
     auto nickOf = [](const gamemodule::PlayerGameInfo& info) { return Text(info.nickname, sizeof info.nickname); };
     const std::string mine = seats.count(0) ? nickOf(seats[0]) : std::string();
     const RankEntry* self = nullptr;
@@ -450,17 +451,17 @@ void CMainDlg::OnRankMsg(const RankList& record)
     std::vector<RankEntry> final;
     if (self) {
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg 自己【排名 rank = %d, nickname = %s, 状态 status=:%d】", self->value1,
-                  self->name, self->value3);
+                  self->name, self->value2);
         final.push_back(*self);
     }
     for (const RankEntry& entry : sortedMates) {
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg 与自己同桌的玩家【排名 rank = %d, nickname = %s, 状态 status=:%d】",
-                  entry.value1, entry.name, entry.value3);
+                  entry.value1, entry.name, entry.value2);
         final.push_back(entry);
     }
     for (const RankEntry& entry : unique) {
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg 其他所有参赛的玩家【排名 rank = %d, nickname = %s, 状态 status=:%d】",
-                  entry.value1, entry.name, entry.value3);
+                  entry.value1, entry.name, entry.value2);
         final.push_back(entry);
     }
     if (m_players)

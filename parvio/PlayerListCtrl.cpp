@@ -39,10 +39,11 @@ std::string Nickname(const char* field, size_t size)
     return std::string(field, strnlen(field, size));
 }
 
-// A ranking entry's fields as the table window reads them: rank, status and the value after val1.
+// A ranking entry's fields as the table window reads them: rank, status and the value after val1
+// (on the wire: rank, nickname, status, val1, that value, and a last one the list does not use).
 int32_t RankOf(const RankEntry& entry) { return entry.value1; }
-int32_t RankStatusOf(const RankEntry& entry) { return entry.value3; }
-int32_t RankLastOf(const RankEntry& entry) { return entry.value5; }
+int32_t RankStatusOf(const RankEntry& entry) { return entry.value2; }
+int32_t RankLastOf(const RankEntry& entry) { return entry.value4; }
 
 bool SamePlayer(const RoomPlayer& a, const RoomPlayer& b)
 {

@@ -1,10 +1,13 @@
 // The table window's player list: columns, room and match updates, sort rules, the player menu and the kick.
+#include "common/protocol/MatchRecords.h"
+#include "foundation/stream/BinaryStream.h"
 #include "parvio/MainDlg.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "parvio/PlayerListWnd.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
 #include "tests/support/WinTestApp.h"
+#include "tests/support/hallsim/SimBody.h"
 #include "tools/skingen/BmpFile.h"
 
 #include <algorithm>
@@ -26,14 +29,30 @@ RoomPlayer Player(int32_t numberid, const char* nick, int32_t status = 2, int32_
     return p;
 }
 
+// An entry as the server sends it in a ranking: rank, nickname, status, val1, the value the list
+// shows after val1, and one more value.
 RankEntry Rank(int32_t rank, const char* nick, int32_t status = 1, int32_t last = 0)
 {
-    RankEntry e{};
-    e.value1 = rank;
-    std::strncpy(e.name, nick, 20);
-    e.value3 = status;
-    e.value5 = last;
-    return e;
+    std::vector<uint8_t> body = hallsim::BodyWriter()
+                                          .Text("")
+                                          .I32(0)
+                                          .I32(0)
+                                          .I32(7)
+                                          .I32(0)
+                                          .I16(1)
+                                          .I32(rank)
+                                          .Text(nick)
+                                          .I32(status)
+                                          .I32(-5)
+                                          .I32(last)
+                                          .I32(-6)
+                                          .Data();
+    RankList list;
+    CBinaryStream stream;
+    stream.Attach(body.data(), body.size());
+    Deserialize18103(stream, list);
+    EXPECT_EQ(list.count, 1);
+    return list.entries[0];
 }
 
 std::map<uint64_t, RoomPlayer> Players(std::initializer_list<RoomPlayer> list)

@@ -396,6 +396,27 @@ TEST_F(TableWindowTest, ChatFromTheLobbyIsShownByChannelAndHandedOnToTheModule)
               1);
 }
 
+// A game result as the server sends it: its colour (the record's third word) first on the wire,
+// then the match id and the second word; every line and the empty line after them in that colour.
+TEST_F(TableWindowTest, GameResultLinesComeInTheColourSentFirst)
+{
+    Open(2);
+    const COLORREF colour = RGB(12, 34, 56);
+    Send(18060, hallsim::BodyWriter()
+                    .I32(static_cast<int32_t>(colour))
+                    .I32(7)
+                    .I32(99)
+                    .I32(1)
+                    .Text("本局结果")
+                    .I32(1)
+                    .Text("说明")
+                    .Data());
+    ASSERT_TRUE(PumpUntil([&] { return m_panels.record.chat.size() == 3; }, kWaitMs));
+    EXPECT_EQ(m_panels.record.chat[0], std::make_pair(std::string("本局结果"), colour));
+    EXPECT_EQ(m_panels.record.chat[1], std::make_pair(std::string("说明"), colour));
+    EXPECT_EQ(m_panels.record.chat[2], std::make_pair(std::string(), colour));
+}
+
 TEST_F(TableWindowTest, AMatchStepHandsTheModuleItsRecordInTheModulesOrder)
 {
     Open(0);

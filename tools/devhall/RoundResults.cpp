@@ -51,7 +51,7 @@ std::string ResultLine(const hallsim::RoundOutcome& outcome, int32_t moved)
            loser.nickname + Text(u8"欢乐豆") + Number("%+d", -moved);
 }
 
-// 18060: a value, the matchid, the colour, the lines (at most 64 bytes each), no descriptions.
+// 18060: the colour, the matchid, a value, the lines (at most 64 bytes each), no descriptions.
 std::vector<uint8_t> ResultBody(const hallsim::RoundOutcome& outcome, int32_t moved)
 {
     std::vector<std::string> lines;
@@ -63,7 +63,7 @@ std::vector<uint8_t> ResultBody(const hallsim::RoundOutcome& outcome, int32_t mo
         lines.push_back(outcome.players[seat].nickname + Text(u8"  欢乐豆 ") + Number("%+d", change));
     }
     BodyWriter out;
-    out.I32(0).I32(outcome.matchid).I32(kResultColour).I32(static_cast<int32_t>(lines.size()));
+    out.I32(kResultColour).I32(outcome.matchid).I32(0).I32(static_cast<int32_t>(lines.size()));
     for (const std::string& line : lines)
         out.Text(line);
     out.I32(0);
