@@ -139,7 +139,10 @@ BOOL CProcessControl::OnCopyData(HWND sender, const COPYDATASTRUCT* copy)
     if (!m_sink || !copy || copy->cbData < kPacketHeaderSize || !copy->lpData)
         return FALSE;
     const uint8_t* packet = static_cast<const uint8_t*>(copy->lpData);
-    if (GetWord(packet) != kPacketVersion || GetWord(packet + 2) != copy->cbData)
+    // A packet carries at most kMaxPacketData bytes of data; a larger one (the link takes up to
+    // 64 KiB) is no packet of this format.
+    if (GetWord(packet) != kPacketVersion || GetWord(packet + 2) != copy->cbData ||
+        copy->cbData - kPacketHeaderSize > kMaxPacketData)
         return FALSE;
     WORD size = static_cast<WORD>(copy->cbData - kPacketHeaderSize);
     WORD mainId = GetWord(packet + 4), subId = GetWord(packet + 6);

@@ -136,6 +136,14 @@ TEST_F(ProcessControlTest, MalformedPacketsAreRefusedAndNotDelivered)
     EXPECT_EQ(deliver(oneByteMore, IDT_IMMEDIATE, sender), FALSE);
     EXPECT_EQ(deliver(version2, IDT_IMMEDIATE, sender), FALSE);
     EXPECT_EQ(deliver({1, 0, 8, 0, 1, 0}, IDT_IMMEDIATE, sender), FALSE);
+    // More data than a packet holds (10232 bytes), of either kind.
+    std::vector<uint8_t> oversized(8 + 20000, 'x');
+    oversized[0] = 1;
+    oversized[1] = 0;
+    oversized[2] = static_cast<uint8_t>(oversized.size() & 0xFF);
+    oversized[3] = static_cast<uint8_t>(oversized.size() >> 8);
+    EXPECT_EQ(deliver(oversized, IDT_ASYNCHRONISM, sender), FALSE);
+    EXPECT_EQ(deliver(oversized, IDT_IMMEDIATE, sender), FALSE);
     EXPECT_EQ(deliver(good, IDT_ASYNCHRONISM, nullptr), FALSE) << "an unknown sender is not queued";
     EXPECT_EQ(deliver(good, 0x301, sender), TRUE) << "an unknown kind is ignored";
     PumpFor(50);
