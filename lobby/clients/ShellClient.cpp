@@ -96,6 +96,12 @@ void CShellClient::OnReady(CBinaryStream& stream)
 {
     int32_t matchid = 0;
     Deserialize20001(stream, matchid);
+    // A game client announces its match once a link; a later announcement would bind the link to a
+    // second match while the first still holds it (and would go on holding it after the close).
+    if (m_announced.exchange(true)) {
+        LogFormat(LOG_WARN, "CShellClient::OnReady 重复的 20001 (matchid = %d) 被忽略", matchid);
+        return;
+    }
     if (m_owner)
         m_owner->OnShellReady(this, matchid);
     CParvio* room = m_room.load();

@@ -61,6 +61,7 @@ private:
     IMatchRoomSink* m_owner = nullptr;
     IMainWindowPoster* m_poster = nullptr;
     std::atomic<int32_t> m_matchid{0};
+    std::atomic<bool> m_announced{false};  // its 20001 came
     std::atomic<CParvio*> m_room{nullptr};
     std::atomic<CMatchClient*> m_match{nullptr};
 };

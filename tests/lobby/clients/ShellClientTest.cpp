@@ -1,4 +1,5 @@
 // The local link to the game client: binding, its own messages, and the relays both ways.
+#include <algorithm>
 #include <set>
 
 #include "ClientFixture.h"
@@ -179,6 +180,23 @@ TEST_F(ShellClientTest, AnnouncingGameClientsBindAndTellTheirServers)
     ASSERT_TRUE(matchHall.WaitFor(20001, kWaitMs, &frame));
     EXPECT_EQ(frame.body, Ints({kShellMatch}));
     EXPECT_EQ(gameHall.Latest()->CountOf(20001), 1);
+}
+
+// A link announces its match once: a second 20001 binds it to nothing more and tells no server.
+TEST_F(ShellClientTest, ALinksSecondAnnouncementIsIgnored)
+{
+    Bind(roomClient, kShellRoom);
+    ASSERT_TRUE(roomClient.Announce(kShellMatch));
+    ASSERT_TRUE(roomClient.Announce(kShellRoom));
+    // A message after them shows that both announcements were read.
+    ASSERT_TRUE(roomClient.Send(20004, Ints({1})));
+    ASSERT_EQ(owner.log.WaitFor("OnShellExit"), "OnShellExit(1)");
+    ASSERT_TRUE(gameHall.WaitFor(20001, kWaitMs));
+    const std::vector<std::string> calls = owner.log.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), Call("OnShellReady", kShellRoom)), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), Call("OnShellReady", kShellMatch)), 0);
+    EXPECT_EQ(gameHall.Latest()->CountOf(20001), 1);
+    EXPECT_EQ(matchHall.Latest()->CountOf(20001), 0);
 }
 
 TEST_F(ShellClientTest, LinkMessagesAreAnswered)
