@@ -548,7 +548,16 @@ void CMainDlg::PlayMusic()
 
 void CMainDlg::OnSetChanged()
 {
-    // Music, sound, then kibitzers: the order the module is told its settings at start-up.
+    // Sound, music, then kibitzers (at start-up the module hears music first).
+    if (IsOptionOn("sound")) {
+        if (m_gamewnd)
+            m_gamewnd->OnNotify(8, "1", 0);
+    } else {
+        if (m_soundwnd)
+            m_soundwnd->Engine().StopLoopSounds();
+        if (m_gamewnd)
+            m_gamewnd->OnNotify(8, "0", 0);
+    }
     if (IsOptionOn("music")) {
         if (!m_musicplaying && m_soundwnd) {
             m_musicplaying = true;
@@ -564,15 +573,6 @@ void CMainDlg::OnSetChanged()
         }
         if (m_gamewnd)
             m_gamewnd->OnNotify(16, "0", 0);
-    }
-    if (IsOptionOn("sound")) {
-        if (m_gamewnd)
-            m_gamewnd->OnNotify(8, "1", 0);
-    } else {
-        if (m_soundwnd)
-            m_soundwnd->Engine().StopLoopSounds();
-        if (m_gamewnd)
-            m_gamewnd->OnNotify(8, "0", 0);
     }
     if (m_gamewnd)
         m_gamewnd->OnNotify(1, IsOptionOn("allowkibitzer") ? "1" : "0", 0);

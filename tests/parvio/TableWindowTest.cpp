@@ -566,13 +566,13 @@ TEST_F(TableWindowTest, ChangedSettingsAreToldToTheModuleInTheirOrder)
     const auto calls = Calls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
-              (std::vector<std::string>{"OnNotify 16 1 0", "OnNotify 8 0 0", "OnNotify 1 0 0"}));
+              (std::vector<std::string>{"OnNotify 8 0 0", "OnNotify 16 1 0", "OnNotify 1 0 0"}));
     m_dialog->SendMessage(WM_TABLE_SYSTEM_SPEECH, 7);
     EXPECT_EQ(ChatStarting("系统发言"), std::vector<std::string>{"系统发言：:\\007"});
     EXPECT_EQ(m_panels.record.ChatTexts().back(), "我要上春晚！！！");
 }
 
-TEST_F(TableWindowTest, TheSettingsDialogStoresItsOptionsAndTheModuleHearsThemInTheStartUpOrder)
+TEST_F(TableWindowTest, TheSettingsDialogStoresItsOptionsAndTheModuleHearsThem)
 {
     m_factory = &DefaultTablePanels();
     // Picture names are appended to the skin folder "RECG//skin" as they stand.
@@ -594,7 +594,7 @@ TEST_F(TableWindowTest, TheSettingsDialogStoresItsOptionsAndTheModuleHearsThemIn
     EXPECT_EQ(m_folder.ReadFile("RECG/moduleset.ini"), "[config]\nsound=1\nmusic=0\nallowkibitzer=1\n");
     const auto calls = Calls();
     EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(before), calls.end()),
-              (std::vector<std::string>{"OnNotify 16 0 0", "OnNotify 8 1 0", "OnNotify 1 1 0"}));
+              (std::vector<std::string>{"OnNotify 8 1 0", "OnNotify 16 0 0", "OnNotify 1 1 0"}));
 }
 
 }  // namespace
