@@ -319,6 +319,8 @@ int NewLabel(lua_State* state)
     auto* label = NewControl<QLabel>(state, nullptr);
     if (!label)
         return 0;
+    // Texts come from servers too: never markup (rich text would fetch what an <img> names).
+    label->setTextFormat(Qt::PlainText);
     QString text;
     TextField(state, 2, "text", &text);
     label->setText(text);

@@ -151,6 +151,27 @@ TEST_F(KitWidgetTest, CallsNestedInAModalWindowHaveTheirOwnBudget)
     lua_pop(m_state, 1);
 }
 
+// A label shows its text as it stands, also text that looks like markup (a server's item
+// description): no picture is fetched from the path an <img> names.
+TEST_F(KitWidgetTest, ALabelsTextIsNeverMarkup)
+{
+    const std::string markup = "<img src=\"/dev/zero\"><b>bold</b>";
+    ASSERT_EQ(RunPackage("Label", "local w = ui.Window{}\n"
+                                  "_G.first = w:Label{text = '" + markup + "'}\n"
+                                  "_G.second = w:Label{}\n"
+                                  "_G.second:SetText('" + markup + "')\n"),
+              0);
+    std::vector<CKitWindow*> windows = KitWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    for (int i = 0; i < 2; ++i) {
+        auto* label = Find<QLabel>(windows[0], i);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), QString::fromStdString(markup));
+        EXPECT_LT(label->sizeHint().height(), 100) << "laid out as one line of text";
+    }
+}
+
 TEST_F(KitWidgetTest, ControlsCarryUtf8TextsAndEventsToScripts)
 {
     ASSERT_EQ(RunPackage("Controls",
