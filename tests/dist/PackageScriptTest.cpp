@@ -430,6 +430,28 @@ TEST_P(LoginUpdateCheckTest, TheConfiguredServersAskForTheLobbysVersionAndAnOutd
     EXPECT_TRUE(s_errors.empty());
 }
 
+// The version's answer after the sign-in: the lobby is in use and is not handed to the updater.
+TEST_F(LoginScriptTest, AVersionAnswerAfterTheSignInHandsNothingOver)
+{
+    ASSERT_EQ(RunPackage("Settings", "_G.settings = {['config.update.server0'] = 'http://up.example/'} "
+                                     "_G.needUpdate = 1"),
+              0);
+    EXPECT_EQ(RunLogin({[&](CKitWindow* w) { Button(w, U8(u8"登录"))->click(); },
+                        [&](CKitWindow*) {
+                            lua_pushnumber(m_state, 10001);
+                            lua_setglobal(m_state, "numberid");
+                            Fire("{pid=25010, reason=0, ext1=10001, ext2=0, ext3=0, ext4=0, ext5=0, extstr=\"\"}");
+                        }}),
+              0);
+    ASSERT_TRUE(KitWindows().empty()) << "signed in";
+    lua_getglobal(m_state, "DownLoadCallBack");
+    ASSERT_TRUE(lua_isfunction(m_state, -1));
+    lua_pushnumber(m_state, 0);
+    EXPECT_EQ(XLLRT_LuaCall(m_state, 1, 0, u"DownLoadCallBack"), 0);
+    EXPECT_EQ(Called().find("DoUpdate"), std::string::npos) << Called();
+    EXPECT_TRUE(s_errors.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LoginUpdateCheckTest,
                          ::testing::Values(UpdateCheckCase{"outdated", "http://up.example", 0, 1, true},
                                            UpdateCheckCase{"current", "http://up.example/", 0, 0, false},

@@ -254,7 +254,9 @@ if updateServer ~= "" then
     end
     local checked = false
     GetObject("Quarn.LuaListener"):AttachListener("DownLoadCallBack", function(code)
-        if checked then
+        -- Only while the login window is up: an answer that comes after the sign-in (or after the
+        -- window closed) must not hand the running lobby to the updater.
+        if checked or view.closed then
             return
         end
         checked = true
@@ -288,6 +290,7 @@ else
     view.account:SetFocus()
 end
 w:ShowModal()
+view.closed = true
 StopTimers()
 w:Close()
 if log then
