@@ -229,6 +229,7 @@ LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         OnDestroy();
+        EndLoopOnDestroy();
         return 0;
     case WM_PAINT:
         OnPaint();

@@ -174,6 +174,14 @@ intptr_t CDialog::DoModal()
     return m_result;
 }
 
+void CDialog::EndLoopOnDestroy()
+{
+    if (m_loop && !m_ended) {
+        m_ended = true;
+        m_loop->exit(m_result);
+    }
+}
+
 BOOL CDialog::OnInitDialog()
 {
     UpdateData(FALSE);
@@ -234,11 +242,7 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             GotoDlgCtrl(GetNextDlgTabItem(GetFocus(), wParam != 0));
         return 0;
     case WM_DESTROY:
-        // A modal dialog destroyed from outside (with its owner) ends its loop.
-        if (m_loop && !m_ended) {
-            m_ended = true;
-            m_loop->exit(m_result);
-        }
+        EndLoopOnDestroy();
         break;
     default:
         break;

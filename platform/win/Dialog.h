@@ -61,6 +61,10 @@ public:
     void PrevDlgCtrl();
 
 protected:
+    // A modal dialog destroyed from outside (with its owner) ends its loop; WM_DESTROY calls it,
+    // also in a dialog that answers WM_DESTROY itself.
+    void EndLoopOnDestroy();
+
     UINT m_nIDHelp = 0;  // the template id
     CWnd* m_pParentWnd = nullptr;
 

@@ -8,6 +8,8 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Screen.h"
 
+#include <QTimer>
+
 namespace {
 // A dialog that starts as every skinned dialog does: skin, frame size, close box.
 class CTestSkinDialog : public CSkinDialog, public IButtonClickSink {
@@ -291,6 +293,29 @@ TEST_F(SkinTest, CloseBoxClickCancelsTheDialog)
     SendMouse(close->GetWidget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(3, 3));
     EXPECT_EQ(dialog.cancels, 1);
     EXPECT_FALSE(dialog.IsWindowVisible());
+}
+
+// A skinned modal dialog whose owner is destroyed under it ends its loop, as every dialog does
+// (the skin's own answer to its destruction kept the loop running with no window left).
+TEST_F(SkinTest, DestroyingTheOwnerEndsASkinnedModalDialog)
+{
+    auto owner = std::make_unique<CRecorderWnd>();
+    ASSERT_TRUE(owner->CreateTop(CRect(0, 0, 300, 300), WS_VISIBLE));
+    struct Owned : CSkinDialog {
+        explicit Owned(CWnd* parent) : CSkinDialog(0, parent) {}
+        BOOL OnInitDialog() override
+        {
+            CSkinDialog::OnInitDialog();
+            LoadSkin(0);
+            SetFrameSize(200, 100);
+            return TRUE;
+        }
+    } dialog(owner.get());
+    QTimer::singleShot(10, [&] { owner->DestroyWindow(); });
+    QTimer::singleShot(5000, [&] { dialog.EndDialog(-7); });  // a limit, not needed when it works
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+    EXPECT_FALSE(IsModalLoopRunning());
 }
 
 namespace {
