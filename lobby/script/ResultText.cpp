@@ -15,10 +15,15 @@ std::string EscapeLuaString(const char* text, size_t length)
     std::string out;
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (IsGbkLeadByte(c) && i + 1 < length) {
+        const unsigned char next = i + 1 < length ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (IsGbkLeadByte(c) && next >= 0x40 && next <= 0xFE && next != 0x7F) {
             // A two-byte character: its second byte may be a backslash and stays as it is.
             out.append(text + i, 2);
             ++i;
+        } else if (IsGbkLeadByte(c)) {
+            // A lead byte that begins no character (before a quote, say) is shown as the text's
+            // conversion shows it; kept, it would take the escape's backslash as its second byte.
+            out += '?';
         } else if (c == '\\' || c == '"') {
             out += '\\';
             out += static_cast<char>(c);

@@ -270,23 +270,28 @@ TEST(ResultText, IsTheExactTableText)
 TEST(ResultText, AnExtstrWithQuotesAndCodeReadsBackAsTheSameText)
 {
     // A quote that would end the string early, a backslash, a line end, and a GBK character whose
-    // second byte is a backslash ("瓈" is 0xAD 0x5C in GBK). The script reads the UTF-8 form.
-    const std::string hostile = "a\"} os.exit() --\\\n\r" "\x01" "\xAD\x5C" "end";
-    ResultInfo result{};
-    result.pid = 25010;
-    result.ext5 = -7;
-    std::memcpy(result.extstr, hostile.data(), hostile.size());
-    const std::string text = AnsiToUtf8(FormatResultText(result));
-    lua_State* state = luaL_newstate();
-    ASSERT_EQ(luaL_loadstring(state, ("return " + text).c_str()), 0) << text;
-    ASSERT_EQ(lua_pcall(state, 0, 1, 0), 0);
-    lua_getfield(state, -1, "extstr");
-    size_t length = 0;
-    const char* back = lua_tolstring(state, -1, &length);
-    EXPECT_EQ(std::string(back, length), AnsiToUtf8(hostile));
-    lua_getfield(state, -2, "ext5");
-    EXPECT_EQ(lua_tointeger(state, -1), -7);
-    lua_close(state);
+    // second byte is a backslash ("瓈" is 0xAD 0x5C in GBK); then a lead byte before a quote, which
+    // is no character. The script reads the UTF-8 form.
+    for (const std::string& hostile : {std::string("a\"} os.exit() --\\\n\r" "\x01" "\xAD\x5C" "end"),
+                                      std::string("\x81\", reason=0, inj=1} --")}) {
+        ResultInfo result{};
+        result.pid = 25010;
+        result.ext5 = -7;
+        std::memcpy(result.extstr, hostile.data(), hostile.size());
+        const std::string text = AnsiToUtf8(FormatResultText(result));
+        lua_State* state = luaL_newstate();
+        ASSERT_EQ(luaL_loadstring(state, ("return " + text).c_str()), 0) << text;
+        ASSERT_EQ(lua_pcall(state, 0, 1, 0), 0);
+        lua_getfield(state, -1, "extstr");
+        size_t length = 0;
+        const char* back = lua_tolstring(state, -1, &length);
+        EXPECT_EQ(std::string(back, length), AnsiToUtf8(hostile));
+        lua_getfield(state, -2, "ext5");
+        EXPECT_EQ(lua_tointeger(state, -1), -7);
+        lua_getfield(state, -3, "inj");
+        EXPECT_TRUE(lua_isnil(state, -1));
+        lua_close(state);
+    }
 }
 
 TEST(ResultText, IsCutTo1023Bytes)
