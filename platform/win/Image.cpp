@@ -145,9 +145,15 @@ std::vector<ImageFrame> LoadImageFrames(const char* path)
     const QSize size = reader.size();
     if (!size.isValid() || static_cast<int64_t>(size.width()) * size.height() > kMaxPicturePixels)
         return frames;
+    // Every frame is decoded to the whole canvas, however small its patch in the file: the frames
+    // together stay within one picture's bound.
+    int64_t pixels = 0;
     while (static_cast<int>(frames.size()) < kMaxFrames) {
         const QImage picture = reader.read();
         if (picture.isNull())
+            break;
+        pixels += static_cast<int64_t>(picture.width()) * picture.height();
+        if (pixels > kMaxPicturePixels && !frames.empty())
             break;
         // The delay Qt gives is in milliseconds; the file's is in hundredths of a second.
         const int delay = std::max(0, reader.nextImageDelay()) / 10;

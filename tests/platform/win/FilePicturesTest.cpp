@@ -84,6 +84,20 @@ QByteArray TwoFrameGif()
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
 
+// A canvas of 2048 x 2048 and frames that each paint one pixel of it: a few bytes a frame in the
+// file, the whole canvas each once read.
+QByteArray PatchFramesGif(int frames)
+{
+    QByteArray gif("GIF89a");
+    const unsigned char screen[] = {0x00, 0x08, 0x00, 0x08, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF};
+    gif.append(reinterpret_cast<const char*>(screen), sizeof(screen));
+    const unsigned char frame[] = {0x21, 0xF9, 4, 0, 1, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0};
+    for (int i = 0; i < frames; ++i)
+        gif.append(reinterpret_cast<const char*>(frame), sizeof(frame));
+    gif.append(0x3B);
+    return gif;
+}
+
 std::string Write(const QTemporaryDir& dir, const char* name, const QByteArray& bytes)
 {
     const QString path = dir.filePath(name);
@@ -160,4 +174,7 @@ TEST_F(WinTest, AnAnimatedGifGivesEachFrameWithItsDelay)
     EXPECT_EQ(frames[1].picture.pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(frames[1].delay, 25);
     EXPECT_TRUE(LoadImageFrames(dir.filePath("none.gif").toStdString().c_str()).empty());
+    // The frames together stay within one picture's pixels (4096 x 4096: four of these canvases),
+    // however many the small file holds.
+    EXPECT_EQ(LoadImageFrames(Write(dir, "patches.gif", PatchFramesGif(120)).c_str()).size(), 4u);
 }
