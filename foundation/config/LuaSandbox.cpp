@@ -68,6 +68,30 @@ void OpenLibrary(lua_State* state, lua_CFunction open, const char* name)
     lua_call(state, 1, 0);
 }
 
+// string.rep with its work charged to the budget (a repetition a step, a step for every 64 bytes
+// made), so that a few instructions cannot keep the library's own loop going for seconds; an
+// empty text or a count below 1 gives "" at once.
+int BoundedRep(lua_State* state)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(state, 1, &length);
+    const lua_Integer count = luaL_checkinteger(state, 2);
+    if (count <= 0 || length == 0) {
+        lua_pushliteral(state, "");
+        return 1;
+    }
+    const auto repeats = static_cast<uint64_t>(count);
+    if (repeats > static_cast<uint64_t>(INT64_MAX) / length)
+        return luaL_error(state, "string.rep: result too large");
+    ChargeBudget(state, static_cast<int64_t>(repeats + repeats * length / 64));
+    luaL_Buffer buffer;
+    luaL_buffinit(state, &buffer);
+    for (uint64_t i = 0; i < repeats; ++i)
+        luaL_addlstring(&buffer, text, length);
+    luaL_pushresult(&buffer);
+    return 1;
+}
+
 void Exhaust(lua_State* state, StateData* data)
 {
     data->exhausted = true;
@@ -120,6 +144,10 @@ void OpenLibraries(lua_State* state)
         lua_setfield(state, LUA_GLOBALSINDEX, name);
     }
     InstallPatternFunctions(state);
+    lua_getfield(state, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
+    lua_pushcfunction(state, BoundedRep);
+    lua_setfield(state, -2, "rep");
+    lua_pop(state, 1);
 }
 
 int PCall(lua_State* state, int argumentCount, int resultCount, int64_t budget)

@@ -65,6 +65,19 @@ TEST_F(LuaSandboxTest, BudgetsNestAndTheOuterRemainderComesBack)
     EXPECT_EQ(Run("for i = 1, 300000 do end", LuaSandbox::kUnlimited), 0) << m_error;
 }
 
+// string.rep's own loop counts against the budget: repeating costs steps however few instructions
+// ask for it, and repeating nothing costs nothing (it took seconds of the library's loop).
+TEST_F(LuaSandboxTest, RepetitionIsChargedToTheBudget)
+{
+    EXPECT_EQ(Run("for i = 1, 1000 do assert(string.rep('', 2^31 - 1) == '') end "
+                  "assert(('ab'):rep(3) == 'ababab' and string.rep('x', 0) == '' and string.rep('x', -5) == '')",
+                  1'000'000),
+              0)
+        << m_error;
+    EXPECT_NE(Run("for i = 1, 1000 do local s = string.rep('x', 2^20) end", 1'000'000), 0);
+    EXPECT_NE(m_error.find("instruction budget exhausted"), std::string::npos) << m_error;
+}
+
 TEST_F(LuaSandboxTest, MemoryCapAndPatternGuardRaiseErrors)
 {
     EXPECT_NE(Run("local t = {} for i = 1, 1e9 do t[i] = i end", LuaSandbox::kUnlimited), 0);
