@@ -40,20 +40,27 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
     // The list fills from the coin server's shop list: wait for its first line's ink.
     const int left = Driver().Left(), top = Driver().Top();
     const QRect firstLine(left + 20, top + 34, 200, 14);
-    const auto inked = [&](const QImage& shot) {
-        for (int y = firstLine.top(); y <= firstLine.bottom() && y < shot.height(); ++y)
-            for (int x = firstLine.left(); x <= firstLine.right() && x < shot.width(); ++x)
+    const QRect description(left + 16, top + 218, 300, 40);  // the chosen item's, under the list
+    const auto inkIn = [](const QImage& shot, const QRect& area) {
+        for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
+            for (int x = area.left(); x <= area.right() && x < shot.width(); ++x)
                 if (qGray(shot.pixel(x, y)) < 100)
                     return true;
         return false;
     };
+    const auto inked = [&](const QImage& shot) { return inkIn(shot, firstLine); };
     const QImage listed = WaitShot(mall, inked);
     ASSERT_TRUE(inked(listed)) << "the mall lists the items on sale";
-    // The first item, selected once the window manager has passed the click on: its line turns
-    // the selection's colour.
+    // The first item, selected once the window manager has passed the click on: its description
+    // shows under the list (a line that only changed colour may be the pointer's hover).
     Activate(mall);
     ASSERT_TRUE(ClickAt(mall, left + 16 + 60, top + 32 + 8)) << "the first item's click";
-    const auto selected = [&](const QImage& shot) { return shot.copy(firstLine) != listed.copy(firstLine); };
+    const auto selected = [&](const QImage& shot) { return inkIn(shot, description); };
+    // A click the display lost under load (seen once, the machine running two sanitizer suites)
+    // is given again, as a person would.
+    if (!selected(WaitShot(mall, selected))) {
+        ASSERT_TRUE(ClickAt(mall, left + 16 + 60, top + 32 + 8)) << "the first item's second click";
+    }
     if (!selected(WaitShot(mall, selected))) {
         SaveScreen("no-selection.png");
         FAIL() << "the first item was not selected (the screen: no-selection.png)\n" << m_lobby.Output();
