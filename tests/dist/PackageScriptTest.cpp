@@ -430,6 +430,28 @@ TEST_P(LoginUpdateCheckTest, TheConfiguredServersAskForTheLobbysVersionAndAnOutd
     EXPECT_TRUE(s_errors.empty());
 }
 
+// Two good answers while the player's record is awaited make one wait, which ends once.
+TEST_F(LoginScriptTest, ASecondGoodAnswerLeavesOneWaitForTheRecord)
+{
+    const std::string good = "{pid=25010, reason=0, ext1=10001, ext2=0, ext3=0, ext4=0, ext5=0, extstr=\"\"}";
+    EXPECT_EQ(RunLogin({[&](CKitWindow* w) { Button(w, U8(u8"登录"))->click(); },
+                        [&](CKitWindow*) { Fire(good); },
+                        [&](CKitWindow*) { Fire(good); },
+                        [&](CKitWindow*) {
+                            lua_pushnumber(m_state, 10001);
+                            lua_setglobal(m_state, "numberid");
+                        },
+                        [&](CKitWindow*) { PumpFor(400); }}),
+              0);
+    PumpFor(400);
+    const std::string called = Called();
+    size_t saves = 0;
+    for (size_t at = called.find("Save "); at != std::string::npos; at = called.find("Save ", at + 1))
+        ++saves;
+    EXPECT_EQ(saves, 1u) << called;
+    EXPECT_TRUE(s_errors.empty());
+}
+
 // The version's answer after the sign-in: the lobby is in use and is not handed to the updater.
 TEST_F(LoginScriptTest, AVersionAnswerAfterTheSignInHandsNothingOver)
 {

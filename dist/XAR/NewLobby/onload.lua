@@ -118,6 +118,9 @@ local function OnResult(text)
         Finish()
         return
     end
+    if view.recordTimer then
+        ui.KillTimer(view.recordTimer)  -- a second answer: one wait for the record
+    end
     view.recordTimer = ui.SetTimer(kRecordPollMs, function()
         waited = waited + kRecordPollMs
         if me:GetNumberid() ~= 0 or waited >= kRecordWaitMs then
