@@ -301,6 +301,21 @@ protected:
         return result;
     }
 
+    // The login server's good answer.
+    static constexpr const char* kSignedIn =
+        "{pid=25010, reason=0, ext1=10001, ext2=0, ext3=0, ext4=0, ext5=0, extstr=\"\"}";
+
+    // A saved login's steps: the button, then the good answer with the player's record in.
+    std::vector<std::function<void(CKitWindow*)>> SavedSignIn()
+    {
+        return {[](CKitWindow* w) { Button(w, U8(u8"登录"))->click(); },
+                [this](CKitWindow*) {
+                    lua_pushnumber(m_state, 10001);
+                    lua_setglobal(m_state, "numberid");
+                    Fire(kSignedIn);
+                }};
+    }
+
     // Fires the lobby's "OnResult" text into the script.
     void Fire(const std::string& text)
     {
@@ -348,13 +363,7 @@ TEST_F(LoginScriptTest, TheLoginServerIsAskedForOnceTheWindowIsUp)
 TEST_F(LoginScriptTest, SavedLoginSignsInWithItsDigestAndEndsOnceThePlayerIsKnown)
 {
     QString shown;
-    EXPECT_EQ(RunLogin({[&](CKitWindow* w) { Button(w, U8(u8"登录"))->click(); },
-                        [&](CKitWindow*) {
-                            lua_pushnumber(m_state, 10001);
-                            lua_setglobal(m_state, "numberid");
-                            Fire("{pid=25010, reason=0, ext1=10001, ext2=0, ext3=0, ext4=0, ext5=0, extstr=\"\"}");
-                        }}),
-              0);
+    EXPECT_EQ(RunLogin(SavedSignIn()), 0);
     EXPECT_EQ(Called(), "AddUpdateServer config.update.server 8\nConnectAuthServer\n"
                         "MD5Login saved 0123456789abcdef0123456789abcdef\n"
                         "Save 7 saved 0123456789abcdef0123456789abcdef\n");
@@ -433,10 +442,9 @@ TEST_P(LoginUpdateCheckTest, TheConfiguredServersAskForTheLobbysVersionAndAnOutd
 // Two good answers while the player's record is awaited make one wait, which ends once.
 TEST_F(LoginScriptTest, ASecondGoodAnswerLeavesOneWaitForTheRecord)
 {
-    const std::string good = "{pid=25010, reason=0, ext1=10001, ext2=0, ext3=0, ext4=0, ext5=0, extstr=\"\"}";
     EXPECT_EQ(RunLogin({[&](CKitWindow* w) { Button(w, U8(u8"登录"))->click(); },
-                        [&](CKitWindow*) { Fire(good); },
-                        [&](CKitWindow*) { Fire(good); },
+                        [&](CKitWindow*) { Fire(kSignedIn); },
+                        [&](CKitWindow*) { Fire(kSignedIn); },
                         [&](CKitWindow*) {
                             lua_pushnumber(m_state, 10001);
                             lua_setglobal(m_state, "numberid");
@@ -458,13 +466,7 @@ TEST_F(LoginScriptTest, AVersionAnswerAfterTheSignInHandsNothingOver)
     ASSERT_EQ(RunPackage("Settings", "_G.settings = {['config.update.server0'] = 'http://up.example/'} "
                                      "_G.needUpdate = 1"),
               0);
-    EXPECT_EQ(RunLogin({[&](CKitWindow* w) { Button(w, U8(u8"登录"))->click(); },
-                        [&](CKitWindow*) {
-                            lua_pushnumber(m_state, 10001);
-                            lua_setglobal(m_state, "numberid");
-                            Fire("{pid=25010, reason=0, ext1=10001, ext2=0, ext3=0, ext4=0, ext5=0, extstr=\"\"}");
-                        }}),
-              0);
+    EXPECT_EQ(RunLogin(SavedSignIn()), 0);
     ASSERT_TRUE(KitWindows().empty()) << "signed in";
     lua_getglobal(m_state, "DownLoadCallBack");
     ASSERT_TRUE(lua_isfunction(m_state, -1));
