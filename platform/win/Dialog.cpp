@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <cctype>
+#include <optional>
 
 CDialog::CDialog() = default;
 
@@ -155,7 +156,11 @@ intptr_t CDialog::DoModal()
         ShowWindow(SW_SHOW);
         QEventLoop loop;
         m_loop = &loop;
-        CModalLoopScope modal;
+        // The program's main window runs the program's own loop this way: that is no modal loop
+        // nested in anything.
+        std::optional<CModalLoopScope> modal;
+        if (AfxGetMainWnd() != this)
+            modal.emplace();
         if (!m_ended)
             loop.exec();
         if (!state.deleted)

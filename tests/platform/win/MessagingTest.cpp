@@ -139,6 +139,22 @@ TEST_F(WinTest, WorkPutOffDuringModalLoopsRunsAfterTheirOpenerReturned)
     EXPECT_FALSE(IsModalLoopRunning());
     EXPECT_TRUE(PumpUntil([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (std::vector<std::string>{"at once", "opener returned", "put off"}));
+
+    // The main window's DoModal runs the program's own loop: work is not put off for it.
+    CModalDialog main;
+    AfxSetMainWnd(&main);
+    bool ranAtOnce = false;
+    main.onInit = [&] {
+        QTimer::singleShot(0, [&] {
+            EXPECT_FALSE(IsModalLoopRunning());
+            RunOutsideModalLoops([&] { ranAtOnce = true; });
+            EXPECT_TRUE(ranAtOnce);
+            main.EndDialog(IDOK);
+        });
+    };
+    EXPECT_EQ(main.DoModal(), IDOK);
+    AfxSetMainWnd(nullptr);
+    EXPECT_TRUE(ranAtOnce);
 }
 
 TEST_F(WinTest, SendIsServedWhileMessageBoxShows)

@@ -1,11 +1,15 @@
 // The Lobby program on a real X display against the development hall: the login window driven with
-// real input (xdotool), the main window after a good login, the text of a refused one, and Cancel.
+// real input (xdotool), the main window after a good login, the text of a refused one, Cancel, and a
+// room entered and left.
 #include "tests/support/LobbyDisplayTest.h"
 #include "tests/support/hallsim/SimBody.h"
 
 namespace {
 
 using namespace lobbyx;
+
+// The sample room's tab at the foot of the main window: its close box, and the tabs' height.
+constexpr int kRoomTabCloseX = 173, kTabsFromBottom = 19;
 
 class LobbyEndToEndTest : public LobbyDisplayTest {
 protected:
@@ -98,6 +102,12 @@ TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
     EXPECT_GE(FirstPixel(page, kSampleTableColour).x(), 0) << "the room's tables are drawn";
     EXPECT_TRUE(FindWindow(m_lobby.Pid(), kMessageTitle, 0).empty()) << "a message box stands in the way";
     Shot(main, "room-page.png");
+
+    // The room tab's close box leaves the room: its page goes, with its tables.
+    Click(main, kRoomTabCloseX, page.height() - kTabsFromBottom);
+    const QImage left =
+        WaitShot(main, [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() < 0; });
+    EXPECT_LT(FirstPixel(left, kSampleTableColour).x(), 0) << "the room's page is still there";
 }
 
 TEST_F(LobbyEndToEndTest, AWrongPasswordShowsWhyAndKeepsTheLoginWindow)
