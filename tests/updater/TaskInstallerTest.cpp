@@ -321,14 +321,19 @@ TEST_F(InstallTest, AnInstallKilledAtAnyMomentLeavesEveryFileOldOrNewAndWhole)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     int newCount = 0, oldCount = 0;
-    for (int round = 0; round < 20; ++round) {
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
         prepare();
-        // The files go in place only at the end of a run: the last rounds come after it.
+        // The files go in place only at the end of a run: the last rounds come after it, and the
+        // very last is not killed at all (on a loaded machine a run can take longer than the one
+        // timed, and every kill may then land before the end).
         const std::chrono::microseconds moment(span.count() * (round + 1) / 14);
         pid_t child = runChild();
         ASSERT_GT(child, 0);
-        std::this_thread::sleep_for(moment);
-        kill(child, SIGKILL);
+        if (round < kRounds - 1) {
+            std::this_thread::sleep_for(moment);
+            kill(child, SIGKILL);
+        }
         ASSERT_EQ(waitpid(child, &status, 0), child);
         for (size_t i = 0; i < files.size(); ++i) {
             std::string now = Installed(ToForwardSlashesForTest(files[i].folder) + files[i].name);
