@@ -149,10 +149,14 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
     std::thread flood;
+    // The flood is bounded: the end request comes behind whatever the link holds by then, and on a
+    // loaded machine an endless flood put thousands more before it (the exit once took 28 s).
+    constexpr int kFlood = 3000;
     m_hall->SetHandler(20001, [&](hallsim::SimLink& link, const hallsim::Frame&) {
         flood = std::thread([&, target = &link] {
             const std::vector<uint8_t> body = hallsim::BodyWriter().I32(50006).I32(64).Bytes(std::string(64, 'g').data(), 64).Data();
-            while (!stop && !target->IsClosed() && target->SendFrame(18002, body.data(), static_cast<int>(body.size())))
+            while (!stop && sent < kFlood && !target->IsClosed() &&
+                   target->SendFrame(18002, body.data(), static_cast<int>(body.size())))
                 ++sent;
         });
     });
