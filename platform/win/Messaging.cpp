@@ -162,11 +162,10 @@ void OnWake(int fd)
     DeliverPostedMessages();
 }
 
-}  // namespace
-
-namespace {
+// The modal loops running on this thread, and the work put off until the last has ended.
 thread_local int t_modalLoops = 0;
 thread_local std::vector<std::function<void()>> t_afterModalLoops;
+
 }  // namespace
 
 CModalLoopScope::CModalLoopScope()

@@ -29,6 +29,9 @@ inline const std::string kMainTitle = reinterpret_cast<const char*>(u8"游戏大
 inline const std::string kMessageTitle = reinterpret_cast<const char*>(u8"系统提示");
 // The background of a table's cell in the sample game's rooms (its table.ini's desk colour).
 constexpr QRgb kSampleTableColour = 0xFF205C92;
+// The main window's page tabs along its bottom, the home page's then the sample room's: their
+// middles, the room tab's close box, and their height above the window's foot.
+constexpr int kHomeTabX = 37, kRoomTabX = 115, kRoomTabCloseX = 173, kTabsFromBottom = 19;
 
 // The application the grabs need, made once per test program.
 inline void EnsureGuiApp()

@@ -130,6 +130,14 @@ HTREEITEM CGameList::GetNextItemInOrder(HTREEITEM node) const
     return 0;
 }
 
+HTREEITEM CGameList::AfterSubtree(HTREEITEM node) const
+{
+    HTREEITEM after = 0;
+    for (HTREEITEM at = node; !after && at; at = Next(at, TVGN_PARENT))
+        after = Next(at, TVGN_NEXT);
+    return after;
+}
+
 const std::vector<CGameList::OrderedNode>& CGameList::Order() const
 {
     if (m_orderKnown)
@@ -477,10 +485,7 @@ void CGameList::AddInstance(HTREEITEM group, MatchItem& groupItem, int32_t itemi
 
 void CGameList::DeleteNode(HTREEITEM node)
 {
-    // The node's subtree ends where its next sibling, or its nearest ancestor's, begins.
-    HTREEITEM after = 0;
-    for (HTREEITEM at = node; !after && at; at = Next(at, TVGN_PARENT))
-        after = Next(at, TVGN_NEXT);
+    const HTREEITEM after = AfterSubtree(node);
     for (HTREEITEM at = node; at && at != after;) {
         const HTREEITEM next = GetNextItemInOrder(at);
         m_items.erase(at);
@@ -504,9 +509,7 @@ void CGameList::PruneMatchNodes(int32_t itemid, int32_t)
     const int32_t groupItemId = groupItem->info.itemid;
     const int32_t groupMatchId = groupItem->info.matchid;
     // The group's descendants end at the node that follows its subtree.
-    HTREEITEM end = Next(group, TVGN_NEXT);
-    for (HTREEITEM at = group; !end && at; at = Next(at, TVGN_PARENT))
-        end = Next(at, TVGN_NEXT);
+    const HTREEITEM end = AfterSubtree(group);
     for (HTREEITEM node = Next(group, TVGN_CHILD); node && node != end;) {
         const MatchItem* item = GetItemData(node);
         if (!item)
@@ -516,10 +519,7 @@ void CGameList::PruneMatchNodes(int32_t itemid, int32_t)
         const bool groupsOwn = item->info.itemid == groupItemId && item->info.matchid == groupMatchId;
         if (finished || groupsOwn) {
             // The subtree goes with the node: the walk goes on after it.
-            HTREEITEM after = Next(node, TVGN_NEXT);
-            for (HTREEITEM at = node; !after && at && at != group; at = Next(at, TVGN_PARENT))
-                after = Next(at, TVGN_NEXT);
-            next = after;
+            next = AfterSubtree(node);
             DeleteNode(node);
             FitNameColumn();
         }
@@ -540,10 +540,7 @@ void CGameList::DeleteMatchItem(int32_t itemid, int32_t matchid)
         const NodeStyle* style = GetNodeStyle(node);
         if (item && item->info.itemid == itemid && item->info.matchid == matchid &&
             !(style && style->name == kMatchRootStyle)) {
-            HTREEITEM after = Next(node, TVGN_NEXT);
-            for (HTREEITEM at = node; !after && at; at = Next(at, TVGN_PARENT))
-                after = Next(at, TVGN_NEXT);
-            next = after;
+            next = AfterSubtree(node);
             DeleteNode(node);
             FitNameColumn();
         }

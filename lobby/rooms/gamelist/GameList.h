@@ -45,6 +45,9 @@ public:
     // Finders: depth-first from the first top-level node, skipping nodes without an entry.
     MatchItem* GetItemData(HTREEITEM node) const;
     HTREEITEM GetNextItemInOrder(HTREEITEM node) const;
+    // The first node after the node's subtree in that order (its next sibling, or its nearest
+    // ancestor's); 0 at the end of the tree.
+    HTREEITEM AfterSubtree(HTREEITEM node) const;
     HTREEITEM FindItemByItemId(int32_t itemid) const;
     HTREEITEM FindItemByMatchId(int32_t matchid) const;
     HTREEITEM FindItemByIds(int32_t itemid, int32_t matchid) const;

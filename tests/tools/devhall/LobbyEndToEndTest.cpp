@@ -8,9 +8,6 @@ namespace {
 
 using namespace lobbyx;
 
-// The sample room's tab at the foot of the main window: its close box, and the tabs' height.
-constexpr int kRoomTabCloseX = 173, kTabsFromBottom = 19;
-
 class LobbyEndToEndTest : public LobbyDisplayTest {
 protected:
     LobbyEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}

@@ -25,8 +25,6 @@ constexpr int kCloseX = 510 + 4 * 24 + 9, kCloseY = 5 + 9;
 constexpr int kBoxOkX = 126 + 32, kBoxOkY = 94 + 12;
 // The chat button of the table window's chat panel.
 constexpr int kChatButtonX = 558, kChatButtonY = 533;
-// The main window's page tabs along its bottom: the home page's, then the room's.
-constexpr int kHomeTabX = 37, kRoomTabX = 115, kTabsFromBottom = 19;
 
 // The chat bar of the room in a shot: the top left corner of its ground (the option row's band
 // over its line, the input's frame below), or (-1, -1).
