@@ -52,6 +52,7 @@
 #include "lobby/clients/MatchRoomSink.h"
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/liveupdate/LiveUpdateSink.h"
+#include "common/protocol/EnterRoomRequest.h"
 #include "common/protocol/LobbyRecords.h"
 #include "common/protocol/ResultInfo.h"
 #include "lobby/rooms/MatchItem.h"
@@ -534,6 +535,9 @@ private:
     // Every entry of the game list with the matchid, in list order.
     std::vector<MatchItem*> GetMatchItems(int32_t matchid);
     void FlashForAttention();
+    // The enter request every game-server link and the match link send: the signed-in player,
+    // the area and the lobby's public address.
+    EnterRoomRequest MakeEnterRoomRequest(int32_t matchid);
     void SendEnterRoomRequest(CParvio* client);
     void OnEnterRoomResult(CParvio* client, const ResultInfo& result);
     void OnChangeSeatResult(CParvio* client, const ResultInfo& result);
@@ -885,7 +889,7 @@ private:
     bool m_hasBankPassword = true;
     bool m_leavingRoom = false;
     std::vector<RoomPlayer> m_playerBatch;
-    std::vector<std::pair<int32_t, int32_t>> m_myMatches;  // (matchid, the pair's second value)
+    std::vector<std::pair<int32_t, int32_t>> m_myMatches;  // (itemid, matchid), as the server pairs them
 
     // Lifetime of the clients: every game-server client made and every game client's link, freed
     // with the window; closing is set first, so that no hand-off runs during the teardown.

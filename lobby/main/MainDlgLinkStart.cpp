@@ -1,12 +1,8 @@
 // The first requests of the links the lobby keeps for the whole run: the match and coin servers.
 #include "MainDlg.h"
 
-#include <cstring>
-
 #include "foundation/base/Log.h"
-#include "foundation/config/GlobalConfig.h"
 #include "foundation/indir/IndirConnect.h"
-#include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/CoinServer.h"
 #include "lobby/clients/MatchClient.h"
 #include "common/protocol/ResultInfo.h"
@@ -24,13 +20,7 @@ void CMainDlg::OnMatchConnected(CMatchClient* client, bool connected)
 
 void CMainDlg::SendMatchEnterRequest(CMatchClient* client)
 {
-    const RoomPlayer self = g_localPlayer.GetSelf();
-    EnterRoomRequest request = {};
-    request.matchid = 0;
-    request.numberid = self.numberid;
-    request.areaid = CGlobalConfig::GetInt("config.areaid", 0);
-    std::memcpy(request.pwddigest, self.pwddigest, strnlen(self.pwddigest, 32));
-    request.last = -1;
+    EnterRoomRequest request = MakeEnterRoomRequest(0);
     client->Send18004(&request, 0, 0);
 }
 

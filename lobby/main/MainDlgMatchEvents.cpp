@@ -193,7 +193,7 @@ void CMainDlg::OnMatchStatusEntry(const MatchStatus& status)
     UpdateMatch(status);
     m_myMatches.erase(std::remove_if(m_myMatches.begin(), m_myMatches.end(),
                                      [&](const std::pair<int32_t, int32_t>& pair) {
-                                         MatchItem* entry = FindItemDataByMatchId(pair.first);
+                                         MatchItem* entry = FindItemDataByMatchId(pair.second);
                                          if (!entry || entry->signedUp)
                                              return false;
                                          entry->signedUp = true;
@@ -227,7 +227,7 @@ void CMainDlg::OnMyMatch(CMatchClient*, const int32_t (*pairs)[2], int32_t count
     if (count == 0 || !pairs || !HasGameListTree())
         return;
     for (int32_t i = 0; i < count; ++i) {
-        LogFormat(LOG_INFO, "OnMyMatch, matchid = %d", pairs[i][0]);
+        LogFormat(LOG_INFO, "OnMyMatch, matchid = %d", pairs[i][1]);
         m_myMatches.emplace_back(pairs[i][0], pairs[i][1]);
     }
 }

@@ -225,18 +225,23 @@ void CMainDlg::FlashForAttention()
     SetTimer(kFlashTimer, kFlashPeriodMs);
 }
 
-void CMainDlg::SendEnterRoomRequest(CParvio* client)
+EnterRoomRequest CMainDlg::MakeEnterRoomRequest(int32_t matchid)
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
     EnterRoomRequest request = {};
-    request.matchid = client->GetMatchId();
+    request.matchid = matchid;
     request.numberid = self.numberid;
     request.areaid = CGlobalConfig::GetInt("config.areaid", 0);
     std::memcpy(request.pwddigest, self.pwddigest, strnlen(self.pwddigest, 32));
     const std::string address = GetPublicAddressText();
     std::memcpy(request.address, address.data(), std::min<size_t>(address.size(), 19));
     request.last = -1;
-    client->SendProtocol<GameMsgId::EnterRoom>(request);
+    return request;
+}
+
+void CMainDlg::SendEnterRoomRequest(CParvio* client)
+{
+    client->SendProtocol<GameMsgId::EnterRoom>(MakeEnterRoomRequest(client->GetMatchId()));
 }
 
 std::vector<MatchItem*> CMainDlg::GetMatchItems(int32_t matchid)

@@ -52,7 +52,7 @@ TEST_F(GameEventsTest, ARelayedLinkSendsTheRelayThenTheEnterRoomRequest)
     EXPECT_EQ(in.I32(), 1234);
     EXPECT_EQ(in.I32(), 7);  // config.areaid
     EXPECT_EQ(in.Text(), "0123456789abcdef0123456789abcdef");
-    EXPECT_EQ(in.Text(), "");  // the public address, not known in the test
+    EXPECT_EQ(in.Text(), kPublicAddress);
     EXPECT_EQ(in.Text(), "");
     EXPECT_EQ(in.I32(), -1);
     EXPECT_TRUE(in.Done());

@@ -60,6 +60,44 @@ protected:
     int32_t markers = 0;
 };
 
+TEST_F(MatchEventsTest, TheEnterRequestNamesThePlayerAndThePublicAddress)
+{
+    hallsim::Frame frame;
+    ASSERT_TRUE(match.WaitFor(18004, kEventWaitMs, &frame));
+    hallsim::BodyReader in(frame.body);
+    EXPECT_EQ(in.I32(), 0);  // matchid
+    EXPECT_EQ(in.I32(), 1234);
+    EXPECT_EQ(in.I32(), 7);  // config.areaid
+    EXPECT_EQ(in.Text(), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(in.Text(), kPublicAddress);
+    EXPECT_EQ(in.Text(), "");
+    EXPECT_EQ(in.I32(), -1);
+    EXPECT_TRUE(in.Done());
+}
+
+// The server pairs the player's matches as (itemid, matchid); a match's state marks the entry of
+// its matchid signed up, once.
+TEST_F(MatchEventsTest, MyMatchesMarkTheEntriesOfTheirMatchids)
+{
+    MatchItem* mine = AddMatch(60, 2, 500);
+    MatchItem* other = AddMatch(900, 2, 500);  // its matchid is my match's itemid
+    ASSERT_TRUE(PushMatch(18100, hallsim::BodyWriter().I16(1).I32(900).I32(60).Data()));
+    EXPECT_TRUE(lines.Contains("OnMyMatch, matchid = 60"));
+    MatchStatusEntry state;
+    std::memset(static_cast<void*>(&state), 0, sizeof state);
+    state.value1 = 900;
+    state.value2 = 60;
+    state.value3 = 1;
+    events->GetMatchSink()->OnMatchStatus(client, &state, 1);
+    EXPECT_TRUE(mine->signedUp);
+    EXPECT_FALSE(other->signedUp);
+
+    // Signed up and withdrawn again: the pair left the list with the first state.
+    mine->signedUp = false;
+    events->GetMatchSink()->OnMatchStatus(client, &state, 1);
+    EXPECT_FALSE(mine->signedUp);
+}
+
 TEST_F(MatchEventsTest, OnlyTheFirstFiftyStatesAreHandled)
 {
     AddMatch(60, 2, 500);

@@ -14,6 +14,7 @@
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/PublicRoom.h"
+#include "lobby/startup/LobbyGlobals.h"
 #include "platform/win/Messaging.h"
 #include "tests/support/hallsim/FakeGameClient.h"
 #include "tests/support/hallsim/SimBody.h"
@@ -332,6 +333,7 @@ protected:
         std::strcpy(self.base.nickname, "me");
         std::strcpy(self.pwddigest, "0123456789abcdef0123456789abcdef");
         g_localPlayer.SetSelf(self);
+        SetPublicAddressText(kPublicAddress);
     }
     void TearDown() override
     {
@@ -341,7 +343,10 @@ protected:
         rooms.clear();
         MainDlgTest::TearDown();
         g_localPlayer.SetSelf(RoomPlayer());
+        SetPublicAddressText("");
     }
+    // The lobby's public address, as the start-up's lookup found it.
+    static constexpr const char* kPublicAddress = "203.0.113.7";
 
     // Runs the UI thread until the role's latest link got count frames of the id.
     static bool EventFrames(hallsim::HallRole& role, int id, int count)
