@@ -157,7 +157,8 @@ std::string FullPath(const std::string& path)
 
 bool IsInProgramFolder(const std::string& path)
 {
-    if (path.empty())
+    // A NUL ends the name the file system is given: "..\0" would pass as a name and open "..".
+    if (path.empty() || path.find('\0') != std::string::npos)
         return false;
     std::string folder = FullPath(Utf8ToAnsi(GetModulePath()));
     if (folder.back() != '/')
@@ -198,6 +199,8 @@ bool IsPlainName(const std::string& name)
 bool IsRelativeBelow(const std::string& name)
 {
     if (!name.empty() && (name[0] == '\\' || name[0] == '/'))
+        return false;
+    if (name.find('\0') != std::string::npos)
         return false;
     if (name.size() >= 2 && name[1] == ':' && isalpha(static_cast<unsigned char>(name[0])))
         return false;

@@ -39,11 +39,14 @@ uint32_t UnixMode(const ZipEntryInfo& info)
     return (host == kHostUnix || host == kHostMac) ? info.externalAttributes >> 16 : 0;
 }
 
-// An entry may be written only below the folder: no absolute or drive path, no ".." part, no link.
+// An entry may be written only below the folder: no absolute or drive path, no ".." part, no link,
+// and no NUL, which would end the name the file system is given ("..\0" opens "..").
 bool IsSafeEntry(const ZipEntryInfo& info)
 {
     const std::string& name = info.name;
     if (name.empty() || name[0] == '/' || (name.size() >= 2 && name[1] == ':'))
+        return false;
+    if (name.find('\0') != std::string::npos)
         return false;
     for (size_t start = 0; start <= name.size();) {
         size_t end = GbkFindFirst(name, '/', start);

@@ -74,4 +74,28 @@ TEST(PathUtilTest, FullPathAndComparison)
     EXPECT_FALSE(SamePathNoCase("\xB1" "A", "\xB1" "a"));
 }
 
+// Names from outside that must stay below their folder; a NUL ends the name the file system opens,
+// so "..\0" is as much a parent as "..".
+TEST(PathUtilTest, OutsideNamesStayBelowTheirFolder)
+{
+    TempProgramFolder folder;
+    const std::string nulParent("..\0", 3);
+    struct Case {
+        std::string name;
+        bool below;
+    };
+    const Case relative[] = {{"a/b.txt", true},      {"a\\b.txt", true},        {"../b.txt", false},
+                             {"a/../../b", false},   {"/etc/passwd", false},    {"C:\\x", false},
+                             {kTrail + "/b", true},  {nulParent + "/b", false}, {"a/" + nulParent, false}};
+    for (const Case& c : relative)
+        EXPECT_EQ(c.below, IsRelativeBelow(c.name)) << c.name;
+    const Case inProgram[] = {{"data/x.txt", true},
+                              {folder.Path() + "data/x.txt", true},
+                              {"data/../../x.txt", false},
+                              {nulParent, false},
+                              {"data/" + nulParent + "/" + nulParent + "/x.txt", false}};
+    for (const Case& c : inProgram)
+        EXPECT_EQ(c.below, IsInProgramFolder(c.name)) << c.name;
+}
+
 }  // namespace

@@ -113,9 +113,15 @@ TEST_F(ZipReaderTest, EntriesLeavingTheFolderAreRefused)
         {"absolute", ZipFixtureEntry::File("/tmp/evil.txt", "x")},
         {"drive", ZipFixtureEntry::File("C:\\evil.txt", "x")},
         {"link", ZipFixtureEntry::File("link", "/etc/passwd").Mode(0120777)},
+        // Each "@" becomes a NUL in the archive: "..\0" is no "..", but the file system stops at the NUL.
+        {"parent hidden by a NUL", ZipFixtureEntry::File("..@/..@/evil.txt", "x")},
+        {"parent folder hidden by a NUL", ZipFixtureEntry::Folder("..@/..@/evil.txt/")},
     };
     for (const Case& c : cases) {
         std::string zip = MakeZip("bad.zip", {c.entry});
+        std::string bytes = m_folder.ReadFile("bad.zip");
+        std::replace(bytes.begin(), bytes.end(), '@', '\0');
+        m_folder.WriteFile("bad.zip", bytes);
         EXPECT_FALSE(UnzipToFolder(zip, m_folder.Path() + "inner/out", false)) << c.what;
         EXPECT_FALSE(m_folder.Exists("inner/evil.txt")) << c.what;
         EXPECT_FALSE(m_folder.Exists("evil.txt")) << c.what;
