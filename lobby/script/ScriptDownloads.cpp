@@ -40,8 +40,9 @@ void CScriptDownloads::Start(const std::string& url, const std::string& path, co
     DownloadTask task;
     std::memset(&task, 0, sizeof task);
     CopyText(task.url, url);
-    // Scripts write only below the program folder.
-    if (IsInProgramFolder(path))
+    // Scripts write only below the program folder, and only to the whole path they named: a path
+    // cut to the task's field would name another file than the one checked.
+    if (path.size() < sizeof task.path && IsInProgramFolder(path))
         CopyText(task.path, path);
     else
         LogFormat(LOG_WARN, "script download to \"%s\" refused: outside the program folder", path.c_str());

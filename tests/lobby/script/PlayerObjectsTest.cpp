@@ -298,6 +298,34 @@ TEST_F(DownloaderObjectTest, ATargetOutsideTheProgramFolderIsRefused)
     EXPECT_EQ(m_server.RequestCount("/a.txt"), 0);
 }
 
+// A path longer than the task holds whose first 259 bytes name a file outside the program folder,
+// though the whole path comes back inside it: refused, not cut.
+TEST_F(DownloaderObjectTest, ATargetTooLongForTheTaskIsRefusedNotCut)
+{
+    const std::string outside = OutsideFolder();
+    std::string head = outside + "planted.txt";
+    const size_t pad = 259 - head.size();
+    head = outside + std::string(pad % 2, '/');
+    for (size_t i = 0; i < pad / 2; ++i)
+        head += "./";
+    head += "planted.txt";
+    ASSERT_EQ(head.size(), 259u);
+    std::string back;
+    for (char c : outside + "planted.txt")
+        back += c == '/' ? "../" : "";
+    const std::string path = head + "/" + back + m_folder.Path().substr(1) + "a.txt";
+    ASSERT_EQ(Run("GetObject('Quarn.LuaListener'):AttachListener('DownLoadCallBack',\n"
+                  "  function(code) table.insert(_G.codes, code) end)\n"
+                  "GetObject('Quarn.Downloader'):DownloadFile('" + m_server.Url("/a.txt") + "', '" + path + "', 1, nil)"),
+              0);
+    ASSERT_TRUE(PumpUntil([&] { return !Codes().empty(); }));
+    EXPECT_NE(Codes(), "0");
+    EXPECT_FALSE(std::filesystem::exists(outside + "planted.txt"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "a.txt"));
+    std::filesystem::remove_all(outside);
+    EXPECT_EQ(m_server.RequestCount("/a.txt"), 0);
+}
+
 TEST_F(DownloaderObjectTest, ManyDownloadsShareABoundedPool)
 {
     CScriptDownloads& downloads = CScriptDownloader::GetInstance()->Downloads();
