@@ -3,10 +3,12 @@
 
 #include "LuaPatterns.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 extern "C" {
 #include <lauxlib.h>
@@ -32,8 +34,17 @@ void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
             delete data;
         return nullptr;
     }
-    if (newSize > oldSize && newSize - oldSize > data->limit - data->used)
-        return nullptr;
+    if (newSize > oldSize) {
+        const size_t growth = newSize - oldSize;
+        if (growth > data->limit - data->used)
+            return nullptr;
+        // Making memory is work the instructions do not show (a text copied, upper-cased, joined):
+        // a step for every 64 bytes, as string.rep charges. Past the budget the allocation fails,
+        // and the hook ends the call at its next step.
+        const auto steps = static_cast<int64_t>(growth / 64);
+        if (data->limited && !data->exhausted && steps > 0 && (data->remaining -= steps) <= 0)
+            return nullptr;
+    }
     void* grown = std::realloc(block, newSize);
     if (grown)
         data->used = data->used - oldSize + newSize;
@@ -92,6 +103,109 @@ int BoundedRep(lua_State* state)
     return 1;
 }
 
+// Table functions whose loops walk the table without making memory charge a step for each
+// element they will visit, then run the library's own function (the closure's upvalue).
+int64_t Span(lua_Integer first, lua_Integer last)
+{
+    return last >= first ? static_cast<int64_t>(last) - static_cast<int64_t>(first) + 1 : 0;
+}
+
+int CallLibraryFunction(lua_State* state, int64_t steps)
+{
+    ChargeBudget(state, steps);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+int ChargedInsert(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const lua_Integer length = static_cast<lua_Integer>(lua_objlen(state, 1));
+    const lua_Integer position = lua_gettop(state) >= 3 ? luaL_checkinteger(state, 2) : length + 1;
+    return CallLibraryFunction(state, Span(position, length));  // the elements moved up
+}
+
+int ChargedRemove(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const lua_Integer length = static_cast<lua_Integer>(lua_objlen(state, 1));
+    const lua_Integer position = luaL_optinteger(state, 2, length);
+    return CallLibraryFunction(state, Span(position, length));  // the elements moved down
+}
+
+int ChargedConcat(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const lua_Integer first = luaL_optinteger(state, 3, 1);
+    const lua_Integer last = luaL_opt(state, luaL_checkinteger, 4, static_cast<lua_Integer>(lua_objlen(state, 1)));
+    return CallLibraryFunction(state, Span(first, last));
+}
+
+int ChargedSort(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const auto length = static_cast<int64_t>(lua_objlen(state, 1));
+    int64_t depth = 1;
+    while ((int64_t{1} << depth) < length)
+        ++depth;
+    return CallLibraryFunction(state, length * depth);  // the comparisons of a sort
+}
+
+// Text functions whose work grows with the text charge a step for every 64 bytes of it before
+// the library's own function runs: results the state already holds are found, not made, so the
+// memory charge does not see them.
+int ChargedWholeText(lua_State* state)  // upper, lower, reverse
+{
+    size_t length = 0;
+    luaL_checklstring(state, 1, &length);
+    return CallLibraryFunction(state, static_cast<int64_t>(length / 64));
+}
+
+int ChargedFormat(lua_State* state)
+{
+    size_t total = 0;
+    for (int i = 1; i <= lua_gettop(state); ++i) {
+        size_t length = 0;
+        if (lua_type(state, i) == LUA_TSTRING)
+            lua_tolstring(state, i, &length);
+        total += length;
+    }
+    return CallLibraryFunction(state, static_cast<int64_t>(total / 64));
+}
+
+int ChargedSub(lua_State* state)
+{
+    size_t length = 0;
+    luaL_checklstring(state, 1, &length);
+    // The part string.sub gives: negative positions count from the end, clipped to the text.
+    const auto position = [&](lua_Integer at) -> int64_t {
+        return at < 0 ? static_cast<int64_t>(length) + at + 1 : static_cast<int64_t>(at);
+    };
+    const int64_t first = std::max<int64_t>(position(luaL_optinteger(state, 2, 1)), 1);
+    const int64_t last = std::min<int64_t>(position(luaL_optinteger(state, 3, -1)), static_cast<int64_t>(length));
+    return CallLibraryFunction(state, last >= first ? (last - first + 1) / 64 : 0);
+}
+
+// table.maxn walks every key of the table; this one charges a step for each.
+int ChargedMaxn(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    lua_Number largest = 0;
+    int64_t visited = 0;
+    lua_pushnil(state);
+    while (lua_next(state, 1)) {
+        lua_pop(state, 1);
+        if (lua_type(state, -1) == LUA_TNUMBER && lua_tonumber(state, -1) > largest)
+            largest = lua_tonumber(state, -1);
+        if (++visited % 64 == 0)
+            ChargeBudget(state, 64);
+    }
+    lua_pushnumber(state, largest);
+    return 1;
+}
+
 void Exhaust(lua_State* state, StateData* data)
 {
     data->exhausted = true;
@@ -139,7 +253,9 @@ void OpenLibraries(lua_State* state)
     OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
     OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
-    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "module"}) {
+    // newproxy makes userdata with a __gc of the script's: the library runs finalizers with hooks
+    // off, so such a function would run outside the budget.
+    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "module", "newproxy"}) {
         lua_pushnil(state);
         lua_setfield(state, LUA_GLOBALSINDEX, name);
     }
@@ -147,6 +263,27 @@ void OpenLibraries(lua_State* state)
     lua_getfield(state, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
     lua_pushcfunction(state, BoundedRep);
     lua_setfield(state, -2, "rep");
+    const std::pair<const char*, lua_CFunction> chargedText[] = {{"upper", ChargedWholeText},
+                                                                 {"lower", ChargedWholeText},
+                                                                 {"reverse", ChargedWholeText},
+                                                                 {"format", ChargedFormat},
+                                                                 {"sub", ChargedSub}};
+    for (const auto& [name, function] : chargedText) {
+        lua_getfield(state, -1, name);
+        lua_pushcclosure(state, function, 1);
+        lua_setfield(state, -2, name);
+    }
+    lua_pop(state, 1);
+    lua_getfield(state, LUA_GLOBALSINDEX, LUA_TABLIBNAME);
+    const std::pair<const char*, lua_CFunction> charged[] = {
+        {"insert", ChargedInsert}, {"remove", ChargedRemove}, {"concat", ChargedConcat}, {"sort", ChargedSort}};
+    for (const auto& [name, function] : charged) {
+        lua_getfield(state, -1, name);
+        lua_pushcclosure(state, function, 1);
+        lua_setfield(state, -2, name);
+    }
+    lua_pushcfunction(state, ChargedMaxn);
+    lua_setfield(state, -2, "maxn");
     lua_pop(state, 1);
 }
 

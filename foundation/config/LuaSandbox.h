@@ -32,9 +32,12 @@ constexpr size_t kDefaultMemoryLimit = 256u << 20;
 lua_State* NewState(size_t memoryLimit = kDefaultMemoryLimit);
 
 // Opens the base, string, table and math libraries, removes the base functions that load code
-// or modules (dofile, loadfile, load, loadstring, require, module) and puts bounded pattern
-// functions in place of string.find, match, gmatch and gsub: their matcher's steps count against
-// the instruction budget, and a pattern that would nest too deep raises "pattern too complex".
+// or modules (dofile, loadfile, load, loadstring, require, module) and newproxy (its finalizers
+// would run outside the budget), and puts bounded pattern functions in place of string.find,
+// match, gmatch and gsub: their matcher's steps count against the instruction budget, and a
+// pattern that would nest too deep raises "pattern too complex". string.rep and the table
+// functions that walk a table (insert, remove, concat, sort, maxn) charge their loops too; memory
+// made while a budget runs is charged a step per 64 bytes.
 void OpenLibraries(lua_State* state);
 
 // Runs lua_pcall with at most budget instructions (kUnlimited: none), counted on the state and

@@ -78,6 +78,41 @@ TEST_F(LuaSandboxTest, RepetitionIsChargedToTheBudget)
     EXPECT_NE(m_error.find("instruction budget exhausted"), std::string::npos) << m_error;
 }
 
+// Library calls whose work grows with their text or table cost steps for it: a loop of a few
+// instructions over a large text or table ends within the budget (each of these ran for minutes).
+// A finalizer would run with the budget's hook off, so scripts cannot make one.
+TEST_F(LuaSandboxTest, LibraryWorkIsChargedToTheBudget)
+{
+    const char* setup = "local s = string.rep('a', 65536) local t = {} for i = 1, 100000 do t[i] = i end ";
+    const char* loops[] = {
+        "while true do local u = s:upper() end",
+        "while true do local u = s:lower() .. s:reverse() end",
+        "while true do local u = string.format('%s%s', s, s) end",
+        "while true do table.insert(t, 1, 0) table.remove(t, 1) end",
+        "while true do table.sort(t) end",
+        "local e = {} for i = 1, 100000 do e[i] = '' end while true do local u = table.concat(e) end",
+        "while true do local m = table.maxn(t) end",
+    };
+    for (const char* loop : loops) {
+        EXPECT_NE(Run(std::string(setup) + loop, 2'000'000), 0) << loop;
+        EXPECT_TRUE(m_error.find("instruction budget exhausted") != std::string::npos ||
+                    m_error.find("not enough memory") != std::string::npos)
+            << loop << ": " << m_error;
+    }
+    EXPECT_NE(Run("local p = newproxy(true) getmetatable(p).__gc = function() while true do end end", 1'000'000), 0);
+    EXPECT_NE(m_error.find("newproxy"), std::string::npos) << m_error;
+    // The library's results are kept.
+    EXPECT_EQ(Run("local t = {3, 1, 2} table.insert(t, 1, 9) table.insert(t, 4) assert(table.remove(t, 1) == 9) "
+                  "assert(table.remove(t) == 4) table.sort(t) assert(table.concat(t, ',') == '1,2,3') "
+                  "assert(table.concat(t, '-', 2, 3) == '2-3' and table.concat({}, ',') == '') "
+                  "table.sort(t, function(a, b) return a > b end) assert(t[1] == 3) "
+                  "t[10] = 1 t.x = 20 assert(table.maxn(t) == 10 and table.maxn({}) == 0) "
+                  "assert(s == nil and ('ab'):upper() == 'AB')",
+                  1'000'000),
+              0)
+        << m_error;
+}
+
 TEST_F(LuaSandboxTest, MemoryCapAndPatternGuardRaiseErrors)
 {
     EXPECT_NE(Run("local t = {} for i = 1, 1e9 do t[i] = i end", LuaSandbox::kUnlimited), 0);
