@@ -79,6 +79,18 @@ void CIndirClient::Close()
     // Waiting for reconnection (or left without a connection by Stop).
     if (!MarkClosingWithoutConnection())
         return;
+    if (!m_pool->IsStopping()) {
+        // The dispatcher may be telling the application of the loss right now (a blocking
+        // hand-off to the caller's thread, say): a tick after the client has left the reconnect
+        // queue tells of the close and releases the client, one call after the other. Nothing of
+        // the client is touched once it is out of the queue.
+        {
+            CAutoLock a(m_lockA);
+            m_closeUndelivered = true;
+        }
+        m_pool->ForgetReconnect(this);
+        return;
+    }
     if (IIndirCallback* callback = m_callback.load()) {
         try {
             callback->OnClose(true, false);
@@ -87,6 +99,30 @@ void CIndirClient::Close()
     }
     if (m_pool->ForgetReconnect(this))
         m_pool->Release(this);
+}
+
+bool CIndirClient::IsCloseUndelivered()
+{
+    CAutoLock a(m_lockA);
+    return m_closeUndelivered;
+}
+
+bool CIndirClient::DeliverCloseIfDue()
+{
+    {
+        CAutoLock a(m_lockA);
+        if (!m_closeUndelivered)
+            return false;
+        m_closeUndelivered = false;
+    }
+    if (IIndirCallback* callback = m_callback.load()) {
+        try {
+            callback->OnClose(true, false);
+        } catch (...) {
+        }
+    }
+    m_pool->Release(this);
+    return true;
 }
 
 bool CIndirClient::MarkClosingWithoutConnection()

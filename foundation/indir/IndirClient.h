@@ -62,14 +62,19 @@ public:
     // Stop: the connection is about to be released by the network pool.
     void DropConnection();
     bool IsServerSide() const { return m_serverSide; }
-    // Marks the client closing when it has no connection; true when the caller is to tell the
-    // application and release the client (also for one lost before its call-back was set).
+    // Marks the client closing when it has no connection; true when the application is to be
+    // told and the client released (also for one lost before its call-back was set).
     bool MarkClosingWithoutConnection();
     // On the dispatcher: a client-side client that lost its connection before the application
     // set its call-back is told now that the call-back exists; true when it was (and released).
     bool ReportLostIfAttached();
     // Lost before the application set its call-back, and waiting for it.
     bool IsLostUnattached();
+    // Closed by the application while it had no connection, and not told yet.
+    bool IsCloseUndelivered();
+    // On the dispatcher: tells the application of its close without a connection and releases
+    // the client; false when there was none to tell.
+    bool DeliverCloseIfDue();
     const std::string& Address() const { return m_address; }
     int32_t Port() const { return m_port; }
     std::atomic<int32_t>& KeyBudget() { return m_keyBudget; }
@@ -99,6 +104,9 @@ private:
     bool m_reconnect;  // lock A
     bool m_closing = false;  // lock A: the client is being released; nothing may attach to it
     bool m_lostUnattached = false;  // lock A: lost before Attach; kept so its handle stays valid
+    // Lock A: closed by the application while waiting for reconnection; the dispatcher tells it,
+    // so that its calls never run beside the dispatcher's own (a loss being told as it closed).
+    bool m_closeUndelivered = false;
     const std::string m_address;  // kept whole: host names of 20 characters and more reconnect too
     const int32_t m_port;
     std::atomic<int32_t> m_keyBudget;

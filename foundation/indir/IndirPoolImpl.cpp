@@ -293,7 +293,24 @@ void CIndirPool::ForEachClient(const std::function<void(CIndirClient*)>& visit)
 
 void CIndirPool::ReportLostClients()
 {
-    ForEachClient([](CIndirClient* client) { client->ReportLostIfAttached(); });
+    std::vector<CIndirClient*> due;
+    {
+        CAutoLock m(m_mapLock);
+        CAutoLock q(m_queueLock);
+        for (auto& entry : m_connections) {
+            CIndirClient* client = entry.first;
+            // One still queued, or being connected by a reconnect pass, is told once it is out.
+            if (!IsQueuedLocked(client) && (client->IsLostUnattached() || client->IsCloseUndelivered()))
+                due.push_back(client);
+        }
+    }
+    // Told outside the locks: the application's OnClose may wait for a thread that takes them
+    // (a connect, a release, a stop). While the pool runs only this thread releases clients, so
+    // the ones gathered are still there.
+    for (CIndirClient* client : due) {
+        if (!client->ReportLostIfAttached())
+            client->DeliverCloseIfDue();
+    }
 }
 
 // Accepted connections are checked every tick and the application's own every six.
@@ -441,8 +458,9 @@ void CIndirPool::ReconnectOne(CIndirClient* client)
         if (m_stopping)
             connection = nullptr;  // made just before the stop: the network pool's stop ends it
         if (m_connectingClosed) {
-            // The application closed the client during the connect and left its release to us.
-            release = true;
+            // The application closed the client during the connect: the dispatcher tells it and
+            // releases the client, unless the pool is stopping (no more ticks).
+            release = m_stopping;
             if (connection)
                 connection->Close();
         } else if (connection) {

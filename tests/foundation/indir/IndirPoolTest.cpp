@@ -11,6 +11,9 @@
 #include <poll.h>
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <future>
+#include <condition_variable>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -316,7 +319,7 @@ TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsSetIsReportedOnceItIsSet)
 }
 
 // The application closes a handle whose link was lost before it set a call-back: nobody is told,
-// and the client and its handle go back to their lists at once.
+// and the client and its handle go back to their lists at the dispatcher's next tick.
 TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsReleasedWhenTheHandleIsClosed)
 {
     HallSim hall(keys);
@@ -327,8 +330,123 @@ TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsReleasedWhenTheHandleIsClosed)
     size_t clients = CIndirClient::FreeList().FreeCount();
     size_t handles = CIndirConnect::FreeList().FreeCount();
     handle->Close();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (CIndirClient::FreeList().FreeCount() == clients && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(CIndirClient::FreeList().FreeCount(), clients + 1);
     EXPECT_EQ(CIndirConnect::FreeList().FreeCount(), handles + 1);
+}
+
+// A call-back that holds the telling of a loss (OnClose with reconnect) until the test lets it
+// go, as the lobby's blocking hand-off to its window thread does, and notes where each close runs.
+class HeldLossCallback : public RecordingCallback {
+public:
+    bool OnClose(bool active, bool reconnect) override
+    {
+        const int inside = ++m_inside;
+        int seen = m_mostInside.load();
+        while (inside > seen && !m_mostInside.compare_exchange_weak(seen, inside)) {
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_holdLock);
+            m_threads.insert(std::this_thread::get_id());
+            if (reconnect) {
+                m_lossEntered = true;
+                m_holdChanged.notify_all();
+                m_holdChanged.wait_for(lock, std::chrono::milliseconds(kEventDeadlineMs), [&] { return m_lossReleased; });
+            }
+        }
+        --m_inside;
+        return RecordingCallback::OnClose(active, reconnect);
+    }
+    bool WaitLossEntered()
+    {
+        std::unique_lock<std::mutex> lock(m_holdLock);
+        return m_holdChanged.wait_for(lock, std::chrono::milliseconds(kEventDeadlineMs), [&] { return m_lossEntered; });
+    }
+    void ReleaseLoss()
+    {
+        std::lock_guard<std::mutex> lock(m_holdLock);
+        m_lossReleased = true;
+        m_holdChanged.notify_all();
+    }
+    int MostInside() const { return m_mostInside.load(); }
+    std::set<std::thread::id> Threads()
+    {
+        std::lock_guard<std::mutex> lock(m_holdLock);
+        return m_threads;
+    }
+
+private:
+    std::atomic<int> m_inside{0};
+    std::atomic<int> m_mostInside{0};
+    std::mutex m_holdLock;
+    std::condition_variable m_holdChanged;
+    bool m_lossEntered = false;
+    bool m_lossReleased = false;
+    std::set<std::thread::id> m_threads;
+};
+
+// The application closes a link while the dispatcher is still telling it of the link's loss: the
+// close is told after the loss, on the dispatcher too, never beside it (the application freed its
+// client on the first close while the second was still running on it).
+TEST_F(IndirPoolTest, ACloseWhileTheLossIsBeingToldIsToldAfterIt)
+{
+    HallSim hall(keys);
+    ASSERT_TRUE(hall.Start());
+    HeldLossCallback callback;
+    auto pool = MakePool(&sink);
+    SimLink* link = nullptr;
+    IIndirConnect* handle = ConnectHandshaken(*pool, hall, true, callback, &link);
+    ASSERT_TRUE(handle);
+    link->Drop();
+    ASSERT_TRUE(callback.WaitLossEntered());
+    handle->Close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    callback.ReleaseLoss();
+    ASSERT_TRUE(callback.WaitCloses(2, kWaitMs));
+    std::vector<CloseEvent> closes = callback.Closes();
+    ASSERT_EQ(closes.size(), 2u);
+    EXPECT_TRUE(closes[0].reconnect);
+    EXPECT_TRUE(closes[1].active);
+    EXPECT_FALSE(closes[1].reconnect);
+    EXPECT_EQ(callback.MostInside(), 1);
+    const std::set<std::thread::id> threads = callback.Threads();
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    EXPECT_EQ(hall.WaitLink(1, 500), nullptr) << "the closed client connected again";
+}
+
+// The application told of a loss connects another link and waits for it (its window thread, which
+// the telling waits for, connecting): the pool's locks are not held while it is told.
+TEST_F(IndirPoolTest, AClientToldOfALossMayWaitForAConnect)
+{
+    HallSim hall(keys);
+    ASSERT_TRUE(hall.Start());
+    auto pool = MakePool(&sink);
+    IIndirConnect* handle = ConnectAndLoseLinkBeforeCallBack(*pool, hall);
+    ASSERT_TRUE(handle);
+    struct ConnectingCallback : RecordingCallback {
+        IIndirPool* pool = nullptr;
+        int port = 0;
+        std::atomic<bool> connected{false};
+        bool OnClose(bool active, bool reconnect) override
+        {
+            auto done = std::async(std::launch::async, [this] { return pool->Connect("127.0.0.1", port, false); });
+            if (done.wait_for(std::chrono::milliseconds(kEventDeadlineMs)) == std::future_status::ready) {
+                if (IIndirConnect* other = done.get()) {
+                    connected = true;
+                    other->Close();
+                }
+            }
+            return RecordingCallback::OnClose(active, reconnect);
+        }
+    } callback;
+    callback.pool = pool.get();
+    callback.port = hall.Port();
+    ASSERT_TRUE(handle->SetCallback(&callback));
+    ASSERT_TRUE(callback.WaitCloses(1, kWaitMs * 2));
+    EXPECT_TRUE(callback.connected);
 }
 
 // A reconnect pass is stuck in a connect that the peer never answers: Stop, or destroying the
