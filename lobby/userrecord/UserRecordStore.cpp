@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,9 +105,9 @@ std::string CUserRecordStore::GetPwdByUserID(const std::string& userId) const
 
 void CUserRecordStore::Save(int32_t areaId)
 {
-    std::string folder = AreaFolder(areaId);
-    if (!FolderExists(folder))
-        CreateFolderPath(folder);
+    // The folder is named by the environment, in the file system's own form (not GBK).
+    std::error_code ignored;
+    std::filesystem::create_directories(AreaFolder(areaId), ignored);
 
     size_t count = std::min(m_userIds.size(), kMaxSaved);
     std::vector<uint8_t> bytes;

@@ -75,8 +75,8 @@ protected:
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
         }
         setenv("HOME", m_root.c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root / kDataName).c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root / kConfigName).c_str(), 1);
     }
     void TearDown() override
     {
@@ -89,8 +89,12 @@ protected:
         fs::remove_all(m_root);
     }
 
-    fs::path AreaFile() const { return m_root / "data" / "Orvane" / std::to_string(kArea) / "local.dat"; }
-    fs::path KeyFile() const { return m_root / "config" / "Orvane" / "seal.key"; }
+    fs::path AreaFile() const { return m_root / kDataName / "Orvane" / std::to_string(kArea) / "local.dat"; }
+    fs::path KeyFile() const { return m_root / kConfigName / "Orvane" / "seal.key"; }
+
+    // Folders from the environment are UTF-8 and may hold any name: "数据", "配置".
+    static constexpr const char* kDataName = "\xe6\x95\xb0\xe6\x8d\xae";
+    static constexpr const char* kConfigName = "\xe9\x85\x8d\xe7\xbd\xae";
 
     fs::path m_root;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
