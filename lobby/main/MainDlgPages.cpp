@@ -397,12 +397,15 @@ CParvio* CMainDlg::FindRoomGameClient(int32_t matchid)
     return room ? room->m_gameClient : nullptr;
 }
 
-void CMainDlg::SelectRoom(int32_t matchid, int32_t)
+void CMainDlg::SelectRoom(int32_t matchid, int32_t table)
 {
     CDlgPublicRoom* room = m_roomPage ? m_roomPage->FindPublicRoom(matchid) : nullptr;
     const int index = room && m_pageCtrl ? m_pageCtrl->FindPage(PageKey(room)) : -1;
-    if (index >= 0)
-        m_pageCtrl->SetCurSel(index);
+    if (index < 0)
+        return;
+    m_pageCtrl->SetCurSel(index);
+    if (table != -1)
+        room->GetRoomCtrl().SetCurSel(table, TRUE);
 }
 
 bool CMainDlg::ShowInMatchDialog(MatchItem* entry)

@@ -43,6 +43,7 @@ constexpr int32_t kSelf = 1234;
 class RoomMainDlg : public CMainDlg {
 public:
     using CMainDlg::ConnectGameServer;
+    using CMainDlg::SelectRoom;
     std::vector<MatchItem*> entries;
 
 protected:
@@ -501,6 +502,20 @@ TEST_F(RoomMenuTest, FindPlayerAndOwnTableAnswerInTheRoom)
         box->Find();
         EXPECT_EQ(room->GetRoomCtrl().GetCurSel(), 1) << "table 2 is cell 1";
     }
+}
+
+// Another room entry of the game the player is playing brings back the player's room with the
+// player's table selected (table 2 is cell 1); -1 leaves the table view as it is.
+TEST_F(RoomMenuTest, SelectingTheRoomOfThePlayersGameSelectsTheirTable)
+{
+    CDlgPublicRoom* room = OpenRoom();
+    ASSERT_NE(room, nullptr);
+    main->SelectRoom(kMatch, 1);
+    EXPECT_EQ(room->GetRoomCtrl().GetCurSel(), 1);
+    main->SelectRoom(kMatch, -1);
+    EXPECT_EQ(room->GetRoomCtrl().GetCurSel(), 1);
+    main->SelectRoom(kMatch + 1, 0);  // no room of that matchid
+    EXPECT_EQ(room->GetRoomCtrl().GetCurSel(), 1);
 }
 
 TEST_F(RoomMenuTest, TheBlessingAndFlowerButtonsAndTheProfileItemOpenTheRoomsDialogs)
