@@ -473,12 +473,13 @@ bool CZipReader::InstallStaged(const std::vector<StagedFile>& staged)
     bool ok = true;
     for (const StagedFile& file : staged) {
         CFolderHandle handle;
-        if (!ok || !OpenFolderBelow(file.baseNative, file.folderParts, false, nullptr, &handle) ||
-            renameat(handle.Get(), file.temporary.c_str(), handle.Get(), file.leaf.c_str()) != 0) {
-            ok = false;
-            if (handle.Get() >= 0)
-                unlinkat(handle.Get(), file.temporary.c_str(), 0);
-        }
+        const bool opened = OpenFolderBelow(file.baseNative, file.folderParts, false, nullptr, &handle);
+        if (ok && opened && renameat(handle.Get(), file.temporary.c_str(), handle.Get(), file.leaf.c_str()) == 0)
+            continue;
+        // From the first failure on, every temporary file left goes.
+        ok = false;
+        if (opened)
+            unlinkat(handle.Get(), file.temporary.c_str(), 0);
     }
     return ok;
 }

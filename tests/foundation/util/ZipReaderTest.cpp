@@ -6,6 +6,7 @@
 #include "tests/support/ZipFixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -128,6 +129,20 @@ TEST_F(ZipReaderTest, EntriesLeavingTheFolderAreRefused)
         struct stat st;
         EXPECT_NE(0, lstat((m_folder.Path() + "inner/out/link").c_str(), &st)) << c.what;
     }
+}
+
+// A file that cannot take its place (a folder of the same archive stands there) fails the
+// extraction, and none of the files staged after it is left behind as a temporary file.
+TEST_F(ZipReaderTest, AFileThatCannotTakeItsPlaceLeavesNoTemporaryFiles)
+{
+    std::string zip = MakeZip("clash.zip", {ZipFixtureEntry::File("a", "file"), ZipFixtureEntry::File("a/b.txt", "b"),
+                                            ZipFixtureEntry::File("z.txt", "z")});
+    EXPECT_FALSE(UnzipToFolder(zip, m_folder.Path() + "out", false));
+    std::vector<std::string> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(m_folder.Path() + "out"))
+        if (!item.is_directory())
+            files.push_back(item.path().filename().string());
+    EXPECT_TRUE(files.empty()) << files.front();
 }
 
 TEST_F(ZipReaderTest, BadCrcFailsAndKeepsTheOldTarget)
