@@ -45,17 +45,7 @@ TEST_F(GameEventsTest, ARelayedLinkSendsTheRelayThenTheEnterRoomRequest)
     EXPECT_EQ(game.Relays()[0].address, "10.1.1.1");
     EXPECT_EQ(game.Relays()[0].port, 7000);
 
-    hallsim::Frame frame;
-    ASSERT_TRUE(game.WaitFor(18004, kEventWaitMs, &frame));
-    hallsim::BodyReader in(frame.body);
-    EXPECT_EQ(in.I32(), 55);
-    EXPECT_EQ(in.I32(), 1234);
-    EXPECT_EQ(in.I32(), 7);  // config.areaid
-    EXPECT_EQ(in.Text(), "0123456789abcdef0123456789abcdef");
-    EXPECT_EQ(in.Text(), kPublicAddress);
-    EXPECT_EQ(in.Text(), "");
-    EXPECT_EQ(in.I32(), -1);
-    EXPECT_TRUE(in.Done());
+    ExpectEnterRequest(game, 55);
 }
 
 TEST_F(GameEventsTest, APlayerListInThreePagesReachesTheRoomOnceWithEveryPlayer)

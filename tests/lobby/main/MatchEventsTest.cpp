@@ -62,17 +62,7 @@ protected:
 
 TEST_F(MatchEventsTest, TheEnterRequestNamesThePlayerAndThePublicAddress)
 {
-    hallsim::Frame frame;
-    ASSERT_TRUE(match.WaitFor(18004, kEventWaitMs, &frame));
-    hallsim::BodyReader in(frame.body);
-    EXPECT_EQ(in.I32(), 0);  // matchid
-    EXPECT_EQ(in.I32(), 1234);
-    EXPECT_EQ(in.I32(), 7);  // config.areaid
-    EXPECT_EQ(in.Text(), "0123456789abcdef0123456789abcdef");
-    EXPECT_EQ(in.Text(), kPublicAddress);
-    EXPECT_EQ(in.Text(), "");
-    EXPECT_EQ(in.I32(), -1);
-    EXPECT_TRUE(in.Done());
+    ExpectEnterRequest(match, 0);
 }
 
 // The server pairs the player's matches as (itemid, matchid); a match's state marks the entry of

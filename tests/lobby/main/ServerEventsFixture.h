@@ -348,6 +348,23 @@ protected:
     // The lobby's public address, as the start-up's lookup found it.
     static constexpr const char* kPublicAddress = "203.0.113.7";
 
+    // The role's first enter request (18004) names the matchid, the signed-in player of SetUp,
+    // the area and the public address.
+    static void ExpectEnterRequest(hallsim::HallRole& role, int32_t matchid)
+    {
+        hallsim::Frame frame;
+        ASSERT_TRUE(role.WaitFor(18004, kEventWaitMs, &frame));
+        hallsim::BodyReader in(frame.body);
+        EXPECT_EQ(in.I32(), matchid);
+        EXPECT_EQ(in.I32(), 1234);
+        EXPECT_EQ(in.I32(), 7);  // config.areaid
+        EXPECT_EQ(in.Text(), "0123456789abcdef0123456789abcdef");
+        EXPECT_EQ(in.Text(), kPublicAddress);
+        EXPECT_EQ(in.Text(), "");
+        EXPECT_EQ(in.I32(), -1);
+        EXPECT_TRUE(in.Done());
+    }
+
     // Runs the UI thread until the role's latest link got count frames of the id.
     static bool EventFrames(hallsim::HallRole& role, int id, int count)
     {
