@@ -7,6 +7,7 @@
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/PaintDC.h"
+#include "controls/ResourceFolder.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ HBITMAP LoadMessageBoxBitmap(const char* name)
 CMessageDlg::CMessageDlg(CWnd* parent) : CDlgBkgnd(kTemplateId, parent)
 {
     if (m_background.IsNull())
-        LoadImageFile(&m_background, (GetModulePath() + "resource/MessageBox/MessageBox.png").c_str(),
+        LoadImageFile(&m_background, (ResourceFolder() + "MessageBox/MessageBox.png").c_str(),
                       true);
     if (!m_background.IsNull()) {
         const int width = m_background.GetWidth();

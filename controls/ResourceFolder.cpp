@@ -1,9 +1,9 @@
 // The skin's folder: the program folder's "resource/" sub-folder.
 #include "ResourceFolder.h"
 
-#include "foundation/base/SystemUtil.h"
+#include "foundation/util/FileUtil.h"
 
 std::string ResourceFolder()
 {
-    return GetModulePath() + "resource/";
+    return MakeModulePath("resource/");
 }

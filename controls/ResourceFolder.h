@@ -3,5 +3,6 @@
 
 #include <string>
 
-// GetModulePath() + "resource/", ending in "/". Safe from any thread.
+// The program folder's "resource/" as a path of the program (GBK, as every path inside it), ending
+// in "/". Safe from any thread.
 std::string ResourceFolder();

@@ -29,7 +29,7 @@ bool CApp::InitInstance(const std::string& commandLine)
 
 int CApp::ExitInstance()
 {
-    const std::string folder = GetModulePath();
+    const std::string folder = MakeModulePath("");
     if (folder.empty()) {
         Log(LOG_ERROR, "CApp::ExitInstance() 日志路径为空!");
         LogClose();

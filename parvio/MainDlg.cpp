@@ -19,6 +19,7 @@
 #include "foundation/util/PathUtil.h"
 #include "common/protocol/IntRecords.h"
 #include "platform/win/WindowIcon.h"
+#include "foundation/util/FileUtil.h"
 
 RoomPlayer g_my;
 
@@ -64,12 +65,11 @@ BOOL CMainDlg::OnInitDialog()
     }
     m_chatcountdown = m_args.chatinterval;
 
-    char path[1024];
-    std::snprintf(path, sizeof path, "%s%s/%s", GetModulePath().c_str(), m_args.gamename.c_str(), "config.ini");
-    if (!m_config.Load(path)) {
+    const std::string path = MakeModulePath(m_args.gamename + "/config.ini");
+    if (!m_config.Load(path.c_str())) {
         EndDialog(IDCANCEL);
         char line[1200];
-        std::snprintf(line, sizeof line, "CMainDlg::OnInitDialog(), 打开配置文件config.ini失败! filename=%s", path);
+        std::snprintf(line, sizeof line, "CMainDlg::OnInitDialog(), 打开配置文件config.ini失败! filename=%s", path.c_str());
         LogStartFailure(line, false);
         return TRUE;
     }
@@ -77,7 +77,7 @@ BOOL CMainDlg::OnInitDialog()
     std::snprintf(logName, sizeof logName, "Parvio%d", m_args.matchid);
     LogInit(logName, 1, m_config.GetInt("config.loglevel", 0, true), nullptr);
 
-    m_skinfolder = GetModulePath() + m_args.gamename + "//" + m_config.GetString("resource.respath", "", true);
+    m_skinfolder = MakeModulePath(m_args.gamename) + "//" + m_config.GetString("resource.respath", "", true);
     m_taskicon = m_config.GetString("resource.taskicon", "", true);
     if (!m_taskicon.empty())
         SetWindowIconFile(m_hWnd, (m_skinfolder + m_taskicon).c_str());
@@ -100,7 +100,7 @@ BOOL CMainDlg::OnInitDialog()
     SetOptionsFile(OptionsFile());
     SetFrameSize(m_dlgwidth, m_dlgheight);
 
-    m_soundwnd = std::make_unique<CSoundWnd>(MakeProgramSoundBackend(), GetModulePath());
+    m_soundwnd = std::make_unique<CSoundWnd>(MakeProgramSoundBackend(), MakeModulePath(""));
     m_soundwnd->Create(this, kSoundWindowId);
     BuildSubWindows();
     InitSound();
@@ -109,9 +109,9 @@ BOOL CMainDlg::OnInitDialog()
     if (module.size() > 127) {
         LogFormat(LOG_ERROR, "加载游戏DLL失败! errorid = %d", ENAMETOOLONG);
     } else {
-        LoadGame(GetModulePath() + module);
+        LoadGame(MakeModulePath(module));
     }
-    if (!LoadLexguardDll(GetModulePath() + "liblexguard.so"))
+    if (!LoadLexguardDll(MakeModulePath("liblexguard.so")))
         Log(LOG_ERROR, "CMain::OnInitDialog 载入字符检测动态库失败!");
     LoadWindowOptions();
     ShowGameTips();

@@ -21,6 +21,7 @@
 #include "foundation/util/PathUtil.h"
 #include "platform/win/GbkText.h"
 #include "platform/win/Screen.h"
+#include "foundation/util/FileUtil.h"
 
 namespace {
 
@@ -397,7 +398,7 @@ void CMainDlg::InitPun()
     if (!m_punmap.empty())
         return;
     CLuaIniFile reader;
-    const std::string folder = GetModulePath() + m_args.gamename + "/";
+    const std::string folder = MakeModulePath(m_args.gamename + "/");
     std::string fileLine = "pun.ini";
     if (!LoadPunFile(reader, folder + "pun.ini")) {
         reader.Close();

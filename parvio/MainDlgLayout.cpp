@@ -12,6 +12,7 @@
 #include "foundation/util/PathUtil.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/WindowIcon.h"
+#include "foundation/util/FileUtil.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string GroupKey(const char* group, int number, const char* suffix)
 
 std::string CMainDlg::OptionsFile() const
 {
-    return GetModulePath() + m_args.gamename + "/moduleset.ini";
+    return MakeModulePath(m_args.gamename + "/moduleset.ini");
 }
 
 void CMainDlg::InitTitle()

@@ -10,6 +10,7 @@
 #include "GameHelpers.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/FileUtil.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ void CMainDlg::OnChat(const ChatRecord& record)
     if (record.channel == 32) {
         const std::string sound = Text(record.rfieldstr, sizeof record.rfieldstr);
         if (IsSafeSoundPath(sound))
-            PlaySound(GetModulePath() + sound, 1);
+            PlaySound(MakeModulePath(sound), 1);
         else
             LogFormat(LOG_WARN, "CMainDlg::OnChat sound path refused: %s", sound.c_str());
         char line[128];

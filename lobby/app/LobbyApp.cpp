@@ -163,6 +163,6 @@ int CLobbyApp::ExitInstance()
     CAvatarMap::Instance().FreeAll();
     LogWaitIdle(kThreadStopMs); // an orderly end keeps its last lines
     LogClose();
-    DeleteOldLogs(GetModulePath() + "log");
+    DeleteOldLogs(MakeModulePath("log"));
     return 0;
 }

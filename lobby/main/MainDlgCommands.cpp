@@ -24,6 +24,7 @@
 #include "lobby/rooms/page/PlayerInfoDlg.h"
 #include "common/script/LuaListener.h"
 #include "lobby/startup/LobbyGlobals.h"
+#include "foundation/util/PathUtil.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void CMainDlg::OnMessageResult(int result, int userValue)
         break;
     case kOutdatedBoxValue:  // the close button's question, and the lobby server's failures
         if (result == 1) {
-            CIniReader ini(MakeModulePath("config/WindowSize.ini"));
+            CIniReader ini(ExistingPath("config/WindowSize.ini"));
             ini.ReadFile();
             ini.WriteValue("windowsize", "maxsize", IsMaximized() ? "1" : "0");
             Quit();
@@ -207,7 +208,7 @@ void CMainDlg::SaveUserLogo(const char* section, int32_t logo)
 {
     const std::string path = MakeModulePath("config/userlogo.ini");
     CreateFolderPath(GetFolderOfPath(path));
-    CIniReader ini(path);
+    CIniReader ini(NativePath(path));
     ini.ReadFile();
     if (!ini.WriteValue(section ? section : "", "logoid", std::to_string(logo)))
         LogFormat(LOG_ERROR, "CMainDlg::SaveUserLogo failed, section = %s", section ? section : "");

@@ -64,7 +64,7 @@ std::string GameIconPath(const MatchItem* entry)
     const std::string name = entry->info.shortname;
     if (!IsPlainName(name))
         return std::string();
-    return GetModulePath() + "game/" + name + "/" + name + ".png";
+    return MakeModulePath("game/" + name + "/" + name + ".png");
 }
 
 }  // namespace

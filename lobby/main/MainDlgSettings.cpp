@@ -6,13 +6,14 @@
 #include "foundation/config/IniReader.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/SystemInfo.h"
+#include "foundation/util/PathUtil.h"
 
 namespace {
 
 // An integer of an INI file of the program folder; the default when the file or key is missing.
 int32_t ReadIniInt(const char* relative, const char* section, const char* key, int32_t defValue)
 {
-    CIniReader ini(MakeModulePath(relative));
+    CIniReader ini(ExistingPath(relative));
     if (!ini.ReadFile())
         return defValue;
     return ini.GetValueInt(section, key, defValue);

@@ -23,7 +23,7 @@ std::string FormatShellArgs(int32_t matchid, int32_t port, const char* shellmode
 
 pid_t StartGameClientProgram(const std::string& shellArgs)
 {
-    const std::string program = NativePath(GetModulePath() + "game/Parvio");
+    const std::string program = GetModulePath() + "game/Parvio";  // in the file system's form already
     const auto pid = static_cast<pid_t>(StartChildProgram(ChildProgram{program, {shellArgs}, "", {}}));
     if (pid <= 0) {
         LogFormat(LOG_ERROR, "StartGameClientProgram cannot start %s", program.c_str());

@@ -3,11 +3,12 @@
 
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/TextConv.h"
+#include "foundation/util/FileUtil.h"
 
 CScriptCall::CScriptCall(const std::string& relativePath, const char* function)
 {
     // The program folder's package folder, as the lobby locates its packages.
-    const std::string path = GetModulePath() + "XAR" + relativePath;
+    const std::string path = MakeModulePath("XAR" + relativePath);
     AnsiToWide(path.data(), path.size(), &m_path);
     m_env = XLLRT_GetEnv(nullptr);
     m_runtime = XLLRT_GetRuntime(m_env, nullptr);

@@ -6,6 +6,7 @@
 #include "lobby/rooms/table/RoomCtrlEx.h"
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
+#include "foundation/util/FileUtil.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -34,7 +35,7 @@ void CAvatarPreloader::Run()
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
     for (int32_t number = 0; number < m_count && IsRunning(); ++number) {
         auto image = std::make_unique<CImage>();
-        image->Load((GetModulePath() + "head/" + std::to_string(number) + ".png").c_str());
+        image->Load(MakeModulePath("head/" + std::to_string(number) + ".png").c_str());
         CAvatarMap::Instance().Add(number, std::move(image));
     }
     CRoomCtrlEx::LoadImages([this] { return IsRunning(); });

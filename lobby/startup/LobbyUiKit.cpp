@@ -7,6 +7,7 @@
 #include "common/script/ScriptErrorBox.h"
 #include "platform/kit/UiKit.h"
 #include "platform/win/MessageBox.h"
+#include "foundation/util/FileUtil.h"
 
 #include <cstring>
 #include <string>
@@ -40,7 +41,7 @@ bool InitUiKit()
 
 bool LoadUiPackages()
 {
-    XLUE_AddXARSearchPath(Wide(GetModulePath() + "XAR").c_str());
+    XLUE_AddXARSearchPath(Wide(MakeModulePath("XAR")).c_str());
     int result = XLUE_LoadXAR(u"NewLobby");
     if (result == 0)
         result = XLUE_LoadXAR(u"Lottery");
@@ -53,7 +54,7 @@ bool LoadUiPackages()
 
 const char* GetXarFolder()
 {
-    std::string folder = GetModulePath() + "XAR/";
+    std::string folder = MakeModulePath("XAR/");
     std::strncpy(g_xarFolder, folder.c_str(), sizeof(g_xarFolder) - 1);
     g_xarFolder[sizeof(g_xarFolder) - 1] = '\0';
     return g_xarFolder;

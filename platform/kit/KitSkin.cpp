@@ -36,7 +36,7 @@ void SetKitSkinFolder(const std::string& folder)
 
 std::string KitSkinFolder()
 {
-    std::string folder = NativePath(g_skinFolder.empty() ? GetModulePath() + "resource/" : g_skinFolder);
+    std::string folder = g_skinFolder.empty() ? GetModulePath() + "resource/" : NativePath(g_skinFolder);
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;

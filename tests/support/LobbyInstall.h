@@ -195,7 +195,9 @@ public:
         }
     }
 
-    std::string Folder() const { return m_root + "hall/"; }
+    std::string Folder() const { return m_root + m_folderName + "/"; }
+    // Names the program folder (UTF-8, as the file system has it) before Prepare: "hall" unless set.
+    void SetFolderName(std::string name) { m_folderName = std::move(name); }
     // The program's temporary folder.
     std::string TempFolder() const { return m_root + "tmp/"; }
     std::string Root() const { return m_root; }
@@ -275,6 +277,7 @@ private:
     const std::string m_built;
     std::string m_libraryPath;  // the program's library path; empty once the libraries are installed
     std::string m_root;
+    std::string m_folderName = "hall";
     devhall::DevHall m_hall;
     devhall::DevHall* m_hallInUse = nullptr;  // another install's hall, when this one shares it
     bool m_withSite = false;

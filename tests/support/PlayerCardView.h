@@ -3,6 +3,7 @@
 
 #include "tests/support/TestCanvas.h"
 
+#include "foundation/util/TextConv.h"
 #include "platform/draw/DrawingHelpers.h"
 
 #include <QImage>
@@ -22,7 +23,8 @@ inline QImage ExpectedCardBeans(const std::string& programFolder, int32_t beans)
 {
     Canvas canvas(kPlayerCard.width(), kPlayerCard.height(), RGB(255, 255, 255));
     CImage background;
-    LoadImageFile(&background, (programFolder + "resource/plaerinfo.png").c_str(), true);
+    // The folder is in the file system's form; the picture reader takes a path of the program's.
+    LoadImageFile(&background, (Utf8ToAnsi(programFolder) + "resource/plaerinfo.png").c_str(), true);
     background.AlphaBlend(&canvas.dc, 0, 0);
     CFont font;
     font.CreateFont(-12, 0, 0, 0, 100, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0, 0, 0, "宋体");

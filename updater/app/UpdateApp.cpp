@@ -75,7 +75,7 @@ bool CUpdateApp::InitInstance()
     XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
     RegisterUpdateScriptObjects(env);
     XLLRT_ReleaseEnv(env);
-    XLUE_AddXARSearchPath(WideOf(GetModulePath() + "XAR").c_str());
+    XLUE_AddXARSearchPath(WideOf(MakeModulePath("XAR")).c_str());
     if (XLUE_LoadXAR(u"NewUpdate") != 0) {
         MessageBox(nullptr, "Load XAR failed!", nullptr, MB_OK);
         return false;

@@ -16,6 +16,7 @@
 #include "platform/win/Messaging.h"
 #include "updater/TaskInstaller.h"
 #include "updater/UpdateTask.h"
+#include "foundation/util/FileUtil.h"
 
 #include <cerrno>
 #include <climits>
@@ -117,7 +118,7 @@ BOOL CUpdateDlg::OnInitDialog()
     errno = 0;
     const bool piped = m_pipeClient.Start(this);
     const int error = errno;
-    const std::string script = GetModulePath() + "XAR/NewUpdate/layout/luacode/DoUpdate.lua";
+    const std::string script = MakeModulePath("XAR/NewUpdate/layout/luacode/DoUpdate.lua");
     m_scriptHost.RunFunction(u"DoUpdate.lua", Wide(script), "OnInit", GetSafeHwnd());
     if (piped)
         return TRUE;

@@ -5,6 +5,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "platform/draw/DrawingHelpers.h"
+#include "foundation/util/FileUtil.h"
 
 #include <cstdio>
 #include <cstring>
@@ -273,7 +274,7 @@ void CGameList::ExpandNode(HTREEITEM node)
 
 int CGameList::AddGameIcon(const std::string& bitmapPath)
 {
-    const std::string path = !bitmapPath.empty() && bitmapPath[0] == '/' ? bitmapPath : GetModulePath() + bitmapPath;
+    const std::string path = !bitmapPath.empty() && bitmapPath[0] == '/' ? bitmapPath : MakeModulePath(bitmapPath);
     HBITMAP icon = LoadBitmapFile(path.c_str());
     if (!icon)
         return -1;

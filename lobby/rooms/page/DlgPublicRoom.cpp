@@ -17,6 +17,7 @@
 #include "lobby/process/GameClientStart.h"
 #include "common/protocol/PlayerRecords.h"
 #include "lobby/rooms/MatchItem.h"
+#include "foundation/util/FileUtil.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void CDlgPublicRoom::OnLocalSeated()
     if (m_entry->isrobot != 0)
         return;
     if (std::strcmp(m_entry->info.shortname, "Vava") == 0) {
-        m_processManager.StartProcess((GetModulePath() + "game\\Vava\\Vava.exe").c_str());
+        m_processManager.StartProcess(MakeModulePath("game\\Vava\\Vava.exe").c_str());
         return;
     }
     if (g_localPlayer.GetSelf().game.status != kLookingOn) {

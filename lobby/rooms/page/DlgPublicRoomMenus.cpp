@@ -19,6 +19,7 @@
 #include "lobby/rooms/dialogs/DlgRoomOption.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/WinApp.h"
+#include "foundation/util/FileUtil.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ LRESULT CDlgPublicRoom::OnFindPlayer(const char* name)
 std::string CDlgPublicRoom::PlayerOptionsPath() const
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
-    return m_entry ? TableOptionFile::PathOf(GetModulePath(), m_entry->info.shortname, self.areaid, self.numberid)
+    return m_entry ? TableOptionFile::PathOf(MakeModulePath(""), m_entry->info.shortname, self.areaid, self.numberid)
                    : std::string();
 }
 

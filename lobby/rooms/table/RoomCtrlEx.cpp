@@ -9,12 +9,14 @@
 #include "foundation/config/LuaConfig.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/TextConv.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/startup/LobbyCursors.h"
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Cursor.h"
+#include "foundation/util/FileUtil.h"
 
 #include <algorithm>
 #include <climits>
@@ -237,7 +239,7 @@ int CRoomCtrlEx::OnCreate()
 {
     if (m_matchItem) {
         const std::string shortname = m_matchItem->info.shortname;
-        const std::string gameFolder = GetModulePath() + "game/" + shortname + "/";
+        const std::string gameFolder = MakeModulePath("game/" + shortname + "/");
         LogFormat(LOG_DEBUG, "CRoomCtrlEx::OnCreate, gamepath=%s", gameFolder.c_str());
         LogFormat(LOG_DEBUG, "CRoomCtrlEx::OnCreate, inifilepath=%s", (gameFolder + "table.ini").c_str());
         if (IsPlainName(shortname))
@@ -331,7 +333,7 @@ int CRoomCtrlEx::LoadImages(const std::function<bool()>& going)
         if (number < 0 || number > kMaxAvatarNumber)
             continue;
         auto image = std::make_unique<CImage>();
-        if (LoadImageFile(image.get(), entry.path().c_str(), true))
+        if (LoadImageFile(image.get(), Utf8ToAnsi(entry.path().string()).c_str(), true))
             CAvatarMap::Instance().Add(kRoomAvatarBase + number, std::move(image));
     }
     return static_cast<int>(CAvatarMap::Instance().Count());

@@ -12,6 +12,7 @@
 #include "lobby/main/LoginSink.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
+#include "foundation/util/PathUtil.h"
 
 #include <cstring>
 
@@ -120,7 +121,7 @@ void CLoginApp::AddUpdateServer(const std::string& prefix, int32_t count)
 
 std::string CLoginApp::ReadPublishedVersion()
 {
-    CIniReader reader(GetModuleFolder(nullptr) + "lobbyversion.ini");
+    CIniReader reader(ExistingPath("lobbyversion.ini"));
     reader.ReadFile();
     return reader.GetValue("lobby", "version", "").substr(0, kVersionBytes);
 }

@@ -77,7 +77,11 @@ class TwoLobbyRoomTest : public LobbyDisplayTest {
 protected:
     static constexpr int32_t kTable = 1;
 
-    TwoLobbyRoomTest() : LobbyDisplayTest({&m_first, &m_second}, SHOTS_DIR) {}
+    // The second lobby's program folder has a Chinese name, as a player's home folder may.
+    TwoLobbyRoomTest() : LobbyDisplayTest({&m_first, &m_second}, SHOTS_DIR)
+    {
+        m_second.SetFolderName(reinterpret_cast<const char*>(u8"游戏大厅"));
+    }
 
     // The lobbies' game clients would outlive the lobbies, which are killed after the test.
     void TearDown() override
