@@ -92,9 +92,13 @@ BOOL IsCopyDataPeer(HWND peer)
     auto it = Links().find(peer);
     if (it == Links().end())
         return FALSE;
-    // A closed peer may not have been noticed by the event loop yet.
+    // A closed peer may not have been noticed by the event loop yet. What it sent before it went
+    // (its closing notice, say) is still handed on by the event loop: the link ends after that.
     pollfd p{it->second.fd, POLLIN, 0};
     if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) {
+        char first;
+        if (recv(it->second.fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+            return TRUE;
         Close(it);
         return FALSE;
     }

@@ -119,6 +119,19 @@ TEST_F(ProcessControlTest, NoTargetOrAClosedPeerIsRefused)
     EXPECT_FALSE(m_controls[0]->SendData(m_peerOf[0], 1, 1, "a", 1));
 }
 
+// A peer that sent its last packet (its closing notice) and went before the event loop read it:
+// the packet still arrives, and the link ends after it.
+TEST_F(ProcessControlTest, APeersLastPacketIsDeliveredAfterItWent)
+{
+    ASSERT_TRUE(m_controls[1]->SendCommand(m_peerOf[1], 2, 2));
+    CloseCopyDataLink(m_peerOf[1]);
+    EXPECT_TRUE(IsCopyDataPeer(m_peerOf[0])) << "its packet is still to be read";
+    ASSERT_TRUE(PumpUntil([&] { return m_sinks[0].received.size() == 1; }));
+    EXPECT_EQ(m_sinks[0].received[0].mainId, 2);
+    EXPECT_EQ(m_sinks[0].received[0].subId, 2);
+    ASSERT_TRUE(PumpUntil([&] { return !IsCopyDataPeer(m_peerOf[0]); }));
+}
+
 TEST_F(ProcessControlTest, MalformedPacketsAreRefusedAndNotDelivered)
 {
     HWND window = m_controls[1]->GetControlWindow();
