@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -88,24 +89,38 @@ bool CSoundSdl::Play(uint32_t stream)
     }
     if (!chunk)
         return false;
-    // The audio lock keeps the channel from finishing before it is known to be ours.
-    SDL_LockAudio();
-    int channel = Mix_PlayChannel(-1, chunk, 0);
+    // The channel is taken for the stream before it plays: a sound that ends at once (on the audio
+    // thread, before Mix_PlayChannel has returned) is reported like any other.
+    int channel = TakeFreeChannel(stream);
     if (channel < 0) {
         Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
-        channel = Mix_PlayChannel(-1, chunk, 0);
+        channel = TakeFreeChannel(stream);
     }
-    if (channel >= 0) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_channels[channel] = stream;
+    if (channel >= 0 && Mix_PlayChannel(channel, chunk, 0) == channel)
+        return true;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (channel >= 0)
+        m_channels.erase(channel);
+    m_error = kPlayFailed;
+    return false;
+}
+
+int CSoundSdl::TakeFreeChannel(uint32_t stream)
+{
+    // Asked before m_lock is taken: the mixer's calls wait for its audio lock, under which the
+    // channel-finished call-back takes m_lock. Only Play starts channels, on one thread.
+    const int count = Mix_AllocateChannels(-1);
+    std::vector<bool> playing(static_cast<size_t>(std::max(count, 0)));
+    for (int channel = 0; channel < count; ++channel)
+        playing[static_cast<size_t>(channel)] = Mix_Playing(channel) != 0;
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (int channel = 0; channel < count; ++channel) {
+        if (!playing[static_cast<size_t>(channel)] && m_channels.count(channel) == 0) {
+            m_channels[channel] = stream;
+            return channel;
+        }
     }
-    SDL_UnlockAudio();
-    if (channel < 0) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_error = kPlayFailed;
-        return false;
-    }
-    return true;
+    return -1;
 }
 
 bool CSoundSdl::Free(uint32_t stream)

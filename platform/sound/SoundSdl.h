@@ -10,7 +10,7 @@ struct Mix_Chunk;
 
 // Create, Play, Free and Shutdown on one thread (the engine's); the end sink runs on SDL's audio
 // thread or inside Free. Lock order: SDL's audio lock, then m_lock; SDL_mixer is never called
-// while m_lock is held alone, so its channel-finished call-back cannot deadlock against us.
+// while m_lock is held, so its channel-finished call-back cannot deadlock against us.
 class CSoundSdl : public ISoundBackend {
 public:
     ~CSoundSdl() override;
@@ -24,6 +24,8 @@ public:
     void SetEndSink(EndSink sink) override;
 
 private:
+    // A channel neither playing nor known, taken for the stream; -1 when every one is busy.
+    int TakeFreeChannel(uint32_t stream);
     static void OnChannelFinished(int channel);
     void ChannelFinished(int channel);
 

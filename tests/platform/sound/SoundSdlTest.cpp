@@ -5,20 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// A mono 16-bit WAV of the given length of silence.
-std::string MakeWav(int milliseconds)
+constexpr uint32_t kRate = 22050;
+
+// A mono 16-bit WAV of so many samples of silence.
+std::string MakeWavOfSamples(uint32_t samples)
 {
-    const uint32_t rate = 22050, samples = rate * static_cast<uint32_t>(milliseconds) / 1000, bytes = samples * 2;
+    const uint32_t rate = kRate, bytes = samples * 2;
     std::string wav;
     auto put32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
     auto put16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
@@ -36,6 +40,12 @@ std::string MakeWav(int milliseconds)
     put32(bytes);
     wav.append(bytes, '\0');
     return wav;
+}
+
+// A mono 16-bit WAV of the given length of silence.
+std::string MakeWav(int milliseconds)
+{
+    return MakeWavOfSamples(kRate * static_cast<uint32_t>(milliseconds) / 1000);
 }
 
 TEST(SoundSdlTest, AnInOrderListOfTwoFilesPlaysBothThenStops)
@@ -77,6 +87,42 @@ TEST(SoundSdlTest, AnInOrderListOfTwoFilesPlaysBothThenStops)
     EXPECT_EQ(handled[0], first);
     EXPECT_NE(handled[1], first);
     EXPECT_EQ(engine.RememberedCount(), 0u);
+    backend.Shutdown();
+}
+
+// Sounds so short that they can end on the audio thread before Play has returned: every end is
+// still reported (one in some thousands was lost when the audio thread shared one processor with
+// the player).
+TEST(SoundSdlTest, EverySoundThatEndsAtOnceIsReported)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // the audio thread made by Start shares it
+    TempProgramFolder folder;
+    const std::string path = folder.WriteFile("tick.wav", MakeWavOfSamples(1));
+    CSoundSdl backend;
+    ASSERT_TRUE(backend.Start());
+    std::atomic<int> ends{0};
+    backend.SetEndSink([&](uint32_t) { ++ends; });
+    std::vector<uint32_t> streams;
+    for (int i = 0; i < 20000; ++i)
+        streams.push_back(backend.Create(path));
+    int plays = 0;
+    for (uint32_t stream : streams)
+        plays += backend.Play(stream) ? 1 : 0;
+    sched_setaffinity(0, sizeof all, &all);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ends.load() < plays && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(plays, 20000);
+    EXPECT_EQ(ends.load(), plays);
     backend.Shutdown();
 }
 
