@@ -27,7 +27,7 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
     {
-        OpenWebAddress(url.toString().toStdString());
+        OpenWebAddress(url.toString(QUrl::FullyEncoded).toStdString());  // as the address was written
         deleteLater();
         return false;
     }

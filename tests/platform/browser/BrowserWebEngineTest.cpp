@@ -87,6 +87,31 @@ TEST(BrowserWebEngineTest, StartsWithTheFirstPageLoadsItAndRefusesScriptAndFileA
     view.reset();
 }
 
+// A page's new window goes to the system's browser with its address as written: "%20" stays
+// encoded (decoded, the space made the address refused).
+TEST(BrowserWebEngineTest, ANewWindowsAddressGoesToTheSystemBrowserEncoded)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    HttpTestServer server;
+    const std::string target = server.Url("/a%20b.html");
+    server.AddFile("/opener.html", "<html><body><script>window.open('" + target + "');</script></body></html>",
+                   "text/html");
+    std::vector<std::string> opened;
+    SetWebAddressOpener([&](const std::string& address) { opened.push_back(address); });
+    QWidget window;
+    window.resize(400, 300);
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    view->Widget()->setGeometry(0, 0, 400, 300);
+    window.show();
+    ASSERT_TRUE(view->Navigate(server.Url("/opener.html")));
+    EXPECT_TRUE(PumpUntil([&] { return !opened.empty(); }, 45000));
+    SetWebAddressOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], target);
+    view.reset();
+}
+
 // Qt gives a shown top-level a new native window when its first web view appears (for the view's
 // GL surface). Handles are the window layer's own ids, never the native one: the window keeps its
 // handle, its messages and its place on screen.
