@@ -115,14 +115,19 @@ bool CIndirClient::DeliverCloseIfDue()
             return false;
         m_closeUndelivered = false;
     }
+    TellClosedAndRelease(true);
+    return true;
+}
+
+void CIndirClient::TellClosedAndRelease(bool active)
+{
     if (IIndirCallback* callback = m_callback.load()) {
         try {
-            callback->OnClose(true, false);
+            callback->OnClose(active, false);
         } catch (...) {
         }
     }
     m_pool->Release(this);
-    return true;
 }
 
 bool CIndirClient::MarkClosingWithoutConnection()
@@ -154,13 +159,7 @@ bool CIndirClient::ReportLostIfAttached()
             return false;
         m_lostUnattached = false;
     }
-    if (IIndirCallback* callback = m_callback.load()) {
-        try {
-            callback->OnClose(false, false);
-        } catch (...) {
-        }
-    }
-    m_pool->Release(this);
+    TellClosedAndRelease(false);
     return true;
 }
 

@@ -90,6 +90,9 @@ private:
     // Decrypts one received body under lock A; false when the cipher failed.
     bool DecryptBody(const uint8_t* input, uint8_t* output, int length);
     void Deliver(int id, const uint8_t* body, int length, const int32_t* header, bool* stop);
+    // Tells the application its link ended for good (OnClose with reconnect false) and releases
+    // the client and its handle.
+    void TellClosedAndRelease(bool active);
 
     IConnect* m_connection;  // lock A
     std::atomic<IIndirCallback*> m_callback{nullptr};
