@@ -34,7 +34,7 @@ std::string PackerProgramFolder()
 // empty when none can be made.
 std::string MakePrivateFolder()
 {
-    std::string pattern = GetTempFolder() + kUpdaterCopyPrefix + "XXXXXX";
+    std::string pattern = NativePath(GetTempFolder()) + kUpdaterCopyPrefix + "XXXXXX";
     if (!mkdtemp(pattern.data()))
         return "";
     return pattern + "/";

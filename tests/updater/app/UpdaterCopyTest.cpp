@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         EnsureWinApp();
-        m_temp = m_folder.Path() + "tmp/";
+        m_temp = m_folder.Path() + reinterpret_cast<const char*>(u8"临时/");  // any name the system may give
         fs::create_directories(m_temp);
         setenv("TMPDIR", m_temp.c_str(), 1);
         InstallUpdaterFiles(HALL_PROGRAM_FOLDER, m_folder.Path());
