@@ -254,7 +254,8 @@ std::vector<Entry> Build(const Context& c, const std::string& menuTemplate)
                                Item(kProfileCommand, "玩家资料")};
     bool seatItemsStarted = false;
     size_t start = 0;
-    while (start <= menuTemplate.size()) {
+    // The template's pieces between commas; an empty template has none.
+    while (!menuTemplate.empty() && start <= menuTemplate.size()) {
         size_t end = menuTemplate.find(',', start);
         if (end == std::string::npos)
             end = menuTemplate.size();

@@ -76,6 +76,8 @@ TEST(PlayerMenuTest, OneselfGetsTheFixedItemsAndNoPlayerCommands)
     EXPECT_EQ(Commands(menu), (std::vector<int>{4075, 4076, 4077, 0, 4049, 4049}));
     EXPECT_EQ(menu[4].text, "昵称：我");
     EXPECT_EQ(menu[5].text, "普通权限");
+    // Before the room's template has come (or an empty one): the fixed items alone.
+    EXPECT_EQ(Commands(PlayerMenu::Build(Menu(self, self), "")), (std::vector<int>{4075, 4076, 4077}));
 }
 
 TEST(PlayerMenuTest, AWaitingPlayerAtAnotherTableIsJoinedAtThatTable)
