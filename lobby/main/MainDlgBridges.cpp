@@ -15,6 +15,7 @@
 #include "lobby/clients/Parvio.h"
 #include "common/protocol/GameMsgId.h"
 #include "lobby/rooms/MatchItem.h"
+#include "lobby/rooms/table/RoomCtrlEx.h"
 #include "platform/win/MessageBox.h"
 
 namespace {
@@ -138,7 +139,7 @@ void CMainDlg::OnRoomEntry(MatchItem* entry)
     if (HasRoomOfGame(entry->info.gameid) && inGame) {
         MatchItem* current = FindRoomEntry(self.game.matchid);
         if (current && current->info.type != 5)
-            SelectRoom(self.game.matchid, self.game.tableid - 1);
+            SelectRoom(self.game.matchid, TableCellOf(self.game.tableid));
         return;
     }
     if (!FindRoomEntry(entry->info.matchid)) {

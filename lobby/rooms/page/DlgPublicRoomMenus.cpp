@@ -128,7 +128,7 @@ void CDlgPublicRoom::OnRoomButton(int id)
     case kQuitButton: {
         PageItem page;
         page.key = this;
-        page.value = 1;
+        page.coversList = true;  // a room's page: refused while its game client runs
         if (m_entry && m_entry->info.lottery) {
             if (CWnd* main = AfxGetMainWnd())
                 main->SendMessage(kQuitLotteryRoom, reinterpret_cast<WPARAM>(&page));
@@ -146,7 +146,7 @@ void CDlgPublicRoom::OnRoomButton(int id)
             if (m_messageDlg)
                 m_messageDlg->ShowMessage("您没有坐在桌子上", 0x40, nullptr, 0, 0, 1);
         } else {
-            m_roomCtrl.SetCurSel(self.game.tableid - 1, TRUE);
+            m_roomCtrl.SetCurSel(TableCellOf(self.game.tableid), TRUE);
         }
         break;
     }
@@ -194,7 +194,7 @@ LRESULT CDlgPublicRoom::OnFindPlayer(const char* name)
         return 0;
     const RoomPlayer* player = name ? m_playerList->FindPlayerByName(name) : nullptr;
     if (player && player->game.tableid != -1)
-        m_roomCtrl.SetCurSel(player->game.tableid - 1, TRUE);
+        m_roomCtrl.SetCurSel(TableCellOf(player->game.tableid), TRUE);
     m_findPlayer->ShowResult(player != nullptr, player ? player->game.tableid : -1, player ? player->game.seat : -1);
     return 0;
 }

@@ -56,6 +56,13 @@ enum SeatState {
     kSeatInGame = 4,     // a seat in a running game: the player may look on
 };
 
+// The table view's cell of a table number from a server (tables count from 1); -1, no cell, for a
+// number below 1.
+inline int TableCellOf(int32_t tableid)
+{
+    return tableid > 0 ? tableid - 1 : -1;
+}
+
 class CRoomCtrlEx : public CListCtrlEx {
 public:
     static constexpr UINT kJoinButtonId = 1025;

@@ -331,6 +331,21 @@ TEST_F(MainWindowSideTest, CloseBoxRefusesRunningGameAsksLotteryScriptOrLeavesTh
     side->OnPageClose(Tabs()->GetPage(0));
     PumpFor(100);
     EXPECT_EQ(Tabs()->GetPageCount(), 3);
+
+    // The room's own quit button: refused the same way while its game client runs, else the room
+    // is left.
+    side->GetMessageDlg()->ShowWindow(SW_HIDE);
+    Room(51)->m_shell = reinterpret_cast<CShellClient*>(side.get());
+    Room(51)->m_gameProcess = 1;
+    Room(51)->OnButtonClick(CDlgPublicRoom::kQuitButton);
+    PumpFor(100);
+    EXPECT_TRUE(BoxShown());
+    ASSERT_NE(Room(51), nullptr);
+    Room(51)->m_shell = nullptr;
+    Room(51)->m_gameProcess = 0;
+    Room(51)->OnButtonClick(CDlgPublicRoom::kQuitButton);
+    PumpFor(100);
+    EXPECT_EQ(Room(51), nullptr);
 }
 
 TEST_F(MainWindowSideTest, MatchPageOpensAndClosesThroughItsMessages)

@@ -487,6 +487,14 @@ TEST_F(RoomMenuTest, FindPlayerAndOwnTableAnswerInTheRoom)
     ClickTitleButton(room, CDlgPublicRoom::kOwnTableButton);
     EXPECT_EQ(room->GetMessageDlg()->GetText(), "您没有坐在桌子上");
     EXPECT_EQ(room->GetRoomCtrl().GetCurSel(), -1) << "no table is selected";
+    // A table number no table has (the lowest int32 from a server) selects none either.
+    RoomPlayer self = g_localPlayer.GetSelf();
+    self.game.tableid = INT32_MIN;
+    g_localPlayer.SetSelf(self);
+    ClickTitleButton(room, CDlgPublicRoom::kOwnTableButton);
+    EXPECT_EQ(room->GetRoomCtrl().GetCurSel(), -1);
+    self.game.tableid = -1;
+    g_localPlayer.SetSelf(self);
 
     ASSERT_TRUE(PushGame(18030, SeatChange(12, -1, -1, 2, 1, 0)));
     ClickTitleButton(room, CDlgPublicRoom::kFindPlayerButton);
