@@ -160,10 +160,11 @@ void CMainDlg::ConnectLobby()
         Log(LOG_ERROR, "MainDlg::OnInitDialog 链接Lobby失败!");
         return;
     }
-    m_client = new CClient(link);
-    m_client->m_sink = m_netsink;
-    m_netsink->m_client = m_client;
-    if (!link->SetCallback(m_client))
+    CClient* client = new CClient(link);
+    client->m_sink = m_netsink;
+    m_netsink->m_client = client;
+    m_client = client;  // whole before a module's thread may see it
+    if (!link->SetCallback(client))
         Log(LOG_ERROR, "CMainDlg::OnInitDialog 链接Lobby时 设置回调失败");
 }
 
@@ -292,8 +293,7 @@ void CMainDlg::OnDestroy()
     UnloadGame();
     if (m_pool)
         m_pool->Stop();
-    delete m_client;
-    m_client = nullptr;
+    delete m_client.exchange(nullptr);
     delete m_pool;
     m_pool = nullptr;
     delete m_netsink;
@@ -463,7 +463,8 @@ void CMainDlg::CloseGame()
 
 void CMainDlg::SendGameData(const void* data, unsigned len)
 {
-    if (!m_client)
+    CClient* client = m_client.load();
+    if (!client)
         return;
     RelayBlob block;
     std::memset(&block, 0, sizeof block);
@@ -475,7 +476,7 @@ void CMainDlg::SendGameData(const void* data, unsigned len)
         LogFormat(LOG_ERROR, "CMainDlg::SendGameData len = %u too long, not sent", len);
         return;
     }
-    m_client->SendGameMsg(&block);
+    client->SendGameMsg(&block);
 }
 
 void CMainDlg::OnUpDatePlayerGameInfo(int pos, gamemodule::PlayerGameInfo info)
@@ -495,7 +496,8 @@ void CMainDlg::OnUpDatePlayerGameInfo(int pos, gamemodule::PlayerGameInfo info)
 
 void CMainDlg::SendPlayerAct()
 {
-    if (!m_client)
+    CClient* client = m_client.load();
+    if (!client)
         return;
     FiveIntRecord record{m_args.matchid, 0, 0, 0, 4};
     {
@@ -503,7 +505,7 @@ void CMainDlg::SendPlayerAct()
         record.value2 = g_my.numberid;
         record.value3 = g_my.areaid;
     }
-    m_client->SendPlayerActMsg(&record);
+    client->SendPlayerActMsg(&record);
     LogFormat(LOG_DEBUG, "MSGPLAYERACT消息发送成功, act = %d, matchid = %d", 0, m_args.matchid);
 }
 

@@ -131,7 +131,7 @@ public:
 
     const ShellArgs& Args() const { return m_args; }
     IGameWnd* GameWnd() const { return m_gamewnd; }
-    CClient* Client() const { return m_client; }
+    CClient* Client() const { return m_client.load(); }
     CDlgMessage* MessageDlg() const { return m_messagebox.get(); }
     CButtonGroup* SystemButtons() const { return m_systembuttons; }
     ISettingsDialog* SettingsDlg() const { return m_setdlg.get(); }
@@ -280,7 +280,7 @@ private:
 
     IIndirPool* m_pool = nullptr;
     CNetSink* m_netsink = nullptr;
-    CClient* m_client = nullptr;
+    std::atomic<CClient*> m_client{nullptr};  // read by SendGameData from any thread
     std::atomic<HWND> m_linkWindow{nullptr};  // the window hand-offs go to; null once it closes
     bool m_destroying = false;
 };

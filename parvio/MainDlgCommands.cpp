@@ -51,7 +51,7 @@ void CMainDlg::OnButtonClick(int id)
         if (m_client) {
             const int32_t record[2] = {m_startmatchid,
                                        static_cast<int32_t>(reinterpret_cast<uintptr_t>(m_hWnd) & 0xFFFFFFFFu)};
-            m_client->SendMsg20012(record);
+            m_client.load()->SendMsg20012(record);
         }
         break;
     case 1002:
@@ -196,7 +196,7 @@ void CMainDlg::OnMessageBtn(WPARAM button, LPARAM type)
     if (type == 1) {
         m_closing = true;
         if (m_client)
-            m_client->SendEndGameMsg(m_args.matchid);
+            m_client.load()->SendEndGameMsg(m_args.matchid);
         PostMessage(WM_TABLE_CLOSE);
     } else if (type == 3) {
         Log(LOG_DEBUG, "CMainDlg::OnMessageBtn TYPE_LOBBY_CLOSE_GAME");
@@ -231,7 +231,7 @@ LRESULT CMainDlg::OnKick(const int32_t* record)
     }
     if (m_client) {
         ThreeIntRecord kick{record[0], record[1], record[2]};
-        m_client->SendKickMsg(&kick);
+        m_client.load()->SendKickMsg(&kick);
     }
     return 0;
 }
@@ -292,7 +292,7 @@ void CMainDlg::OnTimer(uintptr_t id)
                 std::memset(&request, 0, sizeof request);
                 request.kind = 2;
                 request.matchid = m_startmatchid;
-                m_client->SendMsgMatchData(&request);
+                m_client.load()->SendMsgMatchData(&request);
             }
             m_lastmatchdata = GetUnixSeconds();
         }
@@ -357,7 +357,7 @@ LRESULT CMainDlg::OnChatSend(const char* text, int channel)
         return 0;
     }
     if (m_client)
-        m_client->SendChatMsg(&record);
+        m_client.load()->SendChatMsg(&record);
     return 0;
 }
 
@@ -385,7 +385,7 @@ void CMainDlg::OnShowInputPun(int number)
     std::memcpy(record.rfieldstr, path, std::strlen(path));
     LogFormat(LOG_INFO, "CMainDlg::OnShowInputPun() 路径: %s, 俏皮话: %s", path, text.c_str());
     if (m_client)
-        m_client->SendChatMsg(&record);
+        m_client.load()->SendChatMsg(&record);
 }
 
 bool CMainDlg::LoadPunFile(CLuaIniFile& reader, const std::string& path)

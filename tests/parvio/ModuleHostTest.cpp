@@ -160,6 +160,23 @@ TEST_F(ModuleHostTest, GameDataUpTo4076BytesIsSentAndLongerIsDroppedWithALine)
     ASSERT_TRUE(PumpUntil([&] { return Calls().back() == "OnGameData ping"; }, kWaitMs));
 }
 
+// A module sending game data from its own thread from Init on, while the table window links to the
+// lobby: the data goes out once the link is there (the thread sanitizer sees no race on the link).
+TEST_F(ModuleHostTest, GameDataFromAModulesThreadGoesOutOnceTheLinkIsThere)
+{
+    GameInstall install;
+    install.module = ModulePath("threaded");
+    Open(install);
+    hallsim::SimLink* link = m_hall->WaitLink(0, kWaitMs);
+    ASSERT_TRUE(link);
+    hallsim::Frame frame;
+    ASSERT_TRUE(link->WaitFrame(18002, kWaitMs, &frame));
+    hallsim::BodyReader reader(frame.body);
+    EXPECT_EQ(reader.I32(), 7);
+    EXPECT_EQ(reader.I32(), 4);
+    EXPECT_EQ(reader.Bytes(4), std::vector<uint8_t>({'t', 'i', 'c', 'k'}));
+}
+
 TEST_F(ModuleHostTest, ModuleDataShowsTipsAndKeepsThePlayerRecord)
 {
     GameInstall install;

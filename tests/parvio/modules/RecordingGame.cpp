@@ -3,9 +3,12 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -28,9 +31,24 @@ void Record(const std::string& line)
 class CRecordingGame : public IGameWnd {
 public:
     explicit CRecordingGame(IGameFrame* frame) : m_frame(frame) {}
+    ~CRecordingGame() override
+    {
+        m_stop = true;
+        if (m_sender.joinable())
+            m_sender.join();
+    }
     void Init(int matchid, int playmode, const char* gamename) override
     {
         Record("Init " + std::to_string(matchid) + " " + std::to_string(playmode) + " " + gamename);
+#ifdef RECORDING_THREADED
+        // Game data from a thread of the module's own, from its start on (the host allows any thread).
+        m_sender = std::thread([this] {
+            while (!m_stop) {
+                m_frame->SendGameData("tick", 4);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+#endif
     }
     // "ECHO:<bytes>" sends the bytes back as game data.
     void OnGameData(const void* data, int len) override
@@ -75,6 +93,8 @@ public:
 
 private:
     IGameFrame* m_frame;
+    std::atomic<bool> m_stop{false};
+    std::thread m_sender;
 };
 
 __attribute__((destructor)) void RecordUnload()
