@@ -65,7 +65,9 @@ LRESULT CButton::DialogCode() const
     const UINT type = GetButtonStyle();
     if (type == BS_DEFPUSHBUTTON)
         return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-    if (type == BS_PUSHBUTTON || type == BS_OWNERDRAW)
+    // An owner-drawn button is no push button to the dialog's keys: Enter on it goes to the
+    // default button, as Windows has it.
+    if (type == BS_PUSHBUTTON)
         return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     if (IsRadioStyle(type))
         return DLGC_BUTTON | DLGC_RADIOBUTTON;

@@ -119,6 +119,16 @@ TEST_F(MessageDlgTest, ButtonsAndKeysAnswerWithTheUserValue)
         {"enter", 33, [&] { PressKey(box->GetWidget(), Qt::Key_Return); }, 1},
         {"enter without OK", 2, [&] { PressKey(box->GetWidget(), Qt::Key_Return); }, 1},
         {"escape", 33, [&] { PressKey(box->GetWidget(), Qt::Key_Escape); }, 2},
+        // Cancel pressed and let go off it has the focus and was not clicked: Enter answers once,
+        // as OK (an owner-drawn button is no push button to the dialog's keys).
+        {"enter on a focused button", 33,
+         [&] {
+             QWidget* cancel = Button(CMessageDlg::kCancel)->GetWidget();
+             SendMouse(cancel, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(2, 2));
+             SendMouse(cancel, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(-40, -40));
+             PressKey(cancel, Qt::Key_Return);
+         },
+         1},
     };
     int value = 100;
     for (const Case& c : cases) {
