@@ -249,9 +249,10 @@ void CTreeListWindow::CloseEdit(int mode)
     }
     if (mode == 2 && (edit.flags & 0x01) && edit.kind != 0 && edit.kind != 4) {
         const TreeListItem* it = Item(handle);
-        if (it && it->row > 0 && it->row < m_rowCount)
-            SelectItem(m_rows[static_cast<size_t>(it->row)], (m_exStyle & TLS_EX_CELLSELECT) ? column : 0,
-                       TVC_BYKEYBOARD | TVC_UNSELECT);
+        const int below = it ? it->row : 0;  // rows are numbered from 1: the index of the row below
+        const HTREEITEM next = below > 0 && below < m_rowCount ? m_rows[static_cast<size_t>(below)] : 0;
+        if (Item(next))
+            SelectItem(next, (m_exStyle & TLS_EX_CELLSELECT) ? column : 0, TVC_BYKEYBOARD | TVC_UNSELECT);
     }
 }
 

@@ -42,11 +42,12 @@ HTREEITEM CTreeListWindow::HitTest(POINT point, UINT* flagsOut) const
         return 0;
     }
     const int row = (point.y - m_headerHeight) / m_rowHeight + m_topRow;
-    if (row >= m_rowCount) {
+    // A row emptied by a subtree delete still under way holds no item.
+    const HTREEITEM handle = row < m_rowCount ? m_rows[static_cast<size_t>(row)] : 0;
+    if (!Item(handle)) {
         *flagsOut = TVHT_NOWHERE;
         return 0;
     }
-    const HTREEITEM handle = m_rows[static_cast<size_t>(row)];
     const TreeListItem& it = *Item(handle);
     int x = point.x + m_hPos;
     const int treeRight = m_columnCount ? ColumnRight(0) : m_clientWidth + m_hPos;
@@ -259,7 +260,11 @@ void CTreeListWindow::SelectRange(HTREEITEM reference, HTREEITEM clicked, int co
                 continue;
             if (!(it->state & TVIS_SELECTED))
                 ToggleSelection(h, 0, TVC_BYMOUSE);
-            if (!(it->state & TVIS_EXPANDED) && Item(h))
+            // The parent, told of the change, may have deleted the item: the range stops there.
+            it = Item(h);
+            if (!it)
+                break;
+            if (!(it->state & TVIS_EXPANDED))
                 for (HTREEITEM d = NextInTree(h, h, true); d; d = NextInTree(d, h, true))
                     if (!(Item(d)->state & TVIS_SELECTED))
                         ToggleSelection(d, 0, TVC_BYMOUSE);
@@ -596,6 +601,8 @@ void CTreeListWindow::Navigate(UINT key, bool shift)
     if (m_rowCount == 0 || (row == startRow && column == startColumn))
         return;
     const HTREEITEM target = m_rows[static_cast<size_t>(row)];
+    if (!Item(target))
+        return;
     const bool multi = m_exStyle & TLS_EX_MULTISELECT;
     const UINT action = TVC_BYKEYBOARD | ((!shift || m_rangeFlag) ? TVC_UNSELECT : 0);
     const HTREEITEM oldCaret = m_caret;

@@ -173,6 +173,8 @@ HTREEITEM CTreeListWindow::InsertItem(const TVINSERTSTRUCTA* insert)
     } else if (after == TVI_FIRST) {
         first = true;
     } else if (after == TVI_SORT) {
+        // Texts are asked of the parent until the place is found: meanwhile insert and delete fail.
+        m_structureLock = true;
         const char* text = (it.callbacks & TLCB_TEXT) ? nullptr : it.text.c_str();
         if (it.callbacks & TLCB_TEXT) {
             // The new item's text is asked of the parent once it is in the table.
@@ -183,6 +185,7 @@ HTREEITEM CTreeListWindow::InsertItem(const TVINSERTSTRUCTA* insert)
         }
         std::string own = text ? text : "";
         prev = SortedPosition(parent, own.c_str());
+        m_structureLock = false;
         first = prev == 0;
         if (parent && !Item(parent))
             return 0;
@@ -230,13 +233,13 @@ HTREEITEM CTreeListWindow::InsertItem(const TVINSERTSTRUCTA* insert)
     return slot;
 }
 
+// Called with the structure lock flag set.
 HTREEITEM CTreeListWindow::SortedPosition(HTREEITEM parent, const char* text)
 {
     std::vector<HTREEITEM> siblings;
     for (HTREEITEM h = parent ? Item(parent)->firstChild : m_firstRoot; h; h = Item(h)->nextSibling)
         siblings.push_back(h);
     size_t lo = 0, hi = siblings.size();
-    m_structureLock = true;
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
         const char* other = Item(siblings[mid]) ? ItemText(siblings[mid]) : "";
@@ -250,7 +253,6 @@ HTREEITEM CTreeListWindow::SortedPosition(HTREEITEM parent, const char* text)
         else
             lo = mid + 1;
     }
-    m_structureLock = false;
     return lo > 0 ? siblings[lo - 1] : 0;
 }
 
@@ -345,6 +347,8 @@ LRESULT CTreeListWindow::DeleteItem(HTREEITEM handle, bool updateRows)
         m_anchor = 0, m_rangeFlag = false;
     if (m_dragItem == handle)
         m_dragItem = 0, m_dragButton = 0;
+    if (m_deferredItem == handle)
+        m_deferredClick = false, m_deferredItem = 0, m_deferredColumn = 0;
     if (m_tipItem == handle)
         HideTip();
     if (m_editItem == handle)
@@ -355,6 +359,9 @@ LRESULT CTreeListWindow::DeleteItem(HTREEITEM handle, bool updateRows)
     const bool shown = it->row > 0;
     const HTREEITEM prev = it->prevSibling, parent = it->parent;
     const bool selected = it->state & TVIS_SELECTED;
+    // The row stays empty until the rows are rebuilt (for a subtree, after its last item).
+    if (shown)
+        m_rows[static_cast<size_t>(it->row - 1)] = 0;
     UnlinkItem(handle);
     for (int c = 1; c < kMaxColumns; ++c)
         if (!m_cells[c].empty())
@@ -1392,6 +1399,10 @@ void CTreeListWindow::SortLevel(HTREEITEM parent, bool recurse, int mode, const 
             if (Item(child) && Item(child)->firstChild)
                 SortLevel(child, true, mode, sort, false);
     if (children.size() > 1) {
+        // Insert and delete fail from the first text asked on; a sort the parent runs meanwhile
+        // leaves the flag set when it ends.
+        const bool locked = m_structureLock;
+        m_structureLock = true;
         std::vector<std::string> texts;
         if (mode == 0)
             for (HTREEITEM h : children)
@@ -1400,7 +1411,6 @@ void CTreeListWindow::SortLevel(HTREEITEM parent, bool recurse, int mode, const 
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         const HWND hwnd = Hwnd();
-        m_structureLock = true;
         {
             // The comparisons run without the lock: the parent may be asked meanwhile.
             CTreeListUnlocked unlocked(*this);
@@ -1416,7 +1426,7 @@ void CTreeListWindow::SortLevel(HTREEITEM parent, bool recurse, int mode, const 
                 return ex(hwnd, children[a], children[b], pa, pb, sort->lParam) < 0;
             });
         }
-        m_structureLock = false;
+        m_structureLock = locked;
         HTREEITEM prev = 0;
         for (size_t i : order) {
             TreeListItem& it = *Item(children[i]);

@@ -3,6 +3,18 @@
 
 #include "platform/win/SysColors.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+// The text the parent gives an item whose text is a call-back: later handles sort first.
+std::string CallbackText(HTREEITEM item)
+{
+    return std::to_string(1000 - item);
+}
+}  // namespace
+
 TEST_F(TreeListTest, TablesGrowFrom64To160AndFreedSlotsAreReusedAfterTheLastOneWrapping)
 {
     Make();
@@ -49,6 +61,114 @@ TEST_F(TreeListTest, InsertPositionsPlaceTheItem)
     EXPECT_EQ(Children(TVI_ROOT), (std::vector<HTREEITEM>{p, top}));
     EXPECT_EQ(Next(top, TVGN_PARENT), 0u);
     EXPECT_EQ(Insert(999, "bad parent"), 0u);
+}
+
+// While the parent is asked for the texts of a sorted insert or of a sort, items are neither
+// inserted nor deleted (a sort the parent runs meanwhile included): the insert or the sort goes on
+// over the items it found.
+TEST_F(TreeListTest, WhileTextsAreAskedForSortingItemsAreNeitherInsertedNorDeleted)
+{
+    Make();
+    HTREEITEM p = 0;
+    struct Meanwhile {
+        const char* name;
+        std::function<LRESULT()> parentDoes;  // what the parent sends when first asked for a text
+    };
+    const Meanwhile cases[] = {
+        {"delete the parent", [&] { return tree.SendMessage(TVM_DELETEITEM, 0, p); }},
+        {"delete a child", [&] { return tree.SendMessage(TVM_DELETEITEM, 0, Next(p, TVGN_CHILD)); }},
+        {"insert a child", [&] { return static_cast<LRESULT>(Insert(p, "new")); }},
+        {"sort, then delete a child", [&] {
+             EXPECT_EQ(tree.SendMessage(TVM_SORTCHILDREN, 0, p), 1);
+             return tree.SendMessage(TVM_DELETEITEM, 0, Next(p, TVGN_CHILD));
+         }},
+    };
+    for (const bool sortedInsert : {true, false}) {
+        for (const Meanwhile& c : cases) {
+            SCOPED_TRACE(std::string(sortedInsert ? "sorted insert, " : "sort, ") + c.name);
+            tree.SendMessage(TVM_DELETEITEM, 0, 0);
+            bool armed = false;
+            LRESULT refused = -1;
+            parent.answer = [&](const Note& n, NMHDR* header) -> LRESULT {
+                if (n.code != TVN_GETDISPINFOA)
+                    return 0;
+                if (armed) {
+                    armed = false;
+                    refused = c.parentDoes();
+                }
+                std::strcpy(reinterpret_cast<NMTVDISPINFOA*>(header)->item.pszText, CallbackText(n.newItem).c_str());
+                return 0;
+            };
+            // 63 items: a sorted insert places the 64th, which fills the table. The children are in
+            // text order for the sorted insert, in reverse order for the sort.
+            p = Insert(TVI_ROOT, "p");
+            for (int i = 0; i < 62; ++i)
+                Insert(p, LPSTR_TEXTCALLBACKA, sortedInsert ? TVI_FIRST : TVI_LAST);
+            armed = true;
+            if (sortedInsert) {
+                EXPECT_NE(Insert(p, LPSTR_TEXTCALLBACKA, TVI_SORT), 0u);
+            } else {
+                EXPECT_EQ(tree.SendMessage(TVM_SORTCHILDREN, 0, p), 1);
+            }
+            parent.answer = nullptr;
+            EXPECT_EQ(refused, 0);
+            const std::vector<HTREEITEM> children = Children(p);
+            EXPECT_EQ(children.size(), sortedInsert ? 63u : 62u);
+            EXPECT_TRUE(std::is_sorted(children.begin(), children.end(), [](HTREEITEM a, HTREEITEM b) {
+                return CallbackText(a) < CallbackText(b);
+            }));
+        }
+    }
+}
+
+// A subtree goes child by child and its rows are rebuilt after the last one: meanwhile the parent,
+// told of each item deleted, finds on the rows only items that are still there.
+TEST_F(TreeListTest, WhileASubtreeIsDeletedTheRowsShowOnlyItemsStillThere)
+{
+    Make(0, 300, 300);
+    const int height = static_cast<int>(tree.SendMessage(TVM_GETITEMHEIGHT));
+    const struct {
+        const char* name;
+        bool all;
+    } cases[] = {{"one subtree", false}, {"every item", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTREEITEM p = Insert(TVI_ROOT, "p");
+        for (const char* text : {"a", "b", "c"})
+            Insert(p, text);
+        Expand(p, TVE_EXPAND);
+        Insert(TVI_ROOT, "q");
+        std::vector<std::string> stale;
+        int told = 0;
+        parent.answer = [&](const Note& n, NMHDR*) -> LRESULT {
+            if (n.code != TVN_DELETEITEMA)
+                return 0;
+            ++told;
+            // An item found on row r is still there, on row r.
+            auto check = [&](const char* how, int row, LRESULT found) {
+                if (found && tree.SendMessage(TLM_GETROWOFITEM, 0, found) != row)
+                    stale.push_back(std::string(how) + " " + std::to_string(row));
+            };
+            const int rows = static_cast<int>(tree.SendMessage(TLM_GETROWCOUNT));
+            for (int r = 0; r < rows; ++r) {
+                const auto item = static_cast<HTREEITEM>(tree.SendMessage(TLM_GETITEMOFROW, 0, r));
+                check("item of row", r, item);
+                if (item)
+                    check("next visible", r + 1, Next(item, TVGN_NEXTVISIBLE));
+                TVHITTESTINFO hit{{30, r * height + height / 2}, 0, 0};
+                check("hit test", r, tree.SendMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+            }
+            check("first visible", 0, Next(0, TVGN_FIRSTVISIBLE));
+            check("last visible", rows - 1, Next(0, TVGN_LASTVISIBLE));
+            return 0;
+        };
+        EXPECT_EQ(tree.SendMessage(TVM_DELETEITEM, 0, c.all ? 0 : p), 1);
+        parent.answer = nullptr;
+        EXPECT_EQ(stale, std::vector<std::string>{});
+        EXPECT_EQ(told, c.all ? 5 : 4);
+        EXPECT_EQ(tree.SendMessage(TLM_GETROWCOUNT), c.all ? 0 : 1);
+        tree.SendMessage(TVM_DELETEITEM, 0, 0);
+    }
 }
 
 TEST_F(TreeListTest, DeletingAllRemovesEveryItemWithANotificationEach)

@@ -159,6 +159,52 @@ TEST_F(TreeListSelectionTest, CtrlAndShiftClicksSelectSeveralItemsInMultiSelectM
     EXPECT_EQ(Caret(), items[3]);
 }
 
+TEST_F(TreeListSelectionTest, AShiftClickRangeStopsAtAnItemTheParentDeletesWhenItIsSelected)
+{
+    Make(0, 300, 300);
+    SetExStyle(TLS_EX_MULTISELECT);
+    std::vector<HTREEITEM> items;
+    for (const char* t : {"a", "b", "c", "d", "e", "f"})
+        items.push_back(Insert(TVI_ROOT, t));
+    Paint();
+    Click(0);
+    parent.answer = [&](const Note& n, NMHDR*) -> LRESULT {
+        if (n.code == TVN_SELCHANGEDA && n.newItem == items[2] && n.oldItem == 0)
+            tree.SendMessage(TVM_DELETEITEM, 0, items[2]);
+        return 0;
+    };
+    Click(5, MK_SHIFT);
+    parent.answer = nullptr;
+    EXPECT_EQ(tree.SendMessage(TVM_GETCOUNT), 5);
+    EXPECT_EQ(Caret(), items[5]);
+    // The rows after the deleted one moved up: none of them is taken for a row of the range.
+    for (size_t i : {0u, 1u, 5u})
+        EXPECT_TRUE(Selected(items[i])) << i;
+    for (size_t i : {3u, 4u})
+        EXPECT_FALSE(Selected(items[i])) << i;
+}
+
+TEST_F(TreeListSelectionTest, ADeferredClickIsForgottenWithItsItem)
+{
+    Make(0, 300, 300);
+    SetExStyle(TLS_EX_MULTISELECT);
+    std::vector<HTREEITEM> items;
+    for (int i = 0; i < 64; ++i)
+        items.push_back(Insert(TVI_ROOT, "item"));
+    Select(items[0]);
+    // A plain click on the selected item waits for the button to go up.
+    const POINT p = RowPoint(0);
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ASSERT_EQ(tree.SendMessage(TVM_DELETEITEM, 0, items[0]), 1);
+    // The table is full: the next item takes the freed slot, so the same handle.
+    const HTREEITEM child = Insert(items[10], "never clicked");
+    ASSERT_EQ(child, items[0]);
+    tree.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(Caret(), 0u);
+    EXPECT_FALSE(Selected(child));
+    EXPECT_FALSE(Expanded(items[10]));
+}
+
 TEST_F(TreeListSelectionTest, ARepaintClearsTheSelectionCountWithItsBits)
 {
     Make();
