@@ -128,6 +128,7 @@ LRESULT CTreeListWindow::InsertColumn(int position, const TLCOLUMN* column)
     m_align[at] = align;
     m_sizing[at] = kind;
     ++m_columnCount;
+    ++m_columnChanges;
     if (kind != 0)
         ++m_sizingCount;
     auto shift = [at](int& ref) {
@@ -163,8 +164,13 @@ LRESULT CTreeListWindow::DeleteColumn(int column)
             m_caretColumn = 0;
             InvalidateCell(m_caret, 0);
         }
-        if (m_editItem && m_editColumn == column)
+        if (m_editItem && m_editColumn == column) {
+            // The parent, told that the edit ended, may have changed the columns: the delete stops.
+            const unsigned columns = m_columnChanges;
             CloseEdit(0);
+            if (m_columnChanges != columns)
+                return 0;
+        }
         if (m_flaggedColumn == column)
             m_flaggedItem = 0, m_flaggedColumn = 0;
     }
@@ -176,6 +182,7 @@ LRESULT CTreeListWindow::DeleteColumn(int column)
             freeWidth -= HeaderWidth(m_header, c);
     ::SendMessage(m_header, HDM_DELETEITEM, static_cast<WPARAM>(column), 0);
     --m_columnCount;
+    ++m_columnChanges;
     if (m_columnCount > 0) {
         const int data = std::max(column, 1);
         for (int c = data; c < kMaxColumns - 1; ++c)

@@ -91,11 +91,14 @@ LRESULT CTreeListWindow::EditLabel(HTREEITEM handle, WPARAM code)
     const int mode = static_cast<int>((code >> 29) & 7);
     if (column >= m_columnCount || !Item(handle))
         return 0;
+    // The parent is notified on the way: the item and the column must still be there after.
+    const unsigned columns = m_columnChanges;
+    auto gone = [&] { return !Item(handle) || m_columnChanges != columns; };
     const int selectColumn = (m_exStyle & TLS_EX_CELLSELECT) ? column : 0;
     if (handle != m_caret || selectColumn != m_caretColumn)
         SelectItem(handle, selectColumn, TVC_UNKNOWN);
     EnsureVisible(handle, column, false);
-    if (!Item(handle))
+    if (gone())
         return 0;
 
     if (m_editorWnd) {
@@ -128,8 +131,10 @@ LRESULT CTreeListWindow::EditLabel(HTREEITEM handle, WPARAM code)
         TVITEMA answer{};
         AskDisplayInfo(handle, column, TVIF_TEXT, answer);
         text = answer.pszText && answer.pszText != LPSTR_TEXTCALLBACKA ? answer.pszText : "";
-        if (!Item(handle))
+        if (gone())
             return 0;
+        it = Item(handle);
+        cell = column > 0 ? MakeCell(handle, column) : nullptr;
     }
     const bool bold = ((cell ? cell->state : it->state) & TVIS_BOLD) != 0;
     int width = MeasureText(text, bold) + (callback ? 0 : 10) + static_cast<int>(text.size());
@@ -159,7 +164,7 @@ LRESULT CTreeListWindow::EditLabel(HTREEITEM handle, WPARAM code)
     begin.cchTextMax = static_cast<int>(std::strlen(buffer));
     NMTVDISPINFOA info{};
     info.item = begin;
-    if (Notify(TVN_BEGINLABELEDITA, &info.hdr) || !Item(handle) || !m_editorWnd) {
+    if (Notify(TVN_BEGINLABELEDITA, &info.hdr) || gone() || !m_editorWnd) {
         CloseEdit(0);
         return 0;
     }
@@ -175,10 +180,14 @@ LRESULT CTreeListWindow::EditLabel(HTREEITEM handle, WPARAM code)
     const int height = m_fontHeight + 4 + (kind ? 2 : 0);
     editor->MoveWindow(left + 2, rect.top + 1 - (kind ? 1 : 0), std::max(width, 32), height, FALSE);
     editor->ShowWindow(SW_SHOW);
-    editor->SetFocus();
-    editor->RedrawWindow();
+    // Remembered before the focus moves: the parent, told that the control lost it, may delete the
+    // column or the item, which ends the edit.
     m_editItem = handle;
     m_editColumn = column;
+    editor->SetFocus();
+    if (m_editItem != handle)
+        return 0;
+    m_editorWnd->RedrawWindow();
     return reinterpret_cast<LRESULT>(m_editor);
 }
 
@@ -187,6 +196,7 @@ void CTreeListWindow::CloseEdit(int mode)
     const HTREEITEM handle = m_editItem;
     const int column = m_editColumn;
     const bool callback = m_editCallback;
+    const unsigned columns = m_columnChanges;
     m_editItem = 0;
     m_editColumn = 0;
     m_editCallback = false;
@@ -209,7 +219,7 @@ void CTreeListWindow::CloseEdit(int mode)
     NMTVDISPINFOA info{};
     info.item = end;
     LRESULT answer = Notify(TVN_ENDLABELEDITA, &info.hdr);
-    if (answer != 0 || mode == 0 || !Item(handle))
+    if (answer != 0 || mode == 0 || !Item(handle) || (column > 0 && m_columnChanges != columns))
         return;
     if (callback) {
         NMTVDISPINFOA set{};
@@ -363,6 +373,8 @@ LRESULT CTreeListWindow::ColumnEditor(int column, UINT key, POINT point)
         return 0;
     CWnd* editor = m_editorWnd.get();
     if (m_editorKind != 0) {
+        // Looked up again: the editor opened after the parent was notified.
+        cell = column > 0 ? Cell(handle, column) : nullptr;
         std::string current = cell ? cell->text : (Item(handle) ? Item(handle)->text : "");
         int selected = -1;
         for (size_t i = 0; i < edit.choices.size(); ++i) {

@@ -254,6 +254,9 @@ private:
 
     // Columns.
     int m_columnCount = 0;
+    // Counts column inserts and deletes: work on a column stops when it changed while the parent
+    // was notified (the column may be gone, or another one may hold its number).
+    unsigned m_columnChanges = 0;
     std::array<std::vector<std::unique_ptr<TreeListCell>>, kMaxColumns> m_cells;  // 1..31 used
     // Edge j is the left of column j; edge count is the right of the last column, and the edge
     // after it the client width.

@@ -176,6 +176,111 @@ TEST_F(TreeListEditTest, ADropListColumnOffersItsChoicesAndGivesTheChosenOnesIma
     EXPECT_EQ(Caret(), Next(item, TVGN_NEXT));
 }
 
+TEST_F(TreeListEditTest, NoEditorOpensOnAColumnTheParentDeletesWhileItOpens)
+{
+    struct Case {
+        const char* name;
+        UINT code;    // the notification in which the parent deletes the column
+        bool byKey;   // opened by Return in a drop-down list column, else by TVM_EDITLABELA
+        bool begun;   // TVN_BEGINLABELEDITA was sent before the column went
+    } cases[] = {
+        {"while the item is selected", TVN_SELCHANGEDA, false, false},
+        {"while its call-back text is asked", TVN_GETDISPINFOA, false, false},
+        {"while the edit begins", TVN_BEGINLABELEDITA, false, true},
+        {"while the column editor's edit begins", TVN_BEGINLABELEDITA, true, true},
+        {"while the editor takes the focus", NM_KILLFOCUS, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.DestroyWindow();
+        parent.notes.clear();
+        parent.answer = nullptr;
+        MakeCells();
+        parent.ShowWindow(SW_SHOW);
+        tree.SetItem(item, 1, TVIF_TEXT, LPSTR_TEXTCALLBACKA, 0, 0, 0, 0, 0);
+        const char choices[] = "red,green";
+        tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 3, 0x01, ',', 2), reinterpret_cast<LPARAM>(choices));
+        if (c.code == TVN_SELCHANGEDA)
+            Select(Next(item, TVGN_NEXT));
+        parent.notes.clear();
+        parent.answer = [&](const Note& n, NMHDR*) -> LRESULT {
+            if (n.code == c.code && tree.SendMessage(TLM_GETCOLUMNCOUNT) == 2)
+                tree.SendMessage(TLM_DELETECOLUMN, 1);
+            return 0;
+        };
+        if (c.byKey) {
+            Key(Qt::Key_Return);
+        } else {
+            EXPECT_EQ(tree.SendMessage(TVM_EDITLABELA, 1, item), 0);
+        }
+        parent.answer = nullptr;
+        EXPECT_EQ(tree.SendMessage(TLM_GETCOLUMNCOUNT), 1);
+        CWnd* editor = CWnd::FromHandlePermanent(reinterpret_cast<HWND>(tree.SendMessage(TVM_GETEDITCONTROL)));
+        EXPECT_TRUE(!editor || !editor->IsWindowVisible());
+        EXPECT_EQ(parent.Last(TVN_BEGINLABELEDITA) != nullptr, c.begun);
+    }
+}
+
+// Columns the parent changes when told that an edit ended stay as it left them: the delete that
+// ended the edit stops, and an accepted text goes to no other column.
+TEST_F(TreeListEditTest, ColumnsChangedWhenAnEditEndsStayAsTheParentLeftThem)
+{
+    struct Case {
+        const char* name;
+        bool accept;      // the edit ends by Return in the editor, else by deleting its column
+        bool deleteAll;   // the parent deletes every column, else column 1
+        int columns;
+    } cases[] = {
+        {"deleting the column, the parent deletes every column", false, true, 0},
+        {"deleting the column, the parent deletes column 1", false, false, 3},
+        {"accepting the text, the parent deletes column 1", true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.DestroyWindow();
+        parent.answer = nullptr;
+        Make(TVS_EDITLABELS, 400, 200);
+        for (int column = 0; column < 4; ++column)
+            tree.InsertColumn(column, nullptr, -1, 80);
+        item = Insert(TVI_ROOT, "item");
+        const char* texts[] = {"left", "edited", "right"};
+        for (int column = 1; column < 4; ++column)
+            tree.SetItem(item, column, TVIF_TEXT, texts[column - 1], 0, 0, 0, 0, 0);
+        ASSERT_NE(tree.SendMessage(TVM_EDITLABELA, 2, item), 0);
+        parent.answer = [&](const Note& n, NMHDR*) -> LRESULT {
+            if (n.code != TVN_ENDLABELEDITA)
+                return 0;
+            if (c.deleteAll)
+                while (tree.SendMessage(TLM_GETCOLUMNCOUNT) > 0)
+                    tree.SendMessage(TLM_DELETECOLUMN, 0);
+            else
+                tree.SendMessage(TLM_DELETECOLUMN, 1);
+            return 0;
+        };
+        if (c.accept) {
+            CEdit* editor = Editor();
+            ASSERT_TRUE(editor);
+            editor->SetWindowText("typed");
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editor->GetInputWidget(), &enter);
+        } else {
+            EXPECT_EQ(tree.SendMessage(TLM_DELETECOLUMN, 2), 0);
+        }
+        parent.answer = nullptr;
+        ASSERT_TRUE(parent.Last(TVN_ENDLABELEDITA));
+        EXPECT_EQ(tree.SendMessage(TLM_GETCOLUMNCOUNT), c.columns);
+        const HWND header = reinterpret_cast<HWND>(tree.SendMessage(TLM_GETHEADER));
+        EXPECT_EQ(header ? ::SendMessage(header, HDM_GETITEMCOUNT, 0, 0) : 0, c.columns);
+        if (c.columns) {
+            EXPECT_EQ(Text(item, 1), "edited");
+            EXPECT_EQ(Text(item, 2), "right");
+        }
+        // The control goes on from there.
+        EXPECT_EQ(tree.InsertColumn(c.columns, nullptr, -1, 50), c.columns);
+        EXPECT_EQ(tree.SendMessage(TLM_GETCOLUMNCOUNT), c.columns + 1);
+    }
+}
+
 TEST_F(TreeListEditTest, TypingIntoAnEditableChoiceColumnReplacesTheText)
 {
     MakeCells();
