@@ -218,13 +218,12 @@ LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
             versions.WriteModule(task->Key(), task->GetListVersion(), task->GetListChecksum());
             RestartLobby();
             ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
-        } else if (task->Installer()->InstalledCount() == 0) {
-            // Nothing of the new lobby is in place, so the old one is whole: it starts again,
-            // and this window stays with the reason.
-            m_pipeClient.Stop();
-            RestartLobby();
         } else {
-            Log(LOG_ERROR, "the lobby was updated in part and is not started again");
+            // Nothing is started: the old lobby would ask for the same update at once, and so on
+            // for ever. This window stays with the reason.
+            Log(LOG_ERROR, task->Installer()->InstalledCount() == 0
+                               ? "the lobby's update failed; the lobby is not started again"
+                               : "the lobby was updated in part and is not started again");
         }
     } else {
         TaskStatusMessage status;

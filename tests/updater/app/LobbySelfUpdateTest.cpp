@@ -14,6 +14,9 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -204,22 +207,25 @@ TEST_F(LobbySelfUpdateTest, TheLobbyEndsTheUpdaterInstallsAndTheNewLobbyStarts)
     EXPECT_NE(Logs().find("启动更新程序"), std::string::npos) << "the updater logs in the program folder";
 }
 
-TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsAgainWithTheReasonShown)
+// A failed update of the lobby starts nothing: the old lobby would ask for the same update at once,
+// and each round left one more updater (58 lobbies and updaters in 40 s).
+TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingStartsNothingAndShowsTheReason)
 {
     Publish(true);
     RunLobbyUntilItHandsOver();
-    pid_t restarted = 0;
-    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); }))
-        << Logs();
-    EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the old lobby shows its login window";
+    ASSERT_TRUE(WaitFor([&] {
+        return Logs().find("the lobby's update failed; the lobby is not started again") != std::string::npos;
+    })) << Logs();
+    EXPECT_NE(Logs().find("lobby.dat.zip: 下载的文件与列表不符"), std::string::npos) << "the reason is logged";
     EXPECT_EQ("lobby v1", LobbyInstall::Read(m_folder + "lobby.dat"));
     EXPECT_EQ("1.0.0.1", InstalledLobbyVersion(m_folder));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(0, Running(m_program, Cwd())) << "no lobby was started";
     // The updater stays, its window telling what failed.
     const pid_t updater = Updater();
     ASSERT_NE(0, updater);
     const std::string window = FindWindow(updater);
     ASSERT_FALSE(window.empty());
-    EXPECT_NE(Logs().find("lobby.dat.zip: 下载的文件与列表不符"), std::string::npos) << "the reason is logged";
     const std::string shots = std::string(SHOTS_DIR) + "/";
     fs::create_directories(shots);
     // Painted by now: the reason came with the state the window shows.
