@@ -17,6 +17,7 @@
 #include "common/pipe/PipePort.h"
 #include "platform/ipc/ChildProcess.h"
 #include "platform/ipc/UpdaterProbe.h"
+#include "lobby/process/ChildReaper.h"
 
 #include <fcntl.h>
 #include <new>
@@ -269,6 +270,9 @@ void CLiveUpdate::OnPipeClosed(int error)
 {
     LogFormat(LOG_INFO, "updater pipe closed (%d)", error);
     m_lobbyUpdateRequested = false;
+    // No longer watched: its end is collected whenever it comes (it stayed a zombie).
+    if (m_updaterPid != 0)
+        AdoptChildProcess(static_cast<pid_t>(m_updaterPid));
     m_updaterPid = 0;
     if (m_channel) {
         SleepMs(kReopenDelayMs);

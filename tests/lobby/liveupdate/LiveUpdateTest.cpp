@@ -249,6 +249,9 @@ TEST_F(LiveUpdateTest, CloseUpdaterDropsTheModulesAndEndsTheUpdater)
     EXPECT_EQ(0, m_live->GetPendingUpdateCount());
     ASSERT_TRUE(WaitForLines("12822|7"));
     EXPECT_TRUE(m_sink.results.empty());
+    // The updater ends: nothing of it stays (it stayed a zombie for the lobby's whole run).
+    const std::string stat = "/proc/" + std::to_string(UpdaterPid(0)) + "/stat";
+    EXPECT_TRUE(PumpUntil([&] { return !std::filesystem::exists(stat); }, 10000)) << "the updater stays a zombie";
 }
 
 TEST_F(LiveUpdateTest, AnUnlistedGameIsFetchedFromTheFirstServerOnly)
