@@ -301,6 +301,7 @@ struct CTaskDownloader::Prefetch {
     std::atomic<bool> dropCurrent{false};
     DownloadPace pace;
     uint64_t startTime = 0;
+    std::string server;  // the server the packages are fetched from (the one that gave the list)
     std::thread thread;
 };
 
@@ -716,6 +717,7 @@ void CTaskDownloader::StartPrefetch(const std::vector<UpdateFileEntry>& listed)
     }
     prefetch->pace = Pace();
     prefetch->startTime = GetTickMs();
+    prefetch->server = m_currentServer;
     m_prefetch = std::move(prefetch);
     m_prefetch->thread = std::thread([this] { RunPrefetch(); });
 }
@@ -837,7 +839,10 @@ bool CTaskDownloader::TakePrefetched(const UpdateFileEntry& packageEntry)
     lock.unlock();
     if (!reason.empty()) {
         Failed(relative, host, reason);
-        Cleanup();
+        // A server left behind since (a transfer failed on it) is no reason to drop the one in
+        // use: the package is fetched from that one.
+        if (m_currentServer == prefetch.server)
+            Cleanup();
     }
     return false;
 }

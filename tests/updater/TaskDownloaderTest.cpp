@@ -425,6 +425,13 @@ TEST_F(DownloadTest, APackageComingAheadThatFailsMovesToTheNextServer)
         {"another package", [&](HttpTestServer& s, const std::string& path) { s.AddFile(path, tampered); }},
         // 1000 bytes every 50 ms: the whole package would take three seconds.
         {"a trickle", [&](HttpTestServer& s, const std::string& path) { s.AddSlow(path, zip, 1000, 50); }},
+        // The first server fails a file of its own first: the transfers go on from the next one,
+        // which the package's failure on the first must not drop.
+        {"a server failing mid-task",
+         [&](HttpTestServer& s, const std::string& path) {
+             s.AddStatus(path, 404, "gone");
+             s.AddStatus(ZipPath(files[1]), 404, "gone");
+         }},
     };
     const std::string path = std::string("/") + kNet + "pack.zip";
     for (const Fault& fault : faults) {
