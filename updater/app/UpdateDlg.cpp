@@ -152,12 +152,14 @@ LRESULT CUpdateDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 int32_t CUpdateDlg::StartTask(const std::string& key, const std::string& name, const std::string& installFolder,
                               const std::string& netPath, const std::string& tempFolder, int32_t serverType,
-                              int32_t flags)
+                              int32_t flags, bool afterExit)
 {
     const std::string listPath = netPath + key + ".xml.zip";
     const int32_t taskId = m_taskManager.CreateTask(key, name, serverType, listPath, netPath,
                                                     FromWorkingFolder(installFolder), FromWorkingFolder(tempFolder),
                                                     flags);
+    if (afterExit)
+        m_afterExitTasks.insert(taskId);
     if (CUpdateTask* task = m_taskManager.FindTask(taskId))
         task->StartThread();
     return taskId;
@@ -207,7 +209,7 @@ LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
     if (!task)
         return 0;
     const bool succeeded = state == TASK_UP_TO_DATE || state == TASK_INSTALLED;
-    if (CUpdateApp::Instance()->m_afterExit) {
+    if (m_afterExitTasks.erase(taskId) > 0) {
         if (succeeded) {
             m_pipeClient.Stop();
             // Joined as a path, so an empty install folder (the current one) stays relative.

@@ -10,6 +10,7 @@
 #include "updater/UpdateTaskManager.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 // The kit's environment, runtime and state for the dialog's calls into scripts. UI thread.
@@ -44,9 +45,11 @@ public:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Creates a task for the module and starts its thread; the task's id.
+    // Creates a task for the module and starts its thread; the task's id. afterExit: the task of a
+    // 12820, the lobby's own update, which ends as the lobby's update does.
     int32_t StartTask(const std::string& key, const std::string& name, const std::string& installFolder,
-                      const std::string& netPath, const std::string& tempFolder, int32_t serverType, int32_t flags);
+                      const std::string& netPath, const std::string& tempFolder, int32_t serverType, int32_t flags,
+                      bool afterExit = false);
 
     CUpdateTaskManager& TaskManager() { return m_taskManager; }
     CUpdatePipeClient& PipeClient() { return m_pipeClient; }
@@ -66,6 +69,8 @@ private:
     CScriptHost m_scriptHost;
     CUpdatePipeClient m_pipeClient;
     CUpdateTaskManager m_taskManager;
+    // The tasks of 12820s: a game's task that ends while the lobby is awaited reports as before.
+    std::set<int32_t> m_afterExitTasks;
     TaskStateRecord m_record;
     int32_t m_doneBytes = 0;   // every completed entry of every task
     int32_t m_totalBytes = 0;

@@ -271,7 +271,7 @@ void CUpdatePipeClient::ContinueAfterLobbyExit()
     m_afterExitRequest.reset();
     Guarded("12820", [&] {
         m_dialog->StartTask(request.key, request.name, request.localPath, request.netPath, request.tempPath,
-                            request.serverType, request.flags);
+                            request.serverType, request.flags, true);
     });
     // A held 12820 starts another wait; what comes after it stays held for that one.
     while (!m_held.empty() && !IsWaitingForLobby()) {

@@ -193,6 +193,65 @@ struct AfterExitCase {
     bool endsBeforeRead;
 };
 
+// A game's task that ends while the updater waits for the lobby to end (its 12820 came after the
+// game's 12818) reports to the lobby as any game task does: it is not the lobby's own update.
+TEST_F(UpdaterProgramTest, AGameTaskEndingWhileTheLobbyIsAwaitedReportsAsAGameTask)
+{
+    ASSERT_TRUE(PipePortStart("Test.Lobby"));
+    {
+        CPipeTestEndpoint lobby;
+        ASSERT_TRUE(lobby.Open(PIPE_MODE_SERVER));
+        // The game's one file comes slowly, so that its task ends after the lobby's request came.
+        std::string noise(20000, '\0');
+        uint32_t seed = 7;
+        for (char& c : noise) {
+            seed = seed * 1103515245u + 12345u;
+            c = static_cast<char>(seed >> 24);
+        }
+        const ModuleFile game{"", "a.txt", noise};
+        m_server.AddFile("/Update/Games/Vava/Vava.xml.zip", ListZip("Vava", ListXml({game}, "", "2.0.1")));
+        m_server.AddSlow("/Update/Games/Vava/a.txt.zip", game.OwnZip(), 2000, 100);
+        Serve("Lobby", "Lobby", {{"", "lobby.bin", "new lobby"}});
+        ASSERT_NE(0u, StartUpdater());
+        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        ASSERT_TRUE(lobby.Send(ToString(WriteAddUpdateServer(AddUpdateServerMessage{m_server.Url(""), 0, 0}))));
+        StartTaskMessage task;
+        task.key = "Vava";
+        task.name = "Vava";
+        task.localPath = m_folder.Path() + "game/Vava/";
+        task.netPath = "Update/Games/Vava/";
+        task.tempPath = m_folder.Path() + "tmp/Vava/";
+        ASSERT_TRUE(lobby.Send(ToString(WriteStartTask(task))));
+        PumpFor(200);
+        UpdateAfterExitMessage request;
+        request.name = "L";
+        request.key = "Lobby";
+        request.localPath = m_folder.Path() + "inst/";
+        request.netPath = "Update/Lobby/";
+        request.tempPath = m_folder.Path() + "tmp/Lobby/";
+        request.flags = 3;
+        request.lobbyPath = "/bin/true";  // not the lobby's program: never started
+        ASSERT_TRUE(lobby.Send(ToString(WriteUpdateAfterExit(request))));
+        // This process stands for the lobby and keeps running.
+        const auto statuses = [&] {
+            std::vector<TaskStatusMessage> found;
+            for (const std::string& body : lobby.Bodies()) {
+                TaskStatusMessage status;
+                if (ReadTaskStatus(body.data(), body.size(), &status))
+                    found.push_back(status);
+            }
+            return found;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return !statuses().empty(); }, 20000)) << LogText();
+        EXPECT_EQ(statuses()[0].key, "Vava");
+        EXPECT_EQ(statuses()[0].status, 0);
+        EXPECT_TRUE(fs::exists(m_folder.Path() + "game/Vava/a.txt"));
+        EXPECT_FALSE(fs::exists(m_folder.Path() + "game/Vava/config/versions.dat")) << "as the lobby's update";
+        EXPECT_FALSE(WaitForExit(m_updater, 500)) << "the updater waits for the lobby still";
+    }
+    PipePortShutdown();
+}
+
 class AfterExitTest : public UpdaterProgramTest, public ::testing::WithParamInterface<AfterExitCase> {};
 
 TEST_P(AfterExitTest, WaitsForTheLobbyInstallsRecordsAndRestartsOnlyTheLobby)
