@@ -14,16 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Random(size_t size, uint32_t seed)
-{
-    std::string data(size, '\0');
-    for (char& c : data) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return data;
-}
-
 uint32_t Crc(const std::string& data)
 {
     return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
@@ -90,7 +80,7 @@ protected:
 
 TEST_F(PackageStreamTest, ListedFilesAreUnpackedBesideTheirTargetsWhateverThePiecesTheirBytesComeIn)
 {
-    const std::string big = Random(300000, 1), text(70000, 't'), small = "x";
+    const std::string big = NoiseBytes(300000, 1), text(70000, 't'), small = "x";
     const std::string zip = ZipBytes({ZipFixtureEntry::File("Sub\\Big.bin", big), ZipFixtureEntry::File("text.txt", text),
                                       ZipFixtureEntry::File("unlisted.txt", "u"), ZipFixtureEntry::File("s", small).Stored()});
     List("sub\\big.bin", big);  // found whatever the letter case and separator
@@ -161,7 +151,7 @@ TEST_F(PackageStreamTest, AnEntryWhoseSizesFollowItsDataEndsTheReadingThere)
 
 TEST_F(PackageStreamTest, APackageThatEndsShortOrIsAbandonedLeavesNoTemporary)
 {
-    const std::string a = Random(50000, 2), b = Random(50000, 3);
+    const std::string a = NoiseBytes(50000, 2), b = NoiseBytes(50000, 3);
     const std::string zip = ZipBytes({ZipFixtureEntry::File("a", a), ZipFixtureEntry::File("b", b)});
     List("a", a);
     List("b", b);

@@ -236,12 +236,7 @@ TEST_F(DownloadTest, AServerThatTricklesIsLeftForTheNextOne)
     CTaskDownloader::SetPace(DownloadPace{300, 50000});
     AddServers(2);
     CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
-    std::string data(120000, '\0');
-    uint32_t seed = 7;
-    for (char& c : data) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 24);
-    }
+    const std::string data = NoiseBytes(120000, 7);
     const ModuleFile big{"", "big.bin", data};
     Serve(*m_byOrder[0], {big});
     // 1000 bytes every 50 ms: the whole file would take six seconds.
@@ -404,12 +399,7 @@ TEST_F(DownloadTest, EntriesWithoutZipSizeAreStillFetched)
 
 TEST_F(DownloadTest, APackageComingAheadThatFailsMovesToTheNextServer)
 {
-    std::string data(60000, '\0');
-    uint32_t seed = 11;
-    for (char& c : data) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 24);
-    }
+    const std::string data = NoiseBytes(60000, 11);
     const std::vector<ModuleFile> files = {{"", "big.bin", data}, kFiles[2]};
     ModulePackage package{"pack"};
     package.Add(files[0]);
@@ -511,12 +501,7 @@ TEST_F(DownloadTest, APackageUnpackedAsItComesIsInstalledOnlyWhenItMatchesTheLis
 {
     std::vector<ModuleFile> files;
     for (int i = 0; i < 6; ++i) {
-        std::string data(40000, '\0');
-        uint32_t seed = 7 + i;
-        for (char& c : data) {
-            seed = seed * 1103515245u + 12345u;
-            c = static_cast<char>(seed >> 24);
-        }
+        const std::string data = NoiseBytes(40000, 7 + i);
         files.push_back(ModuleFile{i % 2 ? "sub\\" : "", "f" + std::to_string(i), data});
     }
     ModulePackage package{"pack"};

@@ -26,6 +26,17 @@ inline std::string BytesMd5(const std::string& data)
 }
 
 // A relative folder of a list ("a\\b\\") in file-system form ("a/b/").
+// Bytes that do not compress, the same for the same seed.
+inline std::string NoiseBytes(size_t size, uint32_t seed)
+{
+    std::string data(size, '\0');
+    for (char& c : data) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return data;
+}
+
 inline std::string ToForwardSlashesForTest(std::string folder)
 {
     for (char& c : folder)

@@ -325,12 +325,7 @@ TEST_F(UpdateDialogTest, TheShippedWindowMidTransferIsShot)
     ASSERT_FALSE(script.str().empty());
     WriteScript("NewUpdate/layout/luacode/DoUpdate.lua", script.str());
 
-    std::string data(300000, '\0');
-    uint32_t seed = 12345;
-    for (char& c : data) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 24);
-    }
+    const std::string data = NoiseBytes(300000, 12345);
     const ModuleFile file{"", "big.bin", data};
     m_server.AddFile("/Update/Games/Vava/Vava.xml.zip", ListZip("Vava", ListXml({file})));
     m_server.AddSlow("/Update/Games/Vava/big.bin.zip", file.OwnZip(), 8192, 60);

@@ -202,12 +202,7 @@ TEST_F(UpdaterProgramTest, AGameTaskEndingWhileTheLobbyIsAwaitedReportsAsAGameTa
         CPipeTestEndpoint lobby;
         ASSERT_TRUE(lobby.Open(PIPE_MODE_SERVER));
         // The game's one file comes slowly, so that its task ends after the lobby's request came.
-        std::string noise(20000, '\0');
-        uint32_t seed = 7;
-        for (char& c : noise) {
-            seed = seed * 1103515245u + 12345u;
-            c = static_cast<char>(seed >> 24);
-        }
+        const std::string noise = NoiseBytes(20000, 7);
         const ModuleFile game{"", "a.txt", noise};
         m_server.AddFile("/Update/Games/Vava/Vava.xml.zip", ListZip("Vava", ListXml({game}, "", "2.0.1")));
         m_server.AddSlow("/Update/Games/Vava/a.txt.zip", game.OwnZip(), 2000, 100);
