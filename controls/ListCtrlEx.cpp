@@ -131,8 +131,9 @@ void CListCtrlEx::RecalcLayout()
     m_page = std::max((client.Height() - 8) / (8 + m_cellHeight), 1);
     m_rows = (m_itemCount + m_columns - 1) / m_columns;
     m_rowMax = m_rows;
-    if (m_rows > 0 && m_firstRow > m_rows - 1)
-        m_firstRow = m_rows - 1;
+    // The first row stays within rows - page: a view grown, or a count shrunk, while scrolled
+    // would otherwise leave the first rows out of reach.
+    m_firstRow = std::min(m_firstRow, std::max(m_rows - m_page, 0));
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
                     m_rows - 1, static_cast<UINT>(m_page), kept / m_columns, 0};
     SetScrollInfo(SB_VERT, &info, TRUE);
@@ -156,7 +157,7 @@ int CListCtrlEx::ScrollToRow(int row)
 {
     if (row < 0)
         return 0;
-    const int last = m_rows - m_page + 1;
+    const int last = std::max(m_rows - m_page, 0) + 1;  // row 0 even when every row is in view
     if (row >= last)
         return last;
     const int previous = GetScrollPos(SB_VERT);

@@ -151,6 +151,19 @@ TEST_F(GridTest, ScrollingKeepsTheFirstRowWithinRowsLessPage)
     EXPECT_EQ(grid.GetFirstRow(), 7);
     grid.SetCurSel(3, TRUE);
     EXPECT_EQ(grid.GetFirstRow(), 0);
+
+    // The count shrunk, or the view grown, while scrolled: the first row comes back within rows -
+    // page, and the top stays within reach.
+    grid.ScrollToRow(7);
+    grid.SetItemCount(21);  // 3 rows, all in view
+    EXPECT_EQ(grid.GetFirstRow(), 0);
+    grid.SetItemCount(70);
+    grid.ScrollToRow(7);
+    grid.MoveWindow(0, 0, 500 + kBar, 800);  // 10 pages of rows: every row in view
+    EXPECT_EQ(grid.GetFirstRow(), 0);
+    EXPECT_EQ(grid.GetCellRect(0).top, 8);
+    grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    EXPECT_EQ(grid.GetFirstRow(), 0);
 }
 
 TEST_F(GridTest, WheelStepsAddUpToOneLinePosted)
