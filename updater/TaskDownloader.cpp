@@ -605,7 +605,7 @@ bool CTaskDownloader::DownloadPackages()
         if (!(entry.isPackage && TakePrefetched(entry)) && !DownloadFile(remote, local, &entry))
             return false;
         MarkVerified(entry);
-        m_doneBytes += entry.zipSize;
+        m_doneBytes = AddBytes(m_doneBytes, entry.zipSize);
         m_task.Notify(TASK_DOWNLOAD_TOTAL, entry.name, 0, entry.zipSize, entry.zipSize, m_doneBytes, m_totalBytes);
     }
     return true;
@@ -659,7 +659,7 @@ int32_t CTaskDownloader::SumPendingBytes(const std::vector<UpdateFileEntry>& upd
     int32_t sum = 0;
     for (const UpdateFileEntry& entry : updateList) {
         if (entry.wanted && !entry.present)
-            sum += entry.zipSize;
+            sum = AddBytes(sum, entry.zipSize);
     }
     return sum;
 }

@@ -78,7 +78,7 @@ bool CTaskInstaller::Install()
             continue;
         files.push_back(&entry);
         targets.push_back(m_task.InstallFolder() + entry.folder + entry.name);
-        total += entry.zipSize;
+        total = AddBytes(total, entry.zipSize);
         std::string folder = GetFolderOfPath(targets.back());
         if (!folder.empty() && !FolderExists(folder))
             CreateFolderPath(folder);
@@ -290,7 +290,7 @@ bool CTaskInstaller::Commit(const std::vector<const UpdateFileEntry*>& files, st
         if (good && flushed[i] && rename(staged[i].temporary.c_str(), staged[i].target.c_str()) == 0) {
             if (!staged[i].ownZip.empty())
                 unlink(ExistingPath(staged[i].ownZip).c_str());
-            done += files[i]->zipSize;
+            done = AddBytes(done, files[i]->zipSize);
             ++m_installed;
             m_task.Notify(TASK_INSTALLING, files[i]->name, 0, 0, 0, done, total);
             continue;

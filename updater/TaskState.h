@@ -21,6 +21,14 @@ enum TaskState : int32_t {
     TASK_INSTALLED = 9,       // final
 };
 
+// Byte counts from an update list are int32, as the records carry them: sums of them stop at
+// int32's end instead of overflowing.
+inline int32_t AddBytes(int32_t sum, int32_t bytes)
+{
+    const int64_t total = static_cast<int64_t>(sum) + bytes;
+    return total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : static_cast<int32_t>(total);
+}
+
 inline bool IsFinalTaskState(int32_t state)
 {
     return state == TASK_CANCELLED || state == TASK_UP_TO_DATE || state == TASK_FAILED || state == TASK_INSTALLED;

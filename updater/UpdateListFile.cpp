@@ -122,7 +122,7 @@ bool CUpdateListFile::Parse(TiXmlElement* root)
 
     int32_t total = 0;
     for (const UpdateFileEntry& file : files)
-        total += file.zipSize;
+        total = AddBytes(total, file.zipSize);
     // The installed files are compared side by side; their states follow in list order.
     std::vector<char> outdated(files.size(), 0);
     RunInParallel(files.size(), kCompareThreads, [&](size_t i) {
@@ -135,7 +135,7 @@ bool CUpdateListFile::Parse(TiXmlElement* root)
         file.wanted = outdated[i] != 0;
         if (file.wanted)
             m_task.UpdateList().push_back(file);
-        sum += file.zipSize;
+        sum = AddBytes(sum, file.zipSize);
         if (m_task.IsCancelled())
             return Cancelled();
         m_task.Notify(TASK_CHECKING, file.name, 0, 0, 0, sum, total);

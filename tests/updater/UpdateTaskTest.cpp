@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace {
 
 constexpr const char* kInstall = "game\\Vava\\";
@@ -68,6 +70,22 @@ TEST_F(ListTaskTest, EveryFileCurrentGivesCheckingThenUpToDateAndWritesTheCheckF
     EXPECT_EQ(states[1].e, total);
     EXPECT_EQ(states[0].displayName, "瓦瓦");
     EXPECT_EQ(m_folder.ReadFile("game/Vava/quarnversion.check"), BytesMd5(xml));
+}
+
+// Sizes as large as a list may claim: their sums stop at int32's end (they overflowed).
+TEST_F(ListTaskTest, TheSizesSumsStopAtInt32sEnd)
+{
+    ModuleFile a{"", "a.txt", "alpha"}, b{"", "b.txt", "beta"};
+    std::string xml = ListXml({a, b});
+    xml = std::regex_replace(xml, std::regex("ZipSize=\"[0-9]+\""), "ZipSize=\"2000000000\"");
+    PutList(xml);
+    m_folder.WriteFile("game/Vava/a.txt", "alpha");
+    m_folder.WriteFile("game/Vava/b.txt", "beta");
+    auto states = RunTask(MakeTask());
+    ASSERT_EQ(StatesOf(states), (std::vector<int32_t>{TASK_CHECKING, TASK_CHECKING, TASK_UP_TO_DATE}));
+    EXPECT_EQ(states[0].d, 2000000000);
+    EXPECT_EQ(states[1].d, INT32_MAX);
+    EXPECT_EQ(states[1].e, INT32_MAX);
 }
 
 TEST_F(ListTaskTest, TopFolderStartingWithACommentReadsNothing)

@@ -183,7 +183,7 @@ void CUpdateDlg::OnTaskState(int32_t taskId)
         listeners->FireEvent3("OnUpdate", TASK_DOWNLOAD_TOTAL, m_doneBytes, m_totalBytes);
         break;
     case TASK_DOWNLOADING: {
-        const int32_t done = m_doneBytes + record.b;
+        const int32_t done = AddBytes(m_doneBytes, record.b);
         if (record.b == record.c)
             m_doneBytes = done;
         listeners->FireEvent3("OnUpdate", TASK_DOWNLOADING, done, m_totalBytes);
