@@ -7,7 +7,6 @@
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/PaintDC.h"
-#include "controls/ResourceFolder.h"
 
 #include <string>
 

@@ -1,5 +1,6 @@
 // The game client's table window: start-up, shut-down, the message map and the game-module host.
 #include "MainDlg.h"
+#include "foundation/util/FileUtil.h"
 #include "platform/win/MessageBox.h"
 
 #include <cerrno>
@@ -19,7 +20,6 @@
 #include "foundation/util/PathUtil.h"
 #include "common/protocol/IntRecords.h"
 #include "platform/win/WindowIcon.h"
-#include "foundation/util/FileUtil.h"
 
 RoomPlayer g_my;
 

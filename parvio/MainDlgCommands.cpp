@@ -18,10 +18,10 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/IniReader.h"
+#include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 #include "platform/win/GbkText.h"
 #include "platform/win/Screen.h"
-#include "foundation/util/FileUtil.h"
 
 namespace {
 

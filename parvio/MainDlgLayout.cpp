@@ -9,10 +9,10 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/IniReader.h"
+#include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/WindowIcon.h"
-#include "foundation/util/FileUtil.h"
 
 namespace {
 

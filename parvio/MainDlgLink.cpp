@@ -9,8 +9,8 @@
 #include "foundation/base/Log.h"
 #include "GameHelpers.h"
 #include "foundation/base/SystemUtil.h"
-#include "foundation/util/PathUtil.h"
 #include "foundation/util/FileUtil.h"
+#include "foundation/util/PathUtil.h"
 
 namespace {
 

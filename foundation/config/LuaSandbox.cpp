@@ -206,6 +206,18 @@ int ChargedMaxn(lua_State* state)
     return 1;
 }
 
+// Puts each charging function in place of the library function of its name in the table on top
+// of the stack, which it calls as its upvalue.
+void ChargeLibraryFunctions(lua_State* state,
+                            std::initializer_list<std::pair<const char*, lua_CFunction>> functions)
+{
+    for (const auto& [name, function] : functions) {
+        lua_getfield(state, -1, name);
+        lua_pushcclosure(state, function, 1);
+        lua_setfield(state, -2, name);
+    }
+}
+
 void Exhaust(lua_State* state, StateData* data)
 {
     data->exhausted = true;
@@ -263,25 +275,15 @@ void OpenLibraries(lua_State* state)
     lua_getfield(state, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
     lua_pushcfunction(state, BoundedRep);
     lua_setfield(state, -2, "rep");
-    const std::pair<const char*, lua_CFunction> chargedText[] = {{"upper", ChargedWholeText},
-                                                                 {"lower", ChargedWholeText},
-                                                                 {"reverse", ChargedWholeText},
-                                                                 {"format", ChargedFormat},
-                                                                 {"sub", ChargedSub}};
-    for (const auto& [name, function] : chargedText) {
-        lua_getfield(state, -1, name);
-        lua_pushcclosure(state, function, 1);
-        lua_setfield(state, -2, name);
-    }
+    ChargeLibraryFunctions(state, {{"upper", ChargedWholeText},
+                                   {"lower", ChargedWholeText},
+                                   {"reverse", ChargedWholeText},
+                                   {"format", ChargedFormat},
+                                   {"sub", ChargedSub}});
     lua_pop(state, 1);
     lua_getfield(state, LUA_GLOBALSINDEX, LUA_TABLIBNAME);
-    const std::pair<const char*, lua_CFunction> charged[] = {
-        {"insert", ChargedInsert}, {"remove", ChargedRemove}, {"concat", ChargedConcat}, {"sort", ChargedSort}};
-    for (const auto& [name, function] : charged) {
-        lua_getfield(state, -1, name);
-        lua_pushcclosure(state, function, 1);
-        lua_setfield(state, -2, name);
-    }
+    ChargeLibraryFunctions(
+        state, {{"insert", ChargedInsert}, {"remove", ChargedRemove}, {"concat", ChargedConcat}, {"sort", ChargedSort}});
     lua_pushcfunction(state, ChargedMaxn);
     lua_setfield(state, -2, "maxn");
     lua_pop(state, 1);

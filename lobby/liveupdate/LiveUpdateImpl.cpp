@@ -15,9 +15,9 @@
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/pipe/PipeChannel.h"
 #include "common/pipe/PipePort.h"
+#include "lobby/process/ChildReaper.h"
 #include "platform/ipc/ChildProcess.h"
 #include "platform/ipc/UpdaterProbe.h"
-#include "lobby/process/ChildReaper.h"
 
 #include <fcntl.h>
 #include <new>

@@ -12,6 +12,7 @@
 #include "foundation/config/IniReader.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/LocalPlayer.h"
+#include "foundation/util/PathUtil.h"
 #include "lobby/clients/CoinServer.h"
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/clients/MatchClient.h"
@@ -24,7 +25,6 @@
 #include "lobby/rooms/page/PlayerInfoDlg.h"
 #include "common/script/LuaListener.h"
 #include "lobby/startup/LobbyGlobals.h"
-#include "foundation/util/PathUtil.h"
 
 namespace {
 

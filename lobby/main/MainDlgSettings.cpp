@@ -5,8 +5,8 @@
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/config/IniReader.h"
 #include "foundation/util/FileUtil.h"
-#include "foundation/util/SystemInfo.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/SystemInfo.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "ScriptCall.h"
 
 #include "foundation/base/SystemUtil.h"
-#include "foundation/util/TextConv.h"
 #include "foundation/util/FileUtil.h"
+#include "foundation/util/TextConv.h"
 
 CScriptCall::CScriptCall(const std::string& relativePath, const char* function)
 {

@@ -1,4 +1,5 @@
 // The one-shot thread that loads the avatar pictures into the avatar map at start-up.
+#include "foundation/util/FileUtil.h"
 #include "lobby/startup/AvatarPreloader.h"
 
 #include "controls/ResourceFolder.h"
@@ -6,7 +7,6 @@
 #include "lobby/rooms/table/RoomCtrlEx.h"
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
-#include "foundation/util/FileUtil.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

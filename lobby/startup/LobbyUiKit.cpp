@@ -1,4 +1,5 @@
 // The interface kit as the lobby starts and stops it, and where its UI packages are.
+#include "foundation/util/FileUtil.h"
 #include "lobby/startup/LobbyUiKit.h"
 
 #include "foundation/base/SystemUtil.h"
@@ -7,7 +8,6 @@
 #include "common/script/ScriptErrorBox.h"
 #include "platform/kit/UiKit.h"
 #include "platform/win/MessageBox.h"
-#include "foundation/util/FileUtil.h"
 
 #include <cstring>
 #include <string>

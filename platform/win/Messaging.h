@@ -44,9 +44,9 @@ void PumpSentMessages();
 
 // Every modal loop of the UI thread (a dialog's, a message box's, a menu's, a script window's)
 // counts itself with this scope while it runs; the main window's own loop (the program's, run by
-// its DoModal) does not. Since such a loop serves sends and posts, code
-// that would free what the loop's opener still uses (a room leaving while its password box is up)
-// asks whether one runs and, if so, puts the work off.
+// its DoModal) does not. Since such a loop serves sends and posts, code that would free what the
+// loop's opener still uses (a room leaving while its password box is up) asks whether one runs
+// and, if so, puts the work off.
 class CModalLoopScope {
 public:
     CModalLoopScope();

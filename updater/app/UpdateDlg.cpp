@@ -6,6 +6,7 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
+#include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
 #include "common/update/VersionIni.h"
@@ -16,7 +17,6 @@
 #include "platform/win/Messaging.h"
 #include "updater/TaskInstaller.h"
 #include "updater/UpdateTask.h"
-#include "foundation/util/FileUtil.h"
 
 #include <cerrno>
 #include <climits>

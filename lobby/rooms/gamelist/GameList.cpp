@@ -4,8 +4,8 @@
 #include "controls/ResourceFolder.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
-#include "platform/draw/DrawingHelpers.h"
 #include "foundation/util/FileUtil.h"
+#include "platform/draw/DrawingHelpers.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,6 +9,7 @@
 #include "controls/PlayerListCtrlEx.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
+#include "foundation/util/FileUtil.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PathUtil.h"
 #include "lobby/clients/Parvio.h"
@@ -17,7 +18,6 @@
 #include "lobby/process/GameClientStart.h"
 #include "common/protocol/PlayerRecords.h"
 #include "lobby/rooms/MatchItem.h"
-#include "foundation/util/FileUtil.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "controls/PlayerListCtrlEx.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
+#include "foundation/util/FileUtil.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/MatchItem.h"
@@ -19,7 +20,6 @@
 #include "lobby/rooms/dialogs/DlgRoomOption.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/WinApp.h"
-#include "foundation/util/FileUtil.h"
 
 namespace {
 

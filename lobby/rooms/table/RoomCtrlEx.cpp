@@ -7,6 +7,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/LuaConfig.h"
+#include "foundation/util/FileUtil.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
@@ -16,7 +17,6 @@
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Cursor.h"
-#include "foundation/util/FileUtil.h"
 
 #include <algorithm>
 #include <climits>

@@ -7,12 +7,12 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/MacAddress.h"
 #include "foundation/util/PasswordDigest.h"
+#include "foundation/util/PathUtil.h"
 #include "foundation/util/UrlDownLoader.h"
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/main/LoginSink.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
-#include "foundation/util/PathUtil.h"
 
 #include <cstring>
 
