@@ -1,4 +1,5 @@
-// Lobby start to its login window shown, beside a bare Qt Widgets program showing one window; the
+// Lobby start to its login window shown, beside a bare Qt Widgets program showing one window (and,
+// as a second reading, a program showing only the login window's widgets beside it); the
 // private memory of the logged-in lobby with its main window and every process it started,
 // beside the bare program's.
 #include "bench/Interleaved.h"
@@ -103,13 +104,15 @@ MapWatcher& Watcher()
     return watcher;
 }
 
+// A window program of the benchmark's own (the bare window, by default), ended by its destructor.
 struct BareWindow {
+    explicit BareWindow(std::string path = BARE_WINDOW) : program(std::move(path)) {}
+    std::string program;
     pid_t pid = 0;
     bool Start()
     {
-        char program[] = BARE_WINDOW;
-        char* argv[] = {program, nullptr};
-        return posix_spawn(&pid, program, nullptr, nullptr, argv, environ) == 0;
+        char* argv[] = {program.data(), nullptr};
+        return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
     }
     ~BareWindow()
     {
@@ -214,6 +217,32 @@ void BM_LobbyStartToLoginWindow(benchmark::State& state)
     state.counters["update_checks"] = updates.RequestCount("/Update/Lobby/lobbyversion.ini");
 }
 BENCHMARK(BM_LobbyStartToLoginWindow)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// A second reading for the one above: a bare Qt program showing only the login window's widgets
+// and texts, beside the bare window, in the same way. Its ratio is what showing that window costs
+// any Qt program here, with none of the lobby's own start.
+void BM_LoginWidgetsWindowBesideBareWindow(benchmark::State& state)
+{
+    MapWatcher& watcher = Watcher();
+    if (!watcher.Ok()) {
+        state.SkipWithError("needs an X display without a window manager (xvfb-run -a)");
+        return;
+    }
+    bool shown = true;
+    bench::RunInterleaved(
+        state,
+        [&] {
+            BareWindow widgets(LOGIN_WIDGETS_WINDOW);
+            return bench::Seconds([&] { shown = shown && widgets.Start() && watcher.WaitMapped(kLoginTitle, kWaitMs); });
+        },
+        [&] {
+            BareWindow anchor;
+            return bench::Seconds([&] { shown = shown && anchor.Start() && watcher.WaitMapped("bare window", kWaitMs); });
+        });
+    if (!shown)
+        state.SkipWithError("the login widgets' window or the bare window did not show");
+}
+BENCHMARK(BM_LoginWidgetsWindowBesideBareWindow)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // xdotool on this process's display.
 bool XdoTool(const std::string& arguments)
