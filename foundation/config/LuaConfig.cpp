@@ -24,6 +24,9 @@ namespace {
 // global's own table and eight levels below it. LUA_MINSTACK (20) slots are always available.
 constexpr int kStackLimit = 20;
 
+// What one cached entry is charged beside its key and text: about a map node's own size.
+constexpr size_t kCacheEntryCost = 64;
+
 // Switches the calling thread to the "C" locale for the life of the guard (Lua's number parsing
 // and printing follow LC_NUMERIC).
 class CLocaleGuard {
@@ -249,39 +252,57 @@ bool CLuaConfig::LoadTable(const std::string& name)
     m_intCache.clear();
     const int top = lua_gettop(m_state);
     PushGlobal(name);
+    bool held = true;
     if (lua_type(m_state, -1) == LUA_TTABLE) {
         std::unordered_set<const void*> visited{lua_topointer(m_state, -1)};
-        FlattenTable(name, visited);
+        size_t room = LuaSandbox::kDefaultMemoryLimit;
+        held = FlattenTable(name, visited, &room);
     }
     lua_settop(m_state, top);
-    return true;
+    if (!held) {
+        m_stringCache.clear();
+        m_intCache.clear();
+    }
+    return held;
 }
 
-void CLuaConfig::FlattenTable(const std::string& prefix, std::unordered_set<const void*>& visited)
+bool CLuaConfig::FlattenTable(const std::string& prefix, std::unordered_set<const void*>& visited, size_t* room)
 {
     if (lua_gettop(m_state) + 2 >= kStackLimit)
-        return;
+        return true;
     lua_pushnil(m_state);
     std::string key;
     while (lua_next(m_state, -2) != 0) {
         int type = lua_type(m_state, -1);
         if (KnownType(type) && KeyText(m_state, -2, &key)) {
             const std::string dotted = prefix + "." + key;
+            // The state holds a text once however many keys name it; the caches hold a copy per
+            // key, and every key whole: what they hold is charged to the state's memory cap.
+            const size_t size = dotted.size() + kCacheEntryCost + (type == LUA_TSTRING ? lua_objlen(m_state, -1) : 0);
+            if (type != LUA_TTABLE && size > *room) {
+                lua_pop(m_state, 2);
+                return false;
+            }
             switch (type) {
             case LUA_TBOOLEAN:
                 m_intCache[dotted] = lua_toboolean(m_state, -1) ? 1 : 0;
+                *room -= size;
                 break;
             case LUA_TNUMBER:
                 m_intCache[dotted] = TruncateNumber(lua_tonumber(m_state, -1));
+                *room -= size;
                 break;
             case LUA_TSTRING:
                 m_stringCache[dotted] = ValueText(m_state);
+                *room -= size;
                 break;
             case LUA_TTABLE:
                 // A table met again (a cycle, or one table under several keys) is read once, at
                 // its first key: repeated tables would otherwise multiply the work per level.
-                if (visited.insert(lua_topointer(m_state, -1)).second)
-                    FlattenTable(dotted, visited);
+                if (visited.insert(lua_topointer(m_state, -1)).second && !FlattenTable(dotted, visited, room)) {
+                    lua_pop(m_state, 2);
+                    return false;
+                }
                 break;
             default:
                 break;
@@ -289,6 +310,7 @@ void CLuaConfig::FlattenTable(const std::string& prefix, std::unordered_set<cons
         }
         lua_pop(m_state, 1);
     }
+    return true;
 }
 
 bool CLuaConfig::GetCachedInt(const std::string& key, int32_t* out) const

@@ -37,7 +37,8 @@ public:
 
     // Empties both caches and fills them from the global table name: every string under its
     // dotted key in the text cache, every number (fraction dropped) and boolean (0 or 1) in the
-    // integer cache. True also when the global is missing or not a table.
+    // integer cache. True also when the global is missing or not a table; false, with both caches
+    // empty, when the copies would pass the state's memory cap (a text under many keys).
     bool LoadTable(const std::string& name);
     // Exact lookups of a full dotted key in the caches; out is untouched on a miss.
     bool GetCachedInt(const std::string& key, int32_t* out) const;
@@ -46,7 +47,8 @@ public:
 private:
     // The text form of the value at the end of a non-empty path, when it has the type.
     bool FindValue(const std::vector<std::string>& parts, int type, std::string* valueText);
-    void FlattenTable(const std::string& prefix, std::unordered_set<const void*>& visited);
+    // False once what the caches hold would pass room (bytes left, lowered as they fill).
+    bool FlattenTable(const std::string& prefix, std::unordered_set<const void*>& visited, size_t* room);
     void PushGlobal(const std::string& name);
 
     std::map<std::string, std::string> m_stringCache;

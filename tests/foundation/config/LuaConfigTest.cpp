@@ -278,6 +278,33 @@ TEST_F(LuaConfigTest, LoadTableReadsEachTableOnce)
     EXPECT_EQ(value, 2);
 }
 
+// The state holds a text once however many keys name it, the caches a copy per key and every
+// dotted key whole: a small file could make them hold gigabytes. Past the state's own memory cap
+// the table is refused and the caches stay empty; a table within it is read.
+TEST_F(LuaConfigTest, LoadTableRefusesCopiesPastTheMemoryCap)
+{
+    const struct {
+        const char* what;
+        const char* chunk;
+    } cases[] = {
+        {"one text under 300 keys", "local s = string.rep('a', 2^20) t = { n = 1 } for i = 1, 300 do t['k' .. i] = s end"},
+        {"300 values under one long key",
+         "local k = string.rep('k', 2^20) t = { n = 1, [k] = {} } for i = 1, 300 do t[k][i] = i end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Run(c.chunk));
+        EXPECT_FALSE(m_config.LoadTable("t"));
+        int32_t value = 0;
+        EXPECT_FALSE(m_config.GetCachedInt("t.n", &value));
+    }
+    ASSERT_TRUE(Run("local s = string.rep('a', 2^20) t = { n = 1 } for i = 1, 100 do t['k' .. i] = s end"));
+    ASSERT_TRUE(m_config.LoadTable("t"));
+    std::string text;
+    EXPECT_TRUE(m_config.GetCachedString("t.k100", &text));
+    EXPECT_EQ(text.size(), 1u << 20);
+}
+
 // Lua reads and prints numbers through the C library, which follows LC_NUMERIC.
 TEST_F(LuaConfigTest, NumbersDoNotDependOnTheProcessLocale)
 {
