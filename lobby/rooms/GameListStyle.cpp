@@ -10,18 +10,20 @@
 
 namespace {
 
-// The parts of text between its "," separators; an empty part still counts.
-std::vector<std::string> SplitFields(const std::string& text)
+// The first count parts of text between its "," separators; an empty part still counts. Only
+// the parts read are made: a text of nothing but commas would otherwise make one per comma.
+std::vector<std::string> SplitFields(const std::string& text, size_t count)
 {
     std::vector<std::string> fields;
     size_t start = 0;
-    for (;;) {
+    while (fields.size() < count) {
         const size_t comma = text.find(',', start);
         fields.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos)
-            return fields;
+            break;
         start = comma + 1;
     }
+    return fields;
 }
 
 // Field number (0-based) of a split text as a decimal integer; not a number, or missing, is 0.
@@ -43,7 +45,7 @@ COLORREF ParseColourText(const std::string& text)
 {
     if (text.empty())
         return 0;
-    const std::vector<std::string> parts = SplitFields(text);
+    const std::vector<std::string> parts = SplitFields(text, 3);
     const auto low8 = [&](size_t index) { return static_cast<COLORREF>(NumberField(parts, index)) & 0xFF; };
     return low8(0) | low8(1) << 8 | low8(2) << 16;
 }
@@ -65,7 +67,7 @@ bool GameListStyle::Load(const std::string& path)
         if (!config.GetCachedString(Key("style.style%02d", n), &text))
             continue;
         // name, expanded, collapsed, icon, (unused), background, text colour, (unused), bold
-        const std::vector<std::string> fields = SplitFields(text);
+        const std::vector<std::string> fields = SplitFields(text, 9);
         NodeStyle style;
         style.name = fields[0];
         style.expandedImage = NumberField(fields, 1);

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <fstream>
+#include <cstdlib>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -212,6 +217,38 @@ TEST(GameListStyleTest, AStyleFromTheFirstDefinitionIsRead)
     EXPECT_EQ(room->backColour, 2);
     EXPECT_EQ(room->textColour, 1);
     EXPECT_EQ(room->bold, 1);
+}
+
+// Loads the style file with the heap held to 400 MB beyond what the process has; 0 when it kept
+// the fields the test writes.
+int LoadStylesWithinAHeapLimit(const std::string& path)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    long dataKiB = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmData:", 0) == 0)
+            dataKiB = std::stol(line.substr(7));
+    const rlim_t limit = static_cast<rlim_t>(dataKiB) * 1024 + (400u << 20);
+    const rlimit data{limit, limit};
+    setrlimit(RLIMIT_DATA, &data);
+    GameListStyle styles;
+    const NodeStyle* room = styles.Load(path) ? styles.FindStyle("room") : nullptr;
+    return room && room->bold == 1 && room->iconImage == 5 && styles.Colour(1) == 0x000080FFu ? 0 : 1;
+}
+
+// A style or colour text is read for its first nine or three fields; one of nothing but commas
+// made a text per comma (16 MiB of commas took 1.1 GB).
+TEST(GameListStyleTest, ATextOfManyCommasIsReadForTheFieldsUsed)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory counts against a heap limit";
+#endif
+    TempProgramFolder folder;
+    const std::string path = folder.WriteFile("gameliststyle.dat", "local c = string.rep(',', 2^24)\n"
+                                                                   "style = { style01 = 'room,3,4,5,0,2,1,0,1' .. c,"
+                                                                   " color = { clr01 = '255,128,0' .. c } }");
+    EXPECT_EXIT(std::exit(LoadStylesWithinAHeapLimit(path)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
