@@ -216,21 +216,24 @@ bool CMainDlg::OnWindowSideMessage(UINT message, WPARAM wParam, LPARAM lParam, L
     case kHelpMessage:
         *result = FALSE;
         return true;
-    case WM_CLOSE:
+    case WM_CLOSE: {
         // Before the window is initialised the system close is the dialog's Cancel, which the
         // main window ignores. A close that a script asked for (the login object's close request,
         // also the updater's) ends the window without asking: nobody would be there to answer.
         // It also ends the scripts' modal windows (the login window among them), whose loops
-        // would otherwise keep the lobby running.
-        if (IsCloseRequested())
+        // would otherwise keep the lobby running. While a game client runs, that close is refused
+        // as the close button refuses it: the game keeps its lobby.
+        const bool requested = IsCloseRequested() && !(m_initialised && IsAnyGameRunning());
+        if (requested)
             KitEndModalLoops();
-        if (m_initialised && IsCloseRequested())
+        if (m_initialised && requested)
             CDialog::OnCancel();
         else if (m_initialised)
             OnButtonClick(kCloseButton);
         else
             SendMessage(WM_COMMAND, IDCANCEL, 0);
         return true;
+    }
     case kOpenMatchPage:
         *result = OnShowMatchPage(wParam, lParam);
         return true;
