@@ -221,10 +221,12 @@ void CMainDlg::SendSystemInfo()
 
 void CMainDlg::OnDestroy()
 {
+    Log(LOG_DEBUG, "CMainDlg::OnDestroy");
     CUrlDownLoader::SetResultPoster(nullptr);
     ReleaseServerLinks();
     ReleaseButtonBars();
     ReleaseGameList();
+    KillTimer(kRefreshTimer);
     CMainFrameDialog::OnDestroy();
 }
 
