@@ -46,12 +46,13 @@ std::string EscapeLuaString(const char* text, size_t length)
 
 std::string FormatResultText(const ResultInfo& result)
 {
-    const std::string extstr = EscapeLuaString(result.extstr, strnlen(result.extstr, sizeof result.extstr));
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, "{pid=%d, reason=%d, ext1=%d, ext2=%d, ext3=%d, ext4=%d, ext5=%d, extstr=\"%s\"}",
-                  result.pid, result.reason, result.ext1, result.ext2, result.ext3, result.ext4, result.ext5,
-                  extstr.c_str());
-    return buffer;
+    // The escaped text is added whole: an escape takes up to four bytes for one, so a text cut to
+    // 1023 bytes could end inside an escape and lose its closing quote. The numbers' part always
+    // fits its buffer.
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "{pid=%d, reason=%d, ext1=%d, ext2=%d, ext3=%d, ext4=%d, ext5=%d, extstr=\"",
+                  result.pid, result.reason, result.ext1, result.ext2, result.ext3, result.ext4, result.ext5);
+    return numbers + EscapeLuaString(result.extstr, strnlen(result.extstr, sizeof result.extstr)) + "\"}";
 }
 
 void FireResultToScripts(const ResultInfo& result)

@@ -294,12 +294,24 @@ TEST(ResultText, AnExtstrWithQuotesAndCodeReadsBackAsTheSameText)
     }
 }
 
-TEST(ResultText, IsCutTo1023Bytes)
+// 255 control bytes escape to 1,020 bytes: the text, longer than 1023 bytes, stays whole.
+TEST(ResultText, AnExtstrOfControlBytesStaysWholeAndReadsBack)
 {
     ResultInfo result{};
     result.pid = 25010;
+    result.reason = INT32_MIN;
+    result.ext1 = result.ext2 = result.ext3 = result.ext4 = result.ext5 = INT32_MIN;
     std::memset(result.extstr, '\x01', sizeof result.extstr - 1);
-    EXPECT_EQ(FormatResultText(result).size(), 1023u);
+    const std::string text = FormatResultText(result);
+    EXPECT_GT(text.size(), 1023u);
+    lua_State* state = luaL_newstate();
+    ASSERT_EQ(luaL_loadstring(state, ("return " + text).c_str()), 0) << text;
+    ASSERT_EQ(lua_pcall(state, 0, 1, 0), 0);
+    lua_getfield(state, -1, "extstr");
+    size_t length = 0;
+    const char* back = lua_tolstring(state, -1, &length);
+    EXPECT_EQ(std::string(back, length), std::string(sizeof result.extstr - 1, '\x01'));
+    lua_close(state);
 }
 
 TEST_F(ScriptRegistryTest, OnlyTheLoginResultReachesTheScripts)
