@@ -4,13 +4,19 @@
 #include "LoginApp.h"
 #include "foundation/base/Log.h"
 #include "foundation/config/GlobalConfig.h"
+#include "foundation/config/LuaSandbox.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/SystemInfo.h"
 #include "foundation/util/ZipReader.h"
 #include "common/script/ScriptArgs.h"
 #include "common/script/ScriptObject.h"
 
+#include <algorithm>
+
 namespace {
+
+// What one configuration lookup costs, in the script's instructions (about 150 ns).
+constexpr int64_t kStepsPerConfigLookup = 100;
 
 const XLLRTObjectMethod kLoginMethods[] = {
     {"Login", &CLoginObject::Login, 0},
@@ -77,9 +83,13 @@ int CLoginObject::ConnectAuthServer(lua_State* state)
     return 1;
 }
 
+// The keys looked up are charged to the calling script's budget first (a count the script chose
+// would otherwise run on for minutes outside it).
 int CLoginObject::AddUpdateServer(lua_State* state)
 {
-    CLoginApp::GetInstance()->AddUpdateServer(ScriptArgAnsi(state, 2), ScriptArgInt(state, 3));
+    const int32_t count = ScriptArgInt(state, 3);
+    LuaSandbox::ChargeBudget(state, static_cast<int64_t>(std::max(count, 0)) * kStepsPerConfigLookup);
+    CLoginApp::GetInstance()->AddUpdateServer(ScriptArgAnsi(state, 2), count);
     return 0;
 }
 

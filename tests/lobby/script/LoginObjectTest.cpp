@@ -133,6 +133,13 @@ TEST_F(LoginObjectTest, AddUpdateServerAddsTheKeysThatExistOrOneEmptyAddress)
         ASSERT_EQ(Run(std::string("GetObject('Quarn.Login'):AddUpdateServer(") + c.call + ")"), 0);
         EXPECT_EQ(m_live.calls, c.expected) << c.call;
     }
+    // A count past what the script's budget pays for is refused before any key is looked up (the
+    // largest ran for five minutes on the UI thread).
+    for (const char* count : {"3000000", "2147483647"}) {
+        m_live.calls.clear();
+        EXPECT_NE(Run(std::string("GetObject('Quarn.Login'):AddUpdateServer('config.upd', ") + count + ")"), 0);
+        EXPECT_TRUE(m_live.calls.empty()) << count;
+    }
     CLoginApp::GetInstance()->SetLiveUpdate(nullptr);
     m_live.calls.clear();
     ASSERT_EQ(Run("GetObject('Quarn.Login'):AddUpdateServer('config.upd', 3)"), 0);
