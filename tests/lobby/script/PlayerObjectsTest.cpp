@@ -281,6 +281,18 @@ TEST_F(DownloaderObjectTest, WithoutAFifthArgumentNothingIsDownloadedAndWithNilI
     EXPECT_EQ(m_server.RequestCount("/a.txt"), 1);
 }
 
+// Each attempt posts an outcome the scripts hear on the UI thread: more attempts than the calling
+// script's budget pays for are refused and no download starts (a script asking for int32's end
+// of failing attempts kept the UI thread busy for hours).
+TEST_F(DownloaderObjectTest, MoreAttemptsThanTheBudgetPaysForStartNothing)
+{
+    const size_t started = CScriptDownloader::GetInstance()->Downloads().Count();
+    EXPECT_NE(Run(Call(", 2147483647, nil")), 0);
+    EXPECT_EQ(CScriptDownloader::GetInstance()->Downloads().Count(), started);
+    ASSERT_EQ(Run(Call(", 3, nil")), 0);
+    EXPECT_EQ(CScriptDownloader::GetInstance()->Downloads().Count(), started + 1);
+}
+
 TEST_F(DownloaderObjectTest, ATargetOutsideTheProgramFolderIsRefused)
 {
     const std::string outside = OutsideFolder();
