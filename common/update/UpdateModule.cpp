@@ -82,7 +82,8 @@ bool IsSafeRecord(const UpdateModuleRecord& record)
         && IsInsidePath(record.temppath);
 }
 
-// Hexadecimal digests are compared without regard to letter case.
+// Hexadecimal digests are compared without regard to letter case: a list written with upper-case
+// digests would otherwise find every installed file outdated and fetch it again at every update.
 bool SameChecksum(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) {

@@ -12,7 +12,9 @@ class CRegexCharSet : public IRegexElement {
 public:
     CRegexCharSet(bool leftward, bool negated);
 
-    // Building. Ranges compare bytes unsigned; a range whose low end lies above its high end is empty.
+    // Building. Ranges compare bytes unsigned, so [\x00-\xff] is every byte and [\x7f-\x80] two
+    // (compared as signed char, each would match nothing); a range whose low end lies above its
+    // high end is empty.
     void AddRange(unsigned char low, unsigned char high);
     void AddByte(unsigned char byte);
     void AddClass(const CRegexCharSet& nested);
