@@ -282,14 +282,14 @@ void CMainDlg::OnCancel()
 }
 
 // Nothing may reach the window once it closes: hand-offs are refused before the module goes and
-// the pool stops (a dispatcher waiting on the window is answered at once).
+// the pool stops (the window layer answers a dispatcher or a module's thread waiting on the window
+// at once, from the start of its destruction).
 void CMainDlg::OnDestroy()
 {
     m_destroying = true;
     if (m_netsink)
         m_netsink->m_maindlg = nullptr;
     m_linkWindow = nullptr;
-    AnswerSendsTo(m_hWnd);
     UnloadGame();
     if (m_pool)
         m_pool->Stop();

@@ -19,6 +19,7 @@
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -54,6 +55,8 @@ std::deque<std::shared_ptr<PendingSend>>& g_queue = *new std::deque<std::shared_
 std::deque<PostedMessage>& g_posted = *new std::deque<PostedMessage>;
 // The sends whose handlers run on the UI thread now, innermost last (nested loops serve more).
 std::vector<std::shared_ptr<PendingSend>>& g_inService = *new std::vector<std::shared_ptr<PendingSend>>;
+// Windows being destroyed: sends from other threads are refused (RefuseSendsTo).
+std::unordered_set<HWND>& g_refused = *new std::unordered_set<HWND>;
 std::atomic<bool> g_shutDown{false};
 std::atomic<bool> g_started{false};
 std::thread::id g_uiThread;  // written once before g_started is set
@@ -102,8 +105,9 @@ bool QueueForUiThread(const std::shared_ptr<PendingSend>& send)
     if (g_shutDown.load() || g_wakeFd.load() < 0)
         return false;
     // A window destroyed since the caller looked has already answered its queue: a send
-    // queued now would wait for the next loop, so it is answered at once instead.
-    if (!send->work && !CWindowRegistry::Instance().Contains(send->hwnd))
+    // queued now would wait for the next loop, so it is answered at once instead. So is a send to
+    // a window whose destruction has begun: its handlers may be waiting for the sending thread.
+    if (!send->work && (g_refused.count(send->hwnd) || !CWindowRegistry::Instance().Contains(send->hwnd)))
         return false;
     g_queue.push_back(send);
     WakeUiThread();
@@ -272,6 +276,21 @@ void EndMessagingAtExit()
 bool IsMessagingShutDown()
 {
     return g_shutDown.load();
+}
+
+void RefuseSendsTo(HWND hwnd)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_refused.insert(hwnd);
+    }
+    AnswerSendsTo(hwnd);
+}
+
+void ForgetRefusedWindow(HWND hwnd)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_refused.erase(hwnd);
 }
 
 void AnswerSendsTo(HWND hwnd)

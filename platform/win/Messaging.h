@@ -73,3 +73,9 @@ void EndMessagingAtExit();
 bool IsMessagingShutDown();
 // Answers with 0 the sends still waiting for a window that is being destroyed.
 void AnswerSendsTo(HWND hwnd);
+// The window's destruction has begun: the sends waiting for it are answered with 0, and sends
+// from other threads return 0 at once from now on (its WM_DESTROY handlers may wait for those
+// threads to end, as a game module's close does). Same-thread sends still reach it.
+void RefuseSendsTo(HWND hwnd);
+// The window is gone from the registry, which refuses its handle from now on.
+void ForgetRefusedWindow(HWND hwnd);

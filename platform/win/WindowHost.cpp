@@ -579,6 +579,11 @@ void CWindowHost::Destroy()
     m_destroying = true;
     if (g_capture == hwnd)
         SetCaptureHwnd(nullptr);
+    // The children go with it: none of them is served to other threads any more.
+    RefuseSendsTo(hwnd);
+    for (CWindowHost* descendant : findChildren<CWindowHost*>())
+        if (descendant->m_hWnd)
+            RefuseSendsTo(descendant->m_hWnd);
     Dispatch(WM_DESTROY, 0, 0);
     // Children and owned windows go before their parent's last message.
     const QObjectList kids = children();
@@ -592,6 +597,7 @@ void CWindowHost::Destroy()
     Dispatch(WM_NCDESTROY, 0, 0);
     CWindowRegistry::Instance().Remove(hwnd);
     AnswerSendsTo(hwnd);
+    ForgetRefusedWindow(hwnd);
     if (g_focus == hwnd)
         g_focus = nullptr;
     m_hWnd = nullptr;

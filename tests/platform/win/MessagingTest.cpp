@@ -233,6 +233,41 @@ TEST_F(WinTest, SendWaitingWhenItsWindowIsDestroyedReturnsZero)
     EXPECT_EQ(wnd.answered, 0);
 }
 
+// A window's WM_DESTROY handler may wait for a thread that sends to the window (a game module's
+// close joins its threads): from the start of its destruction the sends of other threads return 0
+// at once, or the handler and the thread would wait for each other for good.
+TEST_F(WinTest, SendsFromOtherThreadsAreRefusedOnceTheWindowsDestructionBegins)
+{
+    AnsweringWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+    const HWND hwnd = wnd.m_hWnd;
+    std::atomic<bool> sending{false};
+    std::atomic<bool> done{false};
+    std::atomic<LRESULT> result{-1};
+    std::thread worker;
+    bool endedInTime = false;
+    const auto answer = wnd.handler;
+    wnd.handler = [&](UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_DESTROY) {
+            worker = std::thread([&] {
+                sending = true;
+                result = SendMessage(hwnd, kAsk, 1, 0);
+                done = true;
+            });
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            endedInTime = done;
+        }
+        return answer(message, wParam, lParam);
+    };
+    wnd.DestroyWindow();
+    worker.join();
+    EXPECT_TRUE(endedInTime);
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(wnd.answered, 0);
+}
+
 TEST_F(WinTest, PostedMessagesArriveInOrder)
 {
     CRecorderWnd wnd;
