@@ -79,6 +79,8 @@ BOOL CDlgMatch::OnInitDialog()
 
 void CDlgMatch::SetMatch(MatchItem* entry)
 {
+    if (entry != m_entry)
+        DropQuestion();
     m_entry = entry;
     m_share = entry ? entry->weak_from_this().lock() : nullptr;
     if (!GetSafeHwnd() || !entry)
@@ -233,7 +235,7 @@ void CDlgMatch::OnButtonClick(int id)
             return;
         }
         std::snprintf(text, sizeof text, "该比赛需要%s报名费，是否报名？", m_entry->info.tips);
-        m_messageDlg->ShowMessage(text, 0x21, this, kSignUpButton, 0, 1);
+        Ask(text, kSignUpButton);
     } else if (id == kWithdrawButton) {
         const int16_t status = m_entry->liveStatus.status;
         if (status == kMatchStarted)
@@ -242,13 +244,31 @@ void CDlgMatch::OnButtonClick(int id)
             std::snprintf(text, sizeof text, "您要退出已报名的%s吗？", m_entry->info.name);
         else
             return;
-        m_messageDlg->ShowMessage(text, 0x21, this, kWithdrawButton, 0, 1);
+        Ask(text, kWithdrawButton);
     }
 }
 
+void CDlgMatch::Ask(const char* text, int question)
+{
+    m_question = question;
+    m_messageDlg->ShowMessage(text, 0x21, this, question, 0, 1);
+}
+
+void CDlgMatch::DropQuestion()
+{
+    if (!m_question)
+        return;
+    m_question = 0;
+    if (m_messageDlg && m_messageDlg->GetSafeHwnd())
+        m_messageDlg->ShowWindow(SW_HIDE);
+}
+
+// Only the answer to the question still open counts: a dropped one names another match.
 void CDlgMatch::OnMessageResult(int result, int userValue)
 {
-    if (result != 1 || !m_entry)
+    const bool open = userValue == m_question;
+    m_question = 0;
+    if (result != 1 || !open || !m_entry)
         return;
     if (userValue == kSignUpButton)
         SignUp();

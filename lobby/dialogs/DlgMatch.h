@@ -36,7 +36,8 @@ public:
     ~CDlgMatch() override;
 
     // Binds the game list's entry (kept alive while shown) and shows it: icon, status line,
-    // progress and introduction page.
+    // progress and introduction page. Another entry drops an open question: it was asked for
+    // the entry shown before.
     void SetMatch(MatchItem* entry);
     MatchItem* GetMatch() const { return m_entry; }
     // The entry's status copied in; the status line and progress follow.
@@ -60,6 +61,8 @@ private:
     void ShowButtons();
     void NavigateIntroduction();
     void LoadIcon();
+    void Ask(const char* text, int question);
+    void DropQuestion();
     void SignUp();
     void Withdraw();
     void DrawPanel(CDC* dc) override;
@@ -78,4 +81,5 @@ private:
     CFont m_font;
     std::string m_statusLine;
     std::unique_ptr<CMessageDlg> m_messageDlg;
+    int m_question = 0;  // the button whose question is open, 0 when none
 };

@@ -245,4 +245,38 @@ TEST_F(MatchPageTest, AFreeMatchSignsUpAtOnceAPaidOneAfterOkAndWithdrawalAsks)
     EXPECT_EQ(page->GetMessageDlg()->GetText(), "井字棋 快乐赛已开始，您确定要强行退出该比赛？");
 }
 
+// The room page rebinds the one page to another match while a question is open: the question
+// named the match shown before, so its OK must not act on the one shown now.
+TEST_F(MatchPageTest, AQuestionOpenWhenAnotherMatchIsShownActsOnNeither)
+{
+    auto other = std::make_shared<MatchItem>();
+    other->info.itemid = 301;
+    other->info.type = 1;
+    std::strcpy(other->info.name, "五子棋 大师赛");
+    std::strcpy(other->info.tips, "90000欢乐豆");
+    other->liveStatus.itemid = 301;
+    other->liveStatus.matchid = 3001;
+    other->liveStatus.status = 1;
+    std::strcpy(entry->info.tips, "500欢乐豆");
+    for (const int button : {CDlgMatch::kSignUpButton, CDlgMatch::kWithdrawButton}) {
+        SCOPED_TRACE(button);
+        entry->signedUp = other->signedUp = button == CDlgMatch::kWithdrawButton;
+        page->SetMatch(entry.get());
+        page->OnButtonClick(button);
+        ASSERT_TRUE(page->GetMessageDlg()->IsWindowVisible());
+        page->SetMatch(other.get());
+        EXPECT_FALSE(page->GetMessageDlg()->IsWindowVisible());
+        page->GetMessageDlg()->OnButtonClick(CMessageDlg::kOk);
+        EXPECT_TRUE(sink.log.Calls().empty());
+
+        // Rebinding the same match keeps the question, and its OK acts on that match.
+        page->OnButtonClick(button);
+        page->SetMatch(other.get());
+        page->GetMessageDlg()->OnButtonClick(CMessageDlg::kOk);
+        const char* sent = button == CDlgMatch::kSignUpButton ? "OnSignUp(3001)" : "OnWithdraw(3001)";
+        EXPECT_EQ(sink.log.Calls(), std::vector<std::string>{sent});
+        sink.log.Clear();
+    }
+}
+
 }  // namespace
