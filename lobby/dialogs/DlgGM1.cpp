@@ -130,6 +130,11 @@ LRESULT CDlgGM1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kMoneyRecords:
         OnMoneyRecords(*reinterpret_cast<const GmList*>(lParam));
         return 0;
+    case kCommandResult:
+        // An address of the target chosen before must neither show nor use up the awaited code.
+        if (lParam && IsOtherPlayersAddress(*reinterpret_cast<const GmCommandRecord*>(lParam)))
+            return 0;
+        break;
     default:
         break;
     }
@@ -146,7 +151,7 @@ void CDlgGM1::SetTargetPlayer(const RoomPlayer* player)
         CheckDlgButton(id, BST_UNCHECKED);
     m_banTime.SetCurSel(-1);
     m_questions.SetCurSel(-1);
-    for (int id : {kAnswer, kBanReason, kWarning})
+    for (int id : {kAnswer, kBanReason, kWarning, kAddress, kMachine})
         SetDlgItemText(id, "");
     for (int32_t code : {31, 37, 38})
         SendCommand(player->numberid, 0, code, 0, 0, 0, "");
@@ -193,6 +198,13 @@ int32_t CDlgGM1::ReadTarget()
     if (numberid == 0)
         ShowError("输入正确的numberid");
     return numberid;
+}
+
+// 31 and 36 answer the choice of a target and carry its numberid as sent.
+bool CDlgGM1::IsOtherPlayersAddress(const GmCommandRecord& answer) const
+{
+    const int32_t code = answer.values[kGmCode];
+    return (code == 31 || code == 36) && (!m_hasTarget || answer.values[kGmNumberid] != m_targetNumberid);
 }
 
 const RoomPlayer* CDlgGM1::TargetRecord() const

@@ -46,6 +46,8 @@ private:
     void OnButton(int id) override;
     // The numberid typed in 1104; 0 (after the box) when it is 0 or not a number.
     int32_t ReadTarget();
+    // An address answer (31, 36) for a player other than the current target.
+    bool IsOtherPlayersAddress(const GmCommandRecord& answer) const;
     // The remembered target's current record, when the player is still in the room.
     const RoomPlayer* TargetRecord() const;
     void RunCommand(int id, int32_t numberid);

@@ -407,6 +407,33 @@ TEST_F(GmUserConsoleTest, AnswerFilterTakesEachAwaitedAnswerOnce)
     EXPECT_TRUE(console->GetDlgItem(CDlgGM1::kLoginQuery)->IsWindowEnabled());
 }
 
+// Another target is chosen before the first one's addresses come: those must not show beside the
+// new target, nor use up the codes its own answers need.
+TEST_F(GmUserConsoleTest, AddressesShownAreTheCurrentTargets)
+{
+    Deliver(Answer(31, 0, 10002, 0, "10.0.0.2"));
+    Deliver(Answer(36, 0, 10002, 0, "AA-AA-AA-AA-AA-02"));
+    RoomPlayer other = Player(10005, 9, "路人");
+    console->SetTargetPlayer(&other);
+    Sent();
+    EXPECT_EQ(Text(console.get(), CDlgGM1::kAddress), "");
+    EXPECT_EQ(Text(console.get(), CDlgGM1::kMachine), "");
+
+    console->SetTargetPlayer(&target);
+    console->SetTargetPlayer(&other);
+    boxes.clear();
+    Deliver(Answer(31, 0, 10002, 0, "10.0.0.2"));
+    Deliver(Answer(31, 105001, 10002));
+    EXPECT_EQ(Text(console.get(), CDlgGM1::kAddress), "");
+    Deliver(Answer(31, 0, 10005, 0, "10.0.0.5"));
+    Deliver(Answer(36, 0, 10002, 0, "AA-AA-AA-AA-AA-02"));
+    EXPECT_EQ(Text(console.get(), CDlgGM1::kMachine), "");
+    Deliver(Answer(36, 0, 10005, 0, "BB-BB-BB-BB-BB-05"));
+    EXPECT_EQ(Text(console.get(), CDlgGM1::kAddress), "10.0.0.5");
+    EXPECT_EQ(Text(console.get(), CDlgGM1::kMachine), "BB-BB-BB-BB-BB-05");
+    EXPECT_TRUE(boxes.empty());
+}
+
 // The box of an answer waits until the delivery, which holds the link's thread, has returned.
 TEST_F(GmUserConsoleTest, AnswerBoxComesAfterTheDelivery)
 {
