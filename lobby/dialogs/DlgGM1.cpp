@@ -1,6 +1,7 @@
 // The game master's user console: commands on one player, and the queries about that player.
 #include "DlgGM1.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/base/SystemUtil.h"
@@ -19,6 +20,12 @@ constexpr std::pair<int, int32_t> kUserGameFlags[] = {{CDlgGM1::kNoGame, 2}, {CD
 constexpr const char* kBanTimes[] = {"1", "3", "5", "7", "15", "30", "90", "180", "365", "永久"};
 constexpr const char* kQuestions[] = {"您父亲的名字？", "您母亲的名字？", "您身份证后6位数字是？", "您的学号/工号是？",
                                       "您最喜爱的歌曲是？", "您最喜爱的电影是？", "您最喜爱的书是？"};
+// The buttons that send a command on the player typed in 1104.
+constexpr int kCommandButtons[] = {
+    CDlgGM1::kResetLogin, CDlgGM1::kResetBank, CDlgGM1::kClearMac, CDlgGM1::kResetQuestion, CDlgGM1::kRename,
+    CDlgGM1::kChatRefresh, CDlgGM1::kChatApply, CDlgGM1::kGameRefresh, CDlgGM1::kGameApply, CDlgGM1::kDissolve,
+    CDlgGM1::kKick, CDlgGM1::kBan, CDlgGM1::kWarn,
+};
 constexpr int32_t kSelfKickSteps = 3;
 // The player's switches: read with 6 and 12, set with 7 and 13.
 constexpr CGmConsole::Switches kUserSwitches{6, 7, 12, 13, kUserChatFlags, kUserGameFlags, "决定执行吗？"};
@@ -221,6 +228,9 @@ void CDlgGM1::OnButton(int id)
     case kRechargeQuery: Query(id, kRechargePane); return;
     default: break;
     }
+    // The switch boxes click too: ticking one is no command and needs no target.
+    if (std::find(std::begin(kCommandButtons), std::end(kCommandButtons), id) == std::end(kCommandButtons))
+        return;
     if (const int32_t numberid = ReadTarget())
         RunCommand(id, numberid);
 }

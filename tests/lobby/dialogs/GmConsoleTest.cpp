@@ -434,6 +434,22 @@ TEST_F(GmUserConsoleTest, AddressesShownAreTheCurrentTargets)
     EXPECT_TRUE(boxes.empty());
 }
 
+// Ticking a switch box is no command: it needs no target and sends nothing.
+TEST_F(GmUserConsoleTest, SwitchBoxesNeedNoTarget)
+{
+    Type(console.get(), CDlgGM1::kTarget, "");
+    boxes.clear();
+    for (int id : {CDlgGM1::kLobbyChat, CDlgGM1::kGameChat, CDlgGM1::kPrivateChat, CDlgGM1::kPropChat,
+                   CDlgGM1::kNoGame, CDlgGM1::kNoLookOn}) {
+        console->GetDlgItem(id)->SendMessage(BM_CLICK);
+        EXPECT_TRUE(console->IsDlgButtonChecked(id)) << id;
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Sent().empty());
+    Click(CDlgGM1::kChatRefresh);  // the switch buttons still want one
+    EXPECT_EQ(boxes, (std::vector<std::string>{"输入正确的numberid"}));
+}
+
 // The box of an answer waits until the delivery, which holds the link's thread, has returned.
 TEST_F(GmUserConsoleTest, AnswerBoxComesAfterTheDelivery)
 {
