@@ -198,7 +198,10 @@ BOOL CDlgRegister::PreTranslateMessage(MSG* msg)
     if (m_tips.m_hWnd)
         m_tips.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        OnButtonClick(kRegisterButton);
+        // A disabled button means the registration is out: Enter may no more send a second than a click.
+        const CWnd* button = GetDlgItem(kRegisterButton);
+        if (!button || button->IsWindowEnabled())
+            OnButtonClick(kRegisterButton);
         return TRUE;
     }
     if (SwallowInAccountBox(msg))

@@ -29,7 +29,10 @@ IButtonBar* CMePage::CreatePageButton(int top, int id, const char* picture)
 BOOL CMePage::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        OnButtonClick(kSubmitButton);
+        // A disabled button means a request is out: Enter may no more send a second than a click.
+        const CWnd* button = GetDlgItem(kSubmitButton);
+        if (!button || button->IsWindowEnabled())
+            OnButtonClick(kSubmitButton);
         return TRUE;
     }
     return CDialog::PreTranslateMessage(msg);

@@ -2,7 +2,7 @@
 #pragma once
 
 // A child page of the user centre. UI thread only. Labels are drawn straight on the white face;
-// Enter presses the page's button (kSubmitButton).
+// Enter presses the page's button (kSubmitButton) while it is enabled.
 
 #include <vector>
 

@@ -135,6 +135,26 @@ TEST_F(RegisterTest, SendsTheRecordFieldByFieldAndWaitsWithItsButtonDisabled)
     });
 }
 
+// Enter does what the button does, so not while the button waits: a second registration's refusal
+// (the account the first one made) would keep the dialog open after the success.
+TEST_F(RegisterTest, EnterWhileTheRegistrationIsOutSendsNoSecond)
+{
+    CDlgRegister dlg(nullptr, &bridges);
+    const intptr_t end = RunModal(dlg, [&] {
+        FillGoodForm(dlg);
+        MSG enter{};
+        enter.hwnd = dlg.GetDlgItem(1008)->m_hWnd;
+        enter.message = WM_KEYDOWN;
+        enter.wParam = VK_RETURN;
+        EXPECT_TRUE(dlg.PreTranslateMessage(&enter));
+        EXPECT_TRUE(dlg.PreTranslateMessage(&enter));
+        EXPECT_EQ(bridges.registrations.size(), 1u);
+        EXPECT_FALSE(dlg.SendResultMessage(0, 0));
+        dlg.GetMessageDlg()->OnButtonClick(CMessageDlg::kOk);
+    });
+    EXPECT_EQ(end, IDOK);
+}
+
 TEST_F(RegisterTest, ResultsEndTheDialogAsTheirTableSays)
 {
     struct Case {

@@ -198,6 +198,45 @@ TEST_F(UserCentreTest, PasswordChangeIsProvedAgainstTheDigestKeptAtLogin)
     EXPECT_EQ(bridges.passwordChanges.size(), 2u);
 }
 
+// Enter does what the page's button does, so not while the button waits for an answer: the page
+// keeps one request, and the answer must be taken for the change it answers.
+TEST_F(UserCentreTest, EnterWhileARequestIsOutSendsNoSecond)
+{
+    const auto enter = [](CDialog& page, int box) {
+        MSG key{};
+        key.hwnd = page.GetDlgItem(box)->m_hWnd;
+        key.message = WM_KEYDOWN;
+        key.wParam = VK_RETURN;
+        EXPECT_TRUE(page.PreTranslateMessage(&key));
+    };
+    CDlgMePage1& info = me->GetPage1();
+    Type(&info, 1011, "新的昵称");
+    enter(info, 1011);
+    Type(&info, 1011, "又一个昵称");
+    enter(info, 1011);
+    EXPECT_EQ(bridges.gameInfos.size(), 1u);
+    EXPECT_STREQ(bridges.gameInfos.at(0).text1, "新的昵称");
+
+    me->SelectPage(177);
+    CDlgMePage3& password = me->GetPage3();
+    Type(&password, 1056, "hall123");
+    Type(&password, 1057, "newpass99");
+    Type(&password, 1058, "newpass99");
+    enter(password, 1058);
+    Type(&password, 1057, "other777");
+    Type(&password, 1058, "other777");
+    enter(password, 1058);
+    EXPECT_EQ(bridges.passwordChanges.size(), 1u);
+    EXPECT_FALSE(SendResultMessage(password.m_hWnd, 0, 0));
+    EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), PasswordDigestString("newpass99"));
+    // Idle again, Enter sends.
+    Type(&password, 1056, "newpass99");
+    Type(&password, 1057, "other777");
+    Type(&password, 1058, "other777");
+    enter(password, 1058);
+    EXPECT_EQ(bridges.passwordChanges.size(), 2u);
+}
+
 TEST_F(UserCentreTest, SettingsAskBeforeSendingAndForgetTheTypedPasswords)
 {
     me->SelectPage(178);
