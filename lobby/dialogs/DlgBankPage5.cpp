@@ -131,7 +131,8 @@ void CDlgBankPage5::SetRecipientName(const LobbyRequest25182* record)
     std::string recipient, repeat;
     GetDlgItemText(kRecipient, recipient);
     GetDlgItemText(kRepeat, repeat);
-    if (recipient != repeat || recipient != std::to_string(record->value1))
+    // The query sent the id as a number ("020002" as 20002): the answer is matched the same way.
+    if (recipient != repeat || ReadAmount(kRecipient) != record->value1)
         return;
     SetRecipientLine(std::string(record->text1, strnlen(record->text1, sizeof record->text1)).c_str());
 }

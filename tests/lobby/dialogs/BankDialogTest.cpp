@@ -388,6 +388,19 @@ TEST_F(TransferTest, OnlyTwoEqualIdsOfTwoToSevenDigitsAreLookedUpAndAStaleAnswer
     EXPECT_EQ(Page().GetRecipientLine(), "数字ID不匹配或者无效....");
 }
 
+// An id typed with a leading zero is asked for as its number, and its answer names it.
+TEST_F(TransferTest, AnIdWithALeadingZeroShowsItsNickname)
+{
+    TypeIds("020002", "020002");
+    FireLookup();
+    ASSERT_EQ(bridges.recipientQueries.size(), 1u);
+    EXPECT_EQ(bridges.recipientQueries[0].value1, 20002);
+    Answer(2002, "别的玩家");
+    EXPECT_EQ(Page().GetRecipientLine(), "正在为您查询获赠人的昵称...");
+    Answer(20002, "棋手二号");
+    EXPECT_EQ(Page().GetRecipientLine(), "棋手二号");
+}
+
 TEST_F(TransferTest, ChecksUseTheServersLimitsAndTheRecordCarriesTheConfiguredArea)
 {
     g_localPlayer.UpdateSelf([](RoomPlayer& self) { self.areaid = 9; });  // the transfer names config.areaid (7)
