@@ -27,6 +27,8 @@ namespace {
 
 constexpr UINT kDialogTemplate = 102;
 constexpr UINT kSoundWindowId = 5000;
+// The most of a module's text OnData reads looking for its end.
+constexpr size_t kModuleTextBytes = 64 * 1024;
 
 // Logs a start-up failure; before the logger runs the line goes to standard error instead.
 void LogStartFailure(const char* text, bool loggerRunning)
@@ -511,15 +513,19 @@ void CMainDlg::SendPlayerAct()
 
 void CMainDlg::OnData(int, const char* data, int len)
 {
-    if (!data || len <= 0)
+    if (!data)
         return;
+    // A text is zero-terminated, whatever len says (modules give 0, or the text's length without its
+    // end): its second byte is there whenever its first is not the end.
     int16_t tag = 0;
-    if (len >= 2)
+    if (data[0] != '\0')
         std::memcpy(&tag, data, sizeof tag);
     if (tag != kGameTipTag) {
-        AddChatText(std::string(data, strnlen(data, static_cast<size_t>(len))), RGB(250, 84, 23));
+        AddChatText(std::string(data, strnlen(data, kModuleTextBytes)), RGB(250, 84, 23));
         return;
     }
+    if (len < 2)
+        return;
     try {
         GAMETIPMSG tip;
         std::memset(&tip, 0, sizeof tip);

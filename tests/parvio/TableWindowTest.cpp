@@ -132,6 +132,20 @@ TEST_F(TableWindowTest, GameDataTravelsFromTheLobbyToTheModuleAndBack)
     EXPECT_TRUE(WaitCall("OnGameData ECHO:hello"));
 }
 
+// A module's text is shown whole whatever length it gives with it: modules give 0, or the text's
+// length without its end, and a short one cut the line.
+TEST_F(TableWindowTest, AModulesTextIsShownWholeWhateverLengthComesWithIt)
+{
+    Open(0);
+    const std::string text = "对方已认输";
+    for (int len : {0, static_cast<int>(text.size() / 2), static_cast<int>(text.size() + 1), -1}) {
+        m_panels.record.chat.clear();
+        m_dialog->OnData(0, text.c_str(), len);
+        ASSERT_EQ(m_panels.record.ChatTexts(), std::vector<std::string>{text}) << len;
+        EXPECT_EQ(m_panels.record.chat[0].second, RGB(250, 84, 23));
+    }
+}
+
 TEST_F(TableWindowTest, AMatchStartRunsTheClockAndAsksForMatchDataEveryThirtySeconds)
 {
     TestClock& clock = m_clock.emplace(1700000000);
