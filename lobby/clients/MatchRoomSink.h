@@ -13,8 +13,8 @@ public:
     virtual void OnShellReady(CShellClient* shell, int32_t matchid) = 0;
     // The link closed for good; the shell may be released here (it is freed when this returns).
     virtual void OnShellClosed(CShellClient* shell, int32_t matchid) = 0;
-    // Link message 20004.
-    virtual void OnShellExit(int32_t value) = 0;
+    // Link message 20004, from the shell's game client.
+    virtual void OnShellExit(CShellClient* shell, int32_t value) = 0;
     // Link message 20011: matchid, tableid and seat.
     virtual void OnShellTrySit(CShellClient* shell, int32_t matchid, int32_t tableid, int32_t seat) = 0;
 };

@@ -59,7 +59,7 @@ void CShellClient::Dispatch(int id, CBinaryStream& stream, const uint8_t* body, 
         int32_t value = 0;
         Deserialize20001(stream, value);
         if (m_owner)
-            m_owner->OnShellExit(value);
+            m_owner->OnShellExit(this, value);
         break;
     }
     case ShellMsgId::Value:

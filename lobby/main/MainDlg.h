@@ -443,7 +443,8 @@ private:
 
     void OnShellReady(CShellClient* shell, int32_t matchid);
     void OnShellClosed(CShellClient* shell, int32_t matchid);
-    void OnShellExit(int32_t value);
+    void OnShellExit(CShellClient* shell, int32_t value);
+    bool IsMatchsOwnLink(CShellClient* shell, int32_t matchid);
     void OnShellTrySit(CShellClient* shell, int32_t matchid, int32_t tableid, int32_t seat);
 
     void OnMatchConnected(CMatchClient* client, bool connected);
@@ -584,7 +585,7 @@ private:
         explicit CMatchRoomSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
         void OnShellReady(CShellClient* shell, int32_t matchid) override;
         void OnShellClosed(CShellClient* shell, int32_t matchid) override;
-        void OnShellExit(int32_t value) override;
+        void OnShellExit(CShellClient* shell, int32_t value) override;
         void OnShellTrySit(CShellClient* shell, int32_t matchid, int32_t tableid, int32_t seat) override;
 
     private:

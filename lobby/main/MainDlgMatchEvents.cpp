@@ -289,6 +289,9 @@ void CMainDlg::OnShellReady(CShellClient* shell, int32_t matchid)
     if (!entry || !shell)
         return;
     if (IPublicRoom* room = FindPublicRoom(matchid)) {
+        // A second game client of one room replaces the first, whose link is closed.
+        if (CShellClient* held = room->GetShell(); held && held != shell)
+            CloseLink(held);
         room->SetShell(shell);
         CParvio* client = room->GetGameServer();
         if (client)
@@ -313,6 +316,16 @@ void CMainDlg::OnShellReady(CShellClient* shell, int32_t matchid)
     shell->SendMatchInit(matchid, entry->liveStatus.lefttime, entry->liveStatus.signup, entry->info.name);
 }
 
+// Whether the shell is the match's current game client, or the match records none: a replaced
+// one was already let go.
+bool CMainDlg::IsMatchsOwnLink(CShellClient* shell, int32_t matchid)
+{
+    if (!m_matchClient)
+        return false;
+    auto link = m_matchClient->MatchLinks().find(matchid);
+    return link == m_matchClient->MatchLinks().end() || link->second == shell;
+}
+
 // The match's game client is gone: unless the player withdrew already, the lobby withdraws.
 void CMainDlg::WithdrawOnShellClose(int32_t matchid)
 {
@@ -335,24 +348,23 @@ void CMainDlg::WithdrawOnShellClose(int32_t matchid)
 }
 
 // Runs as part of the link's final close: the shell is freed once that close has ended, for
-// rooms and matches alike.
+// rooms and matches alike. Only the room's own game client stands the player up: one left from a
+// room closed before (the room open now has the same matchid) or one replaced is let go.
 void CMainDlg::OnShellClosed(CShellClient* shell, int32_t matchid)
 {
     ShowWindow(SW_RESTORE);
     if (IPublicRoom* room = FindPublicRoom(matchid)) {
-        if (!room->GetExitFlag())
-            LeaveTable(room, g_localPlayer.GetSelf());
-        if (room->GetShell() == shell)
+        if (room->GetShell() == shell) {
+            if (!room->GetExitFlag())
+                LeaveTable(room, g_localPlayer.GetSelf());
             room->SetShell(nullptr);
-        if (CParvio* client = room->GetGameServer(); client && client->GetShell() == shell)
-            client->SetShell(nullptr);
-        room->ClearGameProcess();
-        room->SetExitFlag(false);
-    } else if (m_matchClient) {
-        auto link = m_matchClient->MatchLinks().find(matchid);
-        // Only the match's current game client withdraws; a replaced one was already let go.
-        if (link == m_matchClient->MatchLinks().end() || link->second == shell)
-            WithdrawOnShellClose(matchid);
+            if (CParvio* client = room->GetGameServer(); client && client->GetShell() == shell)
+                client->SetShell(nullptr);
+            room->ClearGameProcess();
+            room->SetExitFlag(false);
+        }
+    } else if (IsMatchsOwnLink(shell, matchid)) {
+        WithdrawOnShellClose(matchid);
     }
     {
         std::lock_guard<std::mutex> lock(m_shellLock);
@@ -362,13 +374,17 @@ void CMainDlg::OnShellClosed(CShellClient* shell, int32_t matchid)
     shell->Release();
 }
 
-void CMainDlg::OnShellExit(int32_t matchid)
+// Only the room's or the match's own game client is heard (see OnShellClosed).
+void CMainDlg::OnShellExit(CShellClient* shell, int32_t matchid)
 {
     IPublicRoom* room = FindPublicRoom(matchid);
     if (!room) {
-        WithdrawOnShellClose(matchid);
+        if (IsMatchsOwnLink(shell, matchid))
+            WithdrawOnShellClose(matchid);
         return;
     }
+    if (room->GetShell() != shell)
+        return;
     room->SetExitFlag(true);
     const RoomPlayer self = g_localPlayer.GetSelf();
     CParvio* client = room->GetGameServer();

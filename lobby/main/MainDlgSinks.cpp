@@ -76,9 +76,9 @@ void CMainDlg::CMatchRoomSinkPart::OnShellClosed(CShellClient* shell, int32_t ma
     m_dlg.OnUi([&] { m_dlg.OnShellClosed(shell, matchid); });
 }
 
-void CMainDlg::CMatchRoomSinkPart::OnShellExit(int32_t value)
+void CMainDlg::CMatchRoomSinkPart::OnShellExit(CShellClient* shell, int32_t value)
 {
-    m_dlg.OnUi([&] { m_dlg.OnShellExit(value); });
+    m_dlg.OnUi([&] { m_dlg.OnShellExit(shell, value); });
 }
 
 void CMainDlg::CMatchRoomSinkPart::OnShellTrySit(CShellClient* shell, int32_t matchid, int32_t tableid, int32_t seat)

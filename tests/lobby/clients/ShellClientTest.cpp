@@ -79,7 +79,7 @@ public:
         }
         shell->Release();
     }
-    void OnShellExit(int32_t value) override { log.Add(Call("OnShellExit", value)); }
+    void OnShellExit(CShellClient*, int32_t value) override { log.Add(Call("OnShellExit", value)); }
     void OnShellTrySit(CShellClient*, int32_t matchid, int32_t tableid, int32_t seat) override
     {
         log.Add(Call("OnShellTrySit", matchid, tableid, seat));

@@ -218,6 +218,71 @@ TEST_F(MatchEventsTest, ARoomsGameClientLeavesTheTableByTheLocalStatusWhenItClos
     }
 }
 
+// A game client left from a room closed before (kicked, say, with its table window still open)
+// names the matchid of the room open now: neither its end of game (20004) nor its link's close
+// may stand the player up there or end the room's own game client.
+TEST_F(MatchEventsTest, AGameClientLeftFromAClosedRoomLeavesTheNewRoomAlone)
+{
+    for (const bool sendsEnd : {true, false}) {
+        SCOPED_TRACE(sendsEnd ? "the old client ends its game" : "the old client's link drops");
+        events->publicRooms.erase(55);
+        FakeRoom& first = AddRoom(55);
+        ASSERT_NE(ConnectGame(55), nullptr);
+        hallsim::FakeGameClient old(keys);
+        ASSERT_TRUE(ConnectGameClient(old));
+        ASSERT_TRUE(old.Announce(55));
+        ASSERT_TRUE(PumpUntil([&] { return first.shell != nullptr; }, kEventWaitMs));
+        events->publicRooms.erase(55);
+        FakeRoom& room = AddRoom(55);
+        ASSERT_NE(ConnectGame(55), nullptr);
+        hallsim::FakeGameClient current(keys);
+        ASSERT_TRUE(ConnectGameClient(current));
+        ASSERT_TRUE(current.Announce(55));
+        ASSERT_TRUE(PumpUntil([&] { return room.shell != nullptr; }, kEventWaitMs));
+        room.gameProcess = true;
+        g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
+            self.game.status = 8;
+            self.game.tableid = 3;
+            self.game.seat = 1;
+        });
+        const int stoodUp = game.Latest()->CountOf(18031);
+        if (sendsEnd)
+            ASSERT_TRUE(old.Send(20004, hallsim::BodyWriter().I32(55).Data()));
+        else
+            old.Drop();
+        PumpFor(300);
+        EXPECT_FALSE(current.Link()->IsClosed());
+        EXPECT_EQ(game.Latest()->CountOf(18031), stoodUp);
+        EXPECT_TRUE(room.gameProcess);
+        EXPECT_NE(room.shell, nullptr);
+        current.Drop();
+        old.Drop();
+        ASSERT_TRUE(PumpUntil([&] { return room.shell == nullptr; }, kEventWaitMs));
+    }
+}
+
+// A second game client of one room replaces the first, whose link is closed (as a match's is):
+// two clients would otherwise play on the room's one game-server link.
+TEST_F(MatchEventsTest, ASecondGameClientOfARoomReplacesTheFirst)
+{
+    FakeRoom& room = AddRoom(55);
+    ASSERT_NE(ConnectGame(55), nullptr);
+    hallsim::FakeGameClient first(keys), second(keys);
+    ASSERT_TRUE(ConnectGameClient(first));
+    ASSERT_TRUE(first.Announce(55));
+    ASSERT_TRUE(PumpUntil([&] { return room.shell != nullptr; }, kEventWaitMs));
+    CShellClient* firstShell = room.shell;
+    room.gameProcess = true;
+    ASSERT_TRUE(ConnectGameClient(second));
+    ASSERT_TRUE(second.Announce(55));
+    ASSERT_TRUE(PumpUntil([&] { return room.shell != firstShell && first.Link()->IsClosed(); }, kEventWaitMs));
+    PumpFor(100);
+    EXPECT_FALSE(second.Link()->IsClosed());
+    EXPECT_TRUE(room.gameProcess);
+    second.Drop();
+    ASSERT_TRUE(PumpUntil([&] { return room.shell == nullptr; }, kEventWaitMs));
+}
+
 TEST_F(MatchEventsTest, UpdateResultsShowTheFirstModulesOutcome)
 {
     std::vector<ModuleUpdateResult> results(2);
