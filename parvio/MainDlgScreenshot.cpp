@@ -7,8 +7,8 @@
 #include "foundation/base/Log.h"
 #include "foundation/util/PathUtil.h"
 
-// The shot lands below the current directory, which the game client inherits from the program
-// that starts it.
+// The shot lands below the current directory: the lobby starts the game client in the folder the
+// game client is in, the game folder, which also holds each game's own folder (its logo).
 void CMainDlg::TakeScreenshot()
 {
     CRect window;
