@@ -64,6 +64,19 @@ size_t GbkFindFirst(const std::string& text, char separator, size_t from)
     return std::string::npos;
 }
 
+size_t GbkFindText(const std::string& text, const std::string& needle)
+{
+    if (needle.empty())
+        return std::string::npos;
+    for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+        if (text.compare(i, needle.size(), needle) == 0)
+            return i;
+        if (IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size())
+            ++i;
+    }
+    return std::string::npos;
+}
+
 size_t GbkFindLast(const std::string& text, char separator)
 {
     size_t last = std::string::npos;

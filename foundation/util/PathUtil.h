@@ -18,6 +18,9 @@ inline bool IsGbkLeadByte(unsigned char c)
 // second byte of a two-byte character is never taken; npos when there is none.
 size_t GbkFindFirst(const std::string& text, char separator, size_t from = 0);
 size_t GbkFindLast(const std::string& text, char separator);
+// Position of the first occurrence of needle that starts on a character of the GBK text (bytes
+// straddling two characters are no occurrence); npos when there is none or needle is empty.
+size_t GbkFindText(const std::string& text, const std::string& needle);
 
 // Every "\" that is a character of its own becomes "/".
 std::string ToSlashes(const std::string& path);

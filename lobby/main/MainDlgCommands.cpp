@@ -175,7 +175,7 @@ bool CMainDlg::MaskSensitiveWords(char* text)
         const char* word = check(masked.c_str());
         if (!word || !*word)
             break;
-        const size_t at = masked.find(word);
+        const size_t at = GbkFindText(masked, word);
         if (at == std::string::npos)
             break;
         masked.replace(at, std::strlen(word), std::strlen(word), '*');

@@ -37,6 +37,11 @@ TEST(PathUtilTest, SeparatorsMoveByWholeGbkCharacters)
     EXPECT_EQ(4u, GbkFindLast("a\\" + kTrail + "\\", '\\'));
     EXPECT_EQ(2u, GbkFindFirst(kTrail + "\\", '\\'));
     EXPECT_EQ(std::string::npos, GbkFindFirst(kTrail, '\\'));
+    // "巴夤摇外挂": the bytes of "外挂" first appear from the second byte of "巴" on.
+    EXPECT_EQ(6u, GbkFindText("巴夤摇外挂", "外挂"));
+    EXPECT_EQ(std::string::npos, GbkFindText("巴夤摇", "外挂"));
+    EXPECT_EQ(2u, GbkFindText("ab外", "外"));
+    EXPECT_EQ(std::string::npos, GbkFindText("abc", ""));
 }
 
 TEST(PathUtilTest, NativePathIsUtf8FromTheProgramFolder)

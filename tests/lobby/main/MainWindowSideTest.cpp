@@ -1,6 +1,8 @@
 // The main window's own side: layout, pages and tabs, the close box, the buttons and the commands.
 #include "MainWindowSideFixture.h"
 
+#include "foundation/util/TextConv.h"
+
 namespace {
 
 TEST_F(MainWindowSideTest, LayoutPlacesEveryChildAtBothWindowSizes)
@@ -435,6 +437,16 @@ const char* TwoWords(const char* text)
             return word;
     return nullptr;
 }
+// As the module answers: a word only where it starts on a character ("外挂", "啊").
+const char* WholeCharacterWords(const char* text)
+{
+    const std::string all = text;
+    for (const char* word : {"外挂", "啊"})
+        for (size_t i = 0; i < all.size(); i += static_cast<unsigned char>(all[i]) >= 0x81 ? 2 : 1)
+            if (all.compare(i, std::strlen(word), word) == 0)
+                return word;
+    return nullptr;
+}
 // A broken module: always the same word, whether it occurs or not.
 const char* AlwaysAbsent(const char*)
 {
@@ -455,6 +467,19 @@ TEST_F(MainWindowSideTest, MaskingCoversEveryWordAndEndsOnABrokenModule)
     SetSensitiveWordCheck(&TwoWords);
     EXPECT_TRUE(side->MaskSensitiveWords(text));
     EXPECT_STREQ(text, "a *** and ***** *** day");
+
+    // A word's bytes found across two characters before the word itself ("巴夤摇" holds those of
+    // "外挂" from its second byte on) are no occurrence: they stay, and the word is masked.
+    SetSensitiveWordCheck(&WholeCharacterWords);
+    const struct {
+        std::string text, masked;
+    } chinese[] = {{"巴夤摇外挂", "巴夤摇****"}, {"卖外挂", "卖****"}, {"鞍、啊", "鞍、**"}};
+    for (const auto& c : chinese) {
+        std::vector<char> buffer(c.text.begin(), c.text.end());
+        buffer.push_back('\0');
+        EXPECT_TRUE(side->MaskSensitiveWords(buffer.data()));
+        EXPECT_EQ(std::string(buffer.data()), c.masked) << AnsiToUtf8(c.text);
+    }
 
     for (SensitiveWordCheck broken : {&AlwaysAbsent, &AlwaysEmpty}) {
         SetSensitiveWordCheck(broken);
