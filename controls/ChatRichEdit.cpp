@@ -1,6 +1,7 @@
 // The read-only chat history of the rooms: kind icons, coloured runs, link notation.
 #include "ChatRichEdit.h"
 
+#include "foundation/util/PathUtil.h"
 #include "platform/win/Bitmap.h"
 #include "platform/win/DC.h"
 
@@ -170,10 +171,11 @@ void CChatRichEdit::AppendFormatted(const std::string& text, COLORREF colour, HF
         InsertText(rest.substr(0, open), colour, font);
         const std::string inner = rest.substr(open + 2, close - open - 2);
         std::string shown, linkText;
-        const size_t at = inner.find('@');
+        // An "@" is a character of its own, never the second byte of a Chinese one.
+        const size_t at = GbkFindFirst(inner, '@');
         if (at != std::string::npos) {
             shown = inner.substr(0, at);
-            const size_t second = inner.find('@', at + 1);
+            const size_t second = GbkFindFirst(inner, '@', at + 1);
             if (second != std::string::npos)
                 linkText = inner.substr(at + 1, second - at - 1);
         }

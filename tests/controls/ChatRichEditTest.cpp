@@ -79,6 +79,7 @@ TEST_F(ChatRichEditTest, TheNotationBecomesLinksAtRichEditPositions)
         {"q<$s@t@ignored$>", "qs\r", {{1, 2, 0x7D7D7D, "t"}}},
         {"$> before <$a@b@$>", "$> before a\r", {{10, 11, 0x7D7D7D, "b"}}},
         {"<a href=\"x\">y</a> <b>", "<a href=\"x\">y</a> <b>\r", {}},
+        {"<$丂x@http://a.b/@$>", "丂x\r", {{0, 2, 0x7D7D7D, "http://a.b/"}}},  // "丂" ends in 0x40, an "@"
     };
     for (const Case& c : cases) {
         CChatRichEdit fresh;
