@@ -20,6 +20,7 @@
 #include "foundation/config/IniReader.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/TextConv.h"
 #include "platform/win/GbkText.h"
 #include "platform/win/Screen.h"
 
@@ -371,7 +372,7 @@ void CMainDlg::OnShowInputPun(int number)
     std::memset(&record, 0, sizeof record);
     record.matchid = m_args.matchid;
     record.channel = 32;
-    std::strncpy(record.context, text.c_str(), 400);
+    std::memcpy(record.context, text.c_str(), GbkPrefixLength(text.c_str(), 400));  // whole characters
     int sex;
     {
         std::lock_guard<std::mutex> lock(m_seatLock);

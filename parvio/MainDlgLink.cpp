@@ -11,6 +11,7 @@
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/TextConv.h"
 
 namespace {
 
@@ -230,9 +231,9 @@ void CMainDlg::OnChat(const ChatRecord& record)
             PlaySound(MakeModulePath(sound), 1);
         else
             LogFormat(LOG_WARN, "CMainDlg::OnChat sound path refused: %s", sound.c_str());
-        char line[128];
-        std::snprintf(line, sizeof line, "%s%s: %s", "", nickname.c_str(), context.c_str());
-        AddChatText(line, RGB(192, 192, 192), true);
+        // At most 127 bytes, cut after a whole character.
+        const std::string line = nickname + ": " + context;
+        AddChatText(line.substr(0, GbkPrefixLength(line.c_str(), 127)), RGB(192, 192, 192), true);
     } else {
         for (const ChatRow& row : kChatRows) {
             if (row.channel != record.channel)

@@ -467,6 +467,41 @@ TEST_F(TableWindowTest, TitleFromTheLobbyNamesTheTableAndAWatcher)
         << "the game's own page when the lobby names none";
 }
 
+// A quip's line and a quip sent are cut after whole characters: 127 bytes for the line (a
+// 20-byte nickname and ": " leave an odd 105 for the text), 400 for the text sent.
+TEST_F(TableWindowTest, QuipsAreCutAfterWholeCharacters)
+{
+    Open(2);
+    std::string chinese;
+    for (int i = 0; i < 200; ++i)
+        chinese += "中";
+    ChatRecord record{};
+    record.matchid = 7;
+    record.channel = 32;
+    std::memcpy(record.context, chinese.data(), chinese.size());
+    std::strcpy(record.nickname, "abcdefghijklmnopqrst");
+    Send(18003, Body(Serialize18003, record));
+    ASSERT_TRUE(PumpUntil([&] { return m_panels.record.chat.size() == 1; }, kWaitMs));
+    EXPECT_EQ(m_panels.record.chat[0].first, "abcdefghijklmnopqrst: " + chinese.substr(0, 104));
+
+    m_folder.WriteFile("RECG/pun.ini", "pun = { punnum = 1, puntype = 'wav', pun1 = 'a' .. string.rep('中', 200) }\n");
+    g_my.numberid = 11;
+    PlayerListBatch list;
+    list.count = 1;
+    list.batchid = 1;
+    list.totalbatch = 1;
+    list.players[0].numberid = 11;
+    list.players[0].base.sex = '1';
+    m_dialog->OnPlayerList(list);
+    m_dialog->SendMessage(WM_TABLE_QUIP, 4, 1);
+    hallsim::Frame frame;
+    ASSERT_TRUE(WaitFrame(18003, &frame));
+    hallsim::BodyReader reader(frame.body);
+    for (int i = 0; i < 4; ++i)
+        reader.I32();
+    EXPECT_EQ(reader.Text(), "a" + chinese.substr(0, 398));
+}
+
 TEST_F(TableWindowTest, APlayerListInBatchesReachesThePanelOnceAndFindsTheLocalPlayer)
 {
     Open(2);

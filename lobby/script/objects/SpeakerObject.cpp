@@ -2,6 +2,7 @@
 #include "SpeakerObject.h"
 
 #include "foundation/util/LocalPlayer.h"
+#include "foundation/util/TextConv.h"
 #include "lobby/main/SpeakerSink.h"
 #include "common/protocol/ChatRecord.h"
 #include "common/script/ScriptArgs.h"
@@ -54,7 +55,7 @@ int CSpeakerObject::SendSpeaker(lua_State* state)
     std::memset(&record, 0, sizeof record);
     record.matchid = matchid;
     record.channel = ChannelOfKind(kind);
-    std::strncpy(record.context, text.c_str(), kSpeakerTextBytes);
+    std::memcpy(record.context, text.c_str(), GbkPrefixLength(text.c_str(), kSpeakerTextBytes));  // whole characters
     record.numberid = self.numberid;
     record.areaid = self.areaid;
     record.value = record.channel != 0 ? kSpeakerColour : 0;

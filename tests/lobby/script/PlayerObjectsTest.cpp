@@ -175,6 +175,14 @@ TEST_F(PlayerObjectsTest, SendSpeakerSetsChannelAndColourByKindAndCutsTheTextAt4
     ASSERT_EQ(Run("GetObject('Quarn.Speaker'):SendSpeaker(301, 1, string.rep('a', 499) .. 'b')"), 0);
     ASSERT_EQ(m_speaker.records.size(), 1u);
     EXPECT_EQ(std::string(m_speaker.records[0].context), std::string(400, 'a'));
+    // The cut keeps whole characters: "a" and 200 two-byte ones are 401 bytes.
+    m_speaker.records.clear();
+    ASSERT_EQ(Run(U8(u8"GetObject('Quarn.Speaker'):SendSpeaker(301, 1, 'a' .. string.rep('中', 200))")), 0);
+    ASSERT_EQ(m_speaker.records.size(), 1u);
+    std::string expected = "a";
+    for (int i = 0; i < 199; ++i)
+        expected += "中";
+    EXPECT_EQ(std::string(m_speaker.records[0].context), expected);
 }
 
 TEST_F(PlayerObjectsTest, LotteryAsksTheRoomOfTheMatch)
