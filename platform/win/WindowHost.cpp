@@ -581,8 +581,10 @@ void CWindowHost::Destroy()
         SetCaptureHwnd(nullptr);
     // The children go with it: none of them is served to other threads any more.
     RefuseSendsTo(hwnd);
-    for (CWindowHost* descendant : findChildren<CWindowHost*>())
-        if (descendant->m_hWnd)
+    // Every widget inside, hosts picked out: findChildren<CWindowHost*> would take any widget for
+    // a host (the host has no meta-object of its own).
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (auto* descendant = dynamic_cast<CWindowHost*>(widget); descendant && descendant->m_hWnd)
             RefuseSendsTo(descendant->m_hWnd);
     Dispatch(WM_DESTROY, 0, 0);
     // Children and owned windows go before their parent's last message.
