@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -175,6 +176,25 @@ UINT VirtualKeyOf(int key)
     }
 }
 
+namespace {
+int g_pendingDeletes = 0;  // windows destroyed while in use, waiting to be deleted
+}  // namespace
+
+class CWindowHost::CFrame {
+public:
+    explicit CFrame(CWindowHost* host) : m_host(host) { ++host->m_frames; }
+    ~CFrame()
+    {
+        if (--m_host->m_frames == 0 && g_pendingDeletes > 0)
+            m_host->DeleteUnusedAncestry();
+    }
+    CFrame(const CFrame&) = delete;
+    CFrame& operator=(const CFrame&) = delete;
+
+private:
+    CWindowHost* m_host;
+};
+
 HWND GetCaptureHwnd() { return g_capture; }
 HWND GetFocusHwnd() { return g_focus; }
 
@@ -279,6 +299,8 @@ CWindowHost::~CWindowHost()
 {
     if (g_cursorHost == this)
         g_cursorHost = nullptr;
+    if (m_deletePending)
+        --g_pendingDeletes;  // deleted with an ancestor, or by the application's end
 }
 
 CWindowHost* CWindowHost::FromHwnd(HWND hwnd)
@@ -295,6 +317,7 @@ LRESULT CWindowHost::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!m_hWnd)
         return 0;
+    CFrame frame(this);
     MSG saved = t_current;
     t_current = MSG{m_hWnd, message, wParam, lParam, {}};
     LRESULT result = m_wnd ? m_wnd->WindowProc(message, wParam, lParam)
@@ -414,6 +437,7 @@ LRESULT CWindowHost::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool CWindowHost::PreTranslate(MSG& msg)
 {
+    CFrame frame(this);  // keeps its ancestors too
     for (CWindowHost* host = this; host; host = host->ParentHost()) {
         if (host->m_wnd && host->m_hWnd && host->m_wnd->PreTranslateMessage(&msg))
             return true;
@@ -611,13 +635,55 @@ void CWindowHost::Destroy()
     for (CWnd* wnd : attached)
         StoreHandle(wnd->m_hWnd, nullptr);
     hide();
-    // Deleted later: the window may be destroyed from inside one of its own events.
-    deleteLater();
+    DeleteWhenUnused();
     for (CWnd* wnd = routed; wnd;) {
         CWnd* super = wnd->m_super;
         wnd->m_super = nullptr;
         wnd->PostNcDestroy();
         wnd = super;
+    }
+}
+
+bool CWindowHost::InUse() const
+{
+    if (m_frames > 0)
+        return true;
+    // Every widget inside: findChildren<CWindowHost*> would take any widget for a host.
+    const QList<QWidget*> descendants = findChildren<QWidget*>();
+    return std::any_of(descendants.begin(), descendants.end(), [](QWidget* widget) {
+        auto* host = dynamic_cast<CWindowHost*>(widget);
+        return host && host->m_frames > 0;
+    });
+}
+
+void CWindowHost::DeleteWhenUnused()
+{
+    // Deleted later even when unused: the caller may still be the window's own code.
+    if (!InUse()) {
+        deleteLater();
+        return;
+    }
+    if (!m_deletePending)
+        ++g_pendingDeletes;
+    m_deletePending = true;
+    // The Qt windows it owns (a message box on it) go now, as they would with it: that ends
+    // their loops, the one its handler waits in among them.
+    for (QObject* child : children())
+        if (auto* owned = qobject_cast<QWidget*>(child);
+            owned && owned->isWindow() && !dynamic_cast<CWindowHost*>(owned))
+            owned->deleteLater();
+}
+
+void CWindowHost::DeleteUnusedAncestry()
+{
+    for (CWindowHost* host = this; host; host = host->ParentHost()) {
+        if (!host->m_deletePending)
+            continue;
+        if (host->InUse())
+            return;  // so are the windows above it
+        host->m_deletePending = false;
+        --g_pendingDeletes;
+        host->deleteLater();
     }
 }
 
@@ -962,6 +1028,10 @@ QWidget* CWindowHost::EnabledPopup() const
 
 bool CWindowHost::event(QEvent* event)
 {
+    // Qt deletes the widget inside this one.
+    if (event->type() == QEvent::DeferredDelete)
+        return QWidget::event(event);
+    CFrame frame(this);
     // A disabled owner asked for input (a click, an activation by the window manager) brings
     // its modal window forward instead, as Windows does.
     const QEvent::Type type = event->type();

@@ -42,6 +42,7 @@ public:
     void MoveTo(int x, int y, int width, int height, UINT flags = SWP_NOZORDER);
     // Shows or hides the window unless WM_WINDOWPOSCHANGING takes the request back.
     void ShowHost(bool show);
+    // Destroys the window; the widget is deleted later, once no handler of it runs (see CFrame).
     void Destroy();
     void SetTrackMouse(DWORD flags, DWORD hoverTime);
     bool SetTimerId(uintptr_t id, unsigned int elapse);
@@ -136,6 +137,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // One of the host's own handlers on the stack: an event, a message to its procedure, the
+    // PreTranslateMessage walk. A deleteLater() runs in whatever loop runs next, so a window
+    // destroyed inside a modal loop that one of its handlers opened (a message box from its
+    // WM_KEYDOWN) would be deleted under that handler: it is deleted only once the outermost
+    // handler of it and of every window inside it has returned.
+    class CFrame;
+    // A handler of this window or of a descendant is on the stack.
+    bool InUse() const;
+    // Deletes the destroyed window later, or marks it for deletion when its last handler returns.
+    void DeleteWhenUnused();
+    // After a window's last handler returned: deletes it and its ancestors marked for deletion
+    // that no handler uses any more.
+    void DeleteUnusedAncestry();
+
     enum class MouseKind { Press, Release, DoubleClick, Move };
     void HandleMouse(QMouseEvent* event, MouseKind kind);
     void DeliverMouse(QMouseEvent* event, MouseKind kind, QPoint client);
@@ -160,6 +175,8 @@ private:
     int m_wheelRest = 0;                   // wheel delta not yet turned into lines
     QSize m_reportedSize{-1, -1};
     QPoint m_reportedPos{INT32_MIN, INT32_MIN};
+    int m_frames = 0;                      // CFrame scopes of this window on the stack
+    bool m_deletePending = false;          // destroyed while in use: deleted when no longer
 };
 
 // A window object's handle, which other threads read in CWnd::SendMessage and PostMessage:

@@ -6,15 +6,20 @@
 #include "platform/win/Dialog.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Messaging.h"
 #include "platform/win/WindowHost.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -277,6 +282,101 @@ TEST_F(WinTest, MessageBoxGoesWithItsDestroyedOwnerUnconfirmed)
         EXPECT_FALSE(limitHit);
         EXPECT_FALSE(IsWindow(ownerHwnd));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST_F(WinTest, AWindowClosedInsideALoopItsOwnInputOpenedOutlivesTheHandler)
+{
+    // The window's input handler opens a modal loop; a worker closes the window (or its top-level
+    // parent) meanwhile. The loop ends, with the window or after it, and the handler returns into
+    // a widget that is still there; it goes once the input's event has returned.
+    enum class Loop { OwnedBox, UnownedBox, DialogOfTheParent };
+    enum class Input { Key, Composed };
+    const struct {
+        const char* name;
+        bool child;          // the window is a child of a top-level window
+        Loop loop;
+        bool closeTheParent;  // the worker closes the top-level parent, not the window
+        Input input;
+    } cases[] = {
+        {"box owned by the window", false, Loop::OwnedBox, false, Input::Key},
+        {"box with no owner", false, Loop::UnownedBox, false, Input::Key},
+        {"dialog owned by the child's top-level parent", true, Loop::DialogOfTheParent, false, Input::Key},
+        {"box with no owner, the child's parent closed", true, Loop::UnownedBox, true, Input::Key},
+        {"box owned by the window, from the first byte of a composed character", false, Loop::OwnedBox, false,
+         Input::Composed},
+    };
+    RegisterDialogTemplate(907, DialogTemplate{120, 80, WS_POPUP, "inner"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecorderWnd top;
+        ASSERT_TRUE(top.CreateTop(CRect(0, 0, 300, 300), WS_VISIBLE));
+        CRecorderWnd child;
+        if (c.child) {
+            ASSERT_TRUE(child.CreateChild(&top, 1, CRect(10, 10, 100, 100)));
+        }
+        CRecorderWnd& window = c.child ? child : top;
+        const HWND closed = c.closeTheParent ? top.m_hWnd : window.m_hWnd;
+        QPointer<QWidget> widget = window.GetWidget();
+        QPointer<QWidget> topWidget = top.GetWidget();
+        const UINT trigger = c.input == Input::Key ? WM_KEYDOWN : WM_CHAR;
+        bool opened = false;
+        bool aliveAfterTheLoop = false;
+        std::function<void()> endLoop;  // for a loop the close leaves running
+        window.handler = [&](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message != trigger || opened)
+                return std::nullopt;
+            opened = true;
+            if (c.loop == Loop::DialogOfTheParent) {
+                CDialog dialog(907, &window);
+                endLoop = [&dialog] { dialog.EndDialog(IDCANCEL); };
+                dialog.DoModal();
+            } else {
+                if (c.loop == Loop::UnownedBox)
+                    endLoop = [] {
+                        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                            box->buttons().front()->click();
+                    };
+                MessageBox(c.loop == Loop::OwnedBox ? window.m_hWnd : nullptr, "等待", "标题", MB_OKCANCEL);
+            }
+            endLoop = nullptr;
+            aliveAfterTheLoop = !widget.isNull() && !topWidget.isNull();
+            return 0;
+        };
+        std::thread closer;
+        bool limitHit = false;
+        QElapsedTimer limit;
+        limit.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!IsModalLoopRunning())
+                return;
+            if (!closer.joinable())
+                closer = std::thread([closed] { SendMessage(closed, WM_CLOSE); });
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && limit.elapsed() > 20000) {
+                limitHit = true;  // a limit, should not be needed
+                modal->close();
+            } else if (!IsWindow(closed) && endLoop) {
+                std::exchange(endLoop, nullptr)();
+            }
+        });
+        poll.start(5);
+        if (c.input == Input::Key) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+            QApplication::sendEvent(widget, &press);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromUtf8(u8"中"));  // two GBK bytes
+            QApplication::sendEvent(widget, &commit);
+        }
+        poll.stop();
+        ASSERT_TRUE(closer.joinable());
+        closer.join();
+        EXPECT_FALSE(limitHit);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(aliveAfterTheLoop);
+        EXPECT_FALSE(IsWindow(closed));
+        EXPECT_TRUE(PumpUntil([&] { return c.closeTheParent ? topWidget.isNull() : widget.isNull(); }));
     }
 }
 
