@@ -135,7 +135,8 @@ TEST_F(WinTest, ModalDialogTakesInputWhileItsOwnerIsDisabled)
         dialogEnabled = withOwner.IsWindowEnabled() && withOwner.GetWidget()->isEnabled();
         PressKey(withOwner.GetWidget(), Qt::Key_Escape);
     });
-    QTimer::singleShot(5000, [&] { withOwner.EndDialog(-7); });  // a limit, should not be needed
+    QObject limitScope;  // the limit goes with the test
+    QTimer::singleShot(5000, &limitScope, [&] { withOwner.EndDialog(-7); });  // a limit, should not be needed
     EXPECT_EQ(withOwner.DoModal(), IDCANCEL);
     EXPECT_TRUE(dialogEnabled);
 }
@@ -188,7 +189,8 @@ TEST_F(WinTest, DestroyingTheOwnerEndsAModalDialog)
     ASSERT_TRUE(owner->CreateTop(CRect(0, 0, 300, 300), WS_VISIBLE));
     CDialog dialog(905, owner.get());
     QTimer::singleShot(10, [&] { owner->DestroyWindow(); });
-    QTimer::singleShot(5000, [&] { dialog.EndDialog(-7); });  // a limit, should not be needed
+    QObject limitScope;  // the limit goes with the test
+    QTimer::singleShot(5000, &limitScope, [&] { dialog.EndDialog(-7); });  // a limit, should not be needed
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
