@@ -402,6 +402,9 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void PostQuitMessage(int exitCode)
 {
+    // Begun here, not from the application's aboutToQuit: Qt emits that only from
+    // QCoreApplication::exec, which the programs never run (their loops are the main window's).
+    BeginMessagingShutdown();
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }

@@ -28,8 +28,8 @@ BOOL SendNotifyWork(HWND hwnd, std::function<void()> work);
 BOOL IsWindow(HWND hwnd);
 // Asks the UI thread's loops to end with the exit code once the messages posted before have been
 // handled: every loop running then ends (the modal ones too, as the system's quit message ends
-// them) and a loop begun later ends at once; the layer's shut-down begins with it. Safe from any
-// thread.
+// them) and a loop begun later ends at once. The layer's shut-down begins at once: sends from
+// other threads, waiting or later, are answered 0 from now on. Safe from any thread.
 void PostQuitMessage(int exitCode);
 
 // True on the thread that runs the windows.

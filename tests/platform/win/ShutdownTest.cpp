@@ -1,8 +1,10 @@
-// Once shut-down has begun, sends from other threads return 0 without waiting; a program that
-// exits while another thread waits in a send ends.
+// Once shut-down has begun (PostQuitMessage begins it), sends from other threads return 0 without
+// waiting; a program that exits while another thread waits in a send ends.
 #include "platform/win/Messaging.h"
 #include "tests/support/WinTestApp.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -155,4 +157,37 @@ TEST_F(WinTest, ExitInsideASendsHandlerAnswersThatSendSoItsThreadCanBeJoined)
     ASSERT_NE(status, -1) << "the exit hook never got the thread back";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 3) << "the send was answered with 0";
+}
+
+// The programs run their loops without QApplication::exec (the main window's DoModal), so the quit
+// itself begins the shut-down. In a copy of this program: shut-down is for good.
+TEST_F(WinTest, PostQuitMessageBeginsTheShutdown)
+{
+    if (std::getenv(kExitChild)) {
+        CRecorderWnd wnd;
+        ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
+        int served = 0;
+        wnd.handler = [&served](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message != WM_USER)
+                return std::nullopt;
+            ++served;
+            return 9;
+        };
+        ASSERT_FALSE(IsMessagingShutDown());
+        QEventLoop loop;
+        QTimer::singleShot(0, [] { PostQuitMessage(0); });
+        EXPECT_EQ(loop.exec(), 0);
+        EXPECT_TRUE(IsMessagingShutDown());
+        std::atomic<LRESULT> answer{-1};
+        std::thread sender([&] { answer = SendMessage(wnd.m_hWnd, WM_USER, 0, 0); });
+        // The UI thread still runs its events: a send it were to serve would be served here.
+        PumpUntil([&] { return answer != -1; }, 5000);
+        sender.join();
+        EXPECT_EQ(answer.load(), 0);
+        EXPECT_EQ(served, 0);
+        return;
+    }
+    const int status = RunExitChild("1");
+    ASSERT_NE(status, -1) << "the copy still ran 30 s later";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy's checks failed: " << status;
 }
