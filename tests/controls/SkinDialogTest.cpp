@@ -311,8 +311,9 @@ TEST_F(SkinTest, DestroyingTheOwnerEndsASkinnedModalDialog)
             return TRUE;
         }
     } dialog(owner.get());
+    QObject limitScope;  // the limit goes with the test
     QTimer::singleShot(10, [&] { owner->DestroyWindow(); });
-    QTimer::singleShot(5000, [&] { dialog.EndDialog(-7); });  // a limit, not needed when it works
+    QTimer::singleShot(5000, &limitScope, [&] { dialog.EndDialog(-7); });  // a limit, not needed when it works
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.m_hWnd, nullptr);
     EXPECT_FALSE(IsModalLoopRunning());
