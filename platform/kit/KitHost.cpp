@@ -269,6 +269,8 @@ void CKitHost::ReportError(const std::string& context, const std::string& error,
 void CKitHost::RunCallback(int reference, const std::function<int(lua_State*)>& push, const std::string& context,
                            bool* returnedFalse)
 {
+    // The error handler may run a modal loop (a message box) under the event's C++ frames too.
+    CKitWindow::CScriptScope running;
     const int top = lua_gettop(m_state);
     lua_rawgeti(m_state, LUA_REGISTRYINDEX, reference);
     const int nargs = push ? push(m_state) : 0;

@@ -6,6 +6,7 @@
 #include "UiKit.h"
 
 #include "KitSandbox.h"
+#include "KitWindow.h"
 
 #include "foundation/config/LuaSandbox.h"
 
@@ -94,6 +95,7 @@ public:
         m_lastStack.clear();
         int result;
         {
+            CKitWindow::CScriptScope running;
             LuaSandbox::CBudgetScope budget(state, m_budgetData, s_callBudget);
             // A call from the outermost level finds the handler where the host left it.
             if (state == m_state && lua_tocfunction(state, 1) == &Traceback)

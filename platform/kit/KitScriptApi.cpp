@@ -226,11 +226,13 @@ void PushWidget(lua_State* state, QWidget* widget)
     lua_setmetatable(state, -2);
 }
 
-// The control behind argument 1; null when it is gone (its methods then do nothing).
+// The control behind argument 1; null when it is gone or its window closed (its methods then do
+// nothing).
 QWidget* CheckWidget(lua_State* state)
 {
     auto* pointer = static_cast<QPointer<QWidget>*>(luaL_checkudata(state, 1, kWidgetMeta));
-    return pointer->data();
+    QWidget* widget = pointer->data();
+    return CKitWindow::IsInClosedWindow(widget) ? nullptr : widget;
 }
 
 template <typename T>
@@ -513,7 +515,8 @@ QWidget* OwnerWidget(lua_State* state, int index)
     luaL_getmetatable(state, kWidgetMeta);
     const bool isWidget = lua_rawequal(state, -1, -2);
     lua_pop(state, 2);
-    return isWidget ? static_cast<QPointer<QWidget>*>(lua_touserdata(state, index))->data() : nullptr;
+    QWidget* widget = isWidget ? static_cast<QPointer<QWidget>*>(lua_touserdata(state, index))->data() : nullptr;
+    return CKitWindow::IsInClosedWindow(widget) ? nullptr : widget;
 }
 
 int NewWindow(lua_State* state)

@@ -62,10 +62,23 @@ CKitWindow::CKitWindow(QWidget* owner, bool embedded)
         SetContentSize(300, 200);
 }
 
+CKitWindow::CScriptScope::~CScriptScope()
+{
+    if (--s_scripts > 0 || s_closing.empty())
+        return;
+    std::vector<QPointer<CKitWindow>> closing;
+    closing.swap(s_closing);
+    for (const QPointer<CKitWindow>& window : closing)
+        if (window)
+            window->deleteLater();
+}
+
 CKitWindow::~CKitWindow()
 {
     if (m_loop)
         m_loop->quit();
+    if (m_closed)
+        --s_closedAlive;
 }
 
 void CKitWindow::SetContentSize(int width, int height)
@@ -93,6 +106,7 @@ int CKitWindow::ShowModal()
     QEventLoop loop;
     m_loop = &loop;
     {
+        CScriptScope running;
         CModalLoopScope modal;
         loop.exec(QEventLoop::DialogExec);
     }
@@ -113,7 +127,7 @@ void CKitWindow::EndModal(int result)
 
 void CKitWindow::RequestClose()
 {
-    if (m_onClose && !m_onClose())
+    if (m_closed || (m_onClose && !m_onClose()))
         return;
     Close();
 }
@@ -124,7 +138,24 @@ void CKitWindow::Close()
     if (m_loop)
         m_loop->quit();
     hide();
-    deleteLater();
+    if (m_closed)
+        return;
+    m_closed = true;
+    ++s_closedAlive;
+    if (s_scripts > 0)
+        s_closing.emplace_back(this);
+    else
+        deleteLater();
+}
+
+bool CKitWindow::IsInClosedWindow(const QWidget* widget)
+{
+    if (s_closedAlive == 0)
+        return false;
+    for (; widget; widget = widget->parentWidget())
+        if (auto* window = dynamic_cast<const CKitWindow*>(widget); window && window->m_closed)
+            return true;
+    return false;
 }
 
 void CKitWindow::Layout()

@@ -9,12 +9,25 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 class QEventLoop;
 
 class CKitWindow : public QWidget {
 public:
+    // Marks a call into scripts (the kit's calls, their modal loops) for its lifetime; calls nest.
+    // A window closed while any runs is hidden and dead at once but deleted only after the
+    // outermost has returned: C++ frames under a script (the signal or event that ran it, a modal
+    // loop) may still use it, and Qt would run a deferred delete inside a nested loop under them.
+    class CScriptScope {
+    public:
+        CScriptScope() { ++s_scripts; }
+        ~CScriptScope();
+        CScriptScope(const CScriptScope&) = delete;
+        CScriptScope& operator=(const CScriptScope&) = delete;
+    };
+
     // A framed top-level window owned by owner (may be null), or, with embedded, a frameless
     // child filling owner.
     CKitWindow(QWidget* owner, bool embedded);
@@ -36,8 +49,11 @@ public:
     // Asks to close, as the close box and Escape do: the close handler may refuse (false);
     // otherwise the window is closed.
     void RequestClose();
-    // Ends the modal loop with 0 and destroys the window (later, outside the current event).
+    // Ends the modal loop with 0, hides the window and destroys it (later, outside the current
+    // event and every script call).
     void Close();
+    // True for a closed window, and for the controls and owned windows of one, until deleted.
+    static bool IsInClosedWindow(const QWidget* widget);
 
     // Returns false to keep the window open.
     std::function<bool()> m_onClose;
@@ -52,6 +68,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static inline int s_scripts = 0;                              // script calls running now
+    static inline int s_closedAlive = 0;                          // closed windows not yet deleted
+    static inline std::vector<QPointer<CKitWindow>> s_closing;   // closed while scripts ran
+
     void Layout();
 
     CKitFrame m_frame;
@@ -61,6 +81,7 @@ private:
     int m_result = 0;
     QString m_title;
     bool m_embedded = false;
+    bool m_closed = false;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

@@ -16,6 +16,7 @@ extern "C" {
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,12 +47,16 @@ int ProbeHost(lua_State* state)
     lua_pushlightuserdata(state, g_hostHandle);
     return 1;
 }
+int ProbeWindows(lua_State* state);
 void* NoObject(void*)
 {
     return nullptr;
 }
-const XLLRTObjectMethod kProbeMethods[] = {
-    {"Entered", ProbeEntered, 0}, {"Served", ProbeServed, 0}, {"Host", ProbeHost, 0}, {nullptr, nullptr, 0}};
+const XLLRTObjectMethod kProbeMethods[] = {{"Entered", ProbeEntered, 0},
+                                           {"Served", ProbeServed, 0},
+                                           {"Host", ProbeHost, 0},
+                                           {"Windows", ProbeWindows, 0},
+                                           {nullptr, nullptr, 0}};
 const XLLRTGlobalObject kProbe = {NoObject, nullptr, "Test.Probe", "Test.Probe.class", kProbeMethods, 0};
 
 std::vector<CKitWindow*> KitWindows()
@@ -61,6 +66,13 @@ std::vector<CKitWindow*> KitWindows()
         if (auto* window = dynamic_cast<CKitWindow*>(widget))
             windows.push_back(window);
     return windows;
+}
+
+// How many kit windows exist (closed ones included until deleted).
+int ProbeWindows(lua_State* state)
+{
+    lua_pushinteger(state, static_cast<lua_Integer>(KitWindows().size()));
+    return 1;
 }
 
 template <typename T>
@@ -306,6 +318,74 @@ TEST_F(KitWidgetTest, CloseHandlerMayKeepTheWindowAndClosedControlsDoNothing)
     lua_getglobal(m_state, "alive");
     EXPECT_FALSE(lua_toboolean(m_state, -1));
     lua_pop(m_state, 1);
+}
+
+// A handler waits in a modal window in which a timer closes the handler's own window. The window
+// must outlive every C++ frame under the handler (the close box's request, the creation of a
+// control, the list's selection, the edit's Enter): it is dead to scripts at once and deleted
+// once the handler has returned.
+TEST_F(KitWidgetTest, AWindowClosedUnderAWaitingHandlerIsDeletedAfterIt)
+{
+    const char* const kCloseInModal =
+        "local probe = GetObject('Test.Probe')\n"
+        "function CloseInModal(target)\n"
+        "  local before = probe:Windows()\n"
+        "  local other = ui.Window{}\n"
+        "  ui.SetTimer(0, function() target:Close() end)\n"
+        "  ui.SetTimer(20, function() other:EndModal(1) end)\n"
+        "  other:ShowModal()\n"
+        "  _G.kept = probe:Windows() == before + 1\n"
+        "  _G.dead = not target:IsAlive()\n"
+        "  other:Close()\n"
+        "  _G.done = 1\n"
+        "end\n";
+    struct Case {
+        const char* name;
+        const char* script;
+        std::function<void(CKitWindow*)> trigger;  // null: the script triggers itself
+    };
+    const Case cases[] = {
+        {"CloseHandler", "_G.w = ui.Window{onclose = function() CloseInModal(_G.w) return true end}\n"
+                         "_G.w:Show()\n",
+         [](CKitWindow* window) {
+             window->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)->click();
+         }},
+        {"OptionsTable", "_G.w = ui.Window{}\n"
+                         "local once = false\n"
+                         "local c = _G.w:Label(setmetatable({}, {__index = function(t, k)\n"
+                         "  if not once then once = true CloseInModal(_G.w) end end}))\n"
+                         "_G.dead = _G.dead and not c:IsAlive()\n",
+         nullptr},
+        {"ListSelection", "_G.w = ui.Window{}\n"
+                          "local l = _G.w:List{items = {'a', 'b'}, onselect = function() CloseInModal(_G.w) end}\n"
+                          "ui.SetTimer(1, function() l:SetSel(2) end)\n",
+         nullptr},
+        {"EditEnter", "_G.w = ui.Window{}\n"
+                      "_G.w:Edit{onenter = function() CloseInModal(_G.w) end}\n",
+         [](CKitWindow* window) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QCoreApplication::sendEvent(Find<QLineEdit>(window), &press);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_EQ(RunPackage(test.name, std::string(kCloseInModal) + test.script), 0);
+        if (test.trigger) {
+            ASSERT_EQ(KitWindows().size(), 1u);
+            test.trigger(KitWindows()[0]);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Number("done") == 1; }));
+        lua_getglobal(m_state, "kept");
+        lua_getglobal(m_state, "dead");
+        EXPECT_TRUE(lua_toboolean(m_state, -2)) << "deleted while the handler waited";
+        EXPECT_TRUE(lua_toboolean(m_state, -1)) << "alive to scripts once closed";
+        lua_pop(m_state, 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(KitWindows().empty()) << "deleted once the handler returned";
+        EXPECT_TRUE(s_errors.empty()) << Narrow(s_errors.empty() ? u"" : s_errors[0].error);
+        XLUE_Uninit(nullptr);
+        luaL_dostring(m_state, "_G.done, _G.kept, _G.dead = nil");
+    }
 }
 
 TEST_F(KitWidgetTest, TheCaptionsCloseBoxAsksTheCloseHandler)
