@@ -13,6 +13,8 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 namespace {
@@ -68,6 +70,42 @@ int GetObjectFunction(lua_State* state)
     lua_getfield(state, LUA_REGISTRYINDEX, kInstancesKey);
     lua_getfield(state, -1, name);
     return 1;
+}
+
+// Protected steps of the host (lua_cpcall): the argument is their data.
+
+// A new file environment (its reads fall through to the globals) in the registry.
+int NewEnvironment(lua_State* state)
+{
+    lua_newtable(state);
+    lua_newtable(state);
+    lua_pushvalue(state, LUA_GLOBALSINDEX);
+    lua_setfield(state, -2, "__index");
+    lua_setmetatable(state, -2);
+    *static_cast<int*>(lua_touserdata(state, 1)) = luaL_ref(state, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+// The function of a name in a file's environment, referenced; LUA_NOREF when it is none. The
+// lookup runs the environment's metamethods, which a script may have set.
+struct FunctionLookup {
+    int environment;
+    const char* name;
+    int function;
+};
+int LookUpFunction(lua_State* state)
+{
+    auto* lookup = static_cast<FunctionLookup*>(lua_touserdata(state, 1));
+    lua_rawgeti(state, LUA_REGISTRYINDEX, lookup->environment);
+    lua_getfield(state, -1, lookup->name);
+    lookup->function = lua_isfunction(state, -1) ? luaL_ref(state, LUA_REGISTRYINDEX) : LUA_NOREF;
+    return 0;
+}
+
+int DropReference(lua_State* state)
+{
+    luaL_unref(state, LUA_REGISTRYINDEX, *static_cast<int*>(lua_touserdata(state, 1)));
+    return 0;
 }
 
 bool IsRegularFile(const std::string& path)
@@ -169,21 +207,22 @@ CKitHost::FileResult CKitHost::RunFile(const std::string& path, int* environment
     if (!LoadSandboxedChunk(m_state, source, "@" + path, error))
         return FileResult::Failed;
     // The file's own environment: what it defines stays in it; globals read through.
-    lua_newtable(m_state);
-    lua_newtable(m_state);
-    lua_pushvalue(m_state, LUA_GLOBALSINDEX);
-    lua_setfield(m_state, -2, "__index");
-    lua_setmetatable(m_state, -2);
-    lua_pushvalue(m_state, -1);
-    lua_insert(m_state, top + 1);  // environment, chunk, environment
-    lua_setfenv(m_state, -2);
-    if (Call(m_state, 0, 0) != 0) {
+    int made = LUA_NOREF;
+    if (Protect(NewEnvironment, &made) != 0) {
         *error = m_lastErrorUtf8;
         lua_settop(m_state, top);
         return FileResult::Failed;
     }
-    *environment = luaL_ref(m_state, LUA_REGISTRYINDEX);
-    m_fileEnvs[path] = *environment;
+    lua_rawgeti(m_state, LUA_REGISTRYINDEX, made);
+    lua_setfenv(m_state, -2);
+    if (Call(m_state, 0, 0) != 0) {
+        *error = m_lastErrorUtf8;
+        Unref(made);
+        lua_settop(m_state, top);
+        return FileResult::Failed;
+    }
+    *environment = made;
+    m_fileEnvs[path] = made;
     lua_settop(m_state, top);
     return FileResult::Ran;
 }
@@ -209,17 +248,26 @@ int CKitHost::CreateChunk(std::u16string_view path, const char* function, KitChu
     }
     auto existing = file->second.chunks.find(function);
     if (existing == file->second.chunks.end()) {
-        // The function is looked up in the file's environment the first time it is asked for.
-        lua_rawgeti(m_state, LUA_REGISTRYINDEX, file->second.environment);
-        lua_getfield(m_state, -1, function);
-        if (!lua_isfunction(m_state, -1)) {
-            lua_pop(m_state, 2);
-            return 3;
+        // The function is looked up in the file's environment the first time it is asked for,
+        // as a call: a metamethod of the environment is script code.
+        FunctionLookup lookup{file->second.environment, function, LUA_NOREF};
+        int result;
+        {
+            CKitWindow::CScriptScope running;
+            LuaSandbox::CBudgetScope budget(m_state, m_budgetData, s_callBudget);
+            result = Protect(LookUpFunction, &lookup);
         }
+        if (result != 0) {
+            *chunk = new KitChunk();
+            (*chunk)->failure = m_lastErrorUtf8;
+            (*chunk)->owned = true;
+            return 0;
+        }
+        if (lookup.function == LUA_NOREF)
+            return 3;
         auto made = std::make_unique<KitChunk>();
         made->environment = file->second.environment;
-        made->function = luaL_ref(m_state, LUA_REGISTRYINDEX);
-        lua_pop(m_state, 1);
+        made->function = lookup.function;
         existing = file->second.chunks.emplace(function, std::move(made)).first;
     }
     m_lastPath.assign(path);
@@ -241,11 +289,37 @@ int CKitHost::CallPushingHandler(lua_State* state, int nargs, int nresults)
 
 void CKitHost::KeepCallError(lua_State* state)
 {
-    size_t length = 0;
-    const char* message = lua_tolstring(state, -1, &length);
-    std::string text = message ? std::string(message, length) : std::string("unknown error");
+    // Read without converting in place: a number made a string here would take the state's
+    // memory outside any protected call.
+    std::string text = "unknown error";
+    if (lua_type(state, -1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* message = lua_tolstring(state, -1, &length);
+        text.assign(message, length);
+    } else if (lua_type(state, -1) == LUA_TNUMBER) {
+        char number[LUAI_MAXNUMBER2STR];
+        std::snprintf(number, sizeof number, LUA_NUMBER_FMT, lua_tonumber(state, -1));
+        text = number;
+    }
     lua_pop(state, 1);
     SetLastError(m_lastStack.empty() ? text : text + "\n" + m_lastStack);
+}
+
+int CKitHost::Protect(lua_CFunction step, void* data)
+{
+    m_lastStack.clear();
+    const int result = lua_cpcall(m_state, step, data);
+    if (result == LUA_ERRMEM)
+        lua_gc(m_state, LUA_GCCOLLECT, 0);
+    if (result != 0)
+        KeepCallError(m_state);
+    return result;
+}
+
+void CKitHost::Unref(int reference)
+{
+    if (lua_cpcall(m_state, DropReference, &reference) != 0)
+        lua_pop(m_state, 1);
 }
 
 void CKitHost::SetLastError(const std::string& utf8Error)
@@ -271,17 +345,26 @@ void CKitHost::RunCallback(int reference, const std::function<int(lua_State*)>& 
 {
     // The error handler may run a modal loop (a message box) under the event's C++ frames too.
     CKitWindow::CScriptScope running;
-    const int top = lua_gettop(m_state);
-    lua_rawgeti(m_state, LUA_REGISTRYINDEX, reference);
-    const int nargs = push ? push(m_state) : 0;
-    if (Call(m_state, nargs, 1) != 0) {
+    // The arguments are pushed inside the protected step: at the memory cap the event fails as
+    // its function would.
+    CallbackRun run{this, reference, &push, false, 0};
+    if (Protect(&CKitHost::RunCallbackStep, &run) != 0 || run.result != 0) {
         const std::string error = m_lastErrorUtf8;
         const std::string stack = m_lastStack;
         ReportError(context, error, stack);
     } else if (returnedFalse) {
-        *returnedFalse = lua_isboolean(m_state, -1) && !lua_toboolean(m_state, -1);
+        *returnedFalse = run.returnedFalse;
     }
-    lua_settop(m_state, top);
+}
+
+int CKitHost::RunCallbackStep(lua_State* state)
+{
+    auto* run = static_cast<CallbackRun*>(lua_touserdata(state, 1));
+    lua_rawgeti(state, LUA_REGISTRYINDEX, run->reference);
+    const int nargs = *run->push ? (*run->push)(state) : 0;
+    run->result = run->host->Call(state, nargs, 1);
+    run->returnedFalse = run->result == 0 && lua_isboolean(state, -1) && !lua_toboolean(state, -1);
+    return 0;
 }
 
 int CKitHost::LoadPackage(const std::string& name)

@@ -63,8 +63,9 @@ public:
     FileResult RunFile(const std::string& path, int* environment, std::string* error);
     // The chunk of the function of the file at the path a program gave (wide, any separators and
     // letter case): 0 and the chunk; non-zero without one when the file is missing or does not
-    // define the function. Files that ran are remembered by the path given, and their functions
-    // by name once found, so later chunks of them are found without touching the disk.
+    // define the function (a file that failed, or a lookup that raised, gives a failed chunk).
+    // Files that ran are remembered by the path given, and their functions by name once found,
+    // so later chunks of them are found without touching the disk.
     int CreateChunk(std::u16string_view path, const char* function, KitChunk** chunk);
     // The chunk made last when it is the one asked for again (a program repeating its call).
     KitChunk* LastChunk(std::u16string_view path, const char* function) const
@@ -110,6 +111,9 @@ public:
             KeepCallError(state);
         return result;
     }
+    // Drops a registry reference from anywhere, outside a script call too: at the state's memory
+    // cap the reference stays (its value is kept) instead of raising where nothing catches it.
+    void Unref(int reference);
     // Hands an error of a script the kit ran on its own to the script-error call-back.
     void ReportError(const std::string& context, const std::string& error, const std::string& stack);
     // Calls the registered function with the arguments push() pushed (it returns their count);
@@ -138,10 +142,23 @@ private:
     // The message handler of every kit call: keeps the traceback for the last error and returns
     // the message (as text) unchanged.
     static int Traceback(lua_State* state);
+    // RunCallback's protected step: pushes the function and its arguments and calls it.
+    struct CallbackRun {
+        CKitHost* host;
+        int reference;
+        const std::function<int(lua_State*)>* push;
+        bool returnedFalse;
+        int result;
+    };
+    static int RunCallbackStep(lua_State* state);
     // Call for a coroutine, or when the handler is not at the bottom of the stack.
     int CallPushingHandler(lua_State* state, int nargs, int nresults);
     // Takes the error message off the stack into the last error.
     void KeepCallError(lua_State* state);
+    // Runs a step of the host's own on the kit's state in a protected call: its pushes, references,
+    // tables and lookups raise at the state's memory cap (and a lookup may run a script's
+    // metamethod) where nothing else would catch them. Non-zero sets the last error.
+    int Protect(lua_CFunction step, void* data);
 
     static CKitHost* ForCoroutine(lua_State* state);
 

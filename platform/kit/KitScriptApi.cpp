@@ -58,7 +58,7 @@ public:
         CKitHost* host = CKitHost::Instance();
         for (auto& [event, reference] : m_handlers)
             if (host)
-                luaL_unref(host->State(), LUA_REGISTRYINDEX, reference);
+                host->Unref(reference);
     }
     void Set(const std::string& event, int reference)
     {
@@ -71,7 +71,7 @@ public:
         if (found == m_handlers.end())
             return;
         if (CKitHost* host = CKitHost::Instance())
-            luaL_unref(host->State(), LUA_REGISTRYINDEX, found->second);
+            host->Unref(found->second);
         m_handlers.erase(found);
     }
     // Runs the event's function with the arguments push() pushes; nothing without one. True
@@ -843,7 +843,7 @@ void KillTimerById(int id)
     timer.timer->stop();
     timer.timer->deleteLater();
     if (CKitHost* host = CKitHost::Instance())
-        luaL_unref(host->State(), LUA_REGISTRYINDEX, timer.reference);
+        host->Unref(timer.reference);
 }
 
 int SetTimer(lua_State* state)
@@ -873,7 +873,7 @@ int SetTimer(lua_State* state)
             return 1;
         }, "timer");
         if (once) {
-            luaL_unref(host->State(), LUA_REGISTRYINDEX, function);
+            host->Unref(function);
             timer->deleteLater();
         }
     });

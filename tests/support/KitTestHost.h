@@ -4,6 +4,7 @@
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/WinTestApp.h"
 
+#include "foundation/config/LuaSandbox.h"
 #include "platform/kit/KitSandbox.h"
 #include "platform/kit/UiKit.h"
 #include "platform/win/MessageBox.h"
@@ -105,6 +106,14 @@ protected:
         lua_pop(m_state, 1);
         return value;
     }
+    // Lets the state take at most slack bytes beyond what it holds now, as a package that filled
+    // it would; RestoreMemoryCap puts the usual cap back.
+    void CapMemory(size_t slack)
+    {
+        LuaSandbox::StateData* data = LuaSandbox::DataOf(m_state);
+        data->limit = data->used + slack;
+    }
+    void RestoreMemoryCap() { LuaSandbox::DataOf(m_state)->limit = LuaSandbox::kDefaultMemoryLimit; }
     std::string Text(const char* name)
     {
         lua_getglobal(m_state, name);

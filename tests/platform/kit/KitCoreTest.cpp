@@ -221,6 +221,69 @@ TEST_F(KitCoreTest, ACallErrorLeavesNothingAndKeepsTheTraceback)
     EXPECT_EQ(lua_gettop(m_state), top);
 }
 
+// The environment of a file is its own: a metamethod a script set on it runs when a program
+// asks the file for a function, and runs as a call does, under the budget, its error reported.
+TEST_F(KitCoreTest, AFunctionLookupThroughAScriptsMetamethodRunsAsACall)
+{
+    KitSetCallBudget(1'000'000);
+    const struct {
+        const char* name;
+        const char* lookup;
+        const char* errorPart;
+    } cases[] = {
+        {"raises", "error('no such function')", "no such function"},
+        {"loops", "for i = 1, 1e8 do end", "instruction budget exhausted"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = WriteScript(std::string("P/") + c.name + ".lua",
+                                             std::string("local error = error\n"
+                                                         "function Present() end\n"
+                                                         "setmetatable(getfenv(1), {__index = function(t, k)\n"
+                                                         "  if k == 'Missing' then ") +
+                                                 c.lookup + " end end})\n");
+        std::string error;
+        EXPECT_EQ(CallFile(path, "Missing", &error), 1) << c.name;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(CallFile(path, "Present"), 0) << c.name;
+    }
+    EXPECT_EQ(RunPackage("After", "_G.after = 1"), 0);
+    EXPECT_EQ(Number("after"), 1);
+}
+
+// A package may fill the state to its memory cap; the host's own steps then fail as script errors
+// (the program gets an error, the state goes on), never outside a protected call (an abort).
+TEST_F(KitCoreTest, AtTheMemoryCapTheHostsOwnStepsFailAsScriptErrors)
+{
+    // A file loaded at each point of the way: its compiling, its environment, its run.
+    const std::string path = WriteScript("P/load.lua", "local t = {} for i = 1, 20 do t[i] = {} end\n"
+                                                       "function F() _G.ran = true end");
+    bool loaded = false;
+    for (size_t slack = 0; slack < 64 * 1024 && !loaded; slack += 16) {
+        CapMemory(slack);
+        std::string error;
+        const int result = CallFile(path, "F", &error);
+        RestoreMemoryCap();
+        loaded = result == 0;
+        if (!loaded) {
+            ASSERT_NE(error.find("not enough memory"), std::string::npos) << slack << ": " << error;
+        }
+    }
+    EXPECT_TRUE(loaded);
+    // An error object that is a number: its text is made without the state's memory.
+    const std::string thrower = WriteScript("P/number.lua", "function F() _G.cap() error(12345, 0) end");
+    lua_pushcfunction(m_state, [](lua_State* state) {
+        LuaSandbox::StateData* data = LuaSandbox::DataOf(state);
+        data->limit = data->used;
+        return 0;
+    });
+    lua_setglobal(m_state, "cap");
+    std::string error;
+    EXPECT_EQ(CallFile(thrower, "F", &error), 2);
+    RestoreMemoryCap();
+    EXPECT_EQ(error.rfind("12345", 0), 0u) << error;
+    EXPECT_TRUE(s_errors.empty());
+}
+
 TEST_F(KitCoreTest, PackagesLoadOnceFromTheSearchPath)
 {
     EXPECT_EQ(RunPackage("Lobby", "_G.runs = (_G.runs or 0) + 1"), 0);

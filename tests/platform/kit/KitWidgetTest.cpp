@@ -280,6 +280,29 @@ TEST_F(KitWidgetTest, TimersFireOnceOrUntilKilled)
     lua_pop(m_state, 2);
 }
 
+// An event whose arguments do not fit in a state filled to its cap fails as its function would:
+// the error goes to the error handler and the state goes on.
+TEST_F(KitWidgetTest, AnEventAtTheMemoryCapFailsAsAScriptError)
+{
+    ASSERT_EQ(RunPackage("Cap", "local w = ui.Window{}\n"
+                                "w:Edit{onchange = function(t) _G.got = #t end}\n"),
+              0);
+    auto* edit = Find<QLineEdit>(KitWindows()[0]);
+    const QString text(4096, QChar('z'));
+    size_t slack = 0;
+    for (; slack < 64 * 1024 && Number("got") == 0; slack += 64) {
+        CapMemory(slack);
+        Q_EMIT edit->textEdited(text);
+        RestoreMemoryCap();
+    }
+    EXPECT_EQ(Number("got"), 4096);
+    ASSERT_FALSE(s_errors.empty()) << "the first events did not fit";
+    for (const ScriptError& error : s_errors) {
+        EXPECT_EQ(Narrow(error.extra), "onchange");
+        EXPECT_NE(Narrow(error.error).find("not enough memory"), std::string::npos) << Narrow(error.error);
+    }
+}
+
 TEST_F(KitWidgetTest, EventErrorsGoToTheErrorHandlerWithTheEventName)
 {
     ASSERT_EQ(RunPackage("Errors", "local w = ui.Window{}\n"
