@@ -24,10 +24,12 @@ extern "C" {
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTimer>
 #include <QValidator>
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -150,27 +152,57 @@ int g_nextTimerId = 1;
 
 // ---- Values between Lua and Qt ---------------------------------------------------------------
 
-// A script's text for the kit: cut to kMaxTextBytes at a whole character, its length charged to
-// the call's budget (laying out and drawing text costs time in proportion).
-QString ToQString(lua_State* state, int index)
+// A Lua error unwinds C frames without running destructors: while any call that can raise runs
+// (an argument check, a budget charge, anything that takes the state's memory), no C++ object
+// that owns memory may be alive in a frame it unwinds.
+
+// A script's text for the kit, as UTF-8 bytes the state holds while the value stays on the
+// stack: cut to kMaxTextBytes at a whole character, its length charged to the call's budget
+// (laying out and drawing text costs time in proportion). May raise.
+std::string_view ScriptText(lua_State* state, int index)
 {
     size_t length = 0;
     const char* text = lua_tolstring(state, index, &length);
     if (!text)
-        return QString();
+        return std::string_view();
     LuaSandbox::ChargeBudget(state, static_cast<int64_t>(length / 16));
     if (length > kMaxTextBytes) {
         length = kMaxTextBytes;
         while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
             --length;
     }
-    return QString::fromUtf8(text, static_cast<qsizetype>(length));
+    return std::string_view(text, length);
 }
 
-void PushQString(lua_State* state, const QString& text)
+QString ToQString(std::string_view text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    lua_pushlstring(state, utf8.constData(), static_cast<size_t>(utf8.size()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// May raise, before the string it gives exists.
+QString ToQString(lua_State* state, int index)
+{
+    return ToQString(ScriptText(state, index));
+}
+
+// Pushes the text text() gives as a UTF-8 string, its length charged as ScriptText charges. Each
+// copy text() gives is gone before anything here can raise: the text is encoded into a userdata
+// the state owns, and the string made from that.
+template <typename Text>
+void PushText(lua_State* state, const Text& text)
+{
+    const auto units = static_cast<qsizetype>(text().size());
+    LuaSandbox::ChargeBudget(state, static_cast<int64_t>(units / 16));
+    // UTF-8 takes at most 3 bytes for a UTF-16 unit.
+    char* bytes = static_cast<char*>(lua_newuserdata(state, static_cast<size_t>(units) * 3));
+    size_t length = 0;
+    {
+        const QString copy = text();
+        QStringEncoder toUtf8(QStringEncoder::Utf8);
+        length = static_cast<size_t>(toUtf8.appendToBuffer(bytes, QStringView(copy).left(units)) - bytes);
+    }
+    lua_pushlstring(state, bytes, length);
+    lua_remove(state, -2);
 }
 
 // Script numbers reach Qt as int, cut to a bound first: positions and sizes to Qt's largest
@@ -207,14 +239,14 @@ bool BoolField(lua_State* state, int table, const char* name)
     return value;
 }
 
-bool TextField(lua_State* state, int table, const char* name, QString* out)
+// Hands the text of the field to set() when the table has one; the text is gone when it returns.
+template <typename Set>
+void TextField(lua_State* state, int table, const char* name, const Set& set)
 {
     lua_getfield(state, table, name);
-    const bool present = lua_isstring(state, -1);
-    if (present)
-        *out = ToQString(state, -1);
+    if (lua_isstring(state, -1))
+        set(ToQString(state, -1));
     lua_pop(state, 1);
-    return present;
 }
 
 // ---- Script objects for controls -------------------------------------------------------------
@@ -254,14 +286,15 @@ int WidgetGc(lua_State* state)
 }
 
 // Stores the function at the index as the handler of the event (nil removes it).
-void SetHandler(lua_State* state, QObject* object, const std::string& event, int index)
+void SetHandler(lua_State* state, QObject* object, const char* event, int index)
 {
     CKitBinding* binding = BindingOf(object);
     if (!binding)
         return;
     if (lua_isfunction(state, index)) {
         lua_pushvalue(state, index);
-        binding->Set(event, luaL_ref(state, LUA_REGISTRYINDEX));
+        const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+        binding->Set(event, reference);
     } else {
         binding->Drop(event);
     }
@@ -323,9 +356,7 @@ int NewLabel(lua_State* state)
         return 0;
     // Texts come from servers too: never markup (rich text would fetch what an <img> names).
     label->setTextFormat(Qt::PlainText);
-    QString text;
-    TextField(state, 2, "text", &text);
-    label->setText(text);
+    TextField(state, 2, "text", [label](const QString& text) { label->setText(text); });
     label->setWordWrap(BoolField(state, 2, "wrap"));
     PushWidget(state, label);
     return 1;
@@ -349,9 +380,7 @@ int NewEdit(lua_State* state)
     auto* edit = NewControl<QLineEdit>(state, nullptr);
     if (!edit)
         return 0;
-    QString text;
-    TextField(state, 2, "text", &text);
-    edit->setText(text);
+    TextField(state, 2, "text", [edit](const QString& text) { edit->setText(text); });
     if (BoolField(state, 2, "password"))
         edit->setEchoMode(QLineEdit::Password);
     edit->setReadOnly(BoolField(state, 2, "readonly"));
@@ -359,8 +388,8 @@ int NewEdit(lua_State* state)
     SetHandlersFromOptions(state, edit, 2, {"onchange", "onenter"});
     CKitBinding* binding = BindingOf(edit);
     QObject::connect(edit, &QLineEdit::textEdited, binding, [binding](const QString& now) {
-        binding->Fire("onchange", [now](lua_State* s) {
-            PushQString(s, now);
+        binding->Fire("onchange", [&now](lua_State* s) {
+            PushText(s, [&now] { return now; });
             return 1;
         });
     });
@@ -374,9 +403,7 @@ int NewButton(lua_State* state)
     auto* button = NewControl<QPushButton>(state, nullptr);
     if (!button)
         return 0;
-    QString text;
-    TextField(state, 2, "text", &text);
-    button->setText(text);
+    TextField(state, 2, "text", [button](const QString& text) { button->setText(text); });
     button->setAutoDefault(false);
     SetHandlersFromOptions(state, button, 2, {"onclick"});
     CKitBinding* binding = BindingOf(button);
@@ -390,9 +417,7 @@ int NewCheckBox(lua_State* state)
     auto* box = NewControl<QCheckBox>(state, nullptr);
     if (!box)
         return 0;
-    QString text;
-    TextField(state, 2, "text", &text);
-    box->setText(text);
+    TextField(state, 2, "text", [box](const QString& text) { box->setText(text); });
     box->setChecked(BoolField(state, 2, "checked"));
     SetHandlersFromOptions(state, box, 2, {"onclick"});
     CKitBinding* binding = BindingOf(box);
@@ -427,7 +452,7 @@ std::function<int(lua_State*)> PushSelection(int row, const QString& text)
 {
     return [row, text](lua_State* s) {
         lua_pushinteger(s, row + 1);
-        PushQString(s, text);
+        PushText(s, [&text] { return text; });
         return 2;
     };
 }
@@ -440,9 +465,8 @@ int NewComboBox(lua_State* state)
     combo->setEditable(BoolField(state, 2, "editable"));
     FillItems(state, 2, [combo](const QString& item) { combo->addItem(item); });
     combo->setCurrentIndex(IntField(state, 2, "selected", combo->count() ? 1 : 0) - 1);
-    QString text;
-    if (combo->isEditable() && TextField(state, 2, "text", &text))
-        combo->setEditText(text);
+    if (combo->isEditable())
+        TextField(state, 2, "text", [combo](const QString& text) { combo->setEditText(text); });
     SetHandlersFromOptions(state, combo, 2, {"onselect"});
     CKitBinding* binding = BindingOf(combo);
     QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), binding, [binding, combo](int row) {
@@ -479,9 +503,8 @@ int NewImage(lua_State* state)
     auto* image = NewControl<CKitImage>(state, nullptr);
     if (!image)
         return 0;
-    QString file;
-    if (TextField(state, 2, "file", &file))
-        image->SetImage(LoadPackageImage(state, file));
+    TextField(state, 2, "file",
+              [state, image](const QString& file) { image->SetImage(LoadPackageImage(state, file)); });
     PushWidget(state, image);
     return 1;
 }
@@ -531,9 +554,7 @@ int NewWindow(lua_State* state)
     auto* window = new CKitWindow(host ? host : owner, host != nullptr);
     new CKitBinding(window);
     g_windows.emplace_back(window);
-    QString title;
-    TextField(state, 1, "title", &title);
-    window->SetTitle(title);
+    TextField(state, 1, "title", [window](const QString& title) { window->SetTitle(title); });
     if (!host)
         window->SetContentSize(IntField(state, 1, "width", 300, kGeometryBound),
                                IntField(state, 1, "height", 200, kGeometryBound));
@@ -619,15 +640,15 @@ int GetText(lua_State* state)
 {
     QWidget* widget = CheckWidget(state);
     if (auto* window = dynamic_cast<CKitWindow*>(widget))
-        PushQString(state, window->Title());
+        PushText(state, [window] { return window->Title(); });
     else if (auto* label = dynamic_cast<QLabel*>(widget))
-        PushQString(state, label->text());
+        PushText(state, [label] { return label->text(); });
     else if (auto* edit = dynamic_cast<QLineEdit*>(widget))
-        PushQString(state, edit->text());
+        PushText(state, [edit] { return edit->text(); });
     else if (auto* button = dynamic_cast<QAbstractButton*>(widget))
-        PushQString(state, button->text());
+        PushText(state, [button] { return button->text(); });
     else if (auto* combo = dynamic_cast<QComboBox*>(widget))
-        PushQString(state, combo->currentText());
+        PushText(state, [combo] { return combo->currentText(); });
     else
         lua_pushnil(state);
     return 1;
@@ -733,13 +754,14 @@ int AddItem(lua_State* state)
     QWidget* widget = CheckWidget(state);
     if (ItemCount(widget) >= kMaxItems)
         return luaL_error(state, "too many items (at most %d)", kMaxItems);
-    const QString text = ToQString(state, 2);
-    if (auto* combo = dynamic_cast<QComboBox*>(widget))
-        combo->addItem(text);
-    else if (auto* list = dynamic_cast<QListWidget*>(widget))
-        list->addItem(text);
-    else if (widget)
-        luaL_error(state, "this control has no items");
+    auto* combo = dynamic_cast<QComboBox*>(widget);
+    auto* list = dynamic_cast<QListWidget*>(widget);
+    if (widget && !combo && !list)
+        return luaL_error(state, "this control has no items");
+    if (combo)
+        combo->addItem(ToQString(state, 2));
+    else if (list)
+        list->addItem(ToQString(state, 2));
     return 0;
 }
 
@@ -795,9 +817,9 @@ int GetItem(lua_State* state)
     QWidget* widget = CheckWidget(state);
     const int row = CheckInt(state, 2) - 1;
     if (auto* combo = dynamic_cast<QComboBox*>(widget); combo && row >= 0 && row < combo->count())
-        PushQString(state, combo->itemText(row));
+        PushText(state, [combo, row] { return combo->itemText(row); });
     else if (auto* list = dynamic_cast<QListWidget*>(widget); list && row >= 0 && row < list->count())
-        PushQString(state, list->item(row)->text());
+        PushText(state, [list, row] { return list->item(row)->text(); });
     else
         lua_pushnil(state);
     return 1;
@@ -894,11 +916,15 @@ int KillTimer(lua_State* state)
 
 int ScriptMessageBox(lua_State* state)
 {
-    const std::string text = ToGbk(ToQString(state, 1));
+    const std::string_view utf8Text = ScriptText(state, 1);
     const bool hasCaption = lua_isstring(state, 2);
-    const std::string caption = hasCaption ? ToGbk(ToQString(state, 2)) : std::string();
+    const std::string_view utf8Caption = hasCaption ? ScriptText(state, 2) : std::string_view();
     const UINT type = static_cast<UINT>(luaL_optinteger(state, 3, MB_OK));
-    lua_pushinteger(state, MessageBox(nullptr, text.c_str(), hasCaption ? caption.c_str() : nullptr, type));
+    // Nothing raises from here on.
+    const std::string text = ToGbk(ToQString(utf8Text));
+    const std::string caption = ToGbk(ToQString(utf8Caption));
+    const int answer = MessageBox(nullptr, text.c_str(), hasCaption ? caption.c_str() : nullptr, type);
+    lua_pushinteger(state, answer);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include "tests/support/EventDeadline.h"
 #include "tests/support/KitTestHost.h"
 
+#include "foundation/config/LuaSandbox.h"
 #include "platform/kit/KitWindow.h"
 
 #include <chrono>
@@ -24,6 +25,7 @@ extern "C" {
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
+#include <malloc.h>
 #include <thread>
 
 namespace {
@@ -424,6 +426,56 @@ TEST_F(KitWidgetTest, TheCaptionsCloseBoxAsksTheCloseHandler)
     closeBox->click();
     EXPECT_EQ(Number("asked"), 1);
     EXPECT_TRUE(window->isVisible()) << "the handler kept the window";
+}
+
+// A call that fails (a bad argument, a raising option, the state at its memory cap) unwinds
+// without C++ destructors: it must leave no copy of a text behind. Each case fails 200 times
+// with a text cut to 64 KB (so that the kit's copy of it is no string the state holds already).
+TEST_F(KitWidgetTest, FailingCallsLeaveNoCopiesOfTheirTexts)
+{
+    lua_register(m_state, "cap", [](lua_State* state) {
+        LuaSandbox::StateData* data = LuaSandbox::DataOf(state);
+        data->limit = data->used + 16 * 1024;
+        return 0;
+    });
+    lua_register(m_state, "uncap", [](lua_State* state) {
+        LuaSandbox::DataOf(state)->limit = LuaSandbox::kDefaultMemoryLimit;
+        return 0;
+    });
+    const struct {
+        const char* name;
+        const char* failing;  // a call with the text t that fails
+    } cases[] = {
+        {"BoxFlags", "pcall(ui.MessageBox, t, t, {})"},
+        {"LabelOption", "pcall(w.Label, w, setmetatable({text = t}, {__index = raising}))"},
+        {"WindowOption", "pcall(ui.Window, setmetatable({title = t}, {__index = raising}))"},
+        {"TextAtTheCap", "cap() pcall(label.GetText, label) uncap()"},
+        {"ItemAtTheCap", "cap() pcall(list.GetItem, list, 1) uncap()"},
+    };
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    for (const auto& c : cases) {
+        const size_t before = heapInUse();
+        ASSERT_EQ(RunPackage(c.name, std::string("local t = string.rep('x', 70000)\n"
+                                                 "local function raising(_, key)\n"
+                                                 "  if key == 'wrap' or key == 'width' then error('no') end\n"
+                                                 "end\n"
+                                                 "local w = ui.Window{}\n"
+                                                 "local label = w:Label{text = t}\n"
+                                                 "local list = w:List{items = {t}}\n"
+                                                 "for i = 1, 200 do ") +
+                                         c.failing + " end\n"),
+                  0)
+            << c.name;
+        XLUE_Uninit(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        lua_gc(m_state, LUA_GCCOLLECT, 0);
+        const size_t after = heapInUse();
+        EXPECT_LT(after, before + 8 * 1024 * 1024) << c.name << " grew by " << (after - before) / 1024 << " KB";
+    }
+    EXPECT_TRUE(s_errors.empty());
 }
 
 TEST_F(KitWidgetTest, ScriptMessageBoxesShowGbkAndAnswer)
