@@ -6,6 +6,7 @@
 
 #include "foundation/config/LuaSandbox.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/TextConv.h"
 #include "platform/win/GbkText.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/PictureFile.h"
@@ -134,10 +135,29 @@ public:
     {
         return static_cast<int>(ToGbk(input).size()) <= m_limit ? Acceptable : Invalid;
     }
+    int Limit() const { return m_limit; }
 
 private:
     int m_limit;
 };
+
+// The longest start of the text whose GBK form takes at most limit bytes, ending on a whole
+// character, from one conversion: every character of the text becomes one GBK character (one or
+// two bytes; "?" for one GBK lacks, a surrogate pair included).
+QString GbkPrefix(const QString& text, int limit)
+{
+    const std::string gbk = ToGbk(text);
+    if (gbk.size() <= static_cast<size_t>(limit))
+        return text;
+    const size_t keep = GbkPrefixLength(gbk.c_str(), static_cast<size_t>(limit));
+    qsizetype units = 0;
+    for (size_t at = 0; at < keep && units < text.size();) {
+        const auto lead = static_cast<unsigned char>(gbk[at]);
+        at += lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+        units += text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate() ? 2 : 1;
+    }
+    return text.left(units);
+}
 
 // Every window the scripts made, destroyed at the kit's shut-down.
 std::vector<QPointer<CKitWindow>> g_windows;
@@ -369,10 +389,7 @@ void ApplyLimit(QLineEdit* edit, int limit)
         return;
     }
     edit->setValidator(new CGbkLimitValidator(limit, edit));
-    QString text = edit->text();
-    while (static_cast<int>(ToGbk(text).size()) > limit)
-        text.chop(1);
-    edit->setText(text);
+    edit->setText(GbkPrefix(edit->text(), limit));
 }
 
 int NewEdit(lua_State* state)
@@ -619,14 +636,8 @@ int SetText(lua_State* state)
     else if (auto* label = dynamic_cast<QLabel*>(widget))
         label->setText(text);
     else if (auto* edit = dynamic_cast<QLineEdit*>(widget)) {
-        edit->setText(text);
-        if (auto* limit = dynamic_cast<const CGbkLimitValidator*>(edit->validator())) {
-            QString cut = text;
-            int position = 0;
-            while (!cut.isEmpty() && limit->validate(cut, position) != QValidator::Acceptable)
-                cut.chop(1);
-            edit->setText(cut);
-        }
+        const auto* limit = dynamic_cast<const CGbkLimitValidator*>(edit->validator());
+        edit->setText(limit ? GbkPrefix(text, limit->Limit()) : text);
     } else if (auto* button = dynamic_cast<QAbstractButton*>(widget))
         button->setText(text);
     else if (auto* combo = dynamic_cast<QComboBox*>(widget)) {

@@ -25,8 +25,22 @@ extern "C" {
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
+#include <dlfcn.h>
+#include <iconv.h>
 #include <malloc.h>
 #include <thread>
+
+// Counts the process's text conversions (every crossing between GBK, UTF-8 and UTF-16 goes
+// through iconv): the work a cut of a text does, counted rather than timed.
+std::atomic<long> g_conversions{0};
+
+extern "C" size_t iconv(iconv_t handle, char** in, size_t* inLeft, char** out, size_t* outLeft)
+{
+    using Iconv = size_t (*)(iconv_t, char**, size_t*, char**, size_t*);
+    static const auto real = reinterpret_cast<Iconv>(dlsym(RTLD_NEXT, "iconv"));
+    ++g_conversions;
+    return real(handle, in, inLeft, out, outLeft);
+}
 
 namespace {
 
@@ -261,6 +275,50 @@ TEST_F(KitWidgetTest, ControlsCarryUtf8TextsAndEventsToScripts)
                            "  _G.w:GetText()");
     EXPECT_EQ(Text("got"), U8(u8"一二三|false|1一区|2|登录"));
     EXPECT_TRUE(s_errors.empty());
+}
+
+// An edit's limit keeps the longest start of a text whose GBK form fits, ending on a whole
+// character, whether the text comes before the limit or after it; the cut converts the text a
+// few times, not once for every character it cuts.
+TEST_F(KitWidgetTest, AnEditsLimitCutsItsTextOnceAtAWholeCharacter)
+{
+    const struct {
+        const char8_t* text;
+        int limit;
+        const char8_t* kept;
+    } cases[] = {
+        {u8"abcdef", 4, u8"abcd"},
+        {u8"玩家ab", 3, u8"玩"},            // two bytes a Chinese character: none cut in half
+        {u8"玩家ab", 5, u8"玩家a"},
+        {u8"a😀b", 2, u8"a😀"},             // a character GBK lacks becomes one "?"
+        {u8"€한xy", 3, u8"€한x"},           // the euro sign is one byte
+        {u8"短", 8, u8"短"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = U8(c.text);
+        const std::string limit = std::to_string(c.limit);
+        ASSERT_EQ(RunPackage("Cut" + limit + std::to_string(text.size()) + std::to_string(&c - cases),
+                             "local w = ui.Window{}\n"
+                             "local set = w:Edit{limit = " + limit + "}\n"
+                             "set:SetText('" + text + "')\n"
+                             "local limited = w:Edit{text = '" + text + "'}\n"
+                             "limited:SetLimit(" + limit + ")\n"
+                             "_G.set, _G.limited = set:GetText(), limited:GetText()\n"),
+                  0);
+        EXPECT_EQ(Text("set"), U8(c.kept)) << text << " " << c.limit;
+        EXPECT_EQ(Text("limited"), U8(c.kept)) << text << " " << c.limit;
+    }
+    ASSERT_EQ(RunPackage("Long", "_G.edit = ui.Window{}:Edit{limit = 1}\n"
+                                 "_G.long = string.rep('a', 65536)\n"),
+              0);
+    const long before = g_conversions;
+    ASSERT_EQ(luaL_dostring(m_state, "_G.edit:SetText(_G.long) _G.set = _G.edit:GetText()\n"
+                                     "_G.edit:SetLimit(0) _G.edit:SetText(_G.long) _G.edit:SetLimit(1)\n"
+                                     "_G.limited = _G.edit:GetText()"),
+              0);
+    EXPECT_LT(g_conversions - before, 100);
+    EXPECT_EQ(Text("set"), "a");
+    EXPECT_EQ(Text("limited"), "a");
 }
 
 TEST_F(KitWidgetTest, TimersFireOnceOrUntilKilled)
