@@ -384,12 +384,12 @@ int NewLabel(lua_State* state)
 
 void ApplyLimit(QLineEdit* edit, int limit)
 {
-    if (limit <= 0) {
-        edit->setValidator(nullptr);
-        return;
-    }
-    edit->setValidator(new CGbkLimitValidator(limit, edit));
-    edit->setText(GbkPrefix(edit->text(), limit));
+    // The edit does not own its validator: the one it had goes, or every call would add one.
+    const QValidator* previous = edit->validator();
+    edit->setValidator(limit > 0 ? new CGbkLimitValidator(limit, edit) : nullptr);
+    delete previous;
+    if (limit > 0)
+        edit->setText(GbkPrefix(edit->text(), limit));
 }
 
 int NewEdit(lua_State* state)

@@ -308,6 +308,7 @@ TEST_F(KitWidgetTest, AnEditsLimitCutsItsTextOnceAtAWholeCharacter)
         EXPECT_EQ(Text("set"), U8(c.kept)) << text << " " << c.limit;
         EXPECT_EQ(Text("limited"), U8(c.kept)) << text << " " << c.limit;
     }
+    XLUE_Uninit(nullptr);
     ASSERT_EQ(RunPackage("Long", "_G.edit = ui.Window{}:Edit{limit = 1}\n"
                                  "_G.long = string.rep('a', 65536)\n"),
               0);
@@ -319,6 +320,12 @@ TEST_F(KitWidgetTest, AnEditsLimitCutsItsTextOnceAtAWholeCharacter)
     EXPECT_LT(g_conversions - before, 100);
     EXPECT_EQ(Text("set"), "a");
     EXPECT_EQ(Text("limited"), "a");
+    // A limit set again and again replaces the one before.
+    ASSERT_EQ(luaL_dostring(m_state, "for i = 1, 1000 do _G.edit:SetLimit(i % 7) end"), 0);
+    ASSERT_EQ(KitWindows().size(), 1u);
+    auto* edit = Find<QLineEdit>(KitWindows()[0]);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->findChildren<QValidator*>().size(), 1);
 }
 
 TEST_F(KitWidgetTest, TimersFireOnceOrUntilKilled)
