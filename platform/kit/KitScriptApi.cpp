@@ -30,6 +30,7 @@ extern "C" {
 #include <QValidator>
 #include <algorithm>
 #include <map>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,11 +40,22 @@ const char* const kWidgetMeta = "uikit.widget";
 
 // The script functions one control or window holds, by event name; released with it.
 // What scripts make lives outside the Lua state's memory cap: the kit counts it instead. At most
-// this many windows and controls live at once, items in one list, and bytes in one text.
+// this many windows and controls live at once, items in one list, bytes in one text, timers
+// running, and bytes of the pictures image controls show.
 constexpr int kMaxObjects = 10000;
 constexpr int kMaxItems = 10000;
 constexpr size_t kMaxTextBytes = 64 * 1024;
+constexpr size_t kMaxTimers = 1000;
+constexpr qsizetype kMaxPictureBytes = qsizetype{256} << 20;
 int g_objectCount = 0; // windows and controls alive, each with its binding
+
+// The events each kind of control fires, by the names scripts give their functions.
+using EventNames = std::span<const char* const>;
+constexpr const char* kEditEvents[] = {"onchange", "onenter"};
+constexpr const char* kClickEvents[] = {"onclick"};
+constexpr const char* kComboEvents[] = {"onselect"};
+constexpr const char* kListEvents[] = {"onselect", "ondblclick"};
+constexpr const char* kWindowEvents[] = {"onclose"};
 
 // Raises a script error before anything is made when the scripts hold too many objects.
 void CheckObjectRoom(lua_State* state)
@@ -62,6 +74,12 @@ public:
         for (auto& [event, reference] : m_handlers)
             if (host)
                 host->Unref(reference);
+    }
+    // The events the control fires (none unless set): the only ones it keeps functions for.
+    void SetEvents(EventNames events) { m_events = events; }
+    bool Fires(std::string_view event) const
+    {
+        return std::find(m_events.begin(), m_events.end(), event) != m_events.end();
     }
     void Set(const std::string& event, int reference)
     {
@@ -92,6 +110,7 @@ public:
     }
 
 private:
+    EventNames m_events;
     std::map<std::string, int> m_handlers;
 };
 
@@ -108,10 +127,17 @@ CKitBinding* BindingOf(QObject* object)
 class CKitImage : public QWidget {
 public:
     using QWidget::QWidget;
-    void SetImage(const QImage& image)
+    ~CKitImage() override { s_shownBytes -= m_image.sizeInBytes(); }
+    // False, the control unchanged, when the pictures shown would take more than kMaxPictureBytes.
+    bool SetImage(const QImage& image)
     {
+        const qsizetype shown = s_shownBytes - m_image.sizeInBytes() + image.sizeInBytes();
+        if (shown > kMaxPictureBytes)
+            return false;
+        s_shownBytes = shown;
         m_image = image;
         update();
+        return true;
     }
 
 protected:
@@ -124,6 +150,7 @@ protected:
     }
 
 private:
+    static inline qsizetype s_shownBytes = 0;  // of every image control's picture
     QImage m_image;
 };
 
@@ -320,8 +347,11 @@ void SetHandler(lua_State* state, QObject* object, const char* event, int index)
     }
 }
 
-void SetHandlersFromOptions(lua_State* state, QObject* object, int options, std::initializer_list<const char*> events)
+// Takes the functions of the control's events from the options; the control fires those only.
+void SetHandlersFromOptions(lua_State* state, QObject* object, int options, EventNames events)
 {
+    if (CKitBinding* binding = BindingOf(object))
+        binding->SetEvents(events);
     for (const char* event : events) {
         lua_getfield(state, options, event);
         if (lua_isfunction(state, -1))
@@ -345,6 +375,27 @@ QImage LoadPackageImage(lua_State* state, const QString& relative)
     if (folder.empty() || name.empty() || name[0] == '/' || name.find("..") != std::string::npos)
         return QImage();
     return ReadPictureFile(FindPathNoCase(folder + "/" + ToSlashes(name)));
+}
+
+// A package's picture put into a control: how many pixels were decoded, and whether the control
+// took it. Raises nothing: ChargePicture does, once the picture is the control's or gone.
+struct PictureLoad {
+    int64_t pixels = 0;
+    bool shown = true;
+};
+PictureLoad ShowPackageImage(lua_State* state, CKitImage* control, const QString& relative)
+{
+    const QImage image = LoadPackageImage(state, relative);
+    return {int64_t{image.width()} * image.height(), control->SetImage(image)};
+}
+
+// Decoding is charged to the call's budget, a step a pixel (a large picture takes as long as
+// millions of instructions); a picture the control could not take fails the call.
+void ChargePicture(lua_State* state, const PictureLoad& load)
+{
+    LuaSandbox::ChargeBudget(state, load.pixels);
+    if (!load.shown)
+        luaL_error(state, "too many pictures shown (at most %d MB)", static_cast<int>(kMaxPictureBytes >> 20));
 }
 
 // ---- Creating controls -----------------------------------------------------------------------
@@ -402,7 +453,7 @@ int NewEdit(lua_State* state)
         edit->setEchoMode(QLineEdit::Password);
     edit->setReadOnly(BoolField(state, 2, "readonly"));
     ApplyLimit(edit, IntField(state, 2, "limit", 0));
-    SetHandlersFromOptions(state, edit, 2, {"onchange", "onenter"});
+    SetHandlersFromOptions(state, edit, 2, kEditEvents);
     CKitBinding* binding = BindingOf(edit);
     QObject::connect(edit, &QLineEdit::textEdited, binding, [binding](const QString& now) {
         binding->Fire("onchange", [&now](lua_State* s) {
@@ -422,7 +473,7 @@ int NewButton(lua_State* state)
         return 0;
     TextField(state, 2, "text", [button](const QString& text) { button->setText(text); });
     button->setAutoDefault(false);
-    SetHandlersFromOptions(state, button, 2, {"onclick"});
+    SetHandlersFromOptions(state, button, 2, kClickEvents);
     CKitBinding* binding = BindingOf(button);
     QObject::connect(button, &QPushButton::clicked, binding, [binding] { binding->Fire("onclick"); });
     PushWidget(state, button);
@@ -436,7 +487,7 @@ int NewCheckBox(lua_State* state)
         return 0;
     TextField(state, 2, "text", [box](const QString& text) { box->setText(text); });
     box->setChecked(BoolField(state, 2, "checked"));
-    SetHandlersFromOptions(state, box, 2, {"onclick"});
+    SetHandlersFromOptions(state, box, 2, kClickEvents);
     CKitBinding* binding = BindingOf(box);
     QObject::connect(box, &QCheckBox::clicked, binding, [binding](bool checked) {
         binding->Fire("onclick", [checked](lua_State* s) {
@@ -484,7 +535,7 @@ int NewComboBox(lua_State* state)
     combo->setCurrentIndex(IntField(state, 2, "selected", combo->count() ? 1 : 0) - 1);
     if (combo->isEditable())
         TextField(state, 2, "text", [combo](const QString& text) { combo->setEditText(text); });
-    SetHandlersFromOptions(state, combo, 2, {"onselect"});
+    SetHandlersFromOptions(state, combo, 2, kComboEvents);
     CKitBinding* binding = BindingOf(combo);
     QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), binding, [binding, combo](int row) {
         binding->Fire("onselect", PushSelection(row, combo->itemText(row)));
@@ -499,7 +550,7 @@ int NewList(lua_State* state)
     if (!list)
         return 0;
     FillItems(state, 2, [list](const QString& item) { list->addItem(item); });
-    SetHandlersFromOptions(state, list, 2, {"onselect", "ondblclick"});
+    SetHandlersFromOptions(state, list, 2, kListEvents);
     CKitBinding* binding = BindingOf(list);
     // A list's choice is its selected row. Its current row alone is not one: the list makes its
     // first row current when it takes the focus, with nothing chosen.
@@ -520,8 +571,10 @@ int NewImage(lua_State* state)
     auto* image = NewControl<CKitImage>(state, nullptr);
     if (!image)
         return 0;
+    PictureLoad load;
     TextField(state, 2, "file",
-              [state, image](const QString& file) { image->SetImage(LoadPackageImage(state, file)); });
+              [state, image, &load](const QString& file) { load = ShowPackageImage(state, image, file); });
+    ChargePicture(state, load);
     PushWidget(state, image);
     return 1;
 }
@@ -581,7 +634,7 @@ int NewWindow(lua_State* state)
         const int y = IntField(state, 1, "y", area.center().y() - window->height() / 2, kGeometryBound);
         window->move(x, y);
     }
-    SetHandlersFromOptions(state, window, 1, {"onclose"});
+    SetHandlersFromOptions(state, window, 1, kWindowEvents);
     CKitBinding* binding = BindingOf(window);
     QPointer<CKitBinding> guard(binding);
     // A close handler that returns false keeps the window open.
@@ -717,8 +770,11 @@ int On(lua_State* state)
 {
     QWidget* widget = CheckWidget(state);
     const char* event = luaL_checkstring(state, 2);
-    if (widget)
-        SetHandler(state, widget, event, 3);
+    if (!widget)
+        return 0;
+    if (CKitBinding* binding = BindingOf(widget); binding && !binding->Fires(event))
+        return luaL_error(state, "this control has no event '%s'", event);
+    SetHandler(state, widget, event, 3);
     return 0;
 }
 
@@ -859,8 +915,12 @@ int GetValue(lua_State* state)
 
 int SetImage(lua_State* state)
 {
-    if (auto* image = CheckKind<CKitImage>(state, "an image"))
-        image->SetImage(LoadPackageImage(state, ToQString(state, 2)));
+    auto* image = CheckKind<CKitImage>(state, "an image");
+    const std::string_view file = ScriptText(state, 2);
+    if (!image)
+        return 0;
+    const PictureLoad load = ShowPackageImage(state, image, ToQString(file));
+    ChargePicture(state, load);
     return 0;
 }
 
@@ -883,6 +943,8 @@ int SetTimer(lua_State* state)
 {
     const int interval = CheckInt(state, 1);
     luaL_checktype(state, 2, LUA_TFUNCTION);
+    if (g_timers.size() >= kMaxTimers)
+        return luaL_error(state, "too many timers (at most %d)", static_cast<int>(kMaxTimers));
     const bool repeating = lua_toboolean(state, 3);
     lua_pushvalue(state, 2);
     const int reference = luaL_ref(state, LUA_REGISTRYINDEX);

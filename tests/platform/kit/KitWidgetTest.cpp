@@ -572,6 +572,54 @@ TEST_F(KitWidgetTest, ImagesComeFromInsideTheirPackageOnly)
     EXPECT_NE(QColor(outside.pixel(2, 2)), QColor(Qt::red));
 }
 
+// What a package makes outside the state's memory is bounded: pictures shown (their decoding
+// charged to the budget), timers running, functions kept only for the events a control fires.
+TEST_F(KitWidgetTest, PicturesTimersAndHandlersAPackageMakesAreBounded)
+{
+    QImage big(2048, 2048, QImage::Format_RGB32);  // 16 MB decoded
+    big.fill(Qt::blue);
+    const struct {
+        const char* name;
+        int64_t budget;
+        const char* script;  // counts what it made in _G.made
+        const char* errorPart;
+        int made;
+    } cases[] = {
+        {"Pictures", kKitCallBudget, "local w = ui.Window{}\n"
+                                     "for i = 1, 40 do w:Image{file = 'big.png'} _G.made = i end\n",
+         "too many pictures shown", 16},
+        {"Decoding", 1'000'000, "local w = ui.Window{}\n"
+                                "local image = w:Image{}\n"
+                                "_G.made = 1\n"
+                                "image:SetImage('big.png')\n",
+         "instruction budget exhausted", 1},
+        {"Timers", kKitCallBudget, "for i = 1, 2000 do ui.SetTimer(1000000, function() end) _G.made = i end\n",
+         "too many timers", 1000},
+        {"LabelEvent", kKitCallBudget, "local w = ui.Window{}\n"
+                                       "w:Button{}:On('onclick', function() end)\n"
+                                       "_G.made = 1\n"
+                                       "w:Label{}:On('onclick', function() end)\n",
+         "this control has no event 'onclick'", 1},
+        {"MisspeltEvent", kKitCallBudget, "ui.Window{}:Edit{}:On('onentr', function() end)\n",
+         "this control has no event 'onentr'", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QString::fromStdString(m_folder.Path() + "XAR/" + c.name);
+        ASSERT_TRUE(QDir().mkpath(folder) && big.save(folder + "/big.png"));
+        KitSetCallBudget(c.budget);
+        s_errors.clear();
+        EXPECT_NE(RunPackage(c.name, c.script), 0);
+        EXPECT_EQ(s_errors.size(), 1u);
+        const std::string error = s_errors.empty() ? std::string() : Narrow(s_errors[0].error);
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        EXPECT_EQ(Number("made"), c.made);
+        KitSetCallBudget(kKitCallBudget);
+        XLUE_Uninit(nullptr);
+        luaL_dostring(m_state, "_G.made = nil");
+    }
+}
+
 // Script numbers beyond what Qt's geometry takes are cut to its bounds (no overflow, which the
 // undefined-behaviour sanitizer catches), and a pattern that backtracks without end fails.
 TEST_F(KitWidgetTest, HostileNumbersAndPatternsFromAPackageStayBounded)
