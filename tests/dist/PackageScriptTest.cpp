@@ -375,7 +375,9 @@ TEST_F(LoginScriptTest, ARefusalIsReadFromTheNumbersNeverFromTheServersText)
     QString shown;
     RunLogin({[&](CKitWindow* w) {
                   Find<QComboBox>(w)->setEditText(QStringLiteral("player1"));
-                  Find<QLineEdit>(w, 0)->setText(QStringLiteral("pw"));  // typed: no saved digest
+                  QLineEdit* password = Find<QLineEdit>(w, 0);
+                  password->setText(QStringLiteral("pw"));
+                  emit password->textEdited(password->text());  // typed: no saved digest
                   Button(w, U8(u8"登录"))->click();
               },
               [&](CKitWindow*) {
@@ -388,6 +390,26 @@ TEST_F(LoginScriptTest, ARefusalIsReadFromTheNumbersNeverFromTheServersText)
     EXPECT_NE(Called().find("Login player1 pw\n"), std::string::npos) << Called();
     EXPECT_EQ(Called().find("Save"), std::string::npos) << "nothing saved on a refusal";
     EXPECT_NE(Called().find("Close\n"), std::string::npos) << "Cancel closes the lobby";
+    EXPECT_TRUE(s_errors.empty());
+}
+
+// The stand-in of a saved login is no password: with another account typed over the saved one,
+// the player is asked for the password and nothing is sent.
+TEST_F(LoginScriptTest, AnotherAccountTypedOverASavedLoginAsksForItsPassword)
+{
+    QString shown, password = QStringLiteral("?");
+    RunLogin({[&](CKitWindow* w) {
+                  Find<QComboBox>(w)->setEditText(QStringLiteral("other"));
+                  Button(w, U8(u8"登录"))->click();
+              },
+              [&](CKitWindow* w) {
+                  shown = Status(w);
+                  password = Find<QLineEdit>(w, 0)->text();
+              },
+              [&](CKitWindow* w) { Button(w, U8(u8"取消"))->click(); }});
+    EXPECT_EQ(shown, QString::fromUtf8(U8(u8"请输入密码")));
+    EXPECT_EQ(password, QString());
+    EXPECT_EQ(Called().find("Login"), std::string::npos) << Called();
     EXPECT_TRUE(s_errors.empty());
 }
 

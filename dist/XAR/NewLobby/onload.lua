@@ -137,6 +137,15 @@ local function OnLogin()
     end
     local account = view.account:GetText()
     local password = view.password:GetText()
+    -- The stand-in of a saved login belongs to the account it was shown for: with another account
+    -- typed since, its password has to be typed too.
+    if view.useSaved and account ~= view.savedAccount then
+        view.filling = true
+        view.password:SetText("")
+        view.filling = false
+        view.useSaved = false
+        password = ""
+    end
     if account == "" then
         Status("请输入账号")
         view.account:SetFocus()
@@ -168,6 +177,7 @@ end
 local function ShowAccount(account)
     local digest = digests[account]
     view.useSaved = digest ~= nil and digest ~= ""
+    view.savedAccount = account
     view.filling = true
     view.password:SetText(view.useSaved and "********" or "")
     view.filling = false
