@@ -12,10 +12,11 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -205,6 +206,14 @@ TEST_F(PackageScriptTest, LoudspeakerSendsTheLineForItsMatch)
     });
     ASSERT_EQ(KitWindows().size(), 1u);
     CKitWindow* speaker = KitWindows()[0];
+    // Asked for at the lower right corner of the room's tables, it opens whole on the screen.
+    Call("NewLobby/layout/Speaker/Speaker.xml.lua", "ShowSpeakerDlg", 5, [](lua_State* state) {
+        for (double value : {2.0, 1000.0, 990.0, 1002.0, 55.0})
+            lua_pushnumber(state, value);
+    });
+    ASSERT_EQ(KitWindows().size(), 1u);
+    speaker = KitWindows()[0];
+    EXPECT_TRUE(speaker->screen()->availableGeometry().contains(speaker->frameGeometry()));
     Button(speaker, U8(u8"发送"))->click();
     EXPECT_EQ(Called(), "") << "an empty line is not sent";
     Find<QLineEdit>(speaker, 0)->setText(QStringLiteral("hello hall"));

@@ -10,8 +10,9 @@ function ShowSpeakerDlg(kind, x, y, prop, matchid)
         view.window:Close()
     end
     local title = kTitles[kind] or "喇叭"
-    local w = ui.Window{title = title, width = 360, height = 120,
-                        x = (x and x > 0) and x or nil, y = (y and y > 0) and y or nil}
+    -- Centred on the screen: the point given (the lower right corner of the room's tables) would
+    -- put the window's corner there, and most of it below the screen's edge.
+    local w = ui.Window{title = title, width = 360, height = 120}
     view.window = w
     w:Label{text = kind == 2 and "向整个大厅喊话：" or "向本房间喊话：", x = 16, y = 12, w = 320, h = 20}
     local edit = w:Edit{limit = kLimit, x = 16, y = 40, w = 328, h = 24}
