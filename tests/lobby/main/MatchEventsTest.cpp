@@ -223,22 +223,21 @@ TEST_F(MatchEventsTest, ARoomsGameClientLeavesTheTableByTheLocalStatusWhenItClos
 // may stand the player up there or end the room's own game client.
 TEST_F(MatchEventsTest, AGameClientLeftFromAClosedRoomLeavesTheNewRoomAlone)
 {
+    // Room 55 opened afresh with its game link, and the game client bound to it.
+    const auto openWithClient = [&](hallsim::FakeGameClient& client) -> FakeRoom* {
+        events->publicRooms.erase(55);
+        FakeRoom* room = &AddRoom(55);
+        const bool bound = ConnectGame(55) && ConnectGameClient(client) && client.Announce(55) &&
+                           PumpUntil([&] { return room->shell != nullptr; }, kEventWaitMs);
+        return bound ? room : nullptr;
+    };
     for (const bool sendsEnd : {true, false}) {
         SCOPED_TRACE(sendsEnd ? "the old client ends its game" : "the old client's link drops");
-        events->publicRooms.erase(55);
-        FakeRoom& first = AddRoom(55);
-        ASSERT_NE(ConnectGame(55), nullptr);
-        hallsim::FakeGameClient old(keys);
-        ASSERT_TRUE(ConnectGameClient(old));
-        ASSERT_TRUE(old.Announce(55));
-        ASSERT_TRUE(PumpUntil([&] { return first.shell != nullptr; }, kEventWaitMs));
-        events->publicRooms.erase(55);
-        FakeRoom& room = AddRoom(55);
-        ASSERT_NE(ConnectGame(55), nullptr);
-        hallsim::FakeGameClient current(keys);
-        ASSERT_TRUE(ConnectGameClient(current));
-        ASSERT_TRUE(current.Announce(55));
-        ASSERT_TRUE(PumpUntil([&] { return room.shell != nullptr; }, kEventWaitMs));
+        hallsim::FakeGameClient old(keys), current(keys);
+        ASSERT_NE(openWithClient(old), nullptr);
+        FakeRoom* opened = openWithClient(current);
+        ASSERT_NE(opened, nullptr);
+        FakeRoom& room = *opened;
         room.gameProcess = true;
         g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
             self.game.status = 8;

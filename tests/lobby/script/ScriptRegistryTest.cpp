@@ -257,6 +257,19 @@ TEST_F(ScriptCallerTest, CallScriptFunctionPassesNestedTablesAndTexts)
     EXPECT_EQ(m_boxes.size(), 1u) << "indexing a nil argument fails";
 }
 
+// Runs the text as a table literal and gives its extstr (the table and the text stay on the
+// stack); "not a table" when it is none.
+std::string ReadBackExtstr(lua_State* state, const std::string& text)
+{
+    if (luaL_loadstring(state, ("return " + text).c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0 ||
+        !lua_istable(state, -1))
+        return "not a table";
+    lua_getfield(state, -1, "extstr");
+    size_t length = 0;
+    const char* back = lua_tolstring(state, -1, &length);
+    return back ? std::string(back, length) : "no extstr";
+}
+
 TEST(ResultText, IsTheExactTableText)
 {
     ResultInfo result{};
@@ -280,12 +293,7 @@ TEST(ResultText, AnExtstrWithQuotesAndCodeReadsBackAsTheSameText)
         std::memcpy(result.extstr, hostile.data(), hostile.size());
         const std::string text = AnsiToUtf8(FormatResultText(result));
         lua_State* state = luaL_newstate();
-        ASSERT_EQ(luaL_loadstring(state, ("return " + text).c_str()), 0) << text;
-        ASSERT_EQ(lua_pcall(state, 0, 1, 0), 0);
-        lua_getfield(state, -1, "extstr");
-        size_t length = 0;
-        const char* back = lua_tolstring(state, -1, &length);
-        EXPECT_EQ(std::string(back, length), AnsiToUtf8(hostile));
+        EXPECT_EQ(ReadBackExtstr(state, text), AnsiToUtf8(hostile));
         lua_getfield(state, -2, "ext5");
         EXPECT_EQ(lua_tointeger(state, -1), -7);
         lua_getfield(state, -3, "inj");
@@ -305,12 +313,7 @@ TEST(ResultText, AnExtstrOfControlBytesStaysWholeAndReadsBack)
     const std::string text = FormatResultText(result);
     EXPECT_GT(text.size(), 1023u);
     lua_State* state = luaL_newstate();
-    ASSERT_EQ(luaL_loadstring(state, ("return " + text).c_str()), 0) << text;
-    ASSERT_EQ(lua_pcall(state, 0, 1, 0), 0);
-    lua_getfield(state, -1, "extstr");
-    size_t length = 0;
-    const char* back = lua_tolstring(state, -1, &length);
-    EXPECT_EQ(std::string(back, length), std::string(sizeof result.extstr - 1, '\x01'));
+    EXPECT_EQ(ReadBackExtstr(state, text), std::string(sizeof result.extstr - 1, '\x01'));
     lua_close(state);
 }
 
