@@ -204,7 +204,7 @@ CTaskInstaller::Outcome CTaskInstaller::StageFromZip(CZipReader& zip, const std:
         return Outcome::kNoEntry;
     if (info.isFolder || S_ISLNK(StoredUnixMode(info)))
         return Outcome::kBadData;
-    const std::string native = NativePath(target);
+    const std::string native = InstalledFilePath(target);
     if (zipVerified && TakeUnpacked(*package, native, info, entry, staged))
         return Outcome::kInstalled;
     if (!zip.OpenCurrentFile())
@@ -310,7 +310,7 @@ void CTaskInstaller::RemoveLeftovers(const std::string& installFolder, const std
 {
     std::map<std::string, std::set<std::string>> names;  // folder -> listed names, file-system form
     for (const UpdateFileEntry& entry : files) {
-        const std::string native = NativePath(installFolder + entry.folder + entry.name);
+        const std::string native = InstalledFilePath(installFolder + entry.folder + entry.name);
         const size_t slash = native.rfind('/');
         names[native.substr(0, slash + 1)].insert(native.substr(slash + 1));
     }

@@ -110,6 +110,24 @@ TEST_F(InstallTest, PackageNamesAreLookedUpWithoutRegardToCase)
     EXPECT_EQ(Installed("Res/A.txt"), "content");
 }
 
+// The comparison with the list finds an installed file whatever the letter case of its name;
+// the install replaces that file. Written under the list's spelling beside it, the old copy stayed
+// (the one a program opens) and every later run found the new one current.
+TEST_F(InstallTest, AnInstalledFileNamedInAnotherCaseIsReplaced)
+{
+    m_folder.WriteFile("game/Vava/ONE.txt", "old content");
+    m_folder.WriteFile("game/Vava/Sub/TWO.txt", "old two");
+    const std::vector<ModuleFile> files{{"", "one.txt", "new content"}, {"sub\\", "two.txt", "new two"}};
+    std::map<std::string, std::string> zips;
+    for (const ModuleFile& file : files)
+        zips[ToForwardSlashesForTest(file.folder) + file.name + ".zip"] = file.OwnZip();
+    PutDownload(ListXml(files), zips);
+    EXPECT_EQ(RunTask().back().state, TASK_INSTALLED);
+    EXPECT_EQ(Installed("ONE.txt"), "new content");
+    EXPECT_EQ(Installed("Sub/TWO.txt"), "new two");
+    EXPECT_EQ(Listing("game/Vava"), (std::vector<std::string>{"ONE.txt", "Sub", "Sub/TWO.txt", "quarnversion.check"}));
+}
+
 TEST_F(InstallTest, AnOwnZipHoldingAnotherNameFailsNamingTheZip)
 {
     ModuleFile file{"", "a.txt", "data"};
