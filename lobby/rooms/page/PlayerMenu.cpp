@@ -68,7 +68,8 @@ std::string Substitute(const Context& context, const std::string& item)
         out.append(item, at, open - at);
         const size_t close = item.find('>', open);
         const std::string digits = close == std::string::npos ? "" : item.substr(open + 1, close - open - 1);
-        const bool numeric = !digits.empty() && digits.size() <= 3 &&
+        // A tag is a number as "%ld" writes it: no leading zero ("<07>" is text).
+        const bool numeric = !digits.empty() && digits.size() <= 3 && digits[0] != '0' &&
                              digits.find_first_not_of("0123456789") == std::string::npos;
         const int number = numeric ? std::atoi(digits.c_str()) : 0;
         if (number >= 1 && number <= 69 && context.columnText) {

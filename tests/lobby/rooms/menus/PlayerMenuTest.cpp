@@ -205,6 +205,20 @@ TEST(PlayerMenuTest, ANicknameThatReadsLikeATagIsShownAsText)
     }
 }
 
+// A column tag is a number as "%ld" writes it: with a leading zero it is the template's own text.
+TEST(PlayerMenuTest, ATagWithALeadingZeroIsText)
+{
+    const RoomPlayer self = Player(1, "我", 4, 0, 2);
+    const RoomPlayer other = Player(2, "他", 4, 1, 2);
+    const std::pair<const char*, std::string> cases[] = {
+        {"昵称<2>", "昵称他"}, {"昵称<02>", "昵称<02>"}, {"昵称<002>", "昵称<002>"}, {"<0601>", "<0601>"}};
+    for (const auto& [item, shown] : cases) {
+        const auto menu = PlayerMenu::Build(Menu(other, self), item);
+        ASSERT_EQ(menu.size(), 4u) << item;
+        EXPECT_EQ(menu[3].text, shown) << item;
+    }
+}
+
 TEST(PlayerMenuTest, InvitationsNeedTheSignedInPlayerWaitingAtATable)
 {
     struct Case {
