@@ -832,6 +832,11 @@ bool CTaskDownloader::TakePrefetched(const UpdateFileEntry& packageEntry)
                 break;
             }
         }
+        lock.unlock();
+        // Reported whole, as a transfer's last progress is (unless the wait above did): the dialog
+        // counts an entry's bytes once it hears of all of them.
+        if (reported != packageEntry.zipSize)
+            m_task.Notify(TASK_DOWNLOADING, packageEntry.name, m_speed, packageEntry.zipSize, packageEntry.zipSize);
         return true;
     }
     const std::string reason = item->state == Prefetch::State::kFailed ? item->reason : std::string();

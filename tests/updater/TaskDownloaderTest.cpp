@@ -397,6 +397,44 @@ TEST_F(DownloadTest, EntriesWithoutZipSizeAreStillFetched)
     EXPECT_EQ(states.back().state, TASK_INSTALLED);
 }
 
+// The dialog adds an entry's bytes to its count once a progress report has them all (B = C) and
+// takes the total from state 6: a package fetched ahead, while the installed files were compared,
+// is reported whole too, so the count ends at the total (the bar stopped short of its end).
+TEST_F(DownloadTest, APackageFetchedAheadCountsTowardTheProgressOnce)
+{
+    const std::vector<ModuleFile> files = {{"", "big.bin", NoiseBytes(200000, 3)}, kFiles[0]};
+    ModulePackage package{"pack"};
+    package.Add(files[0]);
+    const std::string zip = package.Zip();
+    for (const bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "still coming when taken" : "fetched while the files were compared");
+        HttpTestServer server;
+        CUpdateTaskManager manager;
+        manager.AddServer(UpdateServerEntry{"", server.Url(""), 0, 0});
+        Serve(server, files, PackagesXml({package.Xml()}));
+        if (slow)
+            server.AddSlow(std::string("/") + kNet + "pack.zip", zip, 20000, 20);
+        else
+            server.AddFile(std::string("/") + kNet + "pack.zip", zip);
+        const std::string folder = slow ? "Slow\\" : "Quick\\";
+        const int32_t id = manager.CreateTask("Vava", "V", 0, std::string(kNet) + "Vava.xml.zip", kNet, "game\\" + folder,
+                                              "Update\\" + folder, CUpdateTask::kDownload | CUpdateTask::kInstall);
+        const auto states = RunTask(*manager.FindTask(id));
+        ASSERT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
+        int32_t running = 0, total = 0, packageWhole = 0;
+        for (const TaskStateRecord& state : states) {
+            if (state.state == TASK_DOWNLOAD_TOTAL)
+                total = state.e;
+            if (state.state == TASK_DOWNLOADING && state.b == state.c) {
+                running += state.b;
+                packageWhole += state.text == "pack";
+            }
+        }
+        EXPECT_EQ(running, total);
+        EXPECT_EQ(packageWhole, 1);
+    }
+}
+
 TEST_F(DownloadTest, APackageComingAheadThatFailsMovesToTheNextServer)
 {
     const std::string data = NoiseBytes(60000, 11);
