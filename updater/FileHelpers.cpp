@@ -114,11 +114,6 @@ std::string ToBackslashes(const std::string& path)
     return result;
 }
 
-std::string InstalledFilePath(const std::string& path)
-{
-    return FindPathNoCase(NativePath(path));
-}
-
 std::string GetFileNameOfPath(const std::string& path)
 {
     size_t last = GbkFindLast(path, '\\');

@@ -15,10 +15,6 @@ std::string ToForwardSlashes(const std::string& path);
 std::string ToBackslashes(const std::string& path);
 // The part after the last "\", else after the last "/", else the whole path.
 std::string GetFileNameOfPath(const std::string& path);
-// The file-system path a listed file is installed at: the installed file whose path matches the
-// program path without regard to letter case when there is one (the comparison with the list
-// finds it so, and it is the copy that is replaced), else the program path's own spelling.
-std::string InstalledFilePath(const std::string& path);
 // Serves the messages waiting for the calling thread; only the UI thread has any.
 void PumpMessages();
 

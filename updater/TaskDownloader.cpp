@@ -708,7 +708,7 @@ void CTaskDownloader::StartPrefetch(const std::vector<UpdateFileEntry>& listed)
                 for (const UpdateFileEntry& file : listed) {
                     if (package->files.count(file.md5))
                         item.targets.emplace(CPackageStream::StreamEntryKey(file.folder + file.name),
-                                             StreamTarget{InstalledFilePath(m_task.InstallFolder() + file.folder + file.name),
+                                             StreamTarget{ExistingPath(m_task.InstallFolder() + file.folder + file.name),
                                                           static_cast<uint32_t>(std::max(0, file.size))});
                 }
             }

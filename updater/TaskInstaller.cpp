@@ -204,7 +204,9 @@ CTaskInstaller::Outcome CTaskInstaller::StageFromZip(CZipReader& zip, const std:
         return Outcome::kNoEntry;
     if (info.isFolder || S_ISLNK(StoredUnixMode(info)))
         return Outcome::kBadData;
-    const std::string native = InstalledFilePath(target);
+    // The installed file the comparison with the list found, whatever the letter case of its name,
+    // is the one replaced; a new file takes the list's spelling.
+    const std::string native = ExistingPath(target);
     if (zipVerified && TakeUnpacked(*package, native, info, entry, staged))
         return Outcome::kInstalled;
     if (!zip.OpenCurrentFile())
@@ -310,7 +312,7 @@ void CTaskInstaller::RemoveLeftovers(const std::string& installFolder, const std
 {
     std::map<std::string, std::set<std::string>> names;  // folder -> listed names, file-system form
     for (const UpdateFileEntry& entry : files) {
-        const std::string native = InstalledFilePath(installFolder + entry.folder + entry.name);
+        const std::string native = ExistingPath(installFolder + entry.folder + entry.name);
         const size_t slash = native.rfind('/');
         names[native.substr(0, slash + 1)].insert(native.substr(slash + 1));
     }

@@ -605,10 +605,8 @@ void CWindowHost::Destroy()
         SetCaptureHwnd(nullptr);
     // The children go with it: none of them is served to other threads any more.
     RefuseSendsTo(hwnd);
-    // Every widget inside, hosts picked out: findChildren<CWindowHost*> would take any widget for
-    // a host (the host has no meta-object of its own).
-    for (QWidget* widget : findChildren<QWidget*>())
-        if (auto* descendant = dynamic_cast<CWindowHost*>(widget); descendant && descendant->m_hWnd)
+    for (CWindowHost* descendant : HostsInside())
+        if (descendant->m_hWnd)
             RefuseSendsTo(descendant->m_hWnd);
     Dispatch(WM_DESTROY, 0, 0);
     // Children and owned windows go before their parent's last message.
@@ -644,16 +642,22 @@ void CWindowHost::Destroy()
     }
 }
 
+std::vector<CWindowHost*> CWindowHost::HostsInside() const
+{
+    // Every widget inside, hosts picked out: findChildren<CWindowHost*> would take any widget for
+    // a host (the host has no meta-object of its own).
+    std::vector<CWindowHost*> hosts;
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (auto* host = dynamic_cast<CWindowHost*>(widget))
+            hosts.push_back(host);
+    return hosts;
+}
+
 bool CWindowHost::InUse() const
 {
-    if (m_frames > 0)
-        return true;
-    // Every widget inside: findChildren<CWindowHost*> would take any widget for a host.
-    const QList<QWidget*> descendants = findChildren<QWidget*>();
-    return std::any_of(descendants.begin(), descendants.end(), [](QWidget* widget) {
-        auto* host = dynamic_cast<CWindowHost*>(widget);
-        return host && host->m_frames > 0;
-    });
+    const std::vector<CWindowHost*> inside = HostsInside();
+    return m_frames > 0 ||
+           std::any_of(inside.begin(), inside.end(), [](const CWindowHost* host) { return host->m_frames > 0; });
 }
 
 void CWindowHost::DeleteWhenUnused()

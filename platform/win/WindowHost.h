@@ -143,6 +143,8 @@ private:
     // WM_KEYDOWN) would be deleted under that handler: it is deleted only once the outermost
     // handler of it and of every window inside it has returned.
     class CFrame;
+    // The window hosts below this one, at any depth.
+    std::vector<CWindowHost*> HostsInside() const;
     // A handler of this window or of a descendant is on the stack.
     bool InUse() const;
     // Deletes the destroyed window later, or marks it for deletion when its last handler returns.
