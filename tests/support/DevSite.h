@@ -14,19 +14,20 @@
 #include <unistd.h>
 
 // Runs the script of the source tree the build was configured from, serving that tree's pages
-// and the build's published update files; its nginx state lies in the folder given. Stopped with
-// the object. Not thread-safe.
+// and the build's published update files (or those of another folder); its nginx state lies in the
+// folder given. Stopped with the object. Not thread-safe.
 class DevSite {
 public:
-    // buildDir: the build's top folder (CMakeCache.txt names the source tree).
-    DevSite(const std::string& buildDir, const std::string& folder)
+    // buildDir: the build's top folder (CMakeCache.txt names the source tree). published: the
+    // folder holding "Update/", the build's "site" folder unless given.
+    DevSite(const std::string& buildDir, const std::string& folder, const std::string& published = {})
     {
         const std::string source = SourceDir(buildDir);
         if (source.empty())
             return;
         std::filesystem::create_directories(folder);
         for (int attempt = 0; attempt < 5 && m_pid <= 0; ++attempt)
-            Start(source + "/tools/site.sh", folder, buildDir + "/site");
+            Start(source + "/tools/site.sh", folder, published.empty() ? buildDir + "/site" : published);
     }
     ~DevSite()
     {

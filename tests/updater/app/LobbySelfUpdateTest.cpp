@@ -1,7 +1,9 @@
 // The lobby's own update end to end on the test's X display: the real Lobby, installed as the
 // program folder lays it out, finds a newer lobby on nginx, hands itself to its private copy of the
 // real Updater and ends; the updater installs and starts the new lobby. A tampered package
-// installs nothing, and the old lobby starts again while the updater shows why.
+// installs nothing, and the old lobby starts again while the updater shows why. The lobby update
+// the build publishes, served by the development site, replaces an older lobby's programs.
+#include "tests/support/DevSite.h"
 #include "tests/support/LobbyInstall.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/Xdotool.h"
@@ -20,7 +22,9 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -232,6 +236,74 @@ TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingStartsNothingAndShows
     const QImage shot =
         QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
     EXPECT_TRUE(shot.save(QString::fromStdString(shots + "self-update-failed.png")));
+}
+
+// The lobby update the build target publishes (its script, at 1.0.0.2 from the built program
+// folder), served by tools/site.sh as the development site serves it. The installed lobby is an
+// older one: its program and one of its libraries are not the build's. It hands itself over; the
+// updater replaces what differs and starts the Lobby program, which is now the build's.
+class PublishedLobbyUpdateTest : public LobbySelfUpdateTest {
+protected:
+    void SetUp() override
+    {
+        LobbySelfUpdateTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const std::string published = m_lobby.Root() + "published/";
+        const std::string command = std::string(CMAKE_COMMAND) + " -DVERSION=1.0.0.2 -DLOBBY_VERSION_FILE=" +
+                                    LOBBY_VERSION_FILE + " -DHALL_DIR=" + HALL_DIR + " -DSITE_DIR=" + published +
+                                    " -DWORK=" + m_lobby.Root() + "publishing -P " + PUBLISH_LOBBY_UPDATE + " > " +
+                                    m_lobby.Root() + "publishing.txt 2>&1";
+        ASSERT_EQ(0, std::system(command.c_str())) << LobbyInstall::Read(m_lobby.Root() + "publishing.txt");
+        m_site = std::make_unique<DevSite>(BUILD_DIR, m_lobby.Root() + "site/", published);
+        ASSERT_TRUE(m_site->IsRunning()) << "tools/site.sh did not serve";
+        std::string table = LobbyInstall::Read(m_folder + "stringtable.dat");
+        const size_t at = table.find(m_nginx.Url());
+        ASSERT_NE(at, std::string::npos);
+        table.replace(at, m_nginx.Url().size(), m_site->Url());
+        std::ofstream(m_folder + "stringtable.dat", std::ios::binary) << table;
+        for (const char* older : {"Lobby", "libhall_platform.so"})
+            std::ofstream(m_folder + older, std::ios::binary | std::ios::app) << "an older build";
+    }
+    std::string SiteLog() const { return LobbyInstall::Read(m_lobby.Root() + "site/access.log"); }
+
+    std::unique_ptr<DevSite> m_site;
+};
+
+TEST_F(PublishedLobbyUpdateTest, AnOlderLobbyIsReplacedAndTheNewLobbyProgramRuns)
+{
+    RunLobbyUntilItHandsOver();
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs() << SiteLog();
+    // The program running is the file now in the program folder, and that is the published one.
+    struct stat running {}, installed {};
+    ASSERT_EQ(0, stat(("/proc/" + std::to_string(restarted) + "/exe").c_str(), &running));
+    ASSERT_EQ(0, stat(m_program.c_str(), &installed));
+    EXPECT_EQ(running.st_ino, installed.st_ino);
+    EXPECT_TRUE(LobbyInstall::Read(m_program) == LobbyInstall::Read(HALL_DIR "/Lobby"));
+    EXPECT_TRUE(LobbyInstall::Read(m_folder + "libhall_platform.so") ==
+                LobbyInstall::Read(HALL_DIR "/libhall_platform.so"));
+    EXPECT_EQ("1.0.0.2", InstalledLobbyVersion(m_folder));
+    EXPECT_EQ("[lobby]\nversion=1.0.0.2\n", LobbyInstall::Read(m_folder + "lobbyversion.ini"));
+    EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the new lobby shows its login window";
+    // Only what differed came: the two files, not the other programs and libraries.
+    const std::string log = SiteLog();
+    EXPECT_NE(log.find("GET /Update/Lobby/Lobby.zip "), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /Update/Lobby/libhall_platform.so.zip "), std::string::npos) << log;
+    EXPECT_EQ(log.find("GET /Update/Lobby/game/Parvio.zip "), std::string::npos) << log;
+
+    // The new lobby finds itself current: it asks the site once more and stays.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string now = SiteLog();
+        size_t asked = 0;
+        for (size_t at = now.find("GET /Update/Lobby/lobbyversion.ini "); at != std::string::npos;
+             at = now.find("GET /Update/Lobby/lobbyversion.ini ", at + 1))
+            ++asked;
+        return asked >= 2;
+    })) << SiteLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(restarted, Running(m_program, Cwd()));
+    EXPECT_EQ(0, Updater());
 }
 
 }  // namespace
