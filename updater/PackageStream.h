@@ -1,6 +1,8 @@
 // A package zip unpacked while it comes in: its listed files written beside their targets.
 #pragma once
 
+#include "common/update/InstallLeftovers.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -10,9 +12,6 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
-
-// A file being written is named after its target: "<name>.new-" and six characters.
-inline constexpr char kTemporaryMark[] = ".new-";
 
 // One file unpacked ahead of the install: a temporary beside its target ("<name>.new-XXXXXX"),
 // with the CRC and size of what was written, to be checked against the archive's directory.

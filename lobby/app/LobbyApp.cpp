@@ -1,6 +1,7 @@
 // The lobby application: start-up in its fixed order, the main window run modally, shut-down.
 #include "lobby/app/LobbyApp.h"
 
+#include "common/update/InstallLeftovers.h"
 #include "controls/ResourceFolder.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/GlobalConfig.h"
@@ -89,6 +90,9 @@ bool CLobbyApp::InitInstance()
 
     Log(LOG_INFO, "------------------------------------------------------------------------------------");
     Log(LOG_INFO, "大厅启动中....");
+    const int leftovers = RemoveInstallLeftovers(GetModulePath());
+    if (leftovers > 0)
+        LogFormat(LOG_INFO, "removed %d files an install stopped by force left", leftovers);
     ReadAvatarCounts();
     m_preloader = std::make_unique<CAvatarPreloader>(GetAvatarCounts().vipClient);
     // The pictures are wanted in rooms, after the login: the loading waits for the UI thread's

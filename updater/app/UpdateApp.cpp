@@ -62,6 +62,7 @@ bool CUpdateApp::InitInstance()
             LogSetFolder(std::string(cwd) + "/log/");
     }
     LogInit("Update", 1, LOG_DEBUG, nullptr);
+    HoldProgramFolder();
     XLFS_Init();
     XLGraphicParam param;
     if (XL_PrepareGraphicParam(&param) == 0)
@@ -89,6 +90,19 @@ bool CUpdateApp::InitInstance()
     return false;
 }
 
+void CUpdateApp::HoldProgramFolder()
+{
+    std::string folder = GetModulePath();
+    char cwd[PATH_MAX];
+    if (!m_privateCopy.empty() && getcwd(cwd, sizeof(cwd)))
+        folder = cwd;
+    const int removed = RemoveInstallLeftovers(folder);
+    if (removed > 0)
+        LogFormat(LOG_INFO, "removed %d files an install stopped by force left in %s", removed,
+                  Utf8ToAnsi(folder).c_str());
+    m_programFolderLock.Hold(folder);
+}
+
 int CUpdateApp::ExitInstance()
 {
     if (m_kitStarted) {
@@ -100,6 +114,7 @@ int CUpdateApp::ExitInstance()
         XLFS_Uninit();
         m_kitStarted = false;
     }
+    m_programFolderLock.Release();
     LogWaitIdle(1000);  // the last lines are on disk before the log closes
     LogClose();
     if (!m_privateCopy.empty())

@@ -1,6 +1,8 @@
 // The updater program's application object: start-up and shut-down around the main dialog.
 #pragma once
 
+#include "common/update/InstallLeftovers.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,6 +22,11 @@ public:
     int32_t m_afterExit = 0;
 
 private:
+    // The program folder this updater installs into: where the lobby started it from, for a
+    // private copy; its own folder otherwise. Its leftovers go, then it is held for the run.
+    void HoldProgramFolder();
+
     bool m_kitStarted = false;
     std::string m_privateCopy;  // this program's own folder when it runs as the lobby's private copy
+    CInstallFolderLock m_programFolderLock;
 };

@@ -211,6 +211,21 @@ TEST_F(LobbySelfUpdateTest, TheLobbyEndsTheUpdaterInstallsAndTheNewLobbyStarts)
     EXPECT_NE(Logs().find("启动更新程序"), std::string::npos) << "the updater logs in the program folder";
 }
 
+// What an install stopped by force left beside the lobby's files goes when the lobby starts.
+TEST_F(LobbySelfUpdateTest, WhatAKilledInstallLeftGoesWhenTheLobbyStarts)
+{
+    const std::string leftovers[] = {"Lobby.new-Ab12Cd", "libhall_platform.so.new-000000", "game/Parvio.new-zZ9yY8"};
+    for (const std::string& name : leftovers)
+        std::ofstream(m_folder + name) << "half written";
+    std::ofstream(m_folder + "notes.new-Ab12C") << "kept";
+    ASSERT_TRUE(m_lobby.Start());
+    ASSERT_FALSE(FindWindow(m_lobby.Pid(), kLoginTitle).empty()) << m_lobby.Output();
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(fs::exists(m_folder + name)) << name;
+    EXPECT_EQ("kept", LobbyInstall::Read(m_folder + "notes.new-Ab12C"));
+    EXPECT_EQ("lobby v1", LobbyInstall::Read(m_folder + "lobby.dat"));
+}
+
 // A failed update of the lobby starts nothing: the old lobby would ask for the same update at once,
 // and each round left one more updater (58 lobbies and updaters in 40 s).
 TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingStartsNothingAndShowsTheReason)

@@ -1,6 +1,7 @@
 // The Updater program in a process of its own, installed as the lobby packs it, against a lobby
 // played by the test (or by the fake lobby program) and a loopback HTTP server.
 #include "foundation/util/TextConv.h"
+#include "common/update/InstallLeftovers.h"
 #include "common/update/VersionIni.h"
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/pipe/PipePort.h"
@@ -114,6 +115,44 @@ TEST_F(UpdaterProgramTest, WithoutALobbyItLogsThePipeFailureAndEnds)
     ASSERT_NE(0u, StartUpdater());
     ASSERT_TRUE(WaitForExit(m_updater));
     EXPECT_NE(std::string::npos, LogText().find(AnsiToUtf8("初始化管道失败, flag = "))) << LogText();
+}
+
+// What an install stopped by force left beside the files it was replacing (a name, ".new-" and six
+// letters or digits) goes when the updater starts, in its program folder and below it; everything
+// else stays, and no link is followed. While another updater holds the folder (its install may be
+// writing such files), nothing is removed.
+TEST_F(UpdaterProgramTest, WhatAKilledInstallLeftGoesWhenItStartsUnlessAnotherUpdaterRuns)
+{
+    const std::vector<std::string> leftovers = {"Lobby.new-Ab12Cd", "game/Parvio.new-000000",
+                                                "game/Sample/big.dat.new-zZ9yY8"};
+    const std::vector<std::string> kept = {"Lobby.new-Ab12C", "notes.new-Ab12C!", ".new-Ab12Cd", "big.new-Ab12Cd/x",
+                                           "game/Sample/big.dat"};
+    for (const std::string& name : leftovers)
+        m_folder.WriteFile(name, "half written");
+    for (const std::string& name : kept)
+        m_folder.WriteFile(name, "kept");
+    TempProgramFolder outside;
+    outside.WriteFile("away.new-Ab12Cd", "not ours");
+    ASSERT_EQ(0, symlink(outside.Path().c_str(), (m_folder.Path() + "linked").c_str()));
+    ASSERT_EQ(0, symlink((outside.Path() + "away.new-Ab12Cd").c_str(), (m_folder.Path() + "link.new-Ab12Cd").c_str()));
+
+    {
+        CInstallFolderLock running;
+        ASSERT_TRUE(running.Hold(m_folder.Path()));
+        ASSERT_NE(0u, StartUpdater());
+        ASSERT_TRUE(WaitForExit(m_updater));
+        for (const std::string& name : leftovers)
+            EXPECT_TRUE(m_folder.Exists(name)) << name << " went while an updater held the folder";
+    }
+    ASSERT_NE(0u, StartUpdater());
+    ASSERT_TRUE(WaitForExit(m_updater));
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(m_folder.Exists(name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ("kept", m_folder.ReadFile(name)) << name;
+    EXPECT_TRUE(outside.Exists("away.new-Ab12Cd")) << "a link was followed";
+    EXPECT_TRUE(fs::is_symlink(m_folder.Path() + "link.new-Ab12Cd"));
+    EXPECT_NE(LogText().find("removed 3 files an install stopped by force left"), std::string::npos) << LogText();
 }
 
 // A lobby that went leaves its updater open (it goes on without the lobby); the next lobby's
