@@ -6,15 +6,18 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/Md5.h"
 #include "foundation/util/PathUtil.h"
+#include "common/update/UpdateFailure.h"
 #include "updater/FileHelpers.h"
 #include "updater/UpdateListFile.h"
 #include "updater/UpdateTask.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstring>
 #include <curl/curl.h>
 #include <deque>
 #include <exception>
@@ -28,6 +31,7 @@ namespace {
 const char kServersExhausted[] = "更新服务器连接出错! \n(%s)";
 const char kDownloadCancelled[] = "任务被终止!";
 const char kNoServer[] = "没有可用的更新服务器";
+const char kCannotWrite[] = "写入本地文件出错!(%s)";
 // A server that accepts no connection in this time, or sends nothing for the stall time, counts
 // as failed, so a stalled server never holds the task.
 constexpr long kConnectSeconds = 15;
@@ -140,6 +144,7 @@ struct LocalFile {
     std::unique_ptr<CPackageStream> stream;
     int64_t bytes = 0;
     int64_t limit = 0;  // more bytes than this fail the transfer
+    int error = 0;      // why the file could not be written (errno), 0 while it could
 };
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* target)
@@ -148,6 +153,8 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* target)
     if (local->bytes + static_cast<int64_t>(size * count) > local->limit)
         return 0;
     size_t written = fwrite(data, size, count, local->file);
+    if (written < count)
+        local->error = errno != 0 ? errno : EIO;
     if (local->digest)
         local->digest->Append(data, written * size);
     local->bytes += static_cast<int64_t>(written * size);
@@ -496,8 +503,9 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
         local.digest = std::make_unique<StreamDigest>();
     local.file = fopen(NativePath(localPath).c_str(), "wb");
     if (!local.file) {
+        const int error = errno;
         LogFormat(LOG_ERROR, "打开本地文件出错%s", localPath.c_str());
-        m_task.Notify(TASK_FAILED, Format("打开本地文件出错!(%s)", localPath));
+        m_task.Notify(TASK_FAILED, UpdateFailureText(error, Format("打开本地文件出错!(%s)", localPath)));
         Cleanup();
         return Attempt::kFailed;
     }
@@ -523,19 +531,32 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
     m_lastResult = result;
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    errno = 0;
     bool closed = fclose(local.file) == 0;
+    if (!closed && local.error == 0)
+        local.error = errno != 0 ? errno : EIO;
+    // A local file that cannot be written is no fault of the server: another one would not help.
+    if (local.error != 0 && (result == CURLE_OK || result == CURLE_WRITE_ERROR))
+        return LocalFailure(local.error, Format(kCannotWrite, localPath));
     if (result == CURLE_OK) {
         // A failed transfer, a zip that is not the one the list names and a list that cannot be
         // read are failed transfers: the next server is tried.
         const std::string fault = TransferFault(full, status, closed);
-        if (!fault.empty())
+        if (!fault.empty()) {
             Failed(relative, host, fault);
-        else if (entry && !MatchesEntry(local, *entry))
+        } else if (entry && !MatchesEntry(local, *entry)) {
             Failed(relative, host, "下载的文件与列表不符");
-        else if (!entry && !m_task.ListFile()->ExtractList(localPath))
+        } else if (!entry) {
+            errno = 0;
+            if (m_task.ListFile()->ExtractList(localPath))
+                return Attempt::kDone;
+            const int error = errno;
+            if (UpdateFailureCauseOfError(error) != UpdateFailureCause::kOther)
+                return LocalFailure(error, Format(kCannotWrite, GetFolderOfPath(localPath)));
             Failed(relative, host, "列表文件无法读取");
-        else
+        } else {
             return Attempt::kDone;
+        }
         Cleanup();
         return Attempt::kNextServer;
     }
@@ -547,6 +568,14 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
         return Attempt::kFailed;
     }
     return Attempt::kNextServer;
+}
+
+CTaskDownloader::Attempt CTaskDownloader::LocalFailure(int error, const std::string& text)
+{
+    LogFormat(LOG_ERROR, "%s: %s", text.c_str(), strerror(error));
+    m_task.Notify(TASK_FAILED, UpdateFailureText(error, text));
+    Cleanup();
+    return Attempt::kFailed;
 }
 
 void CTaskDownloader::Failed(const std::string& relative, const std::string& host, const std::string& reason)
@@ -572,14 +601,17 @@ bool CTaskDownloader::MakeLocalFolder(const std::string& localPath)
     std::string folder = GetFolderOfPath(localPath);
     if (folder.empty() || FolderExists(folder))
         return true;
+    int error = 0;
     for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
         if (attempt > 0)
             m_task.WaitForCancel(kFolderRetryMs);
+        errno = 0;
         if (CreateFolderPath(folder))
             return true;
+        error = errno;
     }
     LogFormat(LOG_ERROR, "无法创建本地目录%s", folder.c_str());
-    m_task.Notify(TASK_FAILED, Format("无法创建本地目录 (%s)", folder));
+    m_task.Notify(TASK_FAILED, UpdateFailureText(error, Format("无法创建本地目录 (%s)", folder)));
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/util/Md5.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/ZipReader.h"
+#include "common/update/UpdateFailure.h"
 #include "updater/FileHelpers.h"
 #include "updater/Md5Digest.h"
 #include "updater/ParallelWork.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -153,7 +155,7 @@ CTaskInstaller::Staged CTaskInstaller::StageFromPackages(const UpdateFileEntry& 
             break;
         }
     }
-    staged.failure = FormatOne(kInstallFailed, target);
+    staged.failure = UpdateFailureText(staged.error, FormatOne(kInstallFailed, target));
     return staged;
 }
 
@@ -173,7 +175,7 @@ CTaskInstaller::Staged CTaskInstaller::StageFromOwnZip(const UpdateFileEntry& en
     }
     if (outcome != Outcome::kInstalled) {
         LogFormat(LOG_ERROR, "无法解压文件(%s)到目录(%s", zipPath.c_str(), GetFolderOfPath(target).c_str());
-        staged.failure = FormatOne(kInstallFailed, zipPath);
+        staged.failure = UpdateFailureText(staged.error, FormatOne(kInstallFailed, zipPath));
         return staged;
     }
     staged.ownZip = zipPath;
@@ -214,19 +216,26 @@ CTaskInstaller::Outcome CTaskInstaller::StageFromZip(CZipReader& zip, const std:
 
     std::string temporary = native + kTemporaryMark + "XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        staged->error = errno;
         return Outcome::kCannotWriteTarget;
+    }
     Md5Context digest;
     int64_t size = 0;
-    bool good = true;
+    bool good = true;  // what the zip gave is whole
+    int error = 0;     // why the file could not be written (errno)
     if (!reader.block)
         reader.block = std::make_unique<char[]>(kCopyBlock);
     for (;;) {
         int32_t n = zip.ReadCurrentFile(reader.block.get(), kCopyBlock);
         if (n == 0)
             break;
-        if (n < 0 || !WriteAll(fd, reader.block.get(), static_cast<size_t>(n))) {
+        if (n < 0) {
             good = false;
+            break;
+        }
+        if (!WriteAll(fd, reader.block.get(), static_cast<size_t>(n))) {
+            error = errno != 0 ? errno : EIO;
             break;
         }
         if (!zipVerified)
@@ -238,20 +247,25 @@ CTaskInstaller::Outcome CTaskInstaller::StageFromZip(CZipReader& zip, const std:
     digest.Finish(bytes);
     // A zip that matches the list's MD5 holds exactly what the list names; its entries' checksums
     // and sizes then suffice. Any other zip must give each file the list's MD5.
-    good = good && size == entry.size &&
-           (zipVerified || entry.md5.empty() || SameDigest(Md5DigestToHex(bytes), entry.md5));
-    bool written = fchmod(fd, ModeFor(native, info)) == 0;
-    if (good && written)
+    good = good && (error != 0 || (size == entry.size && (zipVerified || entry.md5.empty() ||
+                                                          SameDigest(Md5DigestToHex(bytes), entry.md5))));
+    if (error == 0 && fchmod(fd, ModeFor(native, info)) != 0)
+        error = errno;
+    if (good && error == 0)
         sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // the disk starts now; the commit waits for it
-    written = close(fd) == 0 && written;
-    if (good && written) {
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (good && error == 0) {
         staged->ready = true;
         staged->temporary = std::move(temporary);
         staged->target = native;
         return Outcome::kInstalled;
     }
     unlink(temporary.c_str());
-    return good ? Outcome::kCannotWriteTarget : Outcome::kBadData;
+    if (!good)
+        return Outcome::kBadData;
+    staged->error = error;
+    return Outcome::kCannotWriteTarget;
 }
 
 bool CTaskInstaller::TakeUnpacked(UpdatePackage& package, const std::string& nativeTarget, const ZipEntryInfo& info,
@@ -279,17 +293,21 @@ bool CTaskInstaller::Commit(const std::vector<const UpdateFileEntry*>& files, st
                             size_t count, int32_t total)
 {
     // Flushes run side by side, so the file system writes them in few journal commits.
-    std::vector<char> flushed(count, 0);
+    std::vector<int> flushErrors(count, 0);  // errno of a file that could not be flushed
     RunInParallel(count, kFlushThreads, [&](size_t i) {
         const int fd = open(staged[i].temporary.c_str(), O_RDONLY | O_CLOEXEC);
-        flushed[i] = fd >= 0 && fdatasync(fd) == 0;
+        if (fd < 0 || fdatasync(fd) != 0)
+            flushErrors[i] = errno != 0 ? errno : EIO;
         if (fd >= 0)
             close(fd);
     });
     int32_t done = 0;
     bool good = true;
     for (size_t i = 0; i < count; ++i) {
-        if (good && flushed[i] && rename(staged[i].temporary.c_str(), staged[i].target.c_str()) == 0) {
+        int error = flushErrors[i];
+        if (good && error == 0 && rename(staged[i].temporary.c_str(), staged[i].target.c_str()) != 0)
+            error = errno;
+        if (good && error == 0) {
             if (!staged[i].ownZip.empty())
                 unlink(ExistingPath(staged[i].ownZip).c_str());
             done = AddBytes(done, files[i]->zipSize);
@@ -301,7 +319,7 @@ bool CTaskInstaller::Commit(const std::vector<const UpdateFileEntry*>& files, st
         if (good) {
             const std::string target = m_task.InstallFolder() + files[i]->folder + files[i]->name;
             LogFormat(LOG_ERROR, "打开本地文件(%s)出错", target.c_str());
-            m_task.Notify(TASK_FAILED, FormatOne(kInstallFailed, target));
+            m_task.Notify(TASK_FAILED, UpdateFailureText(error, FormatOne(kInstallFailed, target)));
             good = false;
         }
     }

@@ -53,6 +53,7 @@ private:
         std::string target;
         std::string ownZip;  // the file's own zip, removed once the file is in place
         std::string failure;
+        int error = 0;  // errno of the last attempt to write the file beside its target, 0 when none failed
     };
 
     Staged StageFromPackages(const UpdateFileEntry& entry, const std::string& target, Reader& reader);

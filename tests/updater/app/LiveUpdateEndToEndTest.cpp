@@ -1,7 +1,9 @@
 // The live update end to end: the lobby's controller, the real Updater program installed as the
 // lobby packs it, and nginx on loopback serving the update files.
+#include "common/update/UpdateFailure.h"
 #include "lobby/liveupdate/LiveUpdateImpl.h"
 #include "platform/ipc/ChildProcess.h"
+#include "tests/support/FileFault.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/support/TempProgramFolder.h"
@@ -109,5 +111,58 @@ TEST_F(LiveUpdateEndToEndTest, ATamperedPackageIsRefusedAndTheInstalledFilesStay
     m_live->GetInstalledVersion("Tata", &version, &checksum);
     EXPECT_EQ("", version) << "a failed update is not recorded";
 }
+
+// A local file the updater cannot write fails the update with what failed: no space, or no right to
+// write; the network is not blamed and no other server is tried. The installed files stay whole,
+// nothing is recorded and no temporary stays.
+struct LocalFault {
+    const char* name;
+    const char* fault;
+    const char* path;  // the text of the paths it strikes: the fetched zip, or the file being installed
+    UpdateFailureCause cause;
+};
+
+// Named in test names by its name alone.
+void PrintTo(const LocalFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+class LocalFaultEndToEndTest : public LiveUpdateEndToEndTest, public ::testing::WithParamInterface<LocalFault> {};
+
+TEST_P(LocalFaultEndToEndTest, AFileThatCannotBeWrittenFailsTheUpdateWithItsCause)
+{
+    const LocalFault& fault = GetParam();
+    Publish("Vava", {{"", "Vava", "game program v2"}}, "2.0");
+    m_folder.WriteFile("game/Vava/Vava", "game program v1");
+    FileFault injected;
+    injected.fault = fault.fault;
+    injected.path = fault.path;
+    {
+        ScopedFileFault preloaded(injected);
+        ASSERT_EQ(LIVEUPDATE_QUEUED, m_live->UpdateModule("", "Vava", 0));
+    }
+    ASSERT_TRUE(WaitForResults(1));
+    ASSERT_EQ(1u, m_sink.results[0].size());
+    const ModuleUpdateResult& result = m_sink.results[0][0];
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(fault.cause, UpdateFailureCauseOf(result.statusText)) << result.statusText;
+    EXPECT_EQ(result.statusText.find("更新服务器连接出错"), std::string::npos) << "the server is not blamed";
+    EXPECT_EQ("game program v1", m_folder.ReadFile("game/Vava/Vava"));
+    std::string version, checksum;
+    m_live->GetInstalledVersion("Vava", &version, &checksum);
+    EXPECT_EQ("", version) << "a failed update is not recorded";
+    for (const auto& item : fs::directory_iterator(m_folder.Path() + "game/Vava"))
+        EXPECT_EQ(item.path().filename().string().find(".new-"), std::string::npos) << item.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LocalFaultEndToEndTest,
+    ::testing::Values(LocalFault{"DiskFullFetching", "ENOSPC", "Vava.zip", UpdateFailureCause::kNoSpace},
+                      LocalFault{"DiskFullInstalling", "ENOSPC", "Vava.new-", UpdateFailureCause::kNoSpace},
+                      LocalFault{"QuotaFullInstalling", "EDQUOT", "Vava.new-", UpdateFailureCause::kNoSpace},
+                      LocalFault{"NoRightInstalling", "EACCES", "Vava.new-", UpdateFailureCause::kNoPermission},
+                      LocalFault{"ReadOnlyInstalling", "EROFS", "Vava.new-", UpdateFailureCause::kNoPermission}),
+    [](const ::testing::TestParamInfo<LocalFault>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,129 @@
+/* A fault of the file system for the programs a test starts, preloaded (LD_PRELOAD): writes to
+ * the files whose path holds a given text fail with an errno value, or stall until the process is
+ * killed. Set in the environment:
+ *
+ *   HALL_FAULT          "ENOSPC" or "EDQUOT" (writes fail with it), "EACCES" or "EROFS" (making a
+ *                       temporary file of such a name fails with it) or "stall" (a write never
+ *                       returns)
+ *   HALL_FAULT_PATH     the text a file's path must hold
+ *   HALL_FAULT_PROGRAM  the program's file name the fault is for (others run untouched); any when unset
+ *   HALL_FAULT_ONCE     a file whose removal the fault takes: it strikes once, in one process
+ *   HALL_FAULT_STALLED  a file that gets the process id of a write that stalls
+ *
+ * What is caught: write, fwrite and mkostemp, as the programs call them (writes the C library
+ * makes on its own, a stream's flush on close among them, are not). */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static ssize_t (*real_write)(int, const void*, size_t);
+static size_t (*real_fwrite)(const void*, size_t, size_t, FILE*);
+static int (*real_mkostemp)(char*, int);
+static int g_active;  /* the fault is for this program */
+static int g_error;   /* the errno value of the fault; 0 for a stall */
+static int g_onMake;  /* the fault strikes the making of a file, not its writes */
+static const char* g_path;
+
+__attribute__((constructor)) static void Init(void)
+{
+    real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    real_fwrite = (size_t(*)(const void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fwrite");
+    real_mkostemp = (int (*)(char*, int))dlsym(RTLD_NEXT, "mkostemp");
+    const char* fault = getenv("HALL_FAULT");
+    g_path = getenv("HALL_FAULT_PATH");
+    if (!fault || !g_path || !*g_path)
+        return;
+    static const struct { const char* name; int error; } kErrors[] = {
+        {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES}, {"EROFS", EROFS}, {"stall", 0}};
+    int known = 0;
+    for (size_t i = 0; i < sizeof kErrors / sizeof kErrors[0]; ++i)
+        if (strcmp(fault, kErrors[i].name) == 0) {
+            g_error = kErrors[i].error;
+            known = 1;
+        }
+    const char* program = getenv("HALL_FAULT_PROGRAM");
+    if (known && program) {
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        exe[n > 0 ? n : 0] = 0;
+        const char* name = strrchr(exe, '/');
+        known = strcmp(name ? name + 1 : exe, program) == 0;
+    }
+    g_active = known;
+    g_onMake = g_error == EACCES || g_error == EROFS;
+}
+
+/* Whether the fault strikes a file of the path now (taking its one strike when it has one). */
+static int Strikes(const char* path)
+{
+    if (!g_active || !path || !strstr(path, g_path))
+        return 0;
+    const char* once = getenv("HALL_FAULT_ONCE");
+    return !once || unlink(once) == 0;
+}
+
+static int StrikesFd(int fd)
+{
+    if (!g_active)
+        return 0;
+    char link[64], path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return 0;
+    path[n] = 0;
+    return Strikes(path);
+}
+
+/* The fault itself: errno set for a failure, or the calling thread held until the process ends. */
+static void Strike(void)
+{
+    if (g_error != 0) {
+        errno = g_error;
+        return;
+    }
+    const char* stalled = getenv("HALL_FAULT_STALLED");
+    if (stalled) {
+        char pid[32];
+        const int length = snprintf(pid, sizeof pid, "%d\n", (int)getpid());
+        const int fd = open(stalled, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            real_write(fd, pid, (size_t)length);
+            close(fd);
+        }
+    }
+    for (;;)
+        pause();
+}
+
+ssize_t write(int fd, const void* data, size_t size)
+{
+    if (!g_onMake && StrikesFd(fd)) {
+        Strike();
+        return -1;
+    }
+    return real_write(fd, data, size);
+}
+
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream)
+{
+    if (!g_onMake && StrikesFd(fileno(stream))) {
+        Strike();
+        return 0;
+    }
+    return real_fwrite(data, size, count, stream);
+}
+
+int mkostemp(char* name, int flags)
+{
+    if (g_onMake && Strikes(name)) {
+        Strike();
+        return -1;
+    }
+    return real_mkostemp(name, flags);
+}
