@@ -211,6 +211,20 @@ void CUpdateModule::SetStatus(const std::string& key, int32_t status, const std:
     record->statusText = text;
 }
 
+void CUpdateModule::MarkInterrupted()
+{
+    auto mark = [](UpdateModuleRecord& record) {
+        if (record.needsUpdate != 0 && record.finished == 0) {
+            record.finished = 1;
+            record.status = kUpdateInterrupted;
+        }
+    };
+    mark(m_main);
+    for (UpdateModuleRecord& record : m_required) {
+        mark(record);
+    }
+}
+
 void CUpdateModule::WriteInstalledVersion(CVersionIni& versions, const std::string& key) const
 {
     const UpdateModuleRecord* record = FindRecord(key);

@@ -39,6 +39,8 @@ public:
     void DecideNeeds(const CVersionIni& versions, bool force);
     // For the first record with the key: finished, with the status and its text.
     void SetStatus(const std::string& key, int32_t status, const std::string& text);
+    // Every record still waiting for its status is finished as interrupted (kUpdateInterrupted).
+    void MarkInterrupted();
     // For the first record with the key: writes its version and checksum under its key.
     void WriteInstalledVersion(CVersionIni& versions, const std::string& key) const;
     // One result per record, main record first.

@@ -17,7 +17,7 @@ struct UpdateModuleRecord {
     std::string temppath;  // download folder
     int32_t needsUpdate = 0;
     int32_t finished = 0;  // set when the updater reported a status for the record
-    int32_t status = 3;    // 3 until a status arrives, then 0 success, 1 failed, 2 cancelled
+    int32_t status = 3;    // 3 until a status arrives, then 0 success, 1 failed, 2 cancelled (or kUpdateInterrupted)
     std::string statusText;
     std::string version;
     std::string checksum;

@@ -268,7 +268,21 @@ void CLiveUpdate::OnLobbyUpdateResult(const uint8_t* record, size_t length)
 
 void CLiveUpdate::OnPipeClosed(int error)
 {
-    LogFormat(LOG_INFO, "updater pipe closed (%d)", error);
+    // A module still in progress lost its updater before every record was reported (a finished
+    // one has left the map): its update did not happen, and the owner hears so.
+    std::vector<std::vector<ModuleUpdateResult>> interrupted;
+    std::string keys;
+    for (const auto& entry : m_inProgress) {
+        entry.second->MarkInterrupted();
+        interrupted.emplace_back();
+        entry.second->BuildResults(interrupted.back());
+        keys += (keys.empty() ? "" : ", ") + entry.first;
+    }
+    if (interrupted.empty())
+        LogFormat(LOG_INFO, "updater pipe closed (%d)", error);
+    else
+        LogFormat(LOG_ERROR, "updater pipe closed (%d) before the update of %s ended: interrupted", error,
+                  keys.c_str());
     m_lobbyUpdateRequested = false;
     // No longer watched: its end is collected whenever it comes (it stayed a zombie).
     if (m_updaterPid != 0)
@@ -287,6 +301,9 @@ void CLiveUpdate::OnPipeClosed(int error)
     m_updaterPid = 0;
     m_updaterConnected = false;
     m_inProgress.clear();
+    for (const std::vector<ModuleUpdateResult>& results : interrupted)
+        if (m_sink)
+            m_sink->OnUpdateResult(results);
 }
 
 // ---- modules ----

@@ -11,7 +11,8 @@
 // (from its dispatcher window's messages or from the ILiveUpdate operation being called).
 class ILiveUpdateSink {
 public:
-    // A module handed to the updater has a result for every record that needed an update: the
+    // A module handed to the updater has a result for every record that needed an update, or its
+    // updater ended before that (the records it did not report are kUpdateInterrupted): the
     // module's main record first, then its required records in manifest order.
     virtual void OnUpdateResult(const std::vector<ModuleUpdateResult>& results) = 0;
     // The updater reported a failed lobby update (12821 with a non-zero error).

@@ -472,6 +472,7 @@ LRESULT CMainDlg::OnCheckGameUpdate(WPARAM wParam, LPARAM)
     m_liveUpdate->SetUpdaterWindowPos(-1, 0, 0, 0, 0, 3);
     switch (m_liveUpdate->UpdateModule(entry->info.name, entry->info.shortname, 0)) {
     case LIVEUPDATE_QUEUED:
+        m_updatingMatchId = entry->info.matchid;
         return 0;
     case LIVEUPDATE_NO_INFO:
         ShowBox("进入房间失败, 无法连接至游戏更新服务", 16);

@@ -109,6 +109,8 @@ public:
     static constexpr UINT kResultInfo = WM_USER + 4096;    // sent: wParam the CParvio, lParam the ResultInfo
     // The user values of the server events' message boxes (answered in OnMessageResult).
     enum : int { kOutdatedBoxValue = 3027, kInviteBoxValue = 3028, kLeaveBoxValue = 3029, kChargeBoxValue = 3030 };
+    // The user value of the message box that offers to try a failed game update again.
+    static constexpr int kRetryUpdateBoxValue = 3031;
     // The script dialogs a room asks for (MainDlgMall.cpp): wParam int32_t[4] {command, kind or a
     // second value, the room's gameid, its matchid}; for the loudspeaker lParam int32_t[2] {x, y}.
     static constexpr UINT kShowSpeakerDlg = WM_USER + 135;
@@ -526,6 +528,8 @@ private:
     void OnMessageResult(int result, int userValue);
 
     void OnUpdateResult(const std::vector<ModuleUpdateResult>& results);
+    // A failed or interrupted update: what failed, and OK tries again where the player can mend it.
+    void ShowUpdateFailure(const ModuleUpdateResult& result);
     void OnLobbyUpdateError(int32_t error, const std::string& text);
     void OnUpdaterReport(int32_t value1, int32_t value2, int32_t value3, int32_t value4);
     void OnCloseLobby(int32_t value);
@@ -879,6 +883,7 @@ private:
     LobbyRequest25040 m_lastLobbyRequest = {};
     CScriptCaller m_scriptCaller;
     ILiveUpdate* m_liveUpdate = nullptr;
+    int32_t m_updatingMatchId = -1;  // the game-list entry whose game is being updated, to try again
     CUrlDownLoader m_downloader;
     CHostResolver m_resolver;
     CInstanceBeacon m_beacon;  // served while this window holds the live-update pipe

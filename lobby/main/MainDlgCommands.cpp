@@ -140,6 +140,11 @@ void CMainDlg::OnMessageResult(int result, int userValue)
         if (result == 1 || result == 2)
             LeaveTargetRoom();
         break;
+    case kRetryUpdateBoxValue:  // as a double click on the entry whose game it was: the update again
+        if (result == 1)
+            if (MatchItem* entry = FindItemDataByMatchId(m_updatingMatchId))
+                OnScriptAction(nullptr, entry, true);
+        break;
     default:
         break;
     }

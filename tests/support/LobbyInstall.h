@@ -209,6 +209,9 @@ public:
     // Before Prepare: the lobby checks for its update at this address ("http://host:port/"), as the
     // default install checks at the development site.
     void WithUpdateServer(std::string address) { m_updateServer = std::move(address); }
+    // Before Start: an entry ("NAME=value") of the environment the program starts with, in place of
+    // one of that name it would take from this process.
+    void AddEnvironment(std::string entry) { m_environment.push_back(std::move(entry)); }
     // The site's access log so far (after Prepare, with the site).
     std::string SiteLog() const { return Read(m_root + "site/access.log"); }
     void Keep() { m_keep = true; }
@@ -242,14 +245,20 @@ private:
                                         "LANG=C.UTF-8"};
         if (!m_libraryPath.empty())
             env.push_back("LD_LIBRARY_PATH=" + m_libraryPath);
+        env.insert(env.end(), m_environment.begin(), m_environment.end());
         std::filesystem::create_directories(m_root + "run");
         std::filesystem::create_directories(TempFolder());
+        const auto added = [&](const std::string& entry) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            return std::any_of(m_environment.begin(), m_environment.end(),
+                               [&](const std::string& own) { return own.rfind(name, 0) == 0; });
+        };
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             for (const char* name : {"DISPLAY=", "XAUTHORITY=", "PATH="})
                 if (entry.rfind(name, 0) == 0)
                     env.push_back(entry);
-            if (IsSanitizerSetting(entry))
+            if (IsSanitizerSetting(entry) && !added(entry))
                 env.push_back(entry);
         }
         std::vector<char*> envp;
@@ -282,6 +291,7 @@ private:
     devhall::DevHall* m_hallInUse = nullptr;  // another install's hall, when this one shares it
     bool m_withSite = false;
     std::string m_updateServer;
+    std::vector<std::string> m_environment;  // entries of the program's environment the test adds
     std::unique_ptr<DevSite> m_site;
     pid_t m_pid = 0;
     bool m_keep = false;

@@ -224,12 +224,21 @@ TEST_F(LiveUpdateTest, WhileTheUpdaterWorksKeysInProgressJoinAndNewOnesAreBusy)
 
 TEST_F(LiveUpdateTest, ABrokenPipeIsServedAgainForTheNextUpdater)
 {
+    setenv("HALL_FAKE_UPDATER_ANSWERS", "Common=0", 1);
     EXPECT_EQ(LIVEUPDATE_QUEUED, m_live->UpdateModule("", "Vava", 0));
     ASSERT_TRUE(WaitForLines("12818|", 2));
+    ASSERT_TRUE(PumpUntil([&] { return m_live->GetPendingUpdateCount() == 1; }, kWaitMs)) << "Common's answer";
     ASSERT_EQ(0, kill(UpdaterPid(0), SIGKILL));
-    // The modules of the lost updater are dropped without a result once the close is handled.
-    ASSERT_TRUE(PumpUntil([&] { return m_live->GetPendingUpdateCount() == 0; }, kWaitMs));
-    EXPECT_TRUE(m_sink.results.empty());
+    // The module of the lost updater is reported once the close is handled: what it did not
+    // report was interrupted, and is not recorded as installed.
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.results.empty(); }, kWaitMs));
+    ASSERT_EQ(1u, m_sink.results.size());
+    EXPECT_EQ("Vava=4 Common=0 ", Describe(m_sink.results[0]));
+    EXPECT_EQ(kUpdateInterrupted, m_sink.results[0][0].status);
+    EXPECT_EQ(0, m_live->GetPendingUpdateCount());
+    std::string version, checksum;
+    m_live->GetInstalledVersion("Vava", &version, &checksum);
+    EXPECT_EQ("", version);
 
     EXPECT_EQ(LIVEUPDATE_QUEUED, m_live->UpdateModule("", "Solo", 0));
     ASSERT_TRUE(WaitForLines("12818|0|Solo|"));

@@ -3,7 +3,9 @@
 #include "MainDlgFixture.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 
+#include "common/update/UpdateFailure.h"
 #include "lobby/clients/MatchClient.h"
 #include "lobby/main/InstanceBeacon.h"
 #include "lobby/startup/LobbyCursors.h"
@@ -216,6 +218,47 @@ TEST_F(MainDlgTest, GameUpdateCheckFollowsTheControllersAnswer)
     }
     EXPECT_EQ(dlg->SendMessage(CMainDlg::kCheckGameUpdate, 0), 0);
     EXPECT_EQ(dlg->GetMessageDlg()->GetText(), "系统繁忙，不能更新，请重新登录再试");
+}
+
+// An update that failed says what failed. One the player can mend (the disk full, no right to
+// write the game's folder), and one whose updater ended before it was done, is offered again: OK
+// starts the room's update as the double click on its entry did. A failure of the update server
+// keeps its text, which names the network.
+TEST_F(MainDlgTest, AFailedOrInterruptedUpdateSaysWhatFailedAndOkTriesAgain)
+{
+    ASSERT_TRUE(Open());
+    auto entry = MakeEntry(3, 31, "room");
+    std::strcpy(entry->info.shortname, "chess");
+    dlg->entries.push_back(entry.get());
+    fake->moduleResult = LIVEUPDATE_QUEUED;
+    ASSERT_EQ(dlg->SendMessage(CMainDlg::kCheckGameUpdate, reinterpret_cast<WPARAM>(entry.get())), 0);
+    struct Case {
+        int32_t status;
+        std::string text;
+        const char* box;
+        bool retry;
+    } cases[] = {
+        {1, "chess.zip: HTTP 404",
+         "象棋 更新失败，请确保更新时游戏不处于运行状态并检查您的网络连接或稍后重新尝试", false},
+        {1, UpdateFailureText(ENOSPC, "安装文件出错!(game/chess/chess)"),
+         "象棋 更新失败，磁盘空间不足，请清理磁盘空间后点击确定重新尝试", true},
+        {1, UpdateFailureText(EDQUOT, "写入本地文件出错!(Update/Games/chess/chess.zip)"),
+         "象棋 更新失败，磁盘空间不足，请清理磁盘空间后点击确定重新尝试", true},
+        {1, UpdateFailureText(EACCES, "安装文件出错!(game/chess/chess)"),
+         "象棋 更新失败，没有写入游戏目录的权限，请检查目录权限后点击确定重新尝试", true},
+        {kUpdateInterrupted, "", "象棋 更新未完成，更新程序已中途退出，点击确定重新尝试", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        fake->calls.clear();
+        fake->sink->OnUpdateResult({ModuleUpdateResult{"chess", "象棋", c.text, c.status}});
+        CMessageDlg* box = dlg->GetMessageDlg();
+        EXPECT_EQ(box->GetText(), c.box);
+        EXPECT_TRUE(box->IsWindowVisible());
+        EXPECT_EQ(box->GetUserValue(), c.retry ? CMainDlg::kRetryUpdateBoxValue : 0);
+        box->OnButtonClick(CMessageDlg::kOk);
+        EXPECT_EQ(fake->Called("UpdateModule room chess"), c.retry) << "OK tries again";
+    }
 }
 
 TEST_F(MainDlgTest, EnterAndEscapeDoNotCloseTheWindow)
