@@ -6,8 +6,8 @@
 
 enum LogLevel { LOG_DEBUG = 0, LOG_INFO = 1, LOG_WARN = 2, LOG_ERROR = 3, LOG_OFF = 4 };
 
-// Receives every line written to the log file (time text, level tag and text, no line end).
-// Called on the "logthread" writer thread.
+// Receives every line of the file mode (time text, level tag and text, no line end), also those
+// the file could not take (no log folder, a full disk). Called on the "logthread" writer thread.
 class ILogSink {
 public:
     virtual ~ILogSink() = default;

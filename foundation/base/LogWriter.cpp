@@ -4,11 +4,15 @@
 #include "Clock.h"
 #include "SystemUtil.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +21,21 @@ const char* const kLevelTags[] = {" [DEBUG] ", " [INFO ] ", " [WARN ] ", " [ERRO
 struct LocalDate {
     int year, month, day;  // month 1-12
 };
+
+// Writes the bytes, going on after interrupted writes; how many reached the file.
+size_t WriteSome(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
 
 LocalDate TodayLocal()
 {
@@ -44,8 +63,8 @@ CLogWriter::CLogWriter() : CNamedThread("logthread") {}
 CLogWriter::~CLogWriter()
 {
     Stop(1000);
-    if (m_file)
-        std::fclose(m_file);
+    if (m_file >= 0)
+        close(m_file);
 }
 
 void CLogWriter::Init(const char* name, int toFile, int level, ILogSink* sink)
@@ -82,9 +101,9 @@ void CLogWriter::Close()
     std::lock_guard<std::mutex> life(m_lifeLock);
     m_initialised.store(false);
     Stop(500);
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
+    if (m_file >= 0) {
+        close(m_file);
+        m_file = -1;
     }
     std::lock_guard<std::mutex> lock(m_queueLock);
     m_counts[0] = m_counts[1] = 0;
@@ -187,6 +206,10 @@ void CLogWriter::Run()
 
 void CLogWriter::WriteBatch(const LogRecord* records, size_t count)
 {
+    // A log folder that could not be made is tried again with each batch, so that lines reach the
+    // file again as soon as it can be written.
+    if (m_toFile && !m_folderReady)
+        MakeMonthFolder();
     for (size_t i = 0; i < count; ++i)
         WriteRecord(records[i].level, records[i].text);
     FlushBatch();
@@ -196,11 +219,38 @@ void CLogWriter::FlushBatch()
 {
     if (m_batch.empty())
         return;
-    if (m_file) {
-        std::fwrite(m_batch.data(), 1, m_batch.size(), m_file);
-        std::fflush(m_file);
+    size_t markSize = 0;  // what goes before the batch: the end of a cut line, the count of lost lines
+    if (m_fileMidLine || m_lostLines > 0) {
+        std::string mark = m_fileMidLine ? "\n" : "";
+        if (m_lostLines > 0)
+            mark += LostLinesLine();
+        m_batch.insert(0, mark);
+        markSize = mark.size();
+    }
+    const size_t written = WriteSome(m_file, m_batch);
+    if (written == m_batch.size()) {
+        m_lostLines = 0;
+        m_fileMidLine = false;
+    } else {
+        // A full disk: every line whose end did not reach the file is lost, and counted.
+        if (written > 0)
+            m_fileMidLine = m_batch[written - 1] != '\n';
+        if (written >= markSize)
+            m_lostLines = static_cast<uint64_t>(std::count(m_batch.begin() + static_cast<std::ptrdiff_t>(written),
+                                                           m_batch.end(), '\n'));
+        else
+            m_lostLines += m_batchLines;
     }
     m_batch.clear();
+    m_batchLines = 0;
+}
+
+std::string CLogWriter::LostLinesLine()
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "CLogWriter: %llu lines of the log were lost (the log file could not be written)\n",
+                  static_cast<unsigned long long>(m_lostLines));
+    return TimeText(GetUnixSeconds()) + kLevelTags[LOG_WARN] + text;
 }
 
 const std::string& CLogWriter::TimeText(int64_t unixSeconds)
@@ -229,17 +279,18 @@ void CLogWriter::MakeMonthFolder()
 
 bool CLogWriter::OpenDayFile(int year, int month, int day, bool monthChanged)
 {
-    if (m_file && m_fileDay == day && !monthChanged)
+    if (m_file >= 0 && m_fileDay == day && !monthChanged)
         return true;
-    if (m_file) {
+    if (m_file >= 0) {
         FlushBatch();  // the lines gathered so far belong to the file being closed
-        std::fclose(m_file);
-        m_file = nullptr;
+        close(m_file);
+        m_file = -1;
+        m_fileMidLine = false;
     }
     char file[64];
     std::snprintf(file, sizeof(file), "_%04d-%02d-%02d.log", year, month, day);
-    m_file = std::fopen((m_monthFolder + m_name + file).c_str(), "a");
-    if (!m_file)
+    m_file = open((m_monthFolder + m_name + file).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (m_file < 0)
         return false;
     m_fileDay = day;
     return true;
@@ -267,14 +318,18 @@ void CLogWriter::WriteRecord(int level, const char* text)
         MakeMonthFolder();
         monthChanged = true;
     }
-    if (!m_folderReady || !OpenDayFile(today.year, today.month, today.day, monthChanged))
-        return;
-    // The batch's lines gather in one buffer written at once (FlushBatch).
-    const size_t start = m_batch.size();
-    m_batch.append(time).append(kLevelTags[level]).append(text);
+    const bool fileReady = m_folderReady && OpenDayFile(today.year, today.month, today.day, monthChanged);
+    m_line.assign(time).append(kLevelTags[level]).append(text);
+    // The console copy never depends on the file.
     if (m_sink)
-        m_sink->OnLogLine(m_batch.c_str() + start);
-    m_batch.push_back('\n');
+        m_sink->OnLogLine(m_line.c_str());
+    if (!fileReady) {
+        ++m_lostLines;
+        return;
+    }
+    // The batch's lines gather in one buffer written at once (FlushBatch).
+    m_batch.append(m_line).push_back('\n');
+    ++m_batchLines;
 }
 
 CLogWriter& TheLogWriter()

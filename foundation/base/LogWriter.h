@@ -50,8 +50,9 @@ private:
     // goIdle: when nothing waits, mark the writer idle so that the next caller wakes it.
     LogRecord* TakeBatch(size_t* count, bool goIdle);
     void WriteBatch(const LogRecord* records, size_t count);
-    // Writes the gathered lines to the open file and flushes it.
+    // Writes the gathered lines to the open file, after the count of lines lost before them.
     void FlushBatch();
+    std::string LostLinesLine();
     void WriteRecord(int level, const char* text);
     const std::string& TimeText(int64_t unixSeconds);
     void MakeMonthFolder();
@@ -72,7 +73,8 @@ private:
     std::atomic<int> m_minLevel{LOG_OFF};
     int m_toFile = 1;
     ILogSink* m_sink = nullptr;
-    std::FILE* m_file = nullptr;
+    int m_file = -1;  // the open daily file, written without a buffer of its own
+    bool m_fileMidLine = false;  // a failed write left part of a line at the file's end
     int m_fileDay = 0;
     int m_folderMonth = 0;
     std::atomic<bool> m_writing{false};
@@ -81,7 +83,12 @@ private:
     std::string m_timeText;
     int64_t m_dateSeconds = -1;  // the second m_today (local year, month, day) was taken at
     int m_today[3] = {0, 0, 0};
+    std::string m_line;   // the line being written
     std::string m_batch;  // lines gathered for one write
+    size_t m_batchLines = 0;
+    // Lines that did not reach the file (no folder, no file, a failed write); said in the file
+    // once writing works again.
+    uint64_t m_lostLines = 0;
 };
 
 // The global logger behind LogInit, Log, LogFormat and LogClose.

@@ -5,12 +5,14 @@
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ThreadWakeups.h"
+#include "tests/support/writefault/WriteFault.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -224,4 +226,53 @@ TEST_F(LogTest, ManyThreadsLogWithoutLosingLines)
         thread.join();
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     EXPECT_EQ(CountLines(File("log/2016-2/lobby_2016-02-29.log")), 400);
+}
+
+// The console copy never waits on the file: with no log folder every line still reaches the sink,
+// and the file, once it can be made, says how many lines it is missing.
+TEST_F(LogTest, TheConsoleCopyGoesOnWhenTheLogFolderCannotBeMade)
+{
+    folder.WriteFile("log", "a file where the log folder should be");
+    CountingSink sink;
+    LogInit("lobby", 1, LOG_DEBUG, &sink);
+    for (int i = 0; i < 3; ++i)
+        LogFormat(LOG_INFO, "line %d", i);
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    EXPECT_EQ(sink.count, 3);
+    EXPECT_EQ(sink.last, "2016-03-01 00:00:00 [INFO ] line 2");
+
+    ASSERT_EQ(std::remove((folder.Path() + "log").c_str()), 0);
+    Log(LOG_INFO, "back");
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    EXPECT_EQ(sink.count, 4);
+    EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"),
+              "2016-03-01 00:00:00 [WARN ] CLogWriter: 3 lines of the log were lost (the log file could not be "
+              "written)\n"
+              "2016-03-01 00:00:00 [INFO ] back\n");
+}
+
+// A full disk: the lines that could not be written are counted, and the count is the first line
+// written once the disk takes lines again.
+TEST_F(LogTest, LinesLostToAFullDiskAreCountedInTheFileOnceItTakesLinesAgain)
+{
+    CountingSink sink;
+    LogInit("lobby", 1, LOG_DEBUG, &sink);
+    Log(LOG_INFO, "before");
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    {
+        ScopedWriteFault full("lobby_2016-02-29.log");
+        Log(LOG_INFO, "lost one");
+        ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+        Log(LOG_INFO, "lost two");
+        ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+        EXPECT_GE(full.Refused(), 2);
+    }
+    Log(LOG_INFO, "after");
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    EXPECT_EQ(sink.count, 4) << "the console copy has every line";
+    EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"),
+              "2016-03-01 00:00:00 [INFO ] before\n"
+              "2016-03-01 00:00:00 [WARN ] CLogWriter: 2 lines of the log were lost (the log file could not be "
+              "written)\n"
+              "2016-03-01 00:00:00 [INFO ] after\n");
 }
