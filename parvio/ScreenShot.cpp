@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <unistd.h>
 
 #include "GameHelpers.h"
 #include "foundation/base/Log.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/ReplacingFile.h"
 #include "foundation/util/TextConv.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Bitmap.h"
@@ -63,12 +63,8 @@ bool SaveImage(const QImage& image, const char* format, const std::string& nativ
         LogFormat(LOG_ERROR, "CScreenShot: %s image not encoded: %s", format, writer.errorString().toUtf8().constData());
         return true;
     }
-    std::ofstream file(nativePath, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(bytes.constData(), bytes.size()) || !file.flush()) {
-        LogFormat(LOG_ERROR, "CScreenShot: cannot write %s", nativePath.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileBytes(nativePath, std::string(bytes.constData(), static_cast<size_t>(bytes.size())), 0644,
+                            "CScreenShot");
 }
 
 bool SaveBitmap(HBITMAP bitmap, const char* format, const std::string& name)

@@ -2,13 +2,12 @@
 #include "IniReader.h"
 
 #include "FileBytes.h"
+#include "foundation/util/ReplacingFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -74,31 +73,6 @@ std::string StripCarriageReturn(const std::string& line)
 bool HasLineBreak(const std::string& text)
 {
     return text.find_first_of("\r\n") != std::string::npos;
-}
-
-// Writes content to a temporary file beside path and renames it over path.
-bool ReplaceFile(const std::string& path, const std::string& content, mode_t mode)
-{
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < content.size()) {
-        ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
 }
 
 } // namespace
@@ -239,7 +213,7 @@ bool CIniReader::WriteValue(const std::string& section, const std::string& key, 
     std::string updated;
     for (const std::string& line : lines)
         updated += line;
-    if (!ReplaceFile(m_path, updated, mode))
+    if (!ReplaceFileBytes(m_path, updated, mode, "CIniReader::WriteValue"))
         return false;
     SetValue(section, key, value, true);
     return true;

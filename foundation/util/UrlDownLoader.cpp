@@ -2,11 +2,13 @@
 #include "UrlDownLoader.h"
 
 #include "PathUtil.h"
+#include "ReplacingFile.h"
 #include "foundation/base/Log.h"
 #include "foundation/util/crypto/CryptoLibrary.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -33,7 +35,7 @@ CURLcode GlobalInit()
 
 // The file a transfer writes and how much it holds.
 struct WriteTarget {
-    FILE* file = nullptr;
+    CReplacingFile* file = nullptr;
     uint64_t written = 0;
     bool tooLarge = false;
 };
@@ -47,7 +49,7 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* target)
         return 0;  // ends the transfer with a write error
     }
     to->written += bytes;
-    return std::fwrite(data, size, count, to->file);
+    return to->file->Write(data, static_cast<size_t>(bytes)) ? count : 0;
 }
 
 // A part of a parsed URL; empty when it is missing.
@@ -198,7 +200,9 @@ bool CUrlDownLoader::Download(const char* url, const char* path, int32_t* status
         base = g_baseUrl;
     }
     int32_t result = kFetched;
-    FILE* file = nullptr;
+    // The body goes to a temporary beside the file, which takes its place only when whole: a failed
+    // transfer keeps the file that was there before (an avatar, a configuration file) as it was.
+    std::unique_ptr<CReplacingFile> file;
     WriteTarget target;
     try {
         ParsedUrl parsed;
@@ -208,26 +212,26 @@ bool CUrlDownLoader::Download(const char* url, const char* path, int32_t* status
             result = kBadUrl;
         } else if (parsed.object.empty()) {
             result = kNoObject;
-        } else if (!path || !*path || !(file = std::fopen(NativePath(path).c_str(), "wb"))) {
+        } else if (!path || !*path ||
+                   !(file = std::make_unique<CReplacingFile>(NativePath(path), 0644, "CUrlDownLoader::Download"))
+                        ->IsOpen()) {
             // The downloader stays set up: one bad path must not stop every later download.
             result = kCannotCreateFile;
         } else {
             CURLcode code;
-            target.file = file;
+            target.file = file.get();
             result = Transfer(parsed, url, &target, &code);
         }
     } catch (...) {
         // Whatever broke the transfer, the file does not hold what was asked for.
         result = kTransferFailed;
     }
-    if (file && std::fclose(file) != 0 && result == kFetched)
+    if (result == kFetched && !file->Commit())
         result = kTransferFailed;
     if (target.tooLarge)
         LogFormat(LOG_ERROR, "CUrlDownLoader::Download body of %s larger than %llu bytes, removed", url,
                   static_cast<unsigned long long>(kMaxBodyBytes));
-    // A file this call made and did not fill goes: nobody may take part of a body for the file.
-    if (file && result != kFetched)
-        std::remove(NativePath(path).c_str());
+    file.reset();  // a body not taken goes with its temporary
     if (result != kFetched && status)
         *status = result;
     if (poster)

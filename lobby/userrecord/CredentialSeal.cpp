@@ -2,6 +2,7 @@
 #include "lobby/userrecord/CredentialSeal.h"
 
 #include "foundation/base/Log.h"
+#include "foundation/util/ReplacingFile.h"
 #include "foundation/util/crypto/CryptoLibrary.h"
 
 #include <cerrno>
@@ -42,33 +43,14 @@ bool ReadExactly(int fd, uint8_t* to, size_t size)
     return true;
 }
 
-bool WriteExactly(int fd, const uint8_t* from, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, from + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Makes a new key file; false when one appeared meanwhile or it cannot be written.
 bool CreateKeyFile(const std::string& path, uint8_t* key)
 {
     if (Crypto().RAND_bytes(key, 32) != 1)
         return false;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool written = WriteExactly(fd, key, 32) && fsync(fd) == 0;
-    close(fd);
-    if (!written)
-        unlink(path.c_str());
-    return written;
+    // Whole or not at all: a key file cut short by a crash or a full disk would be refused for good.
+    CReplacingFile file(path, 0600, "CCredentialSeal");
+    return file.Write(key, 32) && file.CommitNew();
 }
 
 } // namespace

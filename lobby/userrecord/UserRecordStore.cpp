@@ -2,7 +2,7 @@
 #include "lobby/userrecord/UserRecordStore.h"
 
 #include "foundation/base/Log.h"
-#include "foundation/util/FileUtil.h"
+#include "foundation/util/ReplacingFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,9 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -128,23 +125,15 @@ void CUserRecordStore::Save(int32_t areaId)
         bytes.insert(bytes.end(), sealed, sealed + sizeof(sealed));
     }
 
-    std::string path = AreaFilePath(areaId);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    File file(fd >= 0 ? fdopen(fd, "wb") : nullptr);
-    if (!file) {
-        if (fd >= 0)
-            close(fd);
-        return;
-    }
-    fchmod(fd, 0600);
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    // Written whole or not at all: a failed save keeps every login of the file before it.
+    ReplaceFileBytes(AreaFilePath(areaId), std::string(bytes.begin(), bytes.end()), 0600, "CUserRecordStore::Save");
 }
 
 void CUserRecordStore::Load(int32_t areaId)
 {
-    File file(std::fopen(AreaFilePath(areaId).c_str(), "rb"));
+    File file(std::fopen(AreaFilePath(areaId).c_str(), "rbe"));
     if (!file)
-        file.reset(std::fopen((std::string("./") + kFileName).c_str(), "rb"));
+        file.reset(std::fopen((std::string("./") + kFileName).c_str(), "rbe"));
     if (!file)
         return;
 

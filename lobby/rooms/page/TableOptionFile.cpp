@@ -1,14 +1,12 @@
 // The signed-in player's table options for one game: the 86-byte file "My_game_<area>_<number>".
 #include "TableOptionFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/ReplacingFile.h"
 
 namespace TableOptionFile {
 
@@ -116,19 +114,7 @@ bool Save(const std::string& path, const TableOption& option)
 {
     if (path.empty())
         return false;
-    const std::string target = NativePath(path);
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());  // mode 0600
-    if (fd < 0)
-        return false;
-    const std::string bytes = Encode(option);
-    const bool written = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileBytes(NativePath(path), Encode(option), 0600, "TableOptionFile::Save");
 }
 
 }  // namespace TableOptionFile

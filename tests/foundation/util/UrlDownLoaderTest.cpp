@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -109,18 +110,24 @@ TEST_F(UrlDownLoaderTest, AFetchedFileHoldsWhatTheServerSent)
     EXPECT_EQ(body, m_folder.ReadFile("relative.bin"));
 }
 
-TEST_F(UrlDownLoaderTest, AFailedTransferLeavesNoPartOfItsBody)
+// A body is taken whole or not at all: a failed transfer leaves no file of its own, and the file
+// it would have replaced (an earlier download, an avatar) as it was.
+TEST_F(UrlDownLoaderTest, AFailedTransferLeavesNoPartOfItsBodyAndKeepsTheFileBefore)
 {
     m_server.AddStatus("/gone.bin", 404, "the 404 page");
     m_server.AddStatus("/broken.bin", 500, "server error");
     m_server.AddTruncated("/cut.bin", std::string(5000, 'c'), 100);
     m_folder.WriteFile("old.bin", "an earlier download");
-    const std::pair<const char*, const char*> cases[] = {
-        {"/gone.bin", "gone.bin"}, {"/broken.bin", "broken.bin"}, {"/cut.bin", "cut.bin"}, {"/gone.bin", "old.bin"}};
-    for (const auto& [url, name] : cases) {
-        EXPECT_NE(0, Fetch(m_server.Url(url), m_folder.Path() + name)) << url;
-        EXPECT_FALSE(m_folder.Exists(name)) << url << " -> " << name;
+    for (const char* name : {"gone.bin", "broken.bin", "cut.bin"}) {
+        EXPECT_NE(0, Fetch(m_server.Url(std::string("/") + name), m_folder.Path() + name)) << name;
+        EXPECT_FALSE(m_folder.Exists(name)) << name;
+        EXPECT_NE(0, Fetch(m_server.Url(std::string("/") + name), m_folder.Path() + "old.bin")) << name;
+        EXPECT_EQ(m_folder.ReadFile("old.bin"), "an earlier download") << name;
     }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"old.bin"}) << "no temporary is left";
 }
 
 TEST_F(UrlDownLoaderTest, NotSetUpGivesOneAndTouchesNothing)

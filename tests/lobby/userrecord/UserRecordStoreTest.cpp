@@ -1,5 +1,8 @@
 // Saved logins: order and limits of the store, the file layout, sealing, old files and key checks.
 #include "lobby/userrecord/UserRecordStore.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/writefault/WriteFault.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +298,49 @@ TEST_F(UserRecordStoreTest, OverlongIdsAndCredentialsAreRefused)
     CUserRecordStore reloaded;
     reloaded.Load(kArea);
     EXPECT_EQ(reloaded.GetPwdByUserID(std::string(20, 'i')), std::string(32, 'c'));
+}
+
+// A save that meets a full disk keeps the file of the saves before it, whole, and says so in the
+// log: the next login window still lists every remembered login. The key file is made the same way.
+TEST_F(UserRecordStoreTest, ASaveOnAFullDiskKeepsTheLoginsSavedBefore)
+{
+    TempProgramFolder logFolder;  // the log goes to its log/
+    LogLines lines;
+    LogInit("userrecord", 1, LOG_DEBUG, &lines);
+    {
+        CUserRecordStore store;
+        store.SaveLoginInfo(kArea, "alice", "secret-a", 2);
+        store.SaveLoginInfo(kArea, "bob", "secret-b", 2);
+        const std::string before = Bytes(AreaFile());
+        {
+            ScopedWriteFault full("local.dat");
+            store.SaveLoginInfo(kArea, "carol", "secret-c", 2);
+            store.ClearUserInfo(kArea);
+            EXPECT_EQ(full.Refused(), 2);
+        }
+        EXPECT_EQ(Bytes(AreaFile()), before);
+        EXPECT_EQ(lines.Count("CUserRecordStore::Save: "), 2);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(AreaFile().parent_path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"local.dat"}) << "no temporary is left";
+    }
+    CUserRecordStore next;
+    next.Load(kArea);
+    EXPECT_EQ(next.GetUserCount(), 2);
+    EXPECT_EQ(next.GetUserID(0), "bob");
+    EXPECT_EQ(next.GetPwdByUserID("alice"), "secret-a");
+
+    fs::remove_all(m_root);
+    {
+        ScopedWriteFault full("seal.key");
+        CUserRecordStore store;
+        store.SaveLoginInfo(kArea, "alice", "secret-a", 0);
+        EXPECT_GE(full.Refused(), 1);
+    }
+    EXPECT_FALSE(fs::exists(KeyFile())) << "no key file cut short";
+    EXPECT_TRUE(fs::is_empty(KeyFile().parent_path()));
+    LogClose();
 }
 
 } // namespace

@@ -1,0 +1,146 @@
+// Files the programs keep, written whole or not at all: a temporary beside the file, flushed, renamed over it.
+#include "ReplacingFile.h"
+
+#include "FileUtil.h"
+#include "TextConv.h"
+#include "foundation/base/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The folder holding path, for flushing the rename; "." for a bare name.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A rename lasts once the folder's entry is on the disk. A file system that cannot flush a
+// folder has nothing more to offer, so a failure here changes nothing.
+void FlushFolder(const std::string& path)
+{
+    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+// Moves from to to unless to exists; false with errno EEXIST when it does.
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link is made only where no name is.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
+
+CReplacingFile::CReplacingFile(const std::string& fsPath, mode_t mode, const char* who)
+    : m_path(fsPath), m_who(who)
+{
+    std::string temporary = fsPath + ".XXXXXX";
+    m_fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        Fail("create", errno);
+        return;
+    }
+    m_temporary = temporary;
+    // The mode goes on before any byte: a file of mode 0600 is never readable by others.
+    if (fchmod(m_fd, mode) != 0)
+        Fail("chmod", errno);
+}
+
+CReplacingFile::~CReplacingFile()
+{
+    Discard();
+}
+
+bool CReplacingFile::Write(const void* data, size_t size)
+{
+    if (m_fd < 0)
+        return false;
+    errno = 0;
+    if (!WriteAll(m_fd, static_cast<const char*>(data), size)) {
+        Fail("write", errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+bool CReplacingFile::Commit()
+{
+    return Finish(true);
+}
+
+bool CReplacingFile::CommitNew()
+{
+    return Finish(false);
+}
+
+bool CReplacingFile::Finish(bool replace)
+{
+    if (m_fd < 0)
+        return false;
+    if (fsync(m_fd) != 0) {
+        Fail("fsync", errno);
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (close(fd) != 0) {
+        Fail("close", errno);
+        return false;
+    }
+    if (replace ? std::rename(m_temporary.c_str(), m_path.c_str()) != 0
+                : !RenameNoReplace(m_temporary, m_path)) {
+        const int error = errno;
+        if (!replace && error == EEXIST) {
+            unlink(m_temporary.c_str());
+            m_temporary.clear();
+            return false;
+        }
+        Fail("rename", error);
+        return false;
+    }
+    m_temporary.clear();
+    FlushFolder(m_path);
+    return true;
+}
+
+void CReplacingFile::Fail(const char* step, int error)
+{
+    LogFormat(LOG_ERROR, "%s: %s not written (%s: %s), the file is kept as it was", m_who,
+              Utf8ToAnsi(m_path).c_str(), step, std::strerror(error));
+    Discard();
+}
+
+void CReplacingFile::Discard()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.empty())
+        unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+bool ReplaceFileBytes(const std::string& fsPath, const std::string& bytes, mode_t mode, const char* who)
+{
+    CReplacingFile file(fsPath, mode, who);
+    return file.Write(bytes.data(), bytes.size()) && file.Commit();
+}

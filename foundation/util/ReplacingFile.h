@@ -1,0 +1,44 @@
+// Files the programs keep, written whole or not at all: a temporary beside the file, flushed, renamed over it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+// One new content for the file at fsPath (file-system form). The content goes into a temporary
+// "<fsPath>.XXXXXX" made close-on-exec with the file's mode before any byte is written; Commit
+// flushes it to the disk (fsync), renames it over the file and flushes the folder, so the file is
+// always either its old content or the new one, also after a crash or a full disk. A failure at
+// any step removes the temporary, leaves the old file as it was and is logged once, naming who
+// wrote and why. One thread uses an object at a time.
+class CReplacingFile {
+public:
+    CReplacingFile(const std::string& fsPath, mode_t mode, const char* who);
+    // Without a successful Commit the temporary goes and the file stays as it was.
+    ~CReplacingFile();
+    CReplacingFile(const CReplacingFile&) = delete;
+    CReplacingFile& operator=(const CReplacingFile&) = delete;
+
+    // The temporary is made and nothing has failed so far.
+    bool IsOpen() const { return m_fd >= 0; }
+    // Appends the bytes; false, from the first failure on.
+    bool Write(const void* data, size_t size);
+    // Puts the content in place of the file; false when anything failed.
+    bool Commit();
+    // As Commit, for a file that must not exist yet: false, with the file that is there kept, when
+    // it does (that case is not logged: the caller decides what an existing file means).
+    bool CommitNew();
+
+private:
+    bool Finish(bool replace);
+    void Fail(const char* step, int error);
+    void Discard();
+
+    std::string m_path;
+    std::string m_temporary;  // empty unless the temporary exists
+    const char* m_who;
+    int m_fd = -1;
+};
+
+// Writes the bytes as the whole new content of the file (CReplacingFile); true when they are in place.
+bool ReplaceFileBytes(const std::string& fsPath, const std::string& bytes, mode_t mode, const char* who);
