@@ -85,12 +85,12 @@ bool CLuaIniFile::Load(const std::string& path)
 {
     const std::string logPath = path + ".log";
     // The log of a load that was not closed is still open: this load cannot open its own.
-    const bool stillOpen = m_log.is_open();
+    const bool stillOpen = m_log != nullptr;
     if (stillOpen)
         errno = EBUSY;
     else
-        m_log.open(NativePath(logPath), std::ios::out | std::ios::trunc);
-    if (stillOpen || !m_log.is_open()) {
+        m_log = std::fopen(NativePath(logPath).c_str(), "we");  // close-on-exec: no child inherits it
+    if (stillOpen || !m_log) {
         const int error = errno;
         char text[1200];
         std::snprintf(text, sizeof text, "log file = %s open failed, id = %d!", logPath.c_str(), error);
@@ -159,9 +159,10 @@ void CLuaIniFile::Close()
         m_state = nullptr;
     }
     m_loaded = false;
-    if (m_log.is_open()) {
+    if (m_log) {
         WriteLog("---End Log---------------------");
-        m_log.close();
+        std::fclose(m_log);
+        m_log = nullptr;
     }
 }
 
@@ -262,8 +263,8 @@ void CLuaIniFile::LogMissing(const std::string& key)
 
 void CLuaIniFile::WriteLog(const std::string& text)
 {
-    if (!m_log.is_open())
+    if (!m_log)
         return;
-    m_log << text << '\n';
-    m_log.flush();
+    std::fprintf(m_log, "%s\n", text.c_str());
+    std::fflush(m_log);
 }

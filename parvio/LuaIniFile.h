@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -48,7 +48,7 @@ private:
     bool RunScript(const std::string& path);
     void LogMissing(const std::string& key);
 
-    std::ofstream m_log;
+    std::FILE* m_log = nullptr;
     lua_State* m_state = nullptr;
     bool m_loaded = false;
     bool m_ownsState = true;

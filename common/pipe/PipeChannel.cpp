@@ -13,6 +13,7 @@
 #include <asio/write.hpp>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <thread>
 #include <unistd.h>
@@ -251,6 +252,8 @@ void CPipeChannel::OnAccepted(const std::error_code& error)
         ReportClose(ErrorOf(error));
         return;
     }
+    // asio accepts without close-on-exec: no program started later may inherit the pipe.
+    fcntl(m_socket.native_handle(), F_SETFD, FD_CLOEXEC);
     PeerCredentials peer;
     if (!ReadPeerCredentials(m_socket.native_handle(), &peer) || !IsPeerUserAccepted(peer.uid)) {
         LogFormat(LOG_WARN, "pipe client of user %u refused", peer.uid);

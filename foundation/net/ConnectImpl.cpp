@@ -7,11 +7,13 @@
 #include "foundation/base/SocketPeer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +71,21 @@ int WaitConnected(int fd, const std::atomic<bool>& cancel, uint32_t timeoutMs)
     }
 }
 
+// Opens a TCP socket for asio that is close-on-exec from its making on (asio's own open is not),
+// so that no program the process starts inherits it.
+template <typename Socket>
+void OpenCloseOnExec(Socket& socket, asio::error_code& error)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) {
+        error = asio::error_code(errno, asio::error::get_system_category());
+        return;
+    }
+    socket.assign(asio::ip::tcp::v4(), fd, error);
+    if (error)
+        ::close(fd);
+}
+
 // Sets one option; false when the system refused it.
 template <typename Socket, typename Option>
 bool SetOption(Socket& socket, const Option& option)
@@ -103,7 +120,7 @@ bool CConnect::Connect(CDispatcher* dispatcher, const char* host, int32_t port, 
     if (m_socket.is_open())
         return false;
     asio::error_code error;
-    m_socket.open(asio::ip::tcp::v4(), error);
+    OpenCloseOnExec(m_socket, error);
     if (error) {
         Diagnose(u8"Error: CConnect::Connect socket创建失败 err=%d\n", error.value());
         return false;
@@ -153,7 +170,7 @@ bool CConnect::Listen(CDispatcher* dispatcher, const char* address, uint16_t por
     if (m_acceptor.is_open())
         return false;
     asio::error_code error;
-    m_acceptor.open(asio::ip::tcp::v4(), error);
+    OpenCloseOnExec(m_acceptor, error);
     if (error) {
         Diagnose(u8"Error: CConnect::Listen socket创建失败 err=%d\n", error.value());
         return false;
@@ -241,6 +258,9 @@ void CConnect::OnAccepted(const asio::error_code& error, asio::ip::tcp::socket p
         return;
     }
     m_socket = std::move(peer);
+    // asio accepts with accept(2), without close-on-exec: the flag goes on before anything else.
+    // (The programs the process starts close every descriptor above 2 as well.)
+    fcntl(m_socket.native_handle(), F_SETFD, FD_CLOEXEC);
     asio::error_code ignored;
     m_socket.non_blocking(true, ignored);  // direct writes must never wait under the lock
     if (!SetOption(m_socket, asio::ip::tcp::no_delay(true)))

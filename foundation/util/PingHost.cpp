@@ -164,6 +164,8 @@ bool RunPingProgram(const char* host, uint32_t timeLimitMs, std::string* output)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipes[1], 2);
+    // The program starts with 0-2 only, whatever the process holds open (sockets, the log).
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // A group of its own, so that a late program is killed with everything it started.

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <dlfcn.h>
+#include <sys/socket.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -95,9 +96,19 @@ HIDDEN void curl_global_cleanup()
         Curl().globalCleanup();
 }
 
+// Every socket of a transfer is close-on-exec from its making on: libcurl opens its own without.
+static curl_socket_t OpenCloseOnExecSocket(void*, curlsocktype, curl_sockaddr* address)
+{
+    const int fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
 HIDDEN CURL* curl_easy_init()
 {
-    return Curl().easyInit ? Curl().easyInit() : nullptr;
+    CURL* handle = Curl().easyInit ? Curl().easyInit() : nullptr;
+    if (handle)
+        Curl().easySetopt(handle, CURLOPT_OPENSOCKETFUNCTION, &OpenCloseOnExecSocket);
+    return handle;
 }
 
 // The one argument goes on as the type the option's number range gives it.

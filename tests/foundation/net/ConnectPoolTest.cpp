@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <fstream>
@@ -150,6 +151,46 @@ TEST_F(ConnectPoolTest, BytesReceivedBeforeTheSinkAreReplayedAfterOnAttach)
     std::vector<std::string> events = sink->Events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0], "attach");
+}
+
+// The local and the peer's port of a TCP socket (0 where there is none); false for other descriptors.
+bool SocketPorts(int fd, int* local, int* remote)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET)
+        return false;
+    *local = ntohs(address.sin_port);
+    length = sizeof(address);
+    *remote = getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 ? ntohs(address.sin_port) : 0;
+    return true;
+}
+
+// Every socket of the pool (its listener, one it accepted, one it connected) is close-on-exec
+// from its making on: no program the process starts inherits one.
+TEST_F(ConnectPoolTest, EverySocketOfThePoolIsCloseOnExec)
+{
+    const int port = StartListening(true);
+    RawSocket client = RawSocket::Connect(port);
+    ASSERT_TRUE(m_owner->WaitAccepts(1));
+    RawSocket server, peer;
+    ASSERT_NE(ConnectToRawServer(&server, &peer, NewSink()), nullptr);
+    int found = 0;
+    DIR* folder = opendir("/proc/self/fd");
+    ASSERT_NE(folder, nullptr);
+    while (dirent* entry = readdir(folder)) {
+        const int fd = std::atoi(entry->d_name);
+        int local = 0, remote = 0;
+        if (entry->d_name[0] == '.' || !SocketPorts(fd, &local, &remote))
+            continue;
+        // The test's own sockets: the client (to the listener) and both ends at the raw server.
+        if (local != port && (remote != server.Port() || local == server.Port()))
+            continue;
+        ++found;
+        EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "socket " << local << " -> " << remote;
+    }
+    closedir(folder);
+    EXPECT_EQ(found, 3);
 }
 
 TEST_F(ConnectPoolTest, SentPayloadsArriveIntactAndInOrder)

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +126,19 @@ TEST(PingHostTest, LateProgramIsKilled)
     EXPECT_FALSE(RunPingProgram("127.0.0.1", 300, &output));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ("started\n", output);
+}
+
+// The program gets 0-2 only: nothing else the process holds open (a socket, the log, a descriptor
+// some library opened without close-on-exec) reaches it.
+TEST(PingHostTest, TheProgramStartsWithTheStandardDescriptorsOnly)
+{
+    const int leaked = open("/dev/null", O_RDONLY);  // inheritable, as a careless library leaves one
+    ASSERT_GE(leaked, 0);
+    FakePing ping("exec ls -1 /proc/self/fd\n");  // ls's own listing of the folder is one more
+    std::string output;
+    EXPECT_TRUE(RunPingProgram("127.0.0.1", 10000, &output));
+    close(leaked);
+    EXPECT_EQ(output, "0\n1\n2\n3\n");
 }
 
 TEST(PingHostTest, MissingProgramGivesZero)
