@@ -1,5 +1,6 @@
 // The mall, loudspeaker and lottery scripts of the default packages: their windows, what they ask of
 // the lobby's script objects, and what they show for the lobby's answers.
+#include "tests/support/EventDeadline.h"
 #include "tests/support/KitTestHost.h"
 #include "tools/skingen/DefaultSkin.h"
 
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -285,16 +287,24 @@ protected:
         ASSERT_EQ(RunPackage("LoginStubs", kLoginStubs), 0);
     }
 
-    // Runs the login package; the steps run one after another inside its modal window.
+    // Runs the login package; the steps run one after another inside its modal window, the first
+    // once the window has asked for the login server's link (a timer of 0 ms after its showing,
+    // which a slow machine may reach after the first step's time).
     int RunLogin(std::vector<std::function<void(CKitWindow*)>> steps)
     {
         auto running = std::make_shared<bool>(true);  // no step outlives this run
         auto next = std::make_shared<std::function<void(size_t)>>();
         std::weak_ptr<std::function<void(size_t)>> self = next;  // no cycle: the queued calls keep it
-        *next = [this, steps, self, running](size_t i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventDeadlineMs);
+        *next = [this, steps, self, running, deadline](size_t i) {
             auto next = self.lock();
             if (!*running || !next)
                 return;
+            if (i == 0 && Called().find("ConnectAuthServer\n") == std::string::npos &&
+                std::chrono::steady_clock::now() < deadline) {
+                QTimer::singleShot(20, [next] { (*next)(0); });
+                return;
+            }
             std::vector<CKitWindow*> windows = KitWindows();
             if (i >= steps.size() || windows.empty()) {
                 for (CKitWindow* window : windows)

@@ -7,6 +7,7 @@
 #include "tests/support/SampleBoard.h"
 #include "tests/support/Xdotool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,6 +26,23 @@ public:
 
     // Runs xdotool with the arguments on the display; its first line of output.
     std::string XdoTool(const std::string& arguments) const { return XdotoolFirstLine(arguments, 20); }
+
+    // The process's visible window of 640 x 560, its table window; empty while it has none. The
+    // browser of its advert makes and drops windows of its own while it starts, and a slow start
+    // shows them first.
+    std::string TableWindow(pid_t pid) const
+    {
+        std::vector<std::string> windows;
+        RunXdotool("search --onlyvisible --pid " + std::to_string(pid), 20, &windows);
+        for (const std::string& window : windows) {
+            std::vector<std::string> geometry;
+            if (RunXdotool("getwindowgeometry --shell " + window, 20, &geometry) &&
+                std::find(geometry.begin(), geometry.end(), "WIDTH=640") != geometry.end() &&
+                std::find(geometry.begin(), geometry.end(), "HEIGHT=560") != geometry.end())
+                return window;
+        }
+        return {};
+    }
 
 private:
     std::string m_display;
@@ -52,15 +70,17 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
         players[seat] = std::make_unique<ParvioProcess>(
             folders[seat], std::vector<std::string>{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Name()});
         ASSERT_TRUE(players[seat]->Start(line));
-        // The first to announce itself takes seat 0 (X).
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        // The first to announce itself takes seat 0 (X). A game client starts its web engine (in
+        // software GL) before it connects and shows its window: in a sanitizer build on a busy
+        // machine that alone can take longer than a wait for an event usually may.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs * kSanitizerSlowdown);
         while (!role.SeatLink(41, seat) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(role.SeatLink(41, seat)) << seat << "\n" << players[seat]->Stderr();
         // Asked again until it answers: a search fails as a whole when a window it meets goes away
         // meanwhile (the browser's page makes and drops windows of its own while it starts).
-        while ((windows[seat] = display.XdoTool("search --onlyvisible --pid " + std::to_string(players[seat]->Pid())))
-                   .empty() &&
+        while ((windows[seat] = display.TableWindow(players[seat]->Pid())).empty() &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_FALSE(windows[seat].empty()) << seat;

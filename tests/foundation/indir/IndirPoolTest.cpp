@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -150,21 +151,26 @@ protected:
 TEST_F(IndirPoolTest, ClientSendsAHeartbeatEveryThirtyTickSeconds)
 {
     std::mutex lock;
+    std::condition_variable beaten;
     std::vector<double> beats;
     HallSim hall(keys);  // made after what its handler uses, so that it is stopped first
     hall.SetHandler(4, [&](SimLink&, const Frame& frame) {
         std::lock_guard<std::mutex> guard(lock);
         if (frame.body == std::vector<uint8_t>{0xB4, 0x00} && frame.h[0] == 0 && frame.h[3] == 0)
             beats.push_back(TickSeconds());
+        beaten.notify_all();
     });
     ASSERT_TRUE(hall.Start());
     RecordingCallback callback;
     auto pool = MakePool(&sink);
     SimLink* link = nullptr;
     ASSERT_TRUE(ConnectHandshaken(*pool, hall, false, callback, &link));
-    ASSERT_TRUE(link->WaitCount(4, 4, kWaitMs));
+    // The hall records a frame before its handler runs: the test waits on the handler's count.
+    std::unique_lock<std::mutex> guard(lock);
+    beaten.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return beats.size() >= 4; });
+    guard.unlock();
     pool->Stop();
-    std::lock_guard<std::mutex> guard(lock);
+    guard.lock();
     ASSERT_GE(beats.size(), 4u);
     // The beats are timed where they arrive: a late arrival (a busy machine) shortens the gap
     // after it by as much, a stalled dispatcher only lengthens gaps. Bounds with room for both

@@ -225,7 +225,7 @@ TEST_F(MainWindowSideTest, MatchPageOpensAndClosesThroughItsMessages)
 
     // Its close box posts WM_USER+96, which removes the tab and the dialog.
     side->OnPageClose(Tabs()->GetPage(1));
-    PumpUntil([&] { return side->GetRoomPage()->m_matchDlg == nullptr; }, 2000);
+    PumpUntil([&] { return side->GetRoomPage()->m_matchDlg == nullptr; }, kHallWaitMs);
     EXPECT_EQ(side->GetRoomPage()->m_matchDlg, nullptr);
     EXPECT_EQ(Tabs()->GetPageCount(), 1);
     EXPECT_EQ(Tabs()->GetCurSel(), 0);
@@ -264,7 +264,7 @@ TEST_F(MainWindowSideTest, ARoomLeftDuringAModalLoopGoesOnceTheLoopsOpenerHasRet
     SetMessageBoxOverride(nullptr);
     EXPECT_TRUE(thereDuringTheBox);
     EXPECT_NE(Room(73), nullptr) << "the box's opener has not returned yet";
-    EXPECT_TRUE(PumpUntil([&] { return Room(73) == nullptr; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return Room(73) == nullptr; }, kHallWaitMs));
     EXPECT_EQ(Tabs()->GetPageCount(), 1);
 }
 

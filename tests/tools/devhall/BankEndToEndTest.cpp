@@ -24,6 +24,8 @@ using lobbyx::XdoTool;
 
 const std::string kBankTitle = reinterpret_cast<const char*>(u8"银行（初始密码为580247）");
 const std::string kWelfareTitle = reinterpret_cast<const char*>(u8"领取欢乐豆");
+// The middle of the welfare dialog's close box: 20 x 20, 5 pixels in from the right of its 400.
+const QPoint kWelfareClose(400 - 5 - 10, 10);
 
 // The bank's content starts at (3, 30) (skin 1); its pages 2 pixels below the 28-pixel tabs.
 constexpr int kPageLeft = 3, kPageTop = 30 + 28 + 2;
@@ -218,17 +220,27 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
 
 TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
 {
-    const std::string main = Driver().SignIn("player1", "hall123");
+    std::string main = Driver().SignIn("player1", "hall123");
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
     // "领取欢乐豆" is the row two below the match's, whose button is the game list's blue one.
-    const QPoint matchButton = WaitForRun(main, 0, 400, IsBlue);
+    QPoint matchButton = WaitForRun(main, 0, 400, IsBlue);
     ASSERT_GE(matchButton.x(), 0) << "no match row in the game list";
     // The dialog draws its code from the second it is made in, between the click and its showing:
-    // the click starts just after a second begins (all else done before), and a dialog that shows
-    // in a later second is closed and asked for again.
+    // the click starts just after a second begins (all else done before). The lobby makes the
+    // dialog once and keeps it, code and all (closing only hides it, and it takes no Escape), so a
+    // dialog that shows in a later second is asked for again from a lobby started anew.
     std::string welfare;
     time_t clicked = 0;
-    for (int attempt = 0; attempt < 8 && welfare.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 4 && welfare.empty(); ++attempt) {
+        if (attempt > 0) {
+            m_lobby.Stop();
+            ASSERT_TRUE(m_lobby.Start());
+            ASSERT_TRUE(Driver().WaitLogin()) << m_lobby.Output();
+            main = Driver().SignIn("player1", "hall123");
+            ASSERT_FALSE(main.empty()) << m_lobby.Output();
+            matchButton = WaitForRun(main, 0, 400, IsBlue);
+            ASSERT_GE(matchButton.x(), 0) << "no match row in the game list";
+        }
         Activate(main);
         ASSERT_TRUE(MoveTo(main, 100, matchButton.y() + 4 + 2 * 19)) << "the pointer did not move";
         const time_t now = std::time(nullptr);
@@ -238,12 +250,8 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
         XdoTool("click 1");
         welfare = FindWindow(m_lobby.Pid(), kWelfareTitle, kWaitMs, 20);
         ASSERT_FALSE(welfare.empty()) << m_lobby.Output();
-        if (std::time(nullptr) != clicked) {
-            Activate(welfare);
-            XdoTool("key Escape");
-            ASSERT_TRUE(lobbyx::WaitWindowGone(m_lobby.Pid(), kWelfareTitle)) << "the dialog did not close";
+        if (std::time(nullptr) != clicked)
             welfare.clear();
-        }
     }
     ASSERT_FALSE(welfare.empty()) << "the dialog never showed in the second of its click";
     ASSERT_TRUE(WaitForFocus(welfare));  // keys go to its code box, which has the focus
