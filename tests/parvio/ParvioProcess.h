@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/EventDeadline.h"
 #include "tests/support/SanitizerSettings.h"
 #include "tests/support/SessionBus.h"
 #include "tests/support/TempProgramFolder.h"
@@ -75,10 +76,10 @@ public:
         return rc == 0;
     }
 
-    // Waits at most ms for the exit; true when it ended (its status in Status()).
+    // Waits at most ms (an EventDeadline) for the exit; true when it ended (its status in Status()).
     bool WaitExit(int ms)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        EventDeadline deadline(ms);
         while (!m_done) {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -86,7 +87,7 @@ public:
                 m_status = status;
                 break;
             }
-            if (std::chrono::steady_clock::now() > deadline)
+            if (deadline.Passed())
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -90,9 +90,7 @@ TEST_F(ParvioStartTest, AnUnreadableCommandLineIsLoggedAndShown)
     ParvioProcess parvio(m_folder);
     const std::string line = "50006'" + std::to_string(m_hall->Port()) + "''KXR";
     ASSERT_TRUE(parvio.Start(line));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (parvio.LogText("Parvio").find(line) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntil([&] { return parvio.LogText("Parvio").find(line) != std::string::npos; }, kWaitMs, 20);
     EXPECT_NE(parvio.LogText("Parvio").find("无法识别的命令行: " + line), std::string::npos) << parvio.LogText("Parvio");
     EXPECT_FALSE(parvio.WaitExit(200)) << "the box waits for the player";
     kill(parvio.Pid(), SIGTERM);
@@ -166,9 +164,7 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     hallsim::SimLink* link = m_hall->WaitLink(0, kWaitMs);
     ASSERT_TRUE(link && link->WaitFrame(20001, kWaitMs));
     // The flood is under way when the game client is asked to end.
-    const auto floodDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (sent < 1000 && std::chrono::steady_clock::now() < floodDeadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([&] { return sent >= 1000; }, kWaitMs, 5);
     EXPECT_GE(sent, 1000) << "the flood never got going";
     const auto asked = std::chrono::steady_clock::now();
     const std::vector<uint8_t> end = hallsim::BodyWriter().I32(50006).Data();
@@ -211,9 +207,7 @@ TEST_F(ParvioStartTest, LosingTheDisplayWhileTheLobbyFloodsGameDataEndsTheProgra
     hallsim::SimLink* link = m_hall->WaitLink(0, kWaitMs);
     ASSERT_TRUE(link && link->WaitFrame(20001, kWaitMs));
     // The program takes the data in: its socket's buffers alone hold far fewer frames.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (sent < 20000 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return sent >= 20000; }, kWaitMs, 10);
     EXPECT_GE(sent.load(), 20000);  // the flood thread is joined below either way
     const auto lost = std::chrono::steady_clock::now();
     display.Kill();

@@ -73,15 +73,13 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
         // The first to announce itself takes seat 0 (X). A game client starts its web engine (in
         // software GL) before it connects and shows its window: in a sanitizer build on a busy
         // machine that alone can take longer than a wait for an event usually may.
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs * kSanitizerSlowdown);
-        while (!role.SeatLink(41, seat) && std::chrono::steady_clock::now() < deadline)
+        EventDeadline deadline(kWaitMs * kSanitizerSlowdown);
+        while (!role.SeatLink(41, seat) && !deadline.Passed())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(role.SeatLink(41, seat)) << seat << "\n" << players[seat]->Stderr();
         // Asked again until it answers: a search fails as a whole when a window it meets goes away
         // meanwhile (the browser's page makes and drops windows of its own while it starts).
-        while ((windows[seat] = display.TableWindow(players[seat]->Pid())).empty() &&
-               std::chrono::steady_clock::now() < deadline)
+        while ((windows[seat] = display.TableWindow(players[seat]->Pid())).empty() && !deadline.Passed())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_FALSE(windows[seat].empty()) << seat;
         display.XdoTool("windowmove --sync " + windows[seat] + " " + std::to_string(seat * 640) + " 0");
@@ -91,15 +89,17 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
     for (int i = 0; i < 5; ++i) {
         const auto [x, y] = CellInWindow(moves[i]);
         const std::string& window = windows[i % 2];
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (role.Moves(41) == i && std::chrono::steady_clock::now() < deadline) {
+        EventDeadline deadline;
+        while (role.Moves(41) == i && !deadline.Passed()) {
             display.XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
                             " click 1");
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         ASSERT_EQ(role.Moves(41), i + 1) << "move " << i;
     }
-    EXPECT_EQ(role.WaitResult(41, kWaitMs), 0);
+    int result = -1;
+    WaitUntil([&] { return (result = role.WaitResult(41, 0)) >= 0; });
+    EXPECT_EQ(result, 0);
     const std::vector<uint8_t> end = hallsim::BodyWriter().I32(41).Data();
     for (int seat = 0; seat < 2; ++seat) {
         role.SeatLink(41, seat)->SendFrame(20004, end.data(), static_cast<int>(end.size()));

@@ -69,8 +69,8 @@ private:
         }
         if (pid < 0)
             return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventDeadlineMs);
-        while (std::chrono::steady_clock::now() < deadline) {
+        EventDeadline deadline;
+        while (!deadline.Passed()) {
             if (LoopbackPortAnswers(m_port)) {
                 m_pid = pid;
                 return;

@@ -46,6 +46,12 @@ protected:
         for (size_t i = 0; i < m_lobbies.size(); ++i)
             ASSERT_TRUE(m_drivers[i].WaitLogin()) << m_lobbies[i]->Output();
     }
+    // True once the hall's server has received the index-th frame of the id on its latest link
+    // (copied to *frame when given), waited for as WaitUntil waits.
+    static bool Heard(hallsim::HallRole& server, int id, hallsim::Frame* frame = nullptr, int index = 0)
+    {
+        return WaitUntil([&] { return server.WaitFor(id, 0, frame, index); });
+    }
     // The driver of the install of that place in the fixture's list.
     lobbyx::LobbyDriver& Driver(size_t lobby = 0) { return m_drivers[lobby]; }
 

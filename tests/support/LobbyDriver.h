@@ -62,13 +62,13 @@ inline std::string XdoTool(const std::string& arguments)
 // asking again.
 inline bool Activate(const std::string& window, int ms = kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    EventDeadline deadline(ms);
     if (!RunXdotool("windowactivate " + window, 20))
         return false;
     auto again = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (XdoTool("getactivewindow") != window) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+        if (deadline.Passed())
             return false;
         if (now >= again) {
             if (!RunXdotool("windowactivate " + window, 20))
@@ -83,14 +83,14 @@ inline bool Activate(const std::string& window, int ms = kWaitMs)
 // A visible window of the process whose name is the title, waited for at most ms, looked for every pollMs.
 inline std::string FindWindow(pid_t pid, const std::string& title, int ms = kWaitMs, int pollMs = 200)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    EventDeadline deadline(ms);
     do {
         const std::string id =
             XdoTool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$'");
         if (!id.empty())
             return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
-    } while (std::chrono::steady_clock::now() < deadline);
+    } while (!deadline.Passed());
     return {};
 }
 
@@ -103,9 +103,9 @@ inline QImage Grab(const std::string& window)
 template <typename Test>
 QImage WaitShot(const std::string& window, Test test, int ms = kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    EventDeadline deadline(ms);
     QImage shot = Grab(window);
-    while (!test(shot) && std::chrono::steady_clock::now() < deadline) {
+    while (!test(shot) && !deadline.Passed()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         shot = Grab(window);
     }
@@ -201,9 +201,9 @@ inline void Click(const std::string& window, int x, int y, int clicks = 1)
 // True once the X input focus is on the window (keys typed go to it), waited for at most ms.
 inline bool WaitForFocus(const std::string& window, int ms = kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    EventDeadline deadline(ms);
     while (XdoTool("getwindowfocus") != window) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -213,9 +213,9 @@ inline bool WaitForFocus(const std::string& window, int ms = kWaitMs)
 // True once no visible window of the process has the name, waited for at most ms.
 inline bool WaitWindowGone(pid_t pid, const std::string& title, int ms = kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    EventDeadline deadline(ms);
     while (!XdoTool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$'").empty()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -252,9 +252,9 @@ inline bool ClickAt(const std::string& window, int x, int y, int ms = kWaitMs)
         return false;
     XdoTool("click 1 mousemove_relative 1 0");
     const std::string moved = "X=" + std::to_string(std::stoi(at.substr(2)) + 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    EventDeadline deadline(ms);
     while (XdoTool("getmouselocation --shell") != moved) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -287,9 +287,9 @@ inline bool AnswerMessageBox(pid_t pid, const std::string& box, const QImage& sh
     if (!WaitForFocus(box, ms))
         return false;
     XdoTool("key Return");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    EventDeadline deadline(ms);
     while (VisibleWindows(pid).count(box) && Grab(box) == shown) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -299,13 +299,13 @@ inline bool AnswerMessageBox(pid_t pid, const std::string& box, const QImage& sh
 // A visible window of the process that is not one of those before, waited for at most ms; or empty.
 inline std::string WaitNewWindow(pid_t pid, const std::set<std::string>& before, int ms = kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    EventDeadline deadline(ms);
     do {
         for (const std::string& shown : VisibleWindows(pid))
             if (!before.count(shown))
                 return shown;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
+    } while (!deadline.Passed());
     return {};
 }
 

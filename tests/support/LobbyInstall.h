@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tests/support/DevSite.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/SanitizerSettings.h"
 #include "tests/support/SessionBus.h"
 #include "tools/devhall/DevHall.h"
@@ -164,12 +165,12 @@ public:
     // the name; its process id, or 0. The caller waits for it (WaitExitOf).
     pid_t StartAnother(const std::string& output) { return Spawn(output); }
 
-    // True once that process has ended (its status in *status), waiting at most ms.
+    // True once that process has ended (its status in *status), waiting at most ms (an EventDeadline).
     static bool WaitExitOf(pid_t pid, int ms, int* status)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        EventDeadline deadline(ms);
         while (waitpid(pid, status, WNOHANG) != pid) {
-            if (std::chrono::steady_clock::now() >= deadline)
+            if (deadline.Passed())
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

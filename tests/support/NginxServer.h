@@ -75,8 +75,8 @@ private:
         }
         if (pid < 0)
             return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventDeadlineMs);
-        while (std::chrono::steady_clock::now() < deadline) {
+        EventDeadline deadline;
+        while (!deadline.Passed()) {
             if (Answers()) {
                 m_pid = pid;
                 return;

@@ -8,8 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/EventDeadline.h"
+
 #include <cctype>
-#include <chrono>
 #include <string>
 
 extern char** environ;
@@ -23,8 +24,8 @@ public:
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
-    // Starts the server and waits at most ms for it to take connections.
-    bool Start(int ms = 30000)
+    // Starts the server and waits at most ms (an EventDeadline) for it to take connections.
+    bool Start(int ms = kEventDeadlineMs)
     {
         int ready[2];
         if (pipe(ready) != 0)
@@ -46,15 +47,16 @@ public:
             return false;
         }
         // The server writes its display number and a line end once it listens.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        EventDeadline deadline(ms);
         std::string number;
         while (number.empty() || number.back() != '\n') {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd readable = {ready[0], POLLIN, 0};
+            const int polled = poll(&readable, 1, 100);
             char byte = 0;
-            if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) != 1 || read(ready[0], &byte, 1) != 1)
+            if (polled == 1 && read(ready[0], &byte, 1) == 1)
+                number.push_back(byte);
+            else if (polled != 0 || deadline.Passed())
                 break;
-            number.push_back(byte);
         }
         close(ready[0]);
         if (number.size() < 2 || !std::isdigit(static_cast<unsigned char>(number[0]))) {

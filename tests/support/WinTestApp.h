@@ -31,13 +31,13 @@ inline void EnsureWinApp()
     WinLayerInit();
 }
 
-// Runs the UI thread's events until done() or about ms milliseconds; done()'s last answer.
+// Runs the UI thread's events until done() or about ms milliseconds (an EventDeadline); done()'s
+// last answer.
 inline bool PumpUntil(const std::function<bool()>& done, int ms = kEventDeadlineMs)
 {
-    QElapsedTimer timer;
-    timer.start();
+    EventDeadline deadline(ms);
     while (!done()) {
-        if (timer.elapsed() > ms)
+        if (deadline.Passed())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -24,13 +24,16 @@ trap stop_all EXIT
 trap 'exit 130' INT TERM HUP
 
 fail() { echo "xtest-run: $*" >&2; exit 1; }
+# The server and the window manager come up in well under a second on an idle machine; a loaded one
+# may take many times that, and one that does not come up at all ends on its own.
+start_limit=240
 
 # -displayfd lets the server pick a free display number, so parallel tests never race for one.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 600); do
-  grep -q '^[0-9]' "$work/display" 2>/dev/null && break
+until grep -q '^[0-9]' "$work/display" 2>/dev/null; do
   kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  [ "$SECONDS" -lt "$start_limit" ] || fail "Xvfb gave no display within $start_limit s"
   sleep 0.05
 done
 display=$(head -n1 "$work/display")
@@ -43,16 +46,11 @@ watch_pid=$!
 
 openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-wm_up=""
-for _ in $(seq 600); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    wm_up=1
-    break
-  fi
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
+  [ "$SECONDS" -lt "$start_limit" ] || fail "openbox did not come up within $start_limit s"
   sleep 0.05
 done
-[ -n "$wm_up" ] || fail "openbox did not come up within 30 s"
 
 export QT_QPA_PLATFORM=xcb
 # The display has no session bus: without an address, each Qt program on it forks to run

@@ -57,7 +57,7 @@ protected:
         if (!m_lobby.Start())
             return {};
         LobbyDriver driver(m_lobby);
-        if (!driver.WaitLogin() || !m_lobby.Hall().Lobby().Role().WaitLink(links, kWaitMs))
+        if (!driver.WaitLogin() || !WaitUntil([&] { return m_lobby.Hall().Lobby().Role().LinkCount() > links; }))
             return {};
         return driver.Login();
     }
@@ -202,7 +202,7 @@ protected:
     std::vector<uint8_t> Received(int id, int index = 0)
     {
         hallsim::Frame frame;
-        EXPECT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(id, kWaitMs, &frame, index))
+        EXPECT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), id, &frame, index))
             << "the hall got no " << id << "\n" << m_lobby.Output();
         return frame.body;
     }

@@ -131,7 +131,7 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
     Click(main, Grab(main).width() - right - button.width() / 8, 28 + button.height() / 2);
     const std::string bank = FindWindow(m_lobby.Pid(), kBankTitle);
     ASSERT_FALSE(bank.empty()) << m_lobby.Output();
-    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25040, kWaitMs));  // the bank's state, and the limits
+    ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25040));  // the bank's state, and the limits
     WaitStill(bank);
 
     // Withdraw: 1000 beans with the bank password (the login password until one is set).
@@ -139,7 +139,7 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
     ASSERT_TRUE(TypeInPage(bank, 157, 106, "hall123"));
     Shot(bank, "bank-withdraw-filled.png");
     PressPageOk(bank);
-    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25090, kWaitMs)) << m_lobby.Output();
+    ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25090)) << m_lobby.Output();
     ASSERT_TRUE(ConfirmMessage("bank-withdraw-done.png")) << m_lobby.Output();
     EXPECT_EQ(Account("player1").coin3, 21000);
     EXPECT_EQ(Account("player1").bankcoin3, 49000);
@@ -152,7 +152,7 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
     WaitShot(bank, [&](const QImage& shot) { return shot != withdrawPage; });
     ASSERT_TRUE(TypeInPage(bank, 157, 14, "10002"));
     ASSERT_TRUE(TypeInPage(bank, 157, 44, "10002"));
-    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25182, kWaitMs)) << m_lobby.Output();
+    ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25182)) << m_lobby.Output();
     // The line's long texts ("正在为您查询获赠人的昵称...") give way to the three characters of "棋手二".
     const auto nicknameShown = [](const QImage& shot) {
         const int right = LineRight(shot);
@@ -163,7 +163,7 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
     ASSERT_TRUE(TypeInPage(bank, 157, 142, "hall123"));
     Shot(bank, "bank-transfer-filled.png");
     PressPageOk(bank);
-    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25181, kWaitMs)) << m_lobby.Output();
+    ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25181)) << m_lobby.Output();
     ASSERT_TRUE(ConfirmMessage("bank-transfer-done.png")) << m_lobby.Output();
     EXPECT_EQ(Account("player1").bankcoin3, 44000);
     EXPECT_EQ(Account("player2").bankcoin3, 15000);
@@ -193,7 +193,7 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
             }
     Click(main, pageButton.x(), pageButton.y());
     hallsim::Frame request;
-    ASSERT_TRUE(m_lobby.Hall().Match().WaitFor(18102, kWaitMs, &request)) << m_lobby.Output();
+    ASSERT_TRUE(Heard(m_lobby.Hall().Match(), 18102, &request)) << m_lobby.Output();
     hallsim::BodyReader in(request.body);
     EXPECT_EQ(in.I32(), 2001);
     EXPECT_EQ(in.I32(), 1);
@@ -211,7 +211,7 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
     Shot(main, "match-page-signed-up.png");
     Click(main, pageButton.x(), pageButton.y());
     ASSERT_TRUE(ConfirmMessage("match-withdraw-question.png")) << m_lobby.Output();
-    ASSERT_TRUE(m_lobby.Hall().Match().WaitFor(18102, kWaitMs, &request, 1)) << m_lobby.Output();
+    ASSERT_TRUE(Heard(m_lobby.Hall().Match(), 18102, &request, 1)) << m_lobby.Output();
     hallsim::BodyReader withdrawal(request.body);
     EXPECT_EQ(withdrawal.I32(), 2001);
     EXPECT_EQ(withdrawal.I32(), 0);
@@ -258,7 +258,7 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
     Type(VerifyCode(clicked));
     Shot(welfare, "welfare-filled.png");
     XdoTool("key Return");  // claims
-    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25040, kWaitMs)) << m_lobby.Output();
+    ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25040)) << m_lobby.Output();
     ASSERT_TRUE(ConfirmMessage("welfare-done.png")) << m_lobby.Output();
     EXPECT_EQ(Account("player1").coin3, 23000);
     EXPECT_TRUE(WaitWindowGone(m_lobby.Pid(), kWelfareTitle)) << "the dialog hides with its box";

@@ -73,7 +73,7 @@ TEST_F(LobbySiteEndToEndTest, SignsInAndShowsTheMainWindowThenTheCoinServerHasTh
 
     // The coin server was asked for the account with the signed-in player's ids and digest.
     hallsim::Frame account;
-    ASSERT_TRUE(m_lobby.Hall().Coin().Role().WaitFor(28201, kWaitMs, &account));
+    ASSERT_TRUE(Heard(m_lobby.Hall().Coin().Role(), 28201, &account));
     hallsim::BodyReader in(account.body);
     EXPECT_EQ(in.I32(), 10001);
     EXPECT_EQ(in.I32(), 1);
@@ -93,7 +93,7 @@ TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
     Click(main, button.x() + 6, button.y() + 4);
 
     // The installed game is up to date, so the room is entered: the game server has the request.
-    ASSERT_TRUE(m_lobby.Hall().Game().WaitFor(18004, kWaitMs)) << m_lobby.Output();
+    ASSERT_TRUE(Heard(m_lobby.Hall().Game(), 18004)) << m_lobby.Output();
     const QImage page =
         WaitShot(main, [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() >= 0; });
     EXPECT_GE(FirstPixel(page, kSampleTableColour).x(), 0) << "the room's tables are drawn";
@@ -112,7 +112,7 @@ TEST_F(LobbyEndToEndTest, AWrongPasswordShowsWhyAndKeepsTheLoginWindow)
     const int before = StatusInk(Grab(Driver().Login()));
     Driver().TypeLogin("player1", "nothis");
     Driver().PressLogin();
-    ASSERT_TRUE(m_lobby.Hall().Lobby().Role().WaitFor(25010, kWaitMs));
+    ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25010));
     // The answer reaches the window: its status line says why.
     WaitShot(Driver().Login(), [&](const QImage& shot) { return StatusInk(shot) > before + 20; });
     EXPECT_FALSE(FindWindow(m_lobby.Pid(), kLoginTitle, 0).empty());
@@ -136,9 +136,7 @@ TEST_F(LobbyEndToEndTest, ASecondLobbyTellsThePlayerThenTheFirstComesForward)
     ASSERT_TRUE(LobbyInstall::WaitExitOf(second, kWaitMs, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     // The first lobby's login window is shown again and has the focus.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (XdoTool("getactivewindow") != Driver().Login() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitUntil([&] { return XdoTool("getactivewindow") == Driver().Login(); }, kWaitMs, 100);
     EXPECT_EQ(XdoTool("getactivewindow"), Driver().Login());
     EXPECT_EQ(FindWindow(m_lobby.Pid(), kLoginTitle, 0), Driver().Login());
 }

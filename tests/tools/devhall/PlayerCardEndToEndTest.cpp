@@ -72,7 +72,7 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
     Click(mall, left + 226 + 45, top + 264 + 14);  // Buy
 
     hallsim::Frame buy;
-    if (!m_lobby.Hall().Coin().Role().WaitFor(28208, kWaitMs, &buy)) {
+    if (!Heard(m_lobby.Hall().Coin().Role(), 28208, &buy)) {
         SaveScreen("no-purchase.png");
         FAIL() << "the coin server got no purchase (the screen: no-purchase.png)\n" << m_lobby.Output();
     }

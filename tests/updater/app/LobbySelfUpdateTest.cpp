@@ -4,6 +4,7 @@
 // installs nothing, and the old lobby starts again while the updater shows why. The lobby update
 // the build publishes, served by the development site, replaces an older lobby's programs.
 #include "tests/support/DevSite.h"
+#include "tests/support/EventDeadline.h"
 #include "tests/support/LobbyInstall.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/Xdotool.h"
@@ -69,9 +70,9 @@ pid_t Running(const std::string& program, const std::string& folder)
 template <typename Done>
 bool WaitFor(Done done, int ms = kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    EventDeadline deadline(ms);
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
