@@ -4,6 +4,7 @@
 #include "ParvioProcess.h"
 #include "tests/support/hallsim/SampleGameRole.h"
 #include "tests/support/hallsim/SimBody.h"
+#include "tests/support/LastLogged.h"
 #include "tests/support/SampleBoard.h"
 #include "tests/support/Xdotool.h"
 
@@ -61,6 +62,10 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
     ASSERT_TRUE(hall.Start());
     TempProgramFolder folders[2];
     std::unique_ptr<ParvioProcess> players[2];
+    const lastlogged::PrintedOnFailure logs([&] {
+        return lastlogged::TailsUnder(folders[0].Path(), {".log", "stderr.txt"}) +
+               lastlogged::TailsUnder(folders[1].Path(), {".log", "stderr.txt"});
+    });
     std::string windows[2];
     const std::string line = "41'" + std::to_string(hall.Port()) + "'2'1'1'0'1'1'3'3'8'Sample";
     for (int seat = 0; seat < 2; ++seat) {

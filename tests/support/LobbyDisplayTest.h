@@ -1,5 +1,6 @@
 // The base of the end-to-end tests that drive Lobby programs on the test's X display: the display
-// check, the programs' installs made ready and started, shots saved, folders kept when a test fails.
+// check, the programs' installs made ready and started, shots saved, and when a test fails, what
+// each program last logged printed and the folders kept.
 #pragma once
 
 #include "tests/support/LobbyDriver.h"
@@ -78,8 +79,9 @@ protected:
             return;
         for (LobbyInstall* lobby : m_lobbies) {
             lobby->Keep();
-            std::printf("kept for a look: %s\n", lobby->Root().c_str());
+            std::printf("kept for a look: %s\n%s", lobby->Root().c_str(), lobby->LastLogged().c_str());
         }
+        std::fflush(stdout);
     }
 
     // The shot in the fixture's folder of shots, or in the folder named.

@@ -3,6 +3,7 @@
 
 #include "tests/support/DevSite.h"
 #include "tests/support/EventDeadline.h"
+#include "tests/support/LastLogged.h"
 #include "tests/support/SanitizerSettings.h"
 #include "tests/support/SessionBus.h"
 #include "tools/devhall/DevHall.h"
@@ -93,6 +94,8 @@ public:
             }
         } else if (!m_hall.Start(HallOptions(), error)) {
             return false;
+        } else {
+            m_hallStarted = true;
         }
         devhall::DevHall& hall = Hall();
         if (m_withSite) {
@@ -217,6 +220,53 @@ public:
     std::string SiteLog() const { return Read(m_root + "site/access.log"); }
     void Keep() { m_keep = true; }
 
+    // What the programs of this install wrote last, for a failing test to print: the tail of each
+    // lobby's standard error (the "*.txt" beside the program folder), of every log file of the
+    // program folder (the lobby's, the updater's, the game clients'), of the web site's logs, and
+    // the last frames each server of its own hall heard.
+    std::string LastLogged()
+    {
+        namespace fs = std::filesystem;
+        std::vector<std::string> outputs;
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(m_root, error))
+            if (item.is_regular_file() && item.path().extension() == ".txt")
+                outputs.push_back(item.path().string());
+        std::sort(outputs.begin(), outputs.end());
+        std::string all;
+        for (const std::string& output : outputs)
+            all += lastlogged::FileTail(output, false);
+        all += lastlogged::TailsUnder(Folder(), {".log"});
+        all += lastlogged::TailsUnder(m_root + "site/", {".log"});
+        return all + HallLastHeard();
+    }
+
+    // The ids of the last frames each server of this install's own hall received on each of its
+    // links, oldest first; empty when this install has not started a hall of its own.
+    std::string HallLastHeard(size_t frames = 16)
+    {
+        if (!m_hallStarted)
+            return {};
+        const std::pair<const char*, hallsim::HallRole*> servers[] = {{"lobby", &m_hall.Lobby().Role()},
+                                                                      {"coin", &m_hall.Coin().Role()},
+                                                                      {"match", &m_hall.Match()},
+                                                                      {"game", &m_hall.Game()}};
+        std::string heard = "--- the hall's servers: the last frames each link received\n";
+        for (const auto& [name, role] : servers)
+            for (int i = 0; i < role->LinkCount(); ++i) {
+                hallsim::SimLink* link = role->WaitLink(i, 0);
+                if (!link)
+                    continue;
+                const std::vector<hallsim::Frame> got = link->Frames();
+                heard += std::string(name) + " server, link " + std::to_string(i) + (link->IsClosed() ? " (closed)" : "") +
+                         ", " + std::to_string(got.size()) + " frames:";
+                for (size_t f = got.size() > frames ? got.size() - frames : 0; f < got.size(); ++f)
+                    heard += " " + std::to_string(got[f].id);
+                heard += "\n";
+            }
+        return heard;
+    }
+
     static std::string Read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -290,6 +340,7 @@ private:
     std::string m_folderName = "hall";
     devhall::DevHall m_hall;
     devhall::DevHall* m_hallInUse = nullptr;  // another install's hall, when this one shares it
+    bool m_hallStarted = false;               // m_hall's servers exist (they stay when it stops)
     bool m_withSite = false;
     std::string m_updateServer;
     std::vector<std::string> m_environment;  // entries of the program's environment the test adds

@@ -136,7 +136,7 @@ protected:
             kill(pid, SIGKILL);
         if (HasFailure()) {
             m_lobby.Keep();
-            std::printf("kept for a look: %s\n", m_lobby.Root().c_str());
+            std::printf("kept for a look: %s\n%s", m_lobby.Root().c_str(), m_lobby.LastLogged().c_str());
         }
     }
 
