@@ -1,10 +1,11 @@
 // Two Lobby programs on one real X display against one development hall: both players enter the
 // same room from the game list and sit at table 1 by clicking seats, each sees the other seated,
-// and each lobby's own game client plays rounds at that table with the mouse: each game client
-// lists both players, each result reaches both game clients and both rooms and moves the beans on
-// both cards and in both lists; both leave the table (the one who stays sees the other leave its
-// list) and sit again for another round, through which the hall is killed and started again. In
-// the room the two players chat by typing, each line in the colour its sender chose.
+// and each lobby's own game client shows its table window. There they play rounds with the mouse:
+// each game client lists both players, each result reaches both game clients and both rooms and
+// moves the beans on both cards and in both lists. They leave the table (the one who stays sees
+// the other leave its list) and sit again for another round, where a line typed at the table
+// reaches the other; the hall is killed mid-round and started again. In the room the two players
+// chat by typing, each line in the colour its sender chose.
 #include "TwoLobbyRoomTest.h"
 #include "tests/support/PlayerCardView.h"
 #include "tests/support/SampleBoard.h"
@@ -62,6 +63,9 @@ std::string GameClientLogs(const LobbyInstall& lobby)
     return text;
 }
 
+// The nicknames of the sample accounts (GBK).
+const std::string kNicknames[2] = {"棋手一", "棋手二"};
+
 class RoomSeatsEndToEndTest : public TwoLobbyRoomTest {
 protected:
     // The room page in front (a started game client may cover it) once both seats show players.
@@ -71,6 +75,59 @@ protected:
         return WaitShot(main, [&](const QImage& shot) {
             return Changed(empty, shot, table, 0) > 400 && Changed(empty, shot, table, 1) > 400;
         });
+    }
+
+    // Both players sign in, enter the room and sit at table 1 (the first at seat 0), and each room
+    // shows both seated; each lobby's own game client then shows its table window (OpenTables).
+    // The first room's shot with both seated.
+    QImage SitBoth()
+    {
+        if (!SignInAndEnter())
+            return {};
+        for (int seat = 0; seat < 2; ++seat) {
+            SitDown(seat);
+            if (!Seated(10001 + seat, seat)) {
+                ADD_FAILURE() << "seat " << seat << " taken by its player";
+                return {};
+            }
+        }
+        QImage seated[2];
+        for (int seat : {1, 0}) {
+            seated[seat] = BothSeated(m_mains[seat], m_empties[seat], m_corners[seat]);
+            EXPECT_GT(Changed(m_empties[seat], seated[seat], m_corners[seat], 0), 400) << "the first player at seat 0";
+            EXPECT_GT(Changed(m_empties[seat], seated[seat], m_corners[seat], 1), 400) << "the second player at seat 1";
+        }
+        return OpenTables() ? seated[0] : QImage();
+    }
+    // Both sign in and enter the room; false when a step failed.
+    bool SignInAndEnter()
+    {
+        SignInBoth(&m_mains[0], &m_mains[1]);
+        if (HasFatalFailure())
+            return false;
+        for (int seat = 0; seat < 2; ++seat) {
+            m_empties[seat] = EnterRoom(m_mains[seat], seat + 1);
+            m_corners[seat] = FirstTable(m_empties[seat]);
+            if (m_corners[seat].x() < 0) {
+                ADD_FAILURE() << "no table drawn in room " << seat;
+                return false;
+            }
+        }
+        return true;
+    }
+    // Each seat's lobby started its own game client, which announced itself through its lobby: its
+    // table window, the two side by side. The round starts when both have.
+    bool OpenTables()
+    {
+        for (int seat = 0; seat < 2; ++seat) {
+            m_tables[seat] = TableWindow(Lobby(seat), seat);
+            if (m_tables[seat].empty()) {
+                ADD_FAILURE() << "no game client for seat " << seat;
+                return false;
+            }
+            XdoTool("windowmove --sync " + m_tables[seat] + " " + std::to_string(seat * 640) + " 0");
+        }
+        return true;
     }
 
     // The visible table window of the game client the lobby started, once it has announced itself
@@ -88,6 +145,13 @@ protected:
         return window;
     }
 
+    // The row of the seat's player in a game client's list after the rounds, the first player
+    // having won each.
+    static QImage Row(int seat, int rounds)
+    {
+        const int32_t beans = kStartBeans[seat] + (seat == 0 ? rounds : -rounds) * kStake;
+        return ExpectedListRow({kNicknames[seat], std::to_string(beans), std::to_string(rounds)});
+    }
     // True when the shot of a table window lists each of the rows and none of the absent ones.
     static bool ListHolds(const QImage& shot, std::initializer_list<QImage> rows, std::initializer_list<QImage> absent = {})
     {
@@ -114,17 +178,26 @@ protected:
     {
         return WaitUntil([&] { return Lobby(seat).Output().find(reinterpret_cast<const char*>(line)) != std::string::npos; });
     }
-    // Sits the seat's player at table 1 by a click on its seat in the room, once the seat is free.
-    void SitDown(int seat, const std::string& main, QPoint table)
+    // The result of the round at the table once it has ended (0 or 1 the winning seat, 2 a draw),
+    // -1 when it does not end.
+    int RoundResult()
     {
-        Activate(main);
-        Click(main, table.x() + kSeatPoint[seat].x(), table.y() + kSeatPoint[seat].y());
+        hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
+        int result = -1;
+        WaitUntil([&] { return (result = game.WaitResult(kRoom, 0, kTable)) >= 0; });
+        return result;
+    }
+    // Sits the seat's player at table 1 by a click on its seat in the room.
+    void SitDown(int seat)
+    {
+        Activate(m_mains[seat]);
+        Click(m_mains[seat], m_corners[seat].x() + kSeatPoint[seat].x(), m_corners[seat].y() + kSeatPoint[seat].y());
     }
     // Leaves the table as a player does: the table window's close button, and OK when it asks;
     // true once the game client has ended and the seat is free.
-    bool LeaveTable(int seat, const std::string& table)
+    bool LeaveTable(int seat)
     {
-        Click(table, kCloseX, kCloseY);
+        Click(m_tables[seat], kCloseX, kCloseY);
         std::string box;
         WaitUntil([&] { return !(box = WindowOfSize(m_clients[seat], 400, 130)).empty() || !GameClientOf(Lobby(seat).Pid()); });
         if (!box.empty())
@@ -136,50 +209,24 @@ protected:
         });
     }
 
+    std::string m_mains[2];     // each player's main window
+    QImage m_empties[2];        // each room page before anyone sat
+    QPoint m_corners[2];        // table 1's top left corner in each room page
+    std::string m_tables[2];    // each seat's table window, once OpenTables found it
     pid_t m_clients[2] = {0, 0};  // each seat's game client, once it showed its table window
 };
 
-TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitAgainAndOutliveTheHall)
+TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
 {
-    std::string mainFirst, mainSecond;
-    ASSERT_NO_FATAL_FAILURE(SignInBoth(&mainFirst, &mainSecond));
+    const QImage seated = SitBoth();
+    ASSERT_FALSE(seated.isNull());
+    Save(seated, "two-players-at-table-1.png");
+    Save(seated, "room-both-seated.png", PLAY_SHOTS_DIR);
 
-    const QImage emptyFirst = EnterRoom(mainFirst, 1);
-    const QImage emptySecond = EnterRoom(mainSecond, 2);
-    const QPoint tableFirst = FirstTable(emptyFirst), tableSecond = FirstTable(emptySecond);
-    ASSERT_GE(tableFirst.x(), 0) << "no table drawn";
-    ASSERT_GE(tableSecond.x(), 0) << "no table drawn";
-
-    Click(mainFirst, tableFirst.x() + kSeatPoint[0].x(), tableFirst.y() + kSeatPoint[0].y());
-    ASSERT_TRUE(Seated(10001, 0));
-    Click(mainSecond, tableSecond.x() + kSeatPoint[1].x(), tableSecond.y() + kSeatPoint[1].y());
-    ASSERT_TRUE(Seated(10002, 1));
-
-    const QImage seatedSecond = BothSeated(mainSecond, emptySecond, tableSecond);
-    EXPECT_GT(Changed(emptySecond, seatedSecond, tableSecond, 0), 400) << "the first player at seat 0";
-    EXPECT_GT(Changed(emptySecond, seatedSecond, tableSecond, 1), 400) << "the second player at seat 1";
-    const QImage seatedFirst = BothSeated(mainFirst, emptyFirst, tableFirst);
-    EXPECT_GT(Changed(emptyFirst, seatedFirst, tableFirst, 0), 400);
-    EXPECT_GT(Changed(emptyFirst, seatedFirst, tableFirst, 1), 400);
-    Save(seatedFirst, "two-players-at-table-1.png");
-    Save(seatedFirst, "room-both-seated.png", PLAY_SHOTS_DIR);
-
-    // Each lobby started its own game client, which announced itself through its lobby; the round
-    // starts when both have, and the players take turns with the mouse in their table windows.
-    std::string tables[2];
-    for (int seat = 0; seat < 2; ++seat) {
-        tables[seat] = TableWindow(seat == 0 ? m_first : m_second, seat);
-        ASSERT_FALSE(tables[seat].empty()) << "no game client for seat " << seat;
-        XdoTool("windowmove --sync " + tables[seat] + " " + std::to_string(seat * 640) + " 0");
-    }
-    // Each game client lists both players with their beans and the rounds they have played.
-    const std::string nicknames[2] = {"棋手一", "棋手二"};
-    const auto row = [&](int seat, int rounds) {
-        const int32_t beans = kStartBeans[seat] + (seat == 0 ? rounds : -rounds) * kStake;  // the first wins each
-        return ExpectedListRow({nicknames[seat], std::to_string(beans), std::to_string(rounds)});
-    };
+    // Each game client lists both players with their beans and the rounds they have played; the
+    // players take turns with the mouse in their table windows.
     for (int seat = 0; seat < 2; ++seat)
-        EXPECT_TRUE(ListHolds(ListShot(tables[seat], {row(0, 0), row(1, 0)}), {row(0, 0), row(1, 0)}))
+        EXPECT_TRUE(ListHolds(ListShot(m_tables[seat], {Row(0, 0), Row(1, 0)}), {Row(0, 0), Row(1, 0)}))
             << "seat " << seat << " lists both players";
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     const int moves[] = {0, 3, 1, 4, 2};  // X (seat 0) takes the top row, O answers in the middle
@@ -187,13 +234,13 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
         const auto [x, y] = sampleboard::CellInWindow(moves[i]);
         WaitUntil([&] {
             if (game.Moves(kRoom, kTable) == i)
-                Click(tables[i % 2], x, y);
+                Click(m_tables[i % 2], x, y);
             return game.Moves(kRoom, kTable) > i;
         });
         ASSERT_EQ(game.Moves(kRoom, kTable), i + 1) << "move " << i;
     }
-    EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0);
-    const QImage won = Grab(tables[0]);
+    EXPECT_EQ(RoundResult(), 0);
+    const QImage won = Grab(m_tables[0]);
     Save(won, "table-1-round-won.png");
 
     // Both ask for the next round with the board's button once it offers it, and the second player
@@ -206,16 +253,16 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
         });
         return (shot.pixel(faceX, faceY) & 0xFFFFFF) == face;
     };
-    for (const std::string& table : tables) {
+    for (const std::string& table : m_tables) {
         ASSERT_TRUE(offers(table, sampleboard::kAgainFace));
         Click(table, buttonX, buttonY);
     }
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; }));
     EXPECT_EQ(game.Moves(kRoom, kTable), 0);
-    ASSERT_TRUE(offers(tables[1], sampleboard::kResignFace));
-    Click(tables[1], buttonX, buttonY);
-    EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the first player wins the resigned round";
-    const QImage resigned = WaitShot(tables[0], [&](const QImage& shot) { return shot != won; });
+    ASSERT_TRUE(offers(m_tables[1], sampleboard::kResignFace));
+    Click(m_tables[1], buttonX, buttonY);
+    EXPECT_EQ(RoundResult(), 0) << "the first player wins the resigned round";
+    const QImage resigned = WaitShot(m_tables[0], [&](const QImage& shot) { return shot != won; });
     Save(resigned, "table-1-second-round-resigned.png");
 
     // Each result is a line in both game clients' chats (their logs hold what the chat got) and in
@@ -228,62 +275,66 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
             EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnChat context: " + line + ", channel = 0"));
         EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnGameResultMsg 结果消息【msg.rs[i].context = 棋手二  欢乐豆 -100】"));
         // Both lists follow: the new beans, two rounds each.
-        const QImage listed = ListShot(tables[seat], {row(0, 2), row(1, 2)});
-        EXPECT_TRUE(ListHolds(listed, {row(0, 2), row(1, 2)})) << "the list after two rounds";
+        const QImage listed = ListShot(m_tables[seat], {Row(0, 2), Row(1, 2)});
+        EXPECT_TRUE(ListHolds(listed, {Row(0, 2), Row(1, 2)})) << "the list after two rounds";
         if (seat == 1)
             Save(listed, "table-player-list.png", PLAY_SHOTS_DIR);
     }
-    Save(Grab(tables[0]), "finished-game.png", PLAY_SHOTS_DIR);
+    Save(Grab(m_tables[0]), "finished-game.png", PLAY_SHOTS_DIR);
     EXPECT_EQ(m_first.Hall().Accounts().FindById(10001)->coin3, kStartBeans[0] + 2 * kStake);
     EXPECT_EQ(m_first.Hall().Accounts().FindById(10002)->coin3, kStartBeans[1] - 2 * kStake);
-    const std::string mains[2] = {mainFirst, mainSecond};
-    const QImage empties[2] = {emptyFirst, emptySecond};
-    const QPoint corners[2] = {tableFirst, tableSecond};
     for (int seat = 0; seat < 2; ++seat) {
         SCOPED_TRACE(seat);
-        Activate(mains[seat]);
-        const QPoint bar = ChatBar(empties[seat]);
-        const int redBefore = ChatPixels(empties[seat], bar, qRgb(255, 0, 0));
-        const QImage after = WaitShot(mains[seat], [&](const QImage& shot) {
+        const std::string& main = m_mains[seat];
+        Activate(main);
+        const QPoint bar = ChatBar(m_empties[seat]);
+        const int redBefore = ChatPixels(m_empties[seat], bar, qRgb(255, 0, 0));
+        const QImage after = WaitShot(main, [&](const QImage& shot) {
             return ChatPixels(shot, bar, qRgb(255, 0, 0)) > redBefore + 200;
         });
         EXPECT_GT(ChatPixels(after, bar, qRgb(255, 0, 0)), redBefore + 200) << "the results' lines in the room";
         if (seat == 0)
             Save(after, "room-after-two-rounds.png", PLAY_SHOTS_DIR);
         // The player card is on the home page: its tab, then the room's again.
-        Click(mains[seat], kHomeTabX, after.height() - kTabsFromBottom);
+        Click(main, kHomeTabX, after.height() - kTabsFromBottom);
         const QImage beans = ExpectedCardBeans(Lobby(seat).Folder(), kStartBeans[seat] + (seat == 0 ? 2 : -2) * kStake);
-        const QImage home = WaitShot(mains[seat], [&](const QImage& shot) { return CardShowsBeans(shot, beans); });
+        const QImage home = WaitShot(main, [&](const QImage& shot) { return CardShowsBeans(shot, beans); });
         EXPECT_TRUE(CardShowsBeans(home, beans)) << "the card shows the beans after both rounds";
-        Click(mains[seat], kRoomTabX, after.height() - kTabsFromBottom);
-        WaitShot(mains[seat], [&](const QImage& shot) { return FirstTable(shot) == corners[seat]; });
+        Click(main, kRoomTabX, after.height() - kTabsFromBottom);
+        WaitShot(main, [&](const QImage& shot) { return FirstTable(shot) == m_corners[seat]; });
     }
+}
 
-    // Both leave the table (the close button, then OK): the second's list drops the first as soon
-    // as the first has left. They sit down again: the next round starts at the same table with new
-    // game clients.
-    ASSERT_TRUE(LeaveTable(0, tables[0])) << "seat 0 left";
-    const QImage alone = ListShot(tables[1], {row(1, 2)}, {ExpectedListRow({nicknames[0]})});
-    EXPECT_TRUE(ListHolds(alone, {row(1, 2)}, {ExpectedListRow({nicknames[0]})})) << "the first has left the list";
-    ASSERT_TRUE(LeaveTable(1, tables[1])) << "seat 1 left";
+TEST_F(RoomSeatsEndToEndTest, BothLeaveTheTableSitAgainForANewRoundAndChatThere)
+{
+    ASSERT_FALSE(SitBoth().isNull());
+    hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
+    ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; })) << "the first round starts";
+
+    // Both leave the table (the close button, then OK): the first's leaving ends the round it left,
+    // which the second wins, and the second's list drops the first as soon as the first has left.
+    ASSERT_TRUE(LeaveTable(0)) << "seat 0 left";
+    EXPECT_EQ(RoundResult(), 1) << "the player who stays wins the round the other left";
+    const QImage stays = ExpectedListRow({kNicknames[1], std::to_string(kStartBeans[1] + kStake), "1"});
+    const QImage alone = ListShot(m_tables[1], {stays}, {ExpectedListRow({kNicknames[0]})});
+    EXPECT_TRUE(ListHolds(alone, {stays}, {ExpectedListRow({kNicknames[0]})})) << "the first has left the list";
+    ASSERT_TRUE(LeaveTable(1)) << "seat 1 left";
+
+    // They sit down again: the next round starts at the same table with new game clients.
     for (int seat = 0; seat < 2; ++seat) {
-        SitDown(seat, mains[seat], corners[seat]);
+        SitDown(seat);
         ASSERT_TRUE(Seated(10001 + seat, seat));
     }
-    for (int seat = 0; seat < 2; ++seat) {
-        tables[seat] = TableWindow(Lobby(seat), seat);
-        ASSERT_FALSE(tables[seat].empty()) << "no new game client for seat " << seat;
-        XdoTool("windowmove --sync " + tables[seat] + " " + std::to_string(seat * 640) + " 0");
-    }
-    ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 3; })) << "a round starts at the same table";
+    ASSERT_TRUE(OpenTables());
+    ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; })) << "a round starts at the same table";
     const auto [cellX, cellY] = sampleboard::CellInWindow(4);
-    Click(tables[0], cellX, cellY);
+    Click(m_tables[0], cellX, cellY);
     ASSERT_TRUE(WaitUntil([&] { return game.Moves(kRoom, kTable) == 1; }));
 
     // A line typed at the table (the chat button, then Enter) reaches the other game client.
     // The button opens the input pop-up: the line is typed once the pop-up has the focus.
     const std::set<std::string> shown = VisibleWindows(m_clients[0]);
-    Click(tables[0], kChatButtonX, kChatButtonY);
+    Click(m_tables[0], kChatButtonX, kChatButtonY);
     std::string input;
     ASSERT_TRUE(WaitUntil([&] {
         for (const std::string& window : VisibleWindows(m_clients[0]))
@@ -295,19 +346,28 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     XdoTool("type --delay 25 'hello table'");
     XdoTool("key Return");
     EXPECT_TRUE(GameClientLogged(1, "CMainDlg::OnChat context: hello table, channel = 4"));
+}
+
+TEST_F(RoomSeatsEndToEndTest, BothPlayersOutliveTheHallDyingMidRound)
+{
+    ASSERT_FALSE(SitBoth().isNull());
+    hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
+    ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; })) << "the round starts";
+    const auto [cellX, cellY] = sampleboard::CellInWindow(4);
+    Click(m_tables[0], cellX, cellY);
+    ASSERT_TRUE(WaitUntil([&] { return game.Moves(kRoom, kTable) == 1; }));
 
     // The hall dies mid-round: both game clients count down to their close, both lobbies show the
     // lost link; started again, it finds both lobbies logging in again by themselves.
     const size_t logged[2] = {GameClientLogs(m_first).size(), GameClientLogs(m_second).size()};
-    // The table window as it was while playing, once its advert page is drawn (the game client of
-    // this sitting shows its own page, which a loaded machine draws late): the page's board face
-    // is at its place, and the panel holds still.
+    // The table window as it was while playing, once its advert page is drawn (which a loaded
+    // machine draws late): the page's board face is at its place, and the panel holds still.
     const QRect advert(454, 32, 180, 120), chat(460, 372, 160, 140);
     const QPoint boardFace(advert.left() + 14, advert.top() + 20);
     const QRgb boardColour = qRgb(0xc9, 0xa8, 0x6a);
-    ASSERT_TRUE(Activate(tables[0])) << "the table window never came to the front";
+    ASSERT_TRUE(Activate(m_tables[0])) << "the table window never came to the front";
     QImage lastAdvert;
-    const QImage playing = WaitShot(tables[0], [&](const QImage& shot) {
+    const QImage playing = WaitShot(m_tables[0], [&](const QImage& shot) {
         const QImage now = shot.copy(advert);
         const bool still = shot.pixel(boardFace) == boardColour && now == lastAdvert;
         lastAdvert = now;
@@ -320,13 +380,13 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOnePlayRoundsForBeansLeaveSitA
     // closes ten seconds after the loss, so the shot comes before the lobbies' lines.
     EXPECT_TRUE(GameClientLogged(0, "CClient::OnClose", logged[0]));
     for (int seat = 0; seat < 2; ++seat)
-        EXPECT_TRUE(WaitUntil([&] { return VisibleWindows(Lobby(seat).Pid()).count(mains[seat]) > 0; }))
+        EXPECT_TRUE(WaitUntil([&] { return VisibleWindows(Lobby(seat).Pid()).count(m_mains[seat]) > 0; }))
             << "lobby " << seat << " stayed on the task bar";
-    EXPECT_TRUE(Activate(tables[0])) << "the table window never came to the front";
+    EXPECT_TRUE(Activate(m_tables[0])) << "the table window never came to the front";
     const auto countingDown = [&](const QImage& shot) {
         return shot.copy(advert) == playing.copy(advert) && shot.copy(chat) != playing.copy(chat);
     };
-    const QImage countdown = WaitShot(tables[0], countingDown);
+    const QImage countdown = WaitShot(m_tables[0], countingDown);
     if (countingDown(countdown)) {
         Save(countdown, "table-counting-down.png", PLAY_SHOTS_DIR);
     } else {
