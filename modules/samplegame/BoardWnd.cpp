@@ -74,10 +74,15 @@ LRESULT CBoardWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK: {  // a quick second press is a press of its own
         const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (!m_button.empty() && ButtonRect().PtInRect(point)) {
-            if (onButton)
+            // The second press of a double click counts only on the face its first press hit: a
+            // press on "再来一局" can start the round at once, and its second must not resign it.
+            const bool sameFace = message == WM_LBUTTONDOWN || m_button == m_pressedFace;
+            m_pressedFace = m_button;
+            if (sameFace && onButton)
                 onButton();
             return 0;
         }
+        m_pressedFace.clear();
         const int cell = CellAt(point.x, point.y);
         if (m_myTurn && cell >= 0 && m_cells[cell] == 0 && onMove)
             onMove(cell);

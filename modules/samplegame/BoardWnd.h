@@ -39,4 +39,5 @@ private:
     std::string m_status;
     std::string m_button;
     COLORREF m_buttonFace = 0;
+    std::string m_pressedFace;  // the button's text when the last press hit it
 };

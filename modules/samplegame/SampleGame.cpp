@@ -13,14 +13,15 @@ constexpr COLORREF kResignFace = RGB(176, 58, 46), kAgainFace = RGB(46, 139, 87)
 
 }  // namespace
 
-void CSampleGame::Init(int, int, const char* gamename)
+void CSampleGame::Init(int, int playmode, const char* gamename)
 {
     m_gamename = gamename ? gamename : "";
+    m_matchMode = playmode == 0;
     m_board = std::make_unique<CBoardWnd>();
     m_board->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), m_table, 1);
     m_board->onMove = [this](int cell) { SendMove(cell); };
     m_board->onButton = [this] { OnButton(); };
-    m_board->SetStatus("等待对手加入...");
+    m_board->SetStatus(m_matchMode ? "等待比赛开始..." : "等待对手加入...");
 }
 
 void CSampleGame::MoveWindow(int x, int y, int cx, int cy)
@@ -96,8 +97,9 @@ void CSampleGame::OnEnd(int result, int how)
     m_board->SetStatus(text);
     ShowTip(2, text);
     m_frame->PlaySound(m_gamename + "/sound/end.wav", 0);
-    // After a left opponent the next round waits for a newcomer, who starts it by sitting down.
-    if (how == sample::kOpponentLeft)
+    // After a left opponent the next round waits for a newcomer, who starts it by sitting down;
+    // in a match the hall starts the next round (a draw's replay, the next stage) by itself.
+    if (how == sample::kOpponentLeft || m_matchMode)
         m_board->SetButton("");
     else
         m_board->SetButton("再来一局", kAgainFace);
