@@ -445,12 +445,14 @@ void CMainDlg::RefreshOnlineCounts()
 
 // Only matches count down: the match server's statuses, which set the seconds left, reach match
 // entries alone, and the match dialog shows match entries only. Rooms, however many, are skipped.
+// An entry that names no match (matchid 0: the match link was lost, and the server has not named
+// it again) starts no game client: one for match 0 would wait for nothing.
 void CMainDlg::CheckMatchSignups()
 {
     for (MatchItem* entry : GameListMatchEntries()) {
         const int16_t status = entry->liveStatus.status;
         if (entry->liveStatus.lefttime < 120 && (entry->info.type == 1 || entry->info.type == 2) &&
-            entry->signedUp && (status == 1 || status == 2)) {
+            entry->signedUp && (status == 1 || status == 2) && entry->info.matchid != 0) {
             LogFormat(LOG_DEBUG, "报名了该比赛，并且比赛处于%d状态", status);
             StartClientForMatch(entry);
         }
