@@ -6,28 +6,6 @@
 
 namespace devhall {
 
-namespace {
-
-using hallsim::BodyReader;
-using hallsim::BodyWriter;
-using hallsim::Frame;
-using hallsim::SimReply;
-
-// 18001 asks for the player's matches (18100, none signed up yet) or the match list (18101).
-std::vector<SimReply> MatchLists(const Frame& request)
-{
-    BodyReader in(request.body);
-    in.I32();
-    const int32_t requested = in.I32();
-    if (requested == 18100)
-        return {SimReply{18100, BodyWriter().I16(0).Data()}};
-    if (requested == 18101)
-        return {SimReply{18101, MatchStatusBody()}};
-    return {};
-}
-
-}  // namespace
-
 DevHall::~DevHall()
 {
     Stop();
@@ -48,9 +26,9 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
                                              [this](int32_t matchid) { return m_rooms->Players(matchid); });
     m_coin = std::make_unique<CoinService>(m_deployment, m_accounts);
     m_match = std::make_unique<hallsim::HallRole>(hallsim::HallKind::Match, m_deployment.keys);
-    m_match->UseDefaultScripts();
-    m_match->Script(18001, MatchLists);
-    m_signups.Install(*m_match);
+    m_signups = std::make_unique<MatchSignups>(m_accounts, options.dataFolder);
+    if (!m_signups->Install(*m_match, error))
+        return false;
     m_game = std::make_unique<hallsim::HallRole>(hallsim::HallKind::Game, m_deployment.keys);
     m_rooms = std::make_unique<hallsim::RoomRole>(
         m_game->Hall(), tables,
@@ -91,6 +69,7 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
             return false;
         }
     }
+    m_signups->Start();
     return true;
 }
 
@@ -102,6 +81,8 @@ void DevHall::Stop()
                                     m_match.get(), m_game.get()})
         if (role)
             role->Hall().Halt();
+    if (m_signups)
+        m_signups->Stop();
     if (m_lobby)
         m_lobby->Stop();
     if (m_coin)

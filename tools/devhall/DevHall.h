@@ -49,6 +49,7 @@ public:
     CoinService& Coin() { return *m_coin; }
     AccountBook& Accounts() { return m_accounts; }
     hallsim::HallRole& Match() { return *m_match; }
+    MatchSignups& Matches() { return *m_signups; }
     hallsim::HallRole& Game() { return *m_game; }
     hallsim::RoomRole& Rooms() { return *m_rooms; }
     RoomServices& RoomService() { return *m_roomServices; }
@@ -65,7 +66,7 @@ private:
     std::unique_ptr<LobbyService> m_lobby;
     std::unique_ptr<CoinService> m_coin;
     std::unique_ptr<hallsim::HallRole> m_match;
-    MatchSignups m_signups;
+    std::unique_ptr<MatchSignups> m_signups;
     std::unique_ptr<hallsim::HallRole> m_game;
     std::unique_ptr<hallsim::RoomRole> m_rooms;
     std::unique_ptr<RoomServices> m_roomServices;

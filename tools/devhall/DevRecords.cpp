@@ -1,7 +1,6 @@
-// The development hall's message bodies: player records, the coin account, mall items, bag and matches.
+// The development hall's message bodies: player records, the coin account, mall items and bag.
 #include "DevRecords.h"
 
-#include <ctime>
 #include <iconv.h>
 
 namespace devhall {
@@ -70,12 +69,6 @@ const MallItem* FindMallItem(int32_t itemid)
     return nullptr;
 }
 
-const std::vector<MatchEntry>& Matches()
-{
-    static const std::vector<MatchEntry> matches = {{201, 2001, 1, 600}};
-    return matches;
-}
-
 int32_t MemberDaysLeft(const Account& account)
 {
     return account.identity >= 2 ? 365 : -1;
@@ -134,17 +127,6 @@ void WriteBagProp(BodyWriter& out, int32_t areaid, int32_t numberid, const BagIt
 {
     out.I32(numberid).I32(areaid).I32(item.propid).I32(areaid).I32(0).I32(item.amount);
     out.I32(item.propid).I32(0).I32(0).I32(0).I32(0);  // sequence, -, give times, action, deadline
-}
-
-std::vector<uint8_t> MatchStatusBody()
-{
-    BodyWriter out;
-    out.I16(static_cast<int16_t>(Matches().size()));
-    for (const MatchEntry& match : Matches()) {
-        out.I32(match.itemid).I32(match.matchid).I16(match.status).I32(0).I32(0).I32(match.lefttime);
-        out.U8(0).I32(static_cast<int32_t>(std::time(nullptr)) + match.lefttime);  // flag, start time
-    }
-    return out.Data();
 }
 
 }  // namespace devhall

@@ -1,4 +1,4 @@
-// The development hall's message bodies: player records, the coin account, mall items, bag and matches.
+// The development hall's message bodies: player records, the coin account, mall items and bag.
 #pragma once
 
 #include "AccountBook.h"
@@ -25,15 +25,6 @@ struct MallItem {
 const std::vector<MallItem>& MallItems();
 const MallItem* FindMallItem(int32_t itemid);
 
-// One instance of a match, as the match server reports it.
-struct MatchEntry {
-    int32_t itemid;   // the game-list entry
-    int32_t matchid;  // the instance
-    int16_t status;   // 1 open for sign-up
-    int32_t lefttime; // seconds to the start
-};
-const std::vector<MatchEntry>& Matches();
-
 // The membership days an account has left: a year for a member or more, none (-1) otherwise.
 int32_t MemberDaysLeft(const Account& account);
 // Message 10: areaid, numberid, the base information.
@@ -46,7 +37,5 @@ std::vector<uint8_t> CoinAccountBody(int32_t areaid, const Account& account, con
 std::vector<uint8_t> ShopBatchBody(int32_t areaid, int32_t serialid, int32_t serialcnt, size_t first, size_t count);
 // One bag item (eleven int32).
 void WriteBagProp(hallsim::BodyWriter& out, int32_t areaid, int32_t numberid, const BagItem& item);
-// Message 18101: the match list.
-std::vector<uint8_t> MatchStatusBody();
 
 }  // namespace devhall
