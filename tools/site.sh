@@ -15,6 +15,9 @@ state=${2:-$top/build/site/nginx}
 published=${3:-$top/build/site}
 mkdir -p "$state"
 state=$(cd "$state" && pwd)
+# The public-address page answers with the caller's address in the form the lobby reads: GBK, a
+# line holding "您的IP地址是" with the address in brackets, then 15 bytes of the page's own.
+ip_line=$(printf '%s' '<p>您的IP地址是：[$remote_addr] 来自：本机</p>' | iconv -f UTF-8 -t GBK)
 
 cat >"$state/nginx.conf" <<CONF
 daemon off;
@@ -41,6 +44,11 @@ http {
     # Pages change while the site runs: no cached copies.
     add_header Cache-Control no-cache;
     location /Update/ { root $published; }
+    location = /ip.html {
+      default_type text/html;
+      charset gbk;
+      return 200 "<html><head><title>IP</title></head><body>\n$ip_line\n</body></html>\n";
+    }
   }
 }
 CONF

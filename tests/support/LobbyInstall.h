@@ -54,9 +54,9 @@ public:
     // install given, its hall serves this one too (with the same deployment settings).
     //
     // The configuration names the development web site (tools/site.sh) when WithSite was called
-    // first: a site of this install serves its pages and update files. Without it the
-    // configuration names no site, so no page is loaded (and no browser started) and the advert
-    // band shows its picture.
+    // first: a site of this install serves its pages, update files and public-address page.
+    // Without it the configuration names no site, so no page is loaded (and no browser started),
+    // the advert band shows its picture and no public address is looked up.
     bool Prepare(std::string* error, LobbyInstall* hallOf = nullptr)
     {
         namespace fs = std::filesystem;
@@ -112,7 +112,7 @@ public:
         if (m_site)
             Replace(&table, DevSite::DefaultUrl(), m_site->Url());
         else
-            table = std::regex_replace(table, std::regex("\\b(mainsite|home|advert|server0|intro) = \"[^\"]*\""), "$1 = \"\"");
+            table = std::regex_replace(table, std::regex("\\b(mainsite|home|advert|server0|intro|page) = \"[^\"]*\""), "$1 = \"\"");
         if (!m_updateServer.empty())
             table = std::regex_replace(table, std::regex("\\bserver0 = \"[^\"]*\""),
                                        "server0 = \"" + m_updateServer + "\"");
