@@ -188,6 +188,11 @@ public:
     static constexpr UINT kQueryPageClose = WM_USER + 145;
     static constexpr UINT kLotteryResult = WM_USER + 146;
     static constexpr UINT kShowBank = WM_USER + 147;
+    // Posted by the start-up settings: the card dialog shows once the main window has shown.
+    static constexpr UINT kShowNoviceCard = WM_USER + 150;
+    // Posted by a game-list entry of a web-page command (wParam the command): its modal dialog
+    // runs once the list has finished with the click.
+    static constexpr UINT kWebCommand = WM_USER + 151;
     // Button ids of the two bars and the player card.
     enum : int { kCloseButton = 1000, kMaximiseButton = 1001, kRestoreButton = 1002, kMinimiseButton = 1003,
                  kOptionButton = 1004, kSiteCommand = 2000, kHelpCommand = 2001, kCustomCareCommand = 2002,
@@ -317,8 +322,9 @@ protected:
     virtual void SelectFirstTab();
     // The room page's embedded page goes to the address, when the room page has a window.
     virtual void NavigateRoomPage(const std::string& address);
-    // The system's shell opens a web address (http and https only).
-    virtual void OpenWebAddress(const std::string& address);
+    // The system's shell opens a web address (http and https only); false when the address was
+    // refused or the system has no browser to open it with.
+    virtual bool OpenWebAddress(const std::string& address);
     // The game list's entry of the parent node of the matchid's node, or null.
     virtual MatchItem* FindParentItemDataByMatchId(int32_t matchid);
     // The window side's hooks: the dialogs it opens and the program it starts.

@@ -173,6 +173,8 @@ void CMainDlg::OnActionEntry(MatchItem* entry)
         ShowServiceDialog(action, entry->info.gameid);
     else if (action == 107)
         ShowNoviceCard(entry->info.gameid == 112);
+    else if (action == kHelpCommand || action == kCustomCareCommand || action == kCoinInCommand)
+        PostMessage(kWebCommand, static_cast<WPARAM>(action));  // the game list's entries of those commands
     const std::string link = entry->info.intro;
     if (!link.empty() && link != m_lastLink) {
         m_lastLink = link;

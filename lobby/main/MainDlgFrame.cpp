@@ -255,6 +255,16 @@ bool CMainDlg::OnWindowSideMessage(UINT message, WPARAM wParam, LPARAM lParam, L
     case kShowBank:
         *result = m_closing ? 0 : OnShowBank(wParam, lParam);
         return true;
+    case kShowNoviceCard:
+        if (!m_closing)
+            ShowNoviceCard(false);
+        *result = 0;
+        return true;
+    case kWebCommand:
+        if (!m_closing)
+            OnButtonClick(static_cast<int>(wParam));
+        *result = 0;
+        return true;
     case CUrlDownLoader::kResultMessage:
         *result = m_closing ? 0 : OnDownloadCallback(wParam, lParam);
         return true;

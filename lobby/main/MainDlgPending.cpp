@@ -18,12 +18,15 @@ void CMainDlg::CloseFromLogin()
 }
 
 // Only http and https addresses leave the program: anything else could start a local program.
-void CMainDlg::OpenWebAddress(const std::string& address)
+bool CMainDlg::OpenWebAddress(const std::string& address)
 {
     const QUrl url(FromGbk(address));
     if (url.scheme() != "http" && url.scheme() != "https") {
         LogFormat(LOG_ERROR, "CMainDlg::OpenWebAddress refused %s", address.c_str());
-        return;
+        return false;
     }
-    QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    LogFormat(LOG_WARN, "CMainDlg::OpenWebAddress no browser for %s", address.c_str());
+    return false;
 }

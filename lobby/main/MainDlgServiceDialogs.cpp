@@ -101,19 +101,20 @@ bool CMainDlg::CreateWelfare()
     return true;
 }
 
-// The card dialog is made once and kept; the recharge card's title is given to a dialog that
-// exists already.
+// The card dialog is made once and kept. It is owned by the main window, so that it stays in
+// front of it: shown at start-up, before the main window itself shows, it would end up behind.
+// The recharge card's title is given to a new dialog too, which would otherwise show none.
 void CMainDlg::ShowNoviceCard(bool setRechargeKind)
 {
     if (!m_noviceCard) {
         auto* dialog = new CNoviceCardDlg(this, &m_noviceCardSink);
-        if (!dialog->Create(CNoviceCardDlg::IDD, nullptr)) {
+        if (!dialog->Create(CNoviceCardDlg::IDD, this)) {
             delete dialog;
             return;
         }
         m_noviceCard = dialog;
-    } else if (setRechargeKind) {
-        m_noviceCard->SetCardKind("卡密充值");
     }
+    if (setRechargeKind)
+        m_noviceCard->SetCardKind("卡密充值");
     m_noviceCard->ShowWindow(SW_SHOW);
 }

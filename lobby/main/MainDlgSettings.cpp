@@ -50,8 +50,10 @@ void CMainDlg::LoadStartupSettings()
     m_settingsLoaded = true;
     if (m_liveUpdate)
         m_liveUpdate->LoadManifest(GetModuleFolder(nullptr) + "gameversioncombine.zip");
+    // Shown from the main window's loop, once the window itself has shown: shown now, before it,
+    // the card dialog would end up behind it.
     if (ReadIniInt("config/NoviceCard.ini", "autoshow", "show", 0) == 0)
-        ShowNoviceCard(false);
+        PostMessage(kShowNoviceCard);
     StartOnlineClock();
     SetTopmost(false);
     CSystemInfo::Instance().TimeIn(7);

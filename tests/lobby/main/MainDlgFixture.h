@@ -206,7 +206,11 @@ protected:
     }
     void SelectFirstTab() override { calls.push_back("SelectFirstTab"); }
     void NavigateRoomPage(const std::string& address) override { calls.push_back("Navigate " + address); }
-    void OpenWebAddress(const std::string& address) override { calls.push_back("Open " + address); }
+    bool OpenWebAddress(const std::string& address) override
+    {
+        calls.push_back("Open " + address);
+        return true;
+    }
 };
 
 // A game-list entry.

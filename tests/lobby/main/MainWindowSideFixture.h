@@ -57,6 +57,7 @@ public:
     std::vector<MatchItem*> entries;
     bool closeDuringStartUp = false;
     bool visibleDuringStartUp = false;
+    bool browserOpens = true;  // whether the system has a browser for OpenWebAddress
 
 protected:
     // Runs while the start-up settings are being applied, before the window is initialised.
@@ -72,7 +73,11 @@ protected:
     std::vector<MatchItem*> GameListEntries() override { return entries; }
     std::vector<MatchItem*> GameListMatchEntries() override { return MatchEntriesAmong(entries); }
     MatchItem* FindItemDataByMatchId(int32_t matchid) override { return FirstEntryOfMatch(entries, matchid); }
-    void OpenWebAddress(const std::string& address) override { calls.push_back("Open " + address); }
+    bool OpenWebAddress(const std::string& address) override
+    {
+        calls.push_back("Open " + address);
+        return browserOpens;
+    }
     void ShowServiceDialog(int32_t actionId, int32_t) override
     {
         calls.push_back("Dialog " + std::to_string(actionId));

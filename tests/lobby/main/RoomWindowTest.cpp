@@ -50,7 +50,7 @@ protected:
     std::vector<MatchItem*> GameListEntries() override { return entries; }
     std::vector<MatchItem*> GameListMatchEntries() override { return MatchEntriesAmong(entries); }
     MatchItem* FindItemDataByMatchId(int32_t matchid) override { return FirstEntryOfMatch(entries, matchid); }
-    void OpenWebAddress(const std::string&) override {}
+    bool OpenWebAddress(const std::string&) override { return true; }
     void ShowServiceDialog(int32_t, int32_t) override {}
     void Quit() override {}
 };
