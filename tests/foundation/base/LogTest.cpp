@@ -5,7 +5,7 @@
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ThreadWakeups.h"
-#include "tests/support/writefault/WriteFault.h"
+#include "tests/support/faults/WriteFault.h"
 
 #include <gtest/gtest.h>
 

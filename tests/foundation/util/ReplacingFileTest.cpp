@@ -4,7 +4,7 @@
 
 #include "tests/support/LogLines.h"
 #include "tests/support/TempProgramFolder.h"
-#include "tests/support/writefault/WriteFault.h"
+#include "tests/support/faults/WriteFault.h"
 
 #include <gtest/gtest.h>
 

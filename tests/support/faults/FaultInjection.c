@@ -11,11 +11,18 @@
  *   HALL_FAULT_STALLED  a file that gets the process id of a write that stalls
  *
  * What is caught: write, fwrite and mkostemp, as the programs call them (writes the C library
- * makes on its own, a stream's flush on close among them, are not). */
+ * makes on its own, a stream's flush on close among them, are not).
+ *
+ * A test program may also link this file itself and set the fault from code (FaultInjection.h):
+ * the fault is then for the test's own process. */
 #define _GNU_SOURCE
+#include "FaultInjection.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,10 +31,25 @@
 static ssize_t (*real_write)(int, const void*, size_t);
 static size_t (*real_fwrite)(const void*, size_t, size_t, FILE*);
 static int (*real_mkostemp)(char*, int);
-static int g_active;  /* the fault is for this program */
+/* Set once by the constructor, or by HallFaultArm under g_lock while other threads may write. */
+static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
+static atomic_int g_active;  /* the fault is for this program (read first, without the lock) */
 static int g_error;   /* the errno value of the fault; 0 for a stall */
 static int g_onMake;  /* the fault strikes the making of a file, not its writes */
 static const char* g_path;
+static char g_armedPath[4096];
+static int g_struck;  /* how many times it struck */
+
+/* The errno value a fault's name stands for; -1 for an unknown name. */
+static int ErrorOf(const char* fault)
+{
+    static const struct { const char* name; int error; } kErrors[] = {
+        {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES}, {"EROFS", EROFS}, {"stall", 0}};
+    for (size_t i = 0; i < sizeof kErrors / sizeof kErrors[0]; ++i)
+        if (strcmp(fault, kErrors[i].name) == 0)
+            return kErrors[i].error;
+    return -1;
+}
 
 __attribute__((constructor)) static void Init(void)
 {
@@ -38,14 +60,9 @@ __attribute__((constructor)) static void Init(void)
     g_path = getenv("HALL_FAULT_PATH");
     if (!fault || !g_path || !*g_path)
         return;
-    static const struct { const char* name; int error; } kErrors[] = {
-        {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES}, {"EROFS", EROFS}, {"stall", 0}};
-    int known = 0;
-    for (size_t i = 0; i < sizeof kErrors / sizeof kErrors[0]; ++i)
-        if (strcmp(fault, kErrors[i].name) == 0) {
-            g_error = kErrors[i].error;
-            known = 1;
-        }
+    const int error = ErrorOf(fault);
+    int known = error >= 0;
+    g_error = known ? error : 0;
     const char* program = getenv("HALL_FAULT_PROGRAM");
     if (known && program) {
         char exe[4096];
@@ -54,22 +71,31 @@ __attribute__((constructor)) static void Init(void)
         const char* name = strrchr(exe, '/');
         known = strcmp(name ? name + 1 : exe, program) == 0;
     }
-    g_active = known;
+    atomic_store(&g_active, known);
     g_onMake = g_error == EACCES || g_error == EROFS;
 }
 
-/* Whether the fault strikes a file of the path now (taking its one strike when it has one). */
-static int Strikes(const char* path)
+/* Whether the fault strikes a file of the path now (taking its one strike when it has one): the
+ * making of the file when making is set, its writes otherwise. *error gets the fault's errno value. */
+static int Strikes(const char* path, int making, int* error)
 {
-    if (!g_active || !path || !strstr(path, g_path))
+    if (!path || !atomic_load(&g_active))
         return 0;
-    const char* once = getenv("HALL_FAULT_ONCE");
-    return !once || unlink(once) == 0;
+    pthread_mutex_lock(&g_lock);
+    int strikes = atomic_load(&g_active) && g_onMake == making && strstr(path, g_path) != NULL;
+    if (strikes) {
+        const char* once = getenv("HALL_FAULT_ONCE");
+        strikes = !once || unlink(once) == 0;
+        g_struck += strikes;
+        *error = g_error;
+    }
+    pthread_mutex_unlock(&g_lock);
+    return strikes;
 }
 
-static int StrikesFd(int fd)
+static int StrikesFd(int fd, int* error)
 {
-    if (!g_active)
+    if (fd < 0 || !atomic_load(&g_active))
         return 0;
     char link[64], path[4096];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -77,14 +103,14 @@ static int StrikesFd(int fd)
     if (n <= 0)
         return 0;
     path[n] = 0;
-    return Strikes(path);
+    return Strikes(path, 0, error);
 }
 
 /* The fault itself: errno set for a failure, or the calling thread held until the process ends. */
-static void Strike(void)
+static void Strike(int error)
 {
-    if (g_error != 0) {
-        errno = g_error;
+    if (error != 0) {
+        errno = error;
         return;
     }
     const char* stalled = getenv("HALL_FAULT_STALLED");
@@ -103,8 +129,9 @@ static void Strike(void)
 
 ssize_t write(int fd, const void* data, size_t size)
 {
-    if (!g_onMake && StrikesFd(fd)) {
-        Strike();
+    int error;
+    if (StrikesFd(fd, &error)) {
+        Strike(error);
         return -1;
     }
     return real_write(fd, data, size);
@@ -112,8 +139,9 @@ ssize_t write(int fd, const void* data, size_t size)
 
 size_t fwrite(const void* data, size_t size, size_t count, FILE* stream)
 {
-    if (!g_onMake && StrikesFd(fileno(stream))) {
-        Strike();
+    int error;
+    if (size != 0 && count != 0 && StrikesFd(fileno(stream), &error)) {
+        Strike(error);
         return 0;
     }
     return real_fwrite(data, size, count, stream);
@@ -121,9 +149,41 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* stream)
 
 int mkostemp(char* name, int flags)
 {
-    if (g_onMake && Strikes(name)) {
-        Strike();
+    int error;
+    if (Strikes(name, 1, &error)) {
+        Strike(error);
         return -1;
     }
     return real_mkostemp(name, flags);
+}
+
+int HallFaultArm(const char* fault, const char* path)
+{
+    const int error = ErrorOf(fault);
+    if (error < 0 || !path || !*path || strlen(path) >= sizeof g_armedPath)
+        return -1;
+    pthread_mutex_lock(&g_lock);
+    strcpy(g_armedPath, path);
+    g_path = g_armedPath;
+    g_error = error;
+    g_onMake = error == EACCES || error == EROFS;
+    g_struck = 0;
+    atomic_store(&g_active, 1);
+    pthread_mutex_unlock(&g_lock);
+    return 0;
+}
+
+void HallFaultDisarm(void)
+{
+    pthread_mutex_lock(&g_lock);
+    atomic_store(&g_active, 0);
+    pthread_mutex_unlock(&g_lock);
+}
+
+int HallFaultStruck(void)
+{
+    pthread_mutex_lock(&g_lock);
+    const int struck = g_struck;
+    pthread_mutex_unlock(&g_lock);
+    return struck;
 }

@@ -5,7 +5,7 @@
 
 // While an object lives, write(2) and fwrite(3) on a descriptor or stream whose file's path holds
 // pathPart write nothing and fail with ENOSPC, as on a full disk; every other write goes through.
-// The test program that links this library carries its own write and fwrite in front of the C
+// The test program that links it carries FaultInjection.c's write and fwrite in front of the C
 // library's, so the code under test fails the way it would on a real full disk. One at a time.
 class ScopedWriteFault {
 public:
