@@ -2,11 +2,12 @@
 # the files under <site>/Update/Lobby/ that the lobby's update check and the updater read.
 #
 # - With a VERSION (above the installed one, dist/lobby/lobbyversion.ini): the programs (Lobby,
-#   Updater, game/Parvio), their shared libraries (the program folder's and game/'s "*.so") and
-#   the version file "lobbyversion.ini" at that version, as an update list "Lobby.xml.zip" (its
-#   entry "Lobby.xml" names each file with its size and MD5 and those of its own zip, at the list
-#   version VERSION) and each file's own zip "<folder/>NAME.zip"; then the published version
-#   "lobbyversion.ini", last, so a lobby that reads the new version finds its files in place.
+#   Updater, game/Parvio, CrashSender), their shared libraries (the program folder's and game/'s
+#   "*.so") and the version file "lobbyversion.ini" at that version, as an update list
+#   "Lobby.xml.zip" (its entry "Lobby.xml" names each file with its size and MD5 and those of its
+#   own zip, at the list version VERSION) and each file's own zip "<folder/>NAME.zip"; then the
+#   published version "lobbyversion.ini", last, so a lobby that reads the new version finds its
+#   files in place.
 #   A lobby whose installed version differs hands itself to the updater, which installs the files
 #   that differ and records VERSION as the installed one.
 # - With an empty VERSION: the published version is the installed one, and nothing else is offered.
@@ -67,7 +68,7 @@ if(NOT VERSION VERSION_GREATER installed)
 endif()
 
 # The files, relative to the program folder, copied into a folder of their own with the version file.
-set(files Lobby Updater game/Parvio)
+set(files Lobby Updater game/Parvio CrashSender)
 file(GLOB libraries LIST_DIRECTORIES false RELATIVE ${HALL_DIR} ${HALL_DIR}/*.so ${HALL_DIR}/game/*.so)
 list(APPEND files ${libraries})
 set(staged ${WORK}/files)

@@ -6,16 +6,40 @@
 #include "platform/crash/CrashReporter.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/DeploymentSettings.h"
+#include "foundation/config/LuaConfig.h"
 #include "foundation/util/FileUtil.h"
 #include "platform/win/WinApp.h"
 
+namespace {
+
+// The crash-report server's upload address: the hall's setting, in the string table of the
+// program folder above the game client's own.
+std::string CrashUploadAddress()
+{
+    CLuaConfig table;
+    std::string address;
+    if (table.LoadFile(GetModulePath() + "../stringtable.dat"))
+        table.GetString("config.crashreport.upload", &address);
+    return address;
+}
+
+}  // namespace
+
 bool CApp::InitInstance(const std::string& commandLine)
 {
-    // Reports go next to the logs, in the program folder's "crash" folder.
     // Installed in the hall's game folder, the client shares the hall's deployment settings unless
     // its own folder holds some.
     SetDeploymentFolders({GetModulePath(), GetModulePath() + "../"});
-    const bool reporting = CrashInstall({"游戏客户端", "1.0.0", "游戏错误报告", GetModulePath() + "crash"}) == 0;
+    // Reports go next to the logs, in the program folder's "crash" folder, and are posted by the
+    // hall's sender; the game client is not started again after a crash.
+    CrashInstallInfo crash;
+    crash.appName = "游戏客户端";
+    crash.appVersion = "1.0.0";
+    crash.subject = "游戏错误报告";
+    crash.reportFolder = GetModulePath() + "crash";
+    crash.uploadAddress = CrashUploadAddress();
+    crash.senderPath = GetModulePath() + "../CrashSender";
+    const bool reporting = CrashInstall(crash) == 0;
     {
         CMainDlg dialog(commandLine);
         AfxSetMainWnd(&dialog);

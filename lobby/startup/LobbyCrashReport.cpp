@@ -2,6 +2,7 @@
 #include "lobby/startup/LobbyCrashReport.h"
 
 #include "foundation/base/Clock.h"
+#include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/GlobalConfig.h"
 #include "lobby/startup/LobbyGlobals.h"
@@ -19,8 +20,13 @@ bool InstallLobbyCrashReporter(const std::string& appName)
     info.appVersion = "1.0.0";
     info.subject = "游戏错误报告";
     info.reportFolder = folder + "crash";
+    info.uploadAddress = CGlobalConfig::GetString("config.crashreport.upload");
+    info.restart = true;
+    info.senderPath = folder + "CrashSender";
     if (CrashInstall(info) != 0)
         return false;
+    if (!CrashSenderRunning())
+        Log(LOG_WARN, "crash reports stay local: the program folder's CrashSender cannot be started");
 
     char gameList[64];
     std::snprintf(gameList, sizeof(gameList), "%" PRId32 ".gl", CGlobalConfig::GetInt("config.areaid", 0));

@@ -6,15 +6,24 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -45,10 +54,14 @@ struct ReporterState {
     struct sigaction previousTrace;
     char altStack[64 * 1024];
     stack_t previousAltStack;
+    int senderFd;        // our end of the socket to the sender, -1 without one (set on install)
+    pid_t installPid;    // a forked child that crashes tells the sender nothing
+    char reportPath[1400]; // the report being written, empty until its folder is made
 };
 
 ReporterState g_state;
 std::atomic<bool> g_installed{false};
+std::atomic<bool> g_senderTold{false};
 std::atomic<pid_t> g_reportingThread{0}; // the thread writing a report, 0 while none does
 std::atomic<int> g_fatalSignal{0};
 std::atomic<int> g_traceFd{-1};          // where the asked thread writes its trace
@@ -375,6 +388,7 @@ void WriteReport(int signal, siginfo_t* info, ucontext_t* context)
     folder.Add("-").AddDec(t.hour, 2).AddDec(t.minute, 2).AddDec(t.second, 2).Add("-").AddDec(static_cast<uint64_t>(getpid()));
     if (mkdir(folder.text, 0700) != 0)
         return;
+    CopyText(g_state.reportPath, sizeof(g_state.reportPath), folder.text);
 
     // The attachments first: asking every thread for its trace may take the rest of the time.
     for (size_t i = 0; i < g_state.fileCount; ++i)
@@ -399,8 +413,27 @@ void WriteReport(int signal, siginfo_t* info, ucontext_t* context)
     }
 }
 
+// Hands the report (its folder, or an empty line when none could be made) to the sender, once.
+void TellSender()
+{
+    const int fd = g_state.senderFd;
+    if (fd < 0 || getpid() != g_state.installPid || g_senderTold.exchange(true))
+        return;
+    PathBuffer line;
+    line.Add(g_state.reportPath).Add("\n");
+    for (size_t done = 0; done < line.used;) {
+        ssize_t n = send(fd, line.text + done, line.used - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
 void OnReportTimeout(int)
 {
+    TellSender();
     EndWithSignal(g_fatalSignal.load());
 }
 
@@ -421,7 +454,83 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context)
     sigaction(SIGALRM, &timeout, nullptr);
     alarm(kReportSeconds);
     WriteReport(signal, info, static_cast<ucontext_t*>(context));
+    TellSender();
     EndWithSignal(signal);
+}
+
+// The command line this process was started with, for starting it again: the program file and
+// the arguments as the system keeps them.
+std::vector<std::string> OwnCommandLine()
+{
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
+    if (length <= 0)
+        return {};
+    std::vector<std::string> command{std::string(program, static_cast<size_t>(length))};
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (size_t at = 0; at < line.size();) {
+        const size_t end = line.find('\0', at);
+        command.emplace_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? line.size() : end + 1;
+    }
+    return command.size() > 1 ? command : std::vector<std::string>{};
+}
+
+// Starts the sender with the other end of a socket pair as its descriptor 3, its signals as a
+// new program has them; our end of the pair, or -1.
+int StartSender(const CrashInstallInfo& info)
+{
+    if (info.senderPath.empty() || (info.uploadAddress.empty() && !info.restart) ||
+        access(info.senderPath.c_str(), X_OK) != 0)
+        return -1;
+    std::vector<std::string> args{info.senderPath, "--report-fd", "3", "--program-pid", std::to_string(getpid())};
+    if (!info.uploadAddress.empty())
+        args.insert(args.end(), {"--upload", info.uploadAddress});
+    if (info.restart) {
+        std::vector<std::string> command = OwnCommandLine();
+        if (command.empty())
+            return -1;
+        args.insert(args.end(), {"--restart", "--"});
+        args.insert(args.end(), command.begin(), command.end());
+    }
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return -1;
+    // Moved away from 3 first: a descriptor duplicated onto itself would keep its close-on-exec.
+    int theirs = pair[1];
+    if (theirs == 3) {
+        theirs = fcntl(pair[1], F_DUPFD_CLOEXEC, 4);
+        close(pair[1]);
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, theirs, 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t sender = 0;
+    const bool started =
+        theirs >= 0 && posix_spawn(&sender, args[0].c_str(), &actions, &attributes, argv.data(), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (theirs >= 0)
+        close(theirs);
+    if (!started) {
+        close(pair[0]);
+        return -1;
+    }
+    return pair[0];
 }
 
 } // namespace
@@ -439,6 +548,10 @@ int CrashInstall(const CrashInstallInfo& info)
     CopyText(g_state.subject, sizeof(g_state.subject), info.subject.c_str());
     CopyText(g_state.folder, sizeof(g_state.folder), info.reportFolder.c_str());
     g_state.fileCount = 0;
+    g_state.reportPath[0] = '\0';
+    g_state.installPid = getpid();
+    g_senderTold.store(false);
+    g_state.senderFd = StartSender(info);
 
     // A stack of its own, so an overflow of the UI thread's stack is reported too.
     stack_t alt{};
@@ -484,5 +597,13 @@ int CrashUninstall()
     sigaction(TraceSignal(), &g_state.previousTrace, nullptr);
     sigaltstack(&g_state.previousAltStack, nullptr);
     g_state.fileCount = 0;
+    if (g_state.senderFd >= 0)
+        close(g_state.senderFd);  // the sender reads the end and ends
+    g_state.senderFd = -1;
     return 0;
+}
+
+bool CrashSenderRunning()
+{
+    return g_installed.load() && g_state.senderFd >= 0;
 }

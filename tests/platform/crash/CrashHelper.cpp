@@ -1,6 +1,8 @@
 // Installs the crash reporter with a log file attached, starts an idle thread, then faults.
-// Usage: crash_helper <report folder> <log file> segv|abort|deaf [another attached file]
-// "deaf" writes a 3 MB log and starts twelve threads that block every signal before it faults.
+// Usage: crash_helper <report folder> <log file> segv|abort|deaf|exit [another attached file]
+// "deaf" writes a 3 MB log and starts twelve threads that block every signal before it faults;
+// "exit" ends in order instead. The sender comes from the environment: CRASH_HELPER_SENDER (the
+// program), CRASH_HELPER_UPLOAD (the address) and CRASH_HELPER_RESTART=1.
 #include "platform/crash/CrashReporter.h"
 
 #include <pthread.h>
@@ -60,6 +62,12 @@ int main(int argc, char** argv)
     info.appVersion = "1.0.0";
     info.subject = "test report";
     info.reportFolder = argv[1];
+    const char* sender = std::getenv("CRASH_HELPER_SENDER");
+    const char* upload = std::getenv("CRASH_HELPER_UPLOAD");
+    const char* restart = std::getenv("CRASH_HELPER_RESTART");
+    info.senderPath = sender ? sender : "";
+    info.uploadAddress = upload ? upload : "";
+    info.restart = restart && std::strcmp(restart, "1") == 0;
     if (CrashInstall(info) != 0 || CrashAddFile(argv[2], "Log File") != 0 ||
         CrashAddFile("/nonexistent/stringtable.dat", "StringTable File") != 0 ||
         (argc == 5 && CrashAddFile(argv[4], "Other") != 0))
@@ -70,6 +78,10 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int i = 0; deaf && i < 12; ++i)
         std::thread(SleepDeaf).detach();
+    if (std::strcmp(argv[3], "exit") == 0) {
+        idle.detach();
+        return CrashUninstall() == 0 ? 0 : 4;
+    }
     CrashInHelperFunction(argv[3]);
     idle.join();
     return 0;

@@ -1,0 +1,219 @@
+// The crash sender beside a child program: a crash is posted to the receiver and the program
+// started again once, a second crash soon after only reported; an orderly end lets it go.
+#include "tools/crashrecv/CrashReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitFor(const fs::path& path, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+class CrashSenderTest : public ::testing::Test {
+protected:
+    static constexpr int kWaitMs = 60000;
+
+    void SetUp() override
+    {
+        // Whatever the helpers start comes back to this process when its parent ends, so the
+        // test sees every process of the run end.
+        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        std::string pattern = (fs::temp_directory_path() / "hall-sender-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+    }
+    void TearDown() override
+    {
+        EndWhatIsLeft();
+        m_receiver.Stop();
+        fs::remove_all(m_root);
+    }
+
+    // Ends every process of the run still there (after a failure): each comes back to this one
+    // when its parent ends, so its children are all of them in turn.
+    static void EndWhatIsLeft()
+    {
+        const std::string self = std::to_string(getpid());
+        for (int round = 0; round < 1000; ++round) {
+            bool any = false;
+            for (const auto& entry : fs::directory_iterator("/proc")) {
+                const std::string status = ReadText(entry.path() / "status");
+                const size_t at = status.find("\nPPid:\t");
+                if (at != std::string::npos && status.compare(at + 7, self.size() + 1, self + "\n") == 0) {
+                    kill(static_cast<pid_t>(std::stol(entry.path().filename().string())), SIGKILL);
+                    any = true;
+                }
+            }
+            while (waitpid(-1, nullptr, WNOHANG) > 0)
+                any = true;
+            if (!any && waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // Runs the helper with the sender settings in its environment; its wait status.
+    int RunHelper(const char* mode, const std::string& upload, bool restart)
+    {
+        std::vector<std::string> env = {std::string("CRASH_HELPER_SENDER=") + CRASH_SENDER,
+                                         "CRASH_HELPER_UPLOAD=" + upload,
+                                         std::string("CRASH_HELPER_RESTART=") + (restart ? "1" : "0")};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("CRASH_HELPER_", 0) != 0)
+                env.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string folder = (m_root / "crash").string(), log = (m_root / "lobby_test.log").string();
+        char* argv[] = {const_cast<char*>(CRASH_HELPER), folder.data(), log.data(), const_cast<char*>(mode), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, CRASH_HELPER, nullptr, nullptr, argv, envp.data()) != 0)
+            return -1;
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+
+    // Waits for every process that came back to this one to end; how many ended. Fails the test
+    // when one is still running after the deadline.
+    int ReapDescendants()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        int ended = 0;
+        for (;;) {
+            const pid_t pid = waitpid(-1, nullptr, WNOHANG);
+            if (pid > 0) {
+                ++ended;
+                continue;
+            }
+            if (pid < 0 && errno == ECHILD)
+                return ended;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "a process of the run is still there";
+                return ended;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // The local report folders, oldest first.
+    std::vector<fs::path> Reports() const
+    {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_root / "crash", error))
+            found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    void StartReceiver()
+    {
+        std::string error;
+        ASSERT_TRUE(m_receiver.Start({(m_root / "received").string(), 0, {}}, &error)) << error;
+    }
+
+    fs::path m_root;
+    crashrecv::CrashReceiver m_receiver;
+};
+
+TEST_F(CrashSenderTest, ACrashIsPostedAndTheProgramStartedAgainOnceThenOnlyReported)
+{
+    StartReceiver();
+    const int status = RunHelper("segv", m_receiver.Address(), true);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV) << "the program still ends with its signal";
+
+    // The run started again crashes at once: its report is posted, and nothing more is started.
+    ASSERT_TRUE(m_receiver.WaitReports(2, kWaitMs)) << m_receiver.Reports().size();
+    const std::vector<fs::path> reports = Reports();
+    ASSERT_EQ(reports.size(), 2u);
+    for (const fs::path& report : reports)
+        ASSERT_TRUE(WaitFor(report / "delivery.txt", kWaitMs)) << report;
+    const std::string first = ReadText(reports[0] / "delivery.txt");
+    const std::string second = ReadText(reports[1] / "delivery.txt");
+    EXPECT_NE(first.find("restart: started again as process "), std::string::npos) << first;
+    EXPECT_NE(second.find("restart: not started again: it had been started again after a crash less than 300 s before"),
+              std::string::npos)
+        << second;
+    for (const std::string& note : {first, second})
+        EXPECT_NE(note.find("upload: sent, the server answered 200\n"), std::string::npos) << note;
+    EXPECT_EQ(ReapDescendants(), 3) << "the first run's sender, the second run and its sender";
+
+    // Each report arrived as it was copied: the report, the traces and the attached log.
+    const std::vector<std::string> received = m_receiver.Reports();
+    ASSERT_EQ(received.size(), 2u);
+    for (size_t i = 0; i < reports.size(); ++i) {
+        const fs::path arrived = received[i];
+        EXPECT_EQ(arrived.filename(), reports[i].filename());
+        for (const char* file : {"report.txt", "backtrace.txt", "lobby_test.log"})
+            EXPECT_EQ(ReadText(arrived / file), ReadText(reports[i] / file)) << file;
+        EXPECT_NE(ReadText(arrived / "report.txt").find("signal: 11 (SIGSEGV)"), std::string::npos);
+    }
+}
+
+TEST_F(CrashSenderTest, AnUnreachableServerLeavesTheReportWithItsReason)
+{
+    // A port nothing listens on: the receiver is started and stopped again.
+    StartReceiver();
+    const std::string address = m_receiver.Address();
+    m_receiver.Stop();
+    const int status = RunHelper("abort", address, false);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    const std::vector<fs::path> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_TRUE(WaitFor(reports[0] / "delivery.txt", kWaitMs));
+    const std::string note = ReadText(reports[0] / "delivery.txt");
+    EXPECT_EQ(note.rfind("upload: failed: ", 0), 0u) << note;
+    EXPECT_EQ(note.find("restart:"), std::string::npos) << "not asked to";
+    EXPECT_NE(ReadText(reports[0] / "backtrace.txt").find("(faulted: SIGABRT)"), std::string::npos);
+    EXPECT_EQ(ReapDescendants(), 1) << "the sender ends";
+}
+
+TEST_F(CrashSenderTest, AnOrderlyEndLetsTheSenderGoWithoutPostingOrStarting)
+{
+    StartReceiver();
+    const int status = RunHelper("exit", m_receiver.Address(), true);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReapDescendants(), 1) << "the sender ends with the program";
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(m_receiver.Reports().empty());
+}
+
+}  // namespace
