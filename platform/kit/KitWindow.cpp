@@ -182,10 +182,15 @@ void CKitWindow::resizeEvent(QResizeEvent*)
     Layout();
 }
 
+// An embedded window uses no mouse input of its own: what its controls leave goes on to the
+// window it is embedded in (a right click there opens that window's system menu).
 void CKitWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_embedded && event->button() == Qt::LeftButton &&
-        m_frame.CaptionBand(width()).contains(event->position().toPoint())) {
+    if (m_embedded) {
+        event->ignore();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_frame.CaptionBand(width()).contains(event->position().toPoint())) {
         m_dragging = true;
         m_dragOffset = event->globalPosition().toPoint() - pos();
     }
@@ -195,11 +200,15 @@ void CKitWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragging)
         move(event->globalPosition().toPoint() - m_dragOffset);
+    else if (m_embedded)
+        event->ignore();
 }
 
-void CKitWindow::mouseReleaseEvent(QMouseEvent*)
+void CKitWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragging = false;
+    if (m_embedded)
+        event->ignore();
 }
 
 void CKitWindow::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,7 @@
 
 #include "DC.h"
 #include "GdiHandles.h"
+#include "ImageList.h"
 #include "PaintDC.h"
 #include "WindowHost.h"
 
@@ -42,6 +43,14 @@ LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                                     MAKEWPARAM(GetDlgCtrlID(), message == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK),
                                     reinterpret_cast<LPARAM>(m_hWnd));
         return 0;
+    case STM_SETICON: {
+        HICON previous = m_icon;
+        m_icon = reinterpret_cast<HICON>(wParam);
+        Invalidate(TRUE);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case STM_GETICON:
+        return reinterpret_cast<LRESULT>(m_icon);
     case WM_SETTEXT: {
         LRESULT result = CWnd::DefWindowProc(message, wParam, lParam);
         Invalidate(TRUE);
@@ -84,6 +93,10 @@ void CStatic::Paint()
     // A hollow brush leaves the parent's picture under the text.
     if (!PaintControlBackground(this, &dc, WM_CTLCOLORSTATIC, client))
         return;
+    if ((style & SS_TYPEMASK) == SS_ICON) {
+        DrawIconEx(&dc, 0, 0, m_icon, kIconSize, kIconSize);
+        return;
+    }
     std::string text;
     GetWindowText(text);
     UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;

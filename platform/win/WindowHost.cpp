@@ -5,9 +5,12 @@
 #include "DC.h"
 #include "GbkText.h"
 #include "GdiHandles.h"
+#include "Menu.h"
 #include "Messaging.h"
 #include "Screen.h"
 #include "StandardScrollBar.h"
+#include "SystemMenu.h"
+#include "WindowIcon.h"
 #include "Wnd.h"
 #include "WindowRegistry.h"
 
@@ -423,6 +426,15 @@ LRESULT CWindowHost::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         Destroy();
         return 0;
+    case WM_SYSCOMMAND:
+        return DefaultSysCommand(wParam, lParam);
+    case WM_RBUTTONUP:
+        if (RightClickOpensSystemMenu())
+            TrackSystemMenu(QCursor::pos());
+        return 0;
+    case WM_SETICON:
+    case WM_GETICON:
+        return DefaultIconMessage(message, wParam, lParam);
     case WM_SETFONT:
         m_font = reinterpret_cast<HFONT__*>(wParam);
         if (LOWORD(static_cast<uintptr_t>(lParam)))

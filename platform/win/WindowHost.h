@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+class CMenu;
 class CStandardScrollBar;
 class CWnd;
 struct HBRUSH__;
 struct HFONT__;
+struct HICON__;
 
 class CWindowHost : public QWidget {
 public:
@@ -89,6 +91,16 @@ public:
     bool IsLayered() const { return m_layeredFlags != 0 || !m_layeredImage.isNull(); }
     // Called before the window shows: takes the screen beneath when the layer blends.
     void PrepareLayeredShow();
+
+    // The system menu (SystemMenu.cpp): shows it at the screen point; the chosen item is posted
+    // as WM_SYSCOMMAND.
+    void TrackSystemMenu(QPoint screen);
+    LRESULT DefaultSysCommand(WPARAM wParam, LPARAM lParam);
+    // A right click left to the default handling opens the menu (an unowned window without caption).
+    bool RightClickOpensSystemMenu() const;
+    // WM_SETICON and WM_GETICON (WindowIcon.cpp).
+    LRESULT DefaultIconMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
     HWND m_hWnd = nullptr;
     CWnd* m_wnd = nullptr;                 // the object whose WindowProc gets the messages
     std::vector<CWnd*> m_attached;         // every object attached to the handle
@@ -116,6 +128,8 @@ public:
     QImage m_layeredImage;                 // UpdateLayeredWindow's picture, premultiplied
     QImage m_backdrop;                     // the screen beneath, when the layer blends
     QRegion m_keyShape;                    // the shape last given for the colour key
+    std::unique_ptr<CMenu> m_systemMenu;   // the window's own system menu, once asked for
+    HICON__* m_icons[2] = {};              // WM_SETICON's small and big icons (the caller's)
 
 protected:
     bool event(QEvent* event) override;
@@ -225,3 +239,6 @@ HBRUSH__* AskControlBrush(CWnd* control, CDC* dc, UINT message);
 bool PaintControlBackground(CWnd* control, CDC* dc, UINT message, const RECT& rect);
 // The window under the mouse whose cursor SetCursor changes. UI thread only.
 CWindowHost* CursorHost();
+// From the first top-level window on, Alt+Space opens the system menu of the window it is pressed
+// in (SystemMenu.cpp). UI thread only.
+void WatchSystemMenuKey();

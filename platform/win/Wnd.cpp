@@ -92,6 +92,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char*, const char* windowName, DWORD st
     m_routed = true;
     host->m_wnd = this;
     host->m_attached.insert(host->m_attached.begin(), this);
+    if (!child)
+        WatchSystemMenuKey();
     // As on Windows, WM_NCCALCSIZE comes before WM_CREATE.
     host->LayoutNonClient();
 

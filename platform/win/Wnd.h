@@ -15,9 +15,12 @@
 
 class CDC;
 class CFont;
+class CMenu;
 class CRgn;
 class CWindowHost;
 class QWidget;
+struct HICON__;
+using HICON = HICON__*;
 
 struct NMHDR {
     HWND hwndFrom;
@@ -170,6 +173,13 @@ public:
 
     void SetFont(CFont* font, BOOL redraw = TRUE);
     CFont* GetFont() const;
+    // The window's system menu (SystemMenu.h): its own copy, made on first use; revert drops the
+    // copy and gives null. Null for a child window.
+    CMenu* GetSystemMenu(BOOL revert) const;
+    // The icons of a top-level window (WindowIcon.h), the caller's to keep: WM_SETICON, the
+    // previous one back.
+    HICON SetIcon(HICON icon, BOOL big);
+    HICON GetIcon(BOOL big) const;
     BOOL SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags);
     BOOL FlashWindow(BOOL invert);
 
