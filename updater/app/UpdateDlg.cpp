@@ -2,6 +2,7 @@
 // the task manager, and the script events made of every task state.
 #include "UpdateDlg.h"
 
+#include "AboutDlg.h"
 #include "UpdateApp.h"
 
 #include "foundation/base/Log.h"
@@ -13,8 +14,11 @@
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/script/LuaListener.h"
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messaging.h"
+#include "platform/win/SystemMenu.h"
+#include "platform/win/WindowIcon.h"
 #include "updater/TaskInstaller.h"
 #include "updater/UpdateTask.h"
 
@@ -24,6 +28,9 @@
 #include <cstring>
 
 namespace {
+
+// String resource 101, the system menu's item of the about box.
+constexpr const char* kAboutMenuText = "关于 Update(&A)...";
 
 std::u16string Wide(const std::string& ansi)
 {
@@ -97,7 +104,7 @@ void CScriptHost::RunFunction(const char16_t* chunkName, const std::u16string& p
 
 // ---- the dialog ----
 
-CUpdateDlg::CUpdateDlg() : CDialog(IDD_UPDATE_DIALOG, nullptr)
+CUpdateDlg::CUpdateDlg() : CDialog(IDD_UPDATE_DIALOG, nullptr), m_hIcon(LoadIconResource(IDR_MAINFRAME))
 {
     RegisterUpdateDialogTemplate();
 }
@@ -106,11 +113,19 @@ CUpdateDlg::~CUpdateDlg()
 {
     // The pipe first: nothing from the lobby may start a task while the tasks are stopped.
     m_pipeClient.Stop();
+    DestroyWindow();  // the icon goes once no window shows it
+    DestroyIcon(m_hIcon);
 }
 
 BOOL CUpdateDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
+        systemMenu->AppendMenu(MF_SEPARATOR);
+        systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, kAboutMenuText);
+    }
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
     Log(LOG_INFO, "启动更新程序");
     // The pipe opens before the script builds the window, so the lobby's first records are in
     // by the time the window first paints: they are served first and the task starts at once.
@@ -141,6 +156,8 @@ LRESULT CUpdateDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_SYSCOMMAND:
+        return OnSysCommand(static_cast<UINT>(wParam), lParam);
     case WM_DESTROY:
         m_pipeClient.Stop();
         break;
@@ -148,6 +165,16 @@ LRESULT CUpdateDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return CDialog::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CUpdateDlg::OnSysCommand(UINT id, LPARAM lParam)
+{
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(m_hIcon, this);
+        about.DoModal();
+        return 0;
+    }
+    return CDialog::WindowProc(WM_SYSCOMMAND, id, lParam);
 }
 
 int32_t CUpdateDlg::StartTask(const std::string& key, const std::string& name, const std::string& installFolder,

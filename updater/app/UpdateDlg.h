@@ -2,6 +2,8 @@
 // the task manager, and the script events made of every task state.
 #pragma once
 
+// Its window has the program icon and a system menu with the about box (AboutDlg.h).
+
 #include "UpdatePipeClient.h"
 
 #include "platform/kit/UiKit.h"
@@ -32,8 +34,7 @@ private:
 };
 
 constexpr UINT IDD_UPDATE_DIALOG = 102;
-constexpr UINT IDD_ABOUTBOX = 100;
-constexpr UINT IDM_ABOUTBOX = 16;
+constexpr UINT IDM_ABOUTBOX = 16;  // the system menu's item of the about box
 
 // UI thread only. Task threads reach it through WM_TASK_STATE posts, the pipe's worker through
 // the pipe client's dispatcher window.
@@ -62,7 +63,8 @@ public:
     LRESULT OnTaskFinished(int32_t taskId, int32_t state);
 
 private:
-    void OnSysCommand(UINT id, LPARAM lParam);
+    // An item of the system menu: the about box for the ids 16 to 31, else the default handling.
+    LRESULT OnSysCommand(UINT id, LPARAM lParam);
     // Starts the lobby program the request named, when it is the one the lobby ran.
     void RestartLobby();
 
@@ -74,4 +76,5 @@ private:
     TaskStateRecord m_record;
     int32_t m_doneBytes = 0;   // every completed entry of every task
     int32_t m_totalBytes = 0;
+    HICON m_hIcon = nullptr;   // the program icon
 };

@@ -1,0 +1,196 @@
+// The Updater program's window on a real X display, against a lobby played by the test: the
+// program icon, and the system menu's "关于 Update(&A)..." opening the about box, by a right click
+// and by Alt+Space (build/shots/updater).
+#include "common/pipe/LobbyUpdaterMessage.h"
+#include "common/pipe/PipePort.h"
+#include "platform/ipc/ChildProcess.h"
+#include "tests/common/pipe/PipeTestEndpoint.h"
+#include "tests/support/LobbyDriver.h"
+#include "tests/support/ScopedRuntimeFolder.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/support/WinTestApp.h"
+#include "tests/support/XTestDisplay.h"
+#include "tests/updater/app/UpdaterFiles.h"
+
+#include <QWidget>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using namespace lobbyx;
+
+const std::string kAboutTitle = reinterpret_cast<const char*>(u8"关于 Update");
+
+// The first icon of the window's _NET_WM_ICON (its width, height and ARGB pixels, as the
+// window manager reads them); empty when it has none.
+std::vector<uint32_t> WindowIcon(const std::string& window)
+{
+    std::string text;
+    if (FILE* pipe = popen(("xprop -id " + window + " -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON 2>&1").c_str(), "r")) {
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            text.append(chunk, n);
+        pclose(pipe);
+    }
+    std::vector<uint32_t> numbers;
+    const size_t start = text.find('=');
+    for (size_t at = start == std::string::npos ? text.size() : start + 1; at < text.size();) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(text.c_str() + at, &end, 10);
+        if (end == text.c_str() + at)
+            break;
+        numbers.push_back(static_cast<uint32_t>(value));
+        at = static_cast<size_t>(end - text.c_str());
+        while (at < text.size() && (text[at] == ',' || text[at] == ' '))
+            ++at;
+    }
+    if (numbers.size() < 2 || numbers.size() < 2 + size_t{numbers[0]} * numbers[1])
+        return {};
+    numbers.resize(2 + size_t{numbers[0]} * numbers[1]);
+    return numbers;
+}
+
+// The hall's logo: pixels of its red face.
+int LogoPixels(const QImage& shot, const QRect& area)
+{
+    int red = 0;
+    for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < shot.width(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            red += c.red() > 170 && c.green() < 110 && c.blue() < 110;
+        }
+    return red;
+}
+
+class UpdaterWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureWinApp();
+        if (!OnXDisplay())
+            GTEST_SKIP() << "no X display";
+        InstallUpdaterFiles(HALL_PROGRAM_FOLDER, m_folder.Path());
+        ASSERT_TRUE(PipePortStart("Test.Lobby"));
+        ASSERT_TRUE(m_lobby.Open(PIPE_MODE_SERVER));
+        m_updater = StartChildProgram(m_folder.Path() + "Updater", m_folder.Path());
+        ASSERT_NE(m_updater, 0u);
+        ASSERT_TRUE(PumpUntil([&] { return m_lobby.Count(WM_PIPE_HELLO) == 1; }, 30000)) << "the updater is up";
+    }
+    void TearDown() override
+    {
+        if (m_updater && IsProcessAlive(m_updater)) {
+            m_lobby.Send(ToString(WriteValueMessage(MSG_CLOSE_UPDATER, 0)));
+            if (!PumpUntil([&] { return !IsProcessAlive(m_updater); }, 20000))
+                kill(static_cast<pid_t>(m_updater), SIGKILL);
+        }
+        m_lobby.CloseChannel();
+        PipePortShutdown();
+    }
+    static std::string ToString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+    pid_t Pid() const { return static_cast<pid_t>(m_updater); }
+    // The updater's window once it is drawn and still.
+    std::string Window()
+    {
+        std::string window;
+        PumpUntil([&] {
+            const std::set<std::string> shown = VisibleWindows(Pid());
+            window = shown.empty() ? "" : *shown.begin();
+            return !window.empty();
+        }, kWaitMs);
+        if (!window.empty())
+            WaitStill(window);
+        return window;
+    }
+    // Chooses the last item of the opened system menu; the about box once it is drawn, its
+    // picture in *shown.
+    std::string ChooseAbout(const std::string& menu, const std::string& shotName, QImage* shown)
+    {
+        const QImage items = WaitMenu(menu);
+        Save(items, shotName);
+        EXPECT_EQ(MenuRows(items).size(), 2u) << "关闭 and 关于 Update(&A)...";
+        if (!ClickMenuRow(menu, items, -1))
+            return {};
+        const std::string about = FindWindow(Pid(), kAboutTitle);
+        if (!about.empty())
+            *shown = WaitStill(about);
+        return about;
+    }
+    // Closes the about box with Return.
+    bool CloseAbout(const std::string& about)
+    {
+        Activate(about);
+        if (!WaitForFocus(about))
+            return false;
+        XdoTool("key Return");
+        return WaitWindowGone(Pid(), kAboutTitle);
+    }
+    static void Save(const QImage& shot, const std::string& name)
+    {
+        std::filesystem::create_directories(SHOTS_DIR);
+        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
+    }
+
+    TempProgramFolder m_folder;
+    ScopedRuntimeFolder m_runtime;
+    CPipeTestEndpoint m_lobby;
+    uint32_t m_updater = 0;
+};
+
+TEST_F(UpdaterWindowTest, TheWindowHasTheProgramIconAndItsSystemMenuOpensTheAboutBox)
+{
+    const std::string window = Window();
+    ASSERT_FALSE(window.empty());
+    Save(Grab(window), "updater-window.png");
+    // The program icon: the hall's logo, 32 x 32.
+    const std::vector<uint32_t> icon = WindowIcon(window);
+    ASSERT_GE(icon.size(), 2u) << "the window has an icon";
+    EXPECT_EQ(icon[0], 32u);
+    EXPECT_EQ(icon[1], 32u);
+    QImage iconPicture(static_cast<int>(icon[0]), static_cast<int>(icon[1]), QImage::Format_ARGB32);
+    for (size_t i = 2; i < icon.size(); ++i)
+        iconPicture.setPixel(static_cast<int>((i - 2) % icon[0]), static_cast<int>((i - 2) / icon[0]), icon[i]);
+    Save(iconPicture, "updater-icon.png");
+    EXPECT_GT(LogoPixels(iconPicture, iconPicture.rect()), 150) << "the logo's red face";
+
+    // A right click on the window (its labels leave the mouse to it) opens the system menu.
+    const std::string menu = RightClickMenu(Pid(), window, QPoint(60, 60));
+    ASSERT_FALSE(menu.empty()) << "the system menu opens";
+    QImage shown;
+    std::string about = ChooseAbout(menu, "updater-system-menu.png", &shown);
+    ASSERT_FALSE(about.empty()) << "关于 Update(&A)... opens the about box";
+    Save(shown, "updater-about.png");
+    EXPECT_GT(LogoPixels(shown, QRect(0, 0, 70, shown.height())), 40) << "the program icon shows in the box";
+    int text = 0;
+    for (int y = 0; y < shown.height() / 2; ++y)
+        for (int x = 70; x < shown.width(); ++x)
+            text += qGray(shown.pixel(x, y)) < 100;
+    EXPECT_GT(text, 60) << "its two lines of text";
+    ASSERT_TRUE(CloseAbout(about));
+    EXPECT_TRUE(IsProcessAlive(m_updater)) << "the updater goes on";
+
+    // Alt+Space, sent to the window: the window manager takes the key from the keyboard, and
+    // xdotool types into the focused window through the keyboard, so another window has the focus.
+    QWidget holder;
+    holder.setWindowTitle("focus holder");
+    holder.resize(120, 60);
+    holder.show();
+    ASSERT_TRUE(WaitExposed(&holder));
+    const std::string holderId = std::to_string(holder.winId());
+    Activate(holderId);
+    ASSERT_TRUE(WaitForFocus(holderId));
+    const std::set<std::string> before = VisibleWindows(Pid());
+    XdoTool("key --window " + window + " alt+space");
+    const std::string keyMenu = WaitNewWindow(Pid(), before);
+    ASSERT_FALSE(keyMenu.empty()) << "Alt+Space opens the system menu";
+    about = ChooseAbout(keyMenu, "updater-system-menu-key.png", &shown);
+    ASSERT_FALSE(about.empty());
+    ASSERT_TRUE(CloseAbout(about));
+}
+
+}  // namespace
