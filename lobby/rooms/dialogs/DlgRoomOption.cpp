@@ -226,7 +226,20 @@ void CDlgRoomOption::OnOK()
     ReadControls();
     if (CWnd* parent = GetParent())
         parent->PostMessage(kOptionsChanged, 0, 0);
-    CSkinDialog::OnOK();
+    Close(IDOK);
+}
+
+void CDlgRoomOption::OnCancel()
+{
+    Close(IDCANCEL);
+}
+
+// The window goes with each closing, so that the next opening makes it again: its controls
+// filled from the options the room hands over then, and an address lookup of its own.
+void CDlgRoomOption::Close(int result)
+{
+    EndDialog(result);
+    DestroyWindow();
 }
 
 void CDlgRoomOption::OnButtonClick(int id)

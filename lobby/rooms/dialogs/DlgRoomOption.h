@@ -4,8 +4,10 @@
 // UI thread only, except the address lookup: one worker thread per opening fetches the page
 // named by "config.ipquery.page" (bounded in time and size) into memory and posts its answer to
 // the window; an answer that comes after the window is gone is dropped, and the dialog stops
-// and joins the worker before it goes away. The room owns the dialog, creates its window the
-// first time the room's option button is used and reads the options after WM_USER+2174.
+// and joins the worker before it goes away. The room owns the dialog (made the first time the
+// room's option button is used) and reads the options after WM_USER+2174. Its window goes when
+// it closes (OK, Cancel, the close box), so each opening creates it again with the options the
+// room handed over: a change that was cancelled is never shown or read back later.
 
 #include <memory>
 
@@ -33,12 +35,13 @@ public:
     CDlgRoomOption(const TableOption& options, CWnd* parent);
     ~CDlgRoomOption() override;
 
-    // The room hands over a fresh copy before it shows the dialog again.
+    // The room hands over a fresh copy before each opening.
     void SetOptions(const TableOption& options) { m_options = options; }
     const TableOption& GetOptions() const { return m_options; }
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     void OnButtonClick(int id) override;
     void DrawContent(COffscreenDC* dc) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -49,6 +52,7 @@ private:
     void ReadControls();
     void OnLimitCheck(int checkId);
     void StartIpLookup();
+    void Close(int result);
 
     TableOption m_options;
     std::unique_ptr<IButtonBar> m_closeBar;
