@@ -2,6 +2,7 @@
 #include "DlgRoomPage.h"
 
 #include "DlgChildExplorer.h"
+#include "DlgPrivateRoom.h"
 #include "lobby/dialogs/DlgMatch.h"
 #include "DlgPublicRoom.h"
 #include "foundation/base/Log.h"
@@ -33,6 +34,7 @@ CDlgRoomPage::~CDlgRoomPage()
     for (auto& room : m_rooms)
         delete room.second;
     delete m_matchDlg;
+    delete m_privateRoom;
     delete m_explorer;
 }
 
@@ -44,6 +46,11 @@ BOOL CDlgRoomPage::OnInitDialog()
     if (!m_explorer->Create(CDlgChildExplorer::IDD, this)) {
         delete m_explorer;
         m_explorer = nullptr;
+    }
+    m_privateRoom = new CDlgPrivateRoom();
+    if (!m_privateRoom->Create(CDlgPrivateRoom::IDD, this)) {
+        delete m_privateRoom;
+        m_privateRoom = nullptr;
     }
     return TRUE;
 }

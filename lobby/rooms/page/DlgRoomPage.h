@@ -3,7 +3,8 @@
 
 // UI thread only. The page owns its rooms; the main window takes a room out of the map when it
 // closes its page and deletes its window then. Every child fills the page inside its two-pixel
-// frame; the main window shows the one whose tab is selected.
+// frame; the main window shows the one whose tab is selected. The private-room page is made with
+// the page and never shown.
 
 #include <cstdint>
 #include <map>
@@ -12,6 +13,7 @@
 
 class CDlgChildExplorer;
 class CDlgMatch;
+class CDlgPrivateRoom;
 class CDlgPublicRoom;
 class CMatchClient;
 class CParvio;
@@ -40,6 +42,7 @@ public:
 
     std::map<int32_t, CDlgPublicRoom*>& Rooms() { return m_rooms; }
     CDlgChildExplorer* GetChildExplorer() const { return m_explorer; }
+    CDlgPrivateRoom* GetPrivateRoom() const { return m_privateRoom; }
 
     CDlgMatch* m_matchDlg = nullptr;  // the main window destroys it and clears this
 
@@ -48,4 +51,5 @@ private:
 
     std::map<int32_t, CDlgPublicRoom*> m_rooms;
     CDlgChildExplorer* m_explorer = nullptr;
+    CDlgPrivateRoom* m_privateRoom = nullptr;  // the empty private-room page
 };
