@@ -1,6 +1,8 @@
 // The table window's read-only chat history: coloured text, links that open web addresses, scrolled to the bottom.
 #include "ChatView.h"
 
+#include "SkinScrollFrame.h"
+
 #include "platform/browser/WebAddress.h"
 #include "platform/win/Cursor.h"
 
@@ -76,6 +78,7 @@ void CChatView::MirrorScrollBar()
         SetScrollInfo(SB_VERT, &info, TRUE);
     }
     m_mirroring = false;
+    FollowTargetScroll(m_hWnd);  // the text's layout moves the bar outside the view's messages
 }
 
 void CChatView::OnVScroll(int code, int position)

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr UINT kLimitId = 223, kHorzId = 100, kVertId = 101;
-constexpr uintptr_t kSyncTimer = 100;  // every 500 ms
 constexpr DWORD kLeftScrollBar = 0x00004000;  // WS_EX_LEFTSCROLLBAR
 
 // The frames alive, so a window's user data is taken for a frame only when it is one.
@@ -51,6 +50,8 @@ public:
             frame->AfterTargetErase();
         else if (message == WM_NCCALCSIZE && lParam)
             frame->AfterTargetCalcSize(reinterpret_cast<RECT*>(lParam));
+        else
+            frame->SyncBars(true);  // the message may have moved the target's scroll state
         return result;
     }
 
@@ -127,7 +128,6 @@ BOOL CSkinScrollFrame::SkinWindow(CWnd* target, HBITMAP bitmap)
     // The frame is new, so the target's client area is worked out again with the hook in place.
     target->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     SendMessage(kLayoutMessage, (target->GetStyle() & WS_VSCROLL) != 0, (target->GetExStyle() & kLeftScrollBar) != 0);
-    SetTimer(kSyncTimer, 500);
     return TRUE;
 }
 
@@ -188,15 +188,8 @@ LRESULT CSkinScrollFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         OnPaint();
         return 0;
-    case WM_TIMER:
-        if (wParam == kSyncTimer) {
-            SyncBars(true);
-            return 0;
-        }
-        break;
     case WM_DESTROY:
         // Destroyed with its parent: the target (inside) goes too, without the hook.
-        KillTimer(kSyncTimer);
         DetachTarget();
         break;
     default:
@@ -322,6 +315,12 @@ void CSkinScrollFrame::AfterTargetCalcSize(RECT* client)
     m_hbar.ShowWindow(horizontal ? SW_SHOW : SW_HIDE);
     m_corner = vertical && horizontal ? (left ? 1 : 2) : 0;
     PostMessage(kLayoutMessage, vertical, left);
+}
+
+void FollowTargetScroll(HWND target)
+{
+    if (CSkinScrollFrame* frame = CSkinScrollFrame::FromTarget(target); frame && !frame->m_busy)
+        frame->SyncBars(true);
 }
 
 CSkinScrollFrame* SkinScrollWindow(CWnd* target, HBITMAP bitmap)

@@ -6,7 +6,9 @@
 // its own bars away, and shows skin bars (CSkinScrollBar) that mirror its scroll state and scroll
 // it. UnskinScrollWindow puts the window back where the frame was. Owners that re-lay out a
 // skinned window unskin it, move it and skin it again. The bitmap stays the caller's; the frame
-// deletes itself with its window.
+// deletes itself with its window. The bars follow the window's scroll state after each message
+// the window handles (no timer polls it); a window whose state also changes outside its messages
+// calls FollowTargetScroll then.
 
 #include "SkinScrollBar.h"
 
@@ -38,6 +40,7 @@ protected:
 
 private:
     friend class CSkinScrollHook;
+    friend void FollowTargetScroll(HWND target);
     static constexpr UINT kLayoutMessage = 1124;
 
     void OnScroll(UINT message, WPARAM wParam, HWND bar);
@@ -64,5 +67,7 @@ private:
 
 // Attaches skin bars drawn from the bitmap to the window; the frame (owned by its window).
 CSkinScrollFrame* SkinScrollWindow(CWnd* target, HBITMAP bitmap);
+// Gives a skinned window's bars its scroll state now, when it differs; nothing for another window.
+void FollowTargetScroll(HWND target);
 // Takes them off again; TRUE also for a window that was not skinned.
 BOOL UnskinScrollWindow(CWnd* target);

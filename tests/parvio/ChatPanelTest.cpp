@@ -211,8 +211,9 @@ TEST_F(ChatPanelTest, TheSkinBarReplacesTheViewsOwnBarAndFollowsItsScrolling)
         m_chat->AddText("line " + std::to_string(i), RGB(200, 200, 200));
     QScrollBar* bar = View()->GetTextEdit()->verticalScrollBar();
     ASSERT_TRUE(PumpUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
-    frame->SendMessage(WM_TIMER, 100, 0);
+    // The skin bar has followed the text's layout as it happened, with no timer to poll it.
     EXPECT_EQ(frame->VertBar().Info().nPos, bar->value());
+    EXPECT_EQ(frame->VertBar().Info().nMax, bar->maximum() + bar->pageStep() - 1);
     // The skin bar's up arrow scrolls the view.
     frame->VertBar().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     frame->VertBar().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
@@ -286,7 +287,6 @@ TEST_F(ChatPanelTest, ShotOfThePaneWithLinksButtonsAndTheSkinBar)
     ASSERT_TRUE(PumpUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
     CSkinScrollFrame* frame = CSkinScrollFrame::FromTarget(View()->m_hWnd);
     ASSERT_NE(frame, nullptr);
-    frame->SendMessage(WM_TIMER, 100, 0);
     PumpFor(50);
     const QImage shot = m_chat->GetWidget()->grab().toImage();
     QDir().mkpath(SHOTS_DIR);

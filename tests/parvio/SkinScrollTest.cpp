@@ -182,8 +182,7 @@ TEST_F(SkinScrollTest, HoldingAnArrowRepeatsAfterHalfASecondThenEveryTenthWhileT
     EXPECT_EQ(bar.Info().nPos, 4);
 
     // The up arrow stops at the first position.
-    m_target.SetScrollPos(SB_VERT, 1);
-    frame->SendMessage(WM_TIMER, 100, 0);  // the frame's 500 ms check
+    m_target.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1), 0);
     EXPECT_EQ(bar.Info().nPos, 1);
     m_target.log.clear();
     bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(8, 2));
@@ -191,6 +190,26 @@ TEST_F(SkinScrollTest, HoldingAnArrowRepeatsAfterHalfASecondThenEveryTenthWhileT
     bar.SendMessage(WM_TIMER, 100, 0);
     bar.SendMessage(WM_LBUTTONUP, 0, At(8, 2));
     EXPECT_EQ(m_target.Codes(), std::vector<int>{SB_LINEUP});
+}
+
+// No timer polls the target: its bars follow each message it handles, and a change made outside its
+// messages once it is told.
+TEST_F(SkinScrollTest, BarsFollowTheTargetsScrollStateAfterEachOfItsMessages)
+{
+    CSkinScrollFrame* frame = Skin();
+    CSkinScrollBar& bar = frame->VertBar();
+    m_target.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 7), 0);
+    EXPECT_EQ(bar.Info().nPos, 7);
+    SCROLLINFO info = Info(0, 199, 20, 9);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    m_target.SetScrollInfo(SB_VERT, &info);
+    EXPECT_EQ(bar.Info().nMax, 99) << "not told yet";
+    FollowTargetScroll(m_target.m_hWnd);
+    EXPECT_EQ(bar.Info().nMax, 199);
+    EXPECT_EQ(bar.Info().nPage, 20u);
+    EXPECT_EQ(bar.Info().nPos, 9);
+    // A window that is not skinned is left alone.
+    FollowTargetScroll(m_parent.m_hWnd);
 }
 
 TEST_F(SkinScrollTest, DraggingTheThumbStepsPerPositionThenSetsItOnRelease)
