@@ -74,4 +74,31 @@ TEST(DevSitePagesShotTest, EveryPageLoadsAtTheSizeTheLobbyShowsIt)
     }
 }
 
+// Nothing moves on the advert band while nobody points at it: a band that moves on its own is drawn
+// again many times a second for as long as the lobby is open.
+TEST(DevSitePagesShotTest, TheAdvertStaysStillWhenLeftAlone)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    TempProgramFolder folder;
+    DevSite site(BUILD_DIR, folder.Path() + "site/");
+    ASSERT_TRUE(site.IsRunning());
+    QWidget window;
+    window.resize(320, 50);
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    CLoadSink sink;
+    view->SetSink(&sink);
+    view->Widget()->setGeometry(0, 0, 320, 50);
+    window.show();
+    ASSERT_TRUE(view->Navigate(site.Url() + "ad.html"));
+    ASSERT_TRUE(PumpUntil([&] { return sink.finished && sink.loaded; }, 45000));
+    PumpFor(300);  // painted
+    const QImage first = window.grab().toImage();
+    // Longer than one round of any shine or slide a band would loop.
+    for (int shot = 0; shot < 20; ++shot) {
+        PumpFor(250);
+        ASSERT_EQ(window.grab().toImage(), first) << "the band changed after " << (shot + 1) * 250 << " ms";
+    }
+}
+
 }  // namespace
