@@ -1,158 +1,359 @@
-// The share of a core a signed-in lobby uses while nobody touches it, beside a bare Qt Widgets
-// program showing one window (run on an X display: xvfb-run -a build/bench/bench_lobby_idle).
-// Each process is counted with every process it started.
+// The signed-in lobby's process tree left alone, with the development web site on: the share of a
+// core and the wake-ups it uses and its memory, beside a bare Qt program showing one web view of
+// the same page; and the same for the game client at a table (run with a window manager:
+// tests/support/xtest-run.sh build/bench/bench_lobby_idle).
 #include "bench/Interleaved.h"
+#include "bench/lobby/ProcessTree.h"
+#include "tests/support/LobbyDriver.h"
 #include "tests/support/LobbyInstall.h"
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <set>
+#include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kWindowMs = 2000;  // one sample: the CPU time used over this much wall time
-// Window names on X are UTF-8 (narrow literals here are GBK).
-const std::string kLoginTitle = reinterpret_cast<const char*>(u8"用户登录");
-const std::string kMainTitle = reinterpret_cast<const char*>(u8"游戏大厅");
+using namespace lobbyx;
 
-// xdotool on this process's display, given at most 30 s; true when it succeeded.
-bool XdoTool(const std::string& arguments)
-{
-    return std::system(("LANG=C.UTF-8 timeout 30 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
+constexpr int kIdleWindowMs = 5000;  // one idle sample: the CPU time used over this much wall time
+constexpr int kSettleMs = 3000;      // after a page has loaded: scripts, caches and layout done
+constexpr int32_t kRoom = 101;       // the sample game's first room
+// The middle of the first seat's click area in the sample game's table cell (its table.ini).
+constexpr QPoint kFirstSeat{53, 66};
 
-// Waits for a visible window of the process with exactly this title.
-bool WaitWindow(pid_t pid, const std::string& title)
-{
-    return XdoTool("search --sync --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$'");
-}
-
-// The process and every process below it.
-std::set<pid_t> ProcessTree(pid_t root)
-{
-    std::vector<std::pair<pid_t, pid_t>> parents;  // pid, parent
-    if (DIR* proc = opendir("/proc")) {
-        while (dirent* entry = readdir(proc)) {
-            const pid_t pid = std::atoi(entry->d_name);
-            if (pid <= 0)
-                continue;
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            const size_t end = line.rfind(')');  // the name may hold blanks
-            if (end == std::string::npos)
-                continue;
-            char state = 0;
-            int parent = 0;
-            if (std::sscanf(line.c_str() + end + 1, " %c %d", &state, &parent) == 2)
-                parents.emplace_back(pid, parent);
-        }
-        closedir(proc);
-    }
-    std::set<pid_t> tree{root};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, parent] : parents)
-            if (tree.count(parent) && tree.insert(pid).second)
-                grew = true;
-    }
-    return tree;
-}
-
-// Nanoseconds on a CPU of every live thread of the process and its descendants.
-double CpuSeconds(pid_t root)
-{
-    uint64_t ns = 0;
-    for (pid_t pid : ProcessTree(root)) {
-        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-        DIR* dir = opendir(tasks.c_str());
-        if (!dir)
-            continue;
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
-            uint64_t onCpu = 0;
-            if (schedstat >> onCpu)
-                ns += onCpu;
-        }
-        closedir(dir);
-    }
-    return static_cast<double>(ns) / 1e9;
-}
-
-// The share of one core the process tree used over one window of wall time.
-double CoreShare(pid_t root)
-{
-    const double before = CpuSeconds(root);
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(kWindowMs));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return (CpuSeconds(root) - before) / wall;
-}
-
-// The anchor program, ended with its object.
-class BareWindow {
+// The anchor program, showing one web view of the address at the size given; ended with the object.
+class BareWebView {
 public:
-    ~BareWindow()
+    BareWebView(std::string address, int width, int height, std::string home)
+        : m_address(std::move(address)), m_width(std::to_string(width)), m_height(std::to_string(height)),
+          m_home(std::move(home))
+    {
+    }
+    ~BareWebView()
     {
         if (m_pid > 0) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
     }
+    // Starts it with a fresh profile (as a fresh install's lobby has) and waits for its page.
     bool Start()
     {
-        char program[] = BARE_WINDOW;
-        char* argv[] = {program, nullptr};
-        return posix_spawn(&m_pid, program, nullptr, nullptr, argv, environ) == 0 && WaitWindow(m_pid, "bare window");
+        std::filesystem::remove_all(m_home);
+        std::filesystem::create_directories(m_home);
+        std::vector<std::string> env = {"HOME=" + m_home, "XDG_DATA_HOME=" + m_home + "/data",
+                                        "XDG_CACHE_HOME=" + m_home + "/cache", "LANG=C.UTF-8"};
+        if (geteuid() == 0)
+            env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");  // as the lobby does for root
+        for (char** e = environ; *e; ++e)
+            for (const char* name : {"DISPLAY=", "XAUTHORITY=", "PATH="})
+                if (std::string(*e).rfind(name, 0) == 0)
+                    env.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = BARE_WEB_VIEW;
+        char* argv[] = {program.data(), m_address.data(), m_width.data(), m_height.data(), nullptr};
+        if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+            return false;
+        if (FindWindow(m_pid, "bare web view loaded").empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        return true;
     }
     pid_t Pid() const { return m_pid; }
 
 private:
+    std::string m_address, m_width, m_height, m_home;
     pid_t m_pid = 0;
 };
 
-// Ours: the lobby signed in (typed into its login window) with its main window shown, left
-// alone. Anchor: the bare program with its window. A sample is one window's share of a core.
-void BM_IdleLobbyVersusBareWindow(benchmark::State& state)
+// One lobby for the whole run, as tools/run.sh starts it: the default install with its site,
+// signed in as player1, and later seated at a table of the sample game.
+class Session {
+public:
+    Session() : m_driver(m_lobby) { m_lobby.WithSite(); }
+
+    // Signed in with the main window's pages loaded; false with *error when it cannot be.
+    bool SignedIn(std::string* error)
+    {
+        if (!m_main.empty())
+            return true;
+        if (!std::getenv("DISPLAY") || !CanDriveDisplay()) {
+            *error = "needs an X display with a window manager and xdotool (tests/support/xtest-run.sh)";
+            return false;
+        }
+        EnsureGuiApp();
+        if (!m_lobby.Prepare(error) || !m_lobby.InstallLibraries(error) || !m_lobby.Start() || !m_driver.WaitLogin()) {
+            *error = "the lobby did not show its login window " + *error;
+            return false;
+        }
+        m_main = m_driver.SignIn("player1", "hall123");
+        if (m_main.empty()) {
+            *error = "the main window did not show";
+            return false;
+        }
+        // The home page and the advert band are loaded once the site has served both.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (std::chrono::steady_clock::now() < deadline &&
+               (m_lobby.SiteLog().find("/index.html") == std::string::npos ||
+                m_lobby.SiteLog().find("/ad.html") == std::string::npos))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        Save(Grab(m_main), "lobby_idle_main.png");
+        return true;
+    }
+
+    // Seated at the first table of the sample game's first room, the game client's table window
+    // shown with its pages loaded; false with *error when it cannot be.
+    bool Seated(std::string* error)
+    {
+        if (m_client > 0)
+            return true;
+        if (!SignedIn(error))
+            return false;
+        Activate(m_main);
+        const QPoint button = LobbyDriver::FirstEnterButton(
+            WaitShot(m_main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
+        Click(m_main, 80, button.y() + 4, 2);
+        const QImage room = WaitShot(m_main, [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() >= 0; });
+        const QPoint table = FirstPixel(room, kSampleTableColour);
+        if (table.x() < 0 || m_lobby.Hall().Rooms().Players(kRoom) != 1) {
+            *error = "the room did not open";
+            return false;
+        }
+        Click(m_main, table.x() + kFirstSeat.x(), table.y() + kFirstSeat.y());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        std::string window;
+        while (std::chrono::steady_clock::now() < deadline && window.empty()) {
+            const std::vector<pid_t> clients = bench::ChildrenNamed(m_lobby.Pid(), "Parvio");
+            m_client = clients.empty() ? 0 : clients.front();
+            for (const std::string& shown : m_client > 0 ? VisibleWindows(m_client) : std::set<std::string>())
+                if (Grab(shown).size() == QSize(640, 560))
+                    window = shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (window.empty()) {
+            *error = "the game client's table window did not show";
+            m_client = 0;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        Save(Grab(window), "lobby_idle_table.png");
+        return true;
+    }
+
+    pid_t Lobby() const { return m_lobby.Pid(); }
+    pid_t Client() const { return m_client; }
+    std::string HomeAddress() const
+    {
+        std::smatch found;
+        const std::string table = LobbyInstall::Read(m_lobby.Folder() + "stringtable.dat");
+        std::regex_search(table, found, std::regex("\\bmainsite = \"([^\"]*)\""));
+        return found.empty() ? std::string() : found[1].str() + "index.html";
+    }
+    std::string AdvertAddress() const { return "file://" + m_lobby.Folder() + "game/Sample/advert.html"; }
+    std::string AnchorHome() const { return m_lobby.Root() + "anchor-home"; }
+
+private:
+    // What was measured, as a person sees it, in the build's folder of shots.
+    static void Save(const QImage& shot, const std::string& name)
+    {
+        std::filesystem::create_directories(SHOTS_DIR);
+        shot.save(QString::fromStdString(SHOTS_DIR "/" + name));
+    }
+
+    LobbyInstall m_lobby{HALL_DIR};
+    LobbyDriver m_driver;
+    std::string m_main;
+    pid_t m_client = 0;
+};
+
+// Made by the first benchmark that needs it, ended by main before the application's statics go.
+std::unique_ptr<Session>& SessionHolder()
 {
-    LobbyInstall lobby(HALL_DIR);
-    std::string error;
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs an X display (xvfb-run -a)");
-        return;
-    }
-    // The libraries beside the program, as the program folder holds them.
-    if (!lobby.Prepare(&error) || !lobby.InstallLibraries(&error) || !lobby.Start() ||
-        !WaitWindow(lobby.Pid(), kLoginTitle)) {
-        state.SkipWithError(("the lobby did not show its login window " + error).c_str());
-        return;
-    }
-    XdoTool("search --all --onlyvisible --pid " + std::to_string(lobby.Pid()) + " --name '^" + kLoginTitle +
-            "$' windowfocus --sync type --delay 10 player1");
-    XdoTool("key Tab type --delay 10 hall123");
-    XdoTool("key Return");
-    BareWindow anchor;
-    if (!WaitWindow(lobby.Pid(), kMainTitle) || !anchor.Start()) {
-        state.SkipWithError("the main window or the bare window did not show");
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // settled: pages built, records in
-    bench::RunInterleavedSamples(
-        state, [&](bench::Samples& s) { s.push_back(CoreShare(lobby.Pid())); },
-        [&](bench::Samples& s) { s.push_back(CoreShare(anchor.Pid())); }, "pct");
+    static std::unique_ptr<Session> session;
+    return session;
 }
-BENCHMARK(BM_IdleLobbyVersusBareWindow)->Iterations(8)->UseManualTime()->Unit(benchmark::kSecond);
+
+Session& TheSession()
+{
+    if (!SessionHolder())
+        SessionHolder() = std::make_unique<Session>();
+    return *SessionHolder();
+}
+
+double Percent(double share)
+{
+    return share * 100;
+}
+
+// Ours and the anchor measured over the same windows of wall time: the share of a core of each
+// tree (medians, their ratio, the spread of ours) and the wake-ups a second of each. The lobby's
+// own tree is given beside, when ours is another tree of it.
+void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby = 0)
+{
+    std::vector<double> oursShare, anchorShare, lobbyShare, oursWakeups, anchorWakeups;
+    for (auto _ : state) {
+        const bench::Usage oursBefore = bench::TreeUsage(ours), anchorBefore = bench::TreeUsage(anchor);
+        const bench::Usage lobbyBefore = lobby ? bench::TreeUsage(lobby) : bench::Usage();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWindowMs));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const bench::Usage::Thread oursUsed = bench::Used(oursBefore, bench::TreeUsage(ours));
+        const bench::Usage::Thread anchorUsed = bench::Used(anchorBefore, bench::TreeUsage(anchor));
+        state.SetIterationTime(wall);
+        oursShare.push_back(oursUsed.cpuSeconds / wall);
+        anchorShare.push_back(anchorUsed.cpuSeconds / wall);
+        oursWakeups.push_back(oursUsed.switches / wall);
+        anchorWakeups.push_back(anchorUsed.switches / wall);
+        if (lobby)
+            lobbyShare.push_back(bench::Used(lobbyBefore, bench::TreeUsage(lobby)).cpuSeconds / wall);
+    }
+    const double oursMedian = bench::Median(oursShare), anchorMedian = bench::Median(anchorShare);
+    state.counters["ours_pct"] = Percent(oursMedian);
+    state.counters["ours_pct_min"] = Percent(*std::min_element(oursShare.begin(), oursShare.end()));
+    state.counters["ours_pct_max"] = Percent(*std::max_element(oursShare.begin(), oursShare.end()));
+    state.counters["anchor_pct"] = Percent(anchorMedian);
+    if (anchorMedian > 0)
+        state.counters["ratio"] = oursMedian / anchorMedian;
+    state.counters["ours_wakeups_s"] = bench::Median(oursWakeups);
+    state.counters["anchor_wakeups_s"] = bench::Median(anchorWakeups);
+    state.counters["processes"] = static_cast<double>(bench::ProcessTree(ours).size());
+    if (lobby)
+        state.counters["lobby_tree_pct"] = Percent(bench::Median(lobbyShare));
+}
+
+// The PSS of ours and of a fresh anchor, each measured while the other's web view is not running
+// (pages shared between them would count half for each), in turns; medians, the ratio of the
+// medians and its spread over the pairs. The lobby's whole tree is given beside, when ours is
+// another tree of it.
+template <typename MakeAnchor>
+void MeasureMemory(benchmark::State& state, pid_t ours, MakeAnchor makeAnchor, pid_t lobby = 0)
+{
+    std::vector<double> oursKiB, anchorKiB, lobbyKiB, ratios;
+    size_t oursProcesses = 0, anchorProcesses = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double mine = 0, theirs = 0;
+        const auto measureOurs = [&] {
+            mine = bench::TreePssKiB(ours, &oursProcesses);
+            if (lobby)
+                lobbyKiB.push_back(bench::TreePssKiB(lobby));
+        };
+        if (oursFirst)
+            measureOurs();
+        {
+            BareWebView run = makeAnchor();
+            if (!run.Start()) {
+                state.SkipWithError("the bare web view did not load its page");
+                return;
+            }
+            theirs = bench::TreePssKiB(run.Pid(), &anchorProcesses);
+        }
+        if (!oursFirst)
+            measureOurs();
+        oursFirst = !oursFirst;
+        oursKiB.push_back(mine);
+        anchorKiB.push_back(theirs);
+        ratios.push_back(theirs > 0 ? mine / theirs : 0);
+    }
+    const double oursMedian = bench::Median(oursKiB), anchorMedian = bench::Median(anchorKiB);
+    state.counters["ours_pss_mib"] = oursMedian / 1024;
+    state.counters["anchor_pss_mib"] = anchorMedian / 1024;
+    state.counters["ratio"] = anchorMedian > 0 ? oursMedian / anchorMedian : 0;
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["ours_processes"] = static_cast<double>(oursProcesses);
+    state.counters["anchor_processes"] = static_cast<double>(anchorProcesses);
+    if (lobby)
+        state.counters["lobby_tree_pss_mib"] = bench::Median(lobbyKiB) / 1024;
+}
+
+// Ours: the signed-in lobby's tree (the lobby, its web engine's processes) left alone. Anchor: the
+// bare web view of the site's home page, running at the same time.
+void BM_IdleLobby(benchmark::State& state)
+{
+    Session& session = TheSession();
+    std::string error;
+    if (!session.SignedIn(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    BareWebView anchor(session.HomeAddress(), 760, 560, session.AnchorHome());
+    if (!anchor.Start()) {
+        state.SkipWithError("the bare web view did not load the home page");
+        return;
+    }
+    MeasureIdle(state, session.Lobby(), anchor.Pid());
+}
+BENCHMARK(BM_IdleLobby)->Iterations(6)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Ours: the signed-in lobby's tree. Anchor: the bare web view of the site's home page.
+void BM_LobbyMemory(benchmark::State& state)
+{
+    Session& session = TheSession();
+    std::string error;
+    if (!session.SignedIn(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MeasureMemory(state, session.Lobby(),
+                  [&] { return BareWebView(session.HomeAddress(), 760, 560, session.AnchorHome()); });
+}
+BENCHMARK(BM_LobbyMemory)->Iterations(5)->Unit(benchmark::kSecond);
+
+// Ours: the game client's tree (the game client, its web engine's processes) at a table, waiting for
+// a second player, left alone; the lobby's whole tree beside. Anchor: the bare web view of the
+// game's advert page at the advert's size, running at the same time.
+void BM_IdleGameClientAtTable(benchmark::State& state)
+{
+    Session& session = TheSession();
+    std::string error;
+    if (!session.Seated(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    BareWebView anchor(session.AdvertAddress(), 180, 120, session.AnchorHome());
+    if (!anchor.Start()) {
+        state.SkipWithError("the bare web view did not load the advert page");
+        return;
+    }
+    MeasureIdle(state, session.Client(), anchor.Pid(), session.Lobby());
+}
+BENCHMARK(BM_IdleGameClientAtTable)->Iterations(6)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Ours: the game client's tree at a table; the lobby's whole tree beside. Anchor: the bare web view
+// of the game's advert page.
+void BM_GameClientMemory(benchmark::State& state)
+{
+    Session& session = TheSession();
+    std::string error;
+    if (!session.Seated(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MeasureMemory(
+        state, session.Client(), [&] { return BareWebView(session.AdvertAddress(), 180, 120, session.AnchorHome()); },
+        session.Lobby());
+}
+BENCHMARK(BM_GameClientMemory)->Iterations(5)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SessionHolder().reset();
+    return 0;
+}

@@ -1,10 +1,8 @@
-// Lobby start to its login window shown, beside a bare Qt Widgets program showing one window (and,
-// as a second reading, a program showing only the login window's widgets beside it); the
-// private memory of the logged-in lobby with its main window and every process it started,
-// beside the bare program's.
+// Lobby start to its login window shown, with the development web site on, beside a bare Qt
+// program showing only the login window's widgets and a bare Qt program showing one window, in
+// one run.
 #include "bench/Interleaved.h"
 
-#include "tests/support/HttpTestServer.h"
 #include "tests/support/LobbyInstall.h"
 
 #include <benchmark/benchmark.h>
@@ -123,48 +121,6 @@ struct BareWindow {
     }
 };
 
-// The process and every process below it (children, their children ...).
-std::vector<pid_t> ProcessTree(pid_t root)
-{
-    std::map<pid_t, std::vector<pid_t>> children;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const size_t end = line.rfind(')');  // the name may hold spaces and brackets
-        if (end == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(end + 1));
-        char state = 0;
-        pid_t parent = 0;
-        if (rest >> state >> parent)
-            children[parent].push_back(static_cast<pid_t>(std::stol(name)));
-    }
-    std::vector<pid_t> tree{root};
-    for (size_t at = 0; at < tree.size(); ++at)
-        for (pid_t child : children[tree[at]])
-            tree.push_back(child);
-    return tree;
-}
-
-// The private memory (clean and dirty pages no other process maps) of a process tree, in KiB.
-long PrivateKiB(const std::vector<pid_t>& processes)
-{
-    long total = 0;
-    for (pid_t pid : processes) {
-        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-        std::string line;
-        while (std::getline(rollup, line))
-            if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
-                total += std::stol(line.substr(line.find(':') + 1));
-    }
-    return total;
-}
-
 // False, with the benchmark skipped and why, when there is no display to watch or the lobby's
 // program folder cannot be prepared.
 bool ReadyToRun(benchmark::State& state, MapWatcher& watcher, LobbyInstall& lobby)
@@ -183,120 +139,92 @@ bool ReadyToRun(benchmark::State& state, MapWatcher& watcher, LobbyInstall& lobb
     return true;
 }
 
-// The bare program and the lobby started in turn (the lobby first in every other round), each
-// timed from its start to its window shown; the counters give both medians and their ratio. As the
-// default install does, the lobby checks for its update at start: a local server publishes the
-// installed version. Thirty rounds: with ten, the ratio of one run to the next moved by a tenth and
-// more on two processors shared with the X server.
+// Each side's time from its start to its window shown, in runs taken in turn: each round runs the
+// three once, each round's order turned by one from the last, so that a change of the machine's
+// load falls on all three.
+struct StartTimes {
+    std::vector<double> lobby, widgets, bare;
+};
+
+// Median, lowest and highest of the per-round ratios of two sides.
+void RatioCounters(benchmark::State& state, const std::string& name, const std::vector<double>& ours,
+                   const std::vector<double>& anchor)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < anchor.size(); ++i)
+        ratios.push_back(anchor[i] > 0 ? ours[i] / anchor[i] : 0);
+    if (ratios.empty())
+        return;
+    const double anchorMedian = bench::Median(anchor);
+    state.counters[name] = anchorMedian > 0 ? bench::Median(ours) / anchorMedian : 0;
+    state.counters[name + "_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
+// The lobby of the default install with its development web site (as tools/run.sh starts it: the
+// lobby checks the site for its update at start), a bare Qt program showing only the login
+// window's widgets and texts, and a bare Qt program showing one window, each timed from its start
+// to its window shown. The benchmark's time is the lobby's; "ratio" is the lobby's median over the
+// bare window's, "widgets_ratio" the widgets' over the bare window's (what showing that window
+// costs any Qt program here) and "lobby_widgets_ratio" the lobby's over the widgets'. Thirty
+// rounds: with ten, the ratio of one run to the next moved by a tenth and more on two processors
+// shared with the X server.
 void BM_LobbyStartToLoginWindow(benchmark::State& state)
 {
     MapWatcher& watcher = Watcher();
     LobbyInstall lobby(HALL_DIR);
-    HttpTestServer updates;
-    updates.AddFile("/Update/Lobby/lobbyversion.ini",
-                    LobbyInstall::Read(std::string(HALL_DIR) + "/../site/Update/Lobby/lobbyversion.ini"));
-    lobby.WithUpdateServer(updates.Url("/"));
+    lobby.WithSite();
     if (!ReadyToRun(state, watcher, lobby))
         return;
     bool shown = true;
-    bench::RunInterleaved(
-        state,
-        [&] {
-            const double seconds = bench::Seconds([&] {
-                shown = shown && lobby.Start() && watcher.WaitMapped(kLoginTitle, kWaitMs);
-            });
-            lobby.Stop();
-            return seconds;
-        },
-        [&] {
-            BareWindow anchor;
-            return bench::Seconds([&] { shown = shown && anchor.Start() && watcher.WaitMapped("bare window", kWaitMs); });
-        });
+    const auto lobbyRun = [&] {
+        const double seconds =
+            bench::Seconds([&] { shown = shown && lobby.Start() && watcher.WaitMapped(kLoginTitle, kWaitMs); });
+        lobby.Stop();
+        return seconds;
+    };
+    const auto widgetsRun = [&] {
+        BareWindow widgets(LOGIN_WIDGETS_WINDOW);
+        return bench::Seconds([&] { shown = shown && widgets.Start() && watcher.WaitMapped(kLoginTitle, kWaitMs); });
+    };
+    const auto bareRun = [&] {
+        BareWindow anchor;
+        return bench::Seconds([&] { shown = shown && anchor.Start() && watcher.WaitMapped("bare window", kWaitMs); });
+    };
+    StartTimes times;
+    int round = 0;
+    for (auto _ : state) {
+        for (int side = 0; side < 3; ++side) {
+            switch ((round + side) % 3) {
+            case 0:
+                times.lobby.push_back(lobbyRun());
+                state.SetIterationTime(times.lobby.back());
+                break;
+            case 1:
+                times.widgets.push_back(widgetsRun());
+                break;
+            default:
+                times.bare.push_back(bareRun());
+                break;
+            }
+        }
+        ++round;
+    }
     if (!shown)
-        state.SkipWithError("the login window or the bare window did not show");
-    state.counters["update_checks"] = updates.RequestCount("/Update/Lobby/lobbyversion.ini");
+        state.SkipWithError("the login window, the widgets' window or the bare window did not show");
+    state.counters["lobby_ms"] = bench::Median(times.lobby) * 1000;
+    state.counters["widgets_ms"] = bench::Median(times.widgets) * 1000;
+    state.counters["bare_ms"] = bench::Median(times.bare) * 1000;
+    RatioCounters(state, "ratio", times.lobby, times.bare);
+    RatioCounters(state, "widgets_ratio", times.widgets, times.bare);
+    RatioCounters(state, "lobby_widgets_ratio", times.lobby, times.widgets);
+    const std::string log = lobby.SiteLog();
+    int checks = 0;
+    for (size_t at = log.find("lobbyversion.ini"); at != std::string::npos; at = log.find("lobbyversion.ini", at + 1))
+        ++checks;
+    state.counters["update_checks"] = checks;
 }
 BENCHMARK(BM_LobbyStartToLoginWindow)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-
-// A second reading for the one above: a bare Qt program showing only the login window's widgets
-// and texts, beside the bare window, in the same way. Its ratio is what showing that window costs
-// any Qt program here, with none of the lobby's own start.
-void BM_LoginWidgetsWindowBesideBareWindow(benchmark::State& state)
-{
-    MapWatcher& watcher = Watcher();
-    if (!watcher.Ok()) {
-        state.SkipWithError("needs an X display without a window manager (xvfb-run -a)");
-        return;
-    }
-    bool shown = true;
-    bench::RunInterleaved(
-        state,
-        [&] {
-            BareWindow widgets(LOGIN_WIDGETS_WINDOW);
-            return bench::Seconds([&] { shown = shown && widgets.Start() && watcher.WaitMapped(kLoginTitle, kWaitMs); });
-        },
-        [&] {
-            BareWindow anchor;
-            return bench::Seconds([&] { shown = shown && anchor.Start() && watcher.WaitMapped("bare window", kWaitMs); });
-        });
-    if (!shown)
-        state.SkipWithError("the login widgets' window or the bare window did not show");
-}
-BENCHMARK(BM_LoginWidgetsWindowBesideBareWindow)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-
-// xdotool on this process's display.
-bool XdoTool(const std::string& arguments)
-{
-    return std::system(("LANG=C.UTF-8 timeout 20 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The lobby signed in (typed into its login window) with its main window shown, beside the bare
-// program with its window: the private memory of each with every process it started.
-void BM_LoggedInLobbyMemory(benchmark::State& state)
-{
-    MapWatcher& watcher = Watcher();
-    LobbyInstall lobby(HALL_DIR);
-    if (!ReadyToRun(state, watcher, lobby))
-        return;
-    std::vector<double> bareKiB, lobbyKiB, ratios;
-    size_t processes = 0;
-    for (auto _ : state) {
-        BareWindow anchor;
-        if (!anchor.Start() || !watcher.WaitMapped("bare window", kWaitMs)) {
-            state.SkipWithError("the bare window did not show");
-            return;
-        }
-        if (!lobby.Start() || !watcher.WaitMapped(kLoginTitle, kWaitMs)) {
-            state.SkipWithError("the login window did not show");
-            return;
-        }
-        const std::string search = "search --all --sync --onlyvisible --pid " + std::to_string(lobby.Pid()) +
-                                   " --name '^" + kLoginTitle + "$' windowfocus --sync ";
-        XdoTool(search + "type --delay 10 player1");
-        XdoTool("key Tab type --delay 10 hall123");
-        XdoTool("key Return");
-        // The lobby's next window after the login is its main window.
-        if (!watcher.WaitMappedWhere([](const std::string& name) { return name != kLoginTitle; }, kWaitMs)) {
-            state.SkipWithError("the main window did not show after the login");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::seconds(2));  // settled: pages built, records in
-        const std::vector<pid_t> tree = ProcessTree(lobby.Pid());
-        processes = tree.size();
-        bareKiB.push_back(static_cast<double>(PrivateKiB({anchor.pid})));
-        lobbyKiB.push_back(static_cast<double>(PrivateKiB(tree)));
-        ratios.push_back(bareKiB.back() > 0 ? lobbyKiB.back() / bareKiB.back() : 0);
-        lobby.Stop();
-    }
-    const double bare = bench::Median(bareKiB), signedIn = bench::Median(lobbyKiB);
-    state.counters["bare_private_kib"] = bare;
-    state.counters["lobby_private_kib"] = signedIn;
-    state.counters["lobby_processes"] = static_cast<double>(processes);
-    state.counters["ratio"] = bare > 0 ? signedIn / bare : 0;
-    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
-}
-BENCHMARK(BM_LoggedInLobbyMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // A game update as a player meets it, beside curl followed by unzip of the same package: the lobby's
-// live-update controller starts the real Updater program, which fetches a 50 MB package of 500
-// files from nginx on loopback and installs it over the old files, until the lobby has the result.
-// The two run in turns in the same run, each going first in every other pair; the counters give
-// each one's median, and the median and spread of the ratio of each pair.
+// live-update controller starts the real Updater program, which fetches a package of 100 KB files
+// (12.5, 50 and 100 MB) from nginx on loopback and installs it over the old files, until the lobby
+// has the result. The two run in turns in the same run, each going first in every other pair; the
+// counters give each one's median, and the median and spread of the ratio of each pair. A last
+// benchmark fits each side's medians over the three sizes to a fixed cost and a cost per file.
 //
 // Run it on an X display (xvfb-run -a build/bench/bench_updater) or with QT_QPA_PLATFORM=offscreen.
 // HALL_BENCH_UPDATER_FROM=<program folder> measures the updater of another build.
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sys/wait.h>
 
@@ -34,7 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFiles = 500;
 constexpr size_t kFileBytes = 100 * 1024;
 constexpr int kWaitMs = 120000;
 const std::string kNetPath = "Update/Games/Bench/";
@@ -58,11 +59,11 @@ std::string UpdaterSource()
     return from && *from ? std::string(from) + "/" : std::string(HALL_DIR "/");
 }
 
-// The package and its list on nginx, and a program folder holding the updater and the game's old
-// files (as large as the new ones, so each is compared by its digest). Made once per run.
+// The package of that many files and its list on nginx, and a program folder holding the updater
+// and the game's old files (as large as the new ones, so each is compared by its digest).
 class Setting {
 public:
-    Setting()
+    explicit Setting(int files) : m_files(files)
     {
         std::string pattern = (fs::temp_directory_path() / "hall-bench-update-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
@@ -107,7 +108,7 @@ private:
         std::mt19937 random(4242);
         std::vector<ZipFixtureEntry> entries;
         std::string files, md5s;
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < m_files; ++i) {
             // Three quarters random bytes, one quarter text: deflate has real work both ways.
             std::string data(kFileBytes, ' ');
             for (size_t j = 0; j < kFileBytes * 3 / 4; ++j)
@@ -146,6 +147,7 @@ private:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    int m_files = 0;
     std::string m_root;
     std::unique_ptr<NginxServer> m_nginx;
     std::vector<std::pair<std::string, std::string>> m_old;  // path in the game folder, old content
@@ -218,9 +220,18 @@ void WaitForUpdaterExit(const std::string& folder)
     }
 }
 
+// Each size's medians (the updater's, the anchor's: seconds) by its number of files.
+std::map<int, std::pair<double, double>>& Medians()
+{
+    static std::map<int, std::pair<double, double>> medians;
+    return medians;
+}
+
+// state.range(0): the package's files.
 void BM_UpdaterProgramBesideCurlThenUnzip(benchmark::State& state)
 {
-    static Setting setting;
+    const int files = static_cast<int>(state.range(0));
+    Setting setting(files);
     if (!setting.Ok()) {
         state.SkipWithError("cannot start nginx with the package");
         return;
@@ -273,13 +284,48 @@ void BM_UpdaterProgramBesideCurlThenUnzip(benchmark::State& state)
     }
     SetModulePath("");
     std::sort(ratios.begin(), ratios.end());
+    Medians()[files] = {Median(updates), Median(anchors)};
     state.counters["anchor_ms"] = Median(anchors) * 1000;
     state.counters["updater_ms"] = Median(updates) * 1000;
     state.counters["ratio"] = Median(ratios);
     state.counters["ratio_min"] = ratios.empty() ? 0 : ratios.front();
     state.counters["ratio_max"] = ratios.empty() ? 0 : ratios.back();
 }
-BENCHMARK(BM_UpdaterProgramBesideCurlThenUnzip)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdaterProgramBesideCurlThenUnzip)
+    ->Arg(125)
+    ->Arg(500)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
+// The least-squares line through each side's medians over the sizes measured above: its fixed cost
+// (seconds at no file) and its cost per 100 KB file (ms).
+void BM_FixedAndPerFileCosts(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    if (Medians().size() < 2) {
+        state.SkipWithError("needs the update benchmarks of two sizes or more first");
+        return;
+    }
+    for (const bool updater : {true, false}) {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const auto& [files, times] : Medians()) {
+            const double y = updater ? times.first : times.second;
+            n += 1;
+            sx += files;
+            sy += y;
+            sxx += static_cast<double>(files) * files;
+            sxy += files * y;
+        }
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        const std::string side = updater ? "updater" : "anchor";
+        state.counters[side + "_fixed_s"] = (sy - slope * sx) / n;
+        state.counters[side + "_per_file_ms"] = slope * 1000;
+    }
+}
+BENCHMARK(BM_FixedAndPerFileCosts)->Iterations(1);
 
 }  // namespace
 

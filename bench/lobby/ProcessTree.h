@@ -1,0 +1,136 @@
+// What a process and every process below it use: CPU time, wake-ups and proportional memory.
+#pragma once
+
+// Reads /proc; safe from any thread. A process that ends while it is read counts what was read.
+
+#include <dirent.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+// The process and every process below it.
+inline std::set<pid_t> ProcessTree(pid_t root)
+{
+    std::vector<std::pair<pid_t, pid_t>> parents;  // pid, parent
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc)) {
+            const pid_t pid = std::atoi(entry->d_name);
+            if (pid <= 0)
+                continue;
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const size_t end = line.rfind(')');  // the name may hold blanks
+            if (end == std::string::npos)
+                continue;
+            char state = 0;
+            int parent = 0;
+            if (std::sscanf(line.c_str() + end + 1, " %c %d", &state, &parent) == 2 && state != 'Z')
+                parents.emplace_back(pid, parent);
+        }
+        closedir(proc);
+    }
+    std::set<pid_t> tree{root};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, parent] : parents)
+            if (tree.count(parent) && tree.insert(pid).second)
+                grew = true;
+    }
+    return tree;
+}
+
+// The running processes below the process whose name (as /proc/<pid>/stat gives it) is name.
+inline std::vector<pid_t> ChildrenNamed(pid_t root, const std::string& name)
+{
+    std::vector<pid_t> found;
+    for (pid_t pid : ProcessTree(root)) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        if (pid != root && line.find("(" + name + ")") != std::string::npos)
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// The CPU time and context switches (each one a wake-up or a preemption) of each live thread so far.
+struct Usage {
+    struct Thread {
+        double cpuSeconds = 0;
+        double switches = 0;
+    };
+    std::map<pid_t, Thread> threads;
+};
+
+// Every live thread of the process tree.
+inline Usage TreeUsage(pid_t root)
+{
+    Usage usage;
+    for (pid_t pid : ProcessTree(root)) {
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+        DIR* dir = opendir(tasks.c_str());
+        if (!dir)
+            continue;
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const std::string task = tasks + "/" + entry->d_name;
+            Usage::Thread thread;
+            std::ifstream schedstat(task + "/schedstat");
+            uint64_t onCpuNs = 0;
+            if (!(schedstat >> onCpuNs))
+                continue;  // ended meanwhile
+            thread.cpuSeconds = static_cast<double>(onCpuNs) / 1e9;
+            std::ifstream status(task + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                    thread.switches += std::stod(line.substr(line.find(':') + 1));
+            usage.threads[std::atoi(entry->d_name)] = thread;
+        }
+        closedir(dir);
+    }
+    return usage;
+}
+
+// What the threads used between two readings: a thread there both times counts its difference, a
+// new one all it used; one that ended meanwhile counts nothing (its last moments are lost, which
+// a thread of an idle program seldom has).
+inline Usage::Thread Used(const Usage& before, const Usage& after)
+{
+    Usage::Thread used;
+    for (const auto& [tid, now] : after.threads) {
+        const auto then = before.threads.find(tid);
+        const Usage::Thread start = then == before.threads.end() ? Usage::Thread() : then->second;
+        used.cpuSeconds += now.cpuSeconds - start.cpuSeconds;
+        used.switches += now.switches - start.switches;
+    }
+    return used;
+}
+
+// The proportional set size of the process tree in KiB: each page shared by n processes counts 1/n.
+inline double TreePssKiB(pid_t root, size_t* processes = nullptr)
+{
+    const std::set<pid_t> tree = ProcessTree(root);
+    if (processes)
+        *processes = tree.size();
+    double total = 0;
+    for (pid_t pid : tree) {
+        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        for (std::string line; std::getline(rollup, line);)
+            if (line.rfind("Pss:", 0) == 0)
+                total += std::stod(line.substr(4));
+    }
+    return total;
+}
+
+}  // namespace bench
