@@ -2,7 +2,7 @@
 // lookup and a text set; the once-a-second match check, beside the same check of a small list.
 #include "bench/Interleaved.h"
 
-#include "tests/lobby/main/MainDlgFixture.h"
+#include "tools/testkit/MainDlgFixture.h"
 
 #include "lobby/rooms/gamelist/DlgGameList.h"
 

@@ -4,8 +4,8 @@
 // tests/support/xtest-run.sh build/bench/bench_lobby_idle).
 #include "bench/Interleaved.h"
 #include "bench/lobby/ProcessTree.h"
-#include "tests/support/LobbyDriver.h"
-#include "tests/support/LobbyInstall.h"
+#include "tools/testkit/LobbyDriver.h"
+#include "tools/testkit/LobbyInstall.h"
 
 #include <benchmark/benchmark.h>
 

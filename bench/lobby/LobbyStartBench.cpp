@@ -3,7 +3,7 @@
 // one run.
 #include "bench/Interleaved.h"
 
-#include "tests/support/LobbyInstall.h"
+#include "tools/testkit/LobbyInstall.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>

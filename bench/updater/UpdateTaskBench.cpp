@@ -11,10 +11,10 @@
 #include "lobby/liveupdate/LiveUpdateImpl.h"
 #include "lobby/liveupdate/LiveUpdateSink.h"
 #include "platform/win/WinApp.h"
-#include "tests/support/NginxServer.h"
-#include "tests/support/ZipFixture.h"
-#include "tests/updater/UpdateFixture.h"
-#include "tests/updater/app/UpdaterFiles.h"
+#include "tools/testkit/NginxServer.h"
+#include "tools/testkit/ZipFixture.h"
+#include "tools/testkit/UpdateFixture.h"
+#include "tools/testkit/UpdaterFiles.h"
 
 #include <QApplication>
 #include <QEventLoop>

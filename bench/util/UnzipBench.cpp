@@ -1,6 +1,6 @@
 // UnzipToFolder against the system's unzip program on one generated archive of about 50 MB in 2000 files.
 #include "foundation/util/ZipReader.h"
-#include "tests/support/ZipFixture.h"
+#include "tools/testkit/ZipFixture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // main frame.
 #pragma once
 
-#include "tests/support/WinTestApp.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tools/skingen/BmpFile.h"
 #include "tools/skingen/DefaultSkin.h"
 

@@ -3,9 +3,9 @@
 // area; each one loads and is shot for the eye (build/shots/site).
 #include "platform/browser/BrowserView.h"
 #include "tests/support/WebEngineTests.h"
-#include "tests/support/DevSite.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/DevSite.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <QCoreApplication>
 #include <QDir>

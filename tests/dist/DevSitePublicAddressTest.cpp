@@ -3,8 +3,8 @@
 // page leads back to the home page.
 #include "foundation/config/LuaConfig.h"
 #include "lobby/startup/PublicAddressLookup.h"
-#include "tests/support/DevSite.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/DevSite.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

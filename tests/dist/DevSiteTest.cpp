@@ -4,12 +4,12 @@
 #include "foundation/config/IniReader.h"
 #include "foundation/config/LuaConfig.h"
 #include "lobby/liveupdate/LiveUpdateImpl.h"
-#include "tests/support/DevSite.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/DevSite.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tests/updater/app/UpdateResultSink.h"
-#include "tests/updater/app/UpdaterFiles.h"
+#include "tools/testkit/UpdaterFiles.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 namespace {
 

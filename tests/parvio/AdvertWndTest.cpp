@@ -3,10 +3,10 @@
 
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/browser/BrowserViewNull.h"
-#include "tests/support/LogLines.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Tests of the skin button group: the group text, the placement of its buttons, their states, clicks.
 #include "parvio/ButtonGroup.h"
 #include "parvio/DlgMessage.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 
 namespace {

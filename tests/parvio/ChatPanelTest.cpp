@@ -4,8 +4,8 @@
 #include "parvio/SkinScrollFrame.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/browser/WebAddress.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 // Tests of the game client's link to the lobby against a test hall in the lobby's place.
 #include "LinkFixture.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 #include "parvio/Client.h"
 #include "parvio/NetSink.h"
 #include "parvio/TableLink.h"
 #include "foundation/indir/IndirConnect.h"
 #include "common/protocol/IntRecords.h"
 #include "common/protocol/PlayerRecords.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 #include <atomic>
 

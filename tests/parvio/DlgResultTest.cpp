@@ -1,10 +1,10 @@
 // Tests of the award dialog: its texts, the date at UTC+8, hiding and dragging.
 #include "parvio/DlgResult.h"
 
-#include "tests/support/LogLines.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/win/Bitmap.h"
 #include "platform/win/DC.h"
 #include "platform/win/Font.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <gtest/gtest.h>
 

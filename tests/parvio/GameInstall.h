@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tools/skingen/BmpFile.h"
 
 // The border pieces: left edge b1 4 wide, right edge b3 6 wide, top edge a2 20 high, bottom-left

@@ -15,9 +15,9 @@
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/indir/IndirPool.h"
 #include "foundation/stream/BinaryStream.h"
-#include "tests/support/EventDeadline.h"
-#include "tests/support/LogLines.h"
-#include "tests/support/hallsim/HallSim.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/hallsim/HallSim.h"
 
 constexpr int kWaitMs = kEventDeadlineMs;
 

@@ -1,7 +1,7 @@
 // Tests of the game client's configuration reader: the maps, the log lines and the sandbox.
 #include "parvio/LuaIniFile.h"
 #include "foundation/base/MessageBoxHook.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Tests of the game-module host: loading, the call order, the frame's sends, unloading.
 #include "GameInstall.h"
 #include "LinkFixture.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 #include "parvio/MainDlg.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 #include <fstream>
 #include <sstream>

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/EventDeadline.h"
-#include "tests/support/SanitizerSettings.h"
-#include "tests/support/SessionBus.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/SanitizerSettings.h"
+#include "tools/testkit/SessionBus.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 extern char** environ;
 

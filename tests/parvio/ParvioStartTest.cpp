@@ -2,9 +2,9 @@
 #include "GameInstall.h"
 #include "LinkFixture.h"
 #include "ParvioProcess.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 #include "tests/support/PrivateXServer.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 #include <atomic>
 #include <thread>

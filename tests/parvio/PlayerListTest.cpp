@@ -4,10 +4,10 @@
 #include "parvio/MainDlg.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "parvio/PlayerListWnd.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/hallsim/SimBody.h"
 #include "tools/skingen/BmpFile.h"
 
 #include <algorithm>

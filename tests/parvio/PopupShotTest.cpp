@@ -10,7 +10,7 @@
 
 #include "platform/win/Rgn.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "parvio/PropGrid.h"
 
 #include "platform/draw/DrawingHelpers.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The sample game played through the table window and the test hall's sample game server.
 #include "SampleTableFixture.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 #include <QDir>
 #include <QImage>

@@ -2,11 +2,11 @@
 // mouse through the test hall's sample game server.
 #include "LinkFixture.h"
 #include "ParvioProcess.h"
-#include "tests/support/hallsim/SampleGameRole.h"
-#include "tests/support/hallsim/SimBody.h"
-#include "tests/support/LastLogged.h"
+#include "tools/hallsim/SampleGameRole.h"
+#include "tools/hallsim/SimBody.h"
+#include "tools/testkit/LastLogged.h"
 #include "tests/support/SampleBoard.h"
-#include "tests/support/Xdotool.h"
+#include "tools/testkit/Xdotool.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,10 +4,10 @@
 
 #include "LinkFixture.h"
 #include "parvio/MainDlg.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/support/hallsim/FakeGameClient.h"
-#include "tests/support/hallsim/SampleGameRole.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/hallsim/FakeGameClient.h"
+#include "tools/hallsim/SampleGameRole.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,8 +4,8 @@
 #include "LinkFixture.h"
 #include "parvio/MainDlg.h"
 #include "parvio/ScreenShot.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 
 #include <QImage>

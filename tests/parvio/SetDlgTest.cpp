@@ -1,10 +1,10 @@
 // Tests of the settings dialog: check boxes, OK storing the options, Cancel putting them back.
 #include "parvio/SetDlg.h"
 
-#include "tests/support/LogLines.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 
 namespace {

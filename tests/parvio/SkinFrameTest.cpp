@@ -1,8 +1,8 @@
 // Tests of the skinned frame: its size from the pieces, its shape, the caption double-click.
 #include "parvio/FullScreenDlg.h"
 #include "parvio/SkinFrameDlg.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 #include "platform/win/Screen.h"
 

@@ -1,8 +1,8 @@
 // Tests of the skin scroll bars: bar geometry, attaching and detaching the frame, press repeat and thumb drag.
 #include "parvio/SkinScrollFrame.h"
 #include "platform/draw/DrawingHelpers.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "parvio/MainDlg.h"
 #include "parvio/SetDlg.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/hallsim/SimBody.h"
 
 #include <fstream>
 #include <optional>

@@ -6,11 +6,11 @@
 #include "parvio/ScreenShot.h"
 #include "tests/support/WebEngineTests.h"
 #include "platform/win/GbkText.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/HttpTestServer.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/XTestDisplay.h"
-#include "tests/support/hallsim/FakeGameClient.h"
-#include "tests/support/hallsim/SampleGameRole.h"
+#include "tools/hallsim/FakeGameClient.h"
+#include "tools/hallsim/SampleGameRole.h"
 #include "tools/skingen/BmpFile.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "foundation/base/SystemUtil.h"
 #include "lobby/startup/AvatarPreloader.h"
 #include "platform/draw/AvatarMap.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 // Empties the shared avatar table and fills it from the program folder as the lobby does at
 // start: "head/<n>.png" from 0 up to the first number without a file, then the room's pictures

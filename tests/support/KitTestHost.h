@@ -1,8 +1,8 @@
 // A fresh interface kit per test, in a program folder of its own, with script-writing helpers.
 #pragma once
 
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include "foundation/config/LuaSandbox.h"
 #include "platform/kit/KitSandbox.h"

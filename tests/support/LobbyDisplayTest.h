@@ -3,7 +3,7 @@
 // each program last logged printed and the folders kept.
 #pragma once
 
-#include "tests/support/LobbyDriver.h"
+#include "tools/testkit/LobbyDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <cctype>
 #include <string>

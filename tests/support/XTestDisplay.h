@@ -1,8 +1,8 @@
 // Helpers for tests on a real X display (hall_xtest): real input through xdotool, screen pixels.
 #pragma once
 
-#include "tests/support/WinTestApp.h"
-#include "tests/support/Xdotool.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/testkit/Xdotool.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "updater/Md5Digest.h"
 
 #include "foundation/base/ManualEvent.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

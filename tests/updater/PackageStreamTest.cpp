@@ -2,7 +2,7 @@
 // a package that ends short, and temporaries that never outlive what did not take them.
 #include "updater/PackageStream.h"
 
-#include "tests/updater/UpdateFixture.h"
+#include "tools/testkit/UpdateFixture.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -7,8 +7,8 @@
 #include "updater/UpdateTaskManager.h"
 
 #include "foundation/util/TextConv.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/updater/UpdateFixture.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/UpdateFixture.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,9 +3,9 @@
 #include "updater/UpdateTask.h"
 #include "updater/UpdateTaskManager.h"
 
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/updater/UpdateFixture.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/testkit/UpdateFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "CardService.h"
 
 #include "DevRecords.h"
-#include "tests/support/hallsim/HallRole.h"
+#include "tools/hallsim/HallRole.h"
 
 namespace devhall {
 

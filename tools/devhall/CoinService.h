@@ -3,7 +3,7 @@
 
 #include "AccountBook.h"
 #include "DevDeployment.h"
-#include "tests/support/hallsim/HallRole.h"
+#include "tools/hallsim/HallRole.h"
 
 namespace devhall {
 

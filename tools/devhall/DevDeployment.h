@@ -1,7 +1,7 @@
 // The development hall's copy of the deployment settings: read from the program folder, made when missing.
 #pragma once
 
-#include "tests/support/hallsim/SimCipher.h"
+#include "tools/hallsim/SimCipher.h"
 
 #include <string>
 

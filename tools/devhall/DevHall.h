@@ -10,9 +10,9 @@
 #include "RoomDialogServices.h"
 #include "RoomServices.h"
 #include "RoundResults.h"
-#include "tests/support/hallsim/HallRole.h"
-#include "tests/support/hallsim/RoomRole.h"
-#include "tests/support/hallsim/SampleGameRole.h"
+#include "tools/hallsim/HallRole.h"
+#include "tools/hallsim/RoomRole.h"
+#include "tools/hallsim/SampleGameRole.h"
 
 #include <memory>
 #include <string>

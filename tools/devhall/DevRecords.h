@@ -2,7 +2,7 @@
 #pragma once
 
 #include "AccountBook.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The tables of the development hall's rooms: as many seats as the game's table layout draws.
 #pragma once
 
-#include "tests/support/hallsim/RoomRole.h"
+#include "tools/hallsim/RoomRole.h"
 
 #include <string>
 

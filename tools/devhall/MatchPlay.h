@@ -2,7 +2,7 @@
 #pragma once
 
 #include "AccountBook.h"
-#include "tests/support/hallsim/SimLink.h"
+#include "tools/hallsim/SimLink.h"
 
 #include <cstdint>
 #include <ctime>

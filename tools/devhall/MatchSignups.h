@@ -4,7 +4,7 @@
 
 #include "AccountBook.h"
 #include "MatchPlay.h"
-#include "tests/support/hallsim/HallRole.h"
+#include "tools/hallsim/HallRole.h"
 
 #include <condition_variable>
 #include <cstdint>

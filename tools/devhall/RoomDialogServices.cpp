@@ -4,8 +4,8 @@
 #include "RoomServices.h"
 
 #include "DevRecords.h"
-#include "tests/support/hallsim/HallRole.h"
-#include "tests/support/hallsim/RoomRole.h"
+#include "tools/hallsim/HallRole.h"
+#include "tools/hallsim/RoomRole.h"
 
 #include <ctime>
 

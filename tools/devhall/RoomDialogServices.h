@@ -2,7 +2,7 @@
 #pragma once
 
 #include "AccountBook.h"
-#include "tests/support/hallsim/HallSim.h"
+#include "tools/hallsim/HallSim.h"
 
 #include <cstdint>
 #include <map>

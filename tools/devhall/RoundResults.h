@@ -2,7 +2,7 @@
 #pragma once
 
 #include "AccountBook.h"
-#include "tests/support/hallsim/SampleGameRole.h"
+#include "tools/hallsim/SampleGameRole.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,9 +6,9 @@
 #include "platform/ipc/LocalPipeListener.h"
 
 #include "tests/platform/ipc/StaleSocket.h"
-#include "tests/support/EventDeadline.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <atomic>
 #include <cstring>

@@ -4,9 +4,9 @@
 #include "common/pipe/PipePort.h"
 #include "platform/ipc/PeerCredentials.h"
 
-#include "tests/support/EventDeadline.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

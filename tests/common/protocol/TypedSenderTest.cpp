@@ -18,8 +18,8 @@
 #include "common/protocol/LobbySender.h"
 #include "common/protocol/MatchSender.h"
 #include "common/protocol/ShellSender.h"
-#include "tests/support/LogLines.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "common/update/BoundedXml.h"
 #include "common/update/UpdateManifest.h"
 #include "common/update/UpdateModule.h"
-#include "tests/support/EventDeadline.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/ZipFixture.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/ZipFixture.h"
 
 namespace {
 

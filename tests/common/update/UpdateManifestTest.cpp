@@ -5,8 +5,8 @@
 
 #include "common/update/UpdateManifest.h"
 #include "common/update/VersionIni.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/ZipFixture.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/ZipFixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The log's files, lines, queue limit, levels, modes and life cycle.
 #include "foundation/base/Log.h"
 #include "foundation/base/LogWriter.h"
-#include "tests/support/EventDeadline.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ThreadWakeups.h"
 #include "tests/support/faults/WriteFault.h"

@@ -1,7 +1,7 @@
 // Splitting texts, the program folder, folders, sleeping and the tick counter.
 #include "foundation/base/SocketPeer.h"
 #include "foundation/base/SystemUtil.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Tests of the deployment settings file.
 #include "foundation/config/DeploymentSettings.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

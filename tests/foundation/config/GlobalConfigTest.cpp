@@ -1,7 +1,7 @@
 // Tests of the global configuration: its two files, its defaults, its message box and its threads.
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/base/MessageBoxHook.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

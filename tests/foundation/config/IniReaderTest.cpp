@@ -1,6 +1,6 @@
 // Tests of the INI reader: reading rules, lookups and the in-place, atomic write.
 #include "foundation/config/IniReader.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the Lua configuration reader: lookups, caches, limits, broken files and the sandbox.
 #include "foundation/config/LuaConfig.h"
 #include "foundation/config/LuaSandbox.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the restricted Lua state shared by configuration files, game files and interface scripts.
 #include "foundation/config/LuaSandbox.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "foundation/util/PasswordDigest.h"
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/config/GlobalConfig.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

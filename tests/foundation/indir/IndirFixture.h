@@ -6,9 +6,9 @@
 #include "foundation/indir/IndirConnect.h"
 #include "foundation/indir/IndirPool.h"
 #include "foundation/indir/IndirPoolSink.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/hallsim/HallSim.h"
+#include "tools/hallsim/HallSim.h"
 
 #include <gtest/gtest.h>
 #include <openssl/rand.h>

@@ -3,7 +3,7 @@
 #include "StderrWatch.h"
 #include "foundation/indir/IndirClient.h"
 #include "foundation/indir/IndirConnectImpl.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/ThreadWakeups.h"
 
 #include <sys/socket.h>

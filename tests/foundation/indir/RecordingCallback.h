@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/indir/IndirCallback.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <atomic>
 #include <chrono>

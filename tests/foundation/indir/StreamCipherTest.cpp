@@ -1,7 +1,7 @@
 // The session cipher against the NIST CFB-128 vectors, and its key maker.
 #include "foundation/indir/KeyGenerator.h"
 #include "foundation/indir/StreamCipher.h"
-#include "tests/support/hallsim/SimCipher.h"
+#include "tools/hallsim/SimCipher.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "RawSocket.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ThreadWakeups.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/net/ConnectSink.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -3,7 +3,7 @@
 
 #include "ConnectRecorder.h"
 #include "foundation/net/ConnectPoolSink.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <atomic>
 #include <condition_variable>

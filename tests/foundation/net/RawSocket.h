@@ -1,7 +1,7 @@
 // A plain blocking POSIX socket on loopback, the independent peer of the pool in tests.
 #pragma once
 
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Tests of the file and folder helpers and of the clean-up of old log files.
 #include "foundation/util/FileUtil.h"
 
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Tests of the MAC address text read from a fake interface folder.
 #include "foundation/util/MacAddress.h"
 
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the path helpers: GBK-aware separators, the file-system form and case-insensitive lookup.
 #include "foundation/util/PathUtil.h"
 
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of PingHost: the output forms it reads, the host check and the spawned program.
 #include "foundation/util/PingHost.h"
 
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <chrono>
 #include <cstdlib>

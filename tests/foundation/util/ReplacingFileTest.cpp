@@ -2,8 +2,8 @@
 #include "foundation/base/Log.h"
 #include "foundation/util/ReplacingFile.h"
 
-#include "tests/support/LogLines.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/faults/WriteFault.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Tests of the machine facts and the step times.
 #include "foundation/util/SystemInfo.h"
 
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
 
 #include <cstring>

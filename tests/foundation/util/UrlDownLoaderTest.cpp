@@ -2,8 +2,8 @@
 #include "foundation/util/DownloadThread.h"
 #include "foundation/util/UrlDownLoader.h"
 
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/HttpTestServer.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <arpa/inet.h>
 #include <cstring>

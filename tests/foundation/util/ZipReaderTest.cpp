@@ -1,9 +1,9 @@
 // Tests of zip extraction: folders, times, names, refused entries, CRC failures and modes.
 #include "foundation/util/ZipReader.h"
 
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/ZipFixture.h"
+#include "tools/testkit/ZipFixture.h"
 
 #include <algorithm>
 #include <filesystem>

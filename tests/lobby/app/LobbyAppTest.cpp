@@ -7,9 +7,9 @@
 #include "LobbyFixture.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/win/MessageBox.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <QTimer>
 

@@ -3,12 +3,12 @@
 // link hands its messages on, its console and log file, and a crash report.
 #include "LobbyFixture.h"
 
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 #include "tests/support/PrivateXServer.h"
-#include "tests/support/SanitizerSettings.h"
-#include "tests/support/SessionBus.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/hallsim/HallRole.h"
+#include "tools/testkit/SanitizerSettings.h"
+#include "tools/testkit/SessionBus.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/hallsim/HallRole.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A thread-safe record of sink calls as text lines, with bounded waits.
 #pragma once
 
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -20,12 +20,12 @@
 #include "foundation/indir/IndirPool.h"
 #include "foundation/indir/IndirPoolSink.h"
 #include "lobby/clients/LinkClient.h"
-#include "tests/support/EventDeadline.h"
-#include "tests/support/LogLines.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/hallsim/HallRole.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/HallRole.h"
+#include "tools/hallsim/SimBody.h"
 
 constexpr int kWaitMs = kEventDeadlineMs;
 

@@ -4,7 +4,7 @@
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/CoinServer.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 namespace {
 

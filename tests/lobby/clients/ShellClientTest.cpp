@@ -10,7 +10,7 @@
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
-#include "tests/support/hallsim/FakeGameClient.h"
+#include "tools/hallsim/FakeGameClient.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 namespace wire {
 

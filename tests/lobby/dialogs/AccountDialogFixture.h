@@ -24,8 +24,8 @@
 #include "lobby/main/ReliefCoinSink.h"
 #include "lobby/main/TransferSink.h"
 #include "platform/win/Messaging.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
 
 // The faces of the message boxes the dialogs open (CMessageDlg::GetFace).

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/win/Wnd.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 inline void Shot(CWnd* window, const std::string& name)
 {

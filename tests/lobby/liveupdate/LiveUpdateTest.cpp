@@ -6,12 +6,12 @@
 #include "common/pipe/LobbyUpdaterMessage.h"
 
 #include "foundation/util/FileUtil.h"
-#include "tests/support/EventDeadline.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/support/ZipFixture.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/HttpTestServer.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/testkit/ZipFixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -11,7 +11,7 @@
 
 #include "lobby/liveupdate/VersionFileFetcher.h"
 #include "FtpTestServer.h"
-#include "tests/support/HttpTestServer.h"
+#include "tools/testkit/HttpTestServer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "lobby/liveupdate/ZipWriter.h"
 
 #include "foundation/util/ZipReader.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
 // The game servers' events against the test hall: the first request of a link, player pages,
 // seat actions, loudspeaker channels, the lost-link policy, console notices and player records.
-#include "ServerEventsFixture.h"
+#include "tools/testkit/ServerEventsFixture.h"
 
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 namespace {
 

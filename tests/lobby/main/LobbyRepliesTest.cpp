@@ -1,7 +1,7 @@
 // The lobby server's replies against the test hall: the login's wire bytes, the pending requests
 // sent on connect, the login again after the link came back, relaying, the outdated lobby, online
 // counts, the player's own records and the dialogs' deliveries.
-#include "ServerEventsFixture.h"
+#include "tools/testkit/ServerEventsFixture.h"
 
 #include <chrono>
 #include <thread>
@@ -10,7 +10,7 @@
 #include "foundation/util/MacAddress.h"
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/rooms/dialogs/DlgOption.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 namespace {
 

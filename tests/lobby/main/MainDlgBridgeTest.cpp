@@ -1,6 +1,6 @@
 // The main window's connections and bridges: each bridge's id reaches the right server of the
 // test hall; missing clients, null records, pending requests, the login hand-over.
-#include "MainDlgFixture.h"
+#include "tools/testkit/MainDlgFixture.h"
 
 #include <functional>
 

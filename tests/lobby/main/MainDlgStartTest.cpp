@@ -1,6 +1,6 @@
 // The main window's start-up: the local listener, the controller, the start-up settings and the
 // first requests of the match and coin links against the test hall; its timers and update check.
-#include "MainDlgFixture.h"
+#include "tools/testkit/MainDlgFixture.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include "lobby/startup/LobbyCursors.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/win/MessageBox.h"
-#include "tests/support/hallsim/FakeGameClient.h"
+#include "tools/hallsim/FakeGameClient.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The main window on a real display: frame, tabs, buttons and its web pages from a loopback server.
-#include "MainDlgFixture.h"
+#include "tools/testkit/MainDlgFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +10,7 @@
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "tests/support/WebEngineTests.h"
 #include "platform/win/WinApp.h"
-#include "tests/support/HttpTestServer.h"
+#include "tools/testkit/HttpTestServer.h"
 #include "tests/support/XTestDisplay.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The match server's events and the game clients' links against the test hall: match states,
 // sign-up and withdrawal results, withdrawing when a game client ends, the match link's loss,
 // and the live-update results and loudspeaker messages.
-#include "ServerEventsFixture.h"
+#include "tools/testkit/ServerEventsFixture.h"
 
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/ShellClient.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The one-second match timer after the match link was lost: a signed-up entry about to begin that
 // names no match any more starts no game client until the match server names its match again.
-#include "MainDlgFixture.h"
+#include "tools/testkit/MainDlgFixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // A game server's results against the test hall: the texts and boxes of the reason tables, the
 // room left when a box closes, the follow-up requests, seat actions and the player pages.
-#include "ServerEventsFixture.h"
+#include "tools/testkit/ServerEventsFixture.h"
 
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 #include "lobby/clients/ShellClient.h"
-#include "tests/support/hallsim/FakeGameClient.h"
+#include "tools/hallsim/FakeGameClient.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tests of the game-list file and style file readers against fixture files in a program folder.
 #include "lobby/rooms/GameListReader.h"
 #include "lobby/rooms/GameListStyle.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "foundation/util/MacAddress.h"
 #include "foundation/util/PasswordDigest.h"
 #include "foundation/util/UrlDownLoader.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/LogLines.h"
-#include "tests/support/ZipFixture.h"
+#include "tools/testkit/HttpTestServer.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/testkit/ZipFixture.h"
 
 #include <memory>
 

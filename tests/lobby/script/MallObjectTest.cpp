@@ -7,7 +7,7 @@
 
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
-#include "tests/support/LogLines.h"
+#include "tools/testkit/LogLines.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
 #include "foundation/util/UrlDownLoader.h"
-#include "tests/support/HttpTestServer.h"
+#include "tools/testkit/HttpTestServer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/util/TextConv.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 #include "tests/support/KitTestHost.h"
 
 #include <atomic>

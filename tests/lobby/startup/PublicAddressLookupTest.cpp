@@ -2,8 +2,8 @@
 #include "lobby/startup/PublicAddressLookup.h"
 
 #include "lobby/startup/LobbyGlobals.h"
-#include "tests/support/EventDeadline.h"
-#include "tests/support/HttpTestServer.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/HttpTestServer.h"
 
 #include <gtest/gtest.h>
 

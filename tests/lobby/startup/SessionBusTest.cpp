@@ -1,7 +1,7 @@
 // The session bus: D-Bus is told there is none only where the desktop has none to find.
 #include "lobby/startup/SessionBus.h"
 
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

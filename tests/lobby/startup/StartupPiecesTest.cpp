@@ -4,8 +4,8 @@
 #include "lobby/startup/SensitiveWordModule.h"
 
 #include "platform/draw/AvatarMap.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <QImage>
 

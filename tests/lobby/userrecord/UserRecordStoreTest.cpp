@@ -1,7 +1,7 @@
 // Saved logins: order and limits of the store, the file layout, sealing, old files and key checks.
 #include "lobby/userrecord/UserRecordStore.h"
-#include "tests/support/LogLines.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/faults/WriteFault.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The sensitive-word module as the lobby loads it: dlopen, the export, the list beside the module.
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // start of the next, pressed and double-clicked, and its table in a match.
 #include "modules/include/GameModule.h"
 #include "modules/samplegame/SampleProtocol.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <gtest/gtest.h>
 

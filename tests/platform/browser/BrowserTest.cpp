@@ -3,9 +3,9 @@
 #include "platform/browser/BrowserViewNull.h"
 #include "platform/browser/WebAddress.h"
 
-#include "tests/support/LogLines.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include "foundation/base/SystemUtil.h"
 

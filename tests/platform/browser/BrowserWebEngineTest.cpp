@@ -6,10 +6,10 @@
 #include "platform/browser/BrowserView.h"
 #include "platform/browser/WebAddress.h"
 #include "platform/win/Messaging.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/HttpTestServer.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/WebEngineTests.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The skin's drawing helpers: loaders, blits, tiling, colour keys, regions, texts, avatar map.
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
 
 #include <QBuffer>

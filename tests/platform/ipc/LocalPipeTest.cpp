@@ -4,7 +4,7 @@
 #include "platform/ipc/PeerCredentials.h"
 
 #include "tests/platform/ipc/StaleSocket.h"
-#include "tests/support/ScopedRuntimeFolder.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/UpdaterProbe.h"
 
-#include "tests/support/ScopedRuntimeFolder.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

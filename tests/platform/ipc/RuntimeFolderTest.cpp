@@ -1,7 +1,7 @@
 // The runtime folder is made private to the user, and names in it stay inside it and fit a socket.
 #include "platform/ipc/RuntimeFolder.h"
 
-#include "tests/support/ScopedRuntimeFolder.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

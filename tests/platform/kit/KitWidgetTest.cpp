@@ -1,5 +1,5 @@
 // The kit's windows, controls, timers and boxes as package scripts use them.
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 #include "tests/support/KitTestHost.h"
 
 #include "foundation/config/LuaSandbox.h"

@@ -1,7 +1,7 @@
 // Tests of the sound engine's modes, stops and end handling on the fake backend.
 #include "platform/sound/SoundEngine.h"
 #include "platform/sound/SoundFake.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the SDL2_mixer backend under SDL's dummy audio driver.
 #include "platform/sound/SoundEngine.h"
 #include "platform/sound/SoundSdl.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Drawing: raster operations, colour conversions, stretching, alpha, fills, lines, texts, objects.
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include "platform/win/Bitmap.h"
 #include "platform/win/BmpFile.h"

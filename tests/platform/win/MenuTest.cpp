@@ -1,6 +1,6 @@
 // Popup menus: a click chooses and posts WM_COMMAND, Escape gives nothing, submenus open,
 // owner-drawn items are measured and drawn through the owner or the menu object.
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include "platform/win/DC.h"
 #include "platform/win/Menu.h"

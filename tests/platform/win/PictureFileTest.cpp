@@ -4,7 +4,7 @@
 #include "platform/win/Image.h"
 #include "platform/win/PictureFile.h"
 
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Once shut-down has begun (PostQuitMessage begins it), sends from other threads return 0 without
 // waiting; a program that exits while another thread waits in a send ends.
 #include "platform/win/Messaging.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // Windows: creation, geometry messages, painting, input translation, timers, tracking, regions.
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include "platform/win/ClientDC.h"
 #include "platform/win/Cursor.h"

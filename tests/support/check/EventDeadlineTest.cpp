@@ -1,6 +1,6 @@
 // The waits' deadline: a machine with more runnable threads than processors lengthens it, a hang
 // still ends it.
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // What a failing end-to-end test prints: the last lines of each program's output and log files
 // (the logs turned from GBK), and the last frames the hall's servers heard.
-#include "tests/support/LastLogged.h"
-#include "tests/support/LobbyInstall.h"
-#include "tests/support/hallsim/SimLink.h"
+#include "tools/testkit/LastLogged.h"
+#include "tools/testkit/LobbyInstall.h"
+#include "tools/hallsim/SimLink.h"
 
 #include <gtest/gtest.h>
 

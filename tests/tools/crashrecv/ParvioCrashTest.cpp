@@ -1,8 +1,8 @@
 // The Parvio program installed in the hall's game folder, crashed by a signal: its report is posted
 // with the hall's crash sender to the address of the hall's string table, and it is not started
 // again (the game client's reporter does not restart).
-#include "tests/support/SanitizerSettings.h"
-#include "tests/support/SessionBus.h"
+#include "tools/testkit/SanitizerSettings.h"
+#include "tools/testkit/SessionBus.h"
 #include "tools/crashrecv/CrashReceiver.h"
 
 #include <gtest/gtest.h>

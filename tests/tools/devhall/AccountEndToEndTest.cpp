@@ -3,7 +3,7 @@
 // again; no file the programs wrote holds a password, its digest or the identity number.
 #include "tests/support/LobbyDisplayTest.h"
 #include "tests/support/XKeymap.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -3,10 +3,10 @@
 #include "tools/devhall/DevRecords.h"
 #include "tools/devhall/GameTables.h"
 
-#include "tests/support/EventDeadline.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/hallsim/SimBody.h"
-#include "tests/support/hallsim/SimLink.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/hallsim/SimBody.h"
+#include "tools/hallsim/SimLink.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // real input (xdotool), the main window after a good login, the text of a refused one, Cancel, and a
 // room entered and left.
 #include "tests/support/LobbyDisplayTest.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 namespace {
 

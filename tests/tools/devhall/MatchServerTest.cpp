@@ -3,10 +3,10 @@
 // reported so that no lobby keeps waiting for it.
 #include "tools/devhall/DevHall.h"
 
-#include "tests/support/EventDeadline.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/hallsim/SimBody.h"
-#include "tests/support/hallsim/SimLink.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/hallsim/SimBody.h"
+#include "tools/hallsim/SimLink.h"
 
 #include <gtest/gtest.h>
 

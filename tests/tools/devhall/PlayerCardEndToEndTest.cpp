@@ -3,7 +3,7 @@
 // real input (build/shots/rooms).
 #include "tests/support/LobbyDisplayTest.h"
 #include "tests/support/PlayerCardView.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 #include "tools/devhall/DevRecords.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include "lobby/liveupdate/LiveUpdateImpl.h"
 #include "platform/ipc/ChildProcess.h"
 #include "tests/support/FileFault.h"
-#include "tests/support/NginxServer.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/support/ZipFixture.h"
-#include "tests/updater/UpdateFixture.h"
+#include "tools/testkit/NginxServer.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/testkit/ZipFixture.h"
+#include "tools/testkit/UpdateFixture.h"
 #include "tests/updater/app/UpdateResultSink.h"
-#include "tests/updater/app/UpdaterFiles.h"
+#include "tools/testkit/UpdaterFiles.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,13 +3,13 @@
 // real Updater and ends; the updater installs and starts the new lobby. A tampered package
 // installs nothing, and the old lobby starts again while the updater shows why. The lobby update
 // the build publishes, served by the development site, replaces an older lobby's programs.
-#include "tests/support/DevSite.h"
-#include "tests/support/EventDeadline.h"
-#include "tests/support/LobbyInstall.h"
-#include "tests/support/NginxServer.h"
-#include "tests/support/Xdotool.h"
-#include "tests/updater/UpdateFixture.h"
-#include "tests/updater/app/UpdaterFiles.h"
+#include "tools/testkit/DevSite.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/LobbyInstall.h"
+#include "tools/testkit/NginxServer.h"
+#include "tools/testkit/Xdotool.h"
+#include "tools/testkit/UpdateFixture.h"
+#include "tools/testkit/UpdaterFiles.h"
 
 #include <QGuiApplication>
 #include <QImage>

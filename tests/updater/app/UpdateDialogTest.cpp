@@ -6,10 +6,10 @@
 
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/script/LuaListener.h"
-#include "tests/support/HttpTestServer.h"
+#include "tools/testkit/HttpTestServer.h"
 #include "tests/support/KitTestHost.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/updater/UpdateFixture.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/UpdateFixture.h"
 
 #include <QDir>
 #include <QImage>

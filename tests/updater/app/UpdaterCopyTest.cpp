@@ -2,10 +2,10 @@
 // come from, where its log goes, and that nothing of it stays behind.
 #include "lobby/liveupdate/UpdaterPacker.h"
 #include "platform/ipc/ChildProcess.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/updater/app/UpdaterFiles.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/testkit/UpdaterFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "platform/ipc/ChildProcess.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "tests/common/pipe/PipeTestEndpoint.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/updater/UpdateFixture.h"
+#include "tools/testkit/HttpTestServer.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/testkit/UpdateFixture.h"
 
 #include <filesystem>
 #include <fstream>

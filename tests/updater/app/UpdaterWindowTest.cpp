@@ -5,12 +5,12 @@
 #include "common/pipe/PipePort.h"
 #include "platform/ipc/ChildProcess.h"
 #include "tests/common/pipe/PipeTestEndpoint.h"
-#include "tests/support/LobbyDriver.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/LobbyDriver.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tests/support/XTestDisplay.h"
-#include "tests/updater/app/UpdaterFiles.h"
+#include "tools/testkit/UpdaterFiles.h"
 
 #include <QWidget>
 

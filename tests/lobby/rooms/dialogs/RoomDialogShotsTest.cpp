@@ -15,7 +15,7 @@
 #include "lobby/rooms/dialogs/DlgOption.h"
 #include "lobby/rooms/dialogs/DlgRoomOption.h"
 #include "tests/support/WebEngineTests.h"
-#include "tests/support/HttpTestServer.h"
+#include "tools/testkit/HttpTestServer.h"
 #include "tests/support/InstalledAvatars.h"
 #include "tests/support/XTestDisplay.h"
 

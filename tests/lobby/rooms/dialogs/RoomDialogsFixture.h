@@ -11,8 +11,8 @@
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/win/Messaging.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
 
 class RoomDialogsTest : public ::testing::Test {

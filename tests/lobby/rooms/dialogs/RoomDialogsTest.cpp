@@ -14,7 +14,7 @@
 #include "platform/browser/BrowserView.h"
 #include "platform/win/Button.h"
 #include "platform/win/Edit.h"
-#include "tests/support/HttpTestServer.h"
+#include "tools/testkit/HttpTestServer.h"
 
 #include <QTimer>
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "lobby/rooms/gamelist/DlgGameList.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "common/protocol/PlayerRecords.h"
 #include "foundation/stream/BinaryStream.h"
 #include "lobby/rooms/page/TableOptionFile.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // window that records what reaches it, tooltip texts and shots.
 #pragma once
 
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
 
 #include "foundation/config/GlobalConfig.h"

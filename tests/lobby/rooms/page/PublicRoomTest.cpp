@@ -5,7 +5,7 @@
 
 #include "tests/common/protocol/FakeIndirConnect.h"
 #include "tests/controls/SkinFixture.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/SimBody.h"
 
 #include "common/protocol/ChatRecord.h"
 #include "common/protocol/LobbyLinkRecords.h"

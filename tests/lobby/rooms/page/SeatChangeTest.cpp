@@ -3,9 +3,9 @@
 #include "lobby/rooms/page/DlgPublicRoom.h"
 
 #include "tests/common/protocol/FakeIndirConnect.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/hallsim/SimBody.h"
 
 #include "controls/MessageDlg.h"
 #include "foundation/base/SystemUtil.h"

@@ -2,7 +2,7 @@
 // development hall: a change that was cancelled is gone when the dialog opens again, and OK then
 // sends and saves nothing; a change confirmed goes to the hall and into the option file; each
 // opening looks the public address up (build/shots/rooms).
-#include "tests/support/HttpTestServer.h"
+#include "tools/testkit/HttpTestServer.h"
 #include "tests/support/LobbyDisplayTest.h"
 
 #include <filesystem>

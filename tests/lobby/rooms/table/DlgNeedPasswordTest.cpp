@@ -1,8 +1,8 @@
 // The table password dialog in its modal run: OK only with a password, Cancel and the close box.
 #include "lobby/rooms/table/DlgNeedPassword.h"
 
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
 
 #include "foundation/base/SystemUtil.h"

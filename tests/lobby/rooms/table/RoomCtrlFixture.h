@@ -2,9 +2,9 @@
 #pragma once
 
 #include "tests/common/protocol/FakeIndirConnect.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/hallsim/SimBody.h"
 
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/LocalPlayer.h"

@@ -2,7 +2,7 @@
 #include "RoomCtrlFixture.h"
 
 #include "lobby/startup/LobbyCursors.h"
-#include "tests/support/LogLines.h"
+#include "tools/testkit/LogLines.h"
 #include "tools/skingen/MainWindowSkin.h"
 
 #include "platform/win/Cursor.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "lobby/rooms/treelist/TreeListCtrl.h"
-#include "tests/support/WinTestApp.h"
+#include "tools/testkit/WinTestApp.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 // Driving a Lobby program on the test's X display as a person would: xdotool input and window shots.
 #pragma once
 
-#include "tests/support/EventDeadline.h"
-#include "tests/support/LobbyInstall.h"
-#include "tests/support/Xdotool.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/LobbyInstall.h"
+#include "tools/testkit/Xdotool.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The development web site as tools/site.sh serves it, on a free loopback port, for tests.
 #pragma once
 
-#include "tests/support/EventDeadline.h"
-#include "tests/support/LoopbackPort.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/LoopbackPort.h"
 
 #include <chrono>
 #include <csignal>

@@ -3,7 +3,7 @@
 
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

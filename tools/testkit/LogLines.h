@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/base/Log.h"
-#include "tests/support/EventDeadline.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <algorithm>
 #include <mutex>

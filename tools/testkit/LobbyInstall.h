@@ -1,11 +1,11 @@
 // The Lobby program run from a private copy of the built install, pointed at a development hall.
 #pragma once
 
-#include "tests/support/DevSite.h"
-#include "tests/support/EventDeadline.h"
-#include "tests/support/LastLogged.h"
-#include "tests/support/SanitizerSettings.h"
-#include "tests/support/SessionBus.h"
+#include "tools/testkit/DevSite.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/LastLogged.h"
+#include "tools/testkit/SanitizerSettings.h"
+#include "tools/testkit/SessionBus.h"
 #include "tools/devhall/DevHall.h"
 
 #include <algorithm>

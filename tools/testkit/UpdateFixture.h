@@ -3,7 +3,7 @@
 
 #include "foundation/util/Md5.h"
 #include "foundation/util/TextConv.h"
-#include "tests/support/ZipFixture.h"
+#include "tools/testkit/ZipFixture.h"
 #include "updater/TaskState.h"
 #include "updater/UpdateTask.h"
 

@@ -1,8 +1,8 @@
 // nginx on a loopback port of its own, serving a folder, for tests and benchmarks of the update path.
 #pragma once
 
-#include "tests/support/EventDeadline.h"
-#include "tests/support/LoopbackPort.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/LoopbackPort.h"
 
 #include <csignal>
 #include <cstdint>

@@ -28,12 +28,12 @@
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/startup/LobbyUiKit.h"
 #include "platform/kit/UiKit.h"
-#include "tests/support/EventDeadline.h"
-#include "tests/support/LogLines.h"
-#include "tests/support/ScopedRuntimeFolder.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/WinTestApp.h"
-#include "tests/support/hallsim/HallRole.h"
+#include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/LogLines.h"
+#include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/testkit/WinTestApp.h"
+#include "tools/hallsim/HallRole.h"
 #include "tools/skingen/DefaultSkin.h"
 
 constexpr int kHallWaitMs = kEventDeadlineMs;

@@ -1,5 +1,5 @@
 // A temporary program folder that GetModulePath points at for the life of a test.
-#include "tests/support/TempProgramFolder.h"
+#include "tools/testkit/TempProgramFolder.h"
 
 #include "foundation/base/SystemUtil.h"
 

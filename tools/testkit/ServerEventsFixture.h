@@ -16,8 +16,8 @@
 #include "lobby/rooms/PublicRoom.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/win/Messaging.h"
-#include "tests/support/hallsim/FakeGameClient.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/FakeGameClient.h"
+#include "tools/hallsim/SimBody.h"
 
 // Sanitizer builds on a loaded machine run several times slower: their waits are longer.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
