@@ -17,7 +17,7 @@
 #include "lobby/startup/LobbyUiKit.h"
 #include "lobby/startup/PublicAddressLookup.h"
 #include "lobby/startup/SensitiveWordModule.h"
-#include "lobby/script/ScriptObjects.h"
+#include "lobby/script/objects/ScriptObjects.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messaging.h"
 #include "platform/win/PictureFile.h"

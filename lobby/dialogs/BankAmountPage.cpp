@@ -7,7 +7,7 @@
 
 #include "ServiceRecords.h"
 #include "foundation/util/LocalPlayer.h"
-#include "lobby/main/BankSink.h"
+#include "lobby/core/BankSink.h"
 #include "platform/win/Button.h"
 
 namespace {

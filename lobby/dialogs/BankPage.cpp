@@ -7,7 +7,7 @@
 
 #include "CapitalNumerals.h"
 #include "controls/ResourceFolder.h"
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Edit.h"
 

@@ -8,7 +8,7 @@
 #include "ServiceRules.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
-#include "lobby/main/PasswordSink.h"
+#include "lobby/core/PasswordSink.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Edit.h"
 #include "platform/win/Static.h"

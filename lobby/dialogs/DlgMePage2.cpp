@@ -6,8 +6,8 @@
 #include "ResultMessage.h"
 #include "ServiceRules.h"
 #include "foundation/util/LocalPlayer.h"
-#include "lobby/main/IdentitySink.h"
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/IdentitySink.h"
+#include "lobby/core/MainDialog.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Static.h"
 

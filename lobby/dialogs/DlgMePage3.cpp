@@ -6,9 +6,9 @@
 #include "ResultMessage.h"
 #include "ServiceRules.h"
 #include "foundation/util/LocalPlayer.h"
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 #include "foundation/util/PasswordDigest.h"
-#include "lobby/main/PasswordSink.h"
+#include "lobby/core/PasswordSink.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Static.h"
 

@@ -6,8 +6,8 @@
 #include "ServiceRules.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
-#include "lobby/main/MainDialog.h"
-#include "lobby/main/PersonalInfoSink.h"
+#include "lobby/core/MainDialog.h"
+#include "lobby/core/PersonalInfoSink.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Static.h"
 

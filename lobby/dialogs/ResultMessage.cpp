@@ -1,7 +1,7 @@
 // The two ways the lobby core hands a server's result to a service dialog: WM_USER+4096.
 #include "ResultMessage.h"
 
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 #include "platform/win/Messaging.h"
 
 bool SendResultMessage(HWND window, int32_t code, int32_t value, int32_t, int32_t)

@@ -5,8 +5,8 @@
 
 #include "controls/ResourceFolder.h"
 #include "foundation/base/Log.h"
-#include "lobby/main/MainDialog.h"
-#include "lobby/main/ReliefCoinSink.h"
+#include "lobby/core/MainDialog.h"
+#include "lobby/core/ReliefCoinSink.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Edit.h"

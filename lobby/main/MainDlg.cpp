@@ -22,7 +22,7 @@
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
 #include "lobby/rooms/MatchItem.h"
-#include "lobby/startup/LobbyCursors.h"
+#include "lobby/core/LobbyCursors.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "lobby/startup/LobbyUiKit.h"
 #include "platform/win/DialogTemplate.h"

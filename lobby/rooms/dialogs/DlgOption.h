@@ -12,7 +12,7 @@
 #include "controls/MessageDlg.h"
 #include "controls/MessageDlgSink.h"
 #include "controls/SkinDialog.h"
-#include "lobby/main/MachineLockSink.h"
+#include "lobby/core/MachineLockSink.h"
 #include "platform/win/Image.h"
 
 class CDlgOption : public CSkinDialog, public IButtonClickSink, public IMessageDlgSink {

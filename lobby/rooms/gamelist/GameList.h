@@ -9,7 +9,7 @@
 // changed, with the first node of each matchid beside it: code that changes an entry's matchid
 // hands the entry to UpdateItem, which notices the change.
 
-#include "lobby/main/ActionSink.h"
+#include "lobby/core/ActionSink.h"
 #include "lobby/rooms/GameListReader.h"
 #include "lobby/rooms/GameListStyle.h"
 #include "lobby/rooms/MatchItem.h"

@@ -10,7 +10,7 @@
 #include "controls/ResourceFolder.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/TextConv.h"
-#include "lobby/main/SpeakerSink.h"
+#include "lobby/core/SpeakerSink.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/ClientDC.h"

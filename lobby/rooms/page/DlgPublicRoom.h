@@ -27,7 +27,7 @@
 #include "controls/ChatRichEdit.h"
 #include "controls/PanelDialog.h"
 #include "controls/SignalCtrl.h"
-#include "lobby/main/SpeakerSink.h"
+#include "lobby/core/SpeakerSink.h"
 #include "lobby/process/ProcessManager.h"
 #include "lobby/rooms/PublicRoom.h"
 #include "lobby/rooms/page/ChatOption.h"

@@ -4,7 +4,7 @@
 #include "controls/ResourceFolder.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/LocalPlayer.h"
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 #include "platform/browser/WebAddress.h"
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"

@@ -13,7 +13,7 @@
 #include "foundation/util/TextConv.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/MatchItem.h"
-#include "lobby/startup/LobbyCursors.h"
+#include "lobby/core/LobbyCursors.h"
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Cursor.h"

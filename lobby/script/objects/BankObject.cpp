@@ -3,7 +3,7 @@
 
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
-#include "lobby/main/BankSink.h"
+#include "lobby/core/BankSink.h"
 #include "common/protocol/LobbyRecords.h"
 #include "common/script/ScriptArgs.h"
 #include "common/script/ScriptObject.h"

@@ -10,7 +10,7 @@
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/UrlDownLoader.h"
 #include "lobby/liveupdate/LiveUpdate.h"
-#include "lobby/main/LoginSink.h"
+#include "lobby/core/LoginSink.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
 

@@ -1,7 +1,7 @@
 // The "Quarn.Lottery" script object: the lottery, as the UI packages' scripts call it.
 #include "LotteryObject.h"
 
-#include "lobby/main/LotterySink.h"
+#include "lobby/core/LotterySink.h"
 #include "common/script/ScriptArgs.h"
 #include "common/script/ScriptObject.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/util/PasswordDigest.h"
 #include "lobby/clients/MainWindowPoster.h"
 #include "lobby/clients/PropTable.h"
-#include "lobby/main/MallSink.h"
+#include "lobby/core/MallSink.h"
 #include "lobby/script/CallScriptFunction.h"
 #include "lobby/script/MallTables.h"
 #include "common/script/ScriptArgs.h"

@@ -3,7 +3,7 @@
 
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/TextConv.h"
-#include "lobby/main/SpeakerSink.h"
+#include "lobby/core/SpeakerSink.h"
 #include "common/protocol/ChatRecord.h"
 #include "common/script/ScriptArgs.h"
 #include "common/script/ScriptObject.h"

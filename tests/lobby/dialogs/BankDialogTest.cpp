@@ -6,7 +6,7 @@
 #include "controls/ButtonBarImpl.h"
 #include "lobby/dialogs/DlgBank.h"
 #include "lobby/dialogs/ResultMessage.h"
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 #include "platform/win/Button.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "lobby/dialogs/DlgForgetPassword.h"
 #include "lobby/dialogs/DlgMe.h"
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 
 namespace {
 

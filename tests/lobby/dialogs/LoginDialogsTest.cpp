@@ -12,7 +12,7 @@
 #include "foundation/util/MacAddress.h"
 #include "lobby/dialogs/DlgForgetPassword.h"
 #include "lobby/dialogs/DlgRegister.h"
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 
 namespace {
 

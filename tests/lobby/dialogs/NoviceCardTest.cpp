@@ -8,8 +8,8 @@
 
 #include "common/protocol/ResultInfo.h"
 #include "lobby/dialogs/NoviceCardDlg.h"
-#include "lobby/main/MainDialog.h"
-#include "lobby/main/NoviceCardSink.h"
+#include "lobby/core/MainDialog.h"
+#include "lobby/core/NoviceCardSink.h"
 
 namespace {
 

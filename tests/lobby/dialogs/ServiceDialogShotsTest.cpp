@@ -6,7 +6,7 @@
 #include "lobby/dialogs/DlgBank.h"
 #include "lobby/dialogs/DlgMatch.h"
 #include "lobby/dialogs/WelfareDlg.h"
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 #include "platform/win/DialogTemplate.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "controls/ButtonBarImpl.h"
 #include "lobby/dialogs/DlgMe.h"
 #include "lobby/dialogs/ResultMessage.h"
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "lobby/clients/MatchClient.h"
 #include "lobby/dialogs/DlgMatch.h"
 #include "lobby/dialogs/WelfareDlg.h"
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 #include "platform/win/DialogTemplate.h"
 #include "tests/lobby/clients/RecordingSinks.h"
 

@@ -3,7 +3,7 @@
 #include "tools/testkit/MainDlgFixture.h"
 
 #include "foundation/util/LocalPlayer.h"
-#include "lobby/script/ScriptObjects.h"
+#include "lobby/script/objects/ScriptObjects.h"
 #include "lobby/script/objects/LoginApp.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "lobby/script/objects/BankObject.h"
 #include "lobby/script/objects/LotteryObject.h"
 #include "lobby/script/objects/MallObject.h"
-#include "lobby/script/ScriptObjects.h"
+#include "lobby/script/objects/ScriptObjects.h"
 #include "lobby/script/objects/SpeakerObject.h"
 #include "tests/support/TestClock.h"
 

@@ -8,7 +8,7 @@
 #include "common/update/UpdateFailure.h"
 #include "lobby/clients/MatchClient.h"
 #include "lobby/main/InstanceBeacon.h"
-#include "lobby/startup/LobbyCursors.h"
+#include "lobby/core/LobbyCursors.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/win/MessageBox.h"
 #include "tools/hallsim/FakeGameClient.h"

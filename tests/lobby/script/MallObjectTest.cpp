@@ -2,7 +2,7 @@
 #include "ScriptObjectFixture.h"
 
 #include "lobby/clients/PropTable.h"
-#include "lobby/main/MallSink.h"
+#include "lobby/core/MallSink.h"
 #include "lobby/script/objects/MallObject.h"
 
 #include "foundation/util/LocalPlayer.h"

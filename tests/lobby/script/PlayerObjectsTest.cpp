@@ -1,9 +1,9 @@
 // "Quarn.Me", "Quarn.Bank", "Quarn.Speaker", "Quarn.Lottery" and "Quarn.Downloader" against recording sinks.
 #include "ScriptObjectFixture.h"
 
-#include "lobby/main/BankSink.h"
-#include "lobby/main/LotterySink.h"
-#include "lobby/main/SpeakerSink.h"
+#include "lobby/core/BankSink.h"
+#include "lobby/core/LotterySink.h"
+#include "lobby/core/SpeakerSink.h"
 #include "common/protocol/ChatRecord.h"
 #include "lobby/script/objects/BankObject.h"
 #include "lobby/script/objects/DownloaderObject.h"

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "lobby/liveupdate/LiveUpdate.h"
-#include "lobby/main/LoginSink.h"
+#include "lobby/core/LoginSink.h"
 #include "common/script/LuaListener.h"
-#include "lobby/script/ScriptObjects.h"
+#include "lobby/script/objects/ScriptObjects.h"
 #include "lobby/script/objects/AccountDialogs.h"
 
 #include "foundation/config/GlobalConfig.h"

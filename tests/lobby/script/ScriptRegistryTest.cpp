@@ -4,7 +4,7 @@
 #include "lobby/script/ResultText.h"
 #include "lobby/script/ScriptCaller.h"
 #include "common/script/ScriptErrorBox.h"
-#include "lobby/script/ScriptObjects.h"
+#include "lobby/script/objects/ScriptObjects.h"
 
 #include "foundation/base/Log.h"
 #include "foundation/util/TextConv.h"

@@ -1,5 +1,5 @@
 // "Quarn.UserRecord" as package scripts call it: saved logins through the store, UTF-8 at the boundary.
-#include "lobby/script/ScriptObjects.h"
+#include "lobby/script/objects/ScriptObjects.h"
 #include "tests/support/KitTestHost.h"
 
 #include <cstdlib>

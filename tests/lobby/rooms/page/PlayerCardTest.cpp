@@ -3,7 +3,7 @@
 // the machine lock.
 #include "PanelFixture.h"
 
-#include "lobby/main/MainDialog.h"
+#include "lobby/core/MainDialog.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
 #include "platform/browser/WebAddress.h"
 #include "platform/draw/AvatarMap.h"

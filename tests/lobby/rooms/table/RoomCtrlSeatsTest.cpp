@@ -1,7 +1,7 @@
 // The seat rules: the state of a seat for the local player, the requests a click sends, quick sit.
 #include "RoomCtrlFixture.h"
 
-#include "lobby/startup/LobbyCursors.h"
+#include "lobby/core/LobbyCursors.h"
 #include "tools/testkit/LogLines.h"
 #include "tools/skingen/MainWindowSkin.h"
 

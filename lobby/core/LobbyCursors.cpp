@@ -1,5 +1,5 @@
 // The five process-wide cursors the main window loads for itself and the rooms' table views.
-#include "lobby/startup/LobbyCursors.h"
+#include "lobby/core/LobbyCursors.h"
 
 #include "platform/win/Cursor.h"
 

@@ -1,16 +1,16 @@
 // The ten script objects the lobby hands to its UI packages, registered in their fixed order.
 #include "ScriptObjects.h"
 
-#include "objects/BankObject.h"
-#include "objects/DownloaderObject.h"
-#include "objects/LogObject.h"
-#include "objects/LoginObject.h"
-#include "objects/LotteryObject.h"
-#include "objects/LuaListenerObject.h"
-#include "objects/MallObject.h"
-#include "objects/MeObject.h"
-#include "objects/SpeakerObject.h"
-#include "objects/UserRecordObject.h"
+#include "BankObject.h"
+#include "DownloaderObject.h"
+#include "LogObject.h"
+#include "LoginObject.h"
+#include "LotteryObject.h"
+#include "LuaListenerObject.h"
+#include "MallObject.h"
+#include "MeObject.h"
+#include "SpeakerObject.h"
+#include "UserRecordObject.h"
 
 bool RegisterScriptObjects()
 {
