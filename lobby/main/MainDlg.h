@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -561,6 +562,9 @@ private:
     bool SendResultRecord(MainDialog which, const ResultInfo* record);
     // The signed-in player's digest into the login record the client sends after a reconnect.
     void KeepLoginDigest(CLobbyClient* client);
+    // The answer to the oldest login-password change out: a success makes its new digest the
+    // signed-in player's, whether or not the user centre still shows its page.
+    void TakeLoginPasswordAnswer(CLobbyClient* client, bool ok);
     void RefreshPlayerCard(bool tooltips);
     void OnSignUpResult(int32_t reason, int32_t matchid);
     void OnWithdrawResult(CMatchClient* client, int32_t reason, int32_t matchid);
@@ -887,6 +891,9 @@ private:
     int32_t m_flashCount = 0;
     LobbyRequest25050 m_lastRegistration = {};
     LobbyRequest25040 m_lastLobbyRequest = {};
+    // The new digests of the login-password changes sent on the lobby link, oldest first: the
+    // server answers them in order, and a link that drops answers none of them.
+    std::deque<std::string> m_pendingLoginDigests;
     CScriptCaller m_scriptCaller;
     ILiveUpdate* m_liveUpdate = nullptr;
     int32_t m_updatingMatchId = -1;  // the game-list entry whose game is being updated, to try again

@@ -9,6 +9,7 @@
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/dialogs/ResultMessage.h"
+#include "lobby/dialogs/ServiceRecords.h"
 #include "lobby/rooms/PublicRoom.h"
 #include "lobby/script/ResultText.h"
 
@@ -81,8 +82,10 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
     case 25070:
         return SendResultMessage(MainDialog::MePage2, reason, ext1);
     case 25080:
-        if (ext1 == 0)
+        if (ext1 == 0) {
+            TakeLoginPasswordAnswer(nullptr, false);
             return SendResultMessage(MainDialog::MePage3, reason, ext1);
+        }
         if (ext1 == 1)
             return SendResultMessage(MainDialog::BankPage3, reason, ext1);
         return false;
@@ -160,15 +163,14 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
         if (ok)
             SendResultMessage(MainDialog::MePage2, 0, result.ext1);
         break;
-    // A success goes to the page of its kind only: the login page takes the new digest as the
-    // signed-in player's, which the login again after a reconnect must send too.
+    // A success goes to the page of its kind only. A login-password change is taken by the main
+    // window even when its page is gone: the user centre may have closed before the answer.
     case 25080:
         if (!ok)
             break;
         if (result.ext1 == 0) {
             SendResultMessage(MainDialog::MePage3, 0, result.ext1, true);
-            if (client)
-                KeepLoginDigest(client);
+            TakeLoginPasswordAnswer(client, true);
         } else if (HWND bank = FindDialogWindow(MainDialog::BankPage3);
                    result.ext1 == 1 && bank && CWnd::FromHandle(bank)->IsWindowVisible()) {
             SendResultMessage(MainDialog::BankPage3, 0, result.ext1);
@@ -218,6 +220,21 @@ void CMainDlg::KeepLoginDigest(CLobbyClient* client)
     login->pwddigest[sizeof login->pwddigest - 1] = '\0';
 }
 
+// After the page's own handling, which takes the digest of the change it shows: that may be a
+// later one than the change answered.
+void CMainDlg::TakeLoginPasswordAnswer(CLobbyClient* client, bool ok)
+{
+    if (m_pendingLoginDigests.empty())
+        return;
+    const std::string digest = std::move(m_pendingLoginDigests.front());
+    m_pendingLoginDigests.pop_front();
+    if (!ok)
+        return;
+    g_localPlayer.UpdateSelf([&](RoomPlayer& self) { CopyField(self.pwddigest, digest); });
+    if (client)
+        KeepLoginDigest(client);
+}
+
 // In the order of the bits: the login, the last registration, the last lobby request; each
 // pending one is sent and forgotten. A link that comes back after the login logs in again.
 void CMainDlg::SendPendingRequests(CLobbyClient* client)
@@ -261,6 +278,7 @@ void CMainDlg::OnConnected(CLobbyClient* client, bool connected)
 void CMainDlg::OnDisconnected(CLobbyClient*, bool active, bool)
 {
     m_lobbyReady = false;
+    m_pendingLoginDigests.clear();
     Log(LOG_INFO, "CMainDlg::OnDisconnected 与验证服务失去连接");
     if (!active)
         ShowLinkLost(true);

@@ -189,6 +189,60 @@ TEST_F(LobbyRepliesTest, LoginResultsSetTheMachineLockAndOtherFailuresOnlyReachT
     EXPECT_TRUE(events->GetHasBankPassword());
 }
 
+// The user centre may be closed before the hall answers a login-password change: the main
+// window takes the answered change's digest all the same, for the next proof and the next login.
+// Two changes out (the centre closed and opened again) are answered in the order they went.
+TEST_F(LobbyRepliesTest, AnsweredLoginPasswordChangesSetTheDigestWithTheirPageGone)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(OpenEvents());
+    ConnectWithLogin(kLinkDirect);
+    ASSERT_TRUE(EventFrames(lobby, 25010, 1));
+    const std::string old = Login().pwddigest;
+    g_localPlayer.UpdateSelf([&](RoomPlayer& self) { std::strcpy(self.pwddigest, old.c_str()); });
+    RecordingWindow hiddenPage(false);
+    events->mainDialogs[MainDialog::MePage3] = hiddenPage.GetSafeHwnd();
+    const auto change = [&](int32_t kind, const char* newDigest) {
+        LobbyRequest25080 request{};
+        request.value3 = kind;
+        std::strcpy(request.pwddigest, old.c_str());
+        std::strcpy(request.text1, newDigest);
+        events->GetPasswordSink()->Send25080(&request);
+    };
+    const std::string first(32, 'b'), second(32, 'c'), bank(32, 'd');
+    change(0, first.c_str());
+    change(1, bank.c_str());
+    change(0, second.c_str());
+    ASSERT_TRUE(EventFrames(lobby, 25080, 3));
+
+    ASSERT_TRUE(PushLobbyResult(25080, 0, 0));
+    EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), first);
+    EXPECT_EQ(hiddenPage.CountOf(DialogMessage::kResult), 0u) << "a hidden page hears no success";
+    ASSERT_TRUE(PushLobbyResult(25080, 0, 1));
+    EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), first) << "the bank password is another";
+    ASSERT_TRUE(PushLobbyResult(25080, 105002, 0));
+    EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), first) << "the second change was refused";
+
+    // The login after a dropped link proves the new password.
+    lobby.Latest()->Drop();
+    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }, 20000));
+    hallsim::Frame login;
+    ASSERT_TRUE(lobby.Latest()->WaitFrame(25010, kEventWaitMs, &login));
+    hallsim::BodyReader in(login.body);
+    in.I32();
+    in.I32();
+    in.I16();
+    in.Text();
+    EXPECT_EQ(in.Text(), first);
+
+    // A change whose link dropped before its answer is forgotten: a success on the new link
+    // answers only a change sent on it.
+    change(0, second.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return lobby.Latest()->CountOf(25080) >= 1; }, kEventWaitMs));
+    ASSERT_TRUE(PushLobbyResult(25080, 0, 0));
+    EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), second);
+}
+
 // The settings button's dialog sends message 25140 and the lobby server's answers, good and bad,
 // reach it while the player card still gets the good one.
 TEST_F(LobbyRepliesTest, TheMachineLockRequestGoesOutAndItsAnswersReachTheSettingsDialog)
