@@ -243,7 +243,9 @@ void CPageCtrl::OnLButtonDown(UINT, CPoint point)
     LogFormat(LOG_DEBUG, "CPageCtrl::OnLButtonDown point.x = %d, point.y = %d", point.x, point.y);
     const int index = HitTab(point);
     LogFormat(LOG_DEBUG, "idx = %d", index);
-    if (index >= 0 && index != m_selected)
+    // The selected tab clicked again (not on its close box) is chosen again: its owner may bring
+    // its first page back.
+    if (index >= 0 && (index != m_selected || !m_closeRect.PtInRect(point)))
         SetCurSel(index);
     if (m_closeRect.PtInRect(point)) {
         m_closeState = 2;

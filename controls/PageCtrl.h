@@ -8,7 +8,8 @@
 //   m_tabs.AddPage(" 首 页 ", homeWindow, 7, false, false, 0);
 //   m_tabs.SetCurSel(0);                          // tells the listener, always
 //   m_tabs.ShowWindow(SW_SHOW);
-// A click on another tab selects it (OnPageChanged). A click on the selected tab's close box
+// A click on a tab selects it (OnPageChanged), also when it is the selected one, its close box
+// aside: the owner may bring back the tab's first page. A click on the selected tab's close box
 // sends WM_USER+145 (wParam the PageItem*) to AfxGetMainWnd(); an answer other than 0 calls
 // OnPageClose, which typically removes the tab (FindPage + RemovePage). PageItem pointers stay
 // valid until their tab is removed. Selecting an index outside the tabs selects none and tells

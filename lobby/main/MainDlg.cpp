@@ -416,9 +416,7 @@ void CMainDlg::OnLinkTick()
         return;
     m_pageTickCount = -1;
     KillTimer(kLinkTimer);
-    SelectFirstTab();
-    if (!m_lastLink.empty())
-        NavigateRoomPage(m_lastLink);
+    ShowHomeTab(m_lastLink);
 }
 
 void CMainDlg::OnFlashTick()

@@ -320,7 +320,9 @@ protected:
     // Closes the tab of the room of the matchid as its close box does.
     virtual void CloseRoomTab(int32_t matchid);
     virtual void StartClientForMatch(MatchItem* entry);
-    virtual void SelectFirstTab();
+    // Selects the home tab, which shows the address (an introduction of the game list), or the
+    // home page for "".
+    virtual void ShowHomeTab(const std::string& address);
     // The room page's embedded page goes to the address, when the room page has a window.
     virtual void NavigateRoomPage(const std::string& address);
     // The system's shell opens a web address (http and https only); false when the address was
@@ -884,6 +886,7 @@ private:
     CMessageDlg* m_messageDlg = nullptr;
     int32_t m_pageTickCount = -1;
     std::string m_lastLink;
+    std::string m_homeTarget;  // what the home tab shows when ShowHomeTab selects it
     CImage m_advertPicture;
     CImage m_logoPicture;
     MatchItem* m_pendingEntry = nullptr;

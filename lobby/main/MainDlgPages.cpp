@@ -153,10 +153,21 @@ void CMainDlg::ReleaseWindowSide()
     m_pageSink = nullptr;
 }
 
+// A tab chosen again (clicked while selected) stays shown. The home tab chosen from a tab brings
+// its page back: the home page, or the introduction the game list asked for (m_homeTarget); the
+// first selection has no previous tab and keeps what the tabs' making opened.
 void CMainDlg::OnPageChanged(PageItem* page, PageItem* previous)
 {
-    if (CWnd* old = KeyWindow(previous); old && ::IsWindow(old->GetSafeHwnd()))
+    if (CWnd* old = KeyWindow(previous); old && old != KeyWindow(page) && ::IsWindow(old->GetSafeHwnd()))
         old->ShowWindow(SW_HIDE);
+    if (previous && m_roomPage && KeyWindow(page) == m_roomPage->GetChildExplorer()) {
+        std::string address = std::exchange(m_homeTarget, std::string());
+        if (address.empty()) {
+            address = CGlobalConfig::GetLink("config.mainsite", "config.hall.home");
+            m_lastLink.clear();  // the same group asks for its introduction again
+        }
+        NavigateRoomPage(address);
+    }
     CWnd* shown = KeyWindow(page);
     if (shown && ::IsWindow(shown->GetSafeHwnd())) {
         const int listState = page->coversList ? SW_HIDE : SW_SHOW;
@@ -436,10 +447,12 @@ void CMainDlg::CloseRoomTab(int32_t matchid)
         OnPageClose(m_pageCtrl->GetPage(index));
 }
 
-void CMainDlg::SelectFirstTab()
+void CMainDlg::ShowHomeTab(const std::string& address)
 {
+    m_homeTarget = address;
     if (m_pageCtrl && ::IsWindow(m_pageCtrl->GetSafeHwnd()))
         m_pageCtrl->SetCurSel(0);
+    m_homeTarget.clear();
 }
 
 void CMainDlg::NavigateRoomPage(const std::string& address)

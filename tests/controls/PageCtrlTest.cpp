@@ -166,6 +166,26 @@ TEST_F(PageCtrlTest, TheCloseBoxIsOnlyOnTheSelectedClosableTab)
     EXPECT_TRUE(strip.GetPage(1)->rect.PtInRect(Centre(close)));
 }
 
+// The main window brings the home page back when its tab is clicked while it shows another page.
+TEST_F(PageCtrlTest, AClickOnTheSelectedTabChoosesItAgainButNotOnItsCloseBox)
+{
+    MakeStrip();
+    strip.AddPage(" 首 页 ", &home, 7, false, false, 0);
+    strip.AddPage("房间", &room, 1, true, true, 0);
+    strip.SetCurSel(0);
+    Snapshot(strip);
+    listener.calls.clear();
+    Click(strip, WM_LBUTTONDOWN, Centre(strip.GetPage(0)->rect));
+    EXPECT_EQ(listener.calls, (std::vector<ListenerCall>{{"changed", strip.GetPage(0), strip.GetPage(0)}}));
+    strip.SetCurSel(1);
+    Snapshot(strip);
+    listener.calls.clear();
+    Click(strip, WM_LBUTTONDOWN, Centre(strip.GetCloseRect()));
+    EXPECT_TRUE(listener.calls.empty());
+    Click(strip, WM_LBUTTONDOWN, CPoint(strip.GetPage(1)->rect.left + 4, Centre(strip.GetPage(1)->rect).y));
+    EXPECT_EQ(listener.calls, (std::vector<ListenerCall>{{"changed", strip.GetPage(1), strip.GetPage(1)}}));
+}
+
 TEST_F(PageCtrlTest, TheMainWindowDecidesWhetherATabCloses)
 {
     MakeStrip();

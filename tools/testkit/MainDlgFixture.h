@@ -204,7 +204,7 @@ protected:
     {
         calls.push_back("StartClient " + std::to_string(entry->info.matchid));
     }
-    void SelectFirstTab() override { calls.push_back("SelectFirstTab"); }
+    void ShowHomeTab(const std::string& address) override { calls.push_back("ShowHomeTab " + address); }
     void NavigateRoomPage(const std::string& address) override { calls.push_back("Navigate " + address); }
     bool OpenWebAddress(const std::string& address) override
     {

@@ -188,9 +188,9 @@ TEST_F(MainDlgActionTest, LinkTimerNavigatesOnceAfterFiveTicksAndRestartsFromZer
     EXPECT_EQ(dlg->GetPageTickCount(), 0);
     ASSERT_TRUE(PumpUntil([&] { return dlg->GetPageTickCount() == -1; }, 5000));
     PumpFor(300);
-    EXPECT_EQ(dlg->CountOf("SelectFirstTab"), 1u);
-    EXPECT_EQ(dlg->calls.back(), "Navigate http://intro.test/2");
-    EXPECT_FALSE(dlg->Called("Navigate http://intro.test/1"));
+    EXPECT_EQ(dlg->CountOf("ShowHomeTab http://intro.test/2"), 1u);
+    EXPECT_EQ(dlg->calls.back(), "ShowHomeTab http://intro.test/2");
+    EXPECT_FALSE(dlg->Called("ShowHomeTab http://intro.test/1"));
 }
 
 }  // namespace

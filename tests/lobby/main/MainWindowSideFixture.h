@@ -47,6 +47,7 @@ public:
     using CMainDlg::MaskSensitiveWords;
     using CMainDlg::SaveUserLogo;
     using CMainDlg::SendStandUpNotice;
+    using CMainDlg::ShowHomeTab;
 
     bool Called(const std::string& call) const
     {

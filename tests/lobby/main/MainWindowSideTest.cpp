@@ -89,6 +89,38 @@ TEST_F(MainWindowSideTest, TitleTabsHomePageAndAdvertComeFromTheConfiguration)
     EXPECT_TRUE(side->AreSettingsLoaded());
 }
 
+// Another page opened in the home tab (a link of the home page, a group's introduction): a click
+// on the home tab brings the home page back, from the tab itself or from a room's.
+TEST_F(MainWindowSideTest, AClickOnTheHomeTabBringsTheHomePageBack)
+{
+    ASSERT_TRUE(OpenSide());
+    CDlgChildExplorer* home = side->GetRoomPage()->GetChildExplorer();
+    const std::string homePage = "http://site.test/home.html", intro = "http://site.test/rules/sample.html";
+    const auto clickTab = [&](int index) {
+        Tabs()->GetWidget()->grab();  // the tabs are laid out as they are drawn
+        const CRect tab = Tabs()->GetPage(index)->rect;
+        Tabs()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tab.left + 6, tab.CenterPoint().y));
+        Tabs()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(tab.left + 6, tab.CenterPoint().y));
+    };
+    side->ShowHomeTab(intro);
+    EXPECT_EQ(home->GetAddress(), intro) << "the game list's introduction";
+    clickTab(0);
+    EXPECT_EQ(home->GetAddress(), homePage);
+    EXPECT_TRUE(home->IsWindowVisible());
+
+    auto entry = MakeEntry(3, 41, "room41");
+    ASSERT_EQ(OpenRoom(entry.get()), 0);
+    home->Navigate(intro.c_str());
+    clickTab(0);
+    EXPECT_EQ(Tabs()->GetCurSel(), 0);
+    EXPECT_EQ(home->GetAddress(), homePage);
+    EXPECT_FALSE(Room(41)->IsWindowVisible());
+    // A room's tab clicked again stays shown.
+    clickTab(1);
+    clickTab(1);
+    EXPECT_TRUE(Room(41)->IsWindowVisible());
+}
+
 TEST_F(MainWindowSideTest, EmptyAdvertShowsThePictureInsideItsFrame)
 {
     WriteConfig("", "", "");
