@@ -28,10 +28,13 @@ BOOL CVerifyCodeCtrl::Create(CWnd* parent, const RECT& rect)
     return TRUE;
 }
 
+// Never the code shown again: a code once typed (refused or used) is good no more.
 void CVerifyCodeCtrl::NewCode()
 {
     char code[8];
-    std::snprintf(code, sizeof code, "%04d", std::rand() % 10000);
+    do
+        std::snprintf(code, sizeof code, "%04d", std::rand() % 10000);
+    while (m_code == code);
     SetCode(code);
 }
 

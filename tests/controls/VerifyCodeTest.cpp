@@ -35,6 +35,7 @@ TEST_F(VerifyCodeTest, TheCodeIsTheNextRandomValueInFourDigitsAndItsFontsTheSixA
 {
     ASSERT_TRUE(code.Create(&parent, CRect(10, 10, 90, 34)));
     EXPECT_EQ(code.GetCode().size(), 4u);
+    code.SetCode("----");  // not a code the next draw can repeat
     std::srand(1234);
     code.NewCode();
     std::srand(1234);
@@ -68,10 +69,24 @@ TEST_F(VerifyCodeTest, SmallValuesKeepTheirLeadingZeros)
         ASSERT_LT(seed, 10000000u);
     }
     ASSERT_TRUE(code.Create(&parent, CRect(10, 10, 90, 34)));
+    code.SetCode("----");
     std::srand(seed);
     code.NewCode();
     EXPECT_EQ(code.GetCode(), "0007");
     EXPECT_NE(code.GetCode(), "7");
+}
+
+// A code once typed is good no more: the draw that would show it again draws once more.
+TEST_F(VerifyCodeTest, ANewCodeIsNeverTheCodeShown)
+{
+    ASSERT_TRUE(code.Create(&parent, CRect(10, 10, 90, 34)));
+    std::srand(4321);
+    const std::string repeated = Format(std::rand() % 10000);
+    const std::string next = Format(std::rand() % 10000);
+    code.SetCode(repeated);
+    std::srand(4321);
+    code.NewCode();
+    EXPECT_EQ(code.GetCode(), next);
 }
 
 TEST_F(VerifyCodeTest, AClickDrawsANewCodeAndRepaints)

@@ -67,11 +67,11 @@ TEST_F(WelfareTest, AWrongCodeIsRefusedAndTheNextClaimNeedsTheNewPicture)
     EXPECT_TRUE(welfare->PreTranslateMessage(&enter));
     EXPECT_EQ(bridges.reliefCoinRequests, 1);
     EXPECT_NE(welfare->GetVerifyCode().GetCode(), "");
+    EXPECT_NE(welfare->GetVerifyCode().GetCode(), "4821");
     Type(welfare.get(), 149, "4821");
-    if (welfare->GetVerifyCode().GetCode() != "4821") {
-        welfare->OnButtonClick(CWelfareDlg::kClaimButton);
-        EXPECT_EQ(bridges.reliefCoinRequests, 1);
-    }
+    welfare->OnButtonClick(CWelfareDlg::kClaimButton);
+    EXPECT_EQ(bridges.reliefCoinRequests, 1);
+    EXPECT_EQ(Box()->GetText(), "验证码不正确，请重新填写");
 }
 
 TEST_F(WelfareTest, AClaimWithoutASinkSendsAndShowsNothing)
