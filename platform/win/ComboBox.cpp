@@ -744,7 +744,10 @@ LRESULT CComboWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 HWND CreateComboBoxWindow(DWORD exStyle, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     auto* combo = new CComboWindow;
-    if (!combo->CreateEx(exStyle, "ComboBox", "", (style | WS_CHILD) & ~WS_VISIBLE, rect, parent, id)) {
+    // The scroll-bar styles are the dropped list's, which scrolls when its items need it: the
+    // field itself has no bar.
+    if (!combo->CreateEx(exStyle, "ComboBox", "", (style | WS_CHILD) & ~(WS_VISIBLE | WS_VSCROLL | WS_HSCROLL), rect,
+                         parent, id)) {
         delete combo;
         return nullptr;
     }

@@ -17,7 +17,9 @@
 // CBN_CLOSEUP; arrows on the closed box CBN_SELENDOK and CBN_SELCHANGE. Messages from the
 // program send no notification. The field and the list ask the parent for their colours
 // (WM_CTLCOLORLISTBOX); the frame, the button and the chosen item are in the skin's blues.
-// CBN_SETFOCUS and CBN_KILLFOCUS follow the focus in and out of the box. UI thread only.
+// CBN_SETFOCUS and CBN_KILLFOCUS follow the focus in and out of the box. WS_VSCROLL and
+// WS_HSCROLL are the dropped list's (a bar shows there when the items need it), never the field's.
+// UI thread only.
 
 #include "Wnd.h"
 

@@ -177,3 +177,16 @@ TEST_F(ComboTest, ADropDownTakesTypedTextInItsEditBox)
     EXPECT_EQ(Selected(combo), "父亲的名字");
     EXPECT_EQ(combo.GetCurSel(), 0);
 }
+
+// The forms give their question lists WS_VSCROLL, as the system's templates do: it is the dropped
+// list's, and the field shows no scroll bar of its own beside its button.
+TEST_F(ComboTest, TheScrollBarStyleIsTheListsNotTheFields)
+{
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE, CRect(10, 10, 145, 310), &parent, 30));
+    Fill(combo);
+    CRect window, client;
+    combo.GetWindowRect(&window);
+    combo.GetClientRect(&client);
+    EXPECT_EQ(client.Width(), window.Width()) << "no bar takes the field's right edge";
+}
