@@ -3,6 +3,8 @@
 
 #include "platform/win/Screen.h"
 
+#include <algorithm>
+
 CAvatarChooser::CAvatarChooser(IAvatarPickSink* sink) : m_sink(sink) {}
 
 CAvatarChooser::~CAvatarChooser() = default;
@@ -22,17 +24,19 @@ bool CAvatarChooser::Open(CWnd* owner, int headPicture, int figure, int tab)
     return build;
 }
 
-void CAvatarChooser::PlaceBeside(CWnd* opener)
+void CAvatarChooser::PlaceBeside(CWnd* opener, bool ownSize)
 {
     if (!m_dialog || !m_dialog->GetSafeHwnd() || !opener)
         return;
-    CRect place;
+    CRect place, chooser;
     opener->GetWindowRect(&place);
+    m_dialog->GetWindowRect(&chooser);
     const int width = place.Width(), height = place.Height();
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - 2 * width) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    const CSize size = ownSize ? chooser.Size() : place.Size();
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - width - size.cx) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - std::max(height, static_cast<int>(size.cy))) / 2;
     opener->MoveWindow(left, top, width, height);
-    m_dialog->MoveWindow(left + width, top, width, height);
+    m_dialog->MoveWindow(left + width, top, size.cx, size.cy);
 }
 
 void CAvatarChooser::Close()

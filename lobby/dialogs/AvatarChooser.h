@@ -20,9 +20,10 @@ public:
     // the owner's window), selects the tab (0 head pictures, 1 figures) and shows it. True when
     // this call built it.
     bool Open(CWnd* owner, int headPicture, int figure, int tab);
-    // The opener on the left and the chooser on its right with the opener's width and height,
-    // centred as a pair on the screen.
-    void PlaceBeside(CWnd* opener);
+    // The opener on the left in its own size and the chooser on its right, centred as a pair on
+    // the screen; the chooser takes the opener's width and height, or keeps its own (ownSize),
+    // which an opener smaller than the chooser would cut.
+    void PlaceBeside(CWnd* opener, bool ownSize = false);
     void Close();
 
     CDlgAvatar* GetDialog() const { return m_dialog.get(); }

@@ -111,6 +111,12 @@ void CDlgMePage1::ShowPlayerValues()
     CheckDlgButton(kFemale, self.base.sex == '0' ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(kMale, self.base.sex == '1' ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemText(kNickname, self.base.nickname);
+    ShowBalances();
+}
+
+void CDlgMePage1::ShowBalances()
+{
+    const RoomPlayer self = g_localPlayer.GetSelf();
     SetNumber(this, kBeans, self.value.coin3);
     SetNumber(this, kBankBeans, self.value.bankcoin3);
     SetNumber(this, kCharm, self.value.charm);
@@ -135,6 +141,10 @@ LRESULT CDlgMePage1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case DialogMessage::kResult:
         return OnResultMessage(static_cast<int32_t>(wParam));
+    // The player's values changed: the balances follow them, what the player is editing stays.
+    case DialogMessage::kRefreshValues:
+        ShowBalances();
+        return 0;
     case WM_DESTROY:
         m_avatars.Close();
         m_figure.reset();
@@ -206,13 +216,13 @@ LRESULT CDlgMePage1::OnResultMessage(int32_t code)
 }
 
 // Link 0 opens the chooser on its head pictures, link 1 on its figures; it is placed beside the
-// user centre when it is built.
+// user centre when it is built, in its own size: the user centre is narrower than the chooser.
 void CDlgMePage1::OnLinkId(int id)
 {
     if (id != 0 && id != 1)
         return;
     if (m_avatars.Open(this, m_request.value6, m_request.value5, id))
-        m_avatars.PlaceBeside(GetParent());
+        m_avatars.PlaceBeside(GetParent(), true);
 }
 
 void CDlgMePage1::OnAvatarPicked(int kind, int number)

@@ -46,6 +46,8 @@ private:
     LRESULT OnResultMessage(int32_t code);
     void TakePlayerValues();
     void ShowPlayerValues();
+    // The beans, the bank's beans and the charm of the signed-in player as they are now.
+    void ShowBalances();
     void PaintFace(CDC* dc) override;
     void RepaintFrame(int id);
 

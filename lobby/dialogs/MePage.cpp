@@ -38,10 +38,16 @@ BOOL CMePage::PreTranslateMessage(MSG* msg)
     return CDialog::PreTranslateMessage(msg);
 }
 
+// A control that colours itself (a link) is asked first; the other labels and buttons of the
+// face get no ground.
 LRESULT CMePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if ((message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) &&
-        IsOnFace(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))->GetDlgCtrlID())) {
+    if (message != WM_CTLCOLORSTATIC && message != WM_CTLCOLORBTN)
+        return CWhitePage::WindowProc(message, wParam, lParam);
+    LRESULT coloured = 0;
+    if (Reflect(message, wParam, lParam, &coloured))
+        return coloured;
+    if (IsOnFace(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))->GetDlgCtrlID())) {
         reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
     }

@@ -567,6 +567,7 @@ private:
     // The answer to the oldest login-password change out: a success makes its new digest the
     // signed-in player's, whether or not the user centre still shows its page.
     void TakeLoginPasswordAnswer(CLobbyClient* client, bool ok);
+    // The player card and the user centre's balances read the signed-in player again.
     void RefreshPlayerCard(bool tooltips);
     void OnSignUpResult(int32_t reason, int32_t matchid);
     void OnWithdrawResult(CMatchClient* client, int32_t reason, int32_t matchid);

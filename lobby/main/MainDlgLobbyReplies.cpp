@@ -286,6 +286,8 @@ void CMainDlg::OnDisconnected(CLobbyClient*, bool active, bool)
 
 void CMainDlg::RefreshPlayerCard(bool tooltips)
 {
+    if (HWND centre = FindDialogWindow(MainDialog::MePage1))
+        ::SendMessage(centre, DialogMessage::kRefreshValues);
     HWND card = FindDialogWindow(MainDialog::PlayerCard);
     if (!card)
         return;

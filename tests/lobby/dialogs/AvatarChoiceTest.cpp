@@ -76,14 +76,14 @@ protected:
             QGuiApplication::primaryScreen()->grabWindow(0, area.left, area.top, area.Width(), area.Height()).toImage();
         EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
     }
-    // The opener on the left, the chooser on its right with the opener's size, its frame drawn
-    // down to its new bottom (the display's ground is black).
-    static void ExpectSideBySide(CWnd* opener, CWnd* chooser)
+    // The opener on the left, the chooser on its right in the size given, its frame drawn down to
+    // its new bottom (the display's ground is black).
+    static void ExpectSideBySide(CWnd* opener, CWnd* chooser, CSize size)
     {
         const CRect left = ScreenRect(opener), right = ScreenRect(chooser);
         EXPECT_EQ(right.left, left.right);
         EXPECT_EQ(right.top, left.top);
-        EXPECT_EQ(right.Size(), left.Size());
+        EXPECT_EQ(right.Size(), size);
         EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(right.CenterPoint().x, right.bottom - 2) != 0; }));
     }
 };
@@ -95,7 +95,7 @@ TEST_F(AvatarChoice, RegistrationHeadPictureChosenByClicks)
         ASSERT_TRUE(WaitExposed(dlg.GetWidget()));
         CDlgAvatar* chooser = OpenByLink(&dlg, kHeadLink, dlg.GetAvatarChooser(), 0);
         ASSERT_NE(chooser, nullptr);
-        ExpectSideBySide(&dlg, chooser);
+        ExpectSideBySide(&dlg, chooser, ScreenRect(&dlg).Size());
 
         const int pick = PickNext(chooser->ClientGrid(), dlg.GetRequest().value6);
         EXPECT_EQ(dlg.GetRequest().value6, pick);
@@ -127,7 +127,8 @@ TEST_F(AvatarChoice, UserCentreFigureChosenByClicksAndSent)
 
     CDlgAvatar* chooser = OpenByLink(&page, kFigureLink, page.GetAvatarChooser(), 1);
     ASSERT_NE(chooser, nullptr);
-    ExpectSideBySide(&me, chooser);
+    // The user centre (450 x 400) is narrower than the chooser: it keeps its own 500 x 400.
+    ExpectSideBySide(&me, chooser, CSize(500, 400));
 
     const int pick = PickNext(chooser->HallGrid(), page.GetRequest().value5);
     EXPECT_EQ(page.GetRequest().value5, pick);

@@ -101,6 +101,41 @@ TEST_F(UserCentreTest, GameInformationSendsOnlyAChange)
     EXPECT_EQ(Text(&page, 1011), "棋手一号");
 }
 
+// The centre is made once: beans won or banked later show when the main window says the values
+// changed, while the nickname being typed stays.
+TEST_F(UserCentreTest, TheBalancesFollowThePlayersValuesAndTheTypedNicknameStays)
+{
+    CDlgMePage1& page = me->GetPage1();
+    Type(&page, 1011, "新的昵称");
+    g_localPlayer.UpdateSelf([](RoomPlayer& self) {
+        self.value.coin3 = 215000;
+        self.value.bankcoin3 = 40000;
+        self.value.charm = 9;
+    });
+    page.SendMessage(DialogMessage::kRefreshValues);
+    EXPECT_EQ(Text(&page, 1070), "215000");
+    EXPECT_EQ(Text(&page, 1071), "40000");
+    EXPECT_EQ(Text(&page, 1072), "9");
+    EXPECT_EQ(Text(&page, 1011), "新的昵称");
+}
+
+// The two "修改" links draw in the link colour, not as black labels.
+TEST_F(UserCentreTest, TheChangeLinksDrawAsLinks)
+{
+    CDlgMePage1& page = me->GetPage1();
+    const QImage shot = page.GetWidget()->grab().toImage();
+    for (const int id : {162, 163}) {
+        CRect rect;
+        page.GetDlgItem(id)->GetWindowRect(&rect);
+        page.ScreenToClient(&rect);
+        int linkPixels = 0;  // the link colour is 0xB75118, a blue
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                linkPixels += qBlue(shot.pixel(x, y)) > qRed(shot.pixel(x, y)) + 60;
+        EXPECT_GT(linkPixels, 10) << id;
+    }
+}
+
 TEST_F(UserCentreTest, IdentityItemsAreShownMaskedAndOnlyEmptyOnesAreSent)
 {
     CDlgMePage2& page = me->GetPage2();

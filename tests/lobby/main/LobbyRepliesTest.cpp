@@ -306,6 +306,8 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
     CParvio* client = ConnectGame(55);
     ASSERT_NE(client, nullptr);
     room.AddPlayer(Player(1234, 7, -1));
+    RecordingWindow userCentre(false);  // a user centre closed keeps its balances current too
+    events->mainDialogs[MainDialog::MePage1] = userCentre.GetSafeHwnd();
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
     ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs));
 
@@ -329,6 +331,7 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
     for (int i = 0; i < 10; ++i)
         values.I32(100 + i);
     ASSERT_TRUE(PushLobby(11, values.Data()));
+    EXPECT_EQ(userCentre.CountOf(DialogMessage::kRefreshValues), 2u) << "after the base and after the values";
     EXPECT_EQ(room.players[PlayerKey(1234, 7)].value.coin3, 104);
     EXPECT_TRUE(room.Called("UpdatePlayerValues 1234"));
     hallsim::Frame refresh;
