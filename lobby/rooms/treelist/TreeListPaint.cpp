@@ -294,11 +294,14 @@ void CTreeListWindow::PaintTreeColumn(CDC& dc, HTREEITEM handle, const RECT& row
     const int right = m_columnCount ? ColumnRight(0) - m_hPos : m_clientWidth;
     const COLORREF lineColour = GetSysColor(COLOR_BTNSHADOW);
     int x = rowRect.left;
-    if (it->level >= 2) {
+    // The indent cells the hit test counts: one per level, and one more when lines are at root;
+    // the last is the item's own (its button and lines).
+    const int cells = it->level + (m_linesAtRoot ? 1 : 0);
+    if (cells > 0) {
         const bool drawn = m_style & (TVS_HASBUTTONS | TVS_HASLINES);
-        const int ancestors = it->level - 2;
+        const int ancestors = cells - 1;
         if (!drawn) {
-            x += m_indent * (it->level - 1);
+            x += m_indent * cells;
         } else {
             // Ancestor cells, right to left from the parent upward.
             HTREEITEM up = it->parent;

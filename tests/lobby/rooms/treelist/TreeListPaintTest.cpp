@@ -154,28 +154,49 @@ TEST_F(TreeListPaintTest, ADisabledWindowPaintsItsBackgroundInTheScrollBarColour
     EXPECT_EQ(canvas.dc.GetPixel(150, 150), GetSysColor(COLOR_WINDOW));
 }
 
-TEST_F(TreeListPaintTest, LevelsZeroAndOneAreFlushLeftAndLevelTwoIsIndented)
+// Each level is drawn in the indent cells the hit test counts (one more with lines at root), so a
+// group shows its button where a click opens it; lines join the items.
+TEST_F(TreeListPaintTest, EachLevelIsIndentedByTheCellsTheHitTestCounts)
 {
-    Make(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 300, 200);
-    HIMAGELIST normal = SolidList(16, {qRgb(200, 0, 0)});
-    tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(normal));
-    HTREEITEM top = Insert(TVI_ROOT, "top");
-    HTREEITEM one = Insert(top, "one");
-    HTREEITEM two = Insert(one, "two");
-    for (HTREEITEM h : {top, one, two})
-        tree.SetItemImage(h, 0, 0);
-    Expand(top, TVE_EXPAND);
-    Expand(one, TVE_EXPAND);
-    Canvas canvas(300, 200, RGB(255, 255, 255));
-    PaintInto(canvas);
-    const int h = RowHeight();
-    const int indent = static_cast<int>(tree.SendMessage(TVM_GETINDENT));
-    EXPECT_EQ(canvas.dc.GetPixel(0, h / 2), RGB(200, 0, 0));
-    EXPECT_EQ(canvas.dc.GetPixel(0, h + h / 2), RGB(200, 0, 0));
-    EXPECT_NE(canvas.dc.GetPixel(0, 2 * h + h / 2), RGB(200, 0, 0));
-    EXPECT_EQ(canvas.dc.GetPixel(indent, 2 * h + h / 2), RGB(200, 0, 0));
-    tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
-    ImageList_Destroy(normal);
+    for (const bool atRoot : {true, false}) {
+        Make(TVS_HASBUTTONS | TVS_HASLINES | (atRoot ? TVS_LINESATROOT : 0), 300, 200);
+        HIMAGELIST normal = SolidList(16, {qRgb(200, 0, 0)});
+        tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(normal));
+        HTREEITEM top = Insert(TVI_ROOT, "top");
+        HTREEITEM one = Insert(top, "one");
+        HTREEITEM two = Insert(one, "two");
+        Insert(TVI_ROOT, "next");
+        for (HTREEITEM h : {top, one, two})
+            tree.SetItemImage(h, 0, 0);
+        Expand(top, TVE_EXPAND);
+        Canvas canvas(300, 200, RGB(255, 255, 255));
+        PaintInto(canvas);
+        const int h = RowHeight();
+        const int indent = static_cast<int>(tree.SendMessage(TVM_GETINDENT));
+        const int first = atRoot ? indent : 0;  // where a top item's image starts
+        for (int level = 0; level < 3; ++level) {
+            const int y = level * h + h / 2;
+            EXPECT_NE(canvas.dc.GetPixel(first + level * indent - 1, y), RGB(200, 0, 0)) << atRoot << level;
+            EXPECT_EQ(canvas.dc.GetPixel(first + level * indent, y), RGB(200, 0, 0)) << atRoot << level;
+            if (level == 2)
+                break;  // "two" is collapsed
+            Expand(level == 0 ? top : one, TVE_EXPAND);
+            PaintInto(canvas);
+        }
+        // The top item's button, in its own cell, where the hit test finds it.
+        const int button = first - indent + 7;
+        if (atRoot) {
+            EXPECT_EQ(canvas.dc.GetPixel(button - 4, h / 2), static_cast<COLORREF>(tree.SendMessage(TVM_GETBKCOLOR, TLC_BUTTONFRAME))) << "frame";
+            TVHITTESTINFO hit{{button, h / 2}, 0, 0};
+            EXPECT_EQ(static_cast<HTREEITEM>(tree.SendMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), top);
+            EXPECT_EQ(hit.flags, static_cast<UINT>(TVHT_ONITEMBUTTON));
+        }
+        // "one"'s button sits in the second cell, below the line that joins "top" to "next".
+        EXPECT_EQ(canvas.dc.GetPixel(button + indent - 4, h + h / 2), static_cast<COLORREF>(tree.SendMessage(TVM_GETBKCOLOR, TLC_BUTTONFRAME)));
+        tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+        ImageList_Destroy(normal);
+        tree.DestroyWindow();
+    }
 }
 
 TEST_F(TreeListPaintTest, ARepaintClearsTheSelectedBitOfTheRowsDrawn)
