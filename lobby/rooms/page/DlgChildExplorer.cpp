@@ -19,11 +19,15 @@ BOOL CDlgChildExplorer::OnInitDialog()
     return TRUE;
 }
 
+// The browser covers the whole page: erasing the ground first would only flash under it.
 LRESULT CDlgChildExplorer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_ERASEBKGND)
+        return TRUE;
+    const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
     if (message == WM_SIZE && m_browser.GetSafeHwnd())
         m_browser.MoveWindow(0, 0, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
-    return CDialog::WindowProc(message, wParam, lParam);
+    return result;
 }
 
 void CDlgChildExplorer::Navigate(const char* address)

@@ -5,6 +5,7 @@
 
 #include "tests/common/protocol/FakeIndirConnect.h"
 #include "tests/controls/SkinFixture.h"
+#include "tests/support/TestCanvas.h"
 #include "tools/hallsim/SimBody.h"
 
 #include "common/protocol/ChatRecord.h"
@@ -570,6 +571,19 @@ TEST_F(PublicRoomTest, ThePageHoldsItsRoomsInsideItsFrameAndFindsTheFirstOfAGame
     EXPECT_EQ(PixelAt(shot, 0, 100), RGB(136, 201, 254));
     EXPECT_EQ(PixelAt(shot, 1, 100), RGB(1, 108, 204));
     EXPECT_EQ(PixelAt(shot, 300, 200), RGB(85, 179, 253));
+    page.DestroyWindow();
+}
+
+// The home page's browser covers the whole child: the child never erases its ground under it.
+TEST_F(PublicRoomTest, TheHomePageChildLeavesItsGroundUnerased)
+{
+    CDlgRoomPage page;
+    ASSERT_TRUE(page.Create(CDlgRoomPage::IDD, &parent));
+    CDlgChildExplorer* home = page.GetChildExplorer();
+    ASSERT_NE(home, nullptr);
+    Canvas canvas(40, 40, RGB(12, 34, 56));
+    EXPECT_EQ(home->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas.dc)), TRUE);
+    EXPECT_EQ(canvas.dc.GetPixel(20, 20), RGB(12, 34, 56));
     page.DestroyWindow();
 }
 
