@@ -410,10 +410,13 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
 {
     switch (message) {
     case WM_CREATE:
+        // A tip takes no input: clicks go through it to the window under it. Its window stays
+        // out of the window manager's hands, whose frame around it would take them instead.
         if (QWidget* widget = GetWidget()) {
             widget->setAttribute(Qt::WA_ShowWithoutActivating);
             widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
             widget->setWindowFlag(Qt::WindowTransparentForInput);
+            widget->setWindowFlag(Qt::X11BypassWindowManagerHint);
         }
         return 0;
     case TTM_ADDTOOLA: {

@@ -14,8 +14,9 @@
 // and TTM_SETMAXTIPWIDTH wraps longer lines. Every tip stays inside the work area of its screen:
 // moved left at the right edge, and above its tool when there is no room below. With TTS_BALLOON
 // the tip is a rounded balloon whose stem points at the mouse (or the tracking point), with a
-// bold title and an icon from TTM_SETTITLE above the text. The tooltip does not take the tools'
-// messages by itself (TTF_SUBCLASS is accepted and ignored). UI thread only.
+// bold title and an icon from TTM_SETTITLE above the text. The tip window takes no input: a click
+// on it reaches the window under it. The tooltip does not take the tools' messages by itself
+// (TTF_SUBCLASS is accepted and ignored). UI thread only.
 
 #include "CommCtrl.h"
 #include "Wnd.h"

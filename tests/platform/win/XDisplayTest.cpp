@@ -7,6 +7,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/PaintDC.h"
 #include "platform/win/Rect.h"
+#include "platform/win/ToolTipCtrl.h"
 
 #include <QDir>
 #include <QProcess>
@@ -196,4 +197,40 @@ TEST_F(WinTest, TranslucentPopupBlendsOverTheWindowBelow)
     // Half-transparent red over yellow; the transparent half shows the yellow.
     EXPECT_TRUE(Near(ScreenPixel(320, 350), qRgb(255, 127, 0), 10)) << std::hex << ScreenPixel(320, 350);
     EXPECT_TRUE(Near(ScreenPixel(380, 350), qRgb(255, 255, 0))) << std::hex << ScreenPixel(380, 350);
+}
+
+// A tip shows over other windows but never takes a click: the click reaches the window under it,
+// plain or balloon, shaped or not.
+TEST_F(WinTest, ATipPassesClicksToTheWindowUnderIt)
+{
+    ASSERT_TRUE(OnXDisplay());
+    for (const DWORD style : {DWORD{0}, TTS_BALLOON}) {
+        CColourWnd below(RGB(0, 0, 200), RGB(0, 0, 200), 0);
+        ASSERT_TRUE(below.CreateTop(CRect(100, 100, 500, 400), WS_VISIBLE));
+        ASSERT_TRUE(WaitExposed(below.GetWidget()));
+        CToolTipCtrl tip;
+        ASSERT_TRUE(tip.Create(&below, style));
+        tip.SetMaxTipWidth(300);
+        TOOLINFO tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_TRACK;
+        tool.hwnd = below.m_hWnd;
+        tool.uId = 1;
+        tool.lpszText = const_cast<char*>("您的密码由6到16个的字母、数字组成，不能使用特殊字符。");
+        ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool)));
+        tip.SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(200, 200));
+        tip.SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+        ASSERT_TRUE(WaitExposed(tip.GetWidget()));
+        PumpFor(300);
+        CRect shown;
+        tip.GetWindowRect(&shown);
+        ASSERT_FALSE(shown.IsRectEmpty());
+        // The middle of the tip's text, on the window below.
+        const CPoint at(shown.left + 40, shown.top + shown.Height() / 2 + (style ? 7 : 0));
+        EXPECT_NE(ScreenPixel(at.x, at.y) & 0xFFFFFF, qRgb(0, 0, 200) & 0xFFFFFF) << "the tip shows there";
+        ASSERT_TRUE(XClickAt(at.x, at.y));
+        EXPECT_EQ(below.Count(WM_LBUTTONDOWN), 1u) << style;
+        tip.DestroyWindow();
+        below.DestroyWindow();
+    }
 }
