@@ -226,14 +226,19 @@ LRESULT CDlgRegister::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
     }
-    case WM_COMMAND:
+    case WM_COMMAND: {
         if (HIWORD(wParam) == CBN_SELCHANGE && LOWORD(wParam) == kQuestion) {
             m_request.value4 = m_questions.GetCurSel();
             return 0;
         }
+        // The register button's own click first: its id is IDOK's, whose handler is empty.
+        LRESULT clicked = 0;
+        if (Reflect(message, wParam, lParam, &clicked))
+            return clicked;
         if (LOWORD(wParam) == IDOK && HIWORD(wParam) == 0)
             return 0;
         break;
+    }
     case WM_SETFOCUS:
         return 0;
     default:

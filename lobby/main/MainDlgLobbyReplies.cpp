@@ -233,6 +233,7 @@ void CMainDlg::TakeLoginPasswordAnswer(CLobbyClient* client, bool ok)
     g_localPlayer.UpdateSelf([&](RoomPlayer& self) { CopyField(self.pwddigest, digest); });
     if (client)
         KeepLoginDigest(client);
+    Log(LOG_INFO, "CMainDlg::TakeLoginPasswordAnswer 登录密码已修改");
 }
 
 // In the order of the bits: the login, the last registration, the last lobby request; each

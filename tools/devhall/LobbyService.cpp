@@ -34,19 +34,58 @@ LobbyService::LobbyService(const DevDeployment& deployment, AccountBook& account
                            std::function<int(int32_t)> online)
     : m_role(hallsim::HallKind::Lobby, deployment.keys), m_accounts(accounts), m_online(std::move(online))
 {
-    hallsim::HallSim& hall = m_role.Hall();
-    hall.SetHandler(kLogin, [this](SimLink& link, const Frame& frame) { OnLogin(link, frame); });
-    hall.SetHandler(kRequest, [this](SimLink& link, const Frame& frame) { OnRequest(link, frame); });
-    hall.SetHandler(kBank, [this](SimLink& link, const Frame& frame) { OnBank(link, frame); });
-    hall.SetHandler(25050, [this](SimLink& link, const Frame& frame) { OnRegister(link, frame); });
-    hall.SetHandler(25060, [this](SimLink& link, const Frame& frame) { OnGameInfo(link, frame); });
-    hall.SetHandler(25070, [this](SimLink& link, const Frame& frame) { OnIdentity(link, frame); });
-    hall.SetHandler(25080, [this](SimLink& link, const Frame& frame) { OnPasswordChange(link, frame); });
-    hall.SetHandler(25160, [this](SimLink& link, const Frame& frame) { OnPasswordReset(link, frame); });
-    hall.SetHandler(25200, [this](SimLink& link, const Frame& frame) { OnSecurityReset(link, frame); });
-    hall.SetHandler(25201, [this](SimLink& link, const Frame& frame) { OnSignature(link, frame); });
-    hall.SetHandler(25181, [this](SimLink& link, const Frame& frame) { OnTransfer(link, frame); });
-    hall.SetHandler(25182, [this](SimLink& link, const Frame& frame) { OnRecipientQuery(link, frame); });
+    Serve(kLogin, [this](SimLink& link, const Frame& frame) { OnLogin(link, frame); });
+    Serve(kRequest, [this](SimLink& link, const Frame& frame) { OnRequest(link, frame); });
+    Serve(kBank, [this](SimLink& link, const Frame& frame) { OnBank(link, frame); });
+    Serve(25050, [this](SimLink& link, const Frame& frame) { OnRegister(link, frame); });
+    Serve(25060, [this](SimLink& link, const Frame& frame) { OnGameInfo(link, frame); });
+    Serve(25070, [this](SimLink& link, const Frame& frame) { OnIdentity(link, frame); });
+    Serve(25080, [this](SimLink& link, const Frame& frame) { OnPasswordChange(link, frame); });
+    Serve(25160, [this](SimLink& link, const Frame& frame) { OnPasswordReset(link, frame); });
+    Serve(25200, [this](SimLink& link, const Frame& frame) { OnSecurityReset(link, frame); });
+    Serve(25201, [this](SimLink& link, const Frame& frame) { OnSignature(link, frame); });
+    Serve(25181, [this](SimLink& link, const Frame& frame) { OnTransfer(link, frame); });
+    Serve(25182, [this](SimLink& link, const Frame& frame) { OnRecipientQuery(link, frame); });
+}
+
+void LobbyService::Serve(int id, std::function<void(SimLink&, const Frame&)> handler)
+{
+    m_handlers[id] = handler;
+    m_role.Hall().SetHandler(id, [this, id, handler = std::move(handler)](SimLink& link, const Frame& frame) {
+        {
+            std::lock_guard<std::mutex> lock(m_heldLock);
+            if (auto held = m_held.find(id); held != m_held.end()) {
+                held->second.push_back({&link, frame});
+                return;
+            }
+        }
+        handler(link, frame);
+    });
+}
+
+void LobbyService::Hold(int id)
+{
+    std::lock_guard<std::mutex> lock(m_heldLock);
+    m_held[id];
+}
+
+void LobbyService::Release(int id)
+{
+    std::vector<HeldRequest> held;
+    {
+        std::lock_guard<std::mutex> lock(m_heldLock);
+        auto found = m_held.find(id);
+        if (found == m_held.end())
+            return;
+        held.swap(found->second);
+        m_held.erase(found);
+    }
+    const auto handler = m_handlers.find(id);
+    if (handler == m_handlers.end())
+        return;
+    for (const HeldRequest& request : held)
+        if (!request.link->IsClosed())
+            handler->second(*request.link, request.frame);
 }
 
 int LobbyService::SignedIn()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace devhall {
 
@@ -34,8 +35,19 @@ public:
     void SendToPlayer(int32_t numberid, int id, const std::vector<uint8_t>& body);
     // The numberid signed in on the link; 0 for none.
     int32_t SignedInOn(hallsim::SimLink& link);
+    // A slow hall: requests of the id are recorded as they come and handled only at Release,
+    // which handles those held so far in their order (on the caller's thread) and holds no more.
+    void Hold(int id);
+    void Release(int id);
 
 private:
+    struct HeldRequest {
+        hallsim::SimLink* link;
+        hallsim::Frame frame;
+    };
+    // Serves the id with the handler, unless it is held.
+    void Serve(int id, std::function<void(hallsim::SimLink&, const hallsim::Frame&)> handler);
+
     void OnLogin(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnRequest(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnBank(hallsim::SimLink& link, const hallsim::Frame& frame);
@@ -71,6 +83,9 @@ private:
     // Bank passwords set while the hall runs (seals, by numberid), and the free beans claimed.
     std::map<int32_t, std::string> m_bankSeals;
     std::map<int32_t, int> m_reliefClaims;
+    std::mutex m_heldLock;  // guards what follows
+    std::map<int, std::vector<HeldRequest>> m_held;  // by id: the requests held, oldest first
+    std::map<int, std::function<void(hallsim::SimLink&, const hallsim::Frame&)>> m_handlers;
 };
 
 // Sends a result (message 6) on the link.

@@ -5,8 +5,12 @@
 #include "tests/support/XKeymap.h"
 #include "tools/hallsim/SimBody.h"
 
+#include <QRect>
+
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -79,23 +83,25 @@ protected:
         Type(window, text);
     }
 
-    void SignIn(const std::string& login, const std::string& password)
+    void SignIn(const std::string& login, const std::string& password, const std::string& account = kAccount)
     {
         Activate(login);
-        ClickAndType(login, m_left + 160, m_top + 62, kAccount);
+        ClickAndType(login, m_left + 160, m_top + 62, account);
         ASSERT_TRUE(ClickAt(login, m_left + 160, m_top + 98));
         Key(login, "ctrl+a BackSpace");
         Type(login, password);
         ASSERT_TRUE(ClickAt(login, m_left + 60, m_top + 208));
     }
 
-    // Registers the account through the form, filled in its tab order from the account box (which
-    // has the focus) as a person would; true once the hall has the request and its answer is shown.
+    // Registers the account through the form, as a person would: filled in its tab order from the
+    // account box (which has the focus) and sent with Enter, or byMouse: the boxes under the tips
+    // clicked while the tips show and the register button clicked. True once the hall has the
+    // request and its answer is shown.
     //
     // The form draws its code from the second it was made in, between the click and the form
     // showing. When these fall in different seconds the code is one of several: a form that refuses
     // the one typed is closed and asked for again.
-    bool Register(const std::string& login)
+    bool Register(const std::string& login, bool byMouse = false)
     {
         for (int attempt = 0; attempt < 8; ++attempt) {
             // Everything but the click itself is done before the second begins.
@@ -123,11 +129,24 @@ protected:
                     return false;
                 continue;
             }
-            Fill(form, VerifyCode(clicked + attempt % (shown - clicked + 1)));
+            const std::string code = VerifyCode(clicked + attempt % (shown - clicked + 1));
+            if (byMouse)
+                FillByMouse(form, code);
+            else
+                Fill(form, code);
             if (HasFailure())
                 return false;
-            Shot(form, "register-filled.png");
-            Key(form, "Return");  // presses the register button (its tip may cover it)
+            Shot(form, byMouse ? "register-filled-by-mouse.png" : "register-filled.png");
+            if (byMouse) {
+                // The register button (立即注册, id 1: IDOK's), 135 pixels from the left and 25 from the bottom.
+                const QImage button(QString::fromStdString(m_lobby.Folder() + "resource/Register/regbutton.bmp"));
+                if (!ClickAt(form, 135 + button.width() / 8, Grab(form).height() - 25 - button.height() / 2)) {
+                    ADD_FAILURE() << "the register button was not clicked";
+                    return false;
+                }
+            } else {
+                Key(form, "Return");  // presses the register button
+            }
             const std::string box = FindWindow(m_lobby.Pid(), kMessageTitle);
             if (box.empty()) {
                 ADD_FAILURE() << "the form showed no message\n" << m_lobby.Output();
@@ -182,6 +201,145 @@ protected:
         type(code);
     }
 
+    // The main window once its pages are drawn, after a click on the login button; empty when none came.
+    std::string WaitMainWindow()
+    {
+        const std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
+        if (!main.empty())
+            WaitShot(main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; });
+        return main;
+    }
+
+    // The user centre from the function bar, its button the leftmost of four at the top right;
+    // its window once drawn, or empty.
+    std::string OpenUserCentre(const std::string& main)
+    {
+        int barWidth = 50 + 3 * 5;
+        for (const char* picture : {"fc-charge.bmp", "fc-mall.bmp", "fc-bank.bmp"})
+            barWidth += QImage(QString::fromStdString(m_lobby.Folder() + "resource/" + picture)).width() / 4;
+        const QImage me(QString::fromStdString(m_lobby.Folder() + "resource/fc-me.bmp"));
+        const int mainWidth = Grab(main).width();
+        Activate(main);
+        if (!ClickAt(main, mainWidth - barWidth - me.width() / 8, 28 + me.height() / 2))
+            return {};
+        const std::string centre = FindWindow(m_lobby.Pid(), kUserCentreTitle);
+        if (!centre.empty())
+            WaitStill(centre);
+        return centre;
+    }
+
+    // On the centre's third tab, "修改密码", the page's three boxes filled and its button clicked.
+    void ChangePassword(const std::string& centre, const std::string& current, const std::string& next,
+                        const std::string& shot = {})
+    {
+        Activate(centre);
+        ASSERT_TRUE(WaitForFocus(centre));
+        ASSERT_TRUE(ClickAt(centre, 3 + 6 + 2 * 70 + 34, 30 + 18));
+        ClickAndType(centre, 183, 148, current);
+        Key(centre, "Tab");
+        Type(centre, next);
+        Key(centre, "Tab");
+        Type(centre, next);
+        if (!shot.empty())
+            Shot(centre, shot);
+        ASSERT_TRUE(ClickAt(centre, 3 + 155 + 45, 62 + 287 + 14));
+    }
+
+    // The index-th 25080 the hall got is a login-password change from the one password to the other.
+    void ExpectPasswordChange(int index, const std::string& from, const std::string& to)
+    {
+        const std::vector<uint8_t> body = Received(25080, index);
+        hallsim::BodyReader in(body);
+        in.I32();
+        in.I32();
+        EXPECT_EQ(in.I32(), 0) << "the login password's kind";
+        EXPECT_EQ(in.Text(), Digest(from.c_str())) << "the old password box";
+        EXPECT_EQ(in.Text(), Digest(to.c_str())) << "the new password boxes";
+    }
+
+    // The screen rectangle of a window (xdotool's geometry); empty when it has none.
+    static QRect Geometry(const std::string& window)
+    {
+        std::vector<std::string> lines;
+        RunXdotool("getwindowgeometry --shell " + window, 20, &lines);
+        std::map<std::string, int> values;
+        for (const std::string& line : lines)
+            if (const size_t equals = line.find('='); equals != std::string::npos)
+                values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+    }
+
+    // Rests the pointer on a box of the form until its tip shows; the tip's screen rectangle.
+    QRect RestOnForTip(const std::string& form, QPoint box)
+    {
+        const std::set<std::string> before = VisibleWindows(m_lobby.Pid());
+        EXPECT_TRUE(MoveTo(form, box.x(), box.y()));
+        const std::string tip = WaitNewWindow(m_lobby.Pid(), before);
+        EXPECT_FALSE(tip.empty()) << "no tip over the box at " << box.x() << ", " << box.y();
+        return tip.empty() ? QRect() : Geometry(tip);
+    }
+
+    // A real click on a box of the form (its client rectangle) at a point the tip covers: the
+    // click is meant for the box, whatever shows over it.
+    void ClickUnderTip(const std::string& form, const QRect& tip, const QRect& box)
+    {
+        const QRect onScreen = box.translated(Geometry(form).topLeft()).intersected(tip);
+        ASSERT_FALSE(onScreen.isEmpty()) << "the tip does not cover the box";
+        const QPoint at = onScreen.center() - Geometry(form).topLeft();
+        ASSERT_TRUE(ClickAt(form, at.x(), at.y()));
+    }
+
+    // The form filled as in Fill, but the nickname and the confirmation boxes are reached by
+    // clicks where the tips of the boxes above them show; the rest in the tab order.
+    void FillByMouse(const std::string& form, const std::string& code)
+    {
+        ASSERT_TRUE(WaitForFocus(form)) << "the form never got the focus";
+        auto type = [](const std::string& text) { XdoTool("type --delay 30 '" + text + "'"); };
+        auto key = [](const std::string& keys) { XdoTool("key --delay 30 " + keys); };
+        type(kAccount);
+        // The account box's tip opens below the pointer, over the nickname box.
+        const QRect accountTip = RestOnForTip(form, QPoint(200, 91));
+        ClickUnderTip(form, accountTip, QRect(140, 120, 135, 23));
+        type("Newbie01");
+        ASSERT_TRUE(ClickAt(form, 200, 174));  // the password box
+        type(kPassword);
+        // A click keeps the box's tip away until the pointer has left the box.
+        ASSERT_TRUE(MoveTo(form, 60, 174));
+        const QRect passwordTip = RestOnForTip(form, QPoint(200, 174));
+        ClickUnderTip(form, passwordTip, QRect(140, 203, 135, 23));
+        type(kPassword);
+        key("Tab Down Down Down Tab");  // the question box: question 3
+        type("answer3");
+        key("Tab Right Tab Tab");  // the gender group: 男; past the referrer box
+        type(kLegalName);
+        key("Tab");
+        type(kIdNumber);
+        key("Tab");
+        type(code);
+    }
+
+    // What the hall got as 25050 is what was typed, field by field.
+    void ExpectRegistered()
+    {
+        const std::vector<uint8_t> body = Received(25050);
+        hallsim::BodyReader in(body);
+        EXPECT_EQ(in.Text(), kAccount) << "the account box";
+        in.I32();
+        EXPECT_EQ(in.Text(), "Newbie01") << "the nickname box";
+        in.I16();
+        EXPECT_EQ(in.Text(), Digest(kPassword)) << "the password boxes";
+        EXPECT_EQ(in.I32(), 1) << "the gender";
+        in.Text();
+        EXPECT_EQ(in.I32(), 3) << "the question";
+        EXPECT_EQ(in.Text(), "answer3") << "the answer box";
+        in.I32();
+        in.I32();
+        in.I32();
+        EXPECT_EQ(in.Text(), "张三") << "the name box";  // GBK, as the form sends it
+        EXPECT_EQ(in.Text(), kIdNumber) << "the identity card box";
+        EXPECT_TRUE(in.Ok());
+    }
+
     // Every file below the folder whose bytes hold the text.
     static std::vector<std::string> FilesHolding(const std::string& folder, const std::string& text)
     {
@@ -217,65 +375,20 @@ TEST_F(AccountEndToEndTest, RegistersSignsInChangesThePasswordAndSignsInWithIt)
     ASSERT_FALSE(login.empty()) << m_lobby.Output();
 
     ASSERT_TRUE(Register(login));
-
-    // What the form sent is what was typed, field by field.
-    {
-        const std::vector<uint8_t> body = Received(25050);
-        hallsim::BodyReader in(body);
-        EXPECT_EQ(in.Text(), kAccount) << "the account box";
-        in.I32();
-        EXPECT_EQ(in.Text(), "Newbie01") << "the nickname box";
-        in.I16();
-        EXPECT_EQ(in.Text(), Digest(kPassword)) << "the password boxes";
-        EXPECT_EQ(in.I32(), 1) << "the gender";
-        in.Text();
-        EXPECT_EQ(in.I32(), 3) << "the question";
-        EXPECT_EQ(in.Text(), "answer3") << "the answer box";
-        in.I32();
-        in.I32();
-        in.I32();
-        EXPECT_EQ(in.Text(), "张三") << "the name box";  // GBK, as the form sends it
-        EXPECT_EQ(in.Text(), kIdNumber) << "the identity card box";
-        EXPECT_TRUE(in.Ok());
-    }
+    ExpectRegistered();
     ASSERT_FALSE(HasFailure()) << "the keys typed did not all arrive where they were typed";
 
     // The login window got the new account and its password: sign in.
     Activate(login);
     ASSERT_TRUE(ClickAt(login, m_left + 60, m_top + 208));
-    std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
+    std::string main = WaitMainWindow();
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
-    WaitShot(main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; });  // its pages drawn
 
-    // The user centre from the function bar: its button is the leftmost of four at the top right.
-    int barWidth = 50 + 3 * 5;
-    for (const char* picture : {"fc-charge.bmp", "fc-mall.bmp", "fc-bank.bmp"})
-        barWidth += QImage(QString::fromStdString(m_lobby.Folder() + "resource/" + picture)).width() / 4;
-    const QImage me(QString::fromStdString(m_lobby.Folder() + "resource/fc-me.bmp"));
-    const int mainWidth = Grab(main).width();
-    ASSERT_TRUE(ClickAt(main, mainWidth - barWidth - me.width() / 8, 28 + me.height() / 2));
-    const std::string centre = FindWindow(m_lobby.Pid(), kUserCentreTitle);
+    const std::string centre = OpenUserCentre(main);
     ASSERT_FALSE(centre.empty()) << m_lobby.Output();
     Shot(centre, "usercentre-gameinfo.png");
-    // The third tab, "修改密码", then the page's three boxes and its button.
-    ASSERT_TRUE(WaitForFocus(centre));
-    ASSERT_TRUE(ClickAt(centre, 3 + 6 + 2 * 70 + 34, 30 + 18));
-    ClickAndType(centre, 183, 148, kPassword);
-    Key(centre, "Tab");
-    Type(centre, kNewPassword);
-    Key(centre, "Tab");
-    Type(centre, kNewPassword);
-    Shot(centre, "usercentre-password-filled.png");
-    ASSERT_TRUE(ClickAt(centre, 3 + 155 + 45, 62 + 287 + 14));
-    {
-        const std::vector<uint8_t> body = Received(25080);
-        hallsim::BodyReader in(body);
-        in.I32();
-        in.I32();
-        EXPECT_EQ(in.I32(), 0) << "the login password's kind";
-        EXPECT_EQ(in.Text(), Digest(kPassword)) << "the old password box";
-        EXPECT_EQ(in.Text(), Digest(kNewPassword)) << "the new password boxes";
-    }
+    ChangePassword(centre, kPassword, kNewPassword, "usercentre-password-filled.png");
+    ExpectPasswordChange(0, kPassword, kNewPassword);
     ASSERT_FALSE(HasFailure()) << "the keys typed did not all arrive where they were typed";
     ASSERT_TRUE(ConfirmMessage("usercentre-password-done.png"));
 
@@ -297,6 +410,54 @@ TEST_F(AccountEndToEndTest, RegistersSignsInChangesThePasswordAndSignsInWithIt)
         EXPECT_EQ(m_lobby.Output().find(secret), std::string::npos) << secret;
     }
     EXPECT_FALSE(FilesHolding(m_lobby.Folder() + "log", "CMainDlg").empty()) << "the lobby wrote its log";
+}
+
+// A tip never takes a click meant for the box under it, and the register button (id 1, IDOK's)
+// registers on a click.
+TEST_F(AccountEndToEndTest, RegistersByClicksUnderTheTipsAndOnTheRegisterButton)
+{
+    const std::string login = StartLobby();
+    ASSERT_FALSE(login.empty()) << m_lobby.Output();
+    ASSERT_TRUE(Register(login, true));
+    ExpectRegistered();
+}
+
+// A slow hall answers a login-password change after the user centre was closed: the lobby proves
+// the new password from then on, in the user centre and when it signs in again after the hall
+// came back.
+TEST_F(AccountEndToEndTest, APasswordChangeAnsweredAfterTheCentreClosedIsTheOneProvedThen)
+{
+    const std::string login = StartLobby();
+    ASSERT_FALSE(login.empty()) << m_lobby.Output();
+    SignIn(login, "hall123", "player1");
+    const std::string main = WaitMainWindow();
+    ASSERT_FALSE(main.empty()) << m_lobby.Output();
+
+    m_lobby.Hall().Lobby().Hold(25080);
+    std::string centre = OpenUserCentre(main);
+    ASSERT_FALSE(centre.empty()) << m_lobby.Output();
+    ChangePassword(centre, "hall123", kNewPassword);
+    ExpectPasswordChange(0, "hall123", kNewPassword);
+    // The close box, at the top right.
+    const QImage close(QString::fromStdString(m_lobby.Folder() + "resource/sys-dcls.bmp"));
+    ASSERT_TRUE(ClickAt(centre, Grab(centre).width() - 5 - close.width() / 8, close.height() / 2));
+    ASSERT_TRUE(WaitWindowGone(m_lobby.Pid(), kUserCentreTitle)) << "the user centre stayed";
+    m_lobby.Hall().Lobby().Release(25080);
+    ASSERT_TRUE(WaitUntil([&] { return m_lobby.Output().find(Utf8(u8"登录密码已修改")) != std::string::npos; }))
+        << "the lobby never took the answer\n" << m_lobby.Output();
+
+    // The centre opened again proves the new password: the hall gets the next change.
+    centre = OpenUserCentre(main);
+    ASSERT_FALSE(centre.empty()) << m_lobby.Output();
+    ChangePassword(centre, kNewPassword, "third1234");
+    ExpectPasswordChange(1, kNewPassword, "third1234");
+    ASSERT_TRUE(ConfirmMessage("usercentre-password-late-answer.png"));
+
+    // The hall goes and comes back: the lobby signs in again with the last password.
+    std::string error;
+    ASSERT_TRUE(m_lobby.RestartHall(&error)) << error;
+    ASSERT_TRUE(WaitUntil([&] { return m_lobby.Hall().Lobby().SignedIn() == 1; }))
+        << "the lobby did not sign in again\n" << m_lobby.Output();
 }
 
 }  // namespace
