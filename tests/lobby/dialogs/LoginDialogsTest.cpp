@@ -155,6 +155,22 @@ TEST_F(RegisterTest, EnterWhileTheRegistrationIsOutSendsNoSecond)
     EXPECT_EQ(end, IDOK);
 }
 
+// The register button's id is IDOK's and the close box's IDCANCEL's: their clicks reach the form
+// as the buttons' own (an IDOK of no button, as a menu or accelerator gives it, does nothing).
+TEST_F(RegisterTest, TheButtonsWithTheIdsOfOkAndCancelActOnTheirClicks)
+{
+    CDlgRegister dlg(nullptr, &bridges);
+    const intptr_t end = RunModal(dlg, [&] {
+        FillGoodForm(dlg);
+        dlg.SendMessage(WM_COMMAND, IDOK);
+        EXPECT_TRUE(bridges.registrations.empty());
+        dlg.GetDlgItem(CDlgRegister::kRegisterButton)->SendMessage(BM_CLICK);
+        EXPECT_EQ(bridges.registrations.size(), 1u);
+        dlg.GetDlgItem(CDlgRegister::kCloseButton)->SendMessage(BM_CLICK);
+    });
+    EXPECT_EQ(end, IDCANCEL);
+}
+
 TEST_F(RegisterTest, ResultsEndTheDialogAsTheirTableSays)
 {
     struct Case {
