@@ -1,6 +1,6 @@
 // Lobby start to its login window shown, with the development web site on, beside a bare Qt
 // program showing only the login window's widgets and a bare Qt program showing one window, in
-// one run.
+// one run; the time from the login to the main window shown.
 #include "bench/Interleaved.h"
 
 #include "tools/testkit/LobbyInstall.h"
@@ -18,6 +18,7 @@
 #include <sstream>
 #include <spawn.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -225,6 +226,53 @@ void BM_LobbyStartToLoginWindow(benchmark::State& state)
     state.counters["update_checks"] = checks;
 }
 BENCHMARK(BM_LobbyStartToLoginWindow)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// xdotool on this process's display.
+bool XdoTool(const std::string& arguments)
+{
+    return std::system(("LANG=C.UTF-8 timeout 20 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// From Return in the login window to the main window shown, as the default install runs with its
+// development web site (the main window's pages and advert load from it). The argument is how long
+// the login window stays after the account and password are typed, before Return: 0, or the few
+// seconds a person takes. The counters give the median, the fastest and the slowest sign-in.
+void BM_LoginToMainWindow(benchmark::State& state)
+{
+    MapWatcher& watcher = Watcher();
+    LobbyInstall lobby(HALL_DIR);
+    lobby.WithSite();
+    if (!ReadyToRun(state, watcher, lobby))
+        return;
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (!lobby.Start() || !watcher.WaitMapped(kLoginTitle, kWaitMs)) {
+            state.SkipWithError("the login window did not show");
+            return;
+        }
+        const std::string search = "search --all --sync --onlyvisible --pid " + std::to_string(lobby.Pid()) +
+                                   " --name '^" + kLoginTitle + "$' windowfocus --sync ";
+        XdoTool(search + "type --delay 10 player1");
+        XdoTool("key Tab type --delay 10 hall123");
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+        bool shown = false;
+        const double seconds = bench::Seconds([&] {
+            XdoTool("key Return");
+            shown = watcher.WaitMappedWhere([](const std::string& name) { return name != kLoginTitle; }, kWaitMs);
+        });
+        if (!shown) {
+            state.SkipWithError("the main window did not show after the login");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1000);
+        lobby.Stop();
+    }
+    state.counters["median_ms"] = bench::Median(times);
+    state.counters["min_ms"] = times.empty() ? 0 : *std::min_element(times.begin(), times.end());
+    state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+}
+BENCHMARK(BM_LoginToMainWindow)->Arg(0)->Arg(5000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "common/protocol/CoinLinkRecords.h"
 #include "common/protocol/RoomRecords.h"
 #include "foundation/base/Log.h"
+#include "foundation/config/GlobalConfig.h"
 #include "foundation/indir/IndirPool.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/SystemInfo.h"
@@ -25,6 +26,7 @@
 #include "lobby/core/LobbyCursors.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "lobby/startup/LobbyUiKit.h"
+#include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WindowIcon.h"
@@ -35,6 +37,7 @@ constexpr DWORD kMinimizeBox = 0x00020000;
 constexpr int kLocalAcceptCount = 100;
 constexpr int kLocalOutgoingLimit = 100;
 constexpr int kReconnectSeconds = 3;
+constexpr int kBrowserPrepareDelayMs = 500;  // the login window is up and drawn by then
 constexpr int kLinkTicks = 5;
 constexpr int kFlashes = 4;
 constexpr const char* kAlreadyRunning = "大厅已经在运行中了，请使用已打开的大厅窗口。";
@@ -106,6 +109,7 @@ BOOL CMainDlg::OnInitDialog()
     SetTopmost(true);
     CSystemInfo::Instance().TimeIn(7);
     HandToLoginObject();
+    PrepareBrowser();
     // The packages run the login window; the program may be asked to end meanwhile.
     if (!LoadUiPackages() || IsCloseRequested() || IsEnded()) {
         EndDialog(IDCANCEL);
@@ -122,6 +126,16 @@ BOOL CMainDlg::OnInitDialog()
     LoadLobbyCursors(ResourceFolder());
     SendSystemInfo();
     return FALSE;
+}
+
+// The main window's home page and advert band are web pages: the browser's start, a matter of
+// seconds, is taken while the login window waits for the player rather than after the login.
+void CMainDlg::PrepareBrowser()
+{
+    if (CGlobalConfig::GetLink("config.mainsite", "config.hall.home").empty() &&
+        CGlobalConfig::GetLink("config.mainsite", "config.hall.advert").empty())
+        return;
+    PrepareWebEngine(kBrowserPrepareDelayMs);
 }
 
 bool CMainDlg::EndWithMessage(const char* text)

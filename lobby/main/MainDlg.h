@@ -407,6 +407,7 @@ private:
     void HandOverMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     bool EndWithMessage(const char* text);
+    void PrepareBrowser();
     void SetTopmost(bool topmost);
     void LoadPictures();
     // The login object gets the login interfaces and the controller (before the packages load).

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -27,6 +28,7 @@ constexpr const char* kModule = "libhall_webengine.so";  // beside this library,
 
 using CreateViewFunction = IBrowserView* (*)(QWidget* parent);
 
+bool g_chosen = false;   // UseWebEngineBrowser was called
 bool g_started = false;
 
 void DeleteShareContext()
@@ -142,9 +144,27 @@ void UseWebEngineBrowser()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     SetBrowserViewFactory(
         [](QWidget* parent) -> std::unique_ptr<IBrowserView> { return std::make_unique<CBrowserViewDeferred>(parent); });
+    g_chosen = true;
 }
 
 bool WebEngineStarted()
 {
     return g_started;
+}
+
+void PrepareWebEngine(int delayMs)
+{
+    if (!g_chosen)
+        return;
+    QTimer::singleShot(delayMs, [] {
+        if (g_started)
+            return;
+        ShareGlContexts();
+        QTimer::singleShot(0, [] {
+            if (g_started || !WebEngineViewMaker())
+                return;
+            // A page made and let go: the engine it started stays for the views to come.
+            QTimer::singleShot(0, [] { std::unique_ptr<IBrowserView>(WebEngineViewMaker()(nullptr)); });
+        });
+    });
 }

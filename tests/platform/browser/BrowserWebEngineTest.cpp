@@ -87,6 +87,34 @@ TEST(BrowserWebEngineTest, StartsWithTheFirstPageLoadsItAndRefusesScriptAndFileA
     view.reset();
 }
 
+// Prepared ahead, the browser starts with no page asked for, after its delay and not before; the
+// first page then loads on the engine already running.
+TEST(BrowserWebEngineTest, APreparedBrowserStartsAfterItsDelayWithoutAPage)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    PrepareWebEngine(300);
+    PumpFor(100);
+    EXPECT_FALSE(WebEngineStarted());
+    EXPECT_FALSE(Loaded("libQt6WebEngineCore"));
+    ASSERT_TRUE(PumpUntil([] { return WebEngineStarted() && Loaded("libQt6WebEngineCore"); }, 45000));
+    PumpFor(500);  // its last step, the engine's own start
+
+    HttpTestServer server;
+    server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
+    QWidget window;
+    window.resize(400, 300);
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    CRecordingSink sink;
+    view->SetSink(&sink);
+    view->Widget()->setGeometry(0, 0, 400, 300);
+    window.show();
+    ASSERT_TRUE(view->Navigate(server.Url("/page.html")));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    EXPECT_TRUE(sink.lastOk);
+    view.reset();
+}
+
 // A page's new window goes to the system's browser with its address as written: "%20" stays
 // encoded (decoded, the space made the address refused).
 TEST(BrowserWebEngineTest, ANewWindowsAddressGoesToTheSystemBrowserEncoded)
