@@ -19,7 +19,11 @@ TEST_F(DialogShots, RecoveryStepsFilled)
     QTimer::singleShot(0, [&] {
         Type(&dlg, 1008, "player1");
         Type(&dlg, 149, dlg.GetVerifyCodeCtrl().GetCode().c_str());
-        Shot(&dlg, "recovery-step1-filled.png");
+        const QImage one = Shot(&dlg, "recovery-step1-filled.png");
+        // Step one: the account and the code typed, beside the code's coloured picture.
+        EXPECT_GT(Ink(ControlPicture(one, &dlg, 1008)), 20) << "the account";
+        EXPECT_GT(Ink(ControlPicture(one, &dlg, 149)), 20) << "the code";
+        EXPECT_GT(Colourful(ControlPicture(one, &dlg, &dlg.GetVerifyCodeCtrl(), 1)), 20) << "the code's picture";
         QuestionRecord question;
         std::memset(&question, 0, sizeof question);
         question.value1 = 1;
@@ -27,7 +31,13 @@ TEST_F(DialogShots, RecoveryStepsFilled)
         Type(&dlg, 1094, "张大山");
         Type(&dlg, 1057, "hall1234");
         Type(&dlg, 1033, "hall1234");
-        Shot(&dlg, "recovery-step2-filled.png");
+        const QImage two = Shot(&dlg, "recovery-step2-filled.png");
+        // Step two: the account's question, the answer and the new password twice; step one gone.
+        EXPECT_GT(Ink(ControlPicture(two, &dlg, 1093, 0)), 20) << "the question";
+        for (const int id : {1094, 1057, 1033})
+            EXPECT_GT(Ink(ControlPicture(two, &dlg, id)), 20) << id;
+        EXPECT_FALSE(dlg.GetDlgItem(1008)->IsWindowVisible());
+        EXPECT_EQ(Colourful(ControlPicture(two, &dlg, &dlg.GetVerifyCodeCtrl(), 1)), 0) << "step one's picture";
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
@@ -53,14 +63,26 @@ TEST_F(DialogShots, UserCentreIdentityAndSettingsFilled)
     Type(&me.GetPage2(), 1053, "张三");
     Type(&me.GetPage2(), 1034, "12345678");
     Type(&me.GetPage2(), 1035, "player@mail.cn");
-    Shot(&me, "usercentre-identity-filled.png");
+    const QImage identity = Shot(&me, "usercentre-identity-filled.png");
+    // The boxes typed in, and the two items the server knew, masked in their locked boxes.
+    for (const int id : {1053, 1034, 1035})
+        EXPECT_GT(Ink(ControlPicture(identity, &me, me.GetPage2().GetDlgItem(id))), 20) << id;
+    for (const int id : {1054, 1055}) {
+        EXPECT_FALSE(me.GetPage2().GetDlgItem(id)->IsWindowEnabled()) << id;
+        EXPECT_GT(Ink(ControlPicture(identity, &me, me.GetPage2().GetDlgItem(id)), 200), 20) << id;
+    }
     me.SelectPage(178);
     static_cast<CComboBox*>(me.GetPage4().GetDlgItem(1032))->SetCurSel(5);
     Type(&me.GetPage4(), 1094, "大话西游");
     Type(&me.GetPage4(), 1178, "hall123");
     Type(&me.GetPage4(), 1012, "bank123");
     Type(&me.GetPage4(), 1031, "今天也要开心地下棋。");
-    Shot(&me, "usercentre-settings-filled.png");
+    const QImage settings = Shot(&me, "usercentre-settings-filled.png");
+    const QImage question = ControlPicture(settings, &me, me.GetPage4().GetDlgItem(1032), 0);
+    EXPECT_GT(Ink(question), 20) << "the question chosen";
+    EXPECT_EQ(LightGreys(ButtonEnd(question)), 0) << "a scroll bar beside the list's button";
+    for (const int id : {1094, 1178, 1012, 1031})
+        EXPECT_GT(Ink(ControlPicture(settings, &me, me.GetPage4().GetDlgItem(id))), 20) << id;
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 // The room's service dialogs and the card dialog filled and shot on a real display.
+#include "DialogShot.h"
 #include "RoomDialogFixture.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-
-#include <filesystem>
 
 #include "lobby/dialogs/BlessingWishes.h"
 #include "lobby/dialogs/DlgBless.h"
@@ -14,30 +10,10 @@
 #include "lobby/dialogs/DlgPlayerInfo.h"
 #include "lobby/dialogs/NoviceCardDlg.h"
 #include "lobby/rooms/PublicRoom.h"
+#include "tests/support/InstalledAvatars.h"
 #include "platform/win/Button.h"
 
 namespace {
-
-QImage Grab(CWnd* window)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(window->GetWidget()->window()->winId()).toImage();
-}
-
-// The window once the display shows it painted: two grabs alike, and not black in the middle.
-void Shot(CWnd* window, const std::string& name)
-{
-    QImage shot;
-    PumpUntil([&] {
-        PumpFor(200);
-        const QImage next = Grab(window);
-        const bool settled = next == shot && qGray(next.pixel(next.width() / 2, next.height() / 2)) > 0;
-        shot = next;
-        return settled;
-    });
-    std::filesystem::create_directories(SHOTS_DIR);
-    EXPECT_FALSE(shot.isNull()) << name;
-    EXPECT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/" + name))) << name;
-}
 
 RoomPlayer SamplePlayer()
 {
@@ -71,11 +47,28 @@ TEST_F(RoomDialogShots, BlessWithAWishChosen)
     const auto root = static_cast<HTREEITEM>(tree.SendMessage(TVM_GETNEXTITEM, TVGN_ROOT, 0));
     tree.SendMessage(TVM_EXPAND, TVE_EXPAND, root);
     tree.SendMessage(TVM_SELECTITEM, TVGN_CARET, tree.SendMessage(TVM_GETNEXTITEM, TVGN_CHILD, root));
-    Shot(&dlg, "bless.png");
+    const QImage shot = Shot(&dlg, "bless.png");
+    EXPECT_GT(Ink(ControlPicture(shot, &dlg, CDlgBless::kWish)), 100) << "the wish chosen";
+    // The group's row and its first wish's: the wish is indented under the group, and the group has
+    // its expand button and lines left of its text.
+    const QImage list = ControlPicture(shot, &dlg, &tree, 2);
+    const int row = static_cast<int>(tree.SendMessage(TVM_GETITEMHEIGHT));
+    const auto textStart = [&](int line) {  // the first pixel of the orange text on the row
+        for (int x = 0; x < list.width(); ++x)
+            for (int y = line * row; y < (line + 1) * row && y < list.height(); ++y)
+                if (qRed(list.pixel(x, y)) > 200 && qBlue(list.pixel(x, y)) < 120 && qGreen(list.pixel(x, y)) < 170)
+                    return x;
+        return -1;
+    };
+    const int group = textStart(0), wish = textStart(1);
+    ASSERT_GT(group, 0) << "the group's text";
+    EXPECT_GE(wish, group + 15) << "the wish's indentation";
+    EXPECT_GT(Ink(list.copy(0, 0, group, row), 200), 10) << "the group's button and lines";
 }
 
 TEST_F(RoomDialogShots, ProfileWithSignature)
 {
+    ASSERT_GT(LoadInstalledAvatars(HALL_PROGRAM_FOLDER), 5);
     const RoomPlayer player = SamplePlayer();
     CDlgPlayerInfo dlg(&player, &client, nullptr);
     ASSERT_TRUE(dlg.Create(CDlgPlayerInfo::IDD, nullptr));
@@ -83,7 +76,11 @@ TEST_F(RoomDialogShots, ProfileWithSignature)
     dlg.SetSignature("今天也要开心地下棋。");
     dlg.CenterWindow();
     dlg.ShowWindow(SW_SHOW);
-    Shot(&dlg, "profile.png");
+    const QImage shot = Shot(&dlg, "profile.png");
+    for (const int id : {CDlgPlayerInfo::kNumberid, CDlgPlayerInfo::kNickname, CDlgPlayerInfo::kBeans,
+                         CDlgPlayerInfo::kSignature})
+        EXPECT_GT(Ink(ControlPicture(shot, &dlg, id, 1)), 20) << id;
+    EXPECT_GT(Colourful(ControlPicture(shot, &dlg, CDlgPlayerInfo::kAvatar, 0)), 200) << "the head picture";
 }
 
 TEST_F(RoomDialogShots, FlowerWithTwoOffers)
@@ -97,7 +94,12 @@ TEST_F(RoomDialogShots, FlowerWithTwoOffers)
     dlg.CenterWindow();
     dlg.ShowWindow(SW_SHOW);
     Type(&dlg, CDlgFlower::kFirstCount + 1, "25");
-    Shot(&dlg, "flower.png");
+    const QImage shot = Shot(&dlg, "flower.png");
+    // The flowers held, both offers' texts and the count typed at the second.
+    for (const int id : {int{CDlgFlower::kFlowers}, int{CDlgFlower::kFirstRadio}, CDlgFlower::kFirstRadio + 1})
+        EXPECT_GT(Ink(ControlPicture(shot, &dlg, id, 0)), 20) << id;
+    for (const int id : {CDlgFlower::kFirstCount + 1, int{CDlgFlower::kFirstCount}})  // 25 typed; all 30 at first
+        EXPECT_GT(Ink(ControlPicture(shot, &dlg, id)), 10) << id;
     g_localPlayer.SetExchangeText("");
 }
 
@@ -109,6 +111,7 @@ TEST_F(RoomDialogShots, GameMasterConsoles)
     user.SetTargetPlayer(&player);
     GmCommandRecord address{};
     address.values[kGmCode] = 31;
+    address.values[kGmNumberid] = player.numberid;  // the answer about the player chosen
     std::strcpy(address.text, "127.0.0.1");
     user.SendMessage(CGmConsole::kCommandResult, 0, reinterpret_cast<LPARAM>(&address));
     IdentityInfo identity{};
@@ -118,7 +121,11 @@ TEST_F(RoomDialogShots, GameMasterConsoles)
     user.AppendOutput("今天也要开心地下棋。");
     user.CenterWindow();
     user.ShowWindow(SW_SHOW);
-    Shot(&user, "gm-user.png");
+    const QImage userShot = Shot(&user, "gm-user.png");
+    for (const int id : {CDlgGM1::kTarget, CDlgGM1::kAddress, CDlgGM1::kNickname, CDlgGM1::kPlayerPane})
+        EXPECT_GT(Ink(ControlPicture(userShot, &user, id)), 20) << id;
+    for (const int id : {CDlgGM1::kQuestion, CDlgGM1::kBanTime})
+        EXPECT_EQ(LightGreys(ButtonEnd(ControlPicture(userShot, &user, id, 0))), 0) << "a scroll bar beside " << id;
 
     CDlgGM2 server(&client);
     ASSERT_TRUE(server.Create(CDlgGM2::IDD, nullptr));
@@ -138,7 +145,9 @@ TEST_F(RoomDialogShots, GameMasterConsoles)
     Type(&server, CDlgGM2::kRoomNotice, "今晚八点有比赛，欢迎参加！");
     server.CenterWindow();
     server.ShowWindow(SW_SHOW);
-    Shot(&server, "gm-server.png");
+    const QImage serverShot = Shot(&server, "gm-server.png");
+    EXPECT_GT(Ink(ControlPicture(serverShot, &server, CDlgGM2::kPane)), 100) << "the same-address list";
+    EXPECT_GT(Ink(ControlPicture(serverShot, &server, CDlgGM2::kRoomNotice)), 20) << "the notice typed";
 }
 
 TEST_F(RoomDialogShots, CardDialogFilled)
@@ -149,7 +158,11 @@ TEST_F(RoomDialogShots, CardDialogFilled)
     Type(&dlg, CNoviceCardDlg::kCode1, "1234");
     Type(&dlg, CNoviceCardDlg::kCode2, "5678");
     dlg.ShowWindow(SW_SHOW);
-    Shot(&dlg, "card.png");
+    const QImage shot = Shot(&dlg, "card.png");
+    for (const int id : {CNoviceCardDlg::kCode1, CNoviceCardDlg::kCode2})
+        EXPECT_GT(Ink(ControlPicture(shot, &dlg, id, 1)), 10) << id;
+    EXPECT_EQ(Ink(ControlPicture(shot, &dlg, CNoviceCardDlg::kCode4, 1)), 0);
+    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(CNoviceCardDlg::kCode3)) << "four characters lead to the next box";
 }
 
 }  // namespace

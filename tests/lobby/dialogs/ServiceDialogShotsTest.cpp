@@ -25,13 +25,24 @@ TEST_F(ServiceDialogShots, BankPagesFilled)
     ASSERT_TRUE(bank.Create(CDlgBank::IDD, nullptr));
     bank.CenterWindow();
     bank.ShowTopmost();
+    const auto ink = [&](const QImage& shot, CWnd* page, int id, int margin = 3) {
+        return Ink(ControlPicture(shot, &bank, page->GetDlgItem(id), margin));
+    };
     Type(&bank.GetWithdrawPage(), 1069, "100100");
     Type(&bank.GetWithdrawPage(), 1103, "bank123");
-    Shot(&bank, "bank-withdraw.png");
+    const QImage withdraw = Shot(&bank, "bank-withdraw.png");
+    // The amount, the password's dots and the amount in capital numerals; the balances.
+    for (const int id : {1069, 1103})
+        EXPECT_GT(ink(withdraw, &bank.GetWithdrawPage(), id), 20) << id;
+    for (const int id : {1122, 1063, 1064})
+        EXPECT_GT(ink(withdraw, &bank.GetWithdrawPage(), id, 0), 20) << id;
     bank.SelectPage(180);
     bank.ShowTopmost();  // as the main window shows a page it was asked for
     Type(&bank.GetDepositPage(), 1062, "20000");
-    Shot(&bank, "bank-deposit.png");
+    const QImage deposit = Shot(&bank, "bank-deposit.png");
+    EXPECT_GT(ink(deposit, &bank.GetDepositPage(), 1062), 20);
+    EXPECT_GT(ink(deposit, &bank.GetDepositPage(), 1121, 0), 20) << "the capital numerals";
+    EXPECT_FALSE(bank.GetWithdrawPage().IsWindowVisible());
     bank.SelectPage(119);
     bank.ShowTopmost();  // as the main window shows a page it was asked for
     CDlgBankPage5& transfer = bank.GetTransferPage();
@@ -43,13 +54,27 @@ TEST_F(ServiceDialogShots, BankPagesFilled)
     transfer.SetRecipientName(&answer);
     Type(&transfer, 1033, "5000");
     Type(&transfer, 1034, "bank123");
-    Shot(&bank, "bank-transfer.png");
+    const QImage shot = Shot(&bank, "bank-transfer.png");
+    for (const int id : {1104, 1032, 1033, 1034})
+        EXPECT_GT(ink(shot, &transfer, id), 20) << id;
+    // The recipient's nickname, drawn in orange right of its label.
+    CRect label;
+    transfer.GetDlgItem(1112)->GetWindowRect(&label);
+    const QPoint origin = bank.GetWidget()->window()->mapToGlobal(QPoint(0, 0));
+    const QImage name = shot.copy(label.right - origin.x(), label.top - origin.y() - 4, 160, label.Height() + 8);
+    EXPECT_GT(PixelsNear(name, qRgb(0xFF, 0x66, 0x00), 80), 20) << "the nickname";
     bank.SelectPage(179);
     bank.ShowTopmost();  // as the main window shows a page it was asked for
     bank.SetHasBankPassword(0);
     Type(&bank.GetPasswordPage(), 1060, "newbank99");
     Type(&bank.GetPasswordPage(), 1061, "newbank99");
-    Shot(&bank, "bank-password-first.png");
+    const QImage password = Shot(&bank, "bank-password-first.png");
+    for (const int id : {1060, 1061})
+        EXPECT_GT(ink(password, &bank.GetPasswordPage(), id), 20) << id;
+    // No bank password yet: in place of the current password, a locked box says none is needed.
+    EXPECT_FALSE(bank.GetPasswordPage().GetDlgItem(CDlgBankPage3::kCurrent)->IsWindowVisible());
+    EXPECT_GT(Ink(ControlPicture(password, &bank, bank.GetPasswordPage().GetDlgItem(CDlgBankPage3::kHint)), 200), 20)
+        << "the hint";
 }
 
 TEST_F(ServiceDialogShots, WelfareWithItsCode)
@@ -59,7 +84,11 @@ TEST_F(ServiceDialogShots, WelfareWithItsCode)
     welfare.CenterWindow();
     welfare.ShowWindow(SW_SHOW);
     Type(&welfare, 149, welfare.GetVerifyCode().GetCode().c_str());
-    Shot(&welfare, "welfare.png");
+    const QImage shot = Shot(&welfare, "welfare.png");
+    EXPECT_GT(Ink(ControlPicture(shot, &welfare, CWelfareDlg::kCode)), 20) << "the code typed";
+    EXPECT_GT(Colourful(ControlPicture(shot, &welfare, &welfare.GetVerifyCode(), 1)), 20) << "the code's picture";
+    // The banner fills the top of the content: coloured, not the white face.
+    EXPECT_GT(Colourful(shot.copy(0, 30, shot.width(), 60)), shot.width() * 10) << "the banner";
 }
 
 TEST_F(ServiceDialogShots, MatchPageOpenForSignUp)
@@ -92,10 +121,21 @@ TEST_F(ServiceDialogShots, MatchPageOpenForSignUp)
     parent.CenterWindow();
     parent.ShowWindow(SW_SHOW);
     PumpFor(600);  // the progress bar slides to its place
-    Shot(&page, "match-signup.png");
+    const QImage open = Shot(&page, "match-signup-open.png");
+    CWnd* signUp = page.GetDlgItem(CDlgMatch::kSignUpButton);
+    ASSERT_NE(signUp, nullptr);
+    EXPECT_TRUE(signUp->IsWindowVisible());
+    const QImage signUpButton = ControlPicture(open, &page, signUp, 0);
+    EXPECT_GT(PixelsNear(signUpButton, qRgb(0xF7, 0x93, 0x2B), 60), 100) << "the orange sign-up button";
+    // The entry's facts in the band; 12 of 64 signed up on the green bar.
+    EXPECT_GT(Ink(open.copy(open.width() / 3, 40, open.width() / 2, 80)), 100) << "the facts";
+    EXPECT_GT(PixelsNear(open, qRgb(0x5F, 0xC1, 0x3E), 60), 50) << "the bar's green part";
     entry->signedUp = true;
     page.UpdateSignupState(entry->liveStatus);
-    Shot(&page, "match-signed-up.png");
+    const QImage signedUp = Shot(&page, "match-signup-withdraw.png");
+    EXPECT_FALSE(signUp->IsWindowVisible());
+    ASSERT_TRUE(page.GetDlgItem(CDlgMatch::kWithdrawButton)->IsWindowVisible());
+    EXPECT_NE(ControlPicture(signedUp, &page, signUp, 0), signUpButton) << "the withdraw button in its place";
 }
 
 }  // namespace
