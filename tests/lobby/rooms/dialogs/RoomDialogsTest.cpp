@@ -146,10 +146,14 @@ TEST_F(RoomDialogsTest, AnAnswerAfterTheWindowIsGoneIsDropped)
     WriteSettings(server.Url("/ip"));
     auto dlg = std::make_unique<CDlgRoomOption>(SomeOptions(), nullptr);
     ASSERT_TRUE(dlg->Create(CDlgRoomOption::IDD, nullptr));
+    const HWND window = dlg->GetSafeHwnd();
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/ip") == 1; })) << "the lookup under way";
     dlg->DestroyWindow();
+    EXPECT_FALSE(::IsWindow(window));
     PumpFor(200);
     dlg.reset();  // stops and joins the lookup
     PumpFor(100);
+    EXPECT_EQ(server.RequestCount("/ip"), 1) << "asked once, and never again";
 }
 
 TEST(PublicIpPageTest, TheLineIsCutAsTheDialogShowsIt)

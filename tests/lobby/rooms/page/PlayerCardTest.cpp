@@ -261,10 +261,25 @@ TEST_F(PlayerCardTest, ALockResultFlipsTheMachineLockOnlyWhenItSucceeded)
 
 TEST_F(PlayerCardTest, AMembersCardIsShotForTheEye)
 {
+    const int oneLevelIcon = ChildRect(Open(Player(2, 30)).LevelIcons()).Width();  // no experience: level 1
     RoomPlayer member = Player(2, 30);
     member.value.experience = 4000;
-    Open(member);
-    SaveShot(Shot(), "player-card-member.png");
+    CPlayerInfoDlg& card = Open(member);
+    const QImage shot = Shot();
+    SaveShot(shot, "player-card-member.png");
+    // A member's card at a glance: the nickname in the member's colour, the gold badge after it,
+    // the level's icons after that (4000 points: as many as the level's digits), the member's line.
+    EXPECT_GT(CountColour(shot, card.NicknameRect(), CPlayerInfoDlg::kMemberColour), 10);
+    const CRect icon = ChildRect(card.IdentityIcon());
+    const QColor badge = shot.pixelColor(icon.left + 3, icon.top + 8);
+    EXPECT_GT(badge.red(), badge.blue() + 60) << "the member's badge";
+    const size_t icons = LevelIconText(LevelFromExperience(4000)).size();
+    ASSERT_GT(icons, 1u);
+    EXPECT_EQ(ChildRect(card.LevelIcons()).Width(), static_cast<int>(icons) * oneLevelIcon);
+    EXPECT_GT(ChildRect(card.LevelIcons()).left, icon.right);
+    std::string line;
+    card.MemberLink().GetWindowText(line);
+    EXPECT_EQ(line, "欢迎您尊贵的会员");
 }
 
 }  // namespace
