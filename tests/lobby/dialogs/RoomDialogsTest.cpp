@@ -28,10 +28,10 @@ protected:
         self.game.seat = table == -1 ? -1 : 0;
         g_localPlayer.SetSelf(self);
     }
-    // Presses send; the box's text, or empty when nothing was refused.
+    // Clicks send (its id is IDOK's); the box's text, or empty when nothing was refused.
     std::string Send()
     {
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        dlg.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
         return BoxText(dlg.GetMessageDlg());
     }
 
@@ -133,6 +133,15 @@ TEST_F(BlessTest, SendsTheWishAsRoomChat)
     EXPECT_EQ(Text(&dlg, CDlgBless::kFirstName), "");
 }
 
+// The cancel button has the id of IDCANCEL (and send IDOK's, which Send clicks): its click hides
+// the dialog and sends nothing.
+TEST_F(BlessTest, TheCancelButtonHidesTheDialogOnItsClick)
+{
+    dlg.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_TRUE(Sent().empty());
+}
+
 TEST_F(BlessTest, ChoosingAWishReplacesTheText)
 {
     Type(&dlg, CDlgBless::kWish, "我自己写的");
@@ -180,6 +189,11 @@ TEST_F(RoomDialogTest, ProfileAsksTheSignatureOfEachPlayerShown)
     EXPECT_EQ(Text(&dlg, CDlgPlayerInfo::kNickname), "另一位");
     EXPECT_EQ(Text(&dlg, CDlgPlayerInfo::kSignature), "正在获取玩家个性签名...");
     EXPECT_EQ(Sent().size(), 1u);
+
+    // 关闭 has the id of IDOK: its click hides the profile.
+    dlg.ShowWindow(SW_SHOW);
+    dlg.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    EXPECT_FALSE(dlg.IsWindowVisible());
 }
 
 TEST(FlowerExchangeOptions, ParsedUpToThreeOfFourFields)
@@ -249,7 +263,7 @@ TEST_F(FlowerTest, RowsRatesAndTheExchangeSent)
     dlg.CheckDlgButton(CDlgFlower::kFirstRadio + 1, BST_CHECKED);
     Type(&dlg, CDlgFlower::kFirstCount + 1, "25");
     EXPECT_EQ(Text(&dlg, CDlgFlower::kFirstAmount + 1), "鲜花兑换为2蓝钻");
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    dlg.GetDlgItem(IDOK)->SendMessage(BM_CLICK);  // 兑换: its id is IDOK's
     EXPECT_EQ(BoxText(dlg.GetMessageDlg()), "您决定将 20 鲜花 兑换为 2 蓝钻 吗？");
     dlg.OnMessageResult(1, CDlgFlower::kConfirmExchange);
     const auto sent = Sent();
@@ -259,10 +273,10 @@ TEST_F(FlowerTest, RowsRatesAndTheExchangeSent)
     EXPECT_EQ(sent[0].body, WireBytes().I32(7).I32(10001).Text("").Text("").I32(5).I32(20).I32(2).I32(0).bytes);
 
     Type(&dlg, CDlgFlower::kFirstCount + 1, "5");
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    dlg.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
     EXPECT_EQ(BoxText(dlg.GetMessageDlg()), "请输入正确的数量");
     Type(&dlg, CDlgFlower::kFirstCount + 1, "40");
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    dlg.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
     EXPECT_EQ(BoxText(dlg.GetMessageDlg()), "请输入正确的数量");
     EXPECT_TRUE(Sent().empty());
 
