@@ -1,6 +1,7 @@
-// A game message from the game client to the game server and back through the lobby's local link,
-// beside the same message on a direct link to the game server; and the lobby's relay beside a
-// direct encrypted round trip without the game client's window.
+// A game message from the game client to the game server and back through the lobby's local link
+// and room link, beside the same message on a direct link to the game server. The room here has
+// no main window (the game client's program cannot link the lobby's): bench_relay times the
+// lobby's relay with its main window's sink.
 #include "bench/indir/IndirBenchPeers.h"
 #include "bench/Interleaved.h"
 #include "lobby/clients/Parvio.h"
@@ -27,21 +28,6 @@ namespace {
 constexpr int32_t kMatch = 77;
 constexpr int kData = 64;
 constexpr int kRoundTrips = 100;  // per side and round
-
-// A pool client that counts the echoes; the benchmark thread sleeps until they come.
-class CountingClient : public IIndirPoolSink, public IIndirCallback {
-public:
-    void OnAccept(IIndirConnect*) override {}
-    void OnConnect(bool) override { connected = true; }
-    bool OnClose(bool, bool) override { return true; }
-    bool OnMsg(int, const uint8_t*, int, int32_t, int32_t, int32_t, int32_t) override
-    {
-        echoes.Add(1);
-        return true;
-    }
-    std::atomic<bool> connected{false};
-    Counter echoes;
-};
 
 // The table window as the game client's link sees it: counts the game data handed to it.
 class TableCounter : public CWnd, public ITableLink {
@@ -206,39 +192,6 @@ private:
     uint64_t m_expected = 0;
 };
 
-// A plain pool client linked to a port; its round trips are timed from the send on the benchmark
-// thread to its wake-up by the echo.
-class PoolClient {
-public:
-    explicit PoolClient(int32_t port)
-    {
-        m_pool->SetSink(&m_client, 30);
-        m_pool->Start(0, 0, 1);
-        m_connect = m_pool->Connect("127.0.0.1", port, false);
-        m_connect->SetCallback(&m_client);
-        while (!m_client.connected)
-            std::this_thread::yield();
-        const RelayBlob blob = GameBlob();
-        std::memcpy(m_body, &blob, sizeof m_body);
-    }
-    ~PoolClient() { m_pool->Stop(); }
-    void RoundTrips(int count, bench::Samples& samples)
-    {
-        for (int i = 0; i < count; ++i)
-            samples.push_back(bench::Seconds([&] {
-                m_connect->SendMsg(18002, m_body, sizeof m_body);
-                m_client.echoes.WaitFor(++m_expected);
-            }));
-    }
-
-private:
-    CountingClient m_client;
-    std::unique_ptr<IIndirPool> m_pool{CreateIndirPool()};
-    IIndirConnect* m_connect = nullptr;
-    uint8_t m_body[8 + kData];
-    uint64_t m_expected = 0;
-};
-
 // Ours: the game client's game message through the lobby to the game server and back. Anchor:
 // the same message on the game client's direct link to a game server.
 void BM_GameMessageThroughLobbyVersusDirect(benchmark::State& state)
@@ -257,23 +210,6 @@ void BM_GameMessageThroughLobbyVersusDirect(benchmark::State& state)
         [&](bench::Samples& s) { straight.RoundTrips(kRoundTrips, s); }, "us", {0.5, 0.99});
 }
 BENCHMARK(BM_GameMessageThroughLobbyVersusDirect)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// Ours: a pool client's message relayed by the lobby to the game server and back. Anchor: the
-// same message on a direct encrypted link to a game server.
-void BM_LobbyRelayVersusDirectPool(benchmark::State& state)
-{
-    InstallBenchKeys();
-    GameServer relayed, direct;
-    Lobby lobby(relayed.Port());
-    PoolClient throughLobby(lobby.Port());
-    PoolClient straight(direct.Port());
-    while (!lobby.room.GetShell())
-        std::this_thread::yield();
-    bench::RunInterleavedSamples(
-        state, [&](bench::Samples& s) { throughLobby.RoundTrips(kRoundTrips, s); },
-        [&](bench::Samples& s) { straight.RoundTrips(kRoundTrips, s); }, "us", {0.5, 0.99});
-}
-BENCHMARK(BM_LobbyRelayVersusDirectPool)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
