@@ -8,7 +8,9 @@
 // thread; a hand-off to a window that is gone or closing does nothing and answers 0.
 // A handler that can open a modal loop (one that calls the package scripts, which may show a
 // box) must not hold the link while the player looks at it: its hand-off takes copies of the
-// records and is not waited for (HandOver). It still runs in its place among the hand-offs.
+// records and is not waited for (HandOver). It still runs in its place among the hand-offs. So
+// are the room's game traffic and a game client's request for a seat: the links to the game
+// clients never wait for the UI thread on their account.
 
 #include <atomic>
 #include <cstdint>
@@ -503,8 +505,6 @@ private:
     bool OnPlayerChangeSeat(CParvio* client, int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid,
         int32_t oldseat, uint8_t oldtablelock, int32_t tableid, int32_t seat, uint8_t tablelock, int32_t numberid1,
         int32_t areaid1, uint8_t watch);
-    void OnRankList(CParvio* client, RankList record);
-    void OnMatchStep(CParvio* client, MatchStep record);
     void OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
         int32_t value5, int32_t value6);
     void OnChangePlayerinfo(CParvio* client, RoomPlayer player);

@@ -123,10 +123,6 @@ LRESULT CMainDlg::OnSeatRequest(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void CMainDlg::OnRankList(CParvio*, RankList) {}
-
-void CMainDlg::OnMatchStep(CParvio*, MatchStep) {}
-
 void CMainDlg::OnPlayerStatus(CParvio* client, int32_t, int32_t, int32_t value3, int32_t value4, int32_t value5,
                               int32_t value6)
 {

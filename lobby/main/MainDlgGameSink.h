@@ -4,7 +4,9 @@
 #include "MainDlg.h"
 
 // Called on the pool's dispatcher thread; each operation runs on the UI thread (CMainDlg::HandOff;
-// the result, whose handling may show a script's box, by CMainDlg::HandOver).
+// by CMainDlg::HandOver the result, whose handling may show a script's box, and the game's own
+// traffic, which the room's game client must not wait for). A rank list and a match step need
+// nothing of the main window.
 class CMainDlg::CGameSinkPart : public IGameServerSink {
 public:
     explicit CGameSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}

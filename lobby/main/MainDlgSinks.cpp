@@ -81,9 +81,10 @@ void CMainDlg::CMatchRoomSinkPart::OnShellExit(CShellClient* shell, int32_t valu
     m_dlg.OnUi([&] { m_dlg.OnShellExit(shell, value); });
 }
 
+// Nothing the link does next depends on it: the game client's link goes on at once.
 void CMainDlg::CMatchRoomSinkPart::OnShellTrySit(CShellClient* shell, int32_t matchid, int32_t tableid, int32_t seat)
 {
-    m_dlg.OnUi([&] { m_dlg.OnShellTrySit(shell, matchid, tableid, seat); });
+    m_dlg.HandOver([this, shell, matchid, tableid, seat] { m_dlg.OnShellTrySit(shell, matchid, tableid, seat); });
 }
 
 void CMainDlg::CGameSinkPart::OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1,
@@ -113,15 +114,10 @@ bool CMainDlg::CGameSinkPart::OnPlayerChangeSeat(CParvio* client, int32_t matchi
     });
 }
 
-void CMainDlg::CGameSinkPart::OnRankList(CParvio* client, RankList record)
-{
-    m_dlg.OnUi([&] { m_dlg.OnRankList(client, record); });
-}
+// The main window does nothing with a rank list or a match step: the game client's copy goes on.
+void CMainDlg::CGameSinkPart::OnRankList(CParvio*, RankList) {}
 
-void CMainDlg::CGameSinkPart::OnMatchStep(CParvio* client, MatchStep record)
-{
-    m_dlg.OnUi([&] { m_dlg.OnMatchStep(client, record); });
-}
+void CMainDlg::CGameSinkPart::OnMatchStep(CParvio*, MatchStep) {}
 
 void CMainDlg::CGameSinkPart::OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3,
     int32_t value4, int32_t value5, int32_t value6)
@@ -209,14 +205,16 @@ void CMainDlg::CGameSinkPart::OnPlayerBaseInfo(CParvio* client, int32_t areaid, 
     m_dlg.OnUi([&] { m_dlg.OnPlayerBaseInfo(client, areaid, numberid, info); });
 }
 
+// The game's own traffic (game data, a seat change in a game, the table's restart after a result)
+// is handed over without waiting, so the room's game client never waits for the UI thread.
 void CMainDlg::CGameSinkPart::OnTableRestart(CParvio* client, int32_t value1, int32_t value2, int32_t value3)
 {
-    m_dlg.OnUi([&] { m_dlg.OnTableRestart(client, value1, value2, value3); });
+    m_dlg.HandOver([this, client, value1, value2, value3] { m_dlg.OnTableRestart(client, value1, value2, value3); });
 }
 
 void CMainDlg::CGameSinkPart::OnChangeSeatInGame(CParvio* client, SeatChangeInGame record)
 {
-    m_dlg.OnUi([&] { m_dlg.OnChangeSeatInGame(client, record); });
+    m_dlg.HandOver([this, client, record] { m_dlg.OnChangeSeatInGame(client, record); });
 }
 
 void CMainDlg::CGameSinkPart::OnRelation(CParvio* client, int32_t value1, int32_t value2, int32_t value3,
@@ -257,7 +255,7 @@ void CMainDlg::CGameSinkPart::OnGmNotice(CParvio* client, NoticeRecord record)
 
 void CMainDlg::CGameSinkPart::OnGameData(CParvio* client, RelayBlob record)
 {
-    m_dlg.OnUi([&] { m_dlg.OnGameData(client, record); });
+    m_dlg.HandOver([this, client, record] { m_dlg.OnGameData(client, record); });
 }
 
 void CMainDlg::CMatchSinkPart::OnMatchConnected(CMatchClient* client, bool connected)

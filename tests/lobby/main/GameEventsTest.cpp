@@ -2,6 +2,7 @@
 // seat actions, loudspeaker channels, the lost-link policy, console notices and player records.
 #include "tools/testkit/ServerEventsFixture.h"
 
+#include "tests/lobby/clients/WireBodies.h"
 #include "tools/hallsim/SimBody.h"
 
 namespace {
@@ -140,6 +141,53 @@ TEST_F(GameEventsTest, SeatActions)
     EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kChargeBoxValue);
     EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
     EXPECT_EQ(events->arrivedWParams[0], reinterpret_cast<WPARAM>(client));
+}
+
+// The room's game traffic goes both ways while the UI thread serves nothing (as when it is busy
+// with a long task); what the room does with it follows, in order, once the UI thread is free.
+TEST_F(GameEventsTest, GameTrafficGoesOnWhileTheUiThreadIsBusy)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    ASSERT_NE(ConnectGame(55), nullptr);
+    g_localPlayer.UpdateSelf([](RoomPlayer& self) { self.game.tableid = 4; });
+    hallsim::FakeGameClient gameClient(keys);
+    ASSERT_TRUE(ConnectGameClient(gameClient));
+    ASSERT_TRUE(gameClient.Announce(55));
+    ASSERT_TRUE(PumpUntil([&] { return room.shell != nullptr; }, kEventWaitMs));
+    ASSERT_TRUE(GameBarrier());
+
+    // From here the UI thread serves nothing until both directions were seen.
+    const auto ints = [](std::initializer_list<int32_t> values) {
+        hallsim::BodyWriter out;
+        for (int32_t value : values)
+            out.I32(value);
+        return out.Data();
+    };
+    ASSERT_TRUE(game.Push(18002, wire::Blob(55, {1})));
+    ASSERT_TRUE(game.Push(18010, ints({55, 2, 2, 7, 8})));
+    ASSERT_TRUE(game.Push(18060, wire::Result(55)));
+    ASSERT_TRUE(game.Push(18041, wire::Step(55)));
+    ASSERT_TRUE(game.Push(18103, wire::Rank(55, "top")));
+    ASSERT_TRUE(game.Push(18002, wire::Blob(55, {2})));
+    EXPECT_TRUE(gameClient.WaitFor(18002, kEventWaitMs, nullptr, 1));
+    EXPECT_EQ(gameClient.CountOf(18010), 1);
+    EXPECT_EQ(gameClient.CountOf(18060), 1);
+    EXPECT_EQ(gameClient.CountOf(18041), 1);
+    EXPECT_EQ(gameClient.CountOf(18103), 1);
+    ASSERT_TRUE(gameClient.Send(18002, wire::Blob(55, {3})));
+    ASSERT_TRUE(gameClient.Send(20011, ints({55, 6, 1})));
+    ASSERT_TRUE(gameClient.Send(18002, wire::Blob(55, {4})));
+    EXPECT_TRUE(game.WaitFor(18002, kEventWaitMs, nullptr, 1));
+    EXPECT_TRUE(room.childData.empty());
+
+    ASSERT_TRUE(PumpUntil([&] { return room.childData.size() == 2 && room.Called("KickAtSeat 6 1"); },
+                          kEventWaitMs));
+    EXPECT_EQ(room.childData[0].bytes[8], 1);
+    EXPECT_EQ(room.childData[1].bytes[8], 2);
+    EXPECT_EQ(room.calls,
+              (std::vector<std::string>{"OnChangeSeatInGame 2 2", "RestartAutoStandUp 4 0", "KickAtSeat 6 1"}));
 }
 
 TEST_F(GameEventsTest, LoudspeakerChannelsReachAllRoomsOneRoomOrNone)
