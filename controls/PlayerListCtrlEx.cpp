@@ -171,42 +171,38 @@ int CPlayerListCtrlEx::SetLevelTitles(const char* text)
     });
 }
 
-RoomPlayer* CPlayerListCtrlEx::Record(int row) const
+std::vector<RoomPlayer*>& CPlayerListCtrlEx::Rows()
 {
-    return reinterpret_cast<RoomPlayer*>(GetItemData(row));
-}
-
-int CPlayerListCtrlEx::FindRow(int numberid, int areaid)
-{
-    if (!m_rowsIndexed)
-        IndexRows();
-    const auto found = m_rowOfPlayer.find(PlayerKey(numberid, areaid));
-    return found == m_rowOfPlayer.end() ? -1 : found->second;
-}
-
-void CPlayerListCtrlEx::IndexRows()
-{
-    m_rowOfPlayer.clear();
-    m_duplicateRows = false;
-    for (int row = 0, count = GetItemCount(); row < count; ++row)
-        if (const RoomPlayer* player = Record(row))
-            m_duplicateRows |= !m_rowOfPlayer.emplace(PlayerKey(player->numberid, player->areaid), row).second;
-    m_rowsIndexed = true;
-}
-
-// The rows after the removed one move up by one.
-void CPlayerListCtrlEx::ForgetRow(int row, uint64_t key)
-{
-    if (!m_rowsIndexed)
-        return;
-    if (m_duplicateRows) {
-        m_rowsIndexed = false;
-        return;
+    const int count = GetItemCount();
+    if (static_cast<size_t>(count) != m_rows.size()) {
+        m_rows.resize(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row)
+            m_rows[static_cast<size_t>(row)] = reinterpret_cast<RoomPlayer*>(GetItemData(row));
+        IndexRecords();
+        m_orderedAs.reset();
     }
-    m_rowOfPlayer.erase(key);
-    for (auto& [player, at] : m_rowOfPlayer)
-        if (at > row)
-            --at;
+    return m_rows;
+}
+
+void CPlayerListCtrlEx::IndexRecords()
+{
+    m_recordOf.clear();
+    m_duplicateRows = false;
+    for (RoomPlayer* record : m_rows)
+        if (record)
+            m_duplicateRows |= !m_recordOf.emplace(PlayerKey(record->numberid, record->areaid), record).second;
+}
+
+RoomPlayer* CPlayerListCtrlEx::FindRecord(int numberid, int areaid)
+{
+    if (m_duplicateRows) {
+        for (RoomPlayer* record : m_rows)
+            if (record && record->numberid == numberid && record->areaid == areaid)
+                return record;
+        return nullptr;
+    }
+    const auto found = m_recordOf.find(PlayerKey(numberid, areaid));
+    return found == m_recordOf.end() ? nullptr : found->second;
 }
 
 void CPlayerListCtrlEx::AddOrUpdatePlayer(const RoomPlayer* player)
@@ -217,14 +213,16 @@ void CPlayerListCtrlEx::AddOrUpdatePlayer(const RoomPlayer* player)
     });
 }
 
+// The whole list repaints (the row's place is not looked up for it), as LVM_UPDATE repaints it.
 int CPlayerListCtrlEx::UpdatePlayer(const RoomPlayer* player)
 {
     return OnUiThread([&] {
-        const int row = player ? FindRow(player->numberid, player->areaid) : -1;
-        if (row < 0)
+        Rows();
+        RoomPlayer* record = player ? FindRecord(player->numberid, player->areaid) : nullptr;
+        if (!record)
             return -1;
-        SetRow(row, player);
-        Update(row);
+        SetRow(record, player);
+        Invalidate();
         return 0;
     });
 }
@@ -234,36 +232,64 @@ int CPlayerListCtrlEx::InsertRow(const RoomPlayer* player)
     return OnUiThread([&] {
         if (!player)
             return -1;
-        const int row = InsertItem(GetItemCount(), "");
-        if (row < 0)
-            return row;
-        SetItemData(row, reinterpret_cast<uintptr_t>(new RoomPlayer(*player)));
-        if (m_rowsIndexed)
-            m_duplicateRows |= !m_rowOfPlayer.emplace(PlayerKey(player->numberid, player->areaid), row).second;
-        return row;
+        Rows();
+        const RoomPlayer* record = AddRow(player);
+        if (!record)
+            return -1;
+        const auto at = std::find(m_rows.rbegin(), m_rows.rend(), record);
+        return static_cast<int>(m_rows.rend() - at) - 1;
     });
 }
 
-void CPlayerListCtrlEx::SetRow(int row, const RoomPlayer* player)
+// Appends a row holding a new copy of the record (its item data from the start); null when the
+// list took no row.
+RoomPlayer* CPlayerListCtrlEx::AddRow(const RoomPlayer* player)
 {
-    if (RoomPlayer* record = Record(row))
-        *record = *player;
+    auto* record = new RoomPlayer(*player);
+    LVITEM item{LVIF_TEXT | LVIF_PARAM, GetItemCount(), 0, 0, 0, const_cast<char*>(""), 0, 0,
+                static_cast<LPARAM>(reinterpret_cast<uintptr_t>(record)), 0};
+    const int row = InsertItem(&item);
+    if (row < 0) {
+        delete record;
+        return nullptr;
+    }
+    // The parent, told of the new row, may have changed the list: then its rows are read again.
+    if (m_rows.size() + 1 == static_cast<size_t>(GetItemCount())) {
+        m_rows.insert(m_rows.begin() + row, record);
+        m_duplicateRows |= !m_recordOf.emplace(PlayerKey(player->numberid, player->areaid), record).second;
+    } else {
+        Rows();
+    }
+    m_changed.insert(record);
+    return record;
 }
 
-void CPlayerListCtrlEx::SetRowValues(int row, const PlayerValue* values)
+// A record that changes may have to move when the rows are next sorted.
+void CPlayerListCtrlEx::SetRow(RoomPlayer* record, const RoomPlayer* player)
 {
-    if (RoomPlayer* record = Record(row))
-        record->value = *values;
+    if (std::memcmp(record, player, sizeof(RoomPlayer)) == 0)
+        return;
+    *record = *player;
+    m_changed.insert(record);
+}
+
+void CPlayerListCtrlEx::SetRowValues(RoomPlayer* record, const PlayerValue* values)
+{
+    if (std::memcmp(&record->value, values, sizeof(PlayerValue)) == 0)
+        return;
+    record->value = *values;
+    m_changed.insert(record);
 }
 
 int CPlayerListCtrlEx::UpdatePlayerValues(int numberid, int areaid, const PlayerValue* values)
 {
     return OnUiThread([&] {
-        const int row = values ? FindRow(numberid, areaid) : -1;
-        if (row < 0)
+        Rows();
+        RoomPlayer* record = values ? FindRecord(numberid, areaid) : nullptr;
+        if (!record)
             return -1;
-        SetRowValues(row, values);
-        Update(row);
+        SetRowValues(record, values);
+        Invalidate();
         return 0;
     });
 }
@@ -271,13 +297,28 @@ int CPlayerListCtrlEx::UpdatePlayerValues(int numberid, int areaid, const Player
 int CPlayerListCtrlEx::RemovePlayer(int numberid, int areaid)
 {
     return OnUiThread([&] {
-        const int row = FindRow(numberid, areaid);
-        if (row >= 0) {
-            RoomPlayer* record = Record(row);
-            DeleteItem(row);
-            delete record;
-            ForgetRow(row, PlayerKey(numberid, areaid));
+        Rows();
+        RoomPlayer* record = FindRecord(numberid, areaid);
+        if (!record)
+            return 0;
+        const auto row = static_cast<size_t>(std::find(m_rows.begin(), m_rows.end(), record) - m_rows.begin());
+        if (!DeleteItem(static_cast<int>(row)))
+            return 0;
+        // The parent, told of the removal, may have changed the list: then its rows are read again.
+        if (m_rows.size() == static_cast<size_t>(GetItemCount()) + 1 && m_rows[row] == record) {
+            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(row));
+        } else {
+            m_rows.clear();
+            Rows();
         }
+        if (std::find(m_rows.begin(), m_rows.end(), record) != m_rows.end())
+            return 0;
+        m_changed.erase(record);
+        delete record;
+        if (m_duplicateRows)
+            IndexRecords();
+        else
+            m_recordOf.erase(PlayerKey(numberid, areaid));
         return 0;
     });
 }
@@ -287,8 +328,8 @@ RoomPlayer* CPlayerListCtrlEx::FindPlayerByName(const char* nickname)
     return OnUiThread([&]() -> RoomPlayer* {
         if (!nickname)
             return nullptr;
-        for (int row = 0, count = GetItemCount(); row < count; ++row)
-            if (RoomPlayer* player = Record(row); player && std::strcmp(player->base.nickname, nickname) == 0)
+        for (RoomPlayer* player : Rows())
+            if (player && std::strcmp(player->base.nickname, nickname) == 0)
                 return player;
         return nullptr;
     });
@@ -304,8 +345,17 @@ int CPlayerListCtrlEx::UpdatePlayers(const std::map<uint64_t, RoomPlayer>* playe
             DeleteAllItems();
             return 0;
         }
-        for (const auto& [key, player] : *players)
-            AddOrUpdatePlayer(&player);
+        // Each player as AddOrUpdatePlayer takes it; the list repaints once.
+        Rows();
+        const size_t changed = m_changed.size();
+        for (const auto& [key, player] : *players) {
+            if (RoomPlayer* record = FindRecord(player.numberid, player.areaid))
+                SetRow(record, &player);
+            else
+                AddRow(&player);
+        }
+        if (m_changed.size() != changed)
+            Invalidate();
         m_sortColumn = 1;
         Sort();
         return 0;
@@ -321,21 +371,123 @@ int CPlayerListCtrlEx::SortDefault()
     });
 }
 
-// The comparison reads keys worked out once per record, not texts made again for each pair.
-void CPlayerListCtrlEx::Sort()
+CPlayerListCtrlEx::OrderState CPlayerListCtrlEx::CurrentOrderState() const
 {
-    for (int row = 0, count = GetItemCount(); row < count; ++row)
-        if (const RoomPlayer* player = Record(row))
-            m_sortKeys.emplace(player, MakeSortKey(*player));
-    SortItems(&CPlayerListCtrlEx::CALLBACK_CompareRows, reinterpret_cast<uintptr_t>(this));
-    m_sortKeys.clear();
-    m_rowsIndexed = false;
+    const bool defined = m_sortColumn >= 0 && m_sortColumn < static_cast<int>(m_columns.size());
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    return OrderState{m_sortColumn,
+                      defined ? m_columns[static_cast<size_t>(m_sortColumn)].kind : -1,
+                      m_ascending,
+                      g_localPlayer.GetRelationChanges(),
+                      self.areaid,
+                      self.numberid,
+                      std::string(self.base.account, strnlen(self.base.account, sizeof self.base.account))};
 }
 
-int CPlayerListCtrlEx::CALLBACK_CompareRows(LPARAM a, LPARAM b, LPARAM list)
+// The rows end in the order a stable sort gives: by the comparison, rows that compare equal in
+// the order they stood. Rows already in order keep it: only those changed since are placed again.
+void CPlayerListCtrlEx::Sort()
 {
-    return reinterpret_cast<const CPlayerListCtrlEx*>(list)->CompareRows(reinterpret_cast<const RoomPlayer*>(a),
-                                                                          reinterpret_cast<const RoomPlayer*>(b));
+    std::vector<RoomPlayer*>& rows = Rows();
+    const OrderState state = CurrentOrderState();
+    const bool inOrder = m_orderedAs && *m_orderedAs == state && !m_duplicateRows;
+    if (!inOrder || m_changed.size() * 8 > rows.size())
+        SortAllRows();
+    else if (!m_changed.empty())
+        SortChangedRows();
+    m_orderedAs = state;
+    m_changed.clear();
+}
+
+void CPlayerListCtrlEx::SortAllRows()
+{
+    const std::vector<RoomPlayer*>& rows = m_rows;
+    std::vector<SortKey> keys;
+    keys.reserve(rows.size());
+    for (const RoomPlayer* record : rows)
+        keys.push_back(record ? MakeSortKey(*record) : SortKey{});
+    std::vector<int> from(rows.size());
+    for (size_t i = 0; i < from.size(); ++i)
+        from[i] = static_cast<int>(i);
+    std::stable_sort(from.begin(), from.end(), [&](int a, int b) {
+        const auto i = static_cast<size_t>(a), j = static_cast<size_t>(b);
+        return CompareRows(rows[i], keys[i], rows[j], keys[j]) < 0;
+    });
+    std::vector<RoomPlayer*> order;
+    order.reserve(rows.size());
+    for (int i : from)
+        order.push_back(rows[static_cast<size_t>(i)]);
+    PutRowsInOrder(std::move(order), std::move(from));
+}
+
+// The unchanged rows are in order; each changed one goes after every row that sorts before it
+// and before every row that sorts after it, and among rows it compares equal to, by where it stood.
+void CPlayerListCtrlEx::SortChangedRows()
+{
+    const std::vector<RoomPlayer*>& rows = m_rows;
+    struct Placed {
+        RoomPlayer* record;
+        int stood;  // its row before the sort
+        SortKey key;
+    };
+    std::vector<const RoomPlayer*> changedRecords(m_changed.begin(), m_changed.end());
+    std::sort(changedRecords.begin(), changedRecords.end());
+    std::vector<int> kept;  // rows of the unchanged records, in order
+    std::vector<Placed> changed;
+    kept.reserve(rows.size());
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (std::binary_search(changedRecords.begin(), changedRecords.end(), rows[row]))
+            changed.push_back(Placed{rows[row], static_cast<int>(row), MakeSortKey(*rows[row])});
+        else
+            kept.push_back(static_cast<int>(row));
+    }
+    const auto before = [&](const Placed& a, const RoomPlayer* b, const SortKey& keyB, int stoodB) {
+        const int result = CompareRows(a.record, a.key, b, keyB);
+        return result < 0 || (result == 0 && a.stood < stoodB);
+    };
+    std::sort(changed.begin(), changed.end(),
+              [&](const Placed& a, const Placed& b) { return before(a, b.record, b.key, b.stood); });
+    // Where each changed row goes among the unchanged ones; their keys are made as the searches
+    // reach them.
+    std::unordered_map<int, SortKey> keptKeys;
+    std::vector<size_t> at;
+    at.reserve(changed.size());
+    for (const Placed& placed : changed) {
+        const auto found = std::partition_point(kept.begin(), kept.end(), [&](int row) {
+            const RoomPlayer* record = rows[static_cast<size_t>(row)];
+            auto key = keptKeys.find(row);
+            if (key == keptKeys.end())
+                key = keptKeys.emplace(row, MakeSortKey(*record)).first;
+            return !before(placed, record, key->second, row);
+        });
+        at.push_back(static_cast<size_t>(found - kept.begin()));
+    }
+    std::vector<RoomPlayer*> order;
+    std::vector<int> from;
+    order.reserve(rows.size());
+    from.reserve(rows.size());
+    size_t next = 0;
+    for (size_t i = 0; i <= kept.size(); ++i) {
+        for (; next < changed.size() && at[next] == i; ++next) {
+            order.push_back(changed[next].record);
+            from.push_back(changed[next].stood);
+        }
+        if (i < kept.size()) {
+            order.push_back(rows[static_cast<size_t>(kept[i])]);
+            from.push_back(kept[i]);
+        }
+    }
+    PutRowsInOrder(std::move(order), std::move(from));
+}
+
+void CPlayerListCtrlEx::PutRowsInOrder(std::vector<RoomPlayer*> order, std::vector<int> from)
+{
+    if (order == m_rows)
+        return;
+    ReorderItems(from);
+    m_rows = std::move(order);
+    if (m_duplicateRows)
+        IndexRecords();
 }
 
 CPlayerListCtrlEx::SortKey CPlayerListCtrlEx::MakeSortKey(const RoomPlayer& player) const
@@ -352,15 +504,11 @@ CPlayerListCtrlEx::SortKey CPlayerListCtrlEx::MakeSortKey(const RoomPlayer& play
     return key;
 }
 
-int CPlayerListCtrlEx::CompareRows(const RoomPlayer* a, const RoomPlayer* b) const
+int CPlayerListCtrlEx::CompareRows(const RoomPlayer* a, const SortKey& keyA, const RoomPlayer* b,
+                                   const SortKey& keyB) const
 {
     if (!a || !b || (a->numberid == b->numberid && a->areaid == b->areaid))
         return 0;
-    const auto foundA = m_sortKeys.find(a), foundB = m_sortKeys.find(b);
-    if (foundA == m_sortKeys.end() || foundB == m_sortKeys.end())
-        return 0;
-    const SortKey& keyA = foundA->second;
-    const SortKey& keyB = foundB->second;
     if (keyA.self != keyB.self)
         return keyA.self ? -1 : 1;
     if ((keyA.relation == 1) != (keyB.relation == 1))
@@ -431,7 +579,7 @@ void CPlayerListCtrlEx::OnRightClick(const NMITEMACTIVATE* note)
     SubItemHitTest(&hit);
     if (hit.iItem < 0 || hit.iSubItem == 0 || !m_sink)
         return;
-    m_sink->OnPlayerClick(Record(hit.iItem), note->ptAction.x, note->ptAction.y, 2);
+    m_sink->OnPlayerClick(reinterpret_cast<RoomPlayer*>(GetItemData(hit.iItem)), note->ptAction.x, note->ptAction.y, 2);
 }
 
 void CPlayerListCtrlEx::OnRButtonUp(POINT point)
@@ -442,7 +590,7 @@ void CPlayerListCtrlEx::OnRButtonUp(POINT point)
         return;
     const int row = HitTest(CPoint(point));
     if (m_sink)
-        m_sink->OnPlayerClick(row >= 0 ? Record(row) : nullptr, point.x, point.y, 2);
+        m_sink->OnPlayerClick(row >= 0 ? reinterpret_cast<RoomPlayer*>(GetItemData(row)) : nullptr, point.x, point.y, 2);
 }
 
 void CPlayerListCtrlEx::FreeRecords()
@@ -450,12 +598,14 @@ void CPlayerListCtrlEx::FreeRecords()
     if (!m_hWnd)
         return;
     for (int row = 0, count = GetItemCount(); row < count; ++row) {
-        delete Record(row);
+        delete reinterpret_cast<RoomPlayer*>(GetItemData(row));
         SetItemData(row, 0);
     }
-    m_rowOfPlayer.clear();
-    m_rowsIndexed = true;
+    m_rows.assign(m_rows.size(), nullptr);
+    m_recordOf.clear();
     m_duplicateRows = false;
+    m_changed.clear();
+    m_orderedAs.reset();
 }
 
 LRESULT CPlayerListCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -20,8 +20,10 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct ColumnDef {
@@ -76,18 +78,36 @@ private:
         std::string text;  // the sort column's text; empty without a definition or for kind 37
         long number;       // the text as a decimal number
     };
+    // What the order of the rows depends on besides their records: the rows put in order under one
+    // state stay in order under it, but for those whose records changed since.
+    struct OrderState {
+        int column;
+        int32_t kind;  // the sort column's kind, or -1 without a definition
+        bool ascending;
+        uint64_t relations;  // the signed-in player's count of relation changes
+        int32_t selfAreaid;
+        int32_t selfNumberid;
+        std::string selfAccount;
+        bool operator==(const OrderState&) const = default;
+    };
 
-    static int CALLBACK_CompareRows(LPARAM a, LPARAM b, LPARAM list);
-    int CompareRows(const RoomPlayer* a, const RoomPlayer* b) const;
+    int CompareRows(const RoomPlayer* a, const SortKey& keyA, const RoomPlayer* b, const SortKey& keyB) const;
     SortKey MakeSortKey(const RoomPlayer& player) const;
-    // The first row of the player, or -1; through the index of rows by player.
-    int FindRow(int numberid, int areaid);
-    void IndexRows();
-    void ForgetRow(int row, uint64_t key);
-    RoomPlayer* Record(int row) const;
-    void SetRow(int row, const RoomPlayer* player);
-    void SetRowValues(int row, const PlayerValue* values);
+    OrderState CurrentOrderState() const;
+    // The record of the player's first row, or null.
+    RoomPlayer* FindRecord(int numberid, int areaid);
+    // The rows' records, in row order, made again from the list should they differ from it.
+    std::vector<RoomPlayer*>& Rows();
+    void IndexRecords();
+    RoomPlayer* AddRow(const RoomPlayer* player);
+    void SetRow(RoomPlayer* record, const RoomPlayer* player);
+    void SetRowValues(RoomPlayer* record, const PlayerValue* values);
     void Sort();
+    void SortAllRows();
+    void SortChangedRows();
+    // Puts the rows in a new order: order holds the rows' records in it, from[i] the row that
+    // becomes row i.
+    void PutRowsInOrder(std::vector<RoomPlayer*> order, std::vector<int> from);
     void OnColumnClick(const NMLISTVIEW* note);
     void OnRightClick(const NMITEMACTIVATE* note);
     void OnRButtonUp(POINT point);
@@ -101,12 +121,15 @@ private:
     CImageList m_images;
     CFlatHeaderCtrl m_header;
     CFont m_font;
-    // The first row of each player (key: areaid high, numberid low), kept along as rows are
-    // added and removed, made again from the rows after a sort. A duplicate key (InsertRow of a
-    // player already listed) makes a removal index the rows again.
-    std::unordered_map<uint64_t, int> m_rowOfPlayer;
-    bool m_rowsIndexed = true;
+    // Each row's record (its item data), in row order: every change of the rows made here changes
+    // it too, so that a row is found without asking the list for each row's data.
+    std::vector<RoomPlayer*> m_rows;
+    // The record of each player's first row (key: areaid high, numberid low). With a player in two
+    // rows (InsertRow of a player already listed) the rows are searched instead.
+    std::unordered_map<uint64_t, RoomPlayer*> m_recordOf;
     bool m_duplicateRows = false;
-    // Each record's sort key while a sort runs.
-    std::unordered_map<const RoomPlayer*, SortKey> m_sortKeys;
+    // The rows were put in order under m_orderedAs (none: in no known order) and have kept it,
+    // but for the records in m_changed, changed or added since.
+    std::optional<OrderState> m_orderedAs;
+    std::unordered_set<const RoomPlayer*> m_changed;
 };

@@ -176,7 +176,16 @@ int32_t CLocalPlayer::GetRelation(int32_t areaid, int32_t numberid) const
 void CLocalPlayer::SetRelation(int32_t areaid, int32_t numberid, int32_t value)
 {
     CAutoLock lock(&m_lock);
-    m_relations[RelationKey(areaid, numberid)] = value;
+    int32_t& stored = m_relations[RelationKey(areaid, numberid)];
+    if (stored != value)
+        ++m_relationChanges;
+    stored = value;
+}
+
+uint64_t CLocalPlayer::GetRelationChanges() const
+{
+    CAutoLock lock(&m_lock);
+    return m_relationChanges;
 }
 
 std::string CLocalPlayer::GetExchangeText() const

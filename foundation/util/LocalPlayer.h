@@ -36,6 +36,9 @@ public:
 
     int32_t GetRelation(int32_t areaid, int32_t numberid) const;  // 0 when none is stored
     void SetRelation(int32_t areaid, int32_t numberid, int32_t value);
+    // How many times SetRelation changed what GetRelation answers (lists sorted by relation keep
+    // their order while it stays).
+    uint64_t GetRelationChanges() const;
 
     std::string GetExchangeText() const;
     void SetExchangeText(const char* text);  // cut to 255 bytes
@@ -46,6 +49,7 @@ private:
     mutable CCritSec m_lock;
     RoomPlayer m_self;
     std::map<uint64_t, int32_t> m_relations;  // numberid low 32 bits, areaid high 32 bits
+    uint64_t m_relationChanges = 0;
     char m_exchangeText[256] = {};
 };
 

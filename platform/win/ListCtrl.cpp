@@ -60,6 +60,7 @@ private:
     void SetStates(int index, UINT state, UINT mask);
     int NextItem(int start, int flags) const;
     BOOL Sort(LPARAM data, PFNLVCOMPARE compare);
+    BOOL Reorder(const int* order, size_t count);
     int HitTest(LVHITTESTINFO* info);
     BOOL ItemRect(int index, RECT* rect, int code);
     BOOL SubItemRect(int index, RECT* rect);
@@ -488,6 +489,35 @@ BOOL CListWindow::Sort(LPARAM data, PFNLVCOMPARE compare)
     return TRUE;
 }
 
+// Only the rows between the first and the last that change place are moved.
+BOOL CListWindow::Reorder(const int* order, size_t count)
+{
+    if (!order || count != m_rows.size())
+        return FALSE;
+    std::vector<bool> seen(count, false);
+    size_t first = count, last = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int from = order[i];
+        if (from < 0 || static_cast<size_t>(from) >= count || seen[static_cast<size_t>(from)])
+            return FALSE;
+        seen[static_cast<size_t>(from)] = true;
+        if (static_cast<size_t>(from) != i) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (first == count)
+        return TRUE;
+    std::vector<ListRow> moved;
+    moved.reserve(last - first + 1);
+    for (size_t i = first; i <= last; ++i)
+        moved.push_back(std::move(m_rows[static_cast<size_t>(order[i])]));
+    std::move(moved.begin(), moved.end(), m_rows.begin() + static_cast<std::ptrdiff_t>(first));
+    m_selectionMark = -1;
+    Invalidate();
+    return TRUE;
+}
+
 int CListWindow::HitTest(LVHITTESTINFO* info)
 {
     if (!info)
@@ -881,6 +911,8 @@ LRESULT CListWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case LVM_SORTITEMS:
         return Sort(static_cast<LPARAM>(wParam), reinterpret_cast<PFNLVCOMPARE>(lParam));
+    case LVM_REORDERITEMS:
+        return Reorder(reinterpret_cast<const int*>(lParam), static_cast<size_t>(wParam));
     case LVM_GETSELECTEDCOUNT:
         return std::count_if(m_rows.begin(), m_rows.end(), [](const ListRow& r) { return (r.state & LVIS_SELECTED) != 0; });
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
@@ -1060,6 +1092,11 @@ UINT CListCtrl::GetSelectedCount() const
 BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, uintptr_t data)
 {
     return static_cast<BOOL>(SendMessage(LVM_SORTITEMS, data, reinterpret_cast<LPARAM>(compare)));
+}
+
+BOOL CListCtrl::ReorderItems(const std::vector<int>& order)
+{
+    return static_cast<BOOL>(SendMessage(LVM_REORDERITEMS, order.size(), reinterpret_cast<LPARAM>(order.data())));
 }
 
 int CListCtrl::HitTest(CPoint point, UINT* flags) const

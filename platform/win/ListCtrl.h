@@ -20,6 +20,8 @@
 #include "ImageList.h"
 #include "Wnd.h"
 
+#include <vector>
+
 constexpr DWORD LVS_ICON = 0x0000, LVS_REPORT = 0x0001, LVS_SMALLICON = 0x0002, LVS_LIST = 0x0003,
                 LVS_TYPEMASK = 0x0003, LVS_SINGLESEL = 0x0004, LVS_SHOWSELALWAYS = 0x0008,
                 LVS_SORTASCENDING = 0x0010, LVS_SORTDESCENDING = 0x0020,
@@ -54,6 +56,10 @@ constexpr UINT LVM_GETBKCOLOR = LVM_FIRST + 0, LVM_SETBKCOLOR = LVM_FIRST + 1,
                LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54,
                LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55, LVM_GETSUBITEMRECT = LVM_FIRST + 56,
                LVM_SUBITEMHITTEST = LVM_FIRST + 57;
+// The layer's own message: puts the rows in a new order without comparing them (wParam the row
+// count, lParam an int array giving, for each row of the new order, the row it was). Item data and
+// states move with their rows; no notification is sent.
+constexpr UINT LVM_REORDERITEMS = 0xBF10;
 constexpr UINT LVM_GETITEM = LVM_GETITEMA, LVM_SETITEM = LVM_SETITEMA,
                LVM_INSERTITEM = LVM_INSERTITEMA, LVM_GETCOLUMN = LVM_GETCOLUMNA,
                LVM_SETCOLUMN = LVM_SETCOLUMNA, LVM_INSERTCOLUMN = LVM_INSERTCOLUMNA,
@@ -179,6 +185,9 @@ public:
     UINT GetSelectedCount() const;
 
     BOOL SortItems(PFNLVCOMPARE compare, uintptr_t data);
+    // LVM_REORDERITEMS: order[i] is the row that becomes row i; FALSE unless order holds each row
+    // once.
+    BOOL ReorderItems(const std::vector<int>& order);
     int HitTest(CPoint point, UINT* flags = nullptr) const;
     int HitTest(LVHITTESTINFO* info) const;
     int SubItemHitTest(LVHITTESTINFO* info);

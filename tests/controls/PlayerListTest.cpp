@@ -7,8 +7,11 @@
 #include "foundation/util/LocalPlayer.h"
 #include "platform/win/Rgn.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <random>
 #include <thread>
 
 namespace {
@@ -254,6 +257,151 @@ TEST_F(PlayerListTest, APlayerKeepsItsRowThroughSortsRemovalsAndADuplicateRow)
     list->RemovePlayer(3, 1);
     EXPECT_EQ(list->UpdatePlayer(&changed), -1);
     EXPECT_EQ(Order(), (std::vector<int>{6, 4, 2}));
+}
+
+// What a sort does to the rows, as the list's rules say it: a stable sort of the rows as they
+// stand, self first, relation 1 before and relation 2 after the rest, the higher identity icon
+// first, then the sort column's kind (37 by score, else both texts as numbers when both have a
+// value other than 0, else as bytes), ascending or not.
+void ReferenceSort(std::vector<RoomPlayer>& rows, const CPlayerListCtrlEx& list, int column, bool ascending)
+{
+    const std::vector<ColumnDef>& columns = list.GetColumnDefs();
+    std::stable_sort(rows.begin(), rows.end(), [&](const RoomPlayer& a, const RoomPlayer& b) {
+        if (a.numberid == b.numberid && a.areaid == b.areaid)
+            return false;
+        const bool selfA = g_localPlayer.IsSelf(&a), selfB = g_localPlayer.IsSelf(&b);
+        if (selfA != selfB)
+            return selfA;
+        const int32_t relA = g_localPlayer.GetRelation(a.areaid, a.numberid);
+        const int32_t relB = g_localPlayer.GetRelation(b.areaid, b.numberid);
+        if ((relA == 1) != (relB == 1))
+            return relA == 1;
+        if ((relA == 2) != (relB == 2))
+            return relB == 2;
+        const int iconA = CPlayerListCtrlEx::IdentityIcon(a.GetEffectiveIdentity());
+        const int iconB = CPlayerListCtrlEx::IdentityIcon(b.GetEffectiveIdentity());
+        if (iconA != iconB)
+            return iconA > iconB;
+        if (column < 0 || column >= static_cast<int>(columns.size()))
+            return false;
+        const int32_t kind = columns[static_cast<size_t>(column)].kind;
+        int result;
+        if (kind == 37) {
+            result = (a.game.score > b.game.score) - (a.game.score < b.game.score);
+        } else {
+            const std::string textA = PlayerColumnText(kind, a, nullptr), textB = PlayerColumnText(kind, b, nullptr);
+            const long numberA = std::atol(textA.c_str()), numberB = std::atol(textB.c_str());
+            result = numberA != 0 && numberB != 0 ? (numberA > numberB) - (numberA < numberB)
+                                                  : std::clamp(std::strcmp(textA.c_str(), textB.c_str()), -1, 1);
+        }
+        return (ascending ? result : -result) < 0;
+    });
+}
+
+// Rows changed, added and removed between sorts, relations and the signed-in player changed,
+// other columns clicked: after each sort the rows stand as a full sort of them would leave them.
+TEST_F(PlayerListTest, EverySortLeavesTheRowsWhereAStableSortOfAllOfThemWould)
+{
+    list->SetColumns("s:1:20,i:38:20,score:15:60,nick:2:80,title:37:40,coin:11:40");
+    std::mt19937 random(1234);
+    const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    std::vector<RoomPlayer> model;  // the rows as they should stand
+    std::map<uint64_t, RoomPlayer> room;
+    const auto changed = [&](int id) {
+        // Few identities and scores: many rows compare equal.
+        RoomPlayer p = Player(id, ("p" + std::to_string(pick(5))).c_str(), pick(4) * 10, pick(3) == 0 ? 2 : 0);
+        if (pick(4) == 0)
+            p.base.nickname[0] = '\0';
+        return p;
+    };
+    for (int id = 2; id < 300; ++id) {
+        RoomPlayer p = changed(id);
+        room[(uint64_t(1) << 32) | uint32_t(id)] = p;
+    }
+    list->UpdatePlayers(&room);
+    for (const auto& [key, p] : room)
+        model.push_back(p);
+    ReferenceSort(model, *list, 1, list->IsAscending());
+    int nextId = 300;
+    for (int round = 0; round < 160; ++round) {
+        // Halfway, the default sort column becomes one of values.
+        if (round == 80)
+            list->SetColumns("s:1:20,coin:11:40,score:15:60,nick:2:80,title:37:40,i:38:20");
+        // A few changes of rows, as single events make them.
+        for (int event = pick(6); event >= 0; --event) {
+            switch (pick(5)) {
+            case 0: {  // a player changes
+                RoomPlayer& row = model[static_cast<size_t>(pick(static_cast<int>(model.size())))];
+                RoomPlayer p = changed(row.numberid);
+                list->AddOrUpdatePlayer(&p);
+                row = p;
+                break;
+            }
+            case 1: {  // a player joins
+                RoomPlayer p = changed(nextId++);
+                list->AddOrUpdatePlayer(&p);
+                model.push_back(p);
+                break;
+            }
+            case 2: {  // a player leaves
+                const size_t at = static_cast<size_t>(pick(static_cast<int>(model.size())));
+                list->RemovePlayer(model[at].numberid, 1);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            }
+            case 3: {  // values change
+                RoomPlayer& row = model[static_cast<size_t>(pick(static_cast<int>(model.size())))];
+                row.value.coin1 = pick(100);
+                list->UpdatePlayerValues(row.numberid, 1, &row.value);
+                break;
+            }
+            default:  // a relation changes, or the signed-in player does
+                if (pick(2) == 0) {
+                    // Self by number, by account, or both.
+                    RoomPlayer self = Player(1, "me");
+                    if (pick(2))
+                        self.numberid = model[static_cast<size_t>(pick(static_cast<int>(model.size())))].numberid;
+                    if (pick(2))
+                        std::snprintf(self.base.account, sizeof self.base.account, "acct%d",
+                                      model[static_cast<size_t>(pick(static_cast<int>(model.size())))].numberid);
+                    g_localPlayer.SetSelf(self);
+                } else {
+                    Relation(model[static_cast<size_t>(pick(static_cast<int>(model.size())))].numberid, pick(3));
+                }
+                break;
+            }
+        }
+        // Then a sort: the default one, a refresh from the room's map, or a column click.
+        switch (pick(3)) {
+        case 0:
+            list->SortDefault();
+            ReferenceSort(model, *list, 1, list->IsAscending());
+            break;
+        case 1: {
+            std::map<uint64_t, RoomPlayer> current;
+            for (const RoomPlayer& p : model)
+                current[(uint64_t(1) << 32) | uint32_t(p.numberid)] = p;
+            list->UpdatePlayers(&current);
+            ReferenceSort(model, *list, 1, list->IsAscending());
+            break;
+        }
+        default: {
+            const int column = pick(7);  // 6 has no definition
+            const bool ascending = list->IsAscending();
+            LRESULT ignored = 0;
+            NMLISTVIEW click{{list->m_hWnd, 0x1234, LVN_COLUMNCLICK}, -1, column, 0, 0, 0, {}, 0};
+            list->OnChildNotify(WM_NOTIFY, 0x1234, reinterpret_cast<LPARAM>(&click), &ignored);
+            ReferenceSort(model, *list, column, ascending);
+            break;
+        }
+        }
+        ASSERT_EQ(list->GetItemCount(), static_cast<int>(model.size())) << "round " << round;
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            const auto* record = reinterpret_cast<const RoomPlayer*>(list->GetItemData(row));
+            ASSERT_EQ(std::memcmp(record, &model[static_cast<size_t>(row)], sizeof(RoomPlayer)), 0)
+                << "round " << round << ", row " << row;
+        }
+    }
 }
 
 TEST_F(PlayerListTest, RowsAreDrawnInTheirColoursWithIcons)
