@@ -72,6 +72,9 @@ public:
     virtual bool OnSpeaker(ChatRecord* record, int mode) = 0;
 
     // The table view: its player map (numberid in the low, areaid in the high 32 bits) and seats.
+    // A record changed through the map is told to the room before the next event: with
+    // AddOrUpdatePlayer (its new record) or UpdatePlayerValues, or, for changes not named,
+    // UpdatePlayers; a record erased, with RemovePlayer.
     virtual std::map<uint64_t, RoomPlayer>& PlayerMap() = 0;
     virtual RoomPlayer* FindPlayer(int32_t numberid, int32_t areaid) = 0;
     virtual void RedrawTable(int32_t tableid) = 0;

@@ -120,7 +120,7 @@ int CDlgPublicRoom::OnTableList(const TableEntry* tables, int count)
 int CDlgPublicRoom::OnPlayerList(const std::vector<RoomPlayer>& players)
 {
     // Lists add to the players already known: new ones past the room's bound are left out.
-    std::map<uint64_t, RoomPlayer>& map = m_roomCtrl.Players();
+    std::map<uint64_t, RoomPlayer>& map = m_roomCtrl.TrackedPlayers();
     const size_t limit = MaxListedPlayers(m_entry ? m_entry->maxplayers : 0);
     std::vector<const RoomPlayer*> kept;
     kept.reserve(players.size());
@@ -134,6 +134,7 @@ int CDlgPublicRoom::OnPlayerList(const std::vector<RoomPlayer>& players)
         else
             continue;
         kept.push_back(&player);
+        m_roomCtrl.NoteTable(key, player.game.tableid);
     }
     if (kept.size() < players.size())
         LogFormat(LOG_WARN, "room %d: %zu listed players beyond its bound left out", GetMatchId(),
@@ -155,6 +156,7 @@ int CDlgPublicRoom::ChangeSeat(int32_t numberid, int32_t areaid, int32_t oldtabl
 {
     Log(LOG_DEBUG, "CDlgPublicRoom::ChangeSeat");
     m_roomCtrl.ChangeSeat(numberid, areaid, oldtableid, oldseat, oldtablelock, tableid, seat, tablelock);
+    m_listBehind.insert(PlayerKey(numberid, areaid));
     if (!IsSelf(numberid, areaid))
         return 0;
     if (tableid != -1 && seat != -1 && m_gameClient && m_entry) {
@@ -222,11 +224,12 @@ void CDlgPublicRoom::MovePlayer(int32_t areaid, int32_t numberid, int32_t tablei
     RoomPlayer* player = FindPlayer(numberid, areaid);
     if (!player)
         return;
+    m_listBehind.insert(PlayerKey(numberid, areaid));
     const bool self = IsSelf(numberid, areaid);
 
     if (tableid == -1 && seat == -1) {
         player->game.status = kStatusStanding;
-        UpdatePlayers();
+        RefreshListBehind();
         if (self)
             g_localPlayer.UpdateSelf([](RoomPlayer& local) {
                 local.game.status = kStatusStanding;
@@ -238,7 +241,7 @@ void CDlgPublicRoom::MovePlayer(int32_t areaid, int32_t numberid, int32_t tablei
     if (tableid == -1 || seat == -1)
         return;
     player->game.status = kLookingOn;
-    UpdatePlayers();
+    RefreshListBehind();
     if (!self)
         return;
     g_localPlayer.UpdateSelf([&](RoomPlayer& local) {
@@ -370,7 +373,7 @@ void CDlgPublicRoom::SendAutoStandUp()
 void CDlgPublicRoom::OnChangeSeatInGame(int32_t tableid, int32_t count, const int32_t* seats)
 {
     const int32_t entries = seats ? std::min(count, SeatChangeInGame::kCapacity) : 0;
-    std::map<uint64_t, RoomPlayer>& players = m_roomCtrl.Players();
+    std::map<uint64_t, RoomPlayer>& players = m_roomCtrl.TrackedPlayers();
     for (auto& [key, player] : players)
         if (player.game.tableid == tableid && player.game.seat >= 0 && player.game.seat < entries)
             player.game.seat = seats[player.game.seat];
@@ -439,31 +442,56 @@ int CDlgPublicRoom::GetListRowCount()
 
 void CDlgPublicRoom::RemovePlayer(int32_t numberid, int32_t areaid)
 {
+    m_listBehind.erase(PlayerKey(numberid, areaid));
     if (m_playerList)
         m_playerList->RemovePlayer(numberid, areaid);
 }
 
+// The map may take the record after this call: the next refresh looks at the player again.
 void CDlgPublicRoom::AddOrUpdatePlayer(const RoomPlayer& player)
 {
+    const uint64_t key = PlayerKey(player.numberid, player.areaid);
+    m_roomCtrl.NoteTable(key, player.game.tableid);
+    m_listBehind.insert(key);
     if (m_playerList)
         m_playerList->AddOrUpdatePlayer(&player);
 }
 
 void CDlgPublicRoom::UpdatePlayerValues(int32_t numberid, int32_t areaid, const PlayerValue& values)
 {
+    m_listBehind.insert(PlayerKey(numberid, areaid));
     if (m_playerList)
         m_playerList->UpdatePlayerValues(numberid, areaid, &values);
 }
 
+// Any record of the map may have changed.
 void CDlgPublicRoom::UpdatePlayers()
 {
+    m_roomCtrl.ForgetTables();
     RefreshList();
 }
 
 void CDlgPublicRoom::RefreshList()
 {
+    m_listBehind.clear();
     if (m_playerList)
-        m_playerList->UpdatePlayers(&m_roomCtrl.Players());
+        m_playerList->UpdatePlayers(&m_roomCtrl.TrackedPlayers());
+}
+
+// As UpdatePlayers of the list: each player the list may not have taken as it is now goes
+// through AddOrUpdatePlayer in key order (the others would change nothing), then the default sort.
+void CDlgPublicRoom::RefreshListBehind()
+{
+    const std::map<uint64_t, RoomPlayer>& players = m_roomCtrl.TrackedPlayers();
+    if (!m_playerList || players.empty()) {
+        RefreshList();
+        return;
+    }
+    for (uint64_t key : m_listBehind)
+        if (const auto found = players.find(key); found != players.end())
+            m_playerList->AddOrUpdatePlayer(&found->second);
+    m_listBehind.clear();
+    m_playerList->SortDefault();
 }
 
 void CDlgPublicRoom::SortDefault()

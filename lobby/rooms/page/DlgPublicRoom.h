@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -175,7 +176,7 @@ public:
     int ShowCharmRanking(const CharmRanking* record) override;
     bool OnSpeaker(ChatRecord* record, int mode) override;
 
-    std::map<uint64_t, RoomPlayer>& PlayerMap() override { return m_roomCtrl.Players(); }
+    std::map<uint64_t, RoomPlayer>& PlayerMap() override { return m_roomCtrl.TrackedPlayers(); }
     RoomPlayer* FindPlayer(int32_t numberid, int32_t areaid) override;
     void RedrawTable(int32_t tableid) override;
     int GetSeatState(int32_t tableid, int32_t seat) override;
@@ -269,6 +270,8 @@ private:
     void OnSize(int width, int height);
     // Every row of the player list again from the player map.
     void RefreshList();
+    // The same, where only the players of m_listBehind may differ from their rows.
+    void RefreshListBehind();
     bool IsSelf(int32_t numberid, int32_t areaid) const;
 
     std::string m_columns;    // the player-list column definitions of message 18006
@@ -277,6 +280,9 @@ private:
     CRoomCtrlEx m_roomCtrl;
     std::map<int32_t, EntryListItem> m_gifts;
     CPlayerListCtrlEx* m_playerList = nullptr;
+    // Players whose records in the map may differ from their rows in the list (changed since the
+    // list last took them), in key order.
+    std::set<uint64_t> m_listBehind;
     CMessageDlg* m_messageDlg = nullptr;
     int32_t m_standUpCountDown = 150;
 

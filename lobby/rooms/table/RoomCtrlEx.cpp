@@ -121,10 +121,58 @@ RoomPlayer* CRoomCtrlEx::FindPlayer(uint64_t key)
 
 RoomPlayer* CRoomCtrlEx::FindSeatPlayer(int32_t tableid, int32_t seat)
 {
+    const auto holds = [&](const RoomPlayer& player) {
+        return player.game.tableid == tableid && player.game.seat == seat && player.game.status != kLookingOn;
+    };
+    if (tableid > 0) {
+        for (uint64_t key : PlayersOf(tableid))
+            if (RoomPlayer& player = m_players.find(key)->second; holds(player))
+                return &player;
+        return nullptr;
+    }
     for (auto& [key, player] : m_players)
-        if (player.game.tableid == tableid && player.game.seat == seat && player.game.status != kLookingOn)
+        if (holds(player))
             return &player;
     return nullptr;
+}
+
+void CRoomCtrlEx::NoteTable(uint64_t key, int32_t tableid)
+{
+    if (!m_tablesKnown || tableid <= 0)
+        return;
+    std::vector<uint64_t>& keys = m_tablePlayers[tableid];
+    if (std::find(keys.begin(), keys.end(), key) != keys.end())
+        return;
+    keys.push_back(key);
+    // Keys of players long gone from tables nobody drew: past a bound, all are collected again.
+    if (++m_tableKeys > 2 * m_players.size() + 64)
+        m_tablesKnown = false;
+}
+
+// Kept in key order, as the room's players are walked; those no longer at the table are dropped.
+const std::vector<uint64_t>& CRoomCtrlEx::PlayersOf(int32_t tableid)
+{
+    if (!m_tablesKnown) {
+        m_tablePlayers.clear();
+        m_tableKeys = 0;
+        for (const auto& [key, player] : m_players)
+            if (player.game.tableid > 0) {
+                m_tablePlayers[player.game.tableid].push_back(key);
+                ++m_tableKeys;
+            }
+        m_tablesKnown = true;
+    }
+    std::vector<uint64_t>& keys = m_tablePlayers[tableid];
+    std::sort(keys.begin(), keys.end());
+    const size_t held = keys.size();
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [&](uint64_t key) {
+                                  const auto found = m_players.find(key);
+                                  return found == m_players.end() || found->second.game.tableid != tableid;
+                              }),
+               keys.end());
+    m_tableKeys -= held - keys.size();
+    return keys;
 }
 
 RoomTable* CRoomCtrlEx::FindTable(int32_t tableid)
@@ -141,13 +189,19 @@ int CRoomCtrlEx::PlayersAtTable(std::vector<RoomPlayer*>& out, RoomTable& table)
         return 0;
     out.clear();
     table.lookerOnCount = 0;
-    for (auto& [key, player] : m_players) {
-        if (player.game.tableid != table.tableid)
-            continue;
+    const auto take = [&](RoomPlayer& player) {
         if (player.game.seat >= 0 && player.game.seat < table.seatCount)
             out.push_back(&player);
         if (player.game.status == kLookingOn)
             ++table.lookerOnCount;
+    };
+    if (table.tableid > 0) {
+        for (uint64_t key : PlayersOf(table.tableid))
+            take(m_players.find(key)->second);
+    } else {
+        for (auto& [key, player] : m_players)
+            if (player.game.tableid == table.tableid)
+                take(player);
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const RoomPlayer* a, const RoomPlayer* b) { return a->game.seat < b->game.seat; });
@@ -204,6 +258,7 @@ void CRoomCtrlEx::ChangeSeat(int32_t numberid, int32_t areaid, int32_t oldTablei
         SetLocalSeat(tableid, seat);
     player->game.tableid = tableid;
     player->game.seat = seat;
+    NoteTable(KeyOf(numberid, areaid), tableid);
     RedrawTable(oldTableid);
 }
 
@@ -221,6 +276,7 @@ void CRoomCtrlEx::MovePlayer(int32_t areaid, int32_t numberid, int32_t tableid, 
         SetLocalSeat(tableid, seat);
     player->game.tableid = tableid;
     player->game.seat = seat;
+    NoteTable(KeyOf(numberid, areaid), tableid);
     RedrawTable(oldTableid);
     RedrawTable(tableid);
 }
@@ -233,6 +289,9 @@ void CRoomCtrlEx::ResetTables()
         table.lookerOnCount = 0;
     }
     m_players.clear();
+    m_tablePlayers.clear();
+    m_tableKeys = 0;
+    m_tablesKnown = true;
 }
 
 int CRoomCtrlEx::OnCreate()

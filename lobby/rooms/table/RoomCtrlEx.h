@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CParvio;
@@ -85,8 +86,20 @@ public:
 
     // Tables in the server's order; the room window fills them and sets the cell count.
     std::vector<RoomTable>& Tables() { return m_tables; }
-    // The room's players by (numberid low, areaid high); the room window keeps them.
-    std::map<uint64_t, RoomPlayer>& Players() { return m_players; }
+    // The room's players by (numberid low, areaid high); the room window keeps them. Through
+    // Players() a caller may change anything: the view collects its tables' players again when it
+    // next needs them. TrackedPlayers() is for callers that tell the view of every player they
+    // move to another table (NoteTable) and of changes they cannot name (ForgetTables), so that a
+    // table's players are found without going through the room's other players.
+    std::map<uint64_t, RoomPlayer>& Players()
+    {
+        m_tablesKnown = false;
+        return m_players;
+    }
+    std::map<uint64_t, RoomPlayer>& TrackedPlayers() { return m_players; }
+    // The player is at the table, or will be once its record names it.
+    void NoteTable(uint64_t key, int32_t tableid);
+    void ForgetTables() { m_tablesKnown = false; }
     int32_t GetPlayerNum() const { return m_playerNum; }
 
     RoomPlayer* FindPlayer(uint64_t key);
@@ -137,10 +150,18 @@ private:
     void OnLButtonDown(CPoint point);
     void OnRButtonUp(CPoint point);
     bool IsJoinRoom() const { return m_roomKind == 5; }
+    // The keys of the players at the table (tableid above 0), in key order.
+    const std::vector<uint64_t>& PlayersOf(int32_t tableid);
 
     std::vector<RoomTable> m_tables;
     CParvio* m_server = nullptr;
     std::map<uint64_t, RoomPlayer> m_players;
+    // Who may be at each table (tableid above 0): every player whose record names the table is
+    // among its keys; one who has moved on may still be, and goes when the table's keys are read.
+    // Unknown: collected again from every player when next needed.
+    std::unordered_map<int32_t, std::vector<uint64_t>> m_tablePlayers;
+    size_t m_tableKeys = 0;  // the keys held for all tables
+    bool m_tablesKnown = false;
     CFont m_font;
     IPlayerListSink* m_menuSink = nullptr;
     CRect m_clientRect;

@@ -282,6 +282,71 @@ TEST_F(PublicRoomTest, ASeatRemapMovesOnlyThatTablesPlayersAndGiftsGoByItemId)
     EXPECT_STREQ(room->Gifts().at(4).name, "card");
 }
 
+// The players of a table in seat order, and its onlooker count, as the table view draws them.
+std::vector<int32_t> AtTable(CDlgPublicRoom& room, int32_t tableid, int32_t* lookersOn = nullptr)
+{
+    std::vector<RoomPlayer*> players;
+    RoomTable& table = room.GetRoomCtrl().Tables()[static_cast<size_t>(tableid - 1)];
+    room.GetRoomCtrl().PlayersAtTable(players, table);
+    if (lookersOn)
+        *lookersOn = table.lookerOnCount;
+    std::vector<int32_t> ids;
+    for (const RoomPlayer* player : players)
+        ids.push_back(player->numberid);
+    return ids;
+}
+
+// Records changed through the map as the main window changes them, and seat changes the list is
+// not told of: a move brings every such row up to date, not only the mover's, and the tables find
+// their players wherever they went.
+TEST_F(PublicRoomTest, AMoveRefreshesEveryRowBehindItsRecordAndTablesFindTheirPlayers)
+{
+    Tables(3);
+    std::vector<RoomPlayer> players{Player(701, "a"), Player(702, "b"), Player(703, "c"), Player(704, "d")};
+    players[0].game.tableid = 1;
+    players[0].game.seat = 0;
+    room->OnPlayerList(players);
+    const auto key = [](int32_t numberid) { return uint64_t(uint32_t(numberid)) | (uint64_t(kArea) << 32); };
+    EXPECT_EQ(AtTable(*room, 1), (std::vector<int32_t>{701}));
+    EXPECT_TRUE(AtTable(*room, 2).empty());
+    EXPECT_TRUE(AtTable(*room, 3).empty());
+
+    room->ChangeSeat(702, kArea, -1, -1, 0, 2, 1, 0, -1, -1, 0);
+    // A game record as the main window takes it: the row first, then the map, with more.
+    RoomPlayer row = room->PlayerMap().at(key(703));
+    row.game.tableid = 3;
+    row.game.seat = 0;
+    row.game.score = 77;
+    room->AddOrUpdatePlayer(row);
+    room->PlayerMap().at(key(703)).game = row.game;
+    std::strcpy(room->PlayerMap().at(key(703)).base.nickname, "c2");
+    room->MovePlayer(kArea, 704, 1, 1, -1, 0);
+
+    const std::vector<RoomPlayer> rows = room->ListRows();
+    ASSERT_EQ(rows.size(), 4u);
+    for (const RoomPlayer& listed : rows)
+        EXPECT_EQ(std::memcmp(&listed, &room->PlayerMap().at(key(listed.numberid)), sizeof listed), 0) << listed.numberid;
+    int32_t lookersOn = 0;
+    EXPECT_EQ(AtTable(*room, 1, &lookersOn), (std::vector<int32_t>{701, 704}));
+    EXPECT_EQ(lookersOn, 1);
+    EXPECT_EQ(AtTable(*room, 2), (std::vector<int32_t>{702}));
+    EXPECT_EQ(AtTable(*room, 3), (std::vector<int32_t>{703}));
+
+    // A whole record replaced, as the main window does it before refreshing every row.
+    RoomPlayer moved = room->PlayerMap().at(key(701));
+    moved.game.tableid = 3;
+    moved.game.seat = 1;
+    room->PlayerMap().at(key(701)) = moved;
+    room->UpdatePlayers();
+    EXPECT_EQ(AtTable(*room, 1, &lookersOn), (std::vector<int32_t>{704}));
+    EXPECT_EQ(AtTable(*room, 3), (std::vector<int32_t>{703, 701}));
+
+    room->PlayerMap().erase(key(703));
+    room->RemovePlayer(703, kArea);
+    EXPECT_EQ(AtTable(*room, 3), (std::vector<int32_t>{701}));
+    EXPECT_EQ(room->GetListRowCount(), 3);
+}
+
 TEST_F(PublicRoomTest, EscapeDoesNotCloseTheRoom)
 {
     MSG escape{room->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, {}};
