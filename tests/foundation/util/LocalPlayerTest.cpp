@@ -163,6 +163,15 @@ TEST(LocalPlayerTest, RelationsByAreaAndNumberid)
     local.SetRelation(1, 2, 2);
     EXPECT_EQ(local.GetRelation(1, 2), 2) << "replaces the earlier value";
     EXPECT_EQ(local.GetRelation(1, 3), 0);
+
+    // Only a value GetRelation did not already answer counts as a change.
+    const uint64_t changes = local.GetRelationChanges();
+    local.SetRelation(1, 2, 2);
+    local.SetRelation(1, 3, 0);
+    EXPECT_EQ(local.GetRelationChanges(), changes);
+    local.SetRelation(1, 3, 1);
+    local.SetRelation(1, 2, 0);
+    EXPECT_EQ(local.GetRelationChanges(), changes + 2);
 }
 
 TEST(LocalPlayerTest, ExchangeTextIsCutTo255Bytes)
