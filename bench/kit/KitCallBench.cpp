@@ -1,7 +1,11 @@
-// A script function with five integers, called through the kit beside a bare lua_pcall of it.
+// A script function with five integers, called through the kit and through the main window's
+// script caller as the lobby makes the call, each beside a bare lua_pcall of it.
 #include <benchmark/benchmark.h>
 
 #include "bench/Interleaved.h"
+#include "foundation/base/SystemUtil.h"
+#include "foundation/util/FileUtil.h"
+#include "lobby/script/ScriptCaller.h"
 #include "platform/kit/UiKit.h"
 
 extern "C" {
@@ -25,7 +29,8 @@ public:
         m_folder = std::filesystem::temp_directory_path() / ("hall-kit-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder / "XAR/Lottery/layout/callback");
         const std::filesystem::path file = m_folder / "XAR/Lottery/layout/callback/callback.lua";
-        std::ofstream(file) << "function OnFive(a, b, c, d, e) last = a + b + c + d + e end\n";
+        std::ofstream(file) << "function OnFive(a, b, c, d, e) last = a + b + c + d + e end\n"
+                               "function OnOther(a, b, c, d, e) other = a + b + c + d + e end\n";
         const std::string path = file.string();
         m_path.assign(path.begin(), path.end());
         XLFS_Init();
@@ -39,9 +44,17 @@ public:
         XLLRT_PrepareChunk(m_runtime, chunk);
         m_function = luaL_ref(m_state, LUA_REGISTRYINDEX);
         XLLRT_ReleaseChunk(chunk);
+        XLLRT_CreateChunkFromModule(u"", m_path, "OnOther", &chunk);
+        XLLRT_PrepareChunk(m_runtime, chunk);
+        m_other = luaL_ref(m_state, LUA_REGISTRYINDEX);
+        XLLRT_ReleaseChunk(chunk);
+        SetModulePath(m_folder.string() + "/");
+        m_caller.Init();
     }
     ~BenchKit()
     {
+        m_caller.Release();
+        SetModulePath("");
         XLLRT_ReleaseRunTime(m_runtime);
         XLLRT_ReleaseEnv(m_env);
         XLUE_Uninit(nullptr);
@@ -55,6 +68,8 @@ public:
     XL_LRT_RUNTIME_HANDLE m_runtime = nullptr;
     lua_State* m_state = nullptr;
     int m_function = LUA_NOREF;
+    int m_other = LUA_NOREF;
+    CScriptCaller m_caller;
 };
 
 BenchKit& Kit()
@@ -128,6 +143,57 @@ void BM_KitCallVersusBarePcall(benchmark::State& state)
         "ns");
 }
 BENCHMARK(BM_KitCallVersusBarePcall)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The main window's calls through CScriptCaller::CallFunction with five integers, alternating
+// between two functions of the file as a program's calls of different functions come in turn; the
+// anchor pushes the same two functions from registry references and calls them with lua_pcall.
+// buildPath: the script's path is made from the program folder for each call, as the main window
+// makes it; otherwise the call gets the path the caller holds.
+void ScriptCallerVersusBarePcall(benchmark::State& state, bool buildPath)
+{
+    BenchKit& kit = Kit();
+    constexpr int kBatch = 2000;
+    int i = 0;
+    const std::string held = GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua";
+    bench::RunInterleavedSamples(
+        state,
+        [&](bench::Samples& s) {
+            s.push_back(bench::Seconds([&] {
+                            for (int k = 0; k < kBatch; ++k, ++i) {
+                                const std::string script =
+                                    buildPath ? GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua"
+                                              : std::string();
+                                kit.m_caller.CallFunction("", buildPath ? script.c_str() : held.c_str(),
+                                                          i % 2 ? "OnOther" : "OnFive", i, i + 1, i + 2, i + 3, i + 4);
+                            }
+                        }) /
+                        kBatch);
+        },
+        [&](bench::Samples& s) {
+            s.push_back(bench::Seconds([&] {
+                            lua_State* L = kit.m_state;
+                            for (int k = 0; k < kBatch; ++k, ++i) {
+                                const int top = lua_gettop(L);
+                                lua_rawgeti(L, LUA_REGISTRYINDEX, i % 2 ? kit.m_other : kit.m_function);
+                                PushFive(L, i);
+                                benchmark::DoNotOptimize(lua_pcall(L, 5, 0, 0));
+                                lua_settop(L, top);
+                            }
+                        }) /
+                        kBatch);
+        },
+        "ns");
+}
+void BM_ScriptCallerVersusBarePcall(benchmark::State& state)
+{
+    ScriptCallerVersusBarePcall(state, false);
+}
+void BM_ScriptCallerBuildingPathVersusBarePcall(benchmark::State& state)
+{
+    ScriptCallerVersusBarePcall(state, true);
+}
+BENCHMARK(BM_ScriptCallerVersusBarePcall)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptCallerBuildingPathVersusBarePcall)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

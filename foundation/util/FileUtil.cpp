@@ -210,8 +210,17 @@ bool CreateFolderPath(const std::string& path)
 
 std::string GetModuleFolder(const void* addressInModule)
 {
-    if (!addressInModule)
-        return Utf8ToAnsi(GetModulePath());
+    if (!addressInModule) {
+        // Callers make paths from the program folder over and over; it changes only when tests
+        // point it elsewhere, so its GBK form is made once for each folder.
+        thread_local std::string utf8Folder, gbkFolder;
+        std::string folder = GetModulePath();
+        if (folder != utf8Folder) {
+            gbkFolder = Utf8ToAnsi(folder);
+            utf8Folder = std::move(folder);
+        }
+        return gbkFolder;
+    }
     Dl_info info;
     if (dladdr(addressInModule, &info) == 0 || !info.dli_fname)
         return std::string();

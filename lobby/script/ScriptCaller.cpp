@@ -4,19 +4,9 @@
 #include "foundation/util/TextConv.h"
 #include "platform/win/MessageBox.h"
 
+#include <cstring>
 #include <string>
-
-namespace {
-
-std::u16string Wide(const char* text)
-{
-    std::u16string out;
-    if (text)
-        AnsiToWide(text, std::char_traits<char>::length(text), &out);
-    return out;
-}
-
-}  // namespace
+#include <string_view>
 
 void CScriptCaller::Init()
 {
@@ -27,6 +17,9 @@ void CScriptCaller::Init()
 
 void CScriptCaller::Release()
 {
+    for (const KnownCall& known : m_known)
+        XLLRT_ReleaseChunk(known.chunk);
+    m_known.clear();
     XLLRT_ReleaseRunTime(m_runtime);
     XLLRT_ReleaseEnv(m_env);
     m_runtime = nullptr;
@@ -56,25 +49,62 @@ void CScriptCaller::CallFunction(const char* chunkName, const char* path, const 
     Call(chunkName, path, function, {a1, a2, a3, a4, a5, a6, a7});
 }
 
-void CScriptCaller::Call(const char* chunkName, const char* path, const char* function,
-                         std::initializer_list<int> args)
+const CScriptCaller::KnownCall* CScriptCaller::FindKnown(const char* path, const char* function) const
 {
-    if (!m_state)
-        return;
-    const std::u16string widePath = Wide(path);
+    const std::string_view givenPath(path), givenFunction(function);
+    for (auto known = m_known.rbegin(); known != m_known.rend(); ++known)
+        if (known->path.size() == givenPath.size() && known->function == givenFunction &&
+            std::memcmp(known->path.data(), givenPath.data(), givenPath.size()) == 0)
+            return &*known;
+    return nullptr;
+}
+
+const CScriptCaller::KnownCall* CScriptCaller::PrepareNew(const char* path, const char* function)
+{
+    std::u16string widePath;
+    AnsiToWide(path, std::char_traits<char>::length(path), &widePath);
     XL_LRT_CHUNK_HANDLE chunk = nullptr;
-    if (XLLRT_CreateChunkFromModule(Wide(chunkName).c_str(), widePath, function, &chunk) != 0 || !chunk)
-        return;
-    // The depth before the function is pushed, so that no call leaves anything behind.
+    if (XLLRT_CreateChunkFromModule(u"", widePath, function, &chunk) != 0 || !chunk)
+        return nullptr;
+    // A file that failed gives a chunk of its own, made again (and failing again) at each call.
     const int top = lua_gettop(m_state);
     if (XLLRT_PrepareChunk(m_runtime, chunk) != 0) {
         MessageBox(nullptr, XLLRT_GetLastError(m_state), nullptr, MB_OK);
-    } else {
-        for (int value : args)
-            lua_pushinteger(m_state, value);
-        if (XLLRT_LuaCall(m_state, static_cast<int>(args.size()), 0, widePath.c_str()) != 0)
-            MessageBox(nullptr, XLLRT_GetLastError(m_state), nullptr, MB_OK);
+        lua_settop(m_state, top);
+        XLLRT_ReleaseChunk(chunk);
+        return nullptr;
     }
+    // The oldest goes only while no call is under way: a call holds its entry until it returns.
+    if (m_known.size() >= kKnownCalls && m_running == 0) {
+        XLLRT_ReleaseChunk(m_known.front().chunk);
+        m_known.pop_front();
+    }
+    return &m_known.emplace_back(KnownCall{path, function, std::move(widePath), chunk});
+}
+
+// The kit does not use the chunk name: it is not converted.
+void CScriptCaller::Call(const char*, const char* path, const char* function, std::initializer_list<int> args)
+{
+    if (!m_state || !path || !function)
+        return;
+    // The depth before the function is pushed, so that no call leaves anything behind.
+    const int top = lua_gettop(m_state);
+    const KnownCall* call = FindKnown(path, function);
+    if (call) {
+        if (XLLRT_PrepareChunk(m_runtime, call->chunk) != 0) {
+            MessageBox(nullptr, XLLRT_GetLastError(m_state), nullptr, MB_OK);
+            lua_settop(m_state, top);
+            return;
+        }
+    } else if (!(call = PrepareNew(path, function))) {
+        return;
+    }
+    for (int value : args)
+        lua_pushinteger(m_state, value);
+    ++m_running;
+    const int result = XLLRT_LuaCall(m_state, static_cast<int>(args.size()), 0, call->widePath.c_str());
+    --m_running;
+    if (result != 0)
+        MessageBox(nullptr, XLLRT_GetLastError(m_state), nullptr, MB_OK);
     lua_settop(m_state, top);
-    XLLRT_ReleaseChunk(chunk);
 }

@@ -5,7 +5,9 @@
 
 #include "platform/kit/UiKit.h"
 
+#include <deque>
 #include <initializer_list>
+#include <string>
 
 class CScriptCaller {
 public:
@@ -25,9 +27,25 @@ public:
     lua_State* State() const { return m_state; }
 
 private:
+    // A function of a file called before, with the chunk the kit made for it: the kit keeps the
+    // chunks of files that ran until its host ends, and the main window calls a few functions
+    // over and over. Release gives them back.
+    struct KnownCall {
+        std::string path;  // GBK, as given
+        std::string function;
+        std::u16string widePath;
+        XL_LRT_CHUNK_HANDLE chunk;
+    };
+    static constexpr size_t kKnownCalls = 32;
+
     void Call(const char* chunkName, const char* path, const char* function, std::initializer_list<int> args);
+    const KnownCall* FindKnown(const char* path, const char* function) const;
+    // The chunk of a call not made before, pushed, and kept; null when there is none to call.
+    const KnownCall* PrepareNew(const char* path, const char* function);
 
     lua_State* m_state = nullptr;
     XL_LRT_ENV_HANDLE m_env = nullptr;
     XL_LRT_RUNTIME_HANDLE m_runtime = nullptr;
+    std::deque<KnownCall> m_known;  // the most recently made last
+    int m_running = 0;              // calls under way (a script may call the lobby, which calls again)
 };

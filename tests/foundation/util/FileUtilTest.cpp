@@ -1,6 +1,8 @@
 // Tests of the file and folder helpers and of the clean-up of old log files.
 #include "foundation/util/FileUtil.h"
 
+#include "foundation/base/SystemUtil.h"
+
 #include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
 
@@ -73,6 +75,10 @@ TEST(FileUtilTest, FoldersAndFiles)
     EXPECT_FALSE(FolderExists("data\\file.txt"));
     EXPECT_FALSE(CreateFolderPath("Data/File.TXT/below"));
 
+    EXPECT_EQ(folder.Path(), GetModuleFolder(nullptr));
+    SetModulePath(folder.Path() + "x/");
+    EXPECT_EQ(folder.Path() + "x/", GetModuleFolder(nullptr)) << "the program folder moved";
+    SetModulePath(folder.Path());
     EXPECT_EQ(folder.Path(), GetModuleFolder(nullptr));
     EXPECT_EQ(folder.Path() + "Update/Config.ini", MakeModulePath("Update/Config.ini"));
     Dl_info info;

@@ -231,6 +231,43 @@ TEST_F(ScriptCallerTest, TheStackStaysWhereItWasOverManyCalls)
     EXPECT_EQ(Text("args"), "9999,9999,9999,9999,9999");
 }
 
+// The caller remembers the functions it called: calls in turn reach each its own function, a
+// file missing at first is found once it is there, a file that fails is tried (and fails) at each
+// call, and a function called long ago is still reached after many others.
+TEST_F(ScriptCallerTest, EachCallReachesItsOwnFunctionWhateverWasCalledBefore)
+{
+    const std::string other = WriteScript("Lottery/layout/other.lua", "function Record(a) _G.other = a end\n"
+                                                                      "function Again(a) _G.again = a end\n");
+    for (int i = 0; i < 4; ++i) {
+        m_caller.CallFunction("", m_path.c_str(), "Record", i);
+        m_caller.CallFunction("", other.c_str(), "Record", 10 + i);
+        m_caller.CallFunction("", other.c_str(), "Again", 20 + i);
+        EXPECT_EQ(Text("args"), std::to_string(i));
+        EXPECT_EQ(Number("other"), 10 + i);
+        EXPECT_EQ(Number("again"), 20 + i);
+    }
+
+    const std::string later = m_folder.Path() + "XAR/Lottery/layout/later.lua";
+    m_caller.CallFunction("", later.c_str(), "Record", 1);
+    WriteScript("Lottery/layout/later.lua", "function Record(a) _G.later = a end\n");
+    m_caller.CallFunction("", later.c_str(), "Record", 2);
+    EXPECT_EQ(Number("later"), 2);
+
+    const std::string broken = WriteScript("Lottery/layout/broken.lua", "function Record(\n");
+    m_caller.CallFunction("", broken.c_str(), "Record", 1);
+    m_caller.CallFunction("", broken.c_str(), "Record", 1);
+    EXPECT_EQ(m_boxes.size(), 2u);
+
+    for (int i = 0; i < 40; ++i) {
+        const std::string many = WriteScript("Lottery/layout/many" + std::to_string(i) + ".lua",
+                                             "function Record(a) _G.many = a end\n");
+        m_caller.CallFunction("", many.c_str(), "Record", i);
+    }
+    EXPECT_EQ(Number("many"), 39);
+    m_caller.CallFunction("", m_path.c_str(), "Record", 99);
+    EXPECT_EQ(Text("args"), "99");
+}
+
 TEST_F(ScriptCallerTest, CallScriptFunctionPassesNestedTablesAndTexts)
 {
     WriteScript("NewLobby/layout/Mall/luacode/ShowMallDlg.lua",
