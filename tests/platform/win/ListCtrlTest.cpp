@@ -116,6 +116,32 @@ TEST_F(ListCtrlTest, ItemsColumnsAndSortingThroughTheHeader)
     EXPECT_EQ(list.GetItemText(0, 0), "6");  // the score texts moved into column 0
 }
 
+// The layer's own reorder: each row moves with its data and state; anything but each row once is
+// refused and changes nothing.
+TEST_F(ListCtrlTest, ReorderingMovesRowsWithTheirDataAndStates)
+{
+    for (int i = 0; i < 5; ++i) {
+        list.InsertItem(i, ("row" + std::to_string(i)).c_str());
+        list.SetItemData(i, static_cast<uintptr_t>(i));
+    }
+    list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+    const auto data = [&] {
+        std::vector<uintptr_t> out;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            out.push_back(list.GetItemData(i));
+        return out;
+    };
+    EXPECT_TRUE(list.ReorderItems({0, 3, 1, 2, 4}));
+    EXPECT_EQ(data(), (std::vector<uintptr_t>{0, 3, 1, 2, 4}));
+    EXPECT_EQ(list.GetItemText(1, 0), "row3");
+    EXPECT_EQ(list.GetItemState(1, LVIS_SELECTED), LVIS_SELECTED);
+    EXPECT_EQ(list.GetItemState(3, LVIS_SELECTED), 0u);
+    EXPECT_FALSE(list.ReorderItems({0, 1, 2, 3}));
+    EXPECT_FALSE(list.ReorderItems({0, 1, 1, 3, 4}));
+    EXPECT_FALSE(list.ReorderItems({0, 1, 2, 3, 5}));
+    EXPECT_EQ(data(), (std::vector<uintptr_t>{0, 3, 1, 2, 4}));
+}
+
 TEST_F(ListCtrlTest, HitTestsAndRectanglesFollowTheHeaderAndRowHeight)
 {
     for (int i = 0; i < 20; ++i)
