@@ -10,4 +10,6 @@ CPaintDC::CPaintDC(CWnd* wnd)
     if (!host)
         return;
     AttachImage(&host->Buffer());
+    const QRect update = host->UpdateRect();
+    m_ps.rcPaint = RECT{update.left(), update.top(), update.right() + 1, update.bottom() + 1};
 }

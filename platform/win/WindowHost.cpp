@@ -483,6 +483,11 @@ QImage& CWindowHost::Buffer()
     return m_buffer;
 }
 
+QRect CWindowHost::UpdateRect() const
+{
+    return m_updateRect.isNull() ? QRect(QPoint(0, 0), ClientSize()) : m_updateRect;
+}
+
 void CWindowHost::SetSeeThrough(bool seeThrough)
 {
     if (m_seeThrough == seeThrough)
@@ -712,13 +717,16 @@ void CWindowHost::DeliverPosted(UINT message, WPARAM wParam, LPARAM lParam)
         Dispatch(message, wParam, lParam);
 }
 
-void CWindowHost::paintEvent(QPaintEvent*)
+void CWindowHost::paintEvent(QPaintEvent* event)
 {
     if (!m_hWnd)
         return;
+    const QRect client(QPoint(0, 0), ClientSize());
+    // A new, cleared or erased buffer holds nothing of earlier paints.
+    bool afresh = m_seeThrough || m_erasePending;
     if (m_buffer.size() != ClientSize()) {
         Buffer();
-        m_erasePending = true;
+        m_erasePending = afresh = true;
     }
     if (m_seeThrough)
         m_buffer.fill(Qt::transparent);
@@ -727,8 +735,10 @@ void CWindowHost::paintEvent(QPaintEvent*)
         CBufferDC dc(&m_buffer);
         Dispatch(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
     }
+    m_updateRect = afresh ? client : event->rect().translated(-m_client.topLeft()).intersected(client);
     if (m_layeredImage.isNull())
         Dispatch(WM_PAINT, 0, 0);
+    m_updateRect = QRect();
     if (!m_hWnd)
         return;
     QPainter painter(this);

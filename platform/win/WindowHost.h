@@ -73,6 +73,9 @@ public:
     CStandardScrollBar* Bar(int which, bool make = false);
     // The back buffer, sized to the client area.
     QImage& Buffer();
+    // What the WM_PAINT under way is to bring up to date, in client coordinates: the region Qt
+    // repaints, or the whole client area when the buffer starts afresh (and outside a paint).
+    QRect UpdateRect() const;
     // A control drawn with a hollow brush (WM_CTLCOLOR*) shows its parent where it paints
     // nothing: its buffer then holds alpha, starts each paint transparent, and Qt paints the
     // parent beneath it. Switching on or off clears the buffer and asks for a whole repaint.
@@ -114,6 +117,7 @@ public:
     HFONT__* m_font = nullptr;
     HCURSOR m_classCursor = nullptr;       // shown when WM_SETCURSOR is left to the default
     QImage m_buffer;                       // what WM_PAINT draws into
+    QRect m_updateRect;                    // while WM_PAINT runs: see UpdateRect
     bool m_erasePending = true;
     bool m_seeThrough = false;
     bool m_hasRegion = false;

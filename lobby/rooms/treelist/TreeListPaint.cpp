@@ -15,6 +15,7 @@
 
 struct PaintColours {
     COLORREF background, odd, even, grid;
+    RECT update;  // the update rectangle: nothing is drawn outside it
 };
 
 namespace {
@@ -195,6 +196,9 @@ void CTreeListWindow::Paint(CDC* target)
     CTreeListLock lock(*this);
     CDC& dc = *target;
     PaintColours colours{};
+    colours.update = paintDC ? paintDC->m_ps.rcPaint : RECT{0, 0, m_clientWidth, m_clientHeight};
+    const int clipped = dc.SaveDC();
+    dc.IntersectClipRect(&colours.update);
     if (m_enabled) {
         colours.background = m_colours[TLC_BACKGROUND];
         colours.odd = m_colours[TLC_ODDROWS];
@@ -220,6 +224,7 @@ void CTreeListWindow::Paint(CDC* target)
     if (y < m_clientHeight)
         dc.FillSolidRect(0, y, m_clientWidth, m_clientHeight - y, colours.background);
     dc.SelectObject(oldFont);
+    dc.RestoreDC(clipped);
     if (m_treeWidth != oldTreeWidth && m_columnCount == 0)
         UpdateHScroll();
 }
@@ -235,6 +240,9 @@ void CTreeListWindow::PaintRow(CDC& dc, int row, int y, const PaintColours& colo
         it->state &= ~TVIS_SELECTED;
         --m_selectedCount;
     }
+    // A row outside the update rectangle has every column's region empty.
+    if (y >= colours.update.bottom || y + m_rowHeight <= colours.update.top)
+        return;
     COLORREF rowBk = colours.background;
     if (m_exStyle & TLS_EX_ALTERNATEROWS)
         rowBk = (row & 1) ? colours.odd : colours.even;

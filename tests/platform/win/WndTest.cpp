@@ -116,6 +116,41 @@ TEST_F(WinTest, PaintErasesBeforePaintingIntoTheBackBuffer)
     EXPECT_EQ(shot.pixel(10, 10) & 0xFFFFFF, 0xECE9D8u);  // erased with the dialog face
 }
 
+// BeginPaint's rectangle: what was invalidated, or the whole client area when the buffer is
+// erased; what the paint leaves alone keeps what earlier paints drew.
+TEST_F(WinTest, APaintReportsItsUpdateRectangleAndTheBufferKeepsTheRest)
+{
+    CRecorderWnd wnd;
+    std::vector<RECT> painted;
+    COLORREF colour = RGB(255, 0, 0);
+    wnd.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT)
+            return std::nullopt;
+        CPaintDC dc(&wnd);
+        painted.push_back(dc.m_ps.rcPaint);
+        dc.FillSolidRect(&dc.m_ps.rcPaint, colour);
+        return 0;
+    };
+    ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 40, 30), WS_VISIBLE));
+    ASSERT_TRUE(PumpUntil([&] { return !painted.empty(); }));
+    EXPECT_EQ(CRect(painted.back()), CRect(0, 0, 40, 30));
+
+    painted.clear();
+    colour = RGB(0, 0, 255);
+    const RECT part{5, 6, 15, 12};
+    wnd.InvalidateRect(&part, FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return !painted.empty(); }));
+    EXPECT_EQ(CRect(painted.back()), CRect(part));
+    const QImage& buffer = CWindowHost::FromHwnd(wnd.m_hWnd)->Buffer();
+    EXPECT_EQ(buffer.pixel(6, 7) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(buffer.pixel(20, 20) & 0xFFFFFF, 0xFF0000u) << "kept from the first paint";
+
+    painted.clear();
+    wnd.InvalidateRect(&part, TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return !painted.empty(); }));
+    EXPECT_EQ(CRect(painted.back()), CRect(0, 0, 40, 30)) << "an erased buffer is painted whole";
+}
+
 TEST_F(WinTest, AWindowShownAgainIsErasedBeforeItsNewPaint)
 {
     // A reused window (a message box) paints its new content where its old content was.

@@ -2,6 +2,7 @@
 #include "TreeListFixture.h"
 
 #include "platform/win/SysColors.h"
+#include "platform/win/WindowHost.h"
 #include "tests/support/TestCanvas.h"
 
 #include <QImage>
@@ -209,4 +210,44 @@ TEST_F(TreeListPaintTest, ARepaintClearsTheSelectedBitOfTheRowsDrawn)
     PaintInto(canvas);
     EXPECT_FALSE(tree.SendMessage(TVM_GETITEMSTATE, a) & TVIS_SELECTED);
     EXPECT_EQ(Caret(), a);
+}
+
+// A window paint draws only its update rectangle: a changed text repaints its own row, and the
+// rows outside are neither drawn again nor asked for their call-back texts.
+TEST_F(TreeListPaintTest, AWindowPaintDrawsOnlyItsUpdateRectangle)
+{
+    Make();
+    HTREEITEM asked = Insert(TVI_ROOT, LPSTR_TEXTCALLBACKA);
+    Insert(TVI_ROOT, "middle");
+    HTREEITEM changed = Insert(TVI_ROOT, "old");
+    parent.answer = [](const Note& note, NMHDR* header) -> LRESULT {
+        if (note.code == TVN_GETDISPINFOA) {
+            static char text[] = "asked";
+            reinterpret_cast<NMTVDISPINFOA*>(header)->item.pszText = text;
+        }
+        return 0;
+    };
+    parent.ShowWindow(SW_SHOW);
+    CWindowHost* host = CWindowHost::FromHwnd(tree.m_hWnd);
+    ASSERT_NE(host, nullptr);
+    const auto asks = [&] {
+        return std::count_if(parent.notes.begin(), parent.notes.end(),
+                             [&](const Note& n) { return n.code == TVN_GETDISPINFOA && n.newItem == asked; });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return asks() > 0; })) << "the first paint asks for the text";
+    const QImage before = host->Buffer().copy();
+    const long asksBefore = asks();
+
+    tree.SetItem(changed, 0, TVIF_TEXT, "a new text", 0, 0, 0, 0, 0);
+    RECT row{static_cast<LONG>(changed), 0, 0, 0};
+    ASSERT_EQ(tree.SendMessage(TVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)), 1);
+    const auto rowShown = [&](const QImage& image) { return image.copy(0, row.top, image.width(), row.bottom - row.top); };
+    ASSERT_TRUE(PumpUntil([&] { return rowShown(host->Buffer()) != rowShown(before); })) << "the row repaints";
+    EXPECT_EQ(asks(), asksBefore) << "the first row was not drawn again";
+    EXPECT_EQ(host->Buffer().copy(0, 0, before.width(), row.top), before.copy(0, 0, before.width(), row.top));
+
+    // A paint into a DC paints everything.
+    Canvas canvas(300, 200, RGB(255, 255, 255));
+    PaintInto(canvas);
+    EXPECT_EQ(asks(), asksBefore + 1);
 }
