@@ -1,15 +1,19 @@
-// The main window's game list: an online count for each room, beside a QTreeWidget with a hash
-// lookup and a text set; the once-a-second match check, beside the same check of a small list.
+// The main window's game list: an online count for each room from a network thread, beside a
+// QTreeWidget with a hash lookup and a text set reached through a queued call; the once-a-second
+// match check, beside the same check of a small list.
 #include "bench/Interleaved.h"
 
 #include "tools/testkit/MainDlgFixture.h"
 
 #include "lobby/rooms/gamelist/DlgGameList.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHash>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -46,6 +50,12 @@ std::string GameListText(int rooms)
     return text + "}\n";
 }
 
+// The main window, with its rooms' entries in reach.
+class BenchMain : public CMainDlg {
+public:
+    using CMainDlg::FindItemDataByMatchId;
+};
+
 // A program folder with a skin, settings and the interface kit, for main windows of the lobby.
 class LobbyFolder {
 public:
@@ -74,11 +84,11 @@ public:
     bool Ready() const { return m_ready; }
 
     // A main window whose game list holds the rooms; null when it cannot be made.
-    std::unique_ptr<CMainDlg> OpenMain(int rooms)
+    std::unique_ptr<BenchMain> OpenMain(int rooms)
     {
         m_folder.WriteFile("7.gl", GameListText(rooms));
         LocalListenPort = FreePortPair();
-        auto main = std::make_unique<CMainDlg>();
+        auto main = std::make_unique<BenchMain>();
         if (!main->Create(CMainDlg::IDD, nullptr) || !main->IsInitialised())
             return nullptr;
         main->MoveWindow(0, 0, 1024, 768);
@@ -98,7 +108,7 @@ LobbyFolder& Folder()
     return folder;
 }
 
-void Close(std::unique_ptr<CMainDlg>& main)
+void Close(std::unique_ptr<BenchMain>& main)
 {
     if (main && main->GetSafeHwnd())
         main->DestroyWindow();
@@ -136,8 +146,26 @@ struct AnchorTree {
     QHash<int, QTreeWidgetItem*> items;
 };
 
-// One online count for every room, as the lobby server answers the refresh of the counts, then
-// a paint of the list; the anchor sets the same texts in a QTreeWidget and paints it.
+// Runs the counts on a thread of their own, as the lobby client's network thread delivers them,
+// while the UI thread serves its events; returns once the thread has given the last count and
+// the UI thread has handled the Qt events posted before that.
+template <typename Counts>
+void FromNetworkThread(Counts&& counts)
+{
+    QEventLoop loop;
+    std::thread network([&] {
+        counts();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    network.join();
+}
+
+// One online count for every room, as the lobby server answers the refresh of the counts: each
+// given on a network thread to the main window's lobby sink, which hands it to the UI thread, then
+// a paint of the list once the last count is shown. The anchor gives the same counts from a
+// network thread to a QTreeWidget on the UI thread as a Qt program would (a queued call for each),
+// sets the same texts and paints.
 void BM_GameListRoomCounts(benchmark::State& state)
 {
     const int rooms = static_cast<int>(state.range(0));
@@ -145,13 +173,18 @@ void BM_GameListRoomCounts(benchmark::State& state)
         state.SkipWithError("the program folder or the interface kit could not be prepared");
         return;
     }
-    std::unique_ptr<CMainDlg> main = Folder().OpenMain(rooms);
+    std::unique_ptr<BenchMain> main = Folder().OpenMain(rooms);
     if (!main) {
         state.SkipWithError("the main window did not open");
         return;
     }
     auto* panel = static_cast<CDlgGameList*>(main->GetGameListPanel());
     ILobbyClientSink* sink = main->GetLobbyClientSink();
+    const MatchItem* last = main->FindItemDataByMatchId(10000 + rooms - 1);
+    if (!last) {
+        state.SkipWithError("the game list holds no last room");
+        return;
+    }
     AnchorTree anchor(rooms);
     int round = 0, anchorRound = 0;
     bench::RunInterleaved(
@@ -159,16 +192,24 @@ void BM_GameListRoomCounts(benchmark::State& state)
         [&] {
             ++round;
             return bench::Seconds([&] {
-                for (int room = 0; room < rooms; ++room)
-                    sink->OnRoomOnlineCount(nullptr, 10000 + room, (room + round) % 90, 0);
+                FromNetworkThread([&] {
+                    for (int room = 0; room < rooms; ++room)
+                        sink->OnRoomOnlineCount(nullptr, 10000 + room, (room + round) % 90, 0);
+                });
+                while (last->liveStatus.online != (rooms - 1 + round) % 90)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 benchmark::DoNotOptimize(panel->GetList().GetWidget()->grab());
             });
         },
         [&] {
             ++anchorRound;
             return bench::Seconds([&] {
-                for (int room = 0; room < rooms; ++room)
-                    anchor.SetCount(10000 + room, (room + anchorRound) % 90);
+                FromNetworkThread([&] {
+                    for (int room = 0; room < rooms; ++room)
+                        QMetaObject::invokeMethod(
+                            &anchor.tree, [&, room] { anchor.SetCount(10000 + room, (room + anchorRound) % 90); },
+                            Qt::QueuedConnection);
+                });
                 benchmark::DoNotOptimize(anchor.tree.grab());
             });
         });
@@ -185,8 +226,8 @@ void BM_GameListMatchCheck(benchmark::State& state)
         state.SkipWithError("the program folder or the interface kit could not be prepared");
         return;
     }
-    std::unique_ptr<CMainDlg> large = Folder().OpenMain(static_cast<int>(state.range(0)));
-    std::unique_ptr<CMainDlg> small = Folder().OpenMain(kSmallList);
+    std::unique_ptr<BenchMain> large = Folder().OpenMain(static_cast<int>(state.range(0)));
+    std::unique_ptr<BenchMain> small = Folder().OpenMain(kSmallList);
     if (!large || !small) {
         state.SkipWithError("the main windows did not open");
         return;

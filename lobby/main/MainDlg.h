@@ -9,8 +9,9 @@
 // A handler that can open a modal loop (one that calls the package scripts, which may show a
 // box) must not hold the link while the player looks at it: its hand-off takes copies of the
 // records and is not waited for (HandOver). It still runs in its place among the hand-offs. So
-// are the room's game traffic and a game client's request for a seat: the links to the game
-// clients never wait for the UI thread on their account.
+// are the room's game traffic, a game client's request for a seat and the rooms' online counts
+// (which only change a number in the game list): the links to the game clients never wait for
+// the UI thread on their account, nor the lobby link for a count.
 
 #include <atomic>
 #include <cstdint>

@@ -30,10 +30,11 @@ void CMainDlg::CLobbySinkPart::OnPlayerValueAS(CLobbyClient* client, int32_t are
     m_dlg.OnUi([&] { m_dlg.OnPlayerValueAS(client, areaid, numberid, value); });
 }
 
-void CMainDlg::CLobbySinkPart::OnRoomOnlineCount(CLobbyClient* client, int32_t matchid, int32_t online,
-    int32_t further)
+void CMainDlg::CLobbySinkPart::OnRoomOnlineCount(CLobbyClient*, int32_t matchid, int32_t online, int32_t further)
 {
-    m_dlg.OnUi([&] { m_dlg.OnRoomOnlineCount(client, matchid, online, further); });
+    // A count only changes a number in the game list: the link does not wait for it. The work
+    // names no client, which may be gone by the time it runs.
+    m_dlg.HandOver([&dlg = m_dlg, matchid, online, further] { dlg.OnRoomOnlineCount(nullptr, matchid, online, further); });
 }
 
 void CMainDlg::CLobbySinkPart::OnIdentityInfo(CLobbyClient* client, const IdentityInfo* record)

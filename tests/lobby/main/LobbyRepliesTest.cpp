@@ -3,6 +3,7 @@
 // counts, the player's own records and the dialogs' deliveries.
 #include "tools/testkit/ServerEventsFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -295,6 +296,26 @@ TEST_F(LobbyRepliesTest, OnlineCountsForTheHallAndForUnknownRooms)
     EXPECT_TRUE(events->Called("UpdateItem 55 55"));
     ASSERT_TRUE(PushLobby(25150, hallsim::BodyWriter().I32(9).I32(0).I32(99).Data()));
     EXPECT_TRUE(lines.Contains("要更新的房间matchid = 99不存在，房间人数为 onlines = 9"));
+}
+
+// A room's count only changes a number in the game list: the link's thread gives it and goes on
+// while the UI thread serves nothing, and the count is shown once the UI thread comes to it.
+TEST_F(LobbyRepliesTest, ARoomCountDoesNotHoldTheLinkWhileTheUiThreadIsBusy)
+{
+    ASSERT_TRUE(OpenEvents());
+    entries.push_back(MakeEntry(3, 55, "room"));
+    events->entries.push_back(entries.back().get());
+    std::atomic<bool> given{false};
+    std::thread network([&] {
+        events->GetLobbyClientSink()->OnRoomOnlineCount(nullptr, 55, 12, 0);
+        given = true;
+    });
+    const bool givenWhileBusy = WaitUntil([&] { return given.load(); }, kEventWaitMs, 5);
+    PumpUntil([&] { return given.load(); }, kEventWaitMs);
+    network.join();
+    EXPECT_TRUE(givenWhileBusy) << "the count waited for the UI thread";
+    ASSERT_TRUE(PumpUntil([&] { return entries.back()->liveStatus.online == 12; }, kEventWaitMs));
+    EXPECT_TRUE(events->Called("UpdateItem 55 55"));
 }
 
 TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTheRooms)
