@@ -1,19 +1,26 @@
-// The player list's fill and its re-sort, and the chat view's appended lines, each beside a plain
-// Qt widget doing the same work, the two run in turn.
+// The player list's fill and its re-sort, and the chat view's appended lines (in one batch, and
+// shown line by line), each beside a plain Qt widget doing the same work, the two run in turn.
 #include "bench/Interleaved.h"
 
 #include "controls/ChatRichEdit.h"
 #include "controls/PlayerListCtrlEx.h"
 #include "foundation/util/LocalPlayer.h"
+#include "platform/draw/DrawingHelpers.h"
 #include "platform/win/WinApp.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tools/skingen/DefaultSkin.h"
 
 #include <QApplication>
 #include <QHash>
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 namespace {
 constexpr int kSortedPlayers = 1000;
@@ -208,6 +215,121 @@ void BM_ChatViewAppend(benchmark::State& state)
         });
 }
 BENCHMARK(BM_ChatViewAppend)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kShownLines = 50;  // lines of one run, each shown before the next comes
+
+std::string ChatText(int i)
+{
+    return "see <$the table@1001@$> at line " + std::to_string(i);
+}
+QString ChatHtml(int i)
+{
+    return QString::fromUtf16(u"<span style=\"color:#0000ff\">张三：</span>see <a href=\"1001\">the table</a> at line ") +
+           QString::number(i);
+}
+
+// The default skin's pictures of the chat lines' kinds ("msg.bmp", 42 x 16 each).
+const std::string& KindPictures()
+{
+    static TempProgramFolder folder;
+    static const std::string path = [] {
+        WriteDefaultSkin(folder.Path() + "resource/");
+        return folder.Path() + "resource/msg.bmp";
+    }();
+    return path;
+}
+
+// A room's chat view in a shown window holding a history of lines, and the anchor's view of the
+// same history, each shown: the view a room has when the next line comes, each line led by its
+// kind's picture.
+struct ShownChat {
+    explicit ShownChat(int history)
+    {
+        parent.CreateEx(0, nullptr, "", WS_POPUP, RECT{0, 0, 420, 300}, nullptr, 0);
+        font.CreatePointFont(90, "宋体");
+        view.Create(&parent, 1234, RECT{0, 0, 400, 280}, WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY);
+        icons.Create(42, 16, ILC_COLOR32 | ILC_MASK, 0, 2);
+        if (HBITMAP strip = LoadBitmapFile(KindPictures().c_str())) {
+            ImageList_AddMasked(icons, strip, 0xFF00FF);
+            ::DeleteObject(strip);
+        }
+        view.m_pImageList = &icons;
+        parent.ShowWindow(SW_SHOW);
+        for (int i = 0; i < history; ++i)
+            Append(i);
+        QCoreApplication::processEvents();
+    }
+    void Append(int i) { view.AppendMessage(0x1, "张三：", ChatText(i), font, 0xFF0000, 0x000000); }
+    CWnd parent;
+    CFont font;
+    CImageList icons;
+    CRoomChatView view;
+};
+
+template <typename Edit>
+struct ShownAnchor {
+    explicit ShownAnchor(int history)
+    {
+        edit.resize(400, 280);
+        edit.setReadOnly(true);
+        edit.document()->addResource(QTextDocument::ImageResource, QUrl("kind"),
+                                     QImage(QString::fromStdString(KindPictures())).copy(0, 0, 42, 16));
+        edit.show();
+        for (int i = 0; i < history; ++i)
+            Append(i);
+        QCoreApplication::processEvents();
+    }
+    void Append(int i)
+    {
+        if constexpr (std::is_same_v<Edit, QTextEdit>)
+            edit.append("<img src=\"kind\">" + ChatHtml(i));
+        else
+            edit.appendHtml("<img src=\"kind\">" + ChatHtml(i));
+    }
+    Edit edit;
+};
+
+// Lines shown one at a time, as a room receives them: each line appended to a view that already
+// holds the history, then the events it posted handled and the view repainted before the next
+// comes. The anchor does the same with a shown Qt view of the same history, the kind's picture
+// first, the sender coloured and the link a link.
+template <typename Edit>
+void ChatLineByLine(benchmark::State& state)
+{
+    EnsureApp();
+    const int history = static_cast<int>(state.range(0));
+    ShownChat ours(history);
+    ShownAnchor<Edit> anchor(history);
+    int line = history, anchorLine = history;
+    bench::RunInterleavedSamples(
+        state,
+        [&](bench::Samples& samples) {
+            for (int i = 0; i < kShownLines; ++i)
+                samples.push_back(bench::Seconds([&] {
+                    ours.Append(line++);
+                    QCoreApplication::processEvents();
+                }));
+        },
+        [&](bench::Samples& samples) {
+            for (int i = 0; i < kShownLines; ++i)
+                samples.push_back(bench::Seconds([&] {
+                    anchor.Append(anchorLine++);
+                    QCoreApplication::processEvents();
+                }));
+        },
+        "us");
+    state.counters["lines"] = history;
+}
+void BM_ChatLineByLine(benchmark::State& state)
+{
+    ChatLineByLine<QTextEdit>(state);
+}
+void BM_ChatLineByLinePlain(benchmark::State& state)
+{
+    ChatLineByLine<QPlainTextEdit>(state);
+}
+BENCHMARK(BM_ChatLineByLine)->Arg(1000)->Arg(10000)->Arg(20000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatLineByLinePlain)->Arg(1000)->Arg(10000)->Arg(20000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();
