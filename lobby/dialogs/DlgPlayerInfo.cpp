@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ServiceRecords.h"
+#include "foundation/base/Log.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "lobby/clients/Parvio.h"
 #include "platform/draw/AvatarMap.h"
@@ -106,25 +107,35 @@ void CDlgPlayerInfo::SetPlayer(const RoomPlayer* player)
     SetDlgItemText(kSignature, "正在获取玩家个性签名...");
     DropFrameCache();
     Invalidate();
+    m_awaitingSignature = false;
     if (player && m_client) {
         SignatureRequest query;
         std::memset(&query, 0, sizeof query);
         query.value1 = player->areaid;
         query.value2 = player->numberid;
         query.value3 = 1;
-        m_client->SendProtocol<GameMsgId::Signature>(query);
+        m_awaitingSignature = m_client->SendProtocol<GameMsgId::Signature>(query);
     }
 }
 
-void CDlgPlayerInfo::SetSignature(const char* text)
+// The answer has the request's shape: the player's areaid, then numberid.
+bool CDlgPlayerInfo::SetSignature(int32_t areaid, int32_t numberid, const char* text)
 {
+    if (!m_awaitingSignature || !m_hasPlayer || areaid != m_player.areaid || numberid != m_player.numberid) {
+        LogFormat(LOG_ERROR, "CDlgPlayerInfo::SetSignature 不是所查玩家的签名 areaid = %d, numberid = %d", areaid,
+                  numberid);
+        return false;
+    }
+    m_awaitingSignature = false;
     SetDlgItemText(kSignature, text);
+    return true;
 }
 
 void CDlgPlayerInfo::OnResult(int32_t code)
 {
     if (code == 0)
         return;
+    m_awaitingSignature = false;  // refused: no signature follows
     char text[160];
     std::snprintf(text, sizeof text, "系统繁忙，暂时不能为您获取该用户的个人资料，错误代码 = %ld，请稍后再试",
                   static_cast<long>(code));

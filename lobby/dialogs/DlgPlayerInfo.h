@@ -3,7 +3,9 @@
 
 // UI thread only. The room makes it once and, for each request, gives it the player
 // (SetPlayer), centres and shows it. The lobby core gives it the signature of a 25201 answer
-// (SetSignature) and the reason of a 25201 result (OnResult) while it is visible.
+// (SetSignature) and the reason of a 25201 result (OnResult) while it is visible. A signature is
+// shown only while it is awaited and only for the player shown: the answer of an earlier request
+// (a slow server, another profile opened since) or one nobody asked for is dropped.
 
 #include "ServiceDialog.h"
 #include "foundation/util/RoomPlayer.h"
@@ -24,7 +26,8 @@ public:
 
     // Shows the player (a copy: the room may drop its record) and asks for the signature.
     void SetPlayer(const RoomPlayer* player);
-    void SetSignature(const char* text);
+    // The text of a 25201 answer about the player (areaid, numberid): false when it was dropped.
+    bool SetSignature(int32_t areaid, int32_t numberid, const char* text);
     void OnResult(int32_t code);
 
 protected:
@@ -34,4 +37,5 @@ private:
     CParvio* m_client;
     RoomPlayer m_player;
     bool m_hasPlayer = false;
+    bool m_awaitingSignature = false;  // the shown player's signature was asked for and has not come
 };

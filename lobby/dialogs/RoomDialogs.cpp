@@ -114,10 +114,10 @@ void CRoomDialogs::OnPlayerInfoResult(int code)
         m_playerInfo->OnResult(code);
 }
 
-void CRoomDialogs::SetPlayerInfoSignature(const char* text)
+void CRoomDialogs::SetPlayerInfoSignature(int32_t areaid, int32_t numberid, const char* text)
 {
     if (m_playerInfo)
-        m_playerInfo->SetSignature(text);
+        m_playerInfo->SetSignature(areaid, numberid, text);
 }
 
 void CRoomDialogs::AppendGmOutput(const char* text)

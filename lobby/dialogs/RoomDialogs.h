@@ -31,7 +31,7 @@ public:
     void OnBlessResult(int code);
     void OnFlowerResult(int code);
     void OnPlayerInfoResult(int code);
-    void SetPlayerInfoSignature(const char* text);
+    void SetPlayerInfoSignature(int32_t areaid, int32_t numberid, const char* text);
     void AppendGmOutput(const char* text);
     void ShowGmIdentity(const IdentityInfo& record);
 

@@ -230,7 +230,7 @@ void CMainDlg::OnTextRecord(CParvio* client, TextRecord record)
     if (IsVisible(room->GetDialogWindow(IPublicRoom::Dialog::Gm1)))
         room->AppendGmOutput(record.text);
     else if (IsVisible(room->GetDialogWindow(IPublicRoom::Dialog::PlayerInfo)))
-        room->SetPlayerInfoSignature(record.text);
+        room->SetPlayerInfoSignature(record.value1, record.value2, record.text);
 }
 
 void CMainDlg::OnIdentityInfo(CParvio* client, IdentityInfo record)

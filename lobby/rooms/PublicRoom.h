@@ -101,7 +101,8 @@ public:
     virtual void OnBlessResult(int code) = 0;
     virtual void OnFlowerResult(int code) = 0;
     virtual void OnPlayerInfoResult(int code) = 0;
-    virtual void SetPlayerInfoSignature(const char* text) = 0;
+    // A 25201 answer's player (areaid, numberid) and text; the profile shows it only for its player.
+    virtual void SetPlayerInfoSignature(int32_t areaid, int32_t numberid, const char* text) = 0;
     virtual void AppendGmOutput(const char* text) = 0;
     virtual void ShowGmIdentity(const IdentityInfo& record) = 0;
 };

@@ -208,7 +208,10 @@ public:
     void OnBlessResult(int code) override { calls.push_back("Bless " + std::to_string(code)); }
     void OnFlowerResult(int code) override { calls.push_back("Flower " + std::to_string(code)); }
     void OnPlayerInfoResult(int code) override { calls.push_back("PlayerInfo " + std::to_string(code)); }
-    void SetPlayerInfoSignature(const char* text) override { calls.push_back(std::string("Signature ") + text); }
+    void SetPlayerInfoSignature(int32_t, int32_t, const char* text) override
+    {
+        calls.push_back(std::string("Signature ") + text);
+    }
     void AppendGmOutput(const char* text) override { calls.push_back(std::string("GmOutput ") + text); }
     void ShowGmIdentity(const IdentityInfo&) override { calls.push_back("GmIdentity"); }
 

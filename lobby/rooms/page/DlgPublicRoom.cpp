@@ -525,9 +525,9 @@ void CDlgPublicRoom::OnPlayerInfoResult(int code)
     m_dialogs->OnPlayerInfoResult(code);
 }
 
-void CDlgPublicRoom::SetPlayerInfoSignature(const char* text)
+void CDlgPublicRoom::SetPlayerInfoSignature(int32_t areaid, int32_t numberid, const char* text)
 {
-    m_dialogs->SetPlayerInfoSignature(text);
+    m_dialogs->SetPlayerInfoSignature(areaid, numberid, text);
 }
 
 void CDlgPublicRoom::AppendGmOutput(const char* text)

@@ -197,7 +197,7 @@ public:
     void OnBlessResult(int code) override;
     void OnFlowerResult(int code) override;
     void OnPlayerInfoResult(int code) override;
-    void SetPlayerInfoSignature(const char* text) override;
+    void SetPlayerInfoSignature(int32_t areaid, int32_t numberid, const char* text) override;
     void AppendGmOutput(const char* text) override;
     void ShowGmIdentity(const IdentityInfo& record) override;
 

@@ -73,7 +73,7 @@ TEST_F(RoomDialogShots, ProfileWithSignature)
     CDlgPlayerInfo dlg(&player, &client, nullptr);
     ASSERT_TRUE(dlg.Create(CDlgPlayerInfo::IDD, nullptr));
     dlg.SetPlayer(&player);
-    dlg.SetSignature("今天也要开心地下棋。");
+    dlg.SetSignature(player.areaid, player.numberid, "今天也要开心地下棋。");
     dlg.CenterWindow();
     dlg.ShowWindow(SW_SHOW);
     const QImage shot = Shot(&dlg, "profile.png");

@@ -175,8 +175,15 @@ TEST_F(RoomDialogTest, ProfileAsksTheSignatureOfEachPlayerShown)
     EXPECT_EQ(sent[0].id, 25201);
     EXPECT_EQ(sent[0].body, WireBytes().I32(7).I32(10002).I32(1).Text("").bytes);
 
-    dlg.SetSignature("今天也要开心");
+    // Another player's text, or one with the ids in the wrong order, is not this player's.
+    EXPECT_FALSE(dlg.SetSignature(7, 10003, "别人的签名"));
+    EXPECT_FALSE(dlg.SetSignature(10002, 7, "别人的签名"));
+    EXPECT_EQ(Text(&dlg, CDlgPlayerInfo::kSignature), "正在获取玩家个性签名...");
+    EXPECT_TRUE(dlg.SetSignature(7, 10002, "今天也要开心"));
     dlg.OnResult(0);
+    EXPECT_EQ(Text(&dlg, CDlgPlayerInfo::kSignature), "今天也要开心");
+    // Answered: a second text for the same request is nobody's answer.
+    EXPECT_FALSE(dlg.SetSignature(7, 10002, "再来一次"));
     EXPECT_EQ(Text(&dlg, CDlgPlayerInfo::kSignature), "今天也要开心");
     dlg.OnResult(98052);
     EXPECT_EQ(Text(&dlg, CDlgPlayerInfo::kSignature),
@@ -189,6 +196,11 @@ TEST_F(RoomDialogTest, ProfileAsksTheSignatureOfEachPlayerShown)
     EXPECT_EQ(Text(&dlg, CDlgPlayerInfo::kNickname), "另一位");
     EXPECT_EQ(Text(&dlg, CDlgPlayerInfo::kSignature), "正在获取玩家个性签名...");
     EXPECT_EQ(Sent().size(), 1u);
+    // The first profile's answer, late, does not go to the second player.
+    EXPECT_FALSE(dlg.SetSignature(7, 10002, "今天也要开心"));
+    EXPECT_EQ(Text(&dlg, CDlgPlayerInfo::kSignature), "正在获取玩家个性签名...");
+    EXPECT_TRUE(dlg.SetSignature(7, 10003, "第二位的签名"));
+    EXPECT_EQ(Text(&dlg, CDlgPlayerInfo::kSignature), "第二位的签名");
 
     // 关闭 has the id of IDOK: its click hides the profile.
     dlg.ShowWindow(SW_SHOW);
