@@ -301,13 +301,18 @@ void CDlgPublicRoom::SetPlayerListSpec(const char* text)
         m_playerList->SetLevelTitles(m_listSpec.c_str());
 }
 
+// Only the gifts the player menu can offer are kept (ids 0 to its last), so the map stays as
+// small as the menu however many entries the server sends.
 void CDlgPublicRoom::OnEntryList(const EntryList* record)
 {
     if (!record || record->count <= 0)
         return;
     const int32_t count = std::min(record->count, EntryList::kCapacity);
-    for (int32_t i = 0; i < count; ++i)
-        m_gifts[record->items[i].key] = record->items[i];
+    for (int32_t i = 0; i < count; ++i) {
+        const EntryListItem& gift = record->items[i];
+        if (gift.key >= 0 && gift.key <= PlayerMenu::kLastGiftId)
+            m_gifts[gift.key] = gift;
+    }
 }
 
 int32_t CDlgPublicRoom::StandUpSeconds() const

@@ -347,6 +347,22 @@ TEST_F(PublicRoomTest, AMoveRefreshesEveryRowBehindItsRecordAndTablesFindTheirPl
     EXPECT_EQ(room->GetListRowCount(), 3);
 }
 
+// The menu offers gifts 0 to 100 only: a server's endless list of other ids keeps the map (which
+// every right click copies) at what the menu can show.
+TEST_F(PublicRoomTest, TheGiftMapKeepsOnlyWhatTheMenuCanOffer)
+{
+    auto gifts = std::make_unique<EntryList>();
+    for (int32_t batch = 0; batch < 50; ++batch) {
+        gifts->count = EntryList::kCapacity;
+        for (int32_t i = 0; i < EntryList::kCapacity; ++i)
+            gifts->items[i] = {batch * EntryList::kCapacity + i - 1000, "gift", 2, 3, 1, {}};
+        room->OnEntryList(gifts.get());
+    }
+    EXPECT_EQ(room->Gifts().size(), static_cast<size_t>(PlayerMenu::kLastGiftId + 1));
+    EXPECT_EQ(room->Gifts().begin()->first, 0);
+    EXPECT_EQ(room->Gifts().rbegin()->first, PlayerMenu::kLastGiftId);
+}
+
 TEST_F(PublicRoomTest, EscapeDoesNotCloseTheRoom)
 {
     MSG escape{room->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, {}};
