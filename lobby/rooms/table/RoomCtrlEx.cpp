@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -82,6 +83,56 @@ RECT ReadRect(CLuaConfig& layout, const std::string& key)
 {
     return RECT{ReadInt(layout, key + ".left"), ReadInt(layout, key + ".top"), ReadInt(layout, key + ".right"),
                 ReadInt(layout, key + ".bottom")};
+}
+
+// A game's layout arrives with its updates: its counts and sizes are held to what a table can be,
+// and a file past them is a broken layout, as one that does not run.
+constexpr int32_t kMaxSeats = 16;
+constexpr int32_t kMaxCellSize = 2048;   // a cell's and a chair frame's width and height, in pixels
+constexpr int32_t kMaxChairIndex = 64;   // frames of the chair and avatar strips
+
+struct LayoutBound {
+    const char* key;
+    int32_t least;
+    int32_t most;
+};
+
+// The first key whose number lies outside its bounds, with that number; empty when none does.
+std::string OutOfBounds(CLuaConfig& layout, int32_t* value)
+{
+    const LayoutBound room[] = {
+        {"room.playernum", 0, kMaxSeats},
+        {"room.gridsize.width", 0, kMaxCellSize},
+        {"room.gridsize.height", 0, kMaxCellSize},
+        {"room.chair.width", 0, kMaxCellSize},
+        {"room.chair.height", 0, kMaxCellSize},
+        {"room.lock.left", -kMaxCellSize, kMaxCellSize},
+        {"room.lock.top", -kMaxCellSize, kMaxCellSize},
+        {"room.desk.left", -kMaxCellSize, kMaxCellSize},
+        {"room.desk.top", -kMaxCellSize, kMaxCellSize},
+        {"room.desk.right", -kMaxCellSize, kMaxCellSize},
+        {"room.desk.bottom", -kMaxCellSize, kMaxCellSize},
+    };
+    for (const LayoutBound& bound : room) {
+        *value = ReadInt(layout, bound.key);
+        if (*value < bound.least || *value > bound.most)
+            return bound.key;
+    }
+    const int32_t seats = ReadInt(layout, "room.playernum");
+    for (int32_t i = 0; i < seats; ++i) {
+        const std::string seat = "room.player" + std::to_string(i);
+        for (const char* field : {".seatrect.left", ".seatrect.top", ".seatrect.right", ".seatrect.bottom",
+                                  ".namerect.left", ".namerect.top", ".namerect.right", ".namerect.bottom",
+                                  ".hoverrect.left", ".hoverrect.top", ".hoverrect.right", ".hoverrect.bottom",
+                                  ".ready_x", ".ready_y", ".avatar_x", ".avatar_y", ".chairindex"}) {
+            const std::string key = seat + field;
+            const bool index = std::strcmp(field, ".chairindex") == 0;
+            *value = ReadInt(layout, key);
+            if (*value < (index ? 0 : -kMaxCellSize) || *value > (index ? kMaxChairIndex : kMaxCellSize))
+                return key;
+        }
+    }
+    return std::string();
 }
 
 // A picture of the game folder, premultiplied; a name that would leave the folder loads nothing.
@@ -316,6 +367,11 @@ void CRoomCtrlEx::ReadLayout(const std::string& gameFolder)
     const std::string path = gameFolder + "table.ini";
     if (!layout.LoadFile(ExistingPath(path))) {
         LogFormat(LOG_ERROR, "载入房间配置文件失败, 文件路径 = %s", path.c_str());
+        return;
+    }
+    int32_t value = 0;
+    if (const std::string key = OutOfBounds(layout, &value); !key.empty()) {
+        LogFormat(LOG_ERROR, "房间配置文件有误, %s = %d 超出范围, 文件路径 = %s", key.c_str(), value, path.c_str());
         return;
     }
     Log(LOG_INFO, "房间配置文件载入成功");

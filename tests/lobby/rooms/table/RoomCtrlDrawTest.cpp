@@ -4,6 +4,7 @@
 #include "controls/XpButtonEx.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Font.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestCanvas.h"
 
 #include <algorithm>
@@ -66,6 +67,48 @@ TEST_F(RoomCtrlDrawTest, ASizeWithOneNumberAndAColourOfTwoKeepTheDefaults)
     const QImage shot = Shot();
     EXPECT_EQ(At(shot, 1, 100, 100), RGB(28, 85, 136)) << "the desk's default background";
     EXPECT_EQ(RgbToColor(shot.pixel(1, 1)), RGB(9, 9, 9)) << "the creation colour between the cells";
+}
+
+// A game's table.ini (it comes with game updates) whose counts or sizes pass what a table can be
+// is a broken layout: the view opens at once with the defaults and the log names the key.
+TEST_F(RoomCtrlDrawTest, ALayoutPastItsBoundsIsBrokenAndTheViewKeepsItsDefaults)
+{
+    LogLines lines;
+    LogInit("layout", 1, LOG_DEBUG, &lines);
+    const struct {
+        const char* layout;
+        const char* key;
+    } cases[] = {
+        {"room = { playernum = 2147483647 }", "room.playernum = 2147483647"},
+        {"room = { playernum = -3 }", "room.playernum = -3"},
+        {"room = { playernum = 2, gridsize = { width = 46000, height = 46000 } }", "room.gridsize.width = 46000"},
+        {"room = { playernum = 2, gridsize = { width = 200, height = -5 } }", "room.gridsize.height = -5"},
+        {"room = { playernum = 2, chair = { width = 1e9, height = 10 } }", "room.chair.width = 1000000000"},
+        {"room = { playernum = 2, player1 = { seatrect = { right = 9000000 } } }",
+         "room.player1.seatrect.right = 9000000"},
+        {"room = { playernum = 2, player0 = { chairindex = 100000 } }", "room.player0.chairindex = 100000"},
+        {"room = { playernum = 1, desk = { left = -70000 } }", "room.desk.left = -70000"},
+    };
+    MatchItem broken;
+    std::strcpy(broken.info.shortname, "Broken");
+    broken.info.type = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        folder.WriteFile("game/Broken/table.ini", std::string(c.layout) + "\n");
+        Make(1, &broken);
+        EXPECT_EQ(view->GetPlayerNum(), 0);
+        EXPECT_EQ(view->GetCellRect(0).Width(), 210);
+        EXPECT_EQ(view->GetCellRect(0).Height(), 218);
+        EXPECT_TRUE(lines.Contains(std::string("房间配置文件有误, ") + c.key + " 超出范围"));
+    }
+    // At the bounds the layout holds.
+    folder.WriteFile("game/Broken/table.ini",
+                     "room = { playernum = 16, gridsize = { width = 2048, height = 2048 }, "
+                     "player15 = { hoverrect = { right = 2048 }, chairindex = 64 } }\n");
+    Make(1, &broken);
+    EXPECT_EQ(view->GetPlayerNum(), 16);
+    EXPECT_EQ(view->GetCellRect(0).Width(), 2048);
+    LogClose();
 }
 
 TEST_F(RoomCtrlDrawTest, EmptyChairsTheDeskAndTheSeatsOrderAroundIt)
