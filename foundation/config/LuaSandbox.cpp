@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <utility>
 
@@ -21,6 +22,9 @@ namespace {
 
 // The budget hook runs once per this many instructions of each thread.
 constexpr int kHookStep = 1000;
+// The processor clock is read at every this many runs of the hook: an instruction copies at most
+// a stack's worth of values, so little goes unseen between readings, and the reading stays cheap.
+constexpr unsigned kClockEvery = 4;
 
 // Counts the state's bytes and refuses growth past the limit. The state's own block is the
 // first allocation and the last release, so the data goes with it.
@@ -53,6 +57,19 @@ void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
 
 void Exhaust(lua_State* state, StateData* data);
 
+// Whether the call in progress has used its processor time, not counting the calls nested in it;
+// the clock is read from the call's first check on, and then only at every kClockEvery-th check.
+bool OutOfTime(StateData* data)
+{
+    if (data->cpuStart == 0) {
+        data->cpuStart = ThreadCpuNs();
+        return false;
+    }
+    if (++data->hooks % kClockEvery != 0)
+        return false;
+    return ThreadCpuNs() - data->cpuStart - data->cpuLent > data->cpuAllowed;
+}
+
 void BudgetHook(lua_State* state, lua_Debug*)
 {
     StateData* data = DataOf(state);
@@ -66,7 +83,7 @@ void BudgetHook(lua_State* state, lua_Debug*)
         } else {
             data->remaining -= kHookStep;
         }
-        if (data->remaining > 0)
+        if (data->remaining > 0 && !OutOfTime(data))
             return;
     }
     Exhaust(state, data);
@@ -117,6 +134,34 @@ int CallLibraryFunction(lua_State* state, int64_t steps)
     lua_insert(state, 1);
     lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
     return lua_gettop(state);
+}
+
+// Functions that take or give many values in one instruction charge a step for each value: an
+// unpack of thousands of values in a loop would otherwise run far past what its instructions show.
+int ChargedUnpack(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const lua_Integer first = luaL_optinteger(state, 2, 1);
+    const lua_Integer last = luaL_opt(state, luaL_checkinteger, 3, static_cast<lua_Integer>(lua_objlen(state, 1)));
+    return CallLibraryFunction(state, Span(first, last));
+}
+
+int ChargedByValues(lua_State* state)  // select, string.char: the values they were given
+{
+    return CallLibraryFunction(state, lua_gettop(state));
+}
+
+int ChargedByte(lua_State* state)
+{
+    size_t length = 0;
+    luaL_checklstring(state, 1, &length);
+    const auto position = [&](lua_Integer at) -> int64_t {
+        return at < 0 ? static_cast<int64_t>(length) + at + 1 : static_cast<int64_t>(at);
+    };
+    const int64_t first = std::max<int64_t>(position(luaL_optinteger(state, 2, 1)), 1);
+    const int64_t last =
+        std::min<int64_t>(position(luaL_optinteger(state, 3, first)), static_cast<int64_t>(length));
+    return CallLibraryFunction(state, last >= first ? last - first + 1 : 0);
 }
 
 int ChargedInsert(lua_State* state)
@@ -229,6 +274,13 @@ void Exhaust(lua_State* state, StateData* data)
 
 } // namespace
 
+int64_t ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 void ChargeBudget(lua_State* state, int64_t steps)
 {
     StateData* data = DataOf(state);
@@ -279,7 +331,12 @@ void OpenLibraries(lua_State* state)
                                    {"lower", ChargedWholeText},
                                    {"reverse", ChargedWholeText},
                                    {"format", ChargedFormat},
-                                   {"sub", ChargedSub}});
+                                   {"sub", ChargedSub},
+                                   {"char", ChargedByValues},
+                                   {"byte", ChargedByte}});
+    lua_pop(state, 1);
+    lua_pushvalue(state, LUA_GLOBALSINDEX);
+    ChargeLibraryFunctions(state, {{"unpack", ChargedUnpack}, {"select", ChargedByValues}});
     lua_pop(state, 1);
     lua_getfield(state, LUA_GLOBALSINDEX, LUA_TABLIBNAME);
     ChargeLibraryFunctions(

@@ -108,6 +108,24 @@ int DropReference(lua_State* state)
     return 0;
 }
 
+// A host method charged for what it is given before it runs: a step for each value and one for
+// each byte of text, which the host reads, converts and copies (a script handing a program's
+// object megabytes in a loop would otherwise run far past what its instructions show).
+int ChargedMethod(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    int64_t steps = count;
+    for (int i = 1; i <= count; ++i) {
+        if (lua_type(state, i) != LUA_TSTRING)
+            continue;
+        size_t length = 0;
+        lua_tolstring(state, i, &length);
+        steps += static_cast<int64_t>(length);
+    }
+    LuaSandbox::ChargeBudget(state, steps);
+    return lua_tocfunction(state, lua_upvalueindex(1))(state);
+}
+
 bool IsRegularFile(const std::string& path)
 {
     struct stat info {};
@@ -178,6 +196,7 @@ int CKitHost::RegisterObject(const XLLRTGlobalObject& object)
     lua_newtable(m_state);
     for (const XLLRTObjectMethod* method = object.methods; method->name; ++method) {
         lua_pushcfunction(m_state, method->func);
+        lua_pushcclosure(m_state, ChargedMethod, 1);
         lua_setfield(m_state, -2, method->name);
     }
     lua_setfield(m_state, -2, "__index");

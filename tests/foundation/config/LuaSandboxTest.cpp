@@ -113,6 +113,59 @@ TEST_F(LuaSandboxTest, LibraryWorkIsChargedToTheBudget)
         << m_error;
 }
 
+// Functions that take or give thousands of values in one instruction are charged a step a value:
+// one call costs more than a small budget (each alone, or two together where one feeds the other).
+TEST_F(LuaSandboxTest, ManyValuesInOneCallAreChargedAStepEach)
+{
+    ASSERT_EQ(Run("t = {} for i = 1, 7990 do t[i] = 65 end s = string.rep('a', 7990)", LuaSandbox::kUnlimited), 0);
+    const struct {
+        const char* chunk;
+        int64_t budget;
+    } cases[] = {
+        {"local a = unpack(t)", 5000},
+        {"local a = unpack(t, 1, 7990)", 5000},
+        {"local a = string.byte(s, 1, -1)", 5000},
+        {"local n = select('#', unpack(t))", 12000},
+        {"local c = string.char(unpack(t))", 12000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        EXPECT_NE(Run(c.chunk, c.budget), 0);
+        EXPECT_NE(m_error.find("instruction budget exhausted"), std::string::npos) << m_error;
+        EXPECT_EQ(Run(c.chunk, 40000), 0) << m_error;
+    }
+    // The library's results are kept.
+    EXPECT_EQ(Run("assert(select('#', unpack(t)) == 7990 and select(2, 7, 8, 9) == 8) "
+                  "assert(#string.char(unpack(t)) == 7990 and string.byte(s, -1) == 97) "
+                  "assert(select(2, string.byte('abc', 1, 3)) == 98 and string.byte('') == nil)",
+                  1'000'000),
+              0)
+        << m_error;
+}
+
+// The loops of a hostile configuration file (an 80-byte stringtable.dat kept the login window away
+// for minutes) end within the budget; work no instruction shows (thousands of values passed from
+// one Lua function to another at each call) ends with the call's processor time.
+TEST_F(LuaSandboxTest, LoopsOfManyValuesEndInBoundedTime)
+{
+    const char* setup = "local t = {} for i = 1, 7990 do t[i] = i end local s = string.rep('a', 7990) ";
+    const char* loops[] = {
+        "while true do unpack(t) end",
+        "local function f(...) while true do select(7990, ...) end end f(unpack(t))",
+        "local function f(...) while true do string.char(...) end end f(string.byte(s, 1, -1))",
+        "while true do string.byte(s, 1, -1) end",
+        "local function g() end local function f(...) while true do g(...) end end f(unpack(t))",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        const int64_t before = LuaSandbox::ThreadCpuNs();
+        EXPECT_NE(Run(std::string(setup) + loop, LuaSandbox::kConfigBudget), 0);
+        EXPECT_NE(m_error.find("instruction budget exhausted"), std::string::npos) << m_error;
+        // A configuration file's budget allows a second of processor time; these ran for minutes.
+        EXPECT_LT(LuaSandbox::ThreadCpuNs() - before, 10'000'000'000);
+    }
+}
+
 TEST_F(LuaSandboxTest, MemoryCapAndPatternGuardRaiseErrors)
 {
     EXPECT_NE(Run("local t = {} for i = 1, 1e9 do t[i] = i end", LuaSandbox::kUnlimited), 0);

@@ -342,6 +342,27 @@ TEST_F(KitCoreTest, SandboxRefusesFilesCommandsModulesBytecodeAndDebug)
 
 namespace {
 
+// What a script hands a program's object is charged to its call: a step for each value and each
+// byte of text, so that a script passing megabytes in a loop (100 log lines of 1 MB delayed the
+// login window for a minute) fails within its budget.
+TEST_F(KitCoreTest, HostCallArgumentsAreChargedAValueAndAByteAStep)
+{
+    XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
+    ASSERT_EQ(XLLRT_RegisterGlobalObj(env, &kObject), 0);
+    XLLRT_ReleaseEnv(env);
+    KitSetCallBudget(10'000'000);
+    ASSERT_NE(RunPackage("Big", "local o = GetObject('Test.Obj') local big = string.rep('x', 1024 * 1024)\n"
+                                "for i = 1, 20 do o:Record(big) _G.calls = i end"),
+              0);
+    ASSERT_EQ(s_errors.size(), 1u);
+    EXPECT_NE(Narrow(s_errors[0].error).find("instruction budget exhausted"), std::string::npos);
+    EXPECT_LT(Number("calls"), 10);
+    // Small arguments cost little: the same calls with short texts run.
+    EXPECT_EQ(RunPackage("Small", "local o = GetObject('Test.Obj') for i = 1, 20 do o:Record('x', i) end _G.done = 1"),
+              0);
+    EXPECT_EQ(Number("done"), 1);
+}
+
 TEST_F(KitCoreTest, AScriptStuckInALoopFailsAndTheStateGoesOn)
 {
     KitSetCallBudget(1'000'000);
