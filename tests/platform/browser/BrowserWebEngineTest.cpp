@@ -11,6 +11,8 @@
 #include "tests/support/WebEngineTests.h"
 #include "tools/testkit/WinTestApp.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -115,28 +117,106 @@ TEST(BrowserWebEngineTest, APreparedBrowserStartsAfterItsDelayWithoutAPage)
     view.reset();
 }
 
+// A person's click on the page: pressed and released on the widget that takes the page's input.
+void ClickPage(IBrowserView& view, QPoint at)
+{
+    QWidget* target = view.Widget();
+    while (target->focusProxy())
+        target = target->focusProxy();
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// A page whose whole body is one button: each click runs the script given.
+std::string ButtonPage(const std::string& onClick, const std::string& onLoad = "")
+{
+    return "<html><head><title>page</title></head><body style='margin:0'>"
+           "<button style='width:400px;height:300px' onclick=\"" + onClick + "\">open</button>"
+           "<script>" + onLoad + "</script></body></html>";
+}
+
 // A page's new window goes to the system's browser with its address as written: "%20" stays
-// encoded (decoded, the space made the address refused).
-TEST(BrowserWebEngineTest, ANewWindowsAddressGoesToTheSystemBrowserEncoded)
+// encoded (decoded, the space made the address refused). Only a person's click opens one, one a
+// click: a page's scripts opening windows by themselves (an advert's 200 window.open calls) open
+// none.
+TEST(BrowserWebEngineTest, OnlyAClickOpensANewWindowInTheSystemBrowserOneAtATime)
 {
     ASSERT_TRUE(kWebEngineChosen);
     EnsureWinApp();
     HttpTestServer server;
     const std::string target = server.Url("/a%20b.html");
-    server.AddFile("/opener.html", "<html><body><script>window.open('" + target + "');</script></body></html>",
+    const std::string open = "window.open('" + target + "');";
+    server.AddFile("/opener.html",
+                   ButtonPage(open + open + open, "for (var i = 0; i < 200; ++i) window.open('" + target + "');"
+                                                  "setTimeout(function() { " + open + " document.title = 'tried'; }, 10);"),
                    "text/html");
     std::vector<std::string> opened;
     SetWebAddressOpener([&](const std::string& address) { opened.push_back(address); });
     QWidget window;
     window.resize(400, 300);
     std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    CRecordingSink sink;
+    view->SetSink(&sink);
     view->Widget()->setGeometry(0, 0, 400, 300);
     window.show();
     ASSERT_TRUE(view->Navigate(server.Url("/opener.html")));
-    EXPECT_TRUE(PumpUntil([&] { return !opened.empty(); }, 45000));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() == "tried"; }, 45000));
+    PumpFor(1000);
+    EXPECT_TRUE(opened.empty()) << opened.size() << " windows without a click";
+
+    ClickPage(*view, QPoint(200, 150));
+    EXPECT_TRUE(PumpUntil([&] { return !opened.empty(); }, 20000));
+    PumpFor(1000);
     SetWebAddressOpener(nullptr);
-    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_EQ(opened.size(), 1u) << "three window.open calls in one click";
     EXPECT_EQ(opened[0], target);
+    view.reset();
+}
+
+// A page of the program folder (a game's advert.html comes with game updates) makes no network
+// request: no picture, script, XMLHttpRequest, fetch, frame or WebSocket reaches a local port,
+// and its script does not lead the page to one.
+TEST(BrowserWebEngineTest, AProgramPageMakesNoNetworkRequest)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    HttpTestServer server;
+    server.AddFile("/x", "x", "text/plain");
+    const std::string base = server.Url("");
+    const std::string socket = "ws://127.0.0.1:" + std::to_string(server.Port()) + "/ws?secret";
+    TempProgramFolder folder;
+    folder.WriteFile("Game/advert.html",
+                     "<html><head><title>page</title></head><body>"
+                     "<img src='" + base + "/img?secret'><iframe src='" + base + "/frame?secret'></iframe>"
+                     "<script src='" + base + "/script?secret'></script><script>"
+                     "try { new WebSocket('" + socket + "'); } catch (e) {}"
+                     "try { fetch('" + base + "/fetch?secret'); } catch (e) {}"
+                     "try { var x = new XMLHttpRequest(); x.open('GET', '" + base + "/xhr?secret'); x.send(); }"
+                     "catch (e) {}"
+                     "setTimeout(function() { document.title = 'tried'; location.href = '" + base + "/nav?secret'; }, 500);"
+                     "</script>advert</body></html>");
+    QWidget window;
+    window.resize(200, 150);
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    CRecordingSink sink;
+    view->SetSink(&sink);
+    view->Widget()->setGeometry(0, 0, 200, 150);
+    window.show();
+    ASSERT_TRUE(view->Navigate("Game/advert.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() == "tried"; }, 45000));
+    PumpFor(2000);
+    std::string asked;
+    for (const HttpTestServer::Request& request : server.Requests())
+        asked += request.target + " ";
+    EXPECT_TRUE(asked.empty()) << asked;
+    EXPECT_EQ(view->Address(), "Game/advert.html");
+    // The program itself may still send the view to a web page.
+    ASSERT_TRUE(view->Navigate(server.Url("/x")));
+    EXPECT_TRUE(PumpUntil([&] { return server.RequestCount("/x") == 1; }, 20000));
     view.reset();
 }
 
