@@ -30,6 +30,7 @@ int OnScriptError(lua_State*, const char16_t* extraInfo, const char16_t* error, 
     std::string text = ToAnsi(error);
     if (extraInfo && *extraInfo)
         text += " @ " + ToAnsi(extraInfo);
+    CKitBoxScope box;
     MessageBox(nullptr, text.c_str(), "为了帮助我们改进质量,请反馈此脚本错误", MB_OK | MB_ICONERROR);
     g_boxShowing = false;
     return 0;

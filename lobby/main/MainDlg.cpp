@@ -27,6 +27,7 @@
 #include "lobby/startup/LobbyGlobals.h"
 #include "lobby/startup/LobbyUiKit.h"
 #include "platform/browser/WebEngineBrowser.h"
+#include "platform/kit/UiKit.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WindowIcon.h"
@@ -78,6 +79,7 @@ CMainDlg::CMainDlg(CWnd* parent)
 
 CMainDlg::~CMainDlg()
 {
+    *m_alive = false;
     ReleaseServerLinks();
     delete m_messageDlg;
     m_scriptCaller.Release();
@@ -285,18 +287,27 @@ LRESULT CMainDlg::HandOff(const std::function<LRESULT()>& work)
     return SendMessage(kHandOff, 0, reinterpret_cast<LPARAM>(&work));
 }
 
-void CMainDlg::HandOver(std::function<void()> work)
+void CMainDlg::HandOver(std::function<void()> work, bool mayShowBox)
 {
-    if (!m_closing)
-        SendNotifyWork(GetSafeHwnd(), [this, work = std::move(work)] {
-            if (!m_closing)
+    if (m_closing)
+        return;
+    SendNotifyWork(GetSafeHwnd(), [this, alive = m_alive, work = std::move(work), mayShowBox] {
+        if (m_closing)
+            return;
+        if (!mayShowBox) {
+            work();
+            return;
+        }
+        KitRunOutsideBoxes([this, alive, work] {
+            if (*alive && !m_closing)
                 work();
         });
+    });
 }
 
-void CMainDlg::HandOverMessage(UINT message, WPARAM wParam, LPARAM lParam)
+void CMainDlg::HandOverMessage(UINT message, WPARAM wParam, LPARAM lParam, bool mayShowBox)
 {
-    HandOver([this, message, wParam, lParam] { SendMessage(message, wParam, lParam); });
+    HandOver([this, message, wParam, lParam] { SendMessage(message, wParam, lParam); }, mayShowBox);
 }
 
 void CMainDlg::CPoolSinkPart::OnAccept(IIndirConnect* connect)
@@ -347,7 +358,7 @@ intptr_t CMainDlg::CPosterPart::Send(uint32_t message, uintptr_t wParam, intptr_
     case clientmsg::kBagList:
     case clientmsg::kPropInfo:
     case clientmsg::kBagProp:
-        m_dlg.HandOverMessage(message, wParam, lParam);
+        m_dlg.HandOverMessage(message, wParam, lParam, true);
         return 0;
     default:
         return m_dlg.SendMessage(message, wParam, lParam);

@@ -8,10 +8,12 @@
 // thread; a hand-off to a window that is gone or closing does nothing and answers 0.
 // A handler that can open a modal loop (one that calls the package scripts, which may show a
 // box) must not hold the link while the player looks at it: its hand-off takes copies of the
-// records and is not waited for (HandOver). It still runs in its place among the hand-offs. So
-// are the room's game traffic, a game client's request for a seat and the rooms' online counts
-// (which only change a number in the game list): the links to the game clients never wait for
-// the UI thread on their account, nor the lobby link for a count.
+// records and is not waited for (HandOver). It runs in its place among the hand-offs, unless a
+// script's box is open: then it waits until that box has closed (KitRunOutsideBoxes), so that
+// boxes never open one inside another's loop. The room's game traffic, a game client's request for
+// a seat and the rooms' online counts (which only change a number in the game list) are handed
+// over the same way: the links to the game clients never wait for the UI thread on their account,
+// nor the lobby link for a count.
 
 #include <atomic>
 #include <cstdint>
@@ -398,16 +400,18 @@ private:
         return HandOff([&work]() -> LRESULT { return work() ? 1 : 0; }) != 0;
     }
     // Hands the work to the UI thread through the window without waiting for it: it runs after
-    // the hand-offs made before it and before those made after it. Nothing once closing.
-    void HandOver(std::function<void()> work);
+    // the hand-offs made before it and before those made after it. Nothing once closing. Work
+    // that may show a script's box (mayShowBox) waits while one is open.
+    void HandOver(std::function<void()> work, bool mayShowBox = false);
     // The message handed over with lParam the address of a copy of the record, which lives while
     // the message is handled.
     template <typename Record>
-    void HandOverRecord(UINT message, WPARAM wParam, const Record& record)
+    void HandOverRecord(UINT message, WPARAM wParam, const Record& record, bool mayShowBox = false)
     {
-        HandOver([this, message, wParam, record] { SendMessage(message, wParam, reinterpret_cast<LPARAM>(&record)); });
+        HandOver([this, message, wParam, record] { SendMessage(message, wParam, reinterpret_cast<LPARAM>(&record)); },
+                 mayShowBox);
     }
-    void HandOverMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void HandOverMessage(UINT message, WPARAM wParam, LPARAM lParam, bool mayShowBox = false);
 
     bool EndWithMessage(const char* text);
     void PrepareBrowser();
@@ -841,7 +845,7 @@ private:
         void HandOverCopy(uint32_t message, uintptr_t wParam, intptr_t lParam)
         {
             if (const auto* record = reinterpret_cast<const Record*>(lParam))
-                m_dlg.HandOverRecord(message, wParam, *record);
+                m_dlg.HandOverRecord(message, wParam, *record, true);
         }
 
         CMainDlg& m_dlg;
@@ -922,6 +926,8 @@ private:
     std::mutex m_shellLock;  // guards m_shells (accepted on the dispatcher thread)
     std::set<CShellClient*> m_shells;
     std::atomic<bool> m_closing{false};
+    // False once the window is gone: work held back while a box was open finds it out.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     // The window side: owned, freed by ReleaseWindowSide.
     class CPageSinkPart;

@@ -27,7 +27,7 @@ void CMainDlg::OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, 
                              int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
 {
     const ResultInfo record = MakeResultInfo(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr);
-    HandOverRecord(kLobbyResult, 0, record);
+    HandOverRecord(kLobbyResult, 0, record, true);
     OnUi([&] {
         if (!HandleLobbyFailure(pid, reason, ext1, ext2, ext3))
             OnLobbyReply(client, record);

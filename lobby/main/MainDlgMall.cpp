@@ -14,7 +14,6 @@
 #include "lobby/script/MallTables.h"
 #include "lobby/script/ScriptCall.h"
 #include "lobby/startup/LobbyUiKit.h"
-#include "platform/win/MessageBox.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,7 +122,7 @@ void CMainDlg::CallUpdateMyItemInfo(CScriptCall& call, const std::vector<BagProp
 {
     if (!call.Prepare()) {
         Log(LOG_ERROR, "CMainDlg::OnMallBag(), 更新背包信息错误！lRet != 0");
-        MessageBox(GetSafeHwnd(), call.LastError().c_str(), nullptr, MB_OK);
+        ShowScriptCallError(GetSafeHwnd(), call.LastError());
         return;
     }
     Log(LOG_INFO, "CMainDlg::OnMallBag(), 更新背包信息 6");
@@ -140,10 +139,10 @@ void CMainDlg::CallUpdateMyItemInfo(CScriptCall& call, const std::vector<BagProp
         table.Append(BagItemTable(item));
         Log(LOG_INFO, "CMainDlg::OnMallBag(), 压入单个背包道具完成");
     }
-    call.Push(table);
+    call.Push(std::move(table));
     if (!call.Call()) {
         Log(LOG_ERROR, "CMainDlg::OnMallBag(), 更新背包信息错误！调用UpdateMyItemInfo时出错");
-        MessageBox(GetSafeHwnd(), call.LastError().c_str(), nullptr, MB_OK);
+        ShowScriptCallError(GetSafeHwnd(), call.LastError());
     }
     Log(LOG_INFO, "CMainDlg::OnMallBag(), 更新背包信息成功!");
 }

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kNoBox = -1;  // a row that shows nothing
+constexpr int32_t kLotteryDraw = 18093;  // the result the lottery's script shows
 constexpr int kFlashPeriodMs = 1000;
 
 // One reason of a reply: the text shown (or none), its flags and user value, a count-down of
@@ -134,12 +135,13 @@ static_assert(sizeof(ChildPlayerPage) == 3096);
 
 // Runs on the pool's dispatcher thread: the record is made here and handed to the UI thread with
 // WM_USER+4096 as a copy, which lives for the whole handling. The handler may run a script that
-// shows a box, so the link does not wait for it; the client lives as long as the window.
+// shows a box, so the link does not wait for it; the client lives as long as the window. The
+// lottery's result goes to its script, which waits while another script's box is open.
 void CMainDlg::OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
                                   int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
 {
     HandOverRecord(kResultInfo, reinterpret_cast<WPARAM>(client),
-                   MakeResultInfo(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr));
+                   MakeResultInfo(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr), pid == kLotteryDraw);
 }
 
 LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)
@@ -185,7 +187,7 @@ LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)
         if (result.reason == 98051)
             SendTablePlayers(client, result.ext1);
         break;
-    case 18093: {
+    case kLotteryDraw: {
         const std::string script = GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua";
         m_scriptCaller.CallFunction("", script.c_str(), "OnResult", result.pid, result.reason, result.ext1, result.ext2,
                                     result.ext3, result.ext4, result.ext5);

@@ -3,12 +3,19 @@
 
 #include "ScriptCall.h"
 
+#include "platform/kit/UiKit.h"
 #include "platform/win/MessageBox.h"
 
 void CallScriptFunction(const std::string& relativePath, const char* function, const std::vector<ScriptValue>& args,
                         HWND owner)
 {
     CallScriptFunctionWhenReady(relativePath, function, [&args] { return args; }, owner);
+}
+
+void ShowScriptCallError(HWND owner, const std::string& text)
+{
+    CKitBoxScope box;
+    MessageBox(owner, text.c_str(), nullptr, MB_OK);
 }
 
 void CallScriptFunctionWhenReady(const std::string& relativePath, const char* function,
@@ -18,11 +25,11 @@ void CallScriptFunctionWhenReady(const std::string& relativePath, const char* fu
     if (!call.HasChunk())
         return;
     if (!call.Prepare()) {
-        MessageBox(owner, call.LastError().c_str(), nullptr, MB_OK);
+        ShowScriptCallError(owner, call.LastError());
         return;
     }
-    for (const ScriptValue& arg : makeArgs())
-        call.Push(arg);
+    for (ScriptValue& arg : makeArgs())
+        call.Push(std::move(arg));
     if (!call.Call())
-        MessageBox(owner, call.LastError().c_str(), nullptr, MB_OK);
+        ShowScriptCallError(owner, call.LastError());
 }

@@ -17,6 +17,9 @@
 // none). The script stack is left as it was found.
 void CallScriptFunction(const std::string& relativePath, const char* function, const std::vector<ScriptValue>& args,
                         HWND owner = nullptr);
+// The box that shows a failed call's error text (GBK), owned by owner or none: it counts as a
+// script's box (CKitBoxScope), so that no answer's script opens its own box inside it.
+void ShowScriptCallError(HWND owner, const std::string& text);
 // CallScriptFunction with the arguments made only once the function is ready to be called (nothing is
 // made for a missing file or function, or a file that fails).
 void CallScriptFunctionWhenReady(const std::string& relativePath, const char* function,

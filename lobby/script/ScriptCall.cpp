@@ -19,8 +19,6 @@ CScriptCall::CScriptCall(const std::string& relativePath, const char* function)
 
 CScriptCall::~CScriptCall()
 {
-    if (m_top >= 0)
-        lua_settop(m_state, m_top);
     if (m_chunk)
         XLLRT_ReleaseChunk(m_chunk);
     XLLRT_ReleaseRunTime(m_runtime);
@@ -31,21 +29,26 @@ bool CScriptCall::Prepare()
 {
     if (!m_chunk)
         return false;
-    m_top = lua_gettop(m_state);
-    return XLLRT_PrepareChunk(m_runtime, m_chunk) == 0;
+    const int top = lua_gettop(m_state);
+    const bool ready = XLLRT_PrepareChunk(m_runtime, m_chunk) == 0;
+    lua_settop(m_state, top);
+    return ready;
 }
 
-void CScriptCall::Push(const ScriptValue& value)
+void CScriptCall::Push(ScriptValue value)
 {
-    value.Push(m_state);
-    ++m_args;
+    m_args.push_back(std::move(value));
 }
 
 bool CScriptCall::Call()
 {
-    const int args = m_args;
-    m_args = 0;
-    return XLLRT_LuaCall(m_state, args, 0, m_path.c_str()) == 0;
+    const std::vector<ScriptValue> args = std::move(m_args);
+    m_args.clear();
+    return m_chunk && KitCallChunk(m_runtime, m_chunk, [&args](lua_State* state) {
+        for (const ScriptValue& value : args)
+            value.Push(state);
+        return static_cast<int>(args.size());
+    }) == 0;
 }
 
 std::string CScriptCall::LastError() const

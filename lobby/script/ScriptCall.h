@@ -2,14 +2,16 @@
 #pragma once
 
 // UI thread only. The steps follow the kit: the chunk of the file's function is made, prepared
-// (the function pushed) and called; the destructor puts the script stack back as it was before
-// Prepare and releases the chunk, the runtime and the environment.
+// and called; the destructor releases the chunk, the runtime and the environment. The arguments
+// are kept until Call, which makes them on the script stack inside its protected call, so that a
+// value the state has no memory for fails the call instead of ending the program.
 
 #include "ScriptValue.h"
 
 #include "platform/kit/UiKit.h"
 
 #include <string>
+#include <vector>
 
 class CScriptCall {
 public:
@@ -21,10 +23,11 @@ public:
 
     // Whether the kit's state exists and the file and function gave a chunk.
     bool HasChunk() const { return m_chunk != nullptr; }
-    // Pushes the function; false (the error in LastError) when the file failed to load or run.
+    // Whether the function can be called; false (the error in LastError) when the file failed to
+    // load or run.
     bool Prepare();
-    // Pushes one argument after Prepare.
-    void Push(const ScriptValue& value);
+    // One more argument, after Prepare.
+    void Push(ScriptValue value);
     // Calls the function with the arguments pushed; false (the error in LastError) when it fails.
     bool Call();
     // The kit's last error, GBK.
@@ -36,6 +39,5 @@ private:
     XL_LRT_RUNTIME_HANDLE m_runtime = nullptr;
     lua_State* m_state = nullptr;
     XL_LRT_CHUNK_HANDLE m_chunk = nullptr;
-    int m_top = -1;  // the stack's depth before Prepare
-    int m_args = 0;
+    std::vector<ScriptValue> m_args;
 };

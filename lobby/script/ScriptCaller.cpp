@@ -1,8 +1,9 @@
 // The main window's calls into functions of script files, with 0, 1, 5 or 7 integer arguments.
 #include "ScriptCaller.h"
 
+#include "CallScriptFunction.h"
+
 #include "foundation/util/TextConv.h"
-#include "platform/win/MessageBox.h"
 
 #include <cstring>
 #include <string>
@@ -68,9 +69,11 @@ const CScriptCaller::KnownCall* CScriptCaller::PrepareNew(const char* path, cons
         return nullptr;
     // A file that failed gives a chunk of its own, made again (and failing again) at each call.
     const int top = lua_gettop(m_state);
-    if (XLLRT_PrepareChunk(m_runtime, chunk) != 0) {
-        MessageBox(nullptr, XLLRT_GetLastError(m_state), nullptr, MB_OK);
-        lua_settop(m_state, top);
+    const bool ready = XLLRT_PrepareChunk(m_runtime, chunk) == 0;
+    if (!ready)
+        ShowScriptCallError(nullptr, XLLRT_GetLastError(m_state));
+    lua_settop(m_state, top);
+    if (!ready) {
         XLLRT_ReleaseChunk(chunk);
         return nullptr;
     }
@@ -82,29 +85,22 @@ const CScriptCaller::KnownCall* CScriptCaller::PrepareNew(const char* path, cons
     return &m_known.emplace_back(KnownCall{path, function, std::move(widePath), chunk});
 }
 
-// The kit does not use the chunk name: it is not converted.
+// The kit does not use the chunk name: it is not converted. The function and its arguments are
+// pushed inside the call's protected step, which leaves the stack as it was.
 void CScriptCaller::Call(const char*, const char* path, const char* function, std::initializer_list<int> args)
 {
     if (!m_state || !path || !function)
         return;
-    // The depth before the function is pushed, so that no call leaves anything behind.
-    const int top = lua_gettop(m_state);
     const KnownCall* call = FindKnown(path, function);
-    if (call) {
-        if (XLLRT_PrepareChunk(m_runtime, call->chunk) != 0) {
-            MessageBox(nullptr, XLLRT_GetLastError(m_state), nullptr, MB_OK);
-            lua_settop(m_state, top);
-            return;
-        }
-    } else if (!(call = PrepareNew(path, function))) {
+    if (!call && !(call = PrepareNew(path, function)))
         return;
-    }
-    for (int value : args)
-        lua_pushinteger(m_state, value);
     ++m_running;
-    const int result = XLLRT_LuaCall(m_state, static_cast<int>(args.size()), 0, call->widePath.c_str());
+    const int result = KitCallChunk(m_runtime, call->chunk, [&args](lua_State* state) {
+        for (int value : args)
+            lua_pushinteger(state, value);
+        return static_cast<int>(args.size());
+    });
     --m_running;
     if (result != 0)
-        MessageBox(nullptr, XLLRT_GetLastError(m_state), nullptr, MB_OK);
-    lua_settop(m_state, top);
+        ShowScriptCallError(nullptr, XLLRT_GetLastError(m_state));
 }

@@ -40,7 +40,8 @@ private:
 
     void Call(const char* chunkName, const char* path, const char* function, std::initializer_list<int> args);
     const KnownCall* FindKnown(const char* path, const char* function) const;
-    // The chunk of a call not made before, pushed, and kept; null when there is none to call.
+    // The chunk of a call not made before, prepared once to see that its file runs, and kept; null
+    // when there is none to call (a file that fails has shown its error).
     const KnownCall* PrepareNew(const char* path, const char* function);
 
     lua_State* m_state = nullptr;

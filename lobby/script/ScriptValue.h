@@ -25,7 +25,8 @@ public:
     ScriptValue& Append(ScriptValue value);
 
     Kind GetKind() const { return m_kind; }
-    // Pushes the value (tables with lua_createtable and lua_settable). UI thread only.
+    // Pushes the value (tables with lua_createtable and lua_settable). UI thread only; inside a
+    // protected call (KitCallChunk), since making a value may raise at the state's memory cap.
     void Push(lua_State* state) const;
 
 private:

@@ -386,6 +386,26 @@ int CKitHost::RunCallbackStep(lua_State* state)
     return 0;
 }
 
+int CKitHost::CallChunk(KitChunk* chunk, const std::function<int(lua_State*)>& push)
+{
+    ChunkRun run{this, chunk, &push, 0};
+    if (Protect(&CKitHost::CallChunkStep, &run) != 0)
+        return 1;
+    return run.result;
+}
+
+int CKitHost::CallChunkStep(lua_State* state)
+{
+    auto* run = static_cast<ChunkRun*>(lua_touserdata(state, 1));
+    if (run->host->PrepareChunk(run->chunk) != 0) {
+        run->result = 2;
+        return 0;
+    }
+    const int nargs = *run->push ? (*run->push)(state) : 0;
+    run->result = run->host->Call(state, nargs, 0);
+    return 0;
+}
+
 int CKitHost::LoadPackage(const std::string& name)
 {
     // A package is a folder of its own directly under a search path.

@@ -121,6 +121,9 @@ public:
     // *returnedFalse (when given) tells whether the function returned false.
     void RunCallback(int reference, const std::function<int(lua_State*)>& push, const std::string& context,
                      bool* returnedFalse = nullptr);
+    // Prepares the chunk, pushes the arguments and calls its function inside one protected step
+    // (KitCallChunk): 0 when it ran; non-zero with the last error set.
+    int CallChunk(KitChunk* chunk, const std::function<int(lua_State*)>& push);
 
     void SetLastError(const std::string& utf8Error);
     const std::string& LastError() const { return m_lastError; }
@@ -151,6 +154,13 @@ private:
         int result;
     };
     static int RunCallbackStep(lua_State* state);
+    struct ChunkRun {
+        CKitHost* host;
+        KitChunk* chunk;
+        const std::function<int(lua_State*)>* push;
+        int result;
+    };
+    static int CallChunkStep(lua_State* state);
     // Call for a coroutine, or when the handler is not at the bottom of the stack.
     int CallPushingHandler(lua_State* state, int nargs, int nresults);
     // Takes the error message off the stack into the last error.

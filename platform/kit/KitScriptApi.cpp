@@ -996,6 +996,7 @@ int ScriptMessageBox(lua_State* state)
     // Nothing raises from here on.
     const std::string text = ToGbk(ToQString(utf8Text));
     const std::string caption = ToGbk(ToQString(utf8Caption));
+    CKitBoxScope box;
     const int answer = MessageBox(nullptr, text.c_str(), hasCaption ? caption.c_str() : nullptr, type);
     lua_pushinteger(state, answer);
     return 1;

@@ -70,6 +70,7 @@ int XLLRT_ErrorHandle(XLLRT_ErrorHandler handler)
 
 int XLUE_Uninit(void*)
 {
+    KitDropHeldWork();
     CloseScriptWindows();
     return 0;
 }
@@ -168,6 +169,14 @@ long XLLRT_ReleaseChunk(XL_LRT_CHUNK_HANDLE chunk)
     if (chunk && chunk->owned)
         delete chunk;
     return 0;
+}
+
+int KitCallChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk, const std::function<int(lua_State*)>& push)
+{
+    CKitHost* host = CKitHost::Instance();
+    if (!host || runtime != &host->Runtime() || !chunk)
+        return 1;
+    return host->CallChunk(chunk, push);
 }
 
 int XLLRT_LuaCall(lua_State* state, int nargs, int nresults, const char16_t*)

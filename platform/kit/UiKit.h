@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 struct KitEnv;
@@ -94,6 +95,11 @@ int XLLRT_CreateChunkFromModule(const char16_t* chunkName, std::u16string_view p
 int XLLRT_PrepareChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk);
 long XLLRT_ReleaseChunk(XL_LRT_CHUNK_HANDLE chunk);
 
+// Prepares the chunk, pushes the arguments push() makes (it returns their count) and calls the
+// function, all inside one protected call: a refused allocation while the arguments are made is an
+// error of the call, never a panic of the state. 0 when it ran; non-zero with the last error set.
+// The stack is left as it was found.
+int KitCallChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk, const std::function<int(lua_State*)>& push);
 // Calls the function below the nargs arguments on the stack, as lua_pcall does, with a traceback. 0 leaves nresults results; non-zero leaves nothing and sets
 // the last error. The context (a file path, or empty) names the call in the last error.
 int XLLRT_LuaCall(lua_State* state, int nargs, int nresults, const char16_t* context);
@@ -121,3 +127,21 @@ void KitSetCallBudget(int64_t instructions);
 void KitEndModalLoops();
 // For tests: XL_PrepareGraphicParam fails while set.
 void KitSetGraphicsUnavailable(bool unavailable);
+
+// Boxes: a script's ui.MessageBox counts itself while it is open, and so does a program's box that
+// shows a script's error (with the scope). Work that may show a box (a server's answer handed to a
+// script) runs through KitRunOutsideBoxes, so that no box ever opens inside another's loop.
+class CKitBoxScope {
+public:
+    CKitBoxScope();
+    ~CKitBoxScope();
+    CKitBoxScope(const CKitBoxScope&) = delete;
+    CKitBoxScope& operator=(const CKitBoxScope&) = delete;
+};
+bool KitIsBoxOpen();
+// Runs the work now when no box is open and none is held; otherwise holds it, in order, until the
+// last box has closed and the code that showed it has returned (from the event loop), and again
+// for as long as a later box is open. At most 256 pieces wait; more are dropped with a log line.
+void KitRunOutsideBoxes(std::function<void()> work);
+// Drops the held work (a program closing: what it holds refers to windows that go).
+void KitDropHeldWork();

@@ -363,6 +363,29 @@ TEST_F(KitCoreTest, HostCallArgumentsAreChargedAValueAndAByteAStep)
     EXPECT_EQ(Number("done"), 1);
 }
 
+// A script's box counts as open while it shows: work that may show a box of its own waits until
+// it has closed and the script that showed it has returned, then runs in order; with no box open
+// it runs at once.
+TEST_F(KitCoreTest, WorkThatMayShowABoxWaitsForTheOpenBoxToClose)
+{
+    std::vector<std::string> order;
+    SetMessageBoxOverride([&](HWND, const std::string& text, const std::string&, UINT) {
+        EXPECT_TRUE(KitIsBoxOpen());
+        KitRunOutsideBoxes([&] { order.push_back("first"); });
+        KitRunOutsideBoxes([&] { order.push_back("second"); });
+        order.push_back("box " + text);
+        return IDOK;
+    });
+    ASSERT_EQ(RunPackage("Box", "ui.MessageBox('a', 'c', 0)"), 0);
+    order.push_back("script returned");
+    EXPECT_FALSE(KitIsBoxOpen());
+    EXPECT_TRUE(PumpUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"box a", "script returned", "first", "second"}));
+    KitRunOutsideBoxes([&] { order.push_back("now"); });
+    EXPECT_EQ(order.back(), "now");
+    SetMessageBoxOverride(nullptr);
+}
+
 TEST_F(KitCoreTest, AScriptStuckInALoopFailsAndTheStateGoesOn)
 {
     KitSetCallBudget(1'000'000);
