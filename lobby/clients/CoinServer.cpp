@@ -7,7 +7,21 @@
 #include "common/protocol/PlayerRecords.h"
 #include "common/protocol/ResultInfo.h"
 
-CCoinServer::CCoinServer() = default;
+CCoinServer::CCoinServer()
+{
+    m_link.WatchSends([this](int id, const uint8_t* body, int length) { NoteRequest(id, body, length); });
+}
+
+// Every request may be answered by a result of its id; the shop list and bag requests by their
+// lists too.
+void CCoinServer::NoteRequest(int id, const uint8_t*, int)
+{
+    if (id == CoinMsgId::ShopListRequest)
+        m_asked.ExpectMessage(CoinMsgId::ShopList);
+    else if (id == CoinMsgId::Bag)
+        m_asked.ExpectMessage(CoinMsgId::Bag);
+    m_asked.ExpectResult(id);
+}
 
 void CCoinServer::OnConnect(bool connected)
 {
@@ -46,6 +60,10 @@ void CCoinServer::Dispatch(int id, CBinaryStream& stream)
     case CoinMsgId::Result: {
         ResultInfo result;
         Deserialize6(stream, result);
+        if (!m_asked.TakeResult(result.pid)) {
+            LogFormat(LOG_ERROR, "CCoinServer::OnMsg 未请求的结果, pid = %d", result.pid);
+            break;
+        }
         SendToMain(clientmsg::kCoinResult, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&result));
         break;
     }
@@ -95,7 +113,10 @@ void CCoinServer::Dispatch(int id, CBinaryStream& stream)
     }
 }
 
-// Only the count items of a batch are stored, so a short batch adds no empty item.
+// Only the count items of a batch are stored, so a short batch adds no empty item. A list is
+// taken while one was asked for: its first batch announces how many follow (at most
+// kMaxShopBatches), and each later batch must be the next one of that list. The whole list then
+// replaces the shop table at once; a list that breaks off is dropped with its request.
 void CCoinServer::OnShopBatch(CBinaryStream& stream)
 {
     Log(LOG_INFO, "CCoinServer::OnMsg() PID_SHOP");
@@ -106,10 +127,34 @@ void CCoinServer::OnShopBatch(CBinaryStream& stream)
                   batch.serialid, batch.serialcnt);
         return;
     }
+    if (!m_asked.AwaitsMessage(CoinMsgId::ShopList)) {
+        LogFormat(LOG_ERROR, "CCoinServer::OnMsg 未请求的商城道具信息, serialid = %d", batch.serialid);
+        return;
+    }
+    if (batch.serialid == 1) {
+        m_shopItems.clear();
+        m_nextShopBatch = 1;
+        m_shopBatches = batch.serialcnt;
+    }
+    if (batch.serialid != m_nextShopBatch || batch.serialcnt != m_shopBatches || m_shopBatches > kMaxShopBatches) {
+        LogFormat(LOG_ERROR, "CCoinServer::OnMsg 商城道具信息不属于所列清单, serialid = %d, serialcnt = %d",
+                  batch.serialid, batch.serialcnt);
+        m_shopItems.clear();
+        m_nextShopBatch = 0;
+        m_asked.TakeMessage(CoinMsgId::ShopList);  // the list asked for broke off: its request is done
+        return;
+    }
     for (int32_t i = 0; i < batch.count; ++i)
-        g_mallprop.Put(MakePropKey(batch.items[i].itemid, batch.items[i].propareaid), batch.items[i]);
-    if (batch.serialid == batch.serialcnt)
-        SendToMain(clientmsg::kMallList, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&g_mallprop));
+        m_shopItems[MakePropKey(batch.items[i].itemid, batch.items[i].propareaid)] = batch.items[i];
+    if (batch.serialid != batch.serialcnt) {
+        ++m_nextShopBatch;
+        return;
+    }
+    m_nextShopBatch = 0;
+    m_asked.TakeMessage(CoinMsgId::ShopList);
+    g_mallprop.Assign(std::move(m_shopItems));
+    m_shopItems.clear();
+    SendToMain(clientmsg::kMallList, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&g_mallprop));
 }
 
 void CCoinServer::OnAccount(CBinaryStream& stream)
@@ -142,6 +187,10 @@ void CCoinServer::OnBagList(CBinaryStream& stream)
 {
     BagList list;
     Deserialize28207List(stream, list);
+    if (!m_asked.TakeMessage(CoinMsgId::Bag)) {
+        Log(LOG_ERROR, "CCoinServer::OnMsg 未请求的背包信息");
+        return;
+    }
     std::map<uint64_t, BagProp> bag;
     for (int32_t i = 0; i < list.count; ++i)
         bag[MakePropKey(list.items[i].propid, list.items[i].areaid)] = list.items[i];
@@ -167,7 +216,10 @@ void CCoinServer::OnBagProp(CBinaryStream& stream)
     Log(LOG_INFO, "CCoinServer::OnMsg() PID_BAGPROP");
     BagPropReply reply;
     Deserialize28218(stream, reply);
-    g_mybag.Put(MakePropKey(reply.prop.propid, reply.prop.propareaid), reply.prop);
+    if (!g_mybag.Put(MakePropKey(reply.prop.propid, reply.prop.propareaid), reply.prop)) {
+        LogFormat(LOG_ERROR, "CCoinServer::OnMsg() PID_BAGPROP 背包已满 propid = %d", reply.prop.propid);
+        return;
+    }
     SendToMain(clientmsg::kBagProp, static_cast<uintptr_t>(static_cast<uint32_t>(reply.prop.propid)),
                reply.prop.propareaid);
 }

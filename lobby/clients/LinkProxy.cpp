@@ -35,7 +35,12 @@ void CLinkProxy::Close()
 bool CLinkProxy::SendMsg(int id, const uint8_t* body, int length, int32_t h1, int32_t h2, int32_t h3, int32_t h4)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_connect && m_connect->SendMsg(id, body, length, h1, h2, h3, h4);
+    if (!m_connect)
+        return false;
+    // Noted before it goes: its answer may arrive before the send returns.
+    if (m_watch)
+        m_watch(id, body, length);
+    return m_connect->SendMsg(id, body, length, h1, h2, h3, h4);
 }
 
 bool CLinkProxy::SetCallback(IIndirCallback* callback)

@@ -8,8 +8,62 @@
 #include "common/protocol/IntRecords.h"
 #include "common/protocol/PlayerRecords.h"
 #include "common/protocol/ResultInfo.h"
+#include "SentRecord.h"
 
-CLobbyClient::CLobbyClient(int32_t ownerValue) : m_ownerValue(ownerValue) {}
+namespace {
+
+// The kinds of 25040 request whose answer is a record of its own, and that record's id.
+constexpr int32_t kRefreshOnlineCount = 11;  // answered by 25150, about the value (a matchid)
+constexpr struct {
+    int32_t type;
+    int32_t answer;
+} kRecordRequests[] = {{8, LobbyMsgId::IdentityInfo}, {12, LobbyMsgId::Question}, {24, LobbyMsgId::Msg25180}};
+
+}  // namespace
+
+CLobbyClient::CLobbyClient(int32_t ownerValue) : m_ownerValue(ownerValue)
+{
+    m_link.WatchSends([this](int id, const uint8_t* body, int length) { NoteRequest(id, body, length); });
+}
+
+// Every request may be answered by a result of its id; some also by a record (25040 by its kind).
+void CLobbyClient::NoteRequest(int id, const uint8_t* body, int length)
+{
+    switch (id) {
+    case LobbyMsgId::LobbyRequest: {
+        LobbyRequest25040 request;
+        if (!ReadSentRecord(body, length, Deserialize25040, &request))
+            return;
+        m_asked.ExpectResult(id, request.type);
+        if (request.type == kRefreshOnlineCount)
+            m_asked.ExpectMessage(LobbyMsgId::OnlineCount, request.value);
+        for (const auto& kind : kRecordRequests)
+            if (kind.type == request.type)
+                m_asked.ExpectMessage(kind.answer);
+        return;
+    }
+    case LobbyMsgId::SystemInfo:
+        return;
+    case LobbyMsgId::BankRecord:
+    case LobbyMsgId::Question:
+    case LobbyMsgId::Transfer25182:
+        m_asked.ExpectMessage(id);
+        break;
+    case LobbyMsgId::NoviceCard:
+        m_asked.ExpectMessage(LobbyMsgId::Notice);
+        break;
+    default:
+        break;
+    }
+    m_asked.ExpectResult(id);
+}
+
+bool CLobbyClient::Awaited(bool awaited, const char* kind, int32_t id)
+{
+    if (!awaited)
+        LogFormat(LOG_ERROR, "CLobbyClient::OnMsg 未请求的%s, pid = %d", kind, id);
+    return awaited;
+}
 
 void CLobbyClient::SetServer(const std::string& host, int32_t port)
 {
@@ -54,6 +108,9 @@ void CLobbyClient::Dispatch(int id, CBinaryStream& stream)
     case LobbyMsgId::Result: {
         ResultInfo result;
         Deserialize6(stream, result);
+        const int64_t about = result.pid == LobbyMsgId::LobbyRequest ? result.ext1 : CAnswerGate::kAny;
+        if (!Awaited(m_asked.TakeResult(result.pid, about), "结果", result.pid))
+            break;
         if (m_sink)
             m_sink->OnLobbyResult(this, result.pid, result.reason, result.ext1, result.ext2, result.ext3,
                                   result.ext4, result.ext5, result.extstr);
@@ -89,6 +146,8 @@ void CLobbyClient::Dispatch(int id, CBinaryStream& stream)
     case LobbyMsgId::IdentityInfo: {
         IdentityInfo record;
         Deserialize25070(stream, record);
+        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
+            break;
         if (m_sink)
             m_sink->OnIdentityInfo(this, &record);
         break;
@@ -96,6 +155,8 @@ void CLobbyClient::Dispatch(int id, CBinaryStream& stream)
     case LobbyMsgId::BankRecord: {
         LobbyRecord25100 record;
         Deserialize25100(stream, record);
+        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
+            break;
         if (m_sink)
             m_sink->OnLobbyRecord25100(this, &record);
         break;
@@ -110,6 +171,8 @@ void CLobbyClient::Dispatch(int id, CBinaryStream& stream)
     case LobbyMsgId::OnlineCount: {
         OnlineCountRecord record;
         Deserialize25150(stream, record);
+        if (!Awaited(m_asked.TakeMessage(id, record.matchid), "在线人数", record.matchid))
+            break;
         if (m_sink)
             m_sink->OnRoomOnlineCount(this, record.matchid, record.online, record.further);
         break;
@@ -117,6 +180,8 @@ void CLobbyClient::Dispatch(int id, CBinaryStream& stream)
     case LobbyMsgId::Question: {
         QuestionRecord record;
         Deserialize25160(stream, record);
+        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
+            break;
         if (m_sink)
             m_sink->OnQuestionInfo(this, &record);
         break;
@@ -124,6 +189,8 @@ void CLobbyClient::Dispatch(int id, CBinaryStream& stream)
     case LobbyMsgId::Msg25180: {
         TransferLimits record;
         Deserialize25180(stream, record);
+        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
+            break;
         if (m_sink)
             m_sink->OnTransferLimits(this, &record);
         break;
@@ -131,6 +198,8 @@ void CLobbyClient::Dispatch(int id, CBinaryStream& stream)
     case LobbyMsgId::Transfer25182: {
         LobbyRequest25182 record;
         Deserialize25182(stream, record);
+        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
+            break;
         if (m_sink)
             m_sink->OnRecipientName(this, &record);
         break;
@@ -138,6 +207,8 @@ void CLobbyClient::Dispatch(int id, CBinaryStream& stream)
     case LobbyMsgId::Notice: {
         NoticeRecord record;
         Deserialize25183(stream, record);
+        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
+            break;
         if (m_sink)
             m_sink->OnLobbyNotice(this, record.text);
         break;

@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "AnswerGate.h"
 #include "LobbyClientSink.h"
 #include "ServerLink.h"
 #include "common/protocol/LobbySender.h"
 
 // OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time. The typed
 // senders are safe from any thread. The setters run on the UI thread before the client becomes
-// its connection's call-back.
+// its connection's call-back. Answers to requests (results, and the records a request asks for)
+// are taken only while a request of the client awaits them (CAnswerGate); the player records
+// and the notices the server sends of itself are always taken.
 class CLobbyClient : public CServerLink, public CLobbySender {
 public:
     static constexpr size_t kLoginRecordSize = 96;
@@ -41,10 +44,15 @@ protected:
 
 private:
     void Dispatch(int id, CBinaryStream& stream);
+    // The answers a message the client sends may bring.
+    void NoteRequest(int id, const uint8_t* body, int length);
+    // Whether the answer was awaited; one that was not is logged and dropped.
+    bool Awaited(bool awaited, const char* kind, int32_t id);
 
     ILobbyClientSink* m_sink = nullptr;
     std::string m_host;
     int32_t m_ownerValue = 0;
     int32_t m_port = 0;
     uint8_t m_loginRecord[kLoginRecordSize] = {};
+    CAnswerGate m_asked;
 };

@@ -8,7 +8,28 @@
 #include "common/protocol/RelayBlob.h"
 #include "common/protocol/ResultInfo.h"
 
-CMatchClient::CMatchClient() = default;
+namespace {
+
+// The entry result's reason that a login elsewhere announces, whether or not the match server was
+// being entered.
+constexpr int32_t kMatchLoginElsewhere = 98020;
+
+// The results that answer the client's requests.
+bool IsMatchAnswer(int32_t pid, int32_t reason)
+{
+    return pid == GameMsgId::Relay || pid == GameMsgId::SignUp ||
+           (pid == GameMsgId::EnterRoom && reason != kMatchLoginElsewhere);
+}
+
+}  // namespace
+
+CMatchClient::CMatchClient()
+{
+    m_link.WatchSends([this](int id, const uint8_t*, int) {
+        if (IsMatchAnswer(id, 0))
+            m_asked.ExpectResult(id);
+    });
+}
 
 CMatchClient::~CMatchClient()
 {
@@ -59,6 +80,10 @@ void CMatchClient::Dispatch(int id, CBinaryStream& stream, const uint8_t* body, 
     case GameMsgId::Result: {
         ResultInfo result;
         Deserialize6(stream, result);
+        if (IsMatchAnswer(result.pid, result.reason) && !m_asked.TakeResult(result.pid)) {
+            LogFormat(LOG_ERROR, "CMatchClient::OnMsg 未请求的结果, pid = %d", result.pid);
+            break;
+        }
         if (m_sink)
             m_sink->OnResultMatchClient(this, result.pid, result.reason, result.ext1, result.ext2, result.ext3);
         break;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "AnswerGate.h"
 #include "MatchClientSink.h"
 #include "ServerLink.h"
 #include "common/protocol/EnterRoomRequest.h"
@@ -16,7 +17,9 @@ class CShellClient;
 
 // OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time; the match maps
 // are touched only there and by the main window's handlers called from it. The senders are safe
-// from any thread. The setters run before the client becomes its connection's call-back.
+// from any thread. The setters run before the client becomes its connection's call-back. The
+// results of the client's requests (relay, entry, sign-up and withdrawal) are taken only while a
+// request awaits them (CAnswerGate); the match server's lists and events are always taken.
 class CMatchClient : public CServerLink, public CMatchSender {
 public:
     CMatchClient();
@@ -66,6 +69,7 @@ private:
     void RelayToMatch(int32_t matchid, int id, const uint8_t* body, int length);
 
     IMatchClientSink* m_sink = nullptr;
+    CAnswerGate m_asked;
     std::string m_host;
     std::map<int32_t, CShellClient*> m_matchLinks;
     std::map<int32_t, int32_t> m_withdrawn;

@@ -8,8 +8,84 @@
 #include "foundation/util/LocalPlayer.h"
 #include "common/protocol/PlayerRecords.h"
 #include "common/protocol/ResultInfo.h"
+#include "SentRecord.h"
 
-CParvio::CParvio(int32_t matchid) : m_matchid(matchid) {}
+namespace {
+
+// The game-master consoles' commands (29001) are answered by one record of several kinds.
+constexpr int32_t kGmAnswer = 29000;
+// The 18004 reason that a login elsewhere announces, whether or not the room was being entered.
+constexpr int32_t kLoggedInElsewhere = 98020;
+
+// A player as a signature request and its answer name it: areaid, then numberid.
+int64_t PlayerAbout(int32_t areaid, int32_t numberid)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(areaid)) << 32 |
+                                static_cast<uint32_t>(numberid));
+}
+
+// Whether a result of this pid answers one of the client's requests (the seat results 18030 and
+// 18031 also announce the room's events, and are always taken).
+bool IsGameAnswer(int32_t pid, int32_t reason)
+{
+    switch (pid) {
+    case GameMsgId::EnterRoom:
+        return reason != kLoggedInElsewhere;
+    case GameMsgId::Relay:
+    case GameMsgId::Chat:
+    case GameMsgId::PlayerStatus:
+    case GameMsgId::Lottery:
+    case GameMsgId::Gift:
+    case GameMsgId::Msg25200:
+    case GameMsgId::Signature:
+    case GameMsgId::FlowerExchange:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+CParvio::CParvio(int32_t matchid) : m_matchid(matchid)
+{
+    m_link.WatchSends([this](int id, const uint8_t* body, int length) { NoteRequest(id, body, length); });
+}
+
+void CParvio::NoteRequest(int id, const uint8_t* body, int length)
+{
+    switch (id) {
+    case GameMsgId::FindPlayer: {
+        FindPlayerRecord request;
+        if (ReadSentRecord(body, length, Deserialize18091, &request))
+            m_asked.ExpectMessage(id, request.findnumberid);
+        break;
+    }
+    case GameMsgId::Signature: {
+        TextRecord request;
+        if (!ReadSentRecord(body, length, Deserialize25201, &request))
+            break;
+        m_asked.ExpectResult(id);
+        if (request.value3 == 1)  // a query: the signature comes as a record of its own
+            m_asked.ExpectMessage(id, PlayerAbout(request.value1, request.value2));
+        break;
+    }
+    case GameMsgId::GmQueryText:
+        m_asked.ExpectMessage(kGmAnswer);
+        break;
+    default:
+        if (IsGameAnswer(id, 0))
+            m_asked.ExpectResult(id);
+        break;
+    }
+}
+
+bool CParvio::Awaited(bool awaited, int32_t id)
+{
+    if (!awaited)
+        LogFormat(LOG_ERROR, "CParvio::OnMsg 未请求的应答, matchid = %d, pid = %d", m_matchid, id);
+    return awaited;
+}
 
 void CParvio::OnConnect(bool connected)
 {
@@ -54,6 +130,8 @@ bool CParvio::DispatchPlayer(int id, CBinaryStream& stream)
     case GameMsgId::Result: {
         ResultInfo result;
         Deserialize6(stream, result);
+        if (IsGameAnswer(result.pid, result.reason) && !Awaited(m_asked.TakeResult(result.pid), result.pid))
+            return true;
         if (m_sink)
             m_sink.load()->OnGameServerResult(this, result.pid, result.reason, result.ext1, result.ext2, result.ext3,
                                        result.ext4, result.ext5, result.extstr);
@@ -83,6 +161,8 @@ bool CParvio::DispatchPlayer(int id, CBinaryStream& stream)
     case GameMsgId::IdentityInfo: {
         IdentityInfo record;
         Deserialize25070(stream, record);
+        if (!Awaited(m_asked.TakeMessage(kGmAnswer), id))
+            return true;
         if (m_sink)
             m_sink.load()->OnIdentityInfo(this, record);
         return true;
@@ -90,6 +170,10 @@ bool CParvio::DispatchPlayer(int id, CBinaryStream& stream)
     case GameMsgId::Signature: {
         TextRecord record;
         Deserialize25201(stream, record);
+        if (!Awaited(m_asked.TakeMessage(id, PlayerAbout(record.value1, record.value2)) ||
+                         m_asked.TakeMessage(kGmAnswer),
+                     id))
+            return true;
         if (m_sink)
             m_sink.load()->OnTextRecord(this, record);
         return true;
@@ -177,6 +261,8 @@ bool CParvio::DispatchRoom(int id, CBinaryStream& stream)
     case GameMsgId::FindPlayer: {
         FindPlayerRecord record;
         Deserialize18091(stream, record);
+        if (!Awaited(m_asked.TakeMessage(id, record.findnumberid), id))
+            return true;
         SendToMain(clientmsg::kFindPlayer, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&record));
         return true;
     }
@@ -258,6 +344,8 @@ bool CParvio::DispatchGm(int id, CBinaryStream& stream)
     case GameMsgId::GmQueryText: {
         GmQueryText record;
         Deserialize29001(stream, record);
+        if (!Awaited(m_asked.TakeMessage(kGmAnswer), id))
+            return true;
         if (m_sink)
             m_sink.load()->OnGmQueryText(this, record);
         return true;
@@ -266,6 +354,8 @@ bool CParvio::DispatchGm(int id, CBinaryStream& stream)
     case GameMsgId::GmList29003: {
         GmList record;
         Deserialize29002(stream, record);
+        if (!Awaited(m_asked.TakeMessage(kGmAnswer), id))
+            return true;
         if (m_sink && id == GameMsgId::GmList)
             m_sink.load()->OnGmList29002(this, record);
         else if (m_sink)
@@ -275,6 +365,8 @@ bool CParvio::DispatchGm(int id, CBinaryStream& stream)
     case GameMsgId::GmTriples: {
         GmTriples record;
         Deserialize29004(stream, record);
+        if (!Awaited(m_asked.TakeMessage(kGmAnswer), id))
+            return true;
         if (m_sink)
             m_sink.load()->OnGmTriples(this, record);
         return true;
@@ -289,6 +381,8 @@ bool CParvio::DispatchGm(int id, CBinaryStream& stream)
     case GameMsgId::GmPlayer: {
         GmPlayer record;
         Deserialize29006(stream, record);
+        if (!Awaited(m_asked.TakeMessage(kGmAnswer), id))
+            return true;
         if (m_sink)
             m_sink.load()->OnGmPlayer(this, record);
         return true;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "AnswerGate.h"
 #include "GameServerSink.h"
 #include "MainWindowPoster.h"
 #include "ServerLink.h"
@@ -16,7 +17,9 @@ class CShellClient;
 // window sets the shell on the dispatcher thread (or on the UI thread while the dispatcher waits
 // for it), and the sink again on the UI thread when the room's entry result comes, which is handed
 // over without holding the dispatcher; the poster is set before the client becomes its
-// connection's call-back.
+// connection's call-back. The answers to the client's requests (their results, a found player, a
+// profile's signature, the game-master consoles' answers) are taken only while a request awaits
+// them (CAnswerGate); the room's events and the results that announce them are always taken.
 class CParvio : public CServerLink, public CGameSender {
 public:
     explicit CParvio(int32_t matchid);
@@ -69,10 +72,15 @@ private:
     template <int32_t Id, typename Record>
     void ForwardToShell(const Record& record);
     intptr_t SendToMain(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // The answers a message the client sends (or relays) may bring.
+    void NoteRequest(int id, const uint8_t* body, int length);
+    // Whether the answer was awaited; one that was not is logged and dropped.
+    bool Awaited(bool awaited, int32_t id);
 
     std::atomic<IGameServerSink*> m_sink{nullptr};
     IMainWindowPoster* m_poster = nullptr;
     const int32_t m_matchid;
     std::atomic<CShellClient*> m_shell{nullptr};
     std::atomic<int32_t> m_closeCount{0};
+    CAnswerGate m_asked;
 };

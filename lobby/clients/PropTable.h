@@ -17,10 +17,23 @@ uint64_t MakePropKey(int32_t low, int32_t high);
 template <typename Value>
 class CPropTable {
 public:
-    void Put(uint64_t key, const Value& value)
+    // The most entries a table holds: a shop list's most (CCoinServer::kMaxShopBatches batches of
+    // ten items), and as many bag items.
+    static constexpr size_t kMaxItems = 1000;
+
+    // Stores the entry; false (nothing stored) for a new key when the table is full.
+    bool Put(uint64_t key, const Value& value)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_items[key] = value;
+        auto entry = m_items.find(key);
+        if (entry != m_items.end()) {
+            entry->second = value;
+            return true;
+        }
+        if (m_items.size() >= kMaxItems)
+            return false;
+        m_items.emplace(key, value);
+        return true;
     }
     // Replaces an entry that exists; false (nothing stored) otherwise.
     bool Replace(uint64_t key, const Value& value)

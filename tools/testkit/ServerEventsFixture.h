@@ -415,11 +415,16 @@ protected:
         return game.Push(18050, restart) &&
                PumpUntil([&] { return events->lookedUp.count(marker) > 0; }, kEventWaitMs);
     }
-    // A game server's result pushed on the latest game link, then waited for on the UI thread.
+    // A game server's result pushed on the latest game link, then waited for on the UI thread. The
+    // latest game-server client first sends a request of the pid (the hall leaves it unanswered),
+    // so that the result answers something: the client takes no answer nobody asked for.
     bool PushResult(int32_t pid, int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0, int32_t ext3 = 0,
                     int32_t ext4 = 0, int32_t ext5 = 0, const std::string& extstr = "")
     {
-        return game.Push(6, hallsim::ResultBody(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr)) &&
+        CParvio* client = events->GetGameClient();
+        const std::vector<uint8_t> request = hallsim::BodyWriter().I32(0).I32(0).I32(1).Text("").Data();
+        return client && client->SendRaw(pid, request.data(), static_cast<int>(request.size()), 0, 0, 0, 0) &&
+               game.Push(6, hallsim::ResultBody(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr)) &&
                GameBarrier();
     }
     // Connects a game client to the lobby's local port while the UI thread serves the dispatcher.

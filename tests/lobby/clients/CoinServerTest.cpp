@@ -53,10 +53,18 @@ protected:
         g_mybag.Clear();
     }
 
-    // Pushes a message, then a marker result, and returns what the poster got before the marker.
+    // Pushes a message, then a marker (a stock list, which the server sends of itself), and
+    // returns what the poster got before the marker.
     std::vector<std::string> Deliver(int id, const std::vector<uint8_t>& body)
     {
-        return CallsBeforeMarker(hall, poster.log, id, body, 6, hallsim::ResultBody(1, 1), "Send(133,true,1,1,");
+        return CallsBeforeMarker(hall, poster.log, id, body, 28214, Ints({1, 0, 0, 0, 99}), "Send(136,true,1,99)");
+    }
+    // The requests whose answers the tests deliver.
+    void AskShop() { ASSERT_TRUE(client.Send28103(1, 0, 0)); }
+    void AskBag()
+    {
+        BagRequest request = {};
+        ASSERT_TRUE(client.Send28207(&request, 0, 0));
     }
 
     HallRole hall{HallKind::Coin, keys};
@@ -67,6 +75,8 @@ protected:
 
 TEST_F(CoinServerTest, ResultsAndRecordsReachTheMainWindow)
 {
+    CoinRequest28208 buy = {};
+    ASSERT_TRUE(client.Send28208(&buy, 0, 0));
     EXPECT_EQ(Deliver(6, hallsim::ResultBody(28208, 5, 1, 2, 3, 4, 5, "失败")),
               std::vector<std::string>{"Send(133,true,28208,5,1,5,'失败')"});
 
@@ -97,6 +107,33 @@ TEST_F(CoinServerTest, ResultsAndRecordsReachTheMainWindow)
     EXPECT_FALSE(hall.Latest()->IsClosed());
 }
 
+// A result goes to the main window only as the answer to a request of its pid, once.
+TEST_F(CoinServerTest, ResultsAnswerOnlyTheirRequests)
+{
+    CoinRequest28209 use = {};
+    ThreeIntRecord draw = {};
+    LobbyRequest25060 rename = {};
+    const struct {
+        int32_t pid;
+        std::function<bool()> ask;
+    } cases[] = {
+        {28209, [&] { return client.Send28209(&use, 0, 0); }},
+        {28217, [&] { return client.Send28217(&draw, 0, 0); }},
+        {25060, [&] { return client.Send25060(&rename, 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pid);
+        const std::vector<uint8_t> result = hallsim::ResultBody(c.pid, 0, 1);
+        lines.Clear();
+        EXPECT_TRUE(Deliver(6, result).empty());
+        EXPECT_TRUE(lines.Contains("CCoinServer::OnMsg 未请求的结果, pid = " + std::to_string(c.pid)));
+        ASSERT_TRUE(c.ask());
+        EXPECT_EQ(Deliver(6, result).size(), 1u);
+        EXPECT_TRUE(Deliver(6, result).empty());
+    }
+    EXPECT_TRUE(Deliver(6, hallsim::ResultBody(28217, 0, 1)).empty()) << "another request's pid";
+}
+
 TEST_F(CoinServerTest, AccountReplyUpdatesTheSignedInPlayer)
 {
     g_localPlayer.UpdateSelf([](RoomPlayer& self) {
@@ -117,10 +154,13 @@ TEST_F(CoinServerTest, AccountReplyUpdatesTheSignedInPlayer)
     EXPECT_EQ(self.base.memberdays, 30);
 }
 
+// A list asked for arrives in batches; the table takes it whole at its last batch.
 TEST_F(CoinServerTest, ShopBatchesFillTheTableAndTheLastOneTellsTheMainWindow)
 {
+    AskShop();
     EXPECT_TRUE(Deliver(28104, Batch(1, 3, 1, 10)).empty());
     EXPECT_TRUE(Deliver(28104, Batch(2, 3, 11, 10)).empty());
+    EXPECT_EQ(g_mallprop.Size(), 0u) << "the mall never sees half a list";
     EXPECT_EQ(Deliver(28104, Batch(3, 3, 21, 4)), std::vector<std::string>{"Send(132,true,24)"});
     PropInfo item;
     ASSERT_TRUE(g_mallprop.Get(MakePropKey(24, 1), &item));
@@ -133,19 +173,56 @@ TEST_F(CoinServerTest, ShopBatchesFillTheTableAndTheLastOneTellsTheMainWindow)
     EXPECT_TRUE(lines.Contains("[ERROR] CCoinServer::OnMsg 接受的商城道具信息超过数量! serialid = 4, serialcnt = 3"));
     EXPECT_EQ(g_mallprop.Size(), 24u);
 
-    // A short batch that is not the last stores only its items; a count above 10 is cut.
+    // A short batch that is not the last stores only its items; a count above 10 is cut. The new
+    // list replaces the last one.
+    AskShop();
     EXPECT_TRUE(Deliver(28104, Batch(1, 2, 100, 2)).empty());
-    EXPECT_EQ(g_mallprop.Size(), 26u);
-    EXPECT_FALSE(g_mallprop.Get(MakePropKey(0, 0), &item));
     BodyWriter many;
     many.I32(2).I32(2).I32(12);
     for (int32_t i = 0; i < 10; ++i)
         Prop(many, 200 + i, 1, "x");
-    EXPECT_EQ(Deliver(28104, many.Data()), std::vector<std::string>{"Send(132,true,36)"});
+    EXPECT_EQ(Deliver(28104, many.Data()), std::vector<std::string>{"Send(132,true,12)"});
+    EXPECT_FALSE(g_mallprop.Get(MakePropKey(0, 0), &item));
+    EXPECT_FALSE(g_mallprop.Get(MakePropKey(24, 1), &item));
+}
+
+// Lists nobody asked for, batches of another list, and lists longer than a shop can be: none
+// reaches the table or the mall, and the link stays.
+TEST_F(CoinServerTest, ShopBatchesAreTakenOnlyForTheListAnnounced)
+{
+    const struct {
+        const char* name;
+        bool asked;
+        std::vector<std::vector<uint8_t>> batches;
+    } cases[] = {
+        {"nobody asked", false, {Batch(1, 1, 1, 3)}},
+        {"a batch of another list", true, {Batch(1, 3, 1, 10), Batch(2, 4, 11, 10), Batch(3, 3, 21, 1)}},
+        {"a batch out of turn", true, {Batch(1, 3, 1, 10), Batch(3, 3, 21, 1)}},
+        {"a list without its first batch", true, {Batch(2, 2, 1, 10)}},
+        {"more batches than a shop has", true, {Batch(1, CCoinServer::kMaxShopBatches + 1, 1, 10)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asked)
+            AskShop();
+        for (const std::vector<uint8_t>& batch : c.batches)
+            EXPECT_TRUE(Deliver(28104, batch).empty());
+        EXPECT_EQ(g_mallprop.Size(), 0u);
+    }
+    // After the list of a request, the server's endless batches go nowhere.
+    AskShop();
+    EXPECT_EQ(Deliver(28104, Batch(1, 1, 1, 2)), std::vector<std::string>{"Send(132,true,2)"});
+    poster.log.Clear();
+    for (int32_t batch = 1; batch <= 300; ++batch)
+        hall.Push(28104, Batch(1, 1, batch * 10, 10));
+    EXPECT_TRUE(Deliver(28104, Batch(1, 1, 5000, 10)).empty());
+    EXPECT_EQ(g_mallprop.Size(), 2u);
+    EXPECT_FALSE(hall.Latest()->IsClosed());
 }
 
 TEST_F(CoinServerTest, SingleItemsReplaceOnlyKnownShopItems)
 {
+    AskShop();
     Deliver(28104, Batch(1, 1, 7, 1));
     BodyWriter unknown;
     unknown.I32(1).I32(8);
@@ -170,6 +247,8 @@ TEST_F(CoinServerTest, BagListsAndBagItems)
     two.I32(0).I32(0).I32(2);
     Bag(two, 3, 70, 9);
     Bag(two, 3, 71, 9);
+    EXPECT_TRUE(Deliver(28207, two.Data()).empty()) << "nobody asked";
+    AskBag();
     EXPECT_EQ(Deliver(28207, two.Data()), std::vector<std::string>{"Send(134,true,2)"});
     BagProp prop;
     EXPECT_TRUE(g_mybag.Get(MakePropKey(70, 3), &prop));  // a list keys by areaid
@@ -180,6 +259,7 @@ TEST_F(CoinServerTest, BagListsAndBagItems)
     EXPECT_EQ(Deliver(28218, one.Data()), std::vector<std::string>{"Send(149,72,9)"});
     EXPECT_TRUE(g_mybag.Get(MakePropKey(72, 9), &prop));  // a single item by propareaid
 
+    AskBag();
     EXPECT_EQ(Deliver(28207, Ints({0, 0, 0})), std::vector<std::string>{"Send(134,true,0)"});
     EXPECT_EQ(g_mybag.Size(), 0u);
 }

@@ -15,12 +15,33 @@ using hallsim::Frame;
 using hallsim::HallKind;
 using hallsim::HallRole;
 
+// The request that makes an answer awaited (none for what the server sends of itself).
+using Ask = std::function<bool(CLobbyClient&)>;
+
 struct LobbyInCase {
     const char* name;
     int id;
     std::vector<uint8_t> body;
     std::string expected;  // the sink call, or empty: dropped
+    Ask ask = nullptr;
 };
+
+// A 25040 request of a kind, about a value.
+Ask LobbyRequest(int32_t type, int32_t value = 0)
+{
+    return [type, value](CLobbyClient& c) {
+        LobbyRequest25040 request = {1, 2, "acc", "digest", type, value};
+        return c.SendLobbyRequest(&request, 0, 0);
+    };
+}
+
+Ask Login()
+{
+    return [](CLobbyClient& c) {
+        LoginRequest login = {};
+        return c.Send25010(&login, 0, 0);
+    };
+}
 
 BodyWriter& BaseInfo(BodyWriter& body)
 {
@@ -50,31 +71,44 @@ std::vector<LobbyInCase> LobbyInCases()
     uint8_t raw[16];
     for (int i = 0; i < 16; ++i)
         raw[i] = static_cast<uint8_t>(i == 0 ? 11 : 0);
+    const Ask bankRecord = [](CLobbyClient& c) {
+        LobbyRecord25100 record = {};
+        return c.Send25100(&record, 0, 0);
+    };
+    const Ask recipient = [](CLobbyClient& c) {
+        LobbyRequest25182 request = {77, ""};
+        return c.Send25182(&request, 0, 0);
+    };
+    const Ask card = [](CLobbyClient& c) {
+        TextRecord request = {1, 2, 3, "card"};
+        return c.Send25170(&request, 0, 0);
+    };
     return {
-        {"result", 6, hallsim::ResultBody(25010, 7, 1, 2, 3, 4, 5, "欢迎"), "OnLobbyResult(25010,7,1,2,3,4,5,'欢迎')"},
-        {"base info", 10, base.Data(), "OnPlayerBaseInfo(3,4,'acc','nick',1,5,12)"},
-        {"values", 11, values.Data(), "OnPlayerValueAS(3,4,1,5,10)"},
-        {"25011 as a result", 25011, Ints({3, 4, 5}), "OnLobbyResult(25011,3,4,5,0,0,0,'')"},
+        {"result", 6, hallsim::ResultBody(25010, 7, 1, 2, 3, 4, 5, "欢迎"), "OnLobbyResult(25010,7,1,2,3,4,5,'欢迎')",
+         Login()},
+        {"base info", 10, base.Data(), "OnPlayerBaseInfo(3,4,'acc','nick',1,5,12)", nullptr},
+        {"values", 11, values.Data(), "OnPlayerValueAS(3,4,1,5,10)", nullptr},
+        {"25011 as a result", 25011, Ints({3, 4, 5}), "OnLobbyResult(25011,3,4,5,0,0,0,'')", nullptr},
         {"identity", 25070, BodyWriter().I32(7).I32(8).Text("d").Text("t1").Text("t2").Text("t3").Text("t4").Text("t5").Data(),
-         "OnIdentityInfo(7,8,'d','t1','t5')"},
+         "OnIdentityInfo(7,8,'d','t1','t5')", LobbyRequest(8)},
         {"bank record", 25100,
          BodyWriter().I32(1).I32(2).Text("dg").I32(3).I32(4).I32(5).Text("x").Text("long").I32(6).I32(7).Data(),
-         "OnLobbyRecord25100(1,'dg',5,'long',7)"},
-        {"id pairs", 25120, BodyWriter().I16(2).I32(1).I32(2).I32(3).I32(4).Data(), "OnIdPairList(2,'1:2 3:4 ')"},
-        {"no id pairs", 25120, BodyWriter().I16(0).Data(), "OnIdPairList(0,'')"},
-        {"online count of the hall", 25150, Ints({120, 7, 0}), "OnRoomOnlineCount(0,120,7)"},
+         "OnLobbyRecord25100(1,'dg',5,'long',7)", bankRecord},
+        {"id pairs", 25120, BodyWriter().I16(2).I32(1).I32(2).I32(3).I32(4).Data(), "OnIdPairList(2,'1:2 3:4 ')", nullptr},
+        {"no id pairs", 25120, BodyWriter().I16(0).Data(), "OnIdPairList(0,'')", nullptr},
+        {"online count of the hall", 25150, Ints({120, 7, 0}), "OnRoomOnlineCount(0,120,7)", LobbyRequest(11, 0)},
         {"question kind 1", 25160,
          BodyWriter().I16(1).I32(9).Bytes(raw, 16).Text("q").Text("a").I32(32).I32(33).Text("z").Data(),
-         "OnQuestionInfo(1,9,11,'q',33,'z')"},
+         "OnQuestionInfo(1,9,11,'q',33,'z')", LobbyRequest(12)},
         {"question kind 2 ends after the raw bytes", 25160, BodyWriter().I16(2).I32(9).Bytes(raw, 16).Data(),
-         "OnQuestionInfo(2,9,11,'',0,'')"},
+         "OnQuestionInfo(2,9,11,'',0,'')", LobbyRequest(12)},
         {"transfer limits", 25180, BodyWriter().I32(1).I32(2).I32(3).I32(4).I16(5).I32(6).Data(),
-         "OnTransferLimits(1,4,5,6)"},
-        {"recipient", 25182, BodyWriter().I32(77).Text("名字").Data(), "OnRecipientName(77,'名字')"},
-        {"notice", 25183, BodyWriter().I32(1).Text("公告").Data(), "OnLobbyNotice('公告')"},
-        {"charm ranking", 25184, Charm(11).Data(), "OnCharmRanking(0,1,0,2,3,'n0',10,'n10')"},
-        {"25091 is read and dropped", 25091, BodyWriter().Text("text").Data(), ""},
-        {"an unknown id is ignored", 30000, Ints({1}), ""},
+         "OnTransferLimits(1,4,5,6)", LobbyRequest(24)},
+        {"recipient", 25182, BodyWriter().I32(77).Text("名字").Data(), "OnRecipientName(77,'名字')", recipient},
+        {"notice", 25183, BodyWriter().I32(1).Text("公告").Data(), "OnLobbyNotice('公告')", card},
+        {"charm ranking", 25184, Charm(11).Data(), "OnCharmRanking(0,1,0,2,3,'n0',10,'n10')", nullptr},
+        {"25091 is read and dropped", 25091, BodyWriter().Text("text").Data(), "", nullptr},
+        {"an unknown id is ignored", 30000, Ints({1}), "", nullptr},
     };
 }
 
@@ -101,10 +135,13 @@ protected:
     void TearDown() override { StopPool(); }
 
     // Pushes a message the client reads, then a marker, and returns what the sink got before it.
+    // The marker is a player's values, which the server sends of itself.
     std::vector<std::string> Deliver(int id, const std::vector<uint8_t>& body)
     {
-        return CallsBeforeMarker(hall, sink.log, id, body, 25150, Ints({1, 2, 99}), "OnRoomOnlineCount(99,");
+        return CallsBeforeMarker(hall, sink.log, id, body, 11, Ints({99, 98, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+                                 "OnPlayerValueAS(99,");
     }
+
 
     HallRole hall{HallKind::Lobby, keys};
     RecordingLobbySink sink;
@@ -113,14 +150,54 @@ protected:
 
 TEST_F(LobbyClientTest, EachReceivedIdReachesItsSinkOperation)
 {
+    hall.Silence(25040);
     for (const LobbyInCase& c : LobbyInCases()) {
         SCOPED_TRACE(c.name);
+        if (c.ask)
+            c.ask(client);
         std::vector<std::string> calls = Deliver(c.id, c.body);
         if (c.expected.empty())
             EXPECT_TRUE(calls.empty());
         else
             EXPECT_EQ(calls, std::vector<std::string>{c.expected});
     }
+}
+
+// An answer is taken only while a request awaits it, once per request, and only about what was
+// asked; what nobody asked for is logged and dropped, and the link stays.
+TEST_F(LobbyClientTest, AnswersNobodyAskedForAreDropped)
+{
+    hall.Silence(25040);
+    for (const LobbyInCase& c : LobbyInCases()) {
+        if (!c.ask)
+            continue;
+        SCOPED_TRACE(c.name);
+        lines.Clear();
+        EXPECT_TRUE(Deliver(c.id, c.body).empty()) << "unasked";
+        EXPECT_TRUE(lines.Contains("CLobbyClient::OnMsg 未请求"));
+        c.ask(client);
+        EXPECT_EQ(Deliver(c.id, c.body), std::vector<std::string>{c.expected});
+        EXPECT_TRUE(Deliver(c.id, c.body).empty()) << "answered already";
+    }
+    // Only about what was asked: the count of another room, the result of another kind of request.
+    LobbyRequest(11, 7)(client);
+    EXPECT_TRUE(Deliver(25150, Ints({120, 7, 8})).empty());
+    EXPECT_EQ(Deliver(25150, Ints({120, 7, 7})), std::vector<std::string>{"OnRoomOnlineCount(7,120,7)"});
+    LobbyRequest(25)(client);
+    EXPECT_TRUE(Deliver(6, hallsim::ResultBody(25040, 0, 21, 1)).empty());
+    EXPECT_EQ(Deliver(6, hallsim::ResultBody(25040, 0, 25, 1)),
+              std::vector<std::string>{"OnLobbyResult(25040,0,25,1,0,0,0,'')"});
+    // A flood of results to one request: one is taken.
+    Login()(client);
+    sink.log.Clear();
+    for (int i = 0; i < 200; ++i)
+        hall.Push(6, hallsim::ResultBody(25010, i));
+    hall.Push(11, Ints({99, 98, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    sink.log.WaitFor("OnPlayerValueAS(99,");
+    EXPECT_EQ(sink.log.Calls(), (std::vector<std::string>{"OnLobbyResult(25010,0,0,0,0,0,0,'')",
+                                                          "OnPlayerValueAS(99,98,1,5,10)"}));
+    EXPECT_FALSE(hall.Latest()->IsClosed());
+    EXPECT_TRUE(client.IsConnected());
 }
 
 TEST_F(LobbyClientTest, UndecodableMessagesAreLoggedAndDroppedWithTheLinkKept)
@@ -138,6 +215,8 @@ TEST_F(LobbyClientTest, UndecodableMessagesAreLoggedAndDroppedWithTheLinkKept)
 
 TEST_F(LobbyClientTest, HeaderValuesAreLoggedAsTwoPairs)
 {
+    hall.Silence(25040);
+    LobbyRequest(11, 3)(client);
     hall.Push(25150, Ints({1, 2, 3}), -1, 1);
     ASSERT_FALSE(sink.log.WaitFor("OnRoomOnlineCount").empty());
     EXPECT_TRUE(lines.Contains("[DEBUG] CLobbyClient::OnMsg, pid = 25150 len = 12 rfield1 = 8589934591 rfield2 = 0"));

@@ -75,8 +75,12 @@ protected:
 
 TEST_F(MatchClientTest, EachReceivedIdReachesItsSinkOperation)
 {
+    hall.Silence(18102);
     for (const MatchInCase& c : MatchInCases()) {
         SCOPED_TRACE(c.name);
+        if (c.id == 6) {
+            ASSERT_TRUE(client.SignUp(60));
+        }
         std::vector<std::string> calls = Deliver(c.id, c.body);
         if (c.expected.empty())
             EXPECT_TRUE(calls.empty());
@@ -84,6 +88,36 @@ TEST_F(MatchClientTest, EachReceivedIdReachesItsSinkOperation)
             EXPECT_EQ(calls, std::vector<std::string>{c.expected});
     }
     EXPECT_TRUE(lines.Contains("[DEBUG] 未处理的消息, id = 18999"));
+}
+
+// The results of the client's requests (the relay, the entry, a sign-up or withdrawal) are taken
+// once per request; the match server's lists and a login elsewhere always.
+TEST_F(MatchClientTest, ResultsNobodyAskedForAreDropped)
+{
+    hall.Silence(18102);
+    hall.Silence(18004);
+    EnterRoomRequest enter = {};
+    const struct {
+        int32_t pid;
+        std::function<bool()> ask;
+    } cases[] = {
+        {18102, [&] { return client.SignUp(60); }},
+        {18004, [&] { return client.Send18004(&enter, 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pid);
+        const std::string call = "OnResultMatchClient(" + std::to_string(c.pid) + ",5,60,1,0)";
+        lines.Clear();
+        EXPECT_TRUE(Deliver(6, hallsim::ResultBody(c.pid, 5, 60, 1)).empty());
+        EXPECT_TRUE(lines.Contains("CMatchClient::OnMsg 未请求的结果, pid = " + std::to_string(c.pid)));
+        ASSERT_TRUE(c.ask());
+        std::vector<std::string> calls = Deliver(6, hallsim::ResultBody(c.pid, 5, 60, 1));
+        calls.erase(std::remove(calls.begin(), calls.end(), "OnSignUp(60)"), calls.end());
+        EXPECT_EQ(calls, std::vector<std::string>{call});
+        EXPECT_TRUE(Deliver(6, hallsim::ResultBody(c.pid, 5, 60, 1)).empty());
+    }
+    EXPECT_EQ(Deliver(6, hallsim::ResultBody(18004, 98020)),
+              std::vector<std::string>{"OnResultMatchClient(18004,98020,0,0,0)"});
 }
 
 TEST_F(MatchClientTest, UndecodableMessagesAreLoggedAndDropped)

@@ -13,12 +13,35 @@ using hallsim::HallRole;
 
 constexpr int32_t kMatch = 50;
 
+// The request that makes an answer awaited (none for the room's events).
+using GameAsk = std::function<bool(CParvio&)>;
+
 struct ParvioInCase {
     const char* name;
     int id;
     std::vector<uint8_t> body;
     std::vector<std::string> expected;  // the sink and poster calls, in order; empty: nothing
+    GameAsk ask = nullptr;
 };
+
+GameAsk FindPlayer(int32_t findnumberid)
+{
+    return [findnumberid](CParvio& c) {
+        return c.SendProtocol<GameMsgId::FindPlayer>(FindPlayerRecord{1, 2, findnumberid, 0, 0, 0, 0, 0, 1});
+    };
+}
+
+GameAsk Signature(int32_t areaid, int32_t numberid)
+{
+    return [areaid, numberid](CParvio& c) {
+        return c.SendProtocol<GameMsgId::Signature>(TextRecord{areaid, numberid, 1, ""});
+    };
+}
+
+GameAsk GmCommand()
+{
+    return [](CParvio& c) { return c.SendProtocol<GameMsgId::GmQueryText>(GmQueryText{{37}, ""}); };
+}
 
 std::vector<ParvioInCase> ParvioInCases()
 {
@@ -74,18 +97,18 @@ std::vector<ParvioInCase> ParvioInCases()
         {"game result", 18060, wire::Result(kMatch), {"OnTableRestart(50,4,0)"}},
         {"player status", 18070, Ints({1, 2, 3, 4, 5}), {"OnPlayerStatus(-1,-1,3,2,4,5)"}},
         {"move player", 18090, Ints({1, 2, 3, 4, 5, 6, 7}), {"OnMovePlayer(1,7)"}},
-        {"find player", 18091, Ints({2, 1, 4, 3, 5, 6, 7, 8, 9}), {"Send(119,true,1,2,3,9)"}},
+        {"find player", 18091, Ints({2, 1, 4, 3, 5, 6, 7, 8, 9}), {"Send(119,true,1,2,3,9)"}, FindPlayer(3)},
         {"gift is ignored", 18096, Ints({1, 2, 3, 4, 5}), {}},
         {"rank list", 18103, wire::Rank(kMatch, "top"), {"OnRankList(50,1,'top')"}},
         {"identity", 25070, BodyWriter().I32(7).I32(8).Text("d").Text("a").Text("b").Text("c").Text("d").Text("e").Data(),
-         {"OnIdentityInfo(7,'e')"}},
-        {"signature", 25201, BodyWriter().I32(1).I32(2).I32(3).Text("签名").Data(), {"OnTextRecord(1,3,'签名')"}},
-        {"gm query", 29001, gmQuery.Data(), {"OnGmQueryText(1,8,'q')"}},
-        {"gm list", 29002, BodyWriter().I32(3).I32(1).I32(1).I32(2).I32(3).Text("e").Data(), {"OnGmList29002(3,1,'e')"}},
-        {"gm list 29003", 29003, Ints({4, 0}), {"OnGmList29003(4,0)"}},
-        {"gm triples", 29004, Ints({5, 2, 1, 2, 3, 4, 5, 6}), {"OnGmTriples(5,2,6)"}},
+         {"OnIdentityInfo(7,'e')"}, GmCommand()},
+        {"signature", 25201, BodyWriter().I32(1).I32(2).I32(3).Text("签名").Data(), {"OnTextRecord(1,3,'签名')"}, Signature(1, 2)},
+        {"gm query", 29001, gmQuery.Data(), {"OnGmQueryText(1,8,'q')"}, GmCommand()},
+        {"gm list", 29002, BodyWriter().I32(3).I32(1).I32(1).I32(2).I32(3).Text("e").Data(), {"OnGmList29002(3,1,'e')"}, GmCommand()},
+        {"gm list 29003", 29003, Ints({4, 0}), {"OnGmList29003(4,0)"}, GmCommand()},
+        {"gm triples", 29004, Ints({5, 2, 1, 2, 3, 4, 5, 6}), {"OnGmTriples(5,2,6)"}, GmCommand()},
         {"gm notice", 29005, BodyWriter().I32(6).Text("n").Data(), {"OnGmNotice(6,'n')"}},
-        {"gm player", 29006, gmPlayer.Data(), {"OnGmPlayer(4,78,'gm')"}},
+        {"gm player", 29006, gmPlayer.Data(), {"OnGmPlayer(4,78,'gm')"}, GmCommand()},
     };
 }
 
@@ -122,8 +145,69 @@ TEST_F(ParvioTest, EachReceivedIdReachesItsSinkOperation)
 {
     for (const ParvioInCase& c : ParvioInCases()) {
         SCOPED_TRACE(c.name);
+        if (c.ask) {
+            ASSERT_TRUE(c.ask(client));
+        }
         EXPECT_EQ(Deliver(c.id, c.body), c.expected);
     }
+}
+
+// The answers to the client's requests: results, a found player, a profile's signature and the
+// consoles' answers. What nobody asked for is logged and dropped; an answer is taken once per
+// request and only about what was asked; the room's events and their results are always taken.
+TEST_F(ParvioTest, AnswersNobodyAskedForAreDropped)
+{
+    hall.Silence(18004);
+    std::vector<ParvioInCase> cases;
+    const auto result = [](int32_t pid, const GameAsk& ask) {
+        return ParvioInCase{"result", 6, hallsim::ResultBody(pid, 5),
+                            {"OnGameServerResult(" + std::to_string(pid) + ",5,0,0,0,0,0,'')"}, ask};
+    };
+    EnterRoomRequest enter = {kMatch, 1, 2, "dg", "", "", -1};
+    ChatRecord wish = {};
+    cases.push_back(result(18004, [enter](CParvio& c) { return c.SendProtocol<GameMsgId::EnterRoom>(enter); }));
+    cases.push_back(result(18003, [wish](CParvio& c) { return c.SendProtocol<GameMsgId::Chat>(wish); }));
+    cases.push_back(
+        result(18093, [](CParvio& c) { return c.SendProtocol<GameMsgId::Lottery>(ThreeIntRecord{1, 2, 0}); }));
+    cases.push_back(result(18096, [](CParvio& c) { return c.SendGift(1, 2, 3, 4, 0); }));
+    cases.push_back(result(28205, [](CParvio& c) { return c.SendFlowerExchange(1, 2, 3, 4); }));
+    cases.push_back(result(25201, Signature(7, 8)));
+    // The records after the results: a signature request awaits a result too, left over here.
+    for (const ParvioInCase& c : ParvioInCases())
+        if (c.ask)
+            cases.push_back(c);
+    for (const ParvioInCase& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + std::to_string(c.id));
+        lines.Clear();
+        EXPECT_TRUE(Deliver(c.id, c.body).empty()) << "unasked";
+        EXPECT_TRUE(lines.Contains("CParvio::OnMsg 未请求的应答, matchid = 50"));
+        ASSERT_TRUE(c.ask(client));
+        EXPECT_EQ(Deliver(c.id, c.body), c.expected);
+        EXPECT_TRUE(Deliver(c.id, c.body).empty()) << "answered already";
+    }
+    // Only about what was asked: another player found, another player's signature; the one asked
+    // about is still awaited.
+    ASSERT_TRUE(FindPlayer(3)(client));
+    EXPECT_TRUE(Deliver(18091, Ints({2, 1, 4, 30, 5, 6, 7, 8, 9})).empty());
+    EXPECT_EQ(Deliver(18091, Ints({2, 1, 4, 3, 5, 6, 7, 8, 9})), std::vector<std::string>{"Send(119,true,1,2,3,9)"});
+    ASSERT_TRUE(Signature(1, 2)(client));
+    EXPECT_TRUE(Deliver(25201, BodyWriter().I32(1).I32(20).I32(3).Text("别人").Data()).empty());
+    EXPECT_EQ(Deliver(25201, BodyWriter().I32(1).I32(2).I32(3).Text("签名").Data()),
+              std::vector<std::string>{"OnTextRecord(1,3,'签名')"});
+    // Always taken: a login elsewhere, the seat results that announce the room's events.
+    EXPECT_EQ(Deliver(6, hallsim::ResultBody(18004, 98020)),
+              std::vector<std::string>{"OnGameServerResult(18004,98020,0,0,0,0,0,'')"});
+    EXPECT_EQ(Deliver(6, hallsim::ResultBody(18031, 0, kMatch)),
+              std::vector<std::string>{"OnGameServerResult(18031,0,50,0,0,0,0,'')"});
+    // A flood of find-player answers to one request: one reaches the main window.
+    ASSERT_TRUE(FindPlayer(3)(client));
+    poster.log.Clear();
+    for (int i = 0; i < 500; ++i)
+        hall.Push(18091, Ints({2, 1, 4, 3, 5, 6, 7, 8, i}));
+    hall.Push(18050, Ints({99, 0, 0}));
+    sink.log.WaitFor("OnTableRestart(99,");
+    EXPECT_EQ(poster.log.Calls(), std::vector<std::string>{"Send(119,true,1,2,3,0)"});
+    EXPECT_FALSE(hall.Latest()->IsClosed());
 }
 
 TEST_F(ParvioTest, UndecodableAndUnknownMessagesAreLoggedAndDropped)

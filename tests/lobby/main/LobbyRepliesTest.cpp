@@ -57,18 +57,55 @@ protected:
         EXPECT_EQ(AppIds(lobby), (std::vector<int>{25010, 25050, 25040}));
         EXPECT_EQ(events->GetPendingRequests(), 0);
     }
-    // A lobby message pushed on the latest lobby link, then an online count as a marker: the
-    // dispatcher delivers in order, so once the marker arrived the message was handled.
+    // A lobby message pushed on the latest lobby link, then the hall's online count as a marker
+    // (asked for, as the lobby takes no answer nobody asked for): the dispatcher delivers in order,
+    // so once the marker arrived the message was handled.
     bool PushLobby(int id, const std::vector<uint8_t>& body)
     {
         const int32_t marker = 900000 + ++markers;
-        if (!lobby.Push(id, body) || !lobby.Push(25150, hallsim::BodyWriter().I32(marker).I32(0).I32(0).Data()))
+        if (!events->GetLobbyClient()->SendRefreshRequest(0) || !lobby.Push(id, body) ||
+            !lobby.Push(25150, hallsim::BodyWriter().I32(marker).I32(0).I32(0).Data()))
             return false;
         return PumpUntil([&] { return events->Called("HallOnline " + std::to_string(marker)); }, kEventWaitMs);
     }
+    // A result of the lobby server, answering a request of its pid (and kind, for 25040) that the
+    // lobby sends first; the test hall leaves the request unanswered.
     bool PushLobbyResult(int32_t pid, int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0, int32_t ext3 = 0)
     {
-        return PushLobby(6, hallsim::ResultBody(pid, reason, ext1, ext2, ext3));
+        return AskLobby(pid, ext1) && PushLobby(6, hallsim::ResultBody(pid, reason, ext1, ext2, ext3));
+    }
+    bool AskLobby(int32_t pid, int32_t kind)
+    {
+        CLobbyClient* client = events->GetLobbyClient();
+        switch (pid) {
+        case 25010: {
+            const LoginRequest login = Login();
+            return client->Send25010(&login, 0, 0);
+        }
+        case 25040: {
+            LobbyRequest25040 request = {};
+            request.type = kind;
+            return client->SendLobbyRequest(&request, 0, 0);
+        }
+        case 25060: {
+            LobbyRequest25060 request = {};
+            return client->Send25060(&request, 0, 0);
+        }
+        case 25140: {
+            LobbyRequest25140 request = {};
+            return client->Send25140(&request, 0, 0);
+        }
+        case 25160: {
+            QuestionRecord request = {};
+            return client->Send25160(&request, 0, 0);
+        }
+        case 25181: {
+            LobbyRequest25181 request = {};
+            return client->Send25181(&request, 0, 0);
+        }
+        default:
+            return false;
+        }
     }
 
     int32_t markers = 0;
@@ -216,12 +253,13 @@ TEST_F(LobbyRepliesTest, AnsweredLoginPasswordChangesSetTheDigestWithTheirPageGo
     change(0, second.c_str());
     ASSERT_TRUE(EventFrames(lobby, 25080, 3));
 
-    ASSERT_TRUE(PushLobbyResult(25080, 0, 0));
+    // The three requests await their results.
+    ASSERT_TRUE(PushLobby(6, hallsim::ResultBody(25080, 0, 0)));
     EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), first);
     EXPECT_EQ(hiddenPage.CountOf(DialogMessage::kResult), 0u) << "a hidden page hears no success";
-    ASSERT_TRUE(PushLobbyResult(25080, 0, 1));
+    ASSERT_TRUE(PushLobby(6, hallsim::ResultBody(25080, 0, 1)));
     EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), first) << "the bank password is another";
-    ASSERT_TRUE(PushLobbyResult(25080, 105002, 0));
+    ASSERT_TRUE(PushLobby(6, hallsim::ResultBody(25080, 105002, 0)));
     EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), first) << "the second change was refused";
 
     // The login after a dropped link proves the new password.
@@ -240,7 +278,7 @@ TEST_F(LobbyRepliesTest, AnsweredLoginPasswordChangesSetTheDigestWithTheirPageGo
     // answers only a change sent on it.
     change(0, second.c_str());
     ASSERT_TRUE(PumpUntil([&] { return lobby.Latest()->CountOf(25080) >= 1; }, kEventWaitMs));
-    ASSERT_TRUE(PushLobbyResult(25080, 0, 0));
+    ASSERT_TRUE(PushLobby(6, hallsim::ResultBody(25080, 0, 0)));
     EXPECT_EQ(std::string(g_localPlayer.GetSelf().pwddigest), second);
 }
 
@@ -289,13 +327,20 @@ TEST_F(LobbyRepliesTest, OnlineCountsForTheHallAndForUnknownRooms)
     events->entries.push_back(entries.back().get());
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
     ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs));
+    CLobbyClient* client = events->GetLobbyClient();
+    ASSERT_TRUE(client->SendRefreshRequest(0));
     ASSERT_TRUE(PushLobby(25150, hallsim::BodyWriter().I32(321).I32(0).I32(0).Data()));
     EXPECT_TRUE(events->Called("HallOnline 321"));
+    ASSERT_TRUE(client->SendRefreshRequest(55));
     ASSERT_TRUE(PushLobby(25150, hallsim::BodyWriter().I32(12).I32(0).I32(55).Data()));
     EXPECT_EQ(entries.back()->liveStatus.online, 12);
     EXPECT_TRUE(events->Called("UpdateItem 55 55"));
+    ASSERT_TRUE(client->SendRefreshRequest(99));
     ASSERT_TRUE(PushLobby(25150, hallsim::BodyWriter().I32(9).I32(0).I32(99).Data()));
     EXPECT_TRUE(lines.Contains("要更新的房间matchid = 99不存在，房间人数为 onlines = 9"));
+    // A count of a room nobody asked about changes nothing.
+    ASSERT_TRUE(PushLobby(25150, hallsim::BodyWriter().I32(40).I32(0).I32(55).Data()));
+    EXPECT_EQ(entries.back()->liveStatus.online, 12);
 }
 
 // A room's count only changes a number in the game list: the link's thread gives it and goes on

@@ -10,6 +10,9 @@
 #include <optional>
 
 #include "foundation/util/LocalPlayer.h"
+#include "lobby/clients/CoinServer.h"
+#include "lobby/clients/LobbyClient.h"
+#include "lobby/clients/Parvio.h"
 #include "lobby/clients/PropTable.h"
 #include "lobby/dialogs/DlgMe.h"
 #include "common/protocol/RelayTarget.h"
@@ -453,7 +456,7 @@ std::string BoxScript(const char* boxed, std::initializer_list<const char*> reco
 }
 
 // One server link whose answer reaches a script that shows a box, and a later answer on the same
-// link that reaches a script too.
+// link that reaches a script too; the lobby's requests that the two answer.
 struct BoxCase {
     const char* name;
     hallsim::HallKind kind;
@@ -463,12 +466,34 @@ struct BoxCase {
     int laterId;
     std::vector<uint8_t> laterBody;
     const char* laterCall;
+    std::function<void(CMainDlg&)> ask;
 };
+
+void AskPurchase(CMainDlg& dlg)
+{
+    CoinRequest28208 buy = {};
+    dlg.GetCoinClient()->Send28208(&buy, 0, 0);
+}
+
+void AskFindAndDraw(CMainDlg& dlg)
+{
+    dlg.GetGameClient()->SendProtocol<GameMsgId::FindPlayer>(FindPlayerRecord{90001, 7, 80808, 0, 0, 0, 0, 0, 1});
+    dlg.GetGameClient()->SendProtocol<GameMsgId::Lottery>(ThreeIntRecord{7, 90001, 0});
+}
+
+void AskLoginTwice(CMainDlg& dlg)
+{
+    LoginRequest login = {};
+    dlg.GetLobbyClient()->Send25010(&login, 0, 0);
+    dlg.GetLobbyClient()->Send25010(&login, 0, 0);
+}
 
 // A heartbeat of the link comes every 30 tick seconds, here twice a real second.
 constexpr uint64_t kTickScale = 60;
 constexpr int kHeartbeatId = 4;
 
+// While a script's box shows, the link goes on (its heartbeats), and a later answer for a script
+// waits until the box has closed: it is never handled inside the box's loop.
 TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
 {
     folder.WriteFile("XAR/NewLobby/layout/Mall/luacode/ShowMallDlg.lua", BoxScript("ShowMessageDlg", {"UpdatePropStock"}));
@@ -482,12 +507,13 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
                                                     "end)\n");
     const BoxCase cases[] = {
         {"the mall's purchase result", hallsim::HallKind::Coin, 6, hallsim::ResultBody(28208, 0), "ShowMessageDlg 28208",
-         28214, BodyWriter().I32(1).I32(21).I32(7).I32(50).I32(1).Data(), "UpdatePropStock"},
+         28214, BodyWriter().I32(1).I32(21).I32(7).I32(50).I32(1).Data(), "UpdatePropStock", AskPurchase},
         // areaid, numberid, a value, the number found, matchid 0 (no room), table, seat, status, a value.
         {"the find-player answer", hallsim::HallKind::Game, 18091,
-         BodyWriter().I32(7).I32(90001).I32(0).I32(80808).I32(0).I32(-1).I32(-1).I32(1).I32(0).Data(), "PlayerStatus 80808", 6, hallsim::ResultBody(18093, 0, 3), "OnResult 18093 0 3"},
+         BodyWriter().I32(7).I32(90001).I32(0).I32(80808).I32(0).I32(-1).I32(-1).I32(1).I32(0).Data(),
+         "PlayerStatus 80808", 6, hallsim::ResultBody(18093, 0, 3), "OnResult 18093 0 3", AskFindAndDraw},
         {"a refused login", hallsim::HallKind::Lobby, 6, hallsim::ResultBody(25010, 5), "Listener 5", 6,
-         hallsim::ResultBody(25010, 6), "Listener 6"},
+         hallsim::ResultBody(25010, 6), "Listener 6", AskLoginTwice},
     };
     ASSERT_TRUE(RegisterScriptObjects());
     clock.emplace(1700000000, kTickScale);
@@ -507,10 +533,12 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
         hallsim::SimLink* link = role.WaitLink(0, kHallWaitMs);
         ASSERT_TRUE(link && PumpUntil([&] { return link->KeyDone(); }, kHallWaitMs));
         ASSERT_TRUE(PumpUntilFrames(role, kHeartbeatId, 1)) << "the link beats";
+        c.ask(*dlg);
         Calls();
 
-        // While the box shows: the later answer is handled, two heartbeats go out; then OK.
+        // While the box shows: the later answer arrives and two heartbeats go out; then OK.
         std::string calls;
+        std::string callsDuringBox;
         int beatsAtBox = -1;
         bool laterSent = false;
         QElapsedTimer shown;
@@ -525,8 +553,10 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
             }
             if (!laterSent)
                 laterSent = role.Push(c.laterId, c.laterBody);
-            calls += Calls();
-            const bool done = calls.find(c.laterCall) != std::string::npos && link->CountOf(kHeartbeatId) >= beatsAtBox + 2;
+            const std::string now = Calls();
+            calls += now;
+            callsDuringBox += now;
+            const bool done = laterSent && link->CountOf(kHeartbeatId) >= beatsAtBox + 2;
             if (done || shown.elapsed() > 10000)
                 box->button(QMessageBox::Ok)->click();
         });
@@ -536,16 +566,97 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
         ASSERT_TRUE(PumpUntil([&] { return beatsAtBox >= 0 && !QApplication::activeModalWidget(); }, kHallWaitMs));
         watcher.stop();
         const int beatsDuringBox = link->CountOf(kHeartbeatId) - beatsAtBox;
-        calls += Calls();
         EXPECT_GE(beatsAtBox, beatsBefore);
         EXPECT_GE(beatsDuringBox, 2) << "heartbeats while the box showed";
-        // The boxed answer reached its script first; the later one came while its box showed.
-        const size_t boxed = calls.find(c.boxedCall);
-        const size_t later = calls.find(c.laterCall);
-        EXPECT_NE(boxed, std::string::npos) << calls;
-        EXPECT_NE(later, std::string::npos) << calls;
-        EXPECT_LT(boxed, later) << calls;
+        EXPECT_EQ(callsDuringBox.find(c.laterCall), std::string::npos) << "inside the box: " << callsDuringBox;
+        // The boxed answer reached its script first; the later one once its box had closed.
+        ASSERT_TRUE(PumpUntil([&] {
+            calls += Calls();
+            return calls.find(c.laterCall) != std::string::npos;
+        }, kHallWaitMs)) << calls;
+        EXPECT_LT(calls.find(c.boxedCall), calls.find(c.laterCall)) << calls;
+        // The later one may show a box of its own (a refused login does): it is answered here.
+        PumpUntil([&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Ok)->click();
+            return false;
+        }, 300);
     }
+}
+
+// A rogue hall answers what nobody asked for, again and again: find-player answers, coin results
+// and lottery results each reaching a script that shows a box. Only the answer a request awaits is
+// taken, and no box ever opens inside another one's loop (they nested by the thousand until the
+// lobby's stack overflowed); the links go on meanwhile.
+TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
+{
+    folder.WriteFile("XAR/NewLobby/layout/Mall/luacode/ShowMallDlg.lua", BoxScript("ShowMessageDlg", {}));
+    folder.WriteFile("XAR/NewLobby/layout/Room/luacode/Callback.lua", BoxScript("PlayerStatus", {}));
+    folder.WriteFile("XAR/Lottery/layout/callback/callback.lua", BoxScript("OnResult", {}));
+    ASSERT_TRUE(RegisterScriptObjects());
+    ASSERT_TRUE(OpenMall());
+    ASSERT_TRUE(coin.Start());
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(dlg->ConnectCoinServer("127.0.0.1", coin.Port(), kLinkDirect));
+    ASSERT_TRUE(dlg->ConnectGameServer("127.0.0.1", game.Port(), kLinkDirect, nullptr));
+    hallsim::SimLink* coinLink = coin.WaitLink(0, kHallWaitMs);
+    hallsim::SimLink* gameLink = game.WaitLink(0, kHallWaitMs);
+    ASSERT_TRUE(coinLink && gameLink);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetCoinClient()->IsConnected() && dlg->GetGameClient()->IsConnected(); },
+                          kHallWaitMs));
+    // One request of each kind: one find-player answer, one purchase result, one draw each.
+    AskPurchase(*dlg);
+    AskFindAndDraw(*dlg);
+    Calls();
+
+    // Every box is answered after a moment; the deepest nesting of boxes is recorded.
+    int deepest = 0;
+    int boxes = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        int open = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+                ++open;
+        deepest = std::max(deepest, open);
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watcher.start(30);
+    const std::vector<uint8_t> found =
+        BodyWriter().I32(7).I32(90001).I32(0).I32(80808).I32(0).I32(-1).I32(-1).I32(1).I32(0).Data();
+    for (int i = 0; i < 300; ++i) {
+        game.Push(18091, found);
+        game.Push(6, hallsim::ResultBody(18093, 0, i));
+        coin.Push(6, hallsim::ResultBody(28208, 0, i));
+        coin.Push(6, hallsim::ResultBody(28217, 0, i));
+    }
+    std::string calls;
+    ASSERT_TRUE(PumpUntil([&] {
+        calls += Calls();
+        return calls.find("PlayerStatus") != std::string::npos && calls.find("OnResult") != std::string::npos &&
+               calls.find("ShowMessageDlg") != std::string::npos;
+    }, kHallWaitMs)) << calls;
+    PumpFor(1000);
+    watcher.stop();
+    calls += Calls();
+    const auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = calls.find(what); at != std::string::npos; at = calls.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("PlayerStatus"), 1u) << calls;
+    EXPECT_EQ(count("OnResult 18093"), 1u) << calls;
+    EXPECT_EQ(count("ShowMessageDlg 28208"), 1u) << calls;
+    EXPECT_EQ(deepest, 1) << "boxes opened inside boxes";
+    EXPECT_EQ(boxes, 3);
+    EXPECT_FALSE(coinLink->IsClosed());
+    EXPECT_FALSE(gameLink->IsClosed());
+    EXPECT_TRUE(lines.Contains("CParvio::OnMsg 未请求的应答"));
+    EXPECT_TRUE(lines.Contains("CCoinServer::OnMsg 未请求的结果, pid = 28217"));
 }
 
 }  // namespace

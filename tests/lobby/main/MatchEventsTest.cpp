@@ -55,6 +55,15 @@ protected:
         return gameClient;
     }
     int Sent(int id) { return match.Latest()->CountOf(id); }
+    // A sign-up or withdrawal result, answering a request the lobby sends first (the hall's own
+    // answer to it silenced).
+    bool PushSignUpResult(int32_t reason, int32_t matchid, int32_t signUp)
+    {
+        match.Silence(18102);
+        const std::vector<uint8_t> request = hallsim::BodyWriter().I32(matchid).I32(signUp).I32(0).I32(0).I32(0).Data();
+        return client->SendRaw(18102, request.data(), static_cast<int>(request.size()), 0, 0, 0, 0) &&
+               PushMatch(6, hallsim::ResultBody(18102, reason, matchid, signUp));
+    }
 
     CMatchClient* client = nullptr;
     int32_t markers = 0;
@@ -114,17 +123,17 @@ TEST_F(MatchEventsTest, SignUpResults)
 {
     MatchItem* soon = AddMatch(61, 1, 100);
     MatchItem* later = AddMatch(62, 1, 200);
-    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 0, 61, 1)));
+    ASSERT_TRUE(PushSignUpResult(0, 61, 1));
     EXPECT_TRUE(soon->signedUp);
     EXPECT_FALSE(Box()->IsWindowVisible());
-    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 0, 62, 1)));
+    ASSERT_TRUE(PushSignUpResult(0, 62, 1));
     EXPECT_TRUE(later->signedUp);
     EXPECT_EQ(Box()->GetText(), "报名成功，游戏将在开赛前2分钟启动。");
-    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 98100, 62, 1)));
+    ASSERT_TRUE(PushSignUpResult(98100, 62, 1));
     EXPECT_EQ(Box()->GetText(), "本场比赛报名人数已满，请选择其它比赛报名。");
-    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 4444, 62, 1)));
+    ASSERT_TRUE(PushSignUpResult(4444, 62, 1));
     EXPECT_EQ(Box()->GetText(), "系统繁忙，报名失败，错误代码 = 4444，请稍后再试，更多信息，请与客服联系");
-    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 98107, 62, 0)));
+    ASSERT_TRUE(PushSignUpResult(98107, 62, 0));
     EXPECT_EQ(Box()->GetText(), "您未报名该比赛。");
 }
 
@@ -134,7 +143,7 @@ TEST_F(MatchEventsTest, AWithdrawnMatchIsNotWithdrawnAgainWhenItsGameClientClose
     entry->signedUp = true;
     auto gameClient = GameClientOf(63);
     ASSERT_NE(gameClient, nullptr);
-    ASSERT_TRUE(PushMatch(6, hallsim::ResultBody(18102, 0, 63, 0)));
+    ASSERT_TRUE(PushSignUpResult(0, 63, 0));
     EXPECT_FALSE(entry->signedUp);
     EXPECT_EQ(Box()->GetText(), "退赛成功，您可以继续报名其它比赛。");
     EXPECT_EQ(events->CountOf("StandUp 63 0"), 1u);

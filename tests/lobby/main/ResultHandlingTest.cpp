@@ -217,7 +217,11 @@ TEST_F(ResultHandlingTest, ConnectionGiftAndUnknownResults)
 {
     CParvio* client = ConnectGame(55);
     ASSERT_NE(client, nullptr);
-    ASSERT_TRUE(PushResult(100, 5));
+    // The relay's answer comes from the hall's own relay handling.
+    const RelayTarget relay = {"10.0.0.1", 7000, 0, 0};
+    game.SetRelayReason(5);
+    ASSERT_TRUE(client->SendProtocol<GameMsgId::Relay>(relay));
+    ASSERT_TRUE(PumpUntil([&] { return Box()->IsWindowVisible(); }, kEventWaitMs));
     EXPECT_TRUE(BoxShows("服务器连接失败，错误代码 = 5，更多的信息，请与客服联系"));
     ASSERT_TRUE(PushResult(18096, 0));
     EXPECT_TRUE(BoxShows("赠送出现异常，错误代码 = 0，更多的信息，请与客服联系"));
@@ -225,7 +229,8 @@ TEST_F(ResultHandlingTest, ConnectionGiftAndUnknownResults)
     EXPECT_TRUE(BoxShows("欢乐豆不足，不能赠送道具"));
     // The relay's acceptance sends the enter-room request.
     const int before = game.Latest()->CountOf(18004);
-    ASSERT_TRUE(PushResult(100, 0));
+    game.SetRelayReason(0);
+    ASSERT_TRUE(client->SendProtocol<GameMsgId::Relay>(relay));
     ASSERT_TRUE(EventFrames(game, 18004, before + 1));
 }
 

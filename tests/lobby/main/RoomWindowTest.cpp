@@ -308,6 +308,7 @@ TEST_F(RoomWindowTest, TheLotteryResultReachesItsScriptWithSevenValues)
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(OpenMain());
     ASSERT_TRUE(EnterRoom());
+    main->GetLotterySink()->GetLotteryInfo(kMatch);  // the draw the result answers
     ASSERT_TRUE(PushGame(6, hallsim::ResultBody(18093, 1, 2, 3, 4, 5, 6, "not passed")));
     lua_State* state = main->GetScriptCaller().State();
     lua_getglobal(state, "lotteryResult");
