@@ -1,0 +1,91 @@
+// The real Lobby on the test's X display against a rogue hall built on the development hall: answers
+// nobody asked for, by the thousand, and shop lists without end. The lobby stays up, opens no box
+// and goes on serving the person.
+#include "tests/support/LobbyDisplayTest.h"
+#include "tests/support/RogueHall.h"
+
+#include <sys/wait.h>
+
+namespace {
+
+using namespace lobbyx;
+
+constexpr int32_t kArea = 1;
+constexpr int32_t kPlayer = 10001;  // player1's number
+// The titles of the boxes the default packages' scripts show for these answers (UTF-8, as X has them).
+const std::string kScriptBoxTitles[] = {reinterpret_cast<const char*>(u8"商城"), reinterpret_cast<const char*>(u8"找人"),
+                                        reinterpret_cast<const char*>(u8"幸运抽奖"), kMessageTitle};
+
+class HostileHallEndToEndTest : public LobbyDisplayTest {
+protected:
+    HostileHallEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
+
+    bool Alive() const
+    {
+        int status = 0;
+        return m_lobby.Pid() > 0 && waitpid(m_lobby.Pid(), &status, WNOHANG) == 0;
+    }
+    // Any box of the lobby's scripts on the screen.
+    std::string ScriptBox() const
+    {
+        for (const std::string& title : kScriptBoxTitles) {
+            const std::string box = FindWindow(m_lobby.Pid(), title, 200);
+            if (!box.empty())
+                return title;
+        }
+        return std::string();
+    }
+    // The game server tells the lobby it left the room (pushed after the flood on the same link, so
+    // it is read after it); true once the hall has seen the lobby go.
+    bool LeaveRoomAfterTheFlood()
+    {
+        m_lobby.Hall().Game().Push(6, hallsim::ResultBody(18031, 0, kRoom, kArea, kPlayer));
+        return WaitUntil([&] { return m_lobby.Hall().Rooms().Players(kRoom) == 0; });
+    }
+
+    LobbyInstall m_lobby{HALL_DIR};
+};
+
+// Find-player answers, lottery results and coin results, each reaching a script that shows a box:
+// none was asked for, so none is taken; the lobby neither crashes nor shows a box, and enters the
+// room again.
+TEST_F(HostileHallEndToEndTest, AnswersNobodyAskedForOpenNoBoxAndTheLobbyGoesOn)
+{
+    const std::string main = Driver().SignIn("player1", "hall123");
+    ASSERT_FALSE(main.empty());
+    EnterRoom(main, 1);
+    devhall::DevHall& hall = m_lobby.Hall();
+    for (int i = 0; i < 3000; ++i)
+        hall.Coin().Role().Push(6, hallsim::ResultBody(28208, 0, i));
+    for (int i = 0; i < 3000; ++i) {
+        hall.Game().Push(18091, rogue::FindPlayerAnswer(kArea, kPlayer, 10002));
+        hall.Game().Push(6, hallsim::ResultBody(18093, 0, i));
+    }
+    ASSERT_TRUE(LeaveRoomAfterTheFlood()) << "the lobby did not get through the answers";
+    EXPECT_TRUE(Alive());
+    EXPECT_EQ(ScriptBox(), "") << "a box of an answer nobody asked for";
+    SaveScreen("hostile-answers.png");
+    EnterRoom(main, 1);
+    EXPECT_TRUE(Alive());
+}
+
+// The coin server answers the lobby's one shop request with thousands of lists, each marked as
+// complete: one is the answer, the rest go nowhere; the lobby stays responsive.
+TEST_F(HostileHallEndToEndTest, AShopListWithoutEndLeavesTheLobbyResponsive)
+{
+    m_lobby.Hall().Coin().Role().Script(28103, [](const hallsim::Frame&) {
+        std::vector<hallsim::SimReply> replies;
+        for (int32_t list = 0; list < 3000; ++list)
+            replies.push_back({28104, rogue::ShopBatch(1, 1, list * 10, 10, kArea)});
+        return replies;
+    });
+    const std::string main = Driver().SignIn("player1", "hall123");
+    ASSERT_FALSE(main.empty());
+    EnterRoom(main, 1);
+    ASSERT_TRUE(LeaveRoomAfterTheFlood());
+    EXPECT_TRUE(Alive());
+    EnterRoom(main, 1);
+    EXPECT_TRUE(Alive());
+}
+
+}  // namespace
