@@ -294,6 +294,33 @@ TEST_F(ScriptCallerTest, CallScriptFunctionPassesNestedTablesAndTexts)
     EXPECT_EQ(m_boxes.size(), 1u) << "indexing a nil argument fails";
 }
 
+// A table too big for what the state may still hold (a shop list without end handed to the mall's
+// script) fails the call with the state's error, shown in the script-error box; the program goes
+// on and the next call runs. It was made outside any protected call, where Lua panicked and the
+// program aborted.
+TEST_F(ScriptCallerTest, AnArgumentPastTheMemoryCapFailsTheCallAndTheProgramGoesOn)
+{
+    WriteScript("NewLobby/layout/Mall/luacode/ShowMallDlg.lua",
+                "function AddPropInfo(items) _G.added = #items end\n");
+    ScriptValue items = ScriptValue::Table();
+    for (int i = 0; i < 20000; ++i)
+        items.Append(ScriptValue::Table().Set("name", ScriptValue::Text(std::string(200, 'n'))).Set("itemid",
+                                                                                             ScriptValue::Number(i)));
+    CallScriptFunction("\\NewLobby\\layout\\Mall\\luacode\\ShowMallDlg.lua", "AddPropInfo", {});
+    EXPECT_EQ(m_boxes.size(), 1u) << "the file ran: its call with no table fails";
+    m_boxes.clear();
+    const int top = lua_gettop(m_state);
+    CapMemory(1u << 20);
+    CallScriptFunction("\\NewLobby\\layout\\Mall\\luacode\\ShowMallDlg.lua", "AddPropInfo", {items});
+    RestoreMemoryCap();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].text.find("not enough memory"), std::string::npos) << m_boxes[0].text;
+    EXPECT_EQ(lua_gettop(m_state), top);
+    CallScriptFunction("\\NewLobby\\layout\\Mall\\luacode\\ShowMallDlg.lua", "AddPropInfo",
+                       {ScriptValue::Table().Append(ScriptValue::Number(1))});
+    EXPECT_EQ(Number("added"), 1);
+}
+
 // Runs the text as a table literal and gives its extstr (the table and the text stay on the
 // stack); "not a table" when it is none.
 std::string ReadBackExtstr(lua_State* state, const std::string& text)
