@@ -5,6 +5,52 @@
 #include "platform/kit/UiKit.h"
 #include "platform/win/MessageBox.h"
 
+namespace {
+
+// One call of a listener: its function and arguments are pushed inside a protected step, so that
+// at the state's memory cap the call fails instead of the state panicking.
+struct ListenerCall {
+    int reference;
+    int count;
+    const int32_t* numbers;
+    const std::string* utf8;  // the one text argument, or null
+    int result;
+};
+
+int CallListenerStep(lua_State* state)
+{
+    auto* call = static_cast<ListenerCall*>(lua_touserdata(state, 1));
+    lua_rawgeti(state, LUA_REGISTRYINDEX, call->reference);
+    if (call->utf8)
+        lua_pushstring(state, call->utf8->c_str());
+    for (int i = 0; i < call->count; ++i)
+        lua_pushinteger(state, call->numbers[i]);
+    call->result = XLLRT_LuaCall(state, call->count + (call->utf8 ? 1 : 0), 0, u"");
+    return 0;
+}
+
+// Runs the call and shows what failed in the script-error box (counted as a script's box); the
+// stack is left as it was found. The result of the call, non-zero when it failed.
+int CallListener(lua_State* state, ListenerCall call)
+{
+    const int top = lua_gettop(state);
+    std::string error;
+    if (lua_cpcall(state, CallListenerStep, &call) != 0) {
+        error = lua_isstring(state, -1) ? lua_tostring(state, -1) : "not enough memory";
+        call.result = 1;
+    } else if (call.result != 0) {
+        error = XLLRT_GetLastError(state);
+    }
+    lua_settop(state, top);
+    if (call.result != 0) {
+        CKitBoxScope box;
+        MessageBox(nullptr, error.c_str(), nullptr, MB_OK);
+    }
+    return call.result;
+}
+
+}  // namespace
+
 CLuaListener* CLuaListener::GetInstance()
 {
     static CLuaListener instance;
@@ -55,16 +101,8 @@ int32_t CLuaListener::FireEvent3(const std::string& name, int32_t first, int32_t
     const int reference = found->second.ref->m_reference;
     if (!state)
         return 1;
-    const int top = lua_gettop(state);
-    lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
-    lua_pushinteger(state, first);
-    lua_pushinteger(state, second);
-    lua_pushinteger(state, third);
-    const int result = XLLRT_LuaCall(state, 3, 0, u"");
-    if (result != 0)
-        MessageBox(nullptr, XLLRT_GetLastError(state), nullptr, MB_OK);
-    lua_settop(state, top);
-    return result;
+    const int32_t numbers[3] = {first, second, third};
+    return CallListener(state, ListenerCall{reference, 3, numbers, nullptr, 0});
 }
 
 void CLuaListener::FireText(const std::string& name, const std::string& text)
@@ -88,15 +126,12 @@ void CLuaListener::Fire(const std::string& name, bool isText, const std::string&
     const int reference = found->second.ref->m_reference;
     if (!state)
         return;
-    const int top = lua_gettop(state);
-    lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
-    if (isText)
-        lua_pushstring(state, AnsiToUtf8(text).c_str());
-    else
-        lua_pushinteger(state, value);
-    if (XLLRT_LuaCall(state, 1, 0, u"") != 0)
-        MessageBox(nullptr, XLLRT_GetLastError(state), nullptr, MB_OK);
-    lua_settop(state, top);
+    if (isText) {
+        const std::string utf8 = AnsiToUtf8(text);
+        CallListener(state, ListenerCall{reference, 0, nullptr, &utf8, 0});
+    } else {
+        CallListener(state, ListenerCall{reference, 1, &value, nullptr, 0});
+    }
 }
 
 void CLuaListener::Clear()
