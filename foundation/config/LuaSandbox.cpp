@@ -63,6 +63,7 @@ bool OutOfTime(StateData* data)
 {
     if (data->cpuStart == 0) {
         data->cpuStart = ThreadCpuNs();
+        data->cpuLent = 0;  // what nested calls took before the clock was read is not its own
         return false;
     }
     if (++data->hooks % kClockEvery != 0)
