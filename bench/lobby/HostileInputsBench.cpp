@@ -275,9 +275,10 @@ void BM_TableLayoutPastItsBounds(benchmark::State& state)
 }
 BENCHMARK(BM_TableLayoutPastItsBounds)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The seconds from the lobby's start until its login window shows, with a tampered program folder:
-// an 80-byte loop of unpack at the end of stringtable.dat (0), the same loop at the start of the
-// login package's onload.lua (1), or 100 log lines of 1 MB there (2). At most 400 seconds.
+// The seconds from the lobby's start until it shows a window, with a tampered program folder: an
+// 80-byte loop of unpack at the end of stringtable.dat (0), the same loop at the start of the login
+// package's onload.lua (1), or 100 log lines of 1 MB there (2). The window is the login window or
+// the box that says what failed to load (login_window 1 or 0). At most 400 seconds.
 void BM_LoginWindowAfterUncountedWork(benchmark::State& state)
 {
     if (!Usable(state))
@@ -300,10 +301,13 @@ void BM_LoginWindowAfterUncountedWork(benchmark::State& state)
         });
         if (!prepared || !lobby.Start())
             return state.SkipWithError("the lobby did not start");
-        lobbyx::LobbyDriver driver(lobby.m_install);
-        const std::string shown = lobbyx::FindWindow(lobby.m_install.Pid(), lobbyx::kLoginTitle, 400000, 200);
-        state.counters["login_window_s"] = shown.empty() ? -1 : Since(lobby.m_started);
-        lobby.Report(state, Since(lobby.m_started));
+        const auto until = Clock::now() + std::chrono::seconds(400);
+        while (lobbyx::VisibleWindows(lobby.m_install.Pid()).empty() && lobby.Alive() && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const double shown = Since(lobby.m_started);
+        state.counters["first_window_s"] = shown;
+        state.counters["login_window"] = lobbyx::FindWindow(lobby.m_install.Pid(), lobbyx::kLoginTitle, 2000).empty() ? 0 : 1;
+        lobby.Report(state, shown);
     }
 }
 BENCHMARK(BM_LoginWindowAfterUncountedWork)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
