@@ -166,7 +166,8 @@ bool Usable(benchmark::State& state)
 }
 
 // 20,000 results of a purchase nobody made (each reaches the mall's script, which shows a box):
-// whether the lobby survives the next two minutes, and its memory.
+// whether the lobby survives the next two minutes, its memory, and how many of the mall's boxes
+// are open then (each inside the one before).
 void BM_AnswersNobodyAskedFor(benchmark::State& state)
 {
     if (!Usable(state))
@@ -182,13 +183,20 @@ void BM_AnswersNobodyAskedFor(benchmark::State& state)
         for (int i = 0; i < 20000; ++i)
             lobby.m_install.Hall().Coin().Role().Push(6, hallsim::ResultBody(28208, 0, i));
         state.counters["rss_mb"] = lobby.Watch(120);
+        std::vector<std::string> boxes;
+        if (lobby.Alive())
+            RunXdotool("search --all --onlyvisible --pid " + std::to_string(lobby.m_install.Pid()) + " --name '^" +
+                           std::string(reinterpret_cast<const char*>(u8"商城")) + "$'",
+                       60, &boxes);
+        state.counters["open_boxes"] = static_cast<double>(boxes.size());
         lobby.Report(state, Since(start));
     }
 }
 BENCHMARK(BM_AnswersNobodyAskedFor)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The coin server answers the one shop request with this many lists of ten new items, each marked
-// complete: the processor time the lobby spends in the next minute, whether it survives, memory.
+// The coin server answers the lobby's one shop request (made as the player signs in) with this
+// many lists of ten new items, each marked complete: the seconds until the main window shows, the
+// processor time the lobby spends in its first minute, whether it survives, its memory.
 void BM_ShopListWithoutEnd(benchmark::State& state)
 {
     if (!Usable(state))
@@ -204,14 +212,14 @@ void BM_ShopListWithoutEnd(benchmark::State& state)
                 replies.push_back({28104, rogue::ShopBatch(1, 1, list * 10, 10, kArea)});
             return replies;
         });
-        if (!lobby.Start() || lobby.SignIn().empty())
-            return state.SkipWithError("the lobby did not sign in");
-        const auto start = Clock::now();
-        const double cpuBefore = CpuSeconds(lobby.m_install.Pid());
-        const double rss = lobby.Watch(60);
-        state.counters["busy_s_of_60"] = lobby.Alive() ? CpuSeconds(lobby.m_install.Pid()) - cpuBefore : 0;
+        if (!lobby.Start())
+            return state.SkipWithError("the lobby did not start");
+        const bool signedIn = !lobby.SignIn().empty();
+        state.counters["main_window_s"] = signedIn ? Since(lobby.m_started) : -1;
+        const double rss = lobby.Watch(60 - Since(lobby.m_started));
+        state.counters["busy_s_of_60"] = lobby.Alive() ? CpuSeconds(lobby.m_install.Pid()) : 0;
         state.counters["rss_mb"] = rss;
-        lobby.Report(state, Since(start));
+        lobby.Report(state, Since(lobby.m_started));
     }
 }
 BENCHMARK(BM_ShopListWithoutEnd)->Arg(1500)->Arg(6000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
