@@ -2,7 +2,7 @@
 // Lobby, measured as they were when found: the time until the lobby ends or shows its login
 // window, the processor time it spends, its memory (run on an X display: xvfb-run -a
 // build/bench/bench_hostile_inputs). HOSTILE_HALL_DIR names another build's program folder, to
-// measure that one the same way.
+// measure that one the same way; with HOSTILE_KEEP set the lobbies' folders (their logs) are kept.
 #include "tests/support/LobbyDriver.h"
 #include "tests/support/LobbyInstall.h"
 #include "tests/support/RogueHall.h"
@@ -69,7 +69,11 @@ double CpuSeconds(pid_t pid)
 // One lobby from a copy of the program folder measured, with its development hall.
 class Subject {
 public:
-    Subject() : m_install(ProgramFolder()) {}
+    Subject() : m_install(ProgramFolder())
+    {
+        if (std::getenv("HOSTILE_KEEP"))
+            m_install.Keep();
+    }
 
     bool Prepare(const std::function<void(LobbyInstall&)>& tamper = nullptr)
     {
@@ -183,20 +187,18 @@ void BM_AnswersNobodyAskedFor(benchmark::State& state)
         for (int i = 0; i < 20000; ++i)
             lobby.m_install.Hall().Coin().Role().Push(6, hallsim::ResultBody(28208, 0, i));
         state.counters["rss_mb"] = lobby.Watch(120);
-        std::vector<std::string> boxes;
+        std::vector<std::string> windows;
         if (lobby.Alive())
-            RunXdotool("search --all --onlyvisible --pid " + std::to_string(lobby.m_install.Pid()) + " --name '^" +
-                           std::string(reinterpret_cast<const char*>(u8"商城")) + "$'",
-                       60, &boxes);
-        state.counters["open_boxes"] = static_cast<double>(boxes.size());
+            RunXdotool("search --all --onlyvisible --pid " + std::to_string(lobby.m_install.Pid()), 300, &windows);
+        state.counters["open_boxes"] = windows.empty() ? 0 : static_cast<double>(windows.size() - 1);  // not the main window
         lobby.Report(state, Since(start));
     }
 }
 BENCHMARK(BM_AnswersNobodyAskedFor)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The coin server answers the lobby's one shop request (made as the player signs in) with this
-// many lists of ten new items, each marked complete: the seconds until the main window shows, the
-// processor time the lobby spends in its first minute, whether it survives, its memory.
+// After its answer to the lobby's one shop request (made as the player signs in), the coin server
+// sends this many lists of ten new items, each marked complete: the processor time the lobby
+// spends in the next minute, whether it survives, its memory.
 void BM_ShopListWithoutEnd(benchmark::State& state)
 {
     if (!Usable(state))
@@ -204,22 +206,19 @@ void BM_ShopListWithoutEnd(benchmark::State& state)
     const int lists = static_cast<int>(state.range(0));
     for (auto _ : state) {
         Subject lobby;
-        if (!lobby.Prepare())
-            return state.SkipWithError("no install");
-        lobby.m_install.Hall().Coin().Role().Script(28103, [lists](const hallsim::Frame&) {
-            std::vector<hallsim::SimReply> replies;
-            for (int32_t list = 0; list < lists; ++list)
-                replies.push_back({28104, rogue::ShopBatch(1, 1, list * 10, 10, kArea)});
-            return replies;
-        });
-        if (!lobby.Start())
-            return state.SkipWithError("the lobby did not start");
-        const bool signedIn = !lobby.SignIn().empty();
-        state.counters["main_window_s"] = signedIn ? Since(lobby.m_started) : -1;
-        const double rss = lobby.Watch(60 - Since(lobby.m_started));
-        state.counters["busy_s_of_60"] = lobby.Alive() ? CpuSeconds(lobby.m_install.Pid()) : 0;
+        if (!lobby.Prepare() || !lobby.Start() || lobby.SignIn().empty())
+            return state.SkipWithError("the lobby did not sign in");
+        hallsim::HallRole& coin = lobby.m_install.Hall().Coin().Role();
+        if (!WaitUntil([&] { return coin.Latest() && coin.Latest()->CountOf(28103) > 0; }))
+            return state.SkipWithError("the lobby asked for no shop list");
+        const auto start = Clock::now();
+        const double cpuBefore = CpuSeconds(lobby.m_install.Pid());
+        for (int32_t list = 0; list < lists; ++list)
+            coin.Push(28104, rogue::ShopBatch(1, 1, 1000 + list * 10, 10, kArea));
+        const double rss = lobby.Watch(60 - Since(start));
+        state.counters["busy_s_of_60"] = lobby.Alive() ? CpuSeconds(lobby.m_install.Pid()) - cpuBefore : 0;
         state.counters["rss_mb"] = rss;
-        lobby.Report(state, Since(lobby.m_started));
+        lobby.Report(state, Since(start));
     }
 }
 BENCHMARK(BM_ShopListWithoutEnd)->Arg(1500)->Arg(6000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

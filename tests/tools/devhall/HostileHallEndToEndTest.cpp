@@ -69,18 +69,16 @@ TEST_F(HostileHallEndToEndTest, AnswersNobodyAskedForOpenNoBoxAndTheLobbyGoesOn)
     EXPECT_TRUE(Alive());
 }
 
-// The coin server answers the lobby's one shop request with thousands of lists, each marked as
-// complete: one is the answer, the rest go nowhere; the lobby stays responsive.
+// After its answer to the lobby's one shop request, the coin server sends thousands of lists more,
+// each marked as complete: they go nowhere, and the lobby stays responsive.
 TEST_F(HostileHallEndToEndTest, AShopListWithoutEndLeavesTheLobbyResponsive)
 {
-    m_lobby.Hall().Coin().Role().Script(28103, [](const hallsim::Frame&) {
-        std::vector<hallsim::SimReply> replies;
-        for (int32_t list = 0; list < 3000; ++list)
-            replies.push_back({28104, rogue::ShopBatch(1, 1, list * 10, 10, kArea)});
-        return replies;
-    });
     const std::string main = Driver().SignIn("player1", "hall123");
     ASSERT_FALSE(main.empty());
+    hallsim::HallRole& coin = m_lobby.Hall().Coin().Role();
+    ASSERT_TRUE(WaitUntil([&] { return coin.Latest() && coin.Latest()->CountOf(28103) > 0; }));
+    for (int32_t list = 0; list < 3000; ++list)
+        coin.Push(28104, rogue::ShopBatch(1, 1, 1000 + list * 10, 10, kArea));
     EnterRoom(main, 1);
     ASSERT_TRUE(LeaveRoomAfterTheFlood());
     EXPECT_TRUE(Alive());
