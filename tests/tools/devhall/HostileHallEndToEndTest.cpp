@@ -2,7 +2,7 @@
 // nobody asked for, by the thousand, and shop lists without end. The lobby stays up, opens no box
 // and goes on serving the person.
 #include "tests/support/LobbyDisplayTest.h"
-#include "tests/support/RogueHall.h"
+#include "tools/testkit/RogueHall.h"
 
 #include <sys/wait.h>
 

@@ -4,7 +4,7 @@
 #include "controls/XpButtonEx.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Font.h"
-#include "tests/support/LogLines.h"
+#include "tools/testkit/LogLines.h"
 #include "tests/support/TestCanvas.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // What a rogue hall sends the lobby: answers nobody asked for, lists without end, in the hall's wire form.
 #pragma once
 
-#include "tests/support/hallsim/HallRole.h"
-#include "tests/support/hallsim/SimBody.h"
+#include "tools/hallsim/HallRole.h"
+#include "tools/hallsim/SimBody.h"
 
 #include <cstdint>
 #include <string>
