@@ -16,6 +16,9 @@ namespace {
 constexpr int32_t kGmAnswer = 29000;
 // The 18004 reason that a login elsewhere announces, whether or not the room was being entered.
 constexpr int32_t kLoggedInElsewhere = 98020;
+// The 18070 reason by which the hall tells every lobby at a table that its players changed, whether
+// or not this lobby asked anything: the lobby then hands its game client the table's players.
+constexpr int32_t kTablePlayersChanged = 98051;
 
 // A player as a signature request and its answer name it: areaid, then numberid.
 int64_t PlayerAbout(int32_t areaid, int32_t numberid)
@@ -25,15 +28,17 @@ int64_t PlayerAbout(int32_t areaid, int32_t numberid)
 }
 
 // Whether a result of this pid answers one of the client's requests (the seat results 18030 and
-// 18031 also announce the room's events, and are always taken).
+// 18031 also announce the room's events, and are always taken, as are a login elsewhere and the
+// news that the table's players changed).
 bool IsGameAnswer(int32_t pid, int32_t reason)
 {
     switch (pid) {
     case GameMsgId::EnterRoom:
         return reason != kLoggedInElsewhere;
+    case GameMsgId::PlayerStatus:
+        return reason != kTablePlayersChanged;
     case GameMsgId::Relay:
     case GameMsgId::Chat:
-    case GameMsgId::PlayerStatus:
     case GameMsgId::Lottery:
     case GameMsgId::Gift:
     case GameMsgId::Msg25200:

@@ -194,9 +194,12 @@ TEST_F(ParvioTest, AnswersNobodyAskedForAreDropped)
     EXPECT_TRUE(Deliver(25201, BodyWriter().I32(1).I32(20).I32(3).Text("别人").Data()).empty());
     EXPECT_EQ(Deliver(25201, BodyWriter().I32(1).I32(2).I32(3).Text("签名").Data()),
               std::vector<std::string>{"OnTextRecord(1,3,'签名')"});
-    // Always taken: a login elsewhere, the seat results that announce the room's events.
+    // Always taken: a login elsewhere, the news that the table's players changed, the seat results
+    // that announce the room's events.
     EXPECT_EQ(Deliver(6, hallsim::ResultBody(18004, 98020)),
               std::vector<std::string>{"OnGameServerResult(18004,98020,0,0,0,0,0,'')"});
+    EXPECT_EQ(Deliver(6, hallsim::ResultBody(18070, 98051, 9)),
+              std::vector<std::string>{"OnGameServerResult(18070,98051,9,0,0,0,0,'')"});
     EXPECT_EQ(Deliver(6, hallsim::ResultBody(18031, 0, kMatch)),
               std::vector<std::string>{"OnGameServerResult(18031,0,50,0,0,0,0,'')"});
     // A flood of find-player answers to one request: one reaches the main window.
