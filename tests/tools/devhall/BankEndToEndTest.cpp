@@ -225,13 +225,15 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
     // "领取欢乐豆" is the row two below the match's, whose button is the game list's blue one.
     QPoint matchButton = WaitForRun(main, 0, 400, IsBlue);
     ASSERT_GE(matchButton.x(), 0) << "no match row in the game list";
-    // The dialog draws its code from the second it is made in, between the click and its showing:
-    // the click starts just after a second begins (all else done before). The lobby makes the
-    // dialog once and keeps it, code and all (closing only hides it, and it takes no Escape), so a
-    // dialog that shows in a later second is asked for again from a lobby started anew.
+    // The dialog draws its code from the second it is made in, between the click and its showing
+    // (the click starts just after a second begins). On a busy machine that may be one of several
+    // seconds: each is tried in turn, and a refused code ("验证码不正确") is tried again from a lobby
+    // started anew, as the lobby makes the dialog once and keeps it, code and all (closing only
+    // hides it, and it takes no Escape).
+    const int32_t beans = Account("player1").coin3;
     std::string welfare;
-    time_t clicked = 0;
-    for (int attempt = 0; attempt < 4 && welfare.empty(); ++attempt) {
+    bool claimed = false;
+    for (int attempt = 0; attempt < 8 && !claimed; ++attempt) {
         if (attempt > 0) {
             m_lobby.Stop();
             ASSERT_TRUE(m_lobby.Start());
@@ -246,19 +248,28 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
         const time_t now = std::time(nullptr);
         while (std::time(nullptr) == now)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        clicked = std::time(nullptr);
+        const time_t clicked = std::time(nullptr);
         XdoTool("click 1");
         welfare = FindWindow(m_lobby.Pid(), kWelfareTitle, kWaitMs, 20);
         ASSERT_FALSE(welfare.empty()) << m_lobby.Output();
-        if (std::time(nullptr) != clicked)
-            welfare.clear();
+        const time_t shown = std::time(nullptr);
+        const time_t made = clicked + attempt % (shown - clicked + 1);
+        ASSERT_TRUE(WaitForFocus(welfare));  // keys go to its code box, which has the focus
+        Type(VerifyCode(made));
+        Shot(welfare, "welfare-filled.png");
+        XdoTool("key Return");  // claims
+        // The hall pays the claim, or the dialog's box refuses the code (the claim's own box comes
+        // only after the hall has paid).
+        const auto paid = [&] { return Account("player1").coin3 != beans; };
+        bool refused = false;
+        ASSERT_TRUE(WaitUntil([&] {
+            claimed = paid();
+            refused = !claimed && !FindWindow(m_lobby.Pid(), lobbyx::kMessageTitle, 0, 20).empty() &&
+                      !(claimed = paid());
+            return claimed || refused;
+        })) << m_lobby.Output();
     }
-    ASSERT_FALSE(welfare.empty()) << "the dialog never showed in the second of its click";
-    ASSERT_TRUE(WaitForFocus(welfare));  // keys go to its code box, which has the focus
-    Type(VerifyCode(clicked));
-    Shot(welfare, "welfare-filled.png");
-    XdoTool("key Return");  // claims
-    ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25040)) << m_lobby.Output();
+    ASSERT_TRUE(claimed) << "no code of the seconds between a click and its dialog was taken";
     ASSERT_TRUE(ConfirmMessage("welfare-done.png")) << m_lobby.Output();
     EXPECT_EQ(Account("player1").coin3, 23000);
     EXPECT_TRUE(WaitWindowGone(m_lobby.Pid(), kWelfareTitle)) << "the dialog hides with its box";
