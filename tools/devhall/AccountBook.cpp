@@ -30,8 +30,8 @@ std::vector<Account> Samples(const DevDeployment& deployment)
     std::vector<Account> samples(3);
     samples[0] = {"player1", 10001, reinterpret_cast<const char*>(u8"棋手一"), 1, 3, 0, 500, 20000, 50000, "", 3, 0, "", 0, 30, 0, 0, 0};
     samples[1] = {"player2", 10002, reinterpret_cast<const char*>(u8"棋手二"), 0, 8, 0, 300, 15000, 10000, "", 8, 0, "", 0, 30, 0, 0, 0};
-    // The game master of the development hall.
-    samples[2] = {"gm1", 10900, reinterpret_cast<const char*>(u8"网管小七"), 1, 5, 0, 0, 100000, 0, "", 5, 0, "", 8, 0, 0, 0, 0};
+    // The game master of the development hall, with beans enough for a blessing on the headline.
+    samples[2] = {"gm1", 10900, reinterpret_cast<const char*>(u8"网管小七"), 1, 5, 0, 0, 3000000, 0, "", 5, 0, "", 8, 0, 0, 0, 0};
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i].sealedDigest =
             AccountBook::Seal(samples[i].account, PasswordDigest(deployment, 0, kSampleAccounts[i].password));

@@ -33,13 +33,13 @@ void Logged(const char* what, const std::string& account)
 
 }  // namespace
 
-// Until the player sets one, the bank password is the login password.
-bool LobbyService::BankUnseals(const Account& account, const std::string& digest)
+// Until the player sets one, the bank password is the hall's initial bank password.
+bool LobbyService::BankUnseals(const Account& account, int32_t areaid, const std::string& digest)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const auto set = m_bankSeals.find(account.numberid);
     if (set == m_bankSeals.end())
-        return AccountBook::Unseals(account, digest);
+        return !digest.empty() && digest == PasswordDigest(m_deployment, areaid, m_initialBankPassword);
     return set->second == AccountBook::Seal(account.account, digest);
 }
 
@@ -84,7 +84,7 @@ void LobbyService::OnTransfer(SimLink& link, const Frame& frame)
     std::optional<Account> sender = m_accounts.FindById(senderId);
     std::optional<Account> recipient = m_accounts.FindById(recipientId);
     int32_t reason = 0;
-    if (!sender || !BankUnseals(*sender, bankDigest))
+    if (!sender || !BankUnseals(*sender, areaid, bankDigest))
         reason = kBankPassword;
     else if (recipientId == senderId)
         reason = kSelf;
@@ -110,12 +110,12 @@ void LobbyService::OnTransfer(SimLink& link, const Frame& frame)
     SendResult(link, kTransfer, reason, amount, recipientId);
 }
 
-void LobbyService::OnBankPasswordChange(SimLink& link, int32_t numberid, const std::string& oldDigest,
+void LobbyService::OnBankPasswordChange(SimLink& link, int32_t numberid, int32_t areaid, const std::string& oldDigest,
                                         const std::string& newDigest)
 {
     const std::optional<Account> account = m_accounts.FindById(numberid);
     constexpr int32_t kBankKind = 1;
-    if (!account || !BankUnseals(*account, oldDigest) || newDigest.size() != 32) {
+    if (!account || !BankUnseals(*account, areaid, oldDigest) || newDigest.size() != 32) {
         SendResult(link, kPasswordChange, kBankPassword, kBankKind);
         return;
     }

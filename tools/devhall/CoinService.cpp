@@ -19,6 +19,11 @@ constexpr int kAccount = 28201, kBag = 28207, kShop = 28103, kShopBatch = 28104,
               kBagItem = 28218;
 constexpr size_t kBatchItems = 10;
 
+const char* U8(const char8_t* text)
+{
+    return reinterpret_cast<const char*>(text);
+}
+
 }  // namespace
 
 CoinService::CoinService(const DevDeployment& deployment, AccountBook& accounts)
@@ -113,6 +118,8 @@ void CoinService::OnBuy(SimLink& link, const Frame& frame)
     SendResult(link, kBuy, 0, itemid, amount);
 }
 
+// A prop of the bag is used up: the clean-score card clears the lost rounds, a coin gives its
+// beans; the result says what it did (its text shown by the mall).
 void CoinService::OnUse(SimLink& link, const Frame& frame)
 {
     BodyReader in(frame.body);
@@ -125,21 +132,33 @@ void CoinService::OnUse(SimLink& link, const Frame& frame)
     const int32_t propid = in.I32();
     if (!in.Ok())
         return;
-    const std::optional<Account> account = m_accounts.FindById(numberid);
+    std::optional<Account> account = m_accounts.FindById(numberid);
     BagItem held;
     if (!account || !AccountBook::Unseals(*account, digest)) {
         SendResult(link, kUse, kWrongPassword, propid);
         return;
     }
     if (!m_accounts.AddToBag(numberid, propid, -1, &held)) {
-        SendResult(link, kUse, kNoSuchItem, propid);
+        SendBody(link, 6, hallsim::ResultBody(kUse, kNoSuchItem, propid, 0, 0, 0, 0,
+                                              Gbk(U8(u8"您的背包里没有这个道具，请先到商城购买。"))));
         return;
     }
+    const MallItem* item = FindMallItem(propid);
+    std::string done;
+    if (propid == kCleanScoreCard) {
+        account->losses = 0;
+        done = U8(u8"您输掉的局数已清零。");
+    } else if (item && item->beans > 0) {
+        account->coin3 += item->beans;
+        done = U8(u8"您得到") + std::to_string(item->beans) + U8(u8"欢乐豆。");
+    }
+    m_accounts.Update(*account);
+    SendBody(link, kAccount, CoinAccountBody(areaid, *account, digest));
     BodyWriter bagItem;
     bagItem.I32(areaid).I32(numberid);
     WriteBagProp(bagItem, areaid, numberid, held);
     SendBody(link, kBagItem, bagItem.Data());
-    SendResult(link, kUse, 0, propid);
+    SendBody(link, 6, hallsim::ResultBody(kUse, 0, propid, 0, 0, 0, 0, Gbk(done)));
 }
 
 }  // namespace devhall

@@ -22,8 +22,9 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
         return false;
     tables.params = RoomMenuTemplate();
     tables.gifts = GiftListBody();
-    m_lobby = std::make_unique<LobbyService>(m_deployment, m_accounts,
-                                             [this](int32_t matchid) { return m_rooms->Players(matchid); });
+    m_lobby = std::make_unique<LobbyService>(
+        m_deployment, m_accounts, [this](int32_t matchid) { return m_rooms->Players(matchid); },
+        options.initialBankPassword);
     m_coin = std::make_unique<CoinService>(m_deployment, m_accounts);
     m_match = std::make_unique<hallsim::HallRole>(hallsim::HallKind::Match, m_deployment.keys);
     m_signups = std::make_unique<MatchSignups>(m_accounts, options.dataFolder);
@@ -33,19 +34,34 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
     m_rooms = std::make_unique<hallsim::RoomRole>(
         m_game->Hall(), tables,
         [this](const std::string& digest, hallsim::RoomMember* member) { return SignIn(digest, member); },
-        [this](hallsim::SimLink& link, int32_t matchid) { m_sampleGame->Leave(link, matchid); });
+        [this](hallsim::SimLink& link, int32_t matchid) { m_sampleGame->Leave(link, matchid); },
+        [this](hallsim::RoomMember* member) {
+            if (const std::optional<Account> account = m_accounts.FindById(member->numberid))
+                FillRoomMember(*account, member);
+        });
     RoomServiceLinks links;
     links.playerOfGameLink = [this](hallsim::SimLink& link) { return m_rooms->PlayerOf(link); };
     links.toLobbyLinks = [this](int32_t numberid, int id, const std::vector<uint8_t>& body) {
         m_lobby->SendToPlayer(numberid, id, body);
     };
-    m_roundResults = std::make_unique<RoundResults>(m_accounts, links.toLobbyLinks);
+    links.rooms = m_rooms.get();
+    m_roundResults = std::make_unique<RoundResults>(m_accounts, links.toLobbyLinks,
+                                                    [this](int32_t matchid, int id, const std::vector<uint8_t>& body) {
+                                                        m_rooms->ToRoom(matchid, id, body);
+                                                    });
+    // The game shares the rooms' lock: a round's start and end change the players' status in
+    // the rooms, and a player's leaving the room ends the round.
     m_sampleGame = std::make_unique<hallsim::SampleGameRole>(
         m_game->Hall(),
         [this](hallsim::SimLink& link, int32_t matchid, int32_t* tableid, int32_t* seat, hallsim::RoomMember* player) {
             return m_rooms->SeatOf(link, matchid, tableid, seat, player);
         },
-        [this](const hallsim::RoundOutcome& outcome) { m_roundResults->OnRoundEnded(outcome); });
+        [this](const hallsim::RoundOutcome& outcome) {
+            m_rooms->SetTablePlaying(outcome.matchid, outcome.tableid, false);
+            m_roundResults->OnRoundEnded(outcome);
+        },
+        [this](int32_t matchid, int32_t tableid) { m_rooms->SetTablePlaying(matchid, tableid, true); },
+        &m_rooms->Lock());
     m_roomServices = std::make_unique<RoomServices>(m_lobby->Role().Hall(), m_game->Hall(), m_accounts, links);
     m_dialogServices = std::make_unique<RoomDialogServices>(m_game->Hall(), m_accounts);
     m_cards = std::make_unique<CardService>(m_lobby->Role().Hall(), m_accounts,
@@ -98,16 +114,7 @@ bool DevHall::SignIn(const std::string& digest, hallsim::RoomMember* member)
     const std::optional<Account> account = m_accounts.FindById(member->numberid);
     if (!account || !AccountBook::Unseals(*account, digest))
         return false;
-    member->account = account->account;
-    member->nickname = Gbk(account->nickname);
-    member->sex = account->sex;
-    member->avatar = account->avatar;
-    member->beans = account->coin3;
-    member->wins = account->wins;
-    member->losses = account->losses;
-    member->draws = account->draws;
-    member->identity = account->identity;
-    member->memberleftdays = MemberDaysLeft(*account);
+    FillRoomMember(*account, member);
     return true;
 }
 

@@ -15,13 +15,15 @@ constexpr int kDefaultPortBase = 17010;
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: devhall [--program-folder DIR] [--data DIR] [--port-base N]\n"
+                 "usage: devhall [--program-folder DIR] [--data DIR] [--port-base N] [--bank-password TEXT]\n"
                  "  --program-folder  the lobby's program folder (default: ../hall beside this program);\n"
                  "                    its deploy.ini is made there when missing\n"
                  "  --data            the hall's own folder with accounts.txt (default: ../devhall)\n"
                  "  --port-base       lobby, coin, match and game servers on N..N+3 (default %d;\n"
-                 "                    0: ports the system picks)\n",
-                 kDefaultPortBase);
+                 "                    0: ports the system picks)\n"
+                 "  --bank-password   every account's bank password until its player changes it\n"
+                 "                    (default: the one the lobby's bank names, %s)\n",
+                 kDefaultPortBase, devhall::kInitialBankPassword);
 }
 
 std::string ProgramDir()
@@ -47,12 +49,14 @@ int main(int argc, char** argv)
             options.dataFolder = argv[++i];
         else if (i + 1 < argc && arg == "--port-base")
             options.portBase = std::atoi(argv[++i]);
+        else if (i + 1 < argc && arg == "--bank-password")
+            options.initialBankPassword = argv[++i];
         else {
             Usage();
             return 2;
         }
     }
-    if (options.portBase < 0 || options.portBase > 65532) {
+    if (options.portBase < 0 || options.portBase > 65532 || options.initialBankPassword.empty()) {
         Usage();
         return 2;
     }

@@ -50,6 +50,8 @@ std::string Utf8(const std::string& gbk)
     return Convert(gbk, "UTF-8", "GBK");
 }
 
+// The loudspeakers, the cards and the coins of the rooms' props bar (small and large copper,
+// silver, gold and diamond).
 const std::vector<MallItem>& MallItems()
 {
     static const std::vector<MallItem> items = {
@@ -57,6 +59,15 @@ const std::vector<MallItem>& MallItems()
         {1002, 1000, U8(u8"大喇叭"), U8(u8"向整个大厅喊一句话。")},
         {1004, 300, U8(u8"找人卡"), U8(u8"查找好友正在哪个房间、哪张桌子。")},
         {1005, 2000, U8(u8"改名卡"), U8(u8"修改一次昵称。")},
+        {kCleanScoreCard, 500, U8(u8"清零卡"), U8(u8"在房间里使用，把井字棋输掉的局数清零。")},
+        {1010, 100, U8(u8"小铜币"), U8(u8"在房间里使用，换得100欢乐豆。"), 100},
+        {1011, 500, U8(u8"小银币"), U8(u8"在房间里使用，换得500欢乐豆。"), 500},
+        {1012, 1000, U8(u8"小金币"), U8(u8"在房间里使用，换得1000欢乐豆。"), 1000},
+        {1013, 5000, U8(u8"小钻石"), U8(u8"在房间里使用，换得5000欢乐豆。"), 5000},
+        {1020, 1000, U8(u8"大铜币"), U8(u8"在房间里使用，换得1000欢乐豆。"), 1000},
+        {1021, 5000, U8(u8"大银币"), U8(u8"在房间里使用，换得5000欢乐豆。"), 5000},
+        {1022, 10000, U8(u8"大金币"), U8(u8"在房间里使用，换得10000欢乐豆。"), 10000},
+        {1023, 50000, U8(u8"大钻石"), U8(u8"在房间里使用，换得50000欢乐豆。"), 50000},
     };
     return items;
 }
@@ -72,6 +83,25 @@ const MallItem* FindMallItem(int32_t itemid)
 int32_t MemberDaysLeft(const Account& account)
 {
     return account.identity >= 2 ? 365 : -1;
+}
+
+void FillRoomMember(const Account& account, hallsim::RoomMember* member)
+{
+    member->account = account.account;
+    member->nickname = Gbk(account.nickname);
+    member->sex = account.sex;
+    member->avatar = account.avatar;
+    member->clientavatar = account.head;
+    member->identity = account.identity;
+    member->memberleftdays = MemberDaysLeft(account);
+    member->coin1 = account.coin1;
+    member->coin2 = account.coin2;
+    member->beans = account.coin3;
+    member->bankcoin3 = account.bankcoin3;
+    member->flowers = account.flowers;
+    member->wins = account.wins;
+    member->losses = account.losses;
+    member->draws = account.draws;
 }
 
 std::vector<uint8_t> BaseInfoBody(int32_t areaid, const Account& account)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AccountBook.h"
+#include "tools/hallsim/RoomRole.h"
 #include "tools/hallsim/SimBody.h"
 
 #include <cstdint>
@@ -21,12 +22,18 @@ struct MallItem {
     int32_t price;  // beans (coin3)
     const char* name;  // UTF-8
     const char* desc;  // UTF-8
+    int32_t beans = 0;  // what using it gives in beans (the coin props of the rooms' props bar)
 };
+// The props with a role of their own: the rooms' clean-score card and find-player card.
+inline constexpr int32_t kCleanScoreCard = 1003;
+inline constexpr int32_t kFindPlayerCard = 1004;
 const std::vector<MallItem>& MallItems();
 const MallItem* FindMallItem(int32_t itemid);
 
 // The membership days an account has left: a year for a member or more, none (-1) otherwise.
 int32_t MemberDaysLeft(const Account& account);
+// The account's fields of a room's player record: names, pictures, identity, values and rounds.
+void FillRoomMember(const Account& account, hallsim::RoomMember* member);
 // Message 10: areaid, numberid, the base information.
 std::vector<uint8_t> BaseInfoBody(int32_t areaid, const Account& account);
 // Message 11: areaid, numberid, the ten values.

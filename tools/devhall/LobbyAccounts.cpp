@@ -194,19 +194,19 @@ void LobbyService::OnIdentity(SimLink& link, const Frame& frame)
     SendResult(link, kIdentity, 0);
 }
 
-// Kind 0 changes the login password; the hall's bank password is the login password (kind 1 refused).
+// Kind 0 changes the login password, kind 1 the bank password.
 void LobbyService::OnPasswordChange(SimLink& link, const Frame& frame)
 {
     BodyReader in(frame.body);
     const int32_t numberid = in.I32();
-    in.I32();
+    const int32_t areaid = in.I32();
     const int32_t kind = in.I32();
     const std::string oldDigest = in.Text();
     const std::string newDigest = in.Text();
     if (!in.Ok())
         return;
     if (kind == 1) {
-        OnBankPasswordChange(link, numberid, oldDigest, newDigest);
+        OnBankPasswordChange(link, numberid, areaid, oldDigest, newDigest);
         return;
     }
     std::optional<Account> account = m_accounts.FindById(numberid);

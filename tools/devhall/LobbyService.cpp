@@ -31,8 +31,9 @@ void SendResult(SimLink& link, int32_t pid, int32_t reason, int32_t ext1, int32_
 }
 
 LobbyService::LobbyService(const DevDeployment& deployment, AccountBook& accounts,
-                           std::function<int(int32_t)> online)
-    : m_role(hallsim::HallKind::Lobby, deployment.keys), m_accounts(accounts), m_online(std::move(online))
+                           std::function<int(int32_t)> online, std::string initialBankPassword)
+    : m_role(hallsim::HallKind::Lobby, deployment.keys), m_deployment(deployment), m_accounts(accounts),
+      m_online(std::move(online)), m_initialBankPassword(std::move(initialBankPassword))
 {
     Serve(kLogin, [this](SimLink& link, const Frame& frame) { OnLogin(link, frame); });
     Serve(kRequest, [this](SimLink& link, const Frame& frame) { OnRequest(link, frame); });
@@ -169,7 +170,7 @@ void LobbyService::OnRequest(SimLink& link, const Frame& frame)
     } else if (type == kReliefCoin) {
         OnReliefCoin(link, areaid, numberid, digest);
     } else if (type == kBankPasswordState) {
-        SendResult(link, kRequest, 0, kBankPasswordState, 1);  // the bank password is the login password
+        SendResult(link, kRequest, 0, kBankPasswordState, 1);  // every bank has a password: the initial one
     } else {
         SendResult(link, kRequest, 0, type);
     }
@@ -195,7 +196,7 @@ void LobbyService::OnBank(SimLink& link, const Frame& frame)
     int32_t reason = 0;
     if (amount <= 0)
         reason = kBankBelowLeast;
-    else if (direction == 1 && !BankUnseals(*account, bankDigest))
+    else if (direction == 1 && !BankUnseals(*account, areaid, bankDigest))
         reason = kBankPassword;
     else if (amount > (direction == 1 ? account->bankcoin3 : account->coin3))
         reason = kBankShort;

@@ -22,8 +22,10 @@ inline constexpr int32_t kWrongAnswer = 105038;
 // Safe from any thread: handlers run on the links' reader threads; m_lock guards the sign-ins.
 class LobbyService {
 public:
-    // online(matchid) counts the players of a room or match (matchid 0: the whole hall is counted here).
-    LobbyService(const DevDeployment& deployment, AccountBook& accounts, std::function<int(int32_t)> online);
+    // online(matchid) counts the players of a room or match (matchid 0: the whole hall is counted
+    // here); every bank password is initialBankPassword until its player changes it.
+    LobbyService(const DevDeployment& deployment, AccountBook& accounts, std::function<int(int32_t)> online,
+                 std::string initialBankPassword);
 
     bool Start(int port) { return m_role.Start(port); }
     void Stop() { m_role.Stop(); }
@@ -63,24 +65,27 @@ private:
     void OnSignature(hallsim::SimLink& link, const hallsim::Frame& frame);
     // The bank services (BankServices.cpp): transfers, the recipient's nickname, the bank
     // password and the free beans.
-    bool BankUnseals(const Account& account, const std::string& digest);
+    bool BankUnseals(const Account& account, int32_t areaid, const std::string& digest);
     void SendValuesTo(int32_t numberid, int32_t areaid, const Account& account);
     void SendTransferLimits(hallsim::SimLink& link);
     void OnRecipientQuery(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnTransfer(hallsim::SimLink& link, const hallsim::Frame& frame);
-    void OnBankPasswordChange(hallsim::SimLink& link, int32_t numberid, const std::string& oldDigest,
+    void OnBankPasswordChange(hallsim::SimLink& link, int32_t numberid, int32_t areaid, const std::string& oldDigest,
                               const std::string& newDigest);
     void OnReliefCoin(hallsim::SimLink& link, int32_t areaid, int32_t numberid, const std::string& digest);
 
     hallsim::HallRole m_role;
+    const DevDeployment m_deployment;
     AccountBook& m_accounts;
     const std::function<int(int32_t)> m_online;
+    const std::string m_initialBankPassword;
     std::mutex m_lock;
     std::map<hallsim::SimLink*, int32_t> m_signedIn;  // link → numberid
     // The identity items by numberid: legal name, card, mobile and QQ numbers, e-mail (GBK). Kept
     // in memory only, so that no file of the hall holds them.
     std::map<int32_t, std::array<std::string, 5>> m_identities;
-    // Bank passwords set while the hall runs (seals, by numberid), and the free beans claimed.
+    // Bank passwords set while the hall runs (seals, by numberid; the initial one for the others),
+    // and the free beans claimed.
     std::map<int32_t, std::string> m_bankSeals;
     std::map<int32_t, int> m_reliefClaims;
     std::mutex m_heldLock;  // guards what follows

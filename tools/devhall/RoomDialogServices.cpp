@@ -187,13 +187,7 @@ void RoomDialogServices::OnGmCommand(SimLink& link, const Frame& frame)
         hallsim::RoomMember member;
         member.numberid = target->numberid;
         member.areaid = areaid;
-        member.account = target->account;
-        member.nickname = Gbk(target->nickname);
-        member.sex = target->sex;
-        member.avatar = target->avatar;
-        member.identity = target->identity;
-        member.memberleftdays = target->identity >= 2 ? 365 : -1;
-        member.beans = target->coin3;
+        FillRoomMember(*target, &member);
         BodyWriter out;
         out.I32(0);
         hallsim::WriteRoomMember(out, member, 0);

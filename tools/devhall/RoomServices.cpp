@@ -1,4 +1,4 @@
-// The development hall's answers to the room menus and the small dialogs: machine lock, table options and gifts.
+// The development hall's answers to the room menus and the small dialogs: machine lock, gifts, blessings and the find-player card.
 #include "RoomServices.h"
 
 #include "DevRecords.h"
@@ -16,8 +16,28 @@ using hallsim::BodyWriter;
 using hallsim::Frame;
 using hallsim::SimLink;
 
-constexpr int kMachineLock = 25140, kTableOptions = 18071, kGift = 18096, kPlayerValues = 11;
-constexpr int32_t kAlreadyBound = 105140, kNotBound = 105141;
+constexpr int kResult = 6, kMachineLock = 25140, kGift = 18096, kPlayerValues = 11, kChat = 18003,
+              kFindPlayer = 18091;
+constexpr int32_t kAlreadyBound = 105140, kNotBound = 105141, kTooFewBeans = 98031, kSeated = 98011;
+constexpr int32_t kBlessing = 0x100000, kRoomNotice = 0x10000;
+constexpr int32_t kNoticeColour = 0x008000;  // green, as the lobby reads a colour (0x00BBGGRR)
+constexpr int32_t kFindCard = 1004;
+constexpr size_t kChatTextBytes = 400;
+
+std::string Text(const char8_t* utf8)
+{
+    return Gbk(reinterpret_cast<const char*>(utf8));
+}
+
+// 18003 from the hall: matchid, channel, the player it speaks of, the text (GBK), no nickname, a
+// value, no second text, the colour.
+std::vector<uint8_t> ChatLine(int32_t matchid, int32_t channel, int32_t numberid, int32_t areaid,
+                              const std::string& text, int32_t colour)
+{
+    return BodyWriter()
+        .I32(matchid).I32(channel).I32(numberid).I32(areaid).Text(text.substr(0, kChatTextBytes)).Text("").I32(0)
+        .Text("").I32(colour).Data();
+}
 
 }  // namespace
 
@@ -68,8 +88,9 @@ RoomServices::RoomServices(hallsim::HallSim& lobby, hallsim::HallSim& game, Acco
     : m_accounts(accounts), m_links(std::move(links))
 {
     lobby.SetHandler(kMachineLock, [this](SimLink& link, const Frame& frame) { OnMachineLock(link, frame); });
-    game.SetHandler(kTableOptions, [this](SimLink& link, const Frame& frame) { OnTableOptions(link, frame); });
     game.SetHandler(kGift, [this](SimLink& link, const Frame& frame) { OnGift(link, frame); });
+    game.AddHandler(kChat, [this](SimLink& link, const Frame& frame) { OnBlessing(link, frame); });
+    game.SetHandler(kFindPlayer, [this](SimLink& link, const Frame& frame) { OnFindPlayer(link, frame); });
 }
 
 std::string RoomServices::BoundMac(int32_t numberid)
@@ -77,13 +98,6 @@ std::string RoomServices::BoundMac(int32_t numberid)
     std::lock_guard<std::mutex> lock(m_lock);
     auto found = m_boundMacs.find(numberid);
     return found == m_boundMacs.end() ? std::string() : found->second;
-}
-
-std::vector<uint8_t> RoomServices::TableOptions(int32_t numberid)
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    auto found = m_tableOptions.find(numberid);
-    return found == m_tableOptions.end() ? std::vector<uint8_t>() : found->second;
 }
 
 void RoomServices::OnMachineLock(SimLink& link, const Frame& frame)
@@ -119,15 +133,9 @@ void RoomServices::OnMachineLock(SimLink& link, const Frame& frame)
     SendResult(link, kMachineLock, reason);
 }
 
-void RoomServices::OnTableOptions(SimLink& link, const Frame& frame)
+void RoomServices::TellInRoom(int32_t matchid, int32_t numberid, const std::string& utf8)
 {
-    BodyReader in(frame.body);
-    in.I32();  // matchid
-    const int32_t numberid = in.I32();
-    if (!in.Ok() || numberid != m_links.playerOfGameLink(link) || frame.body.size() < 12)
-        return;
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_tableOptions[numberid].assign(frame.body.begin() + 12, frame.body.end());
+    m_links.rooms->ToPlayer(matchid, numberid, kChat, ChatLine(matchid, kRoomNotice, 0, 0, Gbk(utf8), kNoticeColour));
 }
 
 void RoomServices::OnGift(SimLink& link, const Frame& frame)
@@ -138,6 +146,7 @@ void RoomServices::OnGift(SimLink& link, const Frame& frame)
     in.I32();  // the receiver's areaid
     const int32_t receiverId = in.I32();
     const int32_t itemid = in.I32();
+    const int32_t matchid = m_links.rooms->RoomOf(link);
     if (!in.Ok() || numberid != m_links.playerOfGameLink(link) || receiverId == numberid)
         return;
     const RoomGift* gift = nullptr;
@@ -147,16 +156,101 @@ void RoomServices::OnGift(SimLink& link, const Frame& frame)
     std::lock_guard<std::mutex> lock(m_lock);  // one gift at a time: both balances move together
     std::optional<Account> giver = m_accounts.FindById(numberid);
     std::optional<Account> receiver = m_accounts.FindById(receiverId);
-    if (!gift || !giver || !receiver || giver->coin3 < gift->price)
+    if (!gift || !giver || !receiver)
         return;
+    if (giver->coin3 < gift->price) {
+        SendBody(link, kResult, hallsim::ResultBody(kGift, kTooFewBeans));
+        return;
+    }
     giver->coin3 -= gift->price;
     receiver->coin3 += gift->price;
     m_accounts.Update(*giver);
     m_accounts.Update(*receiver);
     std::printf("devhall: %d gives %s to %d\n", numberid, gift->name, receiverId);
     std::fflush(stdout);
-    m_links.toLobbyLinks(numberid, kPlayerValues, PlayerValueBody(areaid, *giver));
-    m_links.toLobbyLinks(receiverId, kPlayerValues, PlayerValueBody(areaid, *receiver));
+    for (const Account* player : {&*giver, &*receiver}) {
+        const std::vector<uint8_t> values = PlayerValueBody(areaid, *player);
+        m_links.toLobbyLinks(player->numberid, kPlayerValues, values);
+        if (matchid != 0)
+            m_links.rooms->ToRoom(matchid, kPlayerValues, values);
+    }
+    const std::string price = std::to_string(gift->price);
+    TellInRoom(matchid, numberid,
+               reinterpret_cast<const char*>(u8"您赠送给") + receiver->nickname + reinterpret_cast<const char*>(u8"一份") +
+                   gift->name + reinterpret_cast<const char*>(u8"，花费") + price +
+                   reinterpret_cast<const char*>(u8"欢乐豆。"));
+    TellInRoom(matchid, receiverId,
+               giver->nickname + reinterpret_cast<const char*>(u8"赠送给您一份") + gift->name +
+                   reinterpret_cast<const char*>(u8"，您得到") + price + reinterpret_cast<const char*>(u8"欢乐豆。"));
+}
+
+// The blessing's record: matchid, channel, two values, the wish, the addressee, the headline flag,
+// a text, a value.
+void RoomServices::OnBlessing(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t matchid = in.I32();
+    const int32_t channel = in.I32();
+    in.I32();
+    in.I32();
+    const std::string wish = in.Text();
+    const std::string addressee = in.Text();
+    const bool headline = in.I32() != 0;
+    hallsim::RoomMember player;
+    if (!in.Ok() || channel != kBlessing || m_links.rooms->RoomOf(link, &player) != matchid)
+        return;
+    const int32_t numberid = player.numberid, areaid = player.areaid;
+    const int32_t price = headline ? kHeadlineBlessingPrice : kBlessingPrice;
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::optional<Account> sender = m_accounts.FindById(numberid);
+    if (!sender)
+        return;
+    int32_t reason = 0;
+    if (player.tableid != -1 && player.seat != -1)
+        reason = kSeated;
+    else if (sender->coin3 < price)
+        reason = kTooFewBeans;
+    if (reason == 0) {
+        sender->coin3 -= price;
+        m_accounts.Update(*sender);
+        const std::string line = Text(headline ? u8"【头条祝福】" : u8"【祝福】") + Gbk(sender->nickname) +
+                                 Text(u8"祝福") + addressee + Text(u8"：") + wish;
+        m_links.rooms->ToRoom(matchid, kChat, ChatLine(matchid, kBlessing, numberid, areaid, line, 0));
+        const std::vector<uint8_t> values = PlayerValueBody(areaid, *sender);
+        m_links.toLobbyLinks(numberid, kPlayerValues, values);
+        m_links.rooms->ToRoom(matchid, kPlayerValues, values);
+        std::printf("devhall: %d sends a blessing (%d beans)\n", numberid, price);
+        std::fflush(stdout);
+    }
+    SendBody(link, kResult, hallsim::ResultBody(kChat, reason, kBlessing));
+}
+
+// 18091 in its wire order: the asker's areaid and numberid, the sought player's areaid and
+// numberid, then its room, table, seat, status and a flag.
+void RoomServices::OnFindPlayer(SimLink& link, const Frame& frame)
+{
+    BodyReader in(frame.body);
+    const int32_t areaid = in.I32();
+    const int32_t numberid = in.I32();
+    const int32_t soughtArea = in.I32();
+    const int32_t sought = in.I32();
+    for (int i = 0; i < 4; ++i)
+        in.I32();
+    const int32_t flag = in.I32();
+    const int32_t matchid = m_links.rooms->RoomOf(link);
+    if (!in.Ok() || numberid == 0 || numberid != m_links.playerOfGameLink(link))
+        return;
+    BagItem left;
+    if (!m_accounts.AddToBag(numberid, kFindCard, -1, &left)) {
+        TellInRoom(matchid, numberid, reinterpret_cast<const char*>(u8"您没有找人卡，请先到商城购买。"));
+        return;
+    }
+    int32_t room = 0, tableid = -1, seat = -1, status = 0;
+    if (!m_links.rooms->Locate(sought, &room, &tableid, &seat, &status))
+        room = 0;
+    SendBody(link, kFindPlayer,
+             BodyWriter().I32(areaid).I32(numberid).I32(soughtArea).I32(sought).I32(room).I32(tableid).I32(seat)
+                 .I32(status).I32(flag).Data());
 }
 
 }  // namespace devhall

@@ -1,8 +1,9 @@
-// The development hall's answers to the room menus and the small dialogs: machine lock, table options and gifts.
+// The development hall's answers to the room menus and the small dialogs: machine lock, gifts, blessings and the find-player card.
 #pragma once
 
 #include "AccountBook.h"
 #include "tools/hallsim/HallSim.h"
+#include "tools/hallsim/RoomRole.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace devhall {
+
+// A blessing's price in beans, and with the room's headline (the blessing dialog's own texts).
+inline constexpr int32_t kBlessingPrice = 800000;
+inline constexpr int32_t kHeadlineBlessingPrice = 2000000;
 
 // One gift of the rooms' catalogue (message 18011): the price is paid in beans and the receiver
 // gets them.
@@ -40,16 +45,26 @@ struct RoomServiceLinks {
     std::function<int32_t(hallsim::SimLink&)> playerOfGameLink;
     // Sends a body to every lobby link the player is signed in on.
     std::function<void(int32_t numberid, int id, const std::vector<uint8_t>& body)> toLobbyLinks;
+    // The game server's rooms.
+    hallsim::RoomRole* rooms = nullptr;
 };
 
 // Installs its handlers before the halls start:
 //   lobby 25140 binds the account to the machine named by the MAC text, or unbinds it with an
 //         empty one; the password digest must be the account's (result 25140: 0, or 105002 for a
 //         wrong digest, 105140 when already bound, 105141 when not bound);
-//   game 18071 keeps the link's player's table options (no answer);
-//   game 18096 gives a gift of the catalogue from the link's player to another: the price moves
-//         in beans, and both players' values (message 11) go to their lobby links; a gift the
-//         giver cannot pay, or to oneself, is refused without an answer.
+//   game 18096 gives a gift of the catalogue from the link's player to another in its room: the
+//         price moves in beans, both players' values (message 11) go to their lobby links and to
+//         the room, and both are told in the room's chat (18003, channel 0x10000); a gift the
+//         giver cannot pay is refused (result 18096, 98031), one to oneself without an answer;
+//   game 18003 with channel 0x100000 is a blessing: a player who holds no seat and can pay its
+//         price (kBlessingPrice, or kHeadlineBlessingPrice for the room's headline) has it shown
+//         to the room (18003, channel 0x100000) and pays (message 11 to its lobby links and the
+//         room), then hears the result (result 18003, ext1 0x100000: 0, 98011 seated, 98031 too
+//         few beans);
+//   game 18091 finds a player with a find-player card of the link's player's bag: the answer
+//         (18091) says the room, table, seat and status of the player (room 0 when it is in none);
+//         without a card the room's chat says so (18003, channel 0x10000).
 // Safe from any thread (m_lock); handlers run on the links' reader threads.
 class RoomServices {
 public:
@@ -57,19 +72,19 @@ public:
 
     // The MAC the account is bound to; empty when it is not.
     std::string BoundMac(int32_t numberid);
-    // The player's table options as last sent (the 18071 body after matchid, numberid and areaid).
-    std::vector<uint8_t> TableOptions(int32_t numberid);
 
 private:
     void OnMachineLock(hallsim::SimLink& link, const hallsim::Frame& frame);
-    void OnTableOptions(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnGift(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void OnBlessing(hallsim::SimLink& link, const hallsim::Frame& frame);
+    void OnFindPlayer(hallsim::SimLink& link, const hallsim::Frame& frame);
+    // A line of the room's chat in the hall's own words to the player in the room of the matchid.
+    void TellInRoom(int32_t matchid, int32_t numberid, const std::string& utf8);
 
     AccountBook& m_accounts;
     const RoomServiceLinks m_links;
     std::mutex m_lock;
     std::map<int32_t, std::string> m_boundMacs;
-    std::map<int32_t, std::vector<uint8_t>> m_tableOptions;
 };
 
 }  // namespace devhall

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 
 namespace devhall {
 
@@ -18,6 +17,7 @@ constexpr int kResult = 18060, kChat = 18003, kPlayerValues = 11, kPlayerGame = 
 constexpr int32_t kSystemLine = 0;
 constexpr int32_t kResultColour = 0x0078DC78;  // light green, as a colour reads (0x00BBGGRR)
 constexpr uint8_t kResigned = 1, kOpponentLeft = 2;
+constexpr int32_t kStanding = 1, kSeated = 2;
 constexpr int kDraw = 2;
 
 std::string Text(const char8_t* utf8)
@@ -78,10 +78,14 @@ std::vector<uint8_t> ChatLineBody(int32_t matchid, const std::string& text)
     return out.Data();
 }
 
-// 12 for a player still at the table: where it sits, with the rounds its account has played.
-std::vector<uint8_t> GameInfoBody(const RoomMember& seated, const Account& account, int32_t matchid)
+// 12: where the player now is (seated at the table, or standing once it has left) with the rounds
+// its account has played.
+std::vector<uint8_t> GameInfoBody(const RoomMember& seated, const Account& account, int32_t matchid, bool left)
 {
     RoomMember now = seated;
+    now.status = left ? kStanding : kSeated;
+    if (left)
+        now.tableid = now.seat = -1;
     now.wins = account.wins;
     now.losses = account.losses;
     now.draws = account.draws;
@@ -93,8 +97,8 @@ std::vector<uint8_t> GameInfoBody(const RoomMember& seated, const Account& accou
 
 }  // namespace
 
-RoundResults::RoundResults(AccountBook& accounts, LobbyLinkSender toLobbyLinks)
-    : m_accounts(accounts), m_toLobbyLinks(std::move(toLobbyLinks))
+RoundResults::RoundResults(AccountBook& accounts, LobbyLinkSender toLobbyLinks, RoomSender toRoom)
+    : m_accounts(accounts), m_toLobbyLinks(std::move(toLobbyLinks)), m_toRoom(std::move(toRoom))
 {
 }
 
@@ -118,9 +122,8 @@ void RoundResults::OnRoundEnded(const hallsim::RoundOutcome& outcome)
         seat->SendFrame(kChat, chat.data(), static_cast<int>(chat.size()));
         seat->SendFrame(kResult, result.data(), static_cast<int>(result.size()));
     }
-    // The game links carry the new values and records before the news that the table's players
+    // The room's links carry the new values and records before the news that the table's players
     // changed, so the lobbies' lists hold them when they answer it.
-    std::vector<std::pair<int, std::vector<uint8_t>>> news;
     for (int seat = 0; seat < 2; ++seat) {
         const std::optional<Account> account = m_accounts.FindById(players[seat].numberid);
         if (!account)
@@ -128,17 +131,13 @@ void RoundResults::OnRoundEnded(const hallsim::RoundOutcome& outcome)
         const std::vector<uint8_t> values = PlayerValueBody(players[seat].areaid, *account);
         for (const RoomMember& other : outcome.players)
             m_toLobbyLinks(other.numberid, kPlayerValues, values);
-        news.emplace_back(kPlayerValues, values);
-        if (outcome.seats[seat])  // one who has left sits nowhere now
-            news.emplace_back(kPlayerGame, GameInfoBody(players[seat], *account, outcome.matchid));
+        m_toRoom(outcome.matchid, kPlayerValues, values);
+        m_toRoom(outcome.matchid, kPlayerGame,
+                 GameInfoBody(players[seat], *account, outcome.matchid, outcome.seats[seat] == nullptr));
     }
-    for (hallsim::SimLink* seat : outcome.seats) {
-        if (!seat)
-            continue;
-        for (const auto& [id, body] : news)
-            seat->SendFrame(id, body.data(), static_cast<int>(body.size()));
-        hallsim::TellTablePlayers(*seat, outcome.matchid);
-    }
+    for (hallsim::SimLink* seat : outcome.seats)
+        if (seat)
+            hallsim::TellTablePlayers(*seat, outcome.matchid);
 }
 
 }  // namespace devhall

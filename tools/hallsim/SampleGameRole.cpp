@@ -14,12 +14,15 @@ namespace {
 constexpr uint8_t kSeat = 'S', kBoard = 'B', kEnd = 'E', kLeft = 'L', kMove = 'M', kResign = 'R', kAgain = 'A',
                   kNobody = 0xFF, kDraw = 2;
 constexpr uint8_t kPlayedOut = 0, kResigned = 1, kOpponentLeft = 2;
-constexpr int kReady = 20001, kGameData = 18002, kGameStart = 18040;
+constexpr int kReady = 20001, kGameData = 18002, kGameStart = 18040, kTableRestart = 18050;
+constexpr int32_t kRoundStarts = 1, kRoundEnded = 0;
 
 }  // namespace
 
-SampleGameRole::SampleGameRole(HallSim& hall, SeatLookup seatOf, RoundEnded ended)
-    : m_seatOf(std::move(seatOf)), m_ended(std::move(ended))
+SampleGameRole::SampleGameRole(HallSim& hall, SeatLookup seatOf, RoundEnded ended, RoundStarted started,
+                               std::recursive_mutex* sharedLock)
+    : m_seatOf(std::move(seatOf)), m_ended(std::move(ended)), m_started(std::move(started)),
+      m_lock(sharedLock ? *sharedLock : m_ownLock)
 {
     hall.SetHandler(kReady, [this](SimLink& link, const Frame& frame) { OnReady(link, frame); });
     hall.SetHandler(kGameData, [this](SimLink& link, const Frame& frame) { OnGameData(link, frame); });
@@ -42,7 +45,7 @@ void SampleGameRole::OnReady(SimLink& link, const Frame& frame)
     RoomMember player;
     if (m_seatOf && !m_seatOf(link, matchid, &tableid, &seat, &player))
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     Table& table = m_tables[{matchid, tableid}];
     if (!m_seatOf)
         seat = table.seats[0] == nullptr ? 0 : table.seats[1] == nullptr ? 1 : -1;
@@ -52,7 +55,7 @@ void SampleGameRole::OnReady(SimLink& link, const Frame& frame)
     table.players[seat] = player;
     m_tableOf[&link] = {matchid, tableid};
     if (table.seats[0] && table.seats[1])
-        Start(table, matchid);
+        Start(table, {matchid, tableid});
     // At a room's table the lobbies of the joined players hear that the table's players changed:
     // the newcomer's game client gets its first list, and once the game has started (its lobby
     // then tells each game client its own player) every game client gets one that finds it.
@@ -63,8 +66,9 @@ void SampleGameRole::OnReady(SimLink& link, const Frame& frame)
     m_changed.notify_all();
 }
 
-void SampleGameRole::Start(Table& table, int32_t matchid)
+void SampleGameRole::Start(Table& table, const TableKey& key)
 {
+    const int32_t matchid = key.first;
     std::fill(std::begin(table.cells), std::end(table.cells), 0);
     table.again[0] = table.again[1] = false;
     table.next = 0;
@@ -76,6 +80,20 @@ void SampleGameRole::Start(Table& table, int32_t matchid)
         table.seats[s]->SendFrame(kGameStart, start.Data().data(), static_cast<int>(start.Size()));
         SendGame(table.seats[s], matchid, {kSeat, static_cast<uint8_t>(s)});
     }
+    TellRestart(table, key, kRoundStarts);
+    if (m_started && m_seatOf)
+        m_started(matchid, key.second);
+}
+
+void SampleGameRole::TellRestart(const Table& table, const TableKey& key, int32_t flag) const
+{
+    if (!m_seatOf)
+        return;  // a match's table: its lobbies stand nobody up
+    BodyWriter restart;
+    restart.I32(key.first).I32(key.second).I32(flag);
+    for (SimLink* player : table.seats)
+        if (player)
+            player->SendFrame(kTableRestart, restart.Data().data(), static_cast<int>(restart.Size()));
 }
 
 void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
@@ -86,7 +104,7 @@ void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
     const std::vector<uint8_t> bytes = reader.Bytes(length < 0 ? 0 : static_cast<size_t>(length));
     if (!reader.Ok() || bytes.size() < 2)
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     auto found = m_tableOf.find(&link);
     if (found == m_tableOf.end() || found->second.first != matchid)
         return;
@@ -106,7 +124,7 @@ void SampleGameRole::OnGameData(SimLink& link, const Frame& frame)
             break;
         table.again[seat] = true;
         if (table.again[0] && table.again[1] && table.seats[0] && table.seats[1])
-            Start(table, matchid);
+            Start(table, key);
         break;
     default:
         break;
@@ -135,6 +153,7 @@ void SampleGameRole::End(Table& table, const TableKey& key, int result, uint8_t 
     for (SimLink* player : table.seats)
         if (player)
             SendGame(player, key.first, {kEnd, static_cast<uint8_t>(result), how});
+    TellRestart(table, key, kRoundEnded);
     if (m_ended) {
         RoundOutcome outcome;
         outcome.matchid = key.first;
@@ -151,7 +170,7 @@ void SampleGameRole::End(Table& table, const TableKey& key, int result, uint8_t 
 
 void SampleGameRole::Leave(SimLink& link, int32_t matchid)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     auto found = m_tableOf.find(&link);
     if (found == m_tableOf.end() || found->second.first != matchid)
         return;
@@ -188,7 +207,7 @@ int SampleGameRole::Winner(const Table& table)
 int SampleGameRole::WaitResult(int32_t matchid, int timeoutMs, int32_t tableid)
 {
     const TableKey key{matchid, tableid};
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<std::recursive_mutex> lock(m_lock);
     m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                        [&] { return m_tables.count(key) && m_tables[key].result >= 0; });
     return m_tables.count(key) ? m_tables[key].result : -1;
@@ -196,14 +215,14 @@ int SampleGameRole::WaitResult(int32_t matchid, int timeoutMs, int32_t tableid)
 
 int SampleGameRole::Rounds(int32_t matchid, int32_t tableid)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     auto found = m_tables.find({matchid, tableid});
     return found == m_tables.end() ? 0 : found->second.rounds;
 }
 
 int SampleGameRole::Moves(int32_t matchid, int32_t tableid)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     int moves = 0;
     for (uint8_t cell : m_tables[{matchid, tableid}].cells)
         moves += cell != 0;
@@ -212,7 +231,7 @@ int SampleGameRole::Moves(int32_t matchid, int32_t tableid)
 
 SimLink* SampleGameRole::SeatLink(int32_t matchid, int seat, int32_t tableid)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     auto found = m_tables.find({matchid, tableid});
     return found == m_tables.end() ? nullptr : found->second.seats[seat];
 }

@@ -5,6 +5,7 @@
 #include "RoomRole.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -27,9 +28,11 @@ struct RoundOutcome {
     int result = -1;                         // 0 or 1 the winning seat, 2 a draw
     uint8_t how = 0;                         // 0 played out, 1 resigned, 2 the other player left
 };
-// Called with the role's lock held, and with the room's when a player's leaving ended the round:
-// it must call back into neither.
+// Called with the role's lock held (the rooms' too when a player's leaving ended the round): it
+// may call into the rooms only when the role shares their lock.
 using RoundEnded = std::function<void(const RoundOutcome& outcome)>;
+// Called as a round starts at a room's table, with the role's lock held (as RoundEnded).
+using RoundStarted = std::function<void(int32_t matchid, int32_t tableid)>;
 
 // Installs its handlers on a hall before the hall starts: 20001 seats the link at its table (the
 // second player starts the round: the game's start, 18040, goes to both; at a room's table both
@@ -40,13 +43,17 @@ using RoundEnded = std::function<void(const RoundOutcome& outcome)>;
 // lookup a match has one table, kOneTable, whose seats go to its first two ready links; with one,
 // the link takes the table and seat its room gave it (seats 0 and 1 play), and the room calls
 // Leave when the player's seat is freed: the other player hears of it and wins a running round.
-// Each round's end goes to the RoundEnded given.
-// Safe from any thread (m_lock); handlers run on the links' reader threads.
+// At a room's table the lobbies of the seated players hear each round's start and end (18050
+// with the table and 1 at the start, 0 at the end: the start stops their count-down to standing
+// up idle players). Each round's start and end go to the RoundStarted and RoundEnded given.
+// Safe from any thread (m_lock: its own, or the rooms' lock given so that the game and its rooms
+// change in one order); handlers run on the links' reader threads.
 class SampleGameRole {
 public:
     static constexpr int32_t kOneTable = 0;
 
-    explicit SampleGameRole(HallSim& hall, SeatLookup seatOf = nullptr, RoundEnded ended = nullptr);
+    explicit SampleGameRole(HallSim& hall, SeatLookup seatOf = nullptr, RoundEnded ended = nullptr,
+                            RoundStarted started = nullptr, std::recursive_mutex* sharedLock = nullptr);
 
     // Waits for the round at the table to end: 0 or 1 the winning seat, 2 a draw; -1 on time-out.
     int WaitResult(int32_t matchid, int timeoutMs, int32_t tableid = kOneTable);
@@ -75,7 +82,9 @@ private:
     void OnReady(SimLink& link, const Frame& frame);
     void OnGameData(SimLink& link, const Frame& frame);
     // With m_lock held.
-    void Start(Table& table, int32_t matchid);
+    void Start(Table& table, const TableKey& key);
+    // 18050 to the lobbies seated at a room's table: 1 a round starts, 0 it has ended.
+    void TellRestart(const Table& table, const TableKey& key, int32_t flag) const;
     void Move(Table& table, const TableKey& key, int seat, int cell);
     void End(Table& table, const TableKey& key, int result, uint8_t how);
     // Sends the game bytes to the link as the body of 18002 for the match.
@@ -84,8 +93,10 @@ private:
 
     const SeatLookup m_seatOf;
     const RoundEnded m_ended;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
+    const RoundStarted m_started;
+    std::recursive_mutex m_ownLock;
+    std::recursive_mutex& m_lock;
+    std::condition_variable_any m_changed;
     std::map<TableKey, Table> m_tables;
     std::map<SimLink*, TableKey> m_tableOf;
 };

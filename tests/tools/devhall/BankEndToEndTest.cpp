@@ -134,9 +134,9 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
     ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25040));  // the bank's state, and the limits
     WaitStill(bank);
 
-    // Withdraw: 1000 beans with the bank password (the login password until one is set).
+    // Withdraw: 1000 beans with the bank password (the initial one the bank names until one is set).
     ASSERT_TRUE(TypeInPage(bank, 157, 78, "1000"));
-    ASSERT_TRUE(TypeInPage(bank, 157, 106, "hall123"));
+    ASSERT_TRUE(TypeInPage(bank, 157, 106, devhall::kInitialBankPassword));
     Shot(bank, "bank-withdraw-filled.png");
     PressPageOk(bank);
     ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25090)) << m_lobby.Output();
@@ -160,7 +160,7 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
     };
     EXPECT_TRUE(nicknameShown(WaitShot(bank, nicknameShown))) << "the nickname is shown";
     ASSERT_TRUE(TypeInPage(bank, 157, 110, "5000"));
-    ASSERT_TRUE(TypeInPage(bank, 157, 142, "hall123"));
+    ASSERT_TRUE(TypeInPage(bank, 157, 142, devhall::kInitialBankPassword));
     Shot(bank, "bank-transfer-filled.png");
     PressPageOk(bank);
     ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25181)) << m_lobby.Output();

@@ -1,89 +1,16 @@
 // The development hall answers a lobby's login, coin, mall, bank and room requests as a small real hall.
-#include "tools/devhall/DevHall.h"
-#include "tools/devhall/DevRecords.h"
+#include "DevHallFixture.h"
+
 #include "tools/devhall/GameTables.h"
 
-#include "tools/testkit/EventDeadline.h"
-#include "tools/testkit/TempProgramFolder.h"
-#include "tools/hallsim/SimBody.h"
-#include "tools/hallsim/SimLink.h"
-
-#include <gtest/gtest.h>
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <sys/stat.h>
 
+using namespace devhalltest;
+
 namespace {
-
-using hallsim::BodyReader;
-using hallsim::BodyWriter;
-using hallsim::Frame;
-using hallsim::SimLink;
-
-constexpr int kWaitMs = kEventDeadlineMs;
-constexpr int32_t kArea = 1;
-
-struct Result {
-    int32_t pid, reason, ext1, ext2, ext3;
-};
-
-Result ReadResult(const Frame& frame)
-{
-    BodyReader in(frame.body);
-    Result result{};
-    result.pid = in.I32();
-    result.reason = in.I32();
-    result.ext1 = in.I32();
-    result.ext2 = in.I32();
-    result.ext3 = in.I32();
-    return result;
-}
-
-class DevHallTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        options.programFolder = folder.Path() + "hall";
-        options.dataFolder = folder.Path() + "devhall";
-        std::ifstream layout(SAMPLE_TABLE_INI);
-        std::stringstream text;
-        text << layout.rdbuf();
-        folder.WriteFile("hall/game/Sample/table.ini", text.str());
-        std::string error;
-        ASSERT_TRUE(hall.Start(options, &error)) << error;
-    }
-
-    std::unique_ptr<SimLink> Connect(int port)
-    {
-        auto link = SimLink::Connect(port, hall.Deployment().keys);
-        EXPECT_TRUE(link && link->StartHandshake() && link->WaitKeyDone(kWaitMs));
-        return link;
-    }
-
-    static void Send(SimLink& link, int id, const BodyWriter& body)
-    {
-        link.SendFrame(id, body.Data().data(), static_cast<int>(body.Size()));
-    }
-
-    std::string Digest(const char* password)
-    {
-        return devhall::PasswordDigest(hall.Deployment(), kArea, password);
-    }
-
-    void SendLogin(SimLink& link, const std::string& account, const std::string& digest)
-    {
-        Send(link, 25010, BodyWriter().I32(kArea).I32(0).I16(1).Text(account).Text(digest).Text("00-11-22-33-44-55"));
-    }
-
-    TempProgramFolder folder;
-    devhall::DevHallOptions options;
-    devhall::DevHall hall;
-};
 
 TEST_F(DevHallTest, WritesDeploymentSettingsOwnerOnlyAndAccountsWithoutPasswords)
 {
@@ -229,8 +156,8 @@ TEST_F(DevHallTest, CoinAccountMallPurchaseAndBag)
     ASSERT_TRUE(link->WaitFrame(28104, kWaitMs, &shop));
     BodyReader shopIn(shop.body);
     EXPECT_EQ(shopIn.I32(), 1);
-    EXPECT_EQ(shopIn.I32(), 1);
-    EXPECT_EQ(shopIn.I32(), static_cast<int32_t>(devhall::MallItems().size()));
+    EXPECT_EQ(shopIn.I32(), static_cast<int32_t>((devhall::MallItems().size() + 9) / 10)) << "batches of ten";
+    EXPECT_EQ(shopIn.I32(), static_cast<int32_t>(std::min<size_t>(devhall::MallItems().size(), 10)));
 
     // Buying a loudspeaker (100 beans): the account, then the bag item, then the result.
     Send(*link, 28208, BodyWriter().I32(kArea).I32(10002).Text(digest).Text(digest).I32(1001).I32(2));
@@ -281,27 +208,58 @@ TEST_F(DevHallTest, CoinAccountMallPurchaseAndBag)
     EXPECT_EQ(listIn.I32(), 1);
 }
 
-TEST_F(DevHallTest, BankMovesBeansAndKeepsThemInTheAccountsFile)
+// The bank password is the hall's initial one (the lobby's bank names it) until the player
+// changes it; the login password opens no bank.
+TEST_F(DevHallTest, BankMovesBeansWithTheInitialBankPasswordAndKeepsThemInTheAccountsFile)
 {
     auto link = Connect(hall.LobbyPort());
     const std::string digest = Digest("hall123");
+    const std::string initial = Digest(devhall::kInitialBankPassword);
     const auto bank = [&](int32_t direction, const std::string& bankDigest, int32_t amount) {
         Send(*link, 25090, BodyWriter().I32(10001).I32(kArea).Text(digest).I32(direction).I32(3).Text(bankDigest)
                                .I32(amount));
     };
-    bank(1, digest, 1000);   // take out
-    bank(1, Digest("x"), 1); // wrong bank password
-    bank(1, digest, 999999); // more than the bank holds
-    bank(0, "", 500);        // put in
+    const auto change = [&](const std::string& from, const std::string& to) {
+        Send(*link, 25080, BodyWriter().I32(10001).I32(kArea).I32(1).Text(from).Text(to));
+    };
+    bank(1, initial, 1000);   // take out
+    bank(1, digest, 1);       // the login password is not the bank's
+    bank(1, Digest("x"), 1);  // a wrong bank password
+    bank(1, initial, 999999); // more than the bank holds
+    bank(0, "", 500);         // put in
+    change(digest, Digest("bank2468x"));   // only the bank password changes it
+    change(initial, Digest("bank2468x"));
+    bank(1, initial, 1);                    // no longer
+    bank(1, Digest("bank2468x"), 1);
     Frame result;
-    const int32_t reasons[] = {0, 105019, 105030, 0};
-    for (int i = 0; i < 4; ++i) {
+    const std::pair<int32_t, int32_t> answers[] = {{25090, 0},      {25090, 105019}, {25090, 105019},
+                                                   {25090, 105030}, {25090, 0},      {25080, 105019},
+                                                   {25080, 0},      {25090, 105019}, {25090, 0}};
+    for (int i = 0; i < static_cast<int>(std::size(answers)); ++i) {
         ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result, i));
-        EXPECT_EQ(ReadResult(result).pid, 25090);
-        EXPECT_EQ(ReadResult(result).reason, reasons[i]) << i;
+        EXPECT_EQ(ReadResult(result).pid, answers[i].first) << i;
+        EXPECT_EQ(ReadResult(result).reason, answers[i].second) << i;
     }
     const std::string accounts = folder.ReadFile("devhall/accounts.txt");
-    EXPECT_NE(accounts.find("\t20500\t49500\t"), std::string::npos) << accounts;
+    EXPECT_NE(accounts.find("\t20501\t49499\t"), std::string::npos) << accounts;
+}
+
+// The initial bank password is a setting of the hall.
+TEST_F(DevHallTest, TheInitialBankPasswordIsTheHallsSetting)
+{
+    hall.Stop();
+    options.initialBankPassword = "opensesame";
+    std::string error;
+    ASSERT_TRUE(hall.Start(options, &error)) << error;
+    auto link = Connect(hall.LobbyPort());
+    for (const char* password : {devhall::kInitialBankPassword, "opensesame"})
+        Send(*link, 25090, BodyWriter().I32(10001).I32(kArea).Text(Digest("hall123")).I32(1).I32(3)
+                               .Text(Digest(password)).I32(10));
+    Frame result;
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result, 0));
+    EXPECT_EQ(ReadResult(result).reason, 105019);
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result, 1));
+    EXPECT_EQ(ReadResult(result).reason, 0);
 }
 
 TEST_F(DevHallTest, MatchServerListsTheSampleMatch)
@@ -317,63 +275,6 @@ TEST_F(DevHallTest, MatchServerListsTheSampleMatch)
 }
 
 // What a lobby's room link sees: a player's seat change (18030) and status (18070).
-struct SeatChange {
-    int32_t numberid, oldtableid, oldseat, tableid, seat;
-};
-
-SeatChange ReadSeatChange(const Frame& frame)
-{
-    BodyReader in(frame.body);
-    SeatChange change{};
-    in.I32();
-    change.numberid = in.I32();
-    in.I32();
-    change.oldtableid = in.I32();
-    change.oldseat = in.I32();
-    in.U8();
-    change.tableid = in.I32();
-    change.seat = in.I32();
-    return change;
-}
-
-int32_t ReadStatus(const Frame& frame)
-{
-    BodyReader in(frame.body);
-    for (int i = 0; i < 4; ++i)
-        in.I32();
-    return in.I32();
-}
-
-class DevHallRoomTest : public DevHallTest {
-protected:
-    static constexpr int32_t kRoom = 101;
-
-    // A game-server link of the player in the room, its entry answered.
-    std::unique_ptr<SimLink> Enter(int32_t numberid, const char* password, int32_t reason = 0, int32_t room = kRoom)
-    {
-        auto link = Connect(hall.GamePort());
-        Send(*link, 18004, BodyWriter().I32(room).I32(numberid).I32(kArea).Text(Digest(password)).Text("").Text("")
-                               .I32(-1));
-        Frame result;
-        EXPECT_TRUE(link->WaitFrame(6, kWaitMs, &result));
-        EXPECT_EQ(ReadResult(result).pid, 18004);
-        EXPECT_EQ(ReadResult(result).reason, reason);
-        return link;
-    }
-    static void Sit(SimLink& link, int32_t numberid, int32_t tableid, int32_t seat)
-    {
-        Send(link, 18030, BodyWriter().I32(kRoom).I32(numberid).I32(kArea).I32(-1).I32(-1).U8(0).I32(tableid)
-                              .I32(seat).U8(0).Text("").I32(-1).I32(-1).U8(0));
-    }
-    int RoomCount(int32_t matchid)
-    {
-        auto link = Connect(hall.LobbyPort());
-        Send(*link, 25040, BodyWriter().I32(kArea).I32(10001).Text("player1").Text("").I32(11).I32(matchid));
-        Frame online;
-        EXPECT_TRUE(link->WaitFrame(25150, kWaitMs, &online));
-        return BodyReader(online.body).I32();
-    }
-};
 
 TEST_F(DevHallRoomTest, TheRoomListsItsTablesAndPlayersAndShowsANewcomerToEveryone)
 {
@@ -508,24 +409,6 @@ TEST_F(DevHallRoomTest, ALostLinkFreesTheSeatAndLeavesTheRoom)
     ASSERT_TRUE(first->WaitFrame(18070, kWaitMs, nullptr, 2));
 }
 
-// The game's bytes of the n-th 18002 (counted from 0) a link got.
-std::vector<uint8_t> GameBytes(SimLink& link, int index)
-{
-    Frame frame;
-    if (!link.WaitFrame(18002, kWaitMs, &frame, index))
-        return {};
-    BodyReader in(frame.body);
-    in.I32();
-    const int32_t length = in.I32();
-    return in.Bytes(length < 0 ? 0 : static_cast<size_t>(length));
-}
-
-void SendGame(SimLink& link, std::vector<uint8_t> bytes)
-{
-    link.SendFrame(18002, BodyWriter().I32(101).I32(static_cast<int32_t>(bytes.size())).Bytes(bytes.data(), bytes.size())
-                              .Data().data(),
-                   static_cast<int>(8 + bytes.size()));
-}
 
 // Rounds at a table follow one another: a resignation ends one, both players ask for the next;
 // a player who stands up ends the running round for the other, whose seat waits for a newcomer.
@@ -562,7 +445,10 @@ TEST_F(DevHallRoomTest, RoundsFollowOneAnotherAndALeavingPlayerEndsTheRound)
     EXPECT_EQ(second->CountOf(18002), 4) << "nothing more for the one who left";
     // The seat is taken again: a fresh round starts with the one who stayed.
     Sit(*second, 10002, 1, 1);
-    ASSERT_TRUE(first->WaitFrame(18070, kWaitMs, nullptr, 3));
+    ASSERT_TRUE(WaitUntil([&] {
+        int32_t table = 0, seat = 0;
+        return hall.Rooms().SeatOf(kRoom, 10002, &table, &seat);
+    }));
     Send(*second, 20001, BodyWriter().I32(kRoom));
     EXPECT_EQ(GameBytes(*first, 6), (Bytes{'S', 0}));
     EXPECT_EQ(GameBytes(*second, 4), (Bytes{'S', 1}));
@@ -574,29 +460,6 @@ TEST_F(DevHallRoomTest, RoundsFollowOneAnotherAndALeavingPlayerEndsTheRound)
     EXPECT_EQ(GameBytes(*first, 8), (Bytes{'E', 0, 2}));
 }
 
-// The place among the link's frames of the first after the place given that passes the test,
-// waited for; -1 when none came.
-template <typename Test>
-int NextFrame(SimLink& link, int after, Test test)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    do {
-        const std::vector<Frame> frames = link.Frames();
-        for (size_t i = static_cast<size_t>(after + 1); i < frames.size(); ++i)
-            if (test(frames[i]))
-                return static_cast<int>(i);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return -1;
-}
-
-// The news to a lobby's room link that its table's players changed: result 18070, reason 98051,
-// with the room's matchid.
-bool IsTableNews(const Frame& frame)
-{
-    const Result result = ReadResult(frame);
-    return frame.id == 6 && result.pid == 18070 && result.reason == 98051 && result.ext1 == 101;
-}
 
 // The place of the link's n-th (from 1) table news, waited for; -1 when it did not come.
 int TableNews(SimLink& link, int n)
@@ -727,9 +590,9 @@ TEST_F(DevHallRoomTest, TheRoomSendsItsMenuAndGiftsAndAGiftMovesBeansToBothLobbi
     EXPECT_EQ(firstLobby->CountOf(11), 2) << "one gift went through";
 
     // The player's table options are kept as sent.
-    Send(*first, 18071, BodyWriter().I32(kRoom).I32(10001).I32(kArea).U8(1).U8(0).Text("pw"));
-    WaitUntil([&] { return !hall.RoomService().TableOptions(10001).empty(); });
-    EXPECT_EQ(hall.RoomService().TableOptions(10001).size(), 5u);
+    Send(*first, 18071, OptionsBody(10001, "pw", 2));
+    WaitUntil([&] { return !hall.Rooms().TableOptions(10001).empty(); });
+    EXPECT_EQ(hall.Rooms().TableOptions(10001).size(), 36u);
 }
 
 }  // namespace
@@ -936,35 +799,6 @@ TEST_F(DevHallTest, CardsAreRedeemedOnceForTheSignedInPlayer)
 
 namespace {
 
-struct ChatLine {
-    int32_t matchid, channel, numberid, areaid;
-    std::string text, nickname;
-    int32_t colour;
-};
-
-ChatLine ReadChat(const Frame& frame)
-{
-    BodyReader in(frame.body);
-    ChatLine line{};
-    line.matchid = in.I32();
-    line.channel = in.I32();
-    line.numberid = in.I32();
-    line.areaid = in.I32();
-    line.text = in.Text();
-    line.nickname = in.Text();
-    in.I32();
-    in.Text();
-    line.colour = in.I32();
-    return line;
-}
-
-void SendChat(SimLink& link, int32_t matchid, int32_t channel, const std::string& text)
-{
-    // The record names another sender: the hall goes by the link.
-    BodyWriter body;
-    body.I32(matchid).I32(channel).I32(99999).I32(9).Text(text).Text("someone").I32(0).Text("").I32(0x0000FF);
-    link.SendFrame(18003, body.Data().data(), static_cast<int>(body.Size()));
-}
 
 TEST_F(DevHallRoomTest, ChatGoesToTheRoomAsItsSendersAndTheBigLoudspeakerToEveryRoom)
 {

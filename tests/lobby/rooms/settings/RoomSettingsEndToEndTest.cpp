@@ -102,7 +102,7 @@ protected:
         return ClickAt(dialog, button.x(), button.y()) && WaitWindowGone(m_lobby.Pid(), kSettingsTitle);
     }
     // The table options the hall has from the player (the 18071 body after its three ids).
-    std::vector<uint8_t> HallOptions() { return m_lobby.Hall().RoomService().TableOptions(kGameMaster); }
+    std::vector<uint8_t> HallOptions() { return m_lobby.Hall().Rooms().TableOptions(kGameMaster); }
     // The player's option files of the sample game.
     std::vector<fs::path> OptionFiles() const
     {

@@ -10,9 +10,18 @@ local function CloseOpen()
     end
 end
 
+-- The question names the prop once the mall has told its name.
+local function Question(info)
+    if info and info.name and info.name ~= "" then
+        return string.format("确定要使用【%s】吗？", info.name)
+    end
+    return "确定要使用这个道具吗？"
+end
+
 function UpdateFunctionPropInfo(propid, info)
     props[propid] = info
     if view.amount and view.amount:IsAlive() and view.propid == propid then
+        view.question:SetText(Question(info))
         view.amount:SetText(string.format("您还有 %d 个", info.propamount or 0))
     end
 end
@@ -21,7 +30,7 @@ function ShowUsePropDlg(propid, gameid, matchid)
     CloseOpen()
     local w = ui.Window{title = "使用道具", width = 300, height = 130}
     view.window, view.propid = w, propid
-    w:Label{text = string.format("确定要使用这个道具吗？（编号 %d）", propid), x = 16, y = 14, w = 270, h = 22}
+    view.question = w:Label{text = Question(props[propid]), x = 16, y = 14, w = 270, h = 22}
     view.amount = w:Label{text = "", x = 16, y = 40, w = 270, h = 22}
     local use = w:Button{text = "使用", x = 112, y = 90, w = 80, h = 28}
     local cancel = w:Button{text = "取消", x = 204, y = 90, w = 80, h = 28}
