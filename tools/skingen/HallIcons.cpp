@@ -505,7 +505,7 @@ QImage AdvertPicture()
         p.setFont(SkinFont(12, false));
         p.setPen(QColor(0xFF7A2A00));
         p.drawText(QRectF(62, 28, 250, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                   Text(u8"满2人即开 · 新手房欢乐豆送不停"));
+                   Text(u8"每10分钟一场 · 冠军得欢乐豆大奖"));
     }
     return image;
 }
