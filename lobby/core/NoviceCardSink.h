@@ -1,7 +1,8 @@
-// The novice-card dialog's way to the lobby server: message 25170.
+// The novice-card dialog's way to the lobby server (message 25170) and to the card shop's page.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/protocol/LobbyRecords.h"
 
@@ -10,6 +11,9 @@
 class INoviceCardSink {
 public:
     virtual bool Send25170(const TextRecord* record) = 0;
+    // Opens the web address in the system's browser, or in the lobby's web-page dialog on a
+    // system without one.
+    virtual void OpenWebPage(const std::string& address) = 0;
 
 protected:
     ~INoviceCardSink() = default;

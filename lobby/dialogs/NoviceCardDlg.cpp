@@ -14,7 +14,6 @@
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/core/MainDialog.h"
 #include "lobby/core/NoviceCardSink.h"
-#include "platform/browser/WebAddress.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Button.h"
 #include "platform/win/DialogTemplate.h"
@@ -287,8 +286,8 @@ void CNoviceCardDlg::OnLinkAction(int kind, std::string, std::string)
     if (kind != 0)
         return;
     const std::string shop = CGlobalConfig::GetString("config.chargecard.link");
-    if (!shop.empty())
-        OpenWebAddress(shop);
+    if (!shop.empty() && m_sink)
+        m_sink->OpenWebPage(shop);
 }
 
 void CNoviceCardDlg::OnPaint()

@@ -747,6 +747,7 @@ private:
     public:
         explicit CNoviceCardSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
         bool Send25170(const TextRecord* record) override;
+        void OpenWebPage(const std::string& address) override;
 
     private:
         CMainDlg& m_dlg;

@@ -7,6 +7,7 @@
 
 #include "controls/MessageDlg.h"
 #include "foundation/base/Log.h"
+#include "foundation/config/GlobalConfig.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/SystemInfo.h"
@@ -16,6 +17,7 @@
 #include "common/protocol/GameMsgId.h"
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/rooms/table/RoomCtrlEx.h"
+#include "platform/browser/WebAddress.h"
 #include "platform/win/MessageBox.h"
 
 namespace {
@@ -301,6 +303,13 @@ bool CMainDlg::CNoviceCardSinkPart::Send25170(const TextRecord* record)
     if (m_dlg.m_lobbyClient)
         m_dlg.m_lobbyClient->Send25170(record, 0, 0);
     return true;
+}
+
+// A machine without a browser of its own shows the card shop's page in the web-page dialog.
+void CMainDlg::CNoviceCardSinkPart::OpenWebPage(const std::string& address)
+{
+    if (!m_dlg.OpenWebAddress(address) && IsWebAddress(address))
+        m_dlg.ShowWebDialog(CGlobalConfig::GetString("config.hall.coinintitle"), address);
 }
 
 bool CMainDlg::CTransferSinkPart::Send25181(const LobbyRequest25181* record)

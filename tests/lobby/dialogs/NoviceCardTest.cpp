@@ -50,6 +50,7 @@ struct FakeCardSink : INoviceCardSink {
         sent.push_back(*record);
         return true;
     }
+    void OpenWebPage(const std::string&) override {}
 };
 
 class NoviceCardTest : public RoomDialogTest {

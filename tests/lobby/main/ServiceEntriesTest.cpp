@@ -58,4 +58,23 @@ TEST_F(ServiceEntriesTest, ThePayPageOpensInTheWebPageDialogWhenTheSystemHasNoBr
     EXPECT_EQ(side->calls, (std::vector<std::string>{"Open file:///etc/passwd"}));
 }
 
+// The card dialog's "没有充值卡？" link hands its shop's page to the main window, which shows it the
+// same way.
+TEST_F(ServiceEntriesTest, TheCardShopsPageOpensInTheWebPageDialogWhenTheSystemHasNoBrowser)
+{
+    INoviceCardSink* sink = side->GetNoviceCardSink();
+    sink->OpenWebPage("http://site.test/card.html");
+    EXPECT_EQ(side->calls, (std::vector<std::string>{"Open http://site.test/card.html"}));
+
+    side->browserOpens = false;
+    side->calls.clear();
+    sink->OpenWebPage("http://site.test/card.html");
+    EXPECT_EQ(side->calls,
+              (std::vector<std::string>{"Open http://site.test/card.html", "Web 充值 http://site.test/card.html"}));
+
+    side->calls.clear();
+    sink->OpenWebPage("file:///etc/passwd");
+    EXPECT_EQ(side->calls, (std::vector<std::string>{"Open file:///etc/passwd"}));
+}
+
 }  // namespace

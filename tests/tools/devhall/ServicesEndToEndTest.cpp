@@ -1,8 +1,9 @@
 // The Lobby program on a real X display against the development hall and web site, driven by real
 // input: the card dialog opened from the game list and shown at start, both in front of the main
-// window; the help, customer-care and top-up pages in the lobby's web-page dialogs from the game
-// list; the pay page without a browser of the system's; and the player's public address, from the
-// site's page, in the login's system facts, the enter-room request and the room settings.
+// window, and its shop link without a browser of the system's; the help, customer-care and top-up
+// pages in the lobby's web-page dialogs from the game list; the pay page without a browser of the
+// system's; and the player's public address, from the site's page, in the login's system facts,
+// the enter-room request and the room settings.
 #include "tests/support/LobbyDisplayTest.h"
 
 #include <cstdlib>
@@ -96,6 +97,19 @@ QImage WaitPage(const std::string& dialog)
     return WaitStill(dialog);
 }
 
+// A browser the system would open web addresses with (an environment variable or a program the
+// desktop's opener finds), or empty on a machine without one, as a fresh one is.
+std::string SystemBrowser()
+{
+    for (const char* variable : {"BROWSER", "DEFAULT_BROWSER"})
+        if (std::getenv(variable))
+            return variable;
+    for (const char* browser : {"xdg-open", "google-chrome", "firefox", "mozilla", "opera"})
+        if (std::system(("command -v " + std::string(browser) + " >/dev/null 2>&1").c_str()) == 0)
+            return browser;
+    return {};
+}
+
 // The top left corner of the picture's first face (a quarter of its width) in the shot, or (-1, -1).
 QPoint FindFace(const QImage& shot, const QImage& picture)
 {
@@ -177,6 +191,34 @@ TEST_F(ServicesEndToEndTest, TheCardDialogOpensInFrontOfTheMainWindowFromTheGame
     EXPECT_NE(text.str().find(Utf8(u8"“大厅服务”中点“充值卡充值”")), std::string::npos);
 }
 
+// The card dialog's "没有充值卡？" link (at (300, 38) in the dialog) on a machine without a browser
+// of its own shows the site's card page in the lobby's web-page dialog, in front of the card dialog.
+TEST_F(ServicesEndToEndTest, TheCardDialogsLinkWithoutABrowserShowsTheCardPageInTheWebPageDialog)
+{
+    const std::string browser = SystemBrowser();
+    if (!browser.empty())
+        GTEST_SKIP() << "this machine has a browser: " << browser;
+    const std::string main = SignIn();
+    ASSERT_FALSE(main.empty());
+    const std::set<std::string> before = VisibleWindows(m_lobby.Pid());
+    ASSERT_NO_FATAL_FAILURE(ClickRow(main, kCardRow));
+    const std::string card = WaitNewWindow(m_lobby.Pid(), before);
+    ASSERT_FALSE(card.empty()) << "no card dialog";
+    WaitStill(card);
+    lobbyx::Activate(card);
+    Click(card, 300 + 20, 38 + 7);
+    const std::string title = Utf8(u8"充值中心");
+    const std::string dialog = FindWindow(m_lobby.Pid(), title);
+    if (dialog.empty())
+        SaveScreen("no-card-shop-dialog.png");
+    ASSERT_FALSE(dialog.empty()) << "no web-page dialog";
+    EXPECT_TRUE(StackedAbove(dialog, card)) << "the dialog is behind the card dialog";
+    EXPECT_TRUE(Served("/card.html"));
+    WaitPage(dialog);
+    SaveScreen("card-shop-dialog.png");
+    CloseWebDialog(dialog, title);
+}
+
 // The card dialog shown at start ("show" 0 in config/NoviceCard.ini) comes in front of the main
 // window, which shows after it.
 class CardAtStartEndToEndTest : public ServicesEndToEndTest {
@@ -236,12 +278,9 @@ TEST_F(ServicesEndToEndTest, HelpCustomerCareAndTopUpOpenInWebPageDialogsFromThe
 // page in the lobby's web-page dialog.
 TEST_F(ServicesEndToEndTest, ChargeWithoutABrowserShowsThePayPageInTheWebPageDialog)
 {
-    for (const char* variable : {"BROWSER", "DEFAULT_BROWSER"})
-        if (std::getenv(variable))
-            GTEST_SKIP() << "this machine names a browser in " << variable;
-    for (const char* browser : {"xdg-open", "google-chrome", "firefox", "mozilla", "opera"})
-        if (std::system(("command -v " + std::string(browser) + " >/dev/null 2>&1").c_str()) == 0)
-            GTEST_SKIP() << "this machine has a browser: " << browser;
+    const std::string browser = SystemBrowser();
+    if (!browser.empty())
+        GTEST_SKIP() << "this machine has a browser: " << browser;
     const std::string main = SignIn();
     ASSERT_FALSE(main.empty());
     // The charge button is the rightmost of the four at the top right, 50 pixels in.
