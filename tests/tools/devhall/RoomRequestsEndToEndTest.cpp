@@ -153,6 +153,9 @@ TEST_F(LockedTableEndToEndTest, ALockedTableAsksANewcomerForItsPassword)
     ClickSeat(mainFirst, tableFirst, 0);
     ASSERT_TRUE(Seated(10001, 0));
     ASSERT_TRUE(m_first.Hall().Rooms().Locked(kRoom, kTable)) << "the table took the password of the options";
+    // The first lobby's table window takes the display's focus as it comes: waited for here, it
+    // cannot come while the second player types into a prompt (the two lobbies share one display).
+    ASSERT_TRUE(TableWindowShown(0));
     // The second lobby draws the lock on the table (its game client may cover the first one's).
     Activate(mainSecond);
     const QImage locked = WaitShot(mainSecond, [&](const QImage& shot) { return Changed(roomSecond, shot, tableSecond, 0) > 400; });
@@ -164,8 +167,8 @@ TEST_F(LockedTableEndToEndTest, ALockedTableAsksANewcomerForItsPassword)
         const std::string prompt = FindWindow(m_second.Pid(), kPasswordTitle);
         ASSERT_FALSE(prompt.empty()) << "no password prompt";
         Save(WaitStill(prompt), std::string("table-password-") + (typed == kTablePassword ? "right" : "wrong") + ".png");
-        Activate(prompt);
-        ASSERT_TRUE(WaitForFocus(prompt));
+        ASSERT_TRUE(Activate(prompt)) << "the prompt never came to the front";
+        ASSERT_TRUE(WaitForFocus(prompt)) << "the prompt takes no keys";
         XdoTool(std::string("type --delay 30 '") + typed + "'");
         XdoTool("key Return");
         ASSERT_TRUE(WaitWindowGone(m_second.Pid(), kPasswordTitle)) << "the prompt stays";
