@@ -7,9 +7,32 @@
 #include "tools/hallsim/SimBody.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
+
+// A thread that a hall handler starts (on the link's reading thread) and the test joins: the
+// handle is set and read under a lock, so the test's join is ordered after the handler's start.
+class HandlerThread {
+public:
+    template <class Body>
+    void Start(Body body)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_thread = std::thread(std::move(body));
+    }
+    void Join()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::thread m_thread;
+};
 
 class ParvioStartTest : public ::testing::Test {
 protected:
@@ -146,12 +169,12 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     install.WriteTo(m_folder);
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
-    std::thread flood;
+    HandlerThread flood;
     // The flood is bounded: the end request comes behind whatever the link holds by then, and on a
     // loaded machine an endless flood put thousands more before it (the exit once took 28 s).
     constexpr int kFlood = 3000;
     m_hall->SetHandler(20001, [&](hallsim::SimLink& link, const hallsim::Frame&) {
-        flood = std::thread([&, target = &link] {
+        flood.Start([&, target = &link] {
             const std::vector<uint8_t> body = hallsim::BodyWriter().I32(50006).I32(64).Bytes(std::string(64, 'g').data(), 64).Data();
             while (!stop && sent < kFlood && !target->IsClosed() &&
                    target->SendFrame(18002, body.data(), static_cast<int>(body.size())))
@@ -172,8 +195,7 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     const bool exited = parvio.WaitExit(kWaitMs);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
     stop = true;
-    if (flood.joinable())
-        flood.join();
+    flood.Join();
     // About half a second on a quiet machine; the bound only catches a hang, not a slow machine.
     ASSERT_TRUE(exited);
     EXPECT_LT(took.count(), 10000);
@@ -193,9 +215,9 @@ TEST_F(ParvioStartTest, LosingTheDisplayWhileTheLobbyFloodsGameDataEndsTheProgra
     install.WriteTo(m_folder);
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
-    std::thread flood;
+    HandlerThread flood;
     m_hall->SetHandler(20001, [&](hallsim::SimLink& link, const hallsim::Frame&) {
-        flood = std::thread([&, target = &link] {
+        flood.Start([&, target = &link] {
             const std::vector<uint8_t> body = hallsim::BodyWriter().I32(50006).I32(64).Bytes(std::string(64, 'g').data(), 64).Data();
             while (!stop && target->SendFrame(18002, body.data(), static_cast<int>(body.size())))
                 ++sent;
@@ -215,8 +237,7 @@ TEST_F(ParvioStartTest, LosingTheDisplayWhileTheLobbyFloodsGameDataEndsTheProgra
     const auto took = std::chrono::steady_clock::now() - lost;
     stop = true;
     link->Drop();
-    if (flood.joinable())
-        flood.join();
+    flood.Join();
     ASSERT_TRUE(exited) << "still running 30 s after its display went";
     EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
     EXPECT_TRUE(WIFEXITED(parvio.Status())) << parvio.Status() << parvio.Stderr();
