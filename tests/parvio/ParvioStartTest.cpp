@@ -47,6 +47,21 @@ protected:
         m_hall.reset();
         SetDeploymentSettings(nullptr);
     }
+    // Starts the game client for the table and ends the game from the hall once it has announced
+    // itself; the program then leaves (its status in parvio.Status()).
+    void PlayUntilTheLobbyEndsTheGame(ParvioProcess& parvio)
+    {
+        ASSERT_TRUE(parvio.Start(Line("KXR")));
+        hallsim::SimLink* link = m_hall->WaitLink(0, kWaitMs);
+        ASSERT_TRUE(link);
+        hallsim::Frame frame;
+        ASSERT_TRUE(link->WaitFrame(20001, kWaitMs, &frame));
+        hallsim::BodyReader reader(frame.body);
+        EXPECT_EQ(reader.I32(), 50006);
+        const std::vector<uint8_t> end = hallsim::BodyWriter().I32(50006).Data();
+        link->SendFrame(20004, end.data(), static_cast<int>(end.size()));
+        ASSERT_TRUE(parvio.WaitExit(kWaitMs));
+    }
     std::string Line(const std::string& game) const
     {
         return "50006'" + std::to_string(m_hall->Port()) + "'2'1'1'0'1'1'3'3'8'120'" + game;
@@ -64,20 +79,34 @@ TEST_F(ParvioStartTest, StartsLogsConnectsAnnouncesAndLeavesWhenTheLobbyEndsTheG
     install.WriteTo(m_folder);
     ASSERT_TRUE(m_hall->Start());
     ParvioProcess parvio(m_folder);
-    ASSERT_TRUE(parvio.Start(Line("KXR")));
-    hallsim::SimLink* link = m_hall->WaitLink(0, kWaitMs);
-    ASSERT_TRUE(link);
-    hallsim::Frame frame;
-    ASSERT_TRUE(link->WaitFrame(20001, kWaitMs, &frame));
-    hallsim::BodyReader reader(frame.body);
-    EXPECT_EQ(reader.I32(), 50006);
-    const std::vector<uint8_t> end = hallsim::BodyWriter().I32(50006).Data();
-    link->SendFrame(20004, end.data(), static_cast<int>(end.size()));
-    ASSERT_TRUE(parvio.WaitExit(kWaitMs));
+    PlayUntilTheLobbyEndsTheGame(parvio);
     EXPECT_TRUE(WIFEXITED(parvio.Status()) && WEXITSTATUS(parvio.Status()) == 0) << parvio.Stderr();
     const std::string log = parvio.LogText("Parvio50006");
     EXPECT_NE(log.find("CClient::OnConnect  SendMatchIDMSG"), std::string::npos) << log;
     EXPECT_NE(log.find("CClient::OnEndGameMsg"), std::string::npos);
+}
+
+// The program's status carries the leak checker's reports: a block leaked inside it (by a library
+// preloaded into it) turns a game that ends in order into a failure, which a test sees.
+TEST_F(ParvioStartTest, ALeakInsideTheProgramShowsInItsStatus)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the leak checker runs in the address-sanitizer build";
+#else
+    GameInstall install;
+    install.name = "KXR";
+    install.WriteTo(m_folder);
+    ASSERT_TRUE(m_hall->Start());
+    // The sanitizer's run-time is not the first library then, which it must be told it may accept.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ParvioProcess parvio(m_folder, {std::string("LD_PRELOAD=") + PLANTED_LEAK_LIBRARY,
+                                    std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                                        "verify_asan_link_order=0"});
+    PlayUntilTheLobbyEndsTheGame(parvio);
+    EXPECT_TRUE(WIFEXITED(parvio.Status()) && WEXITSTATUS(parvio.Status()) != 0) << parvio.Status();
+    EXPECT_NE(parvio.Stderr().find("Direct leak of 40 byte(s) in 1 object(s)"), std::string::npos) << parvio.Stderr();
+    EXPECT_NE(parvio.LogText("Parvio50006").find("CClient::OnEndGameMsg"), std::string::npos) << "it ended in order";
+#endif
 }
 
 // The sound library starts before the link; the end signals still close the table window, which
