@@ -4,12 +4,10 @@
 // Posts WM_USER+1000 when the mouse rests on it and WM_USER+1001 when it leaves (wParam the
 // edit's handle) to its parent, once per visit. UI thread only.
 
+#include "ControlMessages.h"
 #include "Edit.h"
 
 #include "platform/win/Brush.h"
-
-constexpr UINT WM_EDIT_HOVER = WM_USER + 1000;
-constexpr UINT WM_EDIT_LEAVE = WM_USER + 1001;
 
 class CEditEx : public CEdit {
 public:

@@ -16,6 +16,7 @@
 // the listener nothing (so removing the last remaining tab leaves an empty strip).
 // The tab picture and the default icon strip belong to the caller and must outlive the strip.
 
+#include "ControlMessages.h"
 #include "PageItem.h"
 
 #include "platform/win/Font.h"
@@ -23,8 +24,6 @@
 
 #include <memory>
 #include <vector>
-
-constexpr UINT WM_QUERY_PAGE_CLOSE = WM_USER + 145;
 
 class CPageCtrl : public CWnd {
 public:

@@ -6,12 +6,11 @@
 // control itself, so a control destroyed meanwhile is safe. Workers still running at exit are
 // joined then.
 
+#include "ControlMessages.h"
 #include "LevelCtrl.h"
 
 #include <cstdint>
 #include <functional>
-
-constexpr UINT WM_SIGNAL_LEVEL = WM_USER + 333;
 
 class CSignalCtrl : public CLevelCtrl {
 public:

@@ -5,12 +5,11 @@
 // and forwards its hover and leave messages. UI thread only.
 
 #include "Button.h"
+#include "ControlMessages.h"
 
 #include <memory>
 
 class CImage;
-
-constexpr UINT WM_XPBUTTON_DOWN = WM_USER + 1191;
 
 class CXpButtonEx : public CButton {
 public:

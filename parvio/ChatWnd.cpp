@@ -9,6 +9,7 @@
 #include "foundation/util/PathUtil.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Edit.h"
+#include "common/protocol/ChatRecord.h"
 
 #include <QTextEdit>
 #include <algorithm>
@@ -109,9 +110,9 @@ void CChatWnd::Init(const std::string& colour, const std::string& scroll, const 
     if (m_scroll && m_view && m_view->m_hWnd)
         SkinScrollWindow(m_view.get(), m_scroll);
     if (!buttons.empty() && !m_buttons)
-        BuildButtonGroup(&m_buttons, 1000, buttons, "", this, m_folder, this);
+        BuildButtonGroup(&m_buttons, kQuipButton, buttons, "", this, m_folder, this);
     if (m_buttons && LookingOn())
-        m_buttons->ShowButton(1000, false);
+        m_buttons->ShowButton(kQuipButton, false);
     // A later move to the size the pane already has brings no WM_SIZE here, so lay out now.
     CRect client;
     GetClientRect(&client);
@@ -174,15 +175,15 @@ void CChatWnd::EnableButton(int id, bool enable)
 void CChatWnd::OnButtonClick(int id)
 {
     WPARAM channel = 0;
-    UINT message = 12026;
+    UINT message = WM_TABLE_SHOW_INPUT;
     switch (id) {
-    case 1000:
+    case kQuipButton:
         Log(LOG_INFO, "CChatWnd::OnButtonClick() 俏皮话");
-        message = 13026;
+        message = WM_TABLE_SHOW_QUIPS;
         break;
-    case 1001: channel = 4; break;
-    case 1002: channel = 16; break;
-    case 1003: channel = 2; break;
+    case kTableChatButton: channel = ChatChannel::Table; break;
+    case kSpeakerButton: channel = ChatChannel::BigSpeaker; break;
+    case kWhisperButton: channel = ChatChannel::Whisper; break;
     default: return;
     }
     if (CWnd* parent = GetParent())
@@ -202,20 +203,20 @@ void CChatWnd::OnSize(int cx, int cy)
     }
     if (!m_buttons)
         return;
-    m_buttons->MoveButton(1000, true, 10, cy - 26);
-    m_buttons->ShowButton(1000, (m_quipFlags & 1) != 0);
-    m_buttons->MoveButton(1001, true, 79, cy - 26);
-    m_buttons->ShowButton(1001, (m_chatFlags & 1) != 0);
-    m_buttons->MoveButton(1002, true, 148, cy - 23);
-    m_buttons->ShowButton(1002, true);
-    m_buttons->MoveButton(1003, true, 100, cy - 23);
-    m_buttons->ShowButton(1003, true);
+    m_buttons->MoveButton(kQuipButton, true, 10, cy - 26);
+    m_buttons->ShowButton(kQuipButton, (m_quipFlags & 1) != 0);
+    m_buttons->MoveButton(kTableChatButton, true, 79, cy - 26);
+    m_buttons->ShowButton(kTableChatButton, (m_chatFlags & 1) != 0);
+    m_buttons->MoveButton(kSpeakerButton, true, 148, cy - 23);
+    m_buttons->ShowButton(kSpeakerButton, true);
+    m_buttons->MoveButton(kWhisperButton, true, 100, cy - 23);
+    m_buttons->ShowButton(kWhisperButton, true);
     if (LookingOn()) {
-        m_buttons->EnableButton(1000, false);
-        m_buttons->EnableButton(1001, false);
+        m_buttons->EnableButton(kQuipButton, false);
+        m_buttons->EnableButton(kTableChatButton, false);
     } else {
-        m_buttons->EnableButton(1000, (m_quipFlags & 2) != 0);
-        m_buttons->EnableButton(1001, (m_chatFlags & 2) != 0);
+        m_buttons->EnableButton(kQuipButton, (m_quipFlags & 2) != 0);
+        m_buttons->EnableButton(kTableChatButton, (m_chatFlags & 2) != 0);
     }
 }
 

@@ -3,8 +3,9 @@
 
 // UI thread only; no lock. Everything the table window shows in the chat goes through AddText,
 // which turns "<$label@target@$>" into links, or AddPlainText (a player's text, never a link); the
-// pane keeps the last 200 lines, so the view can be rebuilt after a size change. The buttons only post messages to the table window (13026 the
-// quip list, 12026 the input pop-up on a channel); the pane never sends chat itself.
+// pane keeps the last 200 lines, so the view can be rebuilt after a size change. The buttons only
+// post messages to the table window (WM_TABLE_SHOW_QUIPS the quip list, WM_TABLE_SHOW_INPUT the
+// input pop-up on a channel); the pane never sends chat itself.
 
 #include "ButtonGroup.h"
 #include "ChatView.h"

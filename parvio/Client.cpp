@@ -9,6 +9,7 @@
 #include "foundation/base/Log.h"
 #include "common/protocol/IntRecords.h"
 #include "common/protocol/RoomRecords.h"
+#include "common/protocol/ShellMsgId.h"
 #include "platform/win/Messaging.h"
 
 namespace {
@@ -16,28 +17,178 @@ namespace {
 // What the handlers of this file throw when the table window's handler threw.
 struct TableHandlerFailed {};
 
-// The catch text of each message id.
-const char* CatchText(int id)
+// Hands a call to the table window on its UI thread and waits; nothing without a table window.
+using ToTableFn = std::function<void(const std::function<void(ITableLink&)>&)>;
+
+// One message the lobby sends the game client: its id, the text logged when its handling throws,
+// and the handler that reads it and hands it to the table window.
+struct Handler {
+    int32_t id;
+    const char* catchText;
+    void (*handle)(CBinaryStream& stream, const uint8_t* body, int len, const ToTableFn& toTable);
+};
+
+void OnGameMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
 {
-    switch (id) {
-    case 18002: return "CClient::OnMsg OnGameMsg catch";
-    case 18003: return "CClient::OnMsg OnChatMsg catch";
-    case 18010: return "CClient::OnMsg OnChangeSeatInGame catch";
-    case 18022: return "CClient::OnMsg OnPlayerList catch";
-    case 18040: return "CClient::OnMsg OnMatchStartMsg catch";
-    case 18041: return "CClient::OnMsg OnMatchStepMsg catch";
-    case 18060: return "CClient::OnMsg OnGameResultMsg catch";
-    case 18103: return "CClient::OnMsg OnRankMsg catch";
-    case 18105: return "CClient::OnMsg OnBonusMsg catch";
-    case 18106: return "CGameLogic::OnMsg OnGsPlayerLeaveMsg catch";
-    case 18110: return "CClient::OnMsg OnMatchParam catch";
-    case 20003: return "CClient::OnMsg OnSignUpNumMsg catch";
-    case 20004: return "CClient::OnMsg OnEndGameMsg catch";
-    case 20008: return "CGameLogic::OnMsg MSGBEKICKED catch";
-    case 20009: return "CClient::OnMsg OnUpdateInfoMsg catch";
-    case 20010: return "CClient::OnMsg OnMatchInitMsg catch";
-    default: return nullptr;
+    RelayBlob record;
+    ReadRelayBlob(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnGameMsg matchid = %d, len = %d", record.matchid, record.length);
+    toTable([&](ITableLink& t) { t.OnGameMsg(record); });
+}
+
+void OnChatMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    ChatRecord record;
+    Deserialize18003(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnChatMsg channel = %d, context = %s, nickname = %s, rfield = %d, rfieldstr = %s",
+              record.channel, record.context, record.nickname, record.rfield, record.rfieldstr);
+    toTable([&](ITableLink& t) { t.OnChat(record); });
+}
+
+void OnChangeSeatInGame(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    SeatChangeInGame record;
+    Deserialize18010(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnChangeSeatInGame cnt=%d", record.count);
+    toTable([&](ITableLink& t) { t.OnChangeSeatInGame(record); });
+}
+
+void OnPlayerList(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    PlayerListBatch batch;
+    DeserializePlayerListBatch(stream, batch);
+    LogFormat(LOG_DEBUG, "CClient::OnPlayerList... count =%d", batch.count);
+    toTable([&](ITableLink& t) { t.OnPlayerList(batch); });
+}
+
+void OnMatchStartMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    MatchStart record;
+    Deserialize18040(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnMatchStartMsg matchid = %d, startlongs = %d", record.matchid,
+              record.startlongs);
+    toTable([&](ITableLink& t) { t.OnMatchStartMsg(record.matchid, record.startlongs); });
+}
+
+void OnMatchStepMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    MatchStep record;
+    Deserialize18041(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnMatchStepMsg matchid = %d", record.matchid);
+    toTable([&](ITableLink& t) { t.OnMatchStepMsg(record); });
+}
+
+void OnGameResultMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    GameResult record;
+    Deserialize18060(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnGameResultMsg matchid = %d", record.matchid);
+    toTable([&](ITableLink& t) { t.OnGameResultMsg(record); });
+}
+
+void OnRankMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    RankList record;
+    Clear18103Record(record);
+    Deserialize18103(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnRankMsg matchid = %d num = %d", record.matchid, record.count);
+    toTable([&](ITableLink& t) { t.OnRankMsg(record); });
+}
+
+void OnBonusMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    MatchBonus record;
+    Deserialize18105(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnBonusMsg greet = %s, bonusnum = %d, bestrank = %s", record.text1,
+              record.count, record.text2);
+    toTable([&](ITableLink& t) { t.OnBonusMsg(record); });
+}
+
+void OnGsPlayerLeaveMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    MatchLeave record;
+    Deserialize18106(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnGsPlayerLeaveMsg matchid = %d", record.matchid);
+    toTable([&](ITableLink& t) { t.OnGsPlayerLeaveMsg(record); });
+}
+
+void OnMatchData(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    MatchParams record;
+    Deserialize18110(stream, record);
+    Log(LOG_DEBUG, "CClient::OnMatchData");
+    toTable([&](ITableLink& t) { t.OnMatchData(record); });
+}
+
+void OnSignUpNumMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    int32_t signupnum = 0;
+    Deserialize20001(stream, signupnum);
+    LogFormat(LOG_DEBUG, "CClient::OnSignUpNumMsg signupnum = %d", signupnum);
+    toTable([&](ITableLink& t) { t.OnSignUpNumMsg(signupnum); });
+}
+
+void OnEndGameMsg(CBinaryStream&, const uint8_t* body, int len, const ToTableFn& toTable)
+{
+    if (len < 4)
+        throw biosexception{2};
+    int32_t value = 0;
+    std::memcpy(&value, body, sizeof value);
+    Log(LOG_DEBUG, "CClient::OnEndGameMsg");
+    toTable([&](ITableLink& t) { t.OnEndGameMsg(value); });
+}
+
+void OnBeKickedMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    BeKickedRecord record{};
+    Deserialize20008(stream, record);
+    Log(LOG_DEBUG, "CClient::OnBeKickedMsg");
+    toTable([&](ITableLink& t) { t.OnBeKickedMsg(record); });
+}
+
+void OnUpdateInfoMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    ShellRoomInfo record;
+    Deserialize20009(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnUpdateInfoMsg title = %s, link = %s", record.text1, record.text2);
+    toTable([&](ITableLink& t) { t.OnUpdateInfoMsg(record); });
+}
+
+void OnMatchInitMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toTable)
+{
+    MatchInit record;
+    Deserialize20010(stream, record);
+    LogFormat(LOG_DEBUG, "CClient::OnMatchInitMsg...等待消息 lefttime = %d, signupnum = %d, waitmatch = %s",
+              record.lefttime, record.signup, record.waitmatch);
+    toTable([&](ITableLink& t) { t.OnMatchInitMsg(record); });
+}
+
+const Handler kHandlers[] = {
+    {ShellMsgId::GameData, "CClient::OnMsg OnGameMsg catch", OnGameMsg},
+    {ShellMsgId::Chat, "CClient::OnMsg OnChatMsg catch", OnChatMsg},
+    {ShellMsgId::SeatChangeInGame, "CClient::OnMsg OnChangeSeatInGame catch", OnChangeSeatInGame},
+    {ShellMsgId::PlayerList, "CClient::OnMsg OnPlayerList catch", OnPlayerList},
+    {ShellMsgId::MatchStart, "CClient::OnMsg OnMatchStartMsg catch", OnMatchStartMsg},
+    {ShellMsgId::MatchStep, "CClient::OnMsg OnMatchStepMsg catch", OnMatchStepMsg},
+    {ShellMsgId::GameResult, "CClient::OnMsg OnGameResultMsg catch", OnGameResultMsg},
+    {ShellMsgId::RankList, "CClient::OnMsg OnRankMsg catch", OnRankMsg},
+    {ShellMsgId::MatchBonus, "CClient::OnMsg OnBonusMsg catch", OnBonusMsg},
+    {ShellMsgId::MatchLeave, "CGameLogic::OnMsg OnGsPlayerLeaveMsg catch", OnGsPlayerLeaveMsg},
+    {ShellMsgId::MatchParams, "CClient::OnMsg OnMatchParam catch", OnMatchData},
+    {ShellMsgId::SignupNum, "CClient::OnMsg OnSignUpNumMsg catch", OnSignUpNumMsg},
+    {ShellMsgId::GameEnd, "CClient::OnMsg OnEndGameMsg catch", OnEndGameMsg},
+    {ShellMsgId::StandUp, "CGameLogic::OnMsg MSGBEKICKED catch", OnBeKickedMsg},
+    {ShellMsgId::RoomInfo, "CClient::OnMsg OnUpdateInfoMsg catch", OnUpdateInfoMsg},
+    {ShellMsgId::MatchInit, "CClient::OnMsg OnMatchInitMsg catch", OnMatchInitMsg},
+};
+
+const Handler* FindHandler(int id)
+{
+    for (const Handler& handler : kHandlers) {
+        if (handler.id == id)
+            return &handler;
     }
+    return nullptr;
 }
 
 CBinaryStream& WriteRawInt(CBinaryStream& stream, const int32_t& value)
@@ -101,161 +252,24 @@ bool CClient::OnClose(bool bactive, bool reconnect)
 bool CClient::OnMsg(int id, const uint8_t* body, int len, int32_t, int32_t, int32_t, int32_t)
 {
     LogFormat(LOG_DEBUG, "CClient::OnMsg pid = %d, len = %d", id, len);
-    const char* catchText = CatchText(id);
-    if (!catchText) {
+    const Handler* handler = FindHandler(id);
+    if (!handler) {
         Log(LOG_ERROR, "CClient::OnMsg recv unknow msg");
         return true;
     }
     CBinaryStream stream(false);
     stream.Attach(body, static_cast<size_t>(len < 0 ? 0 : len));
+    ITableLink* table = Table();
+    const ToTableFn toTable = [&](const std::function<void(ITableLink&)>& call) {
+        if (table)
+            ToTable(table, call);
+    };
     try {
-        Dispatch(id, stream, body, len);
+        handler->handle(stream, body, len, toTable);
     } catch (...) {
-        Log(LOG_ERROR, catchText);
+        Log(LOG_ERROR, handler->catchText);
     }
     return true;
-}
-
-void CClient::Dispatch(int id, CBinaryStream& stream, const uint8_t* body, int len)
-{
-    ITableLink* table = Table();
-    switch (id) {
-    case 18002: {
-        RelayBlob record;
-        ReadRelayBlob(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnGameMsg matchid = %d, len = %d", record.matchid, record.length);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnGameMsg(record); });
-        break;
-    }
-    case 18003: {
-        ChatRecord record;
-        Deserialize18003(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnChatMsg channel = %d, context = %s, nickname = %s, rfield = %d, rfieldstr = %s",
-                  record.channel, record.context, record.nickname, record.rfield, record.rfieldstr);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnChat(record); });
-        break;
-    }
-    case 18010: {
-        SeatChangeInGame record;
-        Deserialize18010(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnChangeSeatInGame cnt=%d", record.count);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnChangeSeatInGame(record); });
-        break;
-    }
-    case 18022: {
-        PlayerListBatch batch;
-        DeserializePlayerListBatch(stream, batch);
-        LogFormat(LOG_DEBUG, "CClient::OnPlayerList... count =%d", batch.count);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnPlayerList(batch); });
-        break;
-    }
-    case 18040: {
-        MatchStart record;
-        Deserialize18040(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnMatchStartMsg matchid = %d, startlongs = %d", record.matchid,
-                  record.startlongs);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnMatchStartMsg(record.matchid, record.startlongs); });
-        break;
-    }
-    case 18041: {
-        MatchStep record;
-        Deserialize18041(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnMatchStepMsg matchid = %d", record.matchid);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnMatchStepMsg(record); });
-        break;
-    }
-    case 18060: {
-        GameResult record;
-        Deserialize18060(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnGameResultMsg matchid = %d", record.matchid);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnGameResultMsg(record); });
-        break;
-    }
-    case 18103: {
-        RankList record;
-        Clear18103Record(record);
-        Deserialize18103(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnRankMsg matchid = %d num = %d", record.matchid, record.count);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnRankMsg(record); });
-        break;
-    }
-    case 18105: {
-        MatchBonus record;
-        Deserialize18105(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnBonusMsg greet = %s, bonusnum = %d, bestrank = %s", record.text1,
-                  record.count, record.text2);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnBonusMsg(record); });
-        break;
-    }
-    case 18106: {
-        MatchLeave record;
-        Deserialize18106(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnGsPlayerLeaveMsg matchid = %d", record.matchid);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnGsPlayerLeaveMsg(record); });
-        break;
-    }
-    case 18110: {
-        MatchParams record;
-        Deserialize18110(stream, record);
-        Log(LOG_DEBUG, "CClient::OnMatchData");
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnMatchData(record); });
-        break;
-    }
-    case 20003: {
-        int32_t signupnum = 0;
-        Deserialize20001(stream, signupnum);
-        LogFormat(LOG_DEBUG, "CClient::OnSignUpNumMsg signupnum = %d", signupnum);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnSignUpNumMsg(signupnum); });
-        break;
-    }
-    case 20004: {
-        if (len < 4)
-            throw biosexception{2};
-        int32_t value = 0;
-        std::memcpy(&value, body, sizeof value);
-        Log(LOG_DEBUG, "CClient::OnEndGameMsg");
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnEndGameMsg(value); });
-        break;
-    }
-    case 20008: {
-        BeKickedRecord record{};
-        Deserialize20008(stream, record);
-        Log(LOG_DEBUG, "CClient::OnBeKickedMsg");
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnBeKickedMsg(record); });
-        break;
-    }
-    case 20009: {
-        ShellRoomInfo record;
-        Deserialize20009(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnUpdateInfoMsg title = %s, link = %s", record.text1, record.text2);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnUpdateInfoMsg(record); });
-        break;
-    }
-    case 20010: {
-        MatchInit record;
-        Deserialize20010(stream, record);
-        LogFormat(LOG_DEBUG, "CClient::OnMatchInitMsg...等待消息 lefttime = %d, signupnum = %d, waitmatch = %s",
-                  record.lefttime, record.signup, record.waitmatch);
-        if (table)
-            ToTable(table, [&](ITableLink& t) { t.OnMatchInitMsg(record); });
-        break;
-    }
-    }
 }
 
 template <typename Record>
@@ -285,40 +299,40 @@ bool CClient::SendBody(int id, const uint8_t* body, int len, int32_t h1, int32_t
 
 bool CClient::SendMatchIdMsg(const int32_t* matchid, int32_t h1, int32_t h2, int32_t h3, int32_t h4)
 {
-    return SendRecord(20001, WriteRawInt, *matchid, h1, h2, h3, h4);
+    return SendRecord(ShellMsgId::Ready, WriteRawInt, *matchid, h1, h2, h3, h4);
 }
 
 bool CClient::SendGameMsg(const RelayBlob* record, int32_t h1, int32_t h2, int32_t h3, int32_t h4)
 {
-    return SendRecord(18002, WriteRelayBlob, *record, h1, h2, h3, h4);
+    return SendRecord(ShellMsgId::GameData, WriteRelayBlob, *record, h1, h2, h3, h4);
 }
 
 bool CClient::SendPlayerActMsg(const FiveIntRecord* record, int32_t h1, int32_t h2, int32_t h3, int32_t h4)
 {
-    return SendRecord(18070, Serialize18001, *record, h1, h2, h3, h4);
+    return SendRecord(ShellMsgId::PlayerStatus, Serialize18001, *record, h1, h2, h3, h4);
 }
 
 bool CClient::SendChatMsg(const ChatRecord* record, int32_t h1, int32_t h2, int32_t h3, int32_t h4)
 {
-    return SendRecord(18003, Serialize18003, *record, h1, h2, h3, h4);
+    return SendRecord(ShellMsgId::Chat, Serialize18003, *record, h1, h2, h3, h4);
 }
 
 bool CClient::SendEndGameMsg(int32_t matchid)
 {
-    return SendRecord(20004, WriteRawInt, matchid, 0, 0, 0, 0);
+    return SendRecord(ShellMsgId::GameEnd, WriteRawInt, matchid, 0, 0, 0, 0);
 }
 
 bool CClient::SendKickMsg(const ThreeIntRecord* record)
 {
-    return SendRecord(20011, Serialize28217, *record, 0, 0, 0, 0);
+    return SendRecord(ShellMsgId::Kick, Serialize28217, *record, 0, 0, 0, 0);
 }
 
 bool CClient::SendMsg20012(const int32_t* record, int32_t h1, int32_t h2, int32_t h3, int32_t h4)
 {
-    return SendRecord(20012, WriteTwoInts, *record, h1, h2, h3, h4);
+    return SendRecord(ShellMsgId::ShowBank, WriteTwoInts, *record, h1, h2, h3, h4);
 }
 
 bool CClient::SendMsgMatchData(const MatchParams* record, int32_t h1, int32_t h2, int32_t h3, int32_t h4)
 {
-    return SendRecord(18110, Serialize18110, *record, h1, h2, h3, h4);
+    return SendRecord(ShellMsgId::MatchParams, Serialize18110, *record, h1, h2, h3, h4);
 }

@@ -46,7 +46,6 @@ private:
     // Runs call on the table window's UI thread and waits; throws when the handler threw.
     template <typename Call>
     void ToTable(ITableLink* table, Call call);
-    void Dispatch(int id, CBinaryStream& stream, const uint8_t* body, int len);
     // Writes the record into a 4084-byte buffer and sends it: false without a link (logged) or
     // when the record does not fit (not logged).
     template <typename Record>

@@ -6,6 +6,7 @@
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Rgn.h"
+#include "common/protocol/ChatRecord.h"
 
 #include <cstdlib>
 
@@ -20,10 +21,10 @@ struct ChannelLook {
     COLORREF colour;
 };
 constexpr ChannelLook kChannels[] = {
-    {2, "[私聊]", RGB(255, 0, 255)},
-    {4, "", RGB(192, 192, 192)},
-    {8, "[小喇叭]", RGB(55, 205, 3)},
-    {16, "[大喇叭]", RGB(1, 145, 230)},
+    {ChatChannel::Whisper, "[私聊]", RGB(255, 0, 255)},
+    {ChatChannel::Table, "", RGB(192, 192, 192)},
+    {ChatChannel::SmallSpeaker, "[小喇叭]", RGB(55, 205, 3)},
+    {ChatChannel::BigSpeaker, "[大喇叭]", RGB(1, 145, 230)},
 };
 
 const ChannelLook* FindChannel(int number)
@@ -131,7 +132,7 @@ void CInputDlg::Show(int channel, const std::string& target)
 void CInputDlg::Show(bool show, int channel, const std::string& target, const RECT& rect)
 {
     if (!show) {
-        m_channel = 4;
+        m_channel = ChatChannel::Table;
         ShowWindow(SW_HIDE);
         return;
     }

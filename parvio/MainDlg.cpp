@@ -460,7 +460,7 @@ void CMainDlg::FreeLexguardDll()
 
 void CMainDlg::CloseGame()
 {
-    OnButtonClick(1007);
+    OnButtonClick(kCloseButton);
 }
 
 void CMainDlg::SendGameData(const void* data, unsigned len)

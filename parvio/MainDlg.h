@@ -66,6 +66,13 @@ enum : uintptr_t {
 // per-seat map, g_my and the music list).
 class CMainDlg : public CSkinFrameDlg, public ITableLink, public IGameFrame, public IButtonClickSink {
 public:
+    // The buttons of the title bar; the skin gives the last ones of the row, ending with kRestoreButton.
+    enum SystemButton {
+        kShopButton = 999, kComplaintButton = 1000, kBankButton = 1001, kGroupButton = 1002, kScreenshotButton = 1003,
+        kSettingsButton = 1004, kMinimiseButton = 1005, kMaximiseButton = 1006, kCloseButton = 1007,
+        kRestoreButton = 1008,
+    };
+
     // The command line (empty: the default line).
     explicit CMainDlg(const std::string& commandLine, CWnd* parent = nullptr);
     ~CMainDlg() override;

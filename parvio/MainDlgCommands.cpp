@@ -23,6 +23,7 @@
 #include "foundation/util/TextConv.h"
 #include "platform/win/GbkText.h"
 #include "platform/win/Screen.h"
+#include "common/protocol/ChatRecord.h"
 
 namespace {
 
@@ -42,35 +43,35 @@ std::string CMainDlg::FormatMatchClock(int seconds)
 void CMainDlg::OnButtonClick(int id)
 {
     switch (id) {
-    case 999:
+    case kShopButton:
         OpenLink(m_shoplink);
         break;
-    case 1000:
+    case kComplaintButton:
         OpenLink(m_cmpltlink);
         break;
-    case 1001:
+    case kBankButton:
         if (m_client) {
             const int32_t record[2] = {m_startmatchid,
                                        static_cast<int32_t>(reinterpret_cast<uintptr_t>(m_hWnd) & 0xFFFFFFFFu)};
             m_client.load()->SendMsg20012(record);
         }
         break;
-    case 1002:
+    case kGroupButton:
         OpenGroupLink();
         break;
-    case 1003:
+    case kScreenshotButton:
         TakeScreenshot();
         break;
-    case 1004:
+    case kSettingsButton:
         ShowSettings();
         break;
-    case 1005:
+    case kMinimiseButton:
         ShowWindow(SW_MINIMIZE);
         break;
-    case 1006:
+    case kMaximiseButton:
         Maximise();
         break;
-    case 1007:
+    case kCloseButton:
         if (m_args.playmode == 0) {
             if (m_inmatch)
                 ShowTableMessage("\r您确定要退出比赛!", 1);
@@ -89,7 +90,7 @@ void CMainDlg::OnButtonClick(int id)
                 OnMessageBtn(1000, 1);
         }
         break;
-    case 1008:
+    case kRestoreButton:
         Restore();
         break;
     default:
@@ -371,7 +372,7 @@ void CMainDlg::OnShowInputPun(int number)
     ChatRecord record;
     std::memset(&record, 0, sizeof record);
     record.matchid = m_args.matchid;
-    record.channel = 32;
+    record.channel = ChatChannel::Quip;
     std::memcpy(record.context, text.c_str(), GbkPrefixLength(text.c_str(), 400));  // whole characters
     int sex;
     {

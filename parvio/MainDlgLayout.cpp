@@ -66,7 +66,7 @@ void CMainDlg::DrawTitle(CDC* dc)
                         m_titleFont.m_hObject ? &m_titleFont : nullptr);
 }
 
-// The last button is always 1008 (restore), hidden at start.
+// The last button is always kRestoreButton, hidden at start.
 void CMainDlg::InitSystemButtons()
 {
     const std::string text = m_config.GetString("resource.buttongroup.system", "", true);
@@ -80,9 +80,9 @@ void CMainDlg::InitSystemButtons()
     for (int i = 0; i < n; ++i) {
         HBITMAP image = LoadSkinBitmap(m_skinfolder, pieces[static_cast<size_t>(5 + i)]);
         group->KeepObject(image);
-        group->AddButton(1009 - n + i, image, this);
+        group->AddButton(kRestoreButton + 1 - n + i, image, this);
     }
-    group->ShowButton(1008, false);
+    group->ShowButton(kRestoreButton, false);
     m_systembuttons = group;
 }
 
@@ -343,15 +343,15 @@ void CMainDlg::LoadWindowOptions()
     if (option("maxtype") >= 0)
         SetMaxType(option("maxtype"));
     if (option("maxsize") == 1 && MaxType() > 0)
-        OnButtonClick(1006);
+        OnButtonClick(kMaximiseButton);
     if (option("enablemaxsize") >= 0) {
         if (m_systembuttons)
-            m_systembuttons->EnableButton(1006, option("enablemaxsize") != 0);
+            m_systembuttons->EnableButton(kMaximiseButton, option("enablemaxsize") != 0);
         EnableMaxSize(option("enablemaxsize") != 0);
     }
     if (option("enablenormalsize") >= 0) {
         if (m_systembuttons)
-            m_systembuttons->EnableButton(1008, option("enablenormalsize") != 0);
+            m_systembuttons->EnableButton(kRestoreButton, option("enablenormalsize") != 0);
         EnableNormalSize(option("enablenormalsize") != 0);
     }
     if (!m_gamewnd)
@@ -383,12 +383,13 @@ void CMainDlg::OnSize(int cx, int cy)
         const struct {
             int id;
             int offset;
-        } places[] = {{1001, 310}, {1002, 253}, {1003, 196}, {1004, 139}, {1005, 82}, {1007, 34}};
+        } places[] = {{kBankButton, 310}, {kGroupButton, 253}, {kScreenshotButton, 196}, {kSettingsButton, 139},
+                      {kMinimiseButton, 82}, {kCloseButton, 34}};
         for (const auto& place : places)
             m_systembuttons->MoveButton(place.id, true, cx - place.offset, 5);
         const bool wide = cx > m_dlgwidth;
-        m_systembuttons->MoveButton(1006, !wide, cx - 58, 5);
-        m_systembuttons->MoveButton(1008, wide, cx - 58, 5);
+        m_systembuttons->MoveButton(kMaximiseButton, !wide, cx - 58, 5);
+        m_systembuttons->MoveButton(kRestoreButton, wide, cx - 58, 5);
     }
     int y = TopEdge();
     auto stack = [&](CWnd* wnd, const CSize& size) {

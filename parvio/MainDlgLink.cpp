@@ -12,6 +12,8 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
+#include "common/protocol/ChatRecord.h"
+#include "common/protocol/ShellMsgId.h"
 
 namespace {
 
@@ -48,25 +50,25 @@ struct ChatRow {
     COLORREF colour;
 };
 const ChatRow kChatRows[] = {
-    {0, "", false, RGB(255, 208, 74)},
-    {1, "系统消息: ", false, RGB(255, 208, 74)},
-    {2, "[私聊]", false, RGB(255, 0, 255)},
-    {4, "", true, RGB(192, 192, 192)},
-    {8, "[小喇叭]", true, RGB(55, 205, 3)},
-    {16, "[大喇叭]", true, RGB(1, 145, 230)},
-    {8192, "", false, RGB(255, 208, 74)},
-    {16384, "[广场赛]", false, RGB(1, 145, 230)},
-    {32768, "[比赛]", false, RGB(1, 145, 230)},
-    {65536, "[网管]", false, RGB(125, 230, 108)},
-    {131072, "[巡查]", false, RGB(1, 145, 230)},
-    {262144, "[传音]", false, RGB(1, 145, 230)},
-    {524288, "[千里眼]", false, RGB(1, 145, 230)},
-    {1048576, "[祝福]", false, RGB(255, 165, 215)},
-    {2097152, "[祝贺]", false, RGB(1, 145, 230)},
-    {4194304, "[祝贺]", false, RGB(1, 145, 230)},
-    {8388608, "[祝贺]", false, RGB(1, 145, 230)},
-    {16777216, "[警告]", false, RGB(1, 145, 230)},
-    {33554432, "[广告]", false, RGB(1, 145, 230)},
+    {ChatChannel::Hall, "", false, RGB(255, 208, 74)},
+    {ChatChannel::System, "系统消息: ", false, RGB(255, 208, 74)},
+    {ChatChannel::Whisper, "[私聊]", false, RGB(255, 0, 255)},
+    {ChatChannel::Table, "", true, RGB(192, 192, 192)},
+    {ChatChannel::SmallSpeaker, "[小喇叭]", true, RGB(55, 205, 3)},
+    {ChatChannel::BigSpeaker, "[大喇叭]", true, RGB(1, 145, 230)},
+    {ChatChannel::Notice, "", false, RGB(255, 208, 74)},
+    {ChatChannel::SquareMatch, "[广场赛]", false, RGB(1, 145, 230)},
+    {ChatChannel::Match, "[比赛]", false, RGB(1, 145, 230)},
+    {ChatChannel::GameMaster, "[网管]", false, RGB(125, 230, 108)},
+    {ChatChannel::Patrol, "[巡查]", false, RGB(1, 145, 230)},
+    {ChatChannel::Relayed, "[传音]", false, RGB(1, 145, 230)},
+    {ChatChannel::FarSight, "[千里眼]", false, RGB(1, 145, 230)},
+    {ChatChannel::Wish, "[祝福]", false, RGB(255, 165, 215)},
+    {ChatChannel::Congratulation, "[祝贺]", false, RGB(1, 145, 230)},
+    {ChatChannel::Congratulation2, "[祝贺]", false, RGB(1, 145, 230)},
+    {ChatChannel::Congratulation3, "[祝贺]", false, RGB(1, 145, 230)},
+    {ChatChannel::Warning, "[警告]", false, RGB(1, 145, 230)},
+    {ChatChannel::Advert, "[广告]", false, RGB(1, 145, 230)},
 };
 
 // A quip's sound path from another player's record: only a relative path without ".." that stays
@@ -225,7 +227,7 @@ void CMainDlg::OnChat(const ChatRecord& record)
     const std::string context = Text(record.context, sizeof record.context);
     const std::string nickname = Text(record.nickname, sizeof record.nickname);
     LogFormat(LOG_DEBUG, "CMainDlg::OnChat context: %s, channel = %d", context.c_str(), record.channel);
-    if (record.channel == 32) {
+    if (record.channel == ChatChannel::Quip) {
         const std::string sound = Text(record.rfieldstr, sizeof record.rfieldstr);
         if (IsSafeSoundPath(sound))
             PlaySound(MakeModulePath(sound), 1);
@@ -240,8 +242,8 @@ void CMainDlg::OnChat(const ChatRecord& record)
                 continue;
             // A player's line (a whisper or one under a nickname) carries no links.
             AddChatText(std::string(row.prefix) + (row.withNickname ? nickname + ": " : "") + context, row.colour,
-                        row.withNickname || row.channel == 2);
-            if (row.channel == 4 && m_gamewnd) {
+                        row.withNickname || row.channel == ChatChannel::Whisper);
+            if (row.channel == ChatChannel::Table && m_gamewnd) {
                 char buffer[4084] = {};
                 try {
                     CBinaryStream stream(false);
@@ -255,12 +257,12 @@ void CMainDlg::OnChat(const ChatRecord& record)
                               static_cast<const void*>(record.context));
                     return;
                 }
-                m_gamewnd->OnNotify(18003, buffer, 4083);
+                m_gamewnd->OnNotify(ShellMsgId::Chat, buffer, 4083);
             }
             break;
         }
     }
-    if (m_gamewnd && (record.channel & 0x1C00))
+    if (m_gamewnd && (record.channel & ChatChannel::GameModuleBits))
         m_gamewnd->OnChatMsg(record.channel, record.context);
 }
 
@@ -313,7 +315,7 @@ void CMainDlg::OnChangeSeatInGame(const SeatChangeInGame& record)
         return;
     }
     if (m_gamewnd)
-        m_gamewnd->OnNotify(18010, buffer, 4083);
+        m_gamewnd->OnNotify(ShellMsgId::SeatChangeInGame, buffer, 4083);
 }
 
 void CMainDlg::OnPlayerList(PlayerListBatch& batch)
@@ -364,10 +366,10 @@ void CMainDlg::OnPlayerList(PlayerListBatch& batch)
                 const int quipFlag = flags.size() > 0 ? std::atoi(flags[0].c_str()) : 0;
                 const int chatFlag = flags.size() > 1 ? std::atoi(flags[1].c_str()) : 0;
                 if (player.game.status == 0x80000) {
-                    m_chat->EnableButton(1000, false);
+                    m_chat->EnableButton(IChatPanel::kQuipButton, false);
                 } else {
-                    m_chat->EnableButton(1000, (quipFlag & 2) != 0);
-                    m_chat->EnableButton(1001, (chatFlag & 2) != 0);
+                    m_chat->EnableButton(IChatPanel::kQuipButton, (quipFlag & 2) != 0);
+                    m_chat->EnableButton(IChatPanel::kTableChatButton, (chatFlag & 2) != 0);
                 }
             }
             gamemodule::PlayerGameInfo info{};

@@ -51,6 +51,9 @@ struct PropEntry {
 // The chat panel (child 4000).
 class IChatPanel {
 public:
+    // The pane's buttons: the quip list, and the input pop-up on the table, speaker and whisper channels.
+    enum Button { kQuipButton = 1000, kTableChatButton = 1001, kSpeakerButton = 1002, kWhisperButton = 1003 };
+
     virtual ~IChatPanel() = default;
     virtual CWnd* Window() = 0;
     virtual BOOL Create(CWnd* parent, UINT id, HBITMAP background) = 0;

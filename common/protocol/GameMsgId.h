@@ -48,11 +48,12 @@ struct GameMsgId {
         Msg25200 = 25200,         // out: LobbyRequest25200
         Signature = 25201,        // both: TextRecord
         FlowerExchange = 28205,   // out: FlowerExchange
-        GmQueryText = 29001,      // both: GmQueryText
-        GmList = 29002,           // in: GmList
-        GmList29003 = 29003,      // in: GmList
-        GmTriples = 29004,        // in: GmTriples
+        UseProp = 28209,          // in: only as the pid of a result
+        GmCommand = 29001,        // both: GmCommandRecord
+        GmLoginRecords = 29002,   // in: GmRecordList
+        GmMoneyRecords = 29003,   // in: GmRecordList
+        GmOnlineList = 29004,     // in: GmOnlineList
         GmNotice = 29005,         // in: NoticeRecord
-        GmPlayer = 29006,         // in: GmPlayer
+        GmPlayerData = 29006,     // in: GmPlayerData
     };
 };

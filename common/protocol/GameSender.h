@@ -30,7 +30,7 @@ template <> struct GameSendRecord<GameMsgId::Gift> : EncodedSend<FiveIntRecord, 
 template <> struct GameSendRecord<GameMsgId::Msg25200> : EncodedSend<LobbyRequest25200, Serialize25200> {};
 template <> struct GameSendRecord<GameMsgId::Signature> : EncodedSend<TextRecord, Serialize25201> {};
 template <> struct GameSendRecord<GameMsgId::FlowerExchange> : EncodedSend<FlowerExchange, Serialize28205> {};
-template <> struct GameSendRecord<GameMsgId::GmQueryText> : EncodedSend<GmQueryText, Serialize29001> {};
+template <> struct GameSendRecord<GameMsgId::GmCommand> : EncodedSend<GmCommandRecord, Serialize29001> {};
 template <> struct GameSendRecord<GameMsgId::ShellReady> : RawIntSend {};
 template <> struct GameSendRecord<GameMsgId::ShellValue> : RawIntSend {};
 template <> struct GameSendRecord<GameMsgId::EnterRoom> : EncodedSend<EnterRoomRequest, Serialize18004> {};

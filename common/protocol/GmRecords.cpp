@@ -9,56 +9,54 @@ using namespace recordio;
 namespace {
 
 constexpr auto Fields29001 = [](auto& io, auto& r) {
-    for (auto& value : r.values)
-        io(value);
-    io(r.text);
+    io(r.code, r.result, r.numberid, r.areaid, r.reserved, r.operand1, r.operand2, r.operand3, r.text);
 };
 constexpr auto FieldsGmEntry = [](auto& io, auto& r) { io(r.value1, r.value2, r.value3, r.text); };
 
 }  // namespace
 
-CBinaryStream& Deserialize29001(CBinaryStream& stream, GmQueryText& record)
+CBinaryStream& Deserialize29001(CBinaryStream& stream, GmCommandRecord& record)
 {
     return ReadRecord(stream, record, Fields29001);
 }
 
-CBinaryStream& Serialize29001(CBinaryStream& stream, const GmQueryText& record)
+CBinaryStream& Serialize29001(CBinaryStream& stream, const GmCommandRecord& record)
 {
     return WriteRecord(stream, record, Fields29001);
 }
 
-CBinaryStream& Deserialize29002(CBinaryStream& stream, GmList& record)
+CBinaryStream& Deserialize29002(CBinaryStream& stream, GmRecordList& record)
 {
     Zero(record);
     ReadInts(stream, record.value, record.count);
-    record.count = CheckCount(record.count, GmList::kCapacity);
+    record.count = CheckCount(record.count, GmRecordList::kCapacity);
     for (int32_t i = 0; i < record.count; ++i)
         ReadRecord(stream, record.entries[i], FieldsGmEntry);
     return stream;
 }
 
-CBinaryStream& Serialize29002(CBinaryStream& stream, const GmList& record)
+CBinaryStream& Serialize29002(CBinaryStream& stream, const GmRecordList& record)
 {
-    int32_t count = CutCount(record.count, GmList::kCapacity);
+    int32_t count = CutCount(record.count, GmRecordList::kCapacity);
     WriteInts(stream, record.value, count);
     for (int32_t i = 0; i < count; ++i)
         WriteRecord(stream, record.entries[i], FieldsGmEntry);
     return stream;
 }
 
-CBinaryStream& Deserialize29004(CBinaryStream& stream, GmTriples& record)
+CBinaryStream& Deserialize29004(CBinaryStream& stream, GmOnlineList& record)
 {
     Zero(record);
     ReadInts(stream, record.value, record.count);
-    record.count = CheckCount(record.count, GmTriples::kCapacity);
+    record.count = CheckCount(record.count, GmOnlineList::kCapacity);
     for (int32_t i = 0; i < record.count; ++i)
         ReadInts(stream, record.entries[i][0], record.entries[i][1], record.entries[i][2]);
     return stream;
 }
 
-CBinaryStream& Serialize29004(CBinaryStream& stream, const GmTriples& record)
+CBinaryStream& Serialize29004(CBinaryStream& stream, const GmOnlineList& record)
 {
-    int32_t count = CutCount(record.count, GmTriples::kCapacity);
+    int32_t count = CutCount(record.count, GmOnlineList::kCapacity);
     WriteInts(stream, record.value, count);
     for (int32_t i = 0; i < count; ++i)
         WriteInts(stream, record.entries[i][0], record.entries[i][1], record.entries[i][2]);
@@ -75,14 +73,14 @@ CBinaryStream& Serialize29005(CBinaryStream& stream, const NoticeRecord& record)
     return Serialize25183(stream, record);
 }
 
-CBinaryStream& Deserialize29006(CBinaryStream& stream, GmPlayer& record)
+CBinaryStream& Deserialize29006(CBinaryStream& stream, GmPlayerData& record)
 {
     Zero(record);
     stream.ReadValue(&record.value);
     return DeserializeRoomPlayer(stream, record.player);
 }
 
-CBinaryStream& Serialize29006(CBinaryStream& stream, const GmPlayer& record)
+CBinaryStream& Serialize29006(CBinaryStream& stream, const GmPlayerData& record)
 {
     stream.WriteValue(record.value);
     return SerializeRoomPlayer(stream, record.player);

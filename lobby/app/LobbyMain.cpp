@@ -11,6 +11,7 @@
 #include "platform/win/Wnd.h"
 
 #include <QApplication>
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ bool EndMainWindow()
     CWnd* main = AfxGetMainWnd();
     if (!main)
         return false;
-    main->SendMessage(CMainDlg::kEndAsCancel);
+    main->SendMessage(LobbyMessage::kEndAsCancel);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/util/LocalPlayer.h"
 #include "common/protocol/PlayerRecords.h"
 #include "common/protocol/ResultInfo.h"
+#include "lobby/core/LobbyMessages.h"
 
 CCoinServer::CCoinServer()
 {
@@ -64,7 +65,7 @@ void CCoinServer::Dispatch(int id, CBinaryStream& stream)
             LogFormat(LOG_ERROR, "CCoinServer::OnMsg 未请求的结果, pid = %d", result.pid);
             break;
         }
-        SendToMain(clientmsg::kCoinResult, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&result));
+        SendToMain(LobbyMessage::kCoinResult, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&result));
         break;
     }
     case CoinMsgId::PlayerBase: {
@@ -98,7 +99,7 @@ void CCoinServer::Dispatch(int id, CBinaryStream& stream)
     case CoinMsgId::Stock: {
         StockList record;
         Deserialize28214(stream, record);
-        SendToMain(clientmsg::kStockList, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&record));
+        SendToMain(LobbyMessage::kStockList, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&record));
         break;
     }
     case CoinMsgId::PropInfo:
@@ -154,7 +155,7 @@ void CCoinServer::OnShopBatch(CBinaryStream& stream)
     m_asked.TakeMessage(CoinMsgId::ShopList);
     g_mallprop.Assign(std::move(m_shopItems));
     m_shopItems.clear();
-    SendToMain(clientmsg::kMallList, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&g_mallprop));
+    SendToMain(LobbyMessage::kMallList, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&g_mallprop));
 }
 
 void CCoinServer::OnAccount(CBinaryStream& stream)
@@ -195,7 +196,7 @@ void CCoinServer::OnBagList(CBinaryStream& stream)
     for (int32_t i = 0; i < list.count; ++i)
         bag[MakePropKey(list.items[i].propid, list.items[i].areaid)] = list.items[i];
     g_mybag.Assign(std::move(bag));  // the mall never sees the bag half filled
-    SendToMain(clientmsg::kBagList, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&g_mybag));
+    SendToMain(LobbyMessage::kBagList, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&g_mybag));
 }
 
 void CCoinServer::OnPropInfo(CBinaryStream& stream)
@@ -208,7 +209,7 @@ void CCoinServer::OnPropInfo(CBinaryStream& stream)
                   reply.propareaid);
         return;
     }
-    SendToMain(clientmsg::kPropInfo, static_cast<uintptr_t>(static_cast<uint32_t>(reply.propid)), reply.propareaid);
+    SendToMain(LobbyMessage::kPropInfo, static_cast<uintptr_t>(static_cast<uint32_t>(reply.propid)), reply.propareaid);
 }
 
 void CCoinServer::OnBagProp(CBinaryStream& stream)
@@ -220,7 +221,7 @@ void CCoinServer::OnBagProp(CBinaryStream& stream)
         LogFormat(LOG_ERROR, "CCoinServer::OnMsg() PID_BAGPROP 背包已满 propid = %d", reply.prop.propid);
         return;
     }
-    SendToMain(clientmsg::kBagProp, static_cast<uintptr_t>(static_cast<uint32_t>(reply.prop.propid)),
+    SendToMain(LobbyMessage::kBagProp, static_cast<uintptr_t>(static_cast<uint32_t>(reply.prop.propid)),
                reply.prop.propareaid);
 }
 

@@ -75,11 +75,11 @@ public:
     virtual void OnRelation(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
                             int32_t value5) = 0;
     // Messages 29001 to 29006.
-    virtual void OnGmQueryText(CParvio* client, GmQueryText record) = 0;
-    virtual void OnGmPlayer(CParvio* client, GmPlayer record) = 0;
-    virtual void OnGmList29002(CParvio* client, GmList record) = 0;
-    virtual void OnGmList29003(CParvio* client, GmList record) = 0;
-    virtual void OnGmTriples(CParvio* client, GmTriples record) = 0;
+    virtual void OnGmQueryText(CParvio* client, GmCommandRecord record) = 0;
+    virtual void OnGmPlayer(CParvio* client, GmPlayerData record) = 0;
+    virtual void OnGmList29002(CParvio* client, GmRecordList record) = 0;
+    virtual void OnGmList29003(CParvio* client, GmRecordList record) = 0;
+    virtual void OnGmTriples(CParvio* client, GmOnlineList record) = 0;
     virtual void OnGmNotice(CParvio* client, NoticeRecord record) = 0;
     // Message 18002.
     virtual void OnGameData(CParvio* client, RelayBlob record) = 0;

@@ -9,6 +9,7 @@
 #include "common/protocol/PlayerRecords.h"
 #include "common/protocol/ResultInfo.h"
 #include "SentRecord.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void CParvio::NoteRequest(int id, const uint8_t* body, int length)
             m_asked.ExpectMessage(id, PlayerAbout(request.value1, request.value2));
         break;
     }
-    case GameMsgId::GmQueryText:
+    case GameMsgId::GmCommand:
         m_asked.ExpectMessage(kGmAnswer);
         break;
     default:
@@ -239,7 +240,7 @@ bool CParvio::DispatchRoom(int id, CBinaryStream& stream)
     case GameMsgId::ChangeSeat: {
         SeatRequest record;
         Deserialize18030(stream, record);
-        SendToMain(clientmsg::kSeatRequest, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&record));
+        SendToMain(LobbyMessage::kSeatRequest, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&record));
         return true;
     }
     case GameMsgId::SeatAction: {
@@ -268,7 +269,7 @@ bool CParvio::DispatchRoom(int id, CBinaryStream& stream)
         Deserialize18091(stream, record);
         if (!Awaited(m_asked.TakeMessage(id, record.findnumberid), id))
             return true;
-        SendToMain(clientmsg::kFindPlayer, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&record));
+        SendToMain(LobbyMessage::kFindPlayer, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&record));
         return true;
     }
     case GameMsgId::Gift:
@@ -346,8 +347,8 @@ bool CParvio::DispatchMatch(int id, CBinaryStream& stream, const uint8_t* body, 
 bool CParvio::DispatchGm(int id, CBinaryStream& stream)
 {
     switch (id) {
-    case GameMsgId::GmQueryText: {
-        GmQueryText record;
+    case GameMsgId::GmCommand: {
+        GmCommandRecord record;
         Deserialize29001(stream, record);
         if (!Awaited(m_asked.TakeMessage(kGmAnswer), id))
             return true;
@@ -355,20 +356,20 @@ bool CParvio::DispatchGm(int id, CBinaryStream& stream)
             m_sink.load()->OnGmQueryText(this, record);
         return true;
     }
-    case GameMsgId::GmList:
-    case GameMsgId::GmList29003: {
-        GmList record;
+    case GameMsgId::GmLoginRecords:
+    case GameMsgId::GmMoneyRecords: {
+        GmRecordList record;
         Deserialize29002(stream, record);
         if (!Awaited(m_asked.TakeMessage(kGmAnswer), id))
             return true;
-        if (m_sink && id == GameMsgId::GmList)
+        if (m_sink && id == GameMsgId::GmLoginRecords)
             m_sink.load()->OnGmList29002(this, record);
         else if (m_sink)
             m_sink.load()->OnGmList29003(this, record);
         return true;
     }
-    case GameMsgId::GmTriples: {
-        GmTriples record;
+    case GameMsgId::GmOnlineList: {
+        GmOnlineList record;
         Deserialize29004(stream, record);
         if (!Awaited(m_asked.TakeMessage(kGmAnswer), id))
             return true;
@@ -383,8 +384,8 @@ bool CParvio::DispatchGm(int id, CBinaryStream& stream)
             m_sink.load()->OnGmNotice(this, record);
         return true;
     }
-    case GameMsgId::GmPlayer: {
-        GmPlayer record;
+    case GameMsgId::GmPlayerData: {
+        GmPlayerData record;
         Deserialize29006(stream, record);
         if (!Awaited(m_asked.TakeMessage(kGmAnswer), id))
             return true;

@@ -8,6 +8,7 @@
 #include "Parvio.h"
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void CShellClient::Dispatch(int id, CBinaryStream& stream, const uint8_t* body, 
         stream.ReadValue(&first);
         stream.ReadValue(&second);
         if (m_poster)
-            m_poster->Post(clientmsg::kShowBank, 0, 0);
+            m_poster->Post(LobbyMessage::kShowBank, 0, 0);
         break;
     }
     case ShellMsgId::PlayerStatus:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ServiceRecords.h"
+#include "common/protocol/LobbyMsgId.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
@@ -43,23 +44,32 @@ DialogTemplate TransferTemplate()
 }
 
 // Why a player may not give beans (105040), by the reply's first value.
+struct RestrictionText {
+    int32_t code;
+    const char* text;
+};
+constexpr RestrictionText kRestrictionReasons[] = {
+    {1, "不雅发言"},
+    {2, "参与货币交易"},
+    {3, "作弊"},
+    {4, "被玩家举报"},
+    {5, "涉嫌货币交易"},
+    {6, "盗取其他玩家账号"},
+    {7, "调查"},
+    {96, "长的太丑"},
+    {97, "人品太差"},
+    {98, "长的太帅"},
+    {99, "人品爆发"},
+    {100, "GM心情不好"},
+};
+
 const char* RestrictionReason(int32_t code)
 {
-    switch (code) {
-    case 1: return "不雅发言";
-    case 2: return "参与货币交易";
-    case 3: return "作弊";
-    case 4: return "被玩家举报";
-    case 5: return "涉嫌货币交易";
-    case 6: return "盗取其他玩家账号";
-    case 7: return "调查";
-    case 96: return "长的太丑";
-    case 97: return "人品太差";
-    case 98: return "长的太帅";
-    case 99: return "人品爆发";
-    case 100: return "GM心情不好";
-    default: return "";
+    for (const RestrictionText& reason : kRestrictionReasons) {
+        if (reason.code == code)
+            return reason.text;
     }
+    return "";
 }
 
 }  // namespace
@@ -261,11 +271,11 @@ LRESULT CDlgBankPage5::OnResultMessage(WPARAM, LPARAM lParam)
     const auto* record = reinterpret_cast<const ResultInfo*>(lParam);
     if (!record)
         return 0;
-    if (record->pid == 25182) {
+    if (record->pid == LobbyMsgId::Transfer25182) {
         SetRecipientLine("数字ID不匹配或者无效....");
         return 0;
     }
-    if (record->pid == 25181)
+    if (record->pid == LobbyMsgId::Transfer)
         ShowTransferResult(*record);
     return 0;
 }

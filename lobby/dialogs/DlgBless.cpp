@@ -10,6 +10,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Edit.h"
 #include "platform/win/Static.h"
+#include "common/protocol/ChatRecord.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ void CDlgBless::OnSend()
     ChatRecord record;
     std::memset(&record, 0, sizeof record);
     record.matchid = m_client->GetMatchId();
-    record.channel = kChannel;
+    record.channel = ChatChannel::Wish;
     CopyField(record.context, wish, 400);
     CopyField(record.nickname, addressee, 20);
     record.rfield = headline ? 1 : 0;

@@ -16,7 +16,6 @@ class CParvio;
 class CDlgBless : public CServiceDialog, public IMessageDlgSink {
 public:
     enum { IDD = 190 };
-    static constexpr int32_t kChannel = 0x100000;
     enum Control {
         kPrice = 1133, kHeadline = 1123, kNamesGroup = 1066, kOne = 1046, kOneName = 1145, kTwo = 1047,
         kFirstLabel = 1139, kFirstName = 1141, kSecondLabel = 1140, kSecondName = 1032, kWishGroup = 1142,

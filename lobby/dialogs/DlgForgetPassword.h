@@ -18,6 +18,7 @@
 #include "lobby/script/objects/AccountDialogs.h"
 #include "platform/win/Edit.h"
 #include "platform/win/Image.h"
+#include "lobby/core/LobbyMessages.h"
 
 class ILobbyRequestSink;
 class IRecoverySink;

@@ -10,6 +10,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Static.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -126,18 +127,18 @@ BOOL CDlgGM1::OnInitDialog()
 LRESULT CDlgGM1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kPlayerData:
+    case LobbyMessage::kGmPlayerData:
         GetDlgItem(kPlayerQuery)->EnableWindow(TRUE);
-        ShowPlayer(reinterpret_cast<const GmPlayer*>(lParam)->player);
+        ShowPlayer(reinterpret_cast<const GmPlayerData*>(lParam)->player);
         return 0;
-    case kLoginRecords:
+    case LobbyMessage::kGmList:
         GetDlgItem(kLoginQuery)->EnableWindow(TRUE);
-        SetDlgItemText(kLoginPane, FormatGmLoginRecords(*reinterpret_cast<const GmList*>(lParam)).c_str());
+        SetDlgItemText(kLoginPane, FormatGmLoginRecords(*reinterpret_cast<const GmRecordList*>(lParam)).c_str());
         return 0;
-    case kMoneyRecords:
-        OnMoneyRecords(*reinterpret_cast<const GmList*>(lParam));
+    case LobbyMessage::kGmMoneyRecords:
+        OnMoneyRecords(*reinterpret_cast<const GmRecordList*>(lParam));
         return 0;
-    case kCommandResult:
+    case LobbyMessage::kGmCommandResult:
         // An address of the target chosen before must neither show nor use up the awaited code.
         if (lParam && IsOtherPlayersAddress(*reinterpret_cast<const GmCommandRecord*>(lParam)))
             return 0;
@@ -210,8 +211,8 @@ int32_t CDlgGM1::ReadTarget()
 // 31 and 36 answer the choice of a target and carry its numberid as sent.
 bool CDlgGM1::IsOtherPlayersAddress(const GmCommandRecord& answer) const
 {
-    const int32_t code = answer.values[kGmCode];
-    return (code == 31 || code == 36) && (!m_hasTarget || answer.values[kGmNumberid] != m_targetNumberid);
+    const int32_t code = answer.code;
+    return (code == 31 || code == 36) && (!m_hasTarget || answer.numberid != m_targetNumberid);
 }
 
 const RoomPlayer* CDlgGM1::TargetRecord() const
@@ -374,7 +375,7 @@ void CDlgGM1::KickSelf()
 
 void CDlgGM1::OnAnswer(const GmCommandRecord& answer)
 {
-    const int32_t code = answer.values[kGmCode];
+    const int32_t code = answer.code;
     if (ShowFailure(answer)) {
         // A refused query frees its button again (32 is the player-data query's).
         const int button = code == 32 ? kPlayerQuery : code == 33 ? kLoginQuery
@@ -408,7 +409,7 @@ void CDlgGM1::OnAnswer(const GmCommandRecord& answer)
     }
 }
 
-void CDlgGM1::OnMoneyRecords(const GmList& list)
+void CDlgGM1::OnMoneyRecords(const GmRecordList& list)
 {
     if (list.value != 34 && list.value != 35)
         return;

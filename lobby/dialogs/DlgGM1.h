@@ -3,22 +3,20 @@
 
 // UI thread only. The room makes it once, then for each use of its menu entry gives it the
 // player (SetTargetPlayer), centres and shows it; Enter and Escape hide it. Answers come from the
-// lobby core while it is visible: 29001 as kCommandResult, 29006 as kPlayerData, 29002 as
-// kLoginRecords, 29003 as kMoneyRecords (lParam the record, valid during the call), and the
-// direct calls ShowIdentity (25070) and AppendOutput (25201).
+// lobby core while it is visible: 29001 as kGmCommandResult, 29006 as kGmPlayerData, 29002 as
+// kGmList, 29003 as kGmMoneyRecords (LobbyMessages.h; lParam the record, valid during the call),
+// and the direct calls ShowIdentity (25070) and AppendOutput (25201).
 
 #include <functional>
 
 #include "GmConsole.h"
 #include "platform/win/ComboBox.h"
 #include "platform/win/Edit.h"
+#include "lobby/core/LobbyMessages.h"
 
 class CDlgGM1 : public CGmConsole {
 public:
     enum { IDD = 195 };
-    static constexpr UINT kPlayerData = WM_USER + 2453;   // GmPlayer
-    static constexpr UINT kMoneyRecords = WM_USER + 2454;  // GmList of 29003
-    static constexpr UINT kLoginRecords = WM_USER + 2455;  // GmList of 29002
     enum Control {
         kTarget = 1104, kAddress = 1165, kMachine = 1171, kPlayerPane = 1167, kLoginPane = 1168,
         kTransferPane = 1169, kRechargePane = 1170, kPlayerQuery = 1162, kLoginQuery = 151,
@@ -55,7 +53,7 @@ private:
     void Query(int button, int pane);
     void ShowPane(int pane);
     void AppendToPane(const std::string& text);
-    void OnMoneyRecords(const GmList& list);
+    void OnMoneyRecords(const GmRecordList& list);
 
     const int32_t m_gameid;
     PlayerLookup m_lookup;

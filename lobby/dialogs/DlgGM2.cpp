@@ -5,6 +5,7 @@
 #include "platform/win/Button.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Edit.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -62,9 +63,9 @@ BOOL CDlgGM2::OnInitDialog()
 LRESULT CDlgGM2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kSameIpList: {
+    case LobbyMessage::kGmList: {
         const auto* players = reinterpret_cast<const std::map<uint64_t, RoomPlayer>*>(wParam);
-        const auto* list = reinterpret_cast<const GmTriples*>(lParam);
+        const auto* list = reinterpret_cast<const GmOnlineList*>(lParam);
         if (players && list)
             SetDlgItemText(kPane, FormatSameIpList(BuildSameIpList(*players, *list)).c_str());
         return 0;
@@ -106,7 +107,7 @@ void CDlgGM2::OnAnswer(const GmCommandRecord& answer)
 {
     if (ShowFailure(answer) || ShowSwitches(answer, kServerSwitches))
         return;
-    switch (answer.values[kGmCode]) {
+    switch (answer.code) {
     case 53:
     case 55: PostBox("执行成功"); break;
     case 56: SetDlgItemText(kRoomNotice, ""); break;

@@ -3,15 +3,15 @@
 
 // UI thread only. The room makes it once, then centres and shows it on each use of its menu
 // entry; Enter and Escape hide it. Answers come from the lobby core while it is visible: 29001
-// as kCommandResult, 29004 as kSameIpList (wParam a copy of the room's player map, lParam the
-// GmTriples, both valid during the call).
+// as kGmCommandResult, 29004 as kGmList (LobbyMessages.h; wParam a copy of the room's player map,
+// lParam the GmOnlineList, both valid during the call).
 
 #include "GmConsole.h"
+#include "lobby/core/LobbyMessages.h"
 
 class CDlgGM2 : public CGmConsole {
 public:
     enum { IDD = 196 };
-    static constexpr UINT kSameIpList = WM_USER + 2455;
     enum Control {
         kPane = 1168, kSameIp = 1174, kRoomNotice = 1157, kRoomPublish = 1158, kWorldNotice = 1161, kWorldPublish = 1162,
     };

@@ -8,6 +8,7 @@
 #include "MePage.h"
 #include "ServiceRecords.h"
 #include "platform/win/Edit.h"
+#include "lobby/core/LobbyMessages.h"
 
 class IIdentitySink;
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ServiceRules.h"
+#include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
 #include "lobby/core/MainDialog.h"
@@ -156,9 +157,9 @@ void CDlgMePage4::OnResult(int32_t code)
     case 0:
         m_messageDlg->ShowMessage("更新成功", 0x40, nullptr, 0, 0, 1);
         return;
-    case 98031: text = "您的欢乐豆不够更新个性签名"; break;
-    case 98052: text = "您现在在座位上，请站起后再更新个性签名"; break;
-    case 98131: text = "必须会员以上的玩家才能更新个性签名"; break;
+    case ResultCode::NotEnoughCoins: text = "您的欢乐豆不够更新个性签名"; break;
+    case ResultCode::StillSeated: text = "您现在在座位上，请站起后再更新个性签名"; break;
+    case ResultCode::MembersOnly: text = "必须会员以上的玩家才能更新个性签名"; break;
     case 105002:
     case 105017:
     case 105019: text = "登录密码或者银行密码不正确，请输入正确的密码"; break;

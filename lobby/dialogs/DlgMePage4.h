@@ -8,6 +8,7 @@
 #include "ServiceRecords.h"
 #include "platform/win/ComboBox.h"
 #include "platform/win/Edit.h"
+#include "lobby/core/LobbyMessages.h"
 
 class IPersonalInfoSink;
 

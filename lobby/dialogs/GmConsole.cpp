@@ -11,6 +11,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/PaintDC.h"
 #include "platform/win/SysColors.h"
+#include "lobby/core/LobbyMessages.h"
 
 CGmConsole::CGmConsole(UINT templateId, CParvio* client) : CDialog(templateId, nullptr), m_client(client) {}
 
@@ -19,17 +20,17 @@ void CGmConsole::SendCommand(int32_t numberid, int32_t areaid, int32_t code, int
 {
     GmCommandRecord record;
     std::memset(&record, 0, sizeof record);
-    record.values[kGmCode] = code;
-    record.values[kGmResult] = -1;
-    record.values[kGmNumberid] = numberid;
-    record.values[kGmAreaid] = areaid;
-    record.values[kGmOperand1] = operand1;
-    record.values[kGmOperand2] = operand2;
-    record.values[kGmOperand3] = operand3;
+    record.code = code;
+    record.result = -1;
+    record.numberid = numberid;
+    record.areaid = areaid;
+    record.operand1 = operand1;
+    record.operand2 = operand2;
+    record.operand3 = operand3;
     CopyField(record.text, text, kTextLimit);
     m_pending.insert(code);
     if (m_client)
-        m_client->SendProtocol<GameMsgId::GmQueryText>(record);
+        m_client->SendProtocol<GameMsgId::GmCommand>(record);
 }
 
 bool CGmConsole::TakeAnswer(int32_t code)
@@ -40,13 +41,13 @@ bool CGmConsole::TakeAnswer(int32_t code)
 LRESULT CGmConsole::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kCommandResult: {
+    case LobbyMessage::kGmCommandResult: {
         const auto* answer = reinterpret_cast<const GmCommandRecord*>(lParam);
-        if (answer && TakeAnswer(answer->values[kGmCode]))
+        if (answer && TakeAnswer(answer->code))
             OnAnswer(*answer);
         return 0;
     }
-    case kShowBox:
+    case LobbyMessage::kGmShowBox:
         if (!m_boxes.empty()) {
             const auto [text, type] = m_boxes.front();
             m_boxes.pop_front();
@@ -123,17 +124,17 @@ bool CGmConsole::RunSwitch(int id, const Switches& switches, const std::function
 
 bool CGmConsole::ShowSwitches(const GmCommandRecord& answer, const Switches& switches)
 {
-    const int32_t code = answer.values[kGmCode];
+    const int32_t code = answer.code;
     if (code != switches.readChat && code != switches.readGame)
         return false;
-    SetFlags(answer.values[kGmOperand1], code == switches.readChat ? switches.chat : switches.game);
+    SetFlags(answer.operand1, code == switches.readChat ? switches.chat : switches.game);
     return true;
 }
 
 void CGmConsole::PostBox(const std::string& text, UINT type)
 {
     m_boxes.emplace_back(text, type);
-    PostMessage(kShowBox);
+    PostMessage(LobbyMessage::kGmShowBox);
 }
 
 void CGmConsole::ShowError(const char* text)
@@ -148,13 +149,13 @@ bool CGmConsole::Confirm(const std::string& text)
 
 bool CGmConsole::ShowFailure(const GmCommandRecord& answer)
 {
-    const int32_t result = answer.values[kGmResult];
+    const int32_t result = answer.result;
     if (result == 0)
         return false;
     if (result == 105001) {
         char text[128];
         std::snprintf(text, sizeof text, "执行操作的用户 %ld 不存在，请仔细核对后，再进行操作",
-                      static_cast<long>(answer.values[kGmNumberid]));
+                      static_cast<long>(answer.numberid));
         PostBox(text);
     } else {
         PostBox(FormatValue("执行操作失败，错误代码 = %ld", result), MB_OK | MB_ICONERROR);

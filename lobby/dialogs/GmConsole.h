@@ -22,8 +22,6 @@ class CParvio;
 
 class CGmConsole : public CDialog {
 public:
-    // lParam a GmCommandRecord, valid during the call.
-    static constexpr UINT kCommandResult = WM_USER + 2456;
     // The longest text a command carries (the answer's reader takes no more).
     static constexpr UINT kTextLimit = 254;
     // The boxes and buttons of the chat and game switches, the same in both consoles (the boxes'
@@ -100,8 +98,6 @@ protected:
     CParvio* m_client;
 
 private:
-    static constexpr UINT kShowBox = WM_USER + 2460;
-
     std::set<int32_t> m_pending;  // the codes sent and not answered yet
     std::deque<std::pair<std::string, UINT>> m_boxes;
 };

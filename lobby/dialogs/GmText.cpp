@@ -40,19 +40,29 @@ const char* IdentityName(int32_t level)
     }
 }
 
+// Where a recharge came from, by its record's second value; any other is a novice card.
+struct RechargeText {
+    int32_t source;
+    const char* text;
+};
+constexpr RechargeText kRechargeSources[] = {
+    {51, "(大厅实物卡) "},
+    {90, "(网上充值) "},
+    {151, "(网上实物卡) "},
+};
+
 const char* RechargeSource(int32_t value)
 {
-    switch (value) {
-    case 51: return "(大厅实物卡) ";
-    case 90: return "(网上充值) ";
-    case 151: return "(网上实物卡) ";
-    default: return "(新手卡) ";
+    for (const RechargeText& source : kRechargeSources) {
+        if (source.source == value)
+            return source.text;
     }
+    return "(新手卡) ";
 }
 
-int32_t ListCount(const GmList& list)
+int32_t ListCount(const GmRecordList& list)
 {
-    return std::clamp(list.count, 0, GmList::kCapacity);
+    return std::clamp(list.count, 0, GmRecordList::kCapacity);
 }
 
 // A text field of a record, never read past its end.
@@ -98,24 +108,24 @@ std::string FormatGmIdentity(const IdentityInfo& r)
     return out;
 }
 
-std::string FormatGmLoginRecords(const GmList& list)
+std::string FormatGmLoginRecords(const GmRecordList& list)
 {
     std::string out;
     for (int32_t i = 0; i < ListCount(list); ++i) {
-        const GmListEntry& e = list.entries[i];
+        const GmRecordEntry& e = list.entries[i];
         out += LocalDateTime(e.value1) + LocalDateTime(e.value2) + FormatIpAddress(static_cast<uint32_t>(e.value3)) + " " +
                FieldText(e.text) + "\r\n";
     }
     return out;
 }
 
-std::string FormatGmMoneyRecords(const GmList& list)
+std::string FormatGmMoneyRecords(const GmRecordList& list)
 {
     if (list.value != 34 && list.value != 35)
         return "";
     std::string out;
     for (int32_t i = 0; i < ListCount(list); ++i) {
-        const GmListEntry& e = list.entries[i];
+        const GmRecordEntry& e = list.entries[i];
         if (list.value == 34)
             out += e.value2 == 81 ? "(转出) " : "(转入) ";
         else
@@ -127,11 +137,11 @@ std::string FormatGmMoneyRecords(const GmList& list)
     return out;
 }
 
-std::vector<SameIpEntry> BuildSameIpList(const std::map<uint64_t, RoomPlayer>& players, const GmTriples& list)
+std::vector<SameIpEntry> BuildSameIpList(const std::map<uint64_t, RoomPlayer>& players, const GmOnlineList& list)
 {
     std::vector<SameIpEntry> entries;
     std::map<uint32_t, int32_t> perAddress;
-    const int32_t count = std::clamp(list.count, 0, GmTriples::kCapacity);
+    const int32_t count = std::clamp(list.count, 0, GmOnlineList::kCapacity);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t numberid = list.entries[i][0];
         const int32_t areaid = list.entries[i][1];

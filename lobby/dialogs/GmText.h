@@ -11,19 +11,14 @@
 #include "common/protocol/GmRecords.h"
 #include "foundation/util/RoomPlayer.h"
 
-// The record of message 29001, both ways: eight int32 {code, result, target numberid, target
-// area id, reserved, operand 1, operand 2, operand 3} and the text.
-using GmCommandRecord = GmQueryText;
-enum GmField { kGmCode, kGmResult, kGmNumberid, kGmAreaid, kGmReserved, kGmOperand1, kGmOperand2, kGmOperand3 };
-
 // The player-data lines of the user console.
 std::string FormatGmPlayer(const RoomPlayer& player);
 // The identity lines: holder, card number, mobile, QQ and e-mail, unmasked.
 std::string FormatGmIdentity(const IdentityInfo& record);
 // Login records (29002): both times, the dotted address and the text, a line each.
-std::string FormatGmLoginRecords(const GmList& list);
+std::string FormatGmLoginRecords(const GmRecordList& list);
 // Money records (29003): kind 34 transfers, 35 recharges; empty for another kind.
-std::string FormatGmMoneyRecords(const GmList& list);
+std::string FormatGmMoneyRecords(const GmRecordList& list);
 
 // One player of the room in the same-IP list.
 struct SameIpEntry {
@@ -37,6 +32,6 @@ struct SameIpEntry {
 };
 // The listed players who are in the room (the map keyed as the room keys it), most shared
 // address first and, between equal counts, the higher table first.
-std::vector<SameIpEntry> BuildSameIpList(const std::map<uint64_t, RoomPlayer>& players, const GmTriples& list);
+std::vector<SameIpEntry> BuildSameIpList(const std::map<uint64_t, RoomPlayer>& players, const GmOnlineList& list);
 bool CompareSameIp(const SameIpEntry& a, const SameIpEntry& b);
 std::string FormatSameIpList(const std::vector<SameIpEntry>& entries);

@@ -15,6 +15,7 @@
 #include "platform/win/Dialog.h"
 #include "platform/win/Font.h"
 #include "platform/win/Image.h"
+#include "lobby/core/LobbyMessages.h"
 
 class INoviceCardSink;
 struct ResultInfo;

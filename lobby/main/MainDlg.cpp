@@ -31,6 +31,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WindowIcon.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ LRESULT CMainDlg::HandOff(const std::function<LRESULT()>& work)
         return 0;
     if (IsUiThread())
         return work();
-    return SendMessage(kHandOff, 0, reinterpret_cast<LPARAM>(&work));
+    return SendMessage(LobbyMessage::kHandOff, 0, reinterpret_cast<LPARAM>(&work));
 }
 
 void CMainDlg::HandOver(std::function<void()> work, bool mayShowBox)
@@ -345,19 +346,19 @@ intptr_t CMainDlg::CPosterPart::Send(uint32_t message, uintptr_t wParam, intptr_
     if (m_dlg.m_closing)
         return 0;
     switch (message) {
-    case clientmsg::kCoinResult:
+    case LobbyMessage::kCoinResult:
         HandOverCopy<ResultInfo>(message, wParam, lParam);
         return 0;
-    case clientmsg::kStockList:
+    case LobbyMessage::kStockList:
         HandOverCopy<StockList>(message, wParam, lParam);
         return 0;
-    case clientmsg::kFindPlayer:
+    case LobbyMessage::kFindPlayer:
         HandOverCopy<FindPlayerRecord>(message, wParam, lParam);
         return 0;
-    case clientmsg::kMallList:
-    case clientmsg::kBagList:
-    case clientmsg::kPropInfo:
-    case clientmsg::kBagProp:
+    case LobbyMessage::kMallList:
+    case LobbyMessage::kBagList:
+    case LobbyMessage::kPropInfo:
+    case LobbyMessage::kBagProp:
         m_dlg.HandOverMessage(message, wParam, lParam, true);
         return 0;
     default:
@@ -377,25 +378,25 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (LRESULT result = 0; OnWindowSideMessage(message, wParam, lParam, &result))
         return result;
     switch (message) {
-    case kHandOff:
+    case LobbyMessage::kHandOff:
         return m_closing ? 0 : (*reinterpret_cast<const std::function<LRESULT()>*>(lParam))();
     case WM_TIMER:
         OnTimer(static_cast<UINT>(wParam));
         return CMainFrameDialog::WindowProc(message, wParam, lParam);
-    case kEndAsCancel:
+    case LobbyMessage::kEndAsCancel:
         CDialog::OnCancel();
         return 0;
-    case kCheckGameUpdate:
+    case LobbyMessage::kCheckGameUpdate:
         return OnCheckGameUpdate(wParam, lParam);
-    case kCoinResult:
+    case LobbyMessage::kCoinResult:
         return m_closing ? 0 : OnMallResultInfo(wParam, lParam);
-    case WM_USER + 16:
+    case LobbyMessage::kCreateRoomPage:
         return OnCreateRoomPage(wParam, lParam);
-    case kResultInfo:
+    case DialogMessage::kResult:
         return m_closing ? 0 : OnResultInfo(wParam, lParam);
-    case kLobbyResult:
+    case LobbyMessage::kLobbyResult:
         return m_closing ? 0 : OnLobbyScriptResult(wParam, lParam);
-    case clientmsg::kSeatRequest:
+    case LobbyMessage::kSeatRequest:
         return m_closing ? 0 : OnSeatRequest(wParam, lParam);
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)

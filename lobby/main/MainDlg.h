@@ -98,30 +98,13 @@ class CMainDlg : public CMainFrameDialog {
 public:
     enum { IDD = 102 };
     enum : uintptr_t { kRefreshTimer = 258, kLinkTimer = 260, kMatchTimer = 514, kFlashTimer = 516 };
-    // The main window's private messages handled by this core.
-    static constexpr UINT kEndAsCancel = WM_USER + 4;
-    static constexpr UINT kOpenMatchPage = WM_USER + 80;
-    static constexpr UINT kCoinResult = WM_USER + 133;
-    static constexpr UINT kCheckGameUpdate = WM_USER + 131;
-    // The hand-off of a call-back's work to the UI thread (lParam the work).
-    static constexpr UINT kHandOff = 0x8000 + 0x100;
+    // The main window's private messages are in lobby/core/LobbyMessages.h.
     // The user value of the message box that asks before entering a room with tips.
     static constexpr int kTipsBoxValue = 3026;
-    // The server events' messages (MainDlgResults.cpp and the files beside it).
-    static constexpr UINT kLeaveRoom = WM_USER + 32;       // posted: wParam the CParvio, lParam its matchid
-    static constexpr UINT kCloseRoom = WM_USER + 112;      // sent: wParam the matchid, lParam 1
-    static constexpr UINT kLobbyResult = WM_USER + 128;    // sent: wParam the client, lParam the ResultInfo
-    static constexpr UINT kRoomSpeaker = WM_USER + 900;    // sent to a room: wParam the ChatRecord
-    static constexpr UINT kResultInfo = WM_USER + 4096;    // sent: wParam the CParvio, lParam the ResultInfo
     // The user values of the server events' message boxes (answered in OnMessageResult).
     enum : int { kOutdatedBoxValue = 3027, kInviteBoxValue = 3028, kLeaveBoxValue = 3029, kChargeBoxValue = 3030 };
     // The user value of the message box that offers to try a failed game update again.
     static constexpr int kRetryUpdateBoxValue = 3031;
-    // The script dialogs a room asks for (MainDlgMall.cpp): wParam int32_t[4] {command, kind or a
-    // second value, the room's gameid, its matchid}; for the loudspeaker lParam int32_t[2] {x, y}.
-    static constexpr UINT kShowSpeakerDlg = WM_USER + 135;
-    static constexpr UINT kShowMallDlg = WM_USER + 137;
-    static constexpr UINT kShowPropDlg = WM_USER + 1191;
 
     // Makes the controller of live updates; CreateLiveUpdate by default.
     using LiveUpdateFactory = ILiveUpdate* (*)();
@@ -188,17 +171,6 @@ public:
     IMessageDlgSink* GetMessageDlgSink() { return &m_messageSink; }
 
     // The window side (MainDlgFrame.cpp, MainDlgPages.cpp, MainDlgCommands.cpp).
-    // Private messages of the window side.
-    static constexpr UINT kCreateRoomPage = WM_USER + 16;
-    static constexpr UINT kCloseMatchPage = WM_USER + 96;
-    static constexpr UINT kQueryPageClose = WM_USER + 145;
-    static constexpr UINT kLotteryResult = WM_USER + 146;
-    static constexpr UINT kShowBank = WM_USER + 147;
-    // Posted by the start-up settings: the card dialog shows once the main window has shown.
-    static constexpr UINT kShowNoviceCard = WM_USER + 150;
-    // Posted by a game-list entry of a web-page command (wParam the command): its modal dialog
-    // runs once the list has finished with the click.
-    static constexpr UINT kWebCommand = WM_USER + 151;
     // Button ids of the two bars and the player card.
     enum : int { kCloseButton = 1000, kMaximiseButton = 1001, kRestoreButton = 1002, kMinimiseButton = 1003,
                  kOptionButton = 1004, kSiteCommand = 2000, kHelpCommand = 2001, kCustomCareCommand = 2002,
@@ -531,12 +503,14 @@ private:
     void OnTableRestart(CParvio* client, int32_t value1, int32_t value2, int32_t value3);
     void OnChangeSeatInGame(CParvio* client, SeatChangeInGame record);
     void OnRelation(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5);
-    void OnGmQueryText(CParvio* client, GmQueryText record);
-    void OnGmPlayer(CParvio* client, GmPlayer record);
-    void OnGmList29002(CParvio* client, GmList record);
-    void OnGmList29003(CParvio* client, GmList record);
-    void OnGmTriples(CParvio* client, GmTriples record);
+    void OnGmQueryText(CParvio* client, GmCommandRecord record);
+    void OnGmPlayer(CParvio* client, GmPlayerData record);
+    void OnGmList29002(CParvio* client, GmRecordList record);
+    void OnGmList29003(CParvio* client, GmRecordList record);
+    void OnGmTriples(CParvio* client, GmOnlineList record);
     void OnGmNotice(CParvio* client, NoticeRecord record);
+    // The one way of the game-master answers to the room's user console: sent while it is visible.
+    void ToUserConsole(CParvio* client, UINT message, const void* record);
     void OnGameData(CParvio* client, RelayBlob record);
 
     void OnButtonClick(int id);

@@ -19,6 +19,7 @@
 #include "lobby/rooms/table/RoomCtrlEx.h"
 #include "platform/browser/WebAddress.h"
 #include "platform/win/MessageBox.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void CMainDlg::OnScriptAction(GameListNode, MatchItem* entry, bool fromList)
 
 void CMainDlg::OnRoomEntry(MatchItem* entry)
 {
-    if (SendMessage(kCheckGameUpdate, reinterpret_cast<WPARAM>(entry)) == 0)
+    if (SendMessage(LobbyMessage::kCheckGameUpdate, reinterpret_cast<WPARAM>(entry)) == 0)
         return;
     const RoomPlayer self = g_localPlayer.GetSelf();
     if (!IsMember(self) && entry->liveStatus.online >= entry->maxplayers) {
@@ -159,10 +160,10 @@ void CMainDlg::OnMatchEntry(MatchItem* entry)
             ShowBox("为保证您欢乐豆的安全，请退出当前欢乐豆房间再报名。", 16);
             return;
         }
-        if (SendMessage(kCheckGameUpdate, reinterpret_cast<WPARAM>(entry)) == 0 || type == 10)
+        if (SendMessage(LobbyMessage::kCheckGameUpdate, reinterpret_cast<WPARAM>(entry)) == 0 || type == 10)
             return;
         if (!ShowInMatchDialog(entry))
-            PostMessage(kOpenMatchPage, 0, entry->info.matchid);
+            PostMessage(LobbyMessage::kOpenMatchPage, 0, entry->info.matchid);
     } else if (type == 3 || type == 4) {
         LogFormat(LOG_ERROR, "未知的动作id act = %d", entry->GetIconIndex());
     }
@@ -176,7 +177,8 @@ void CMainDlg::OnActionEntry(MatchItem* entry)
     else if (action == 107)
         ShowNoviceCard(entry->info.gameid == 112);
     else if (action == kHelpCommand || action == kCustomCareCommand || action == kCoinInCommand)
-        PostMessage(kWebCommand, static_cast<WPARAM>(action));  // the game list's entries of those commands
+        // The game list's entries of those commands.
+        PostMessage(LobbyMessage::kWebCommand, static_cast<WPARAM>(action));
     const std::string link = entry->info.intro;
     if (!link.empty() && link != m_lastLink) {
         m_lastLink = link;

@@ -14,6 +14,7 @@
 #include "lobby/rooms/page/DlgOnlineTime.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "platform/win/Brush.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -234,33 +235,33 @@ bool CMainDlg::OnWindowSideMessage(UINT message, WPARAM wParam, LPARAM lParam, L
             SendMessage(WM_COMMAND, IDCANCEL, 0);
         return true;
     }
-    case kOpenMatchPage:
+    case LobbyMessage::kOpenMatchPage:
         *result = OnShowMatchPage(wParam, lParam);
         return true;
-    case kLeaveRoom:
+    case LobbyMessage::kLeaveRoom:
         *result = OnLeaveRoom(wParam, lParam);
         return true;
-    case kCloseMatchPage:
+    case LobbyMessage::kCloseMatchPage:
         *result = OnCloseMatchPage(wParam, lParam);
         return true;
-    case kCloseRoom:
+    case LobbyMessage::kCloseRoom:
         *result = OnCloseRoom(wParam, lParam);
         return true;
-    case kQueryPageClose:
+    case WM_QUERY_PAGE_CLOSE:
         *result = OnQueryPageClose(wParam, lParam);
         return true;
-    case kLotteryResult:
+    case LobbyMessage::kLotteryResult:
         *result = m_closing ? 0 : OnLotteryResult(wParam, lParam);
         return true;
-    case kShowBank:
+    case LobbyMessage::kShowBank:
         *result = m_closing ? 0 : OnShowBank(wParam, lParam);
         return true;
-    case kShowNoviceCard:
+    case LobbyMessage::kShowNoviceCard:
         if (!m_closing)
             ShowNoviceCard(false);
         *result = 0;
         return true;
-    case kWebCommand:
+    case LobbyMessage::kWebCommand:
         if (!m_closing)
             OnButtonClick(static_cast<int>(wParam));
         *result = 0;

@@ -14,14 +14,12 @@
 #include "lobby/clients/ShellClient.h"
 #include "common/protocol/PlayerRecords.h"
 #include "lobby/rooms/PublicRoom.h"
+#include "lobby/core/LobbyMessages.h"
+#include "common/protocol/ChatRecord.h"
 
 namespace {
 
 // The game-master console windows' messages.
-constexpr UINT kGmQueryResult = WM_USER + 2453;
-constexpr UINT kGmList29003 = WM_USER + 2454;
-constexpr UINT kGmList = WM_USER + 2455;
-constexpr UINT kGm2QueryResult = WM_USER + 2456;
 constexpr int32_t kLostLinkStopsReconnect = 2;
 constexpr int32_t kLostLinkShowsBox = 3;
 
@@ -165,7 +163,7 @@ void CMainDlg::OnGameServerClosed(CParvio* client, bool active, bool)
 {
     if (active) {
         // The room's close may free the client: it is not touched after this.
-        SendMessage(kCloseRoom, static_cast<WPARAM>(client->GetMatchId()), 1);
+        SendMessage(LobbyMessage::kCloseRoom, static_cast<WPARAM>(client->GetMatchId()), 1);
     } else {
         if (IPublicRoom* room = FindPublicRoom(client->GetMatchId()))
             room->OnGameServerClose();
@@ -251,7 +249,7 @@ void CMainDlg::OnCoinLimit(CParvio* client, SeatAction record)
     switch (record.action) {
     case 0:
         if (local) {
-            PostMessage(kLeaveRoom, reinterpret_cast<WPARAM>(client), client->GetMatchId());
+            PostMessage(LobbyMessage::kLeaveRoom, reinterpret_cast<WPARAM>(client), client->GetMatchId());
             if (record.value1 == 1 && record.value2 == 98031) {
                 ShowBoxEx("您的欢乐豆不够进入本房间，请到大厅免费领取欢乐豆或充值继续游戏。", 66, kChargeBoxValue);
                 SendStandUpNotice(client->GetMatchId(), 0);
@@ -371,22 +369,22 @@ void CMainDlg::OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberi
 void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
 {
     switch (record.channel) {
-    case 0:
-    case 1:
-    case 16:
-    case 0x4000:
+    case ChatChannel::Hall:
+    case ChatChannel::System:
+    case ChatChannel::BigSpeaker:
+    case ChatChannel::SquareMatch:
         for (IPublicRoom* room : PublicRooms()) {
             Log(LOG_INFO, "玩家使用喇叭发送消息,1");
-            ::SendMessage(room->GetRoomWindow(), kRoomSpeaker, reinterpret_cast<WPARAM>(&record), 0);
+            ::SendMessage(room->GetRoomWindow(), LobbyMessage::kChatLine, reinterpret_cast<WPARAM>(&record), 0);
         }
         return;
-    case 8:
-    case 64:
-    case 0x10000:
-    case 0x100000:
+    case ChatChannel::SmallSpeaker:
+    case ChatChannel::Room:
+    case ChatChannel::GameMaster:
+    case ChatChannel::Wish:
         if (IPublicRoom* room = FindPublicRoom(record.matchid)) {
             Log(LOG_INFO, "玩家使用喇叭发送消息,2");
-            ::SendMessage(room->GetRoomWindow(), kRoomSpeaker, reinterpret_cast<WPARAM>(&record), 0);
+            ::SendMessage(room->GetRoomWindow(), LobbyMessage::kChatLine, reinterpret_cast<WPARAM>(&record), 0);
         }
         return;
     default:
@@ -438,7 +436,16 @@ void CMainDlg::OnRelation(CParvio* client, int32_t value1, int32_t value2, int32
         room->SortDefault();
 }
 
-void CMainDlg::OnGmQueryText(CParvio* client, GmQueryText record)
+// A game-master answer for the room's user console, sent while that console is visible.
+void CMainDlg::ToUserConsole(CParvio* client, UINT message, const void* record)
+{
+    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm1) : nullptr;
+    if (IsVisible(window))
+        ::SendMessage(window, message, 0, reinterpret_cast<LPARAM>(record));
+}
+
+void CMainDlg::OnGmQueryText(CParvio* client, GmCommandRecord record)
 {
     IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
     if (!room)
@@ -446,44 +453,35 @@ void CMainDlg::OnGmQueryText(CParvio* client, GmQueryText record)
     for (IPublicRoom::Dialog page : {IPublicRoom::Dialog::Gm1, IPublicRoom::Dialog::Gm2}) {
         HWND window = room->GetDialogWindow(page);
         if (IsVisible(window)) {
-            GmQueryText copy = record;
-            ::SendMessage(window, kGm2QueryResult, 0, reinterpret_cast<LPARAM>(&copy));
+            GmCommandRecord copy = record;
+            ::SendMessage(window, LobbyMessage::kGmCommandResult, 0, reinterpret_cast<LPARAM>(&copy));
         }
     }
 }
 
-void CMainDlg::OnGmPlayer(CParvio* client, GmPlayer record)
+void CMainDlg::OnGmPlayer(CParvio* client, GmPlayerData record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
-    HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm1) : nullptr;
-    if (IsVisible(window))
-        ::SendMessage(window, kGmQueryResult, 0, reinterpret_cast<LPARAM>(&record));
+    ToUserConsole(client, LobbyMessage::kGmPlayerData, &record);
 }
 
-void CMainDlg::OnGmList29002(CParvio* client, GmList record)
+void CMainDlg::OnGmList29002(CParvio* client, GmRecordList record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
-    HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm1) : nullptr;
-    if (IsVisible(window))
-        ::SendMessage(window, kGmList, 0, reinterpret_cast<LPARAM>(&record));
+    ToUserConsole(client, LobbyMessage::kGmList, &record);
 }
 
-void CMainDlg::OnGmList29003(CParvio* client, GmList record)
+void CMainDlg::OnGmList29003(CParvio* client, GmRecordList record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
-    HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm1) : nullptr;
-    if (IsVisible(window))
-        ::SendMessage(window, kGmList29003, 0, reinterpret_cast<LPARAM>(&record));
+    ToUserConsole(client, LobbyMessage::kGmMoneyRecords, &record);
 }
 
-void CMainDlg::OnGmTriples(CParvio* client, GmTriples record)
+void CMainDlg::OnGmTriples(CParvio* client, GmOnlineList record)
 {
     IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
     HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm2) : nullptr;
     if (!IsVisible(window))
         return;
     std::map<uint64_t, RoomPlayer> players = room->PlayerMap();
-    ::SendMessage(window, kGmList, reinterpret_cast<WPARAM>(&players), reinterpret_cast<LPARAM>(&record));
+    ::SendMessage(window, LobbyMessage::kGmList, reinterpret_cast<WPARAM>(&players), reinterpret_cast<LPARAM>(&record));
 }
 
 void CMainDlg::OnGmNotice(CParvio* client, NoticeRecord record)

@@ -43,11 +43,11 @@ public:
     void OnChangeSeatInGame(CParvio* client, SeatChangeInGame record) override;
     void OnRelation(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
         int32_t value5) override;
-    void OnGmQueryText(CParvio* client, GmQueryText record) override;
-    void OnGmPlayer(CParvio* client, GmPlayer record) override;
-    void OnGmList29002(CParvio* client, GmList record) override;
-    void OnGmList29003(CParvio* client, GmList record) override;
-    void OnGmTriples(CParvio* client, GmTriples record) override;
+    void OnGmQueryText(CParvio* client, GmCommandRecord record) override;
+    void OnGmPlayer(CParvio* client, GmPlayerData record) override;
+    void OnGmList29002(CParvio* client, GmRecordList record) override;
+    void OnGmList29003(CParvio* client, GmRecordList record) override;
+    void OnGmTriples(CParvio* client, GmOnlineList record) override;
     void OnGmNotice(CParvio* client, NoticeRecord record) override;
     void OnGameData(CParvio* client, RelayBlob record) override;
 

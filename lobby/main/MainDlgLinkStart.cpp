@@ -5,6 +5,7 @@
 #include "foundation/indir/IndirConnect.h"
 #include "lobby/clients/CoinServer.h"
 #include "lobby/clients/MatchClient.h"
+#include "common/protocol/GameMsgId.h"
 #include "common/protocol/ResultInfo.h"
 
 void CMainDlg::OnMatchConnected(CMatchClient* client, bool connected)
@@ -31,9 +32,9 @@ void CMainDlg::OnResultMatchClient(CMatchClient* client, int32_t pid, int32_t re
               reason, ext1, ext2, ext3);
     if (!client)
         return;
-    if (pid == 100 && reason == 0) {
+    if (pid == GameMsgId::Relay && reason == 0) {
         SendMatchEnterRequest(client);
-    } else if (pid == 18004) {
+    } else if (pid == GameMsgId::EnterRoom) {
         if (reason == 0) {
             Log(LOG_INFO, "获取比赛状态和我的比赛");
             client->RequestMyMatch();
@@ -47,9 +48,9 @@ void CMainDlg::OnResultMatchClient(CMatchClient* client, int32_t pid, int32_t re
             if (IIndirConnect* connect = client->GetConnection())
                 connect->SetReconnect(false);
         }
-    } else if (pid == 18102 && ext2 == 1) {
+    } else if (pid == GameMsgId::SignUp && ext2 == 1) {
         OnSignUpResult(reason, ext1);
-    } else if (pid == 18102 && ext2 == 0) {
+    } else if (pid == GameMsgId::SignUp && ext2 == 0) {
         OnWithdrawResult(client, reason, ext1);
     }
 }

@@ -6,12 +6,15 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
+#include "common/protocol/LobbyMsgId.h"
+#include "common/protocol/ResultCode.h"
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/dialogs/ResultMessage.h"
 #include "lobby/dialogs/ServiceRecords.h"
 #include "lobby/rooms/PublicRoom.h"
 #include "lobby/script/ResultText.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ void CMainDlg::OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, 
                              int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
 {
     const ResultInfo record = MakeResultInfo(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr);
-    HandOverRecord(kLobbyResult, 0, record, true);
+    HandOverRecord(LobbyMessage::kLobbyResult, 0, record, true);
     OnUi([&] {
         if (!HandleLobbyFailure(pid, reason, ext1, ext2, ext3))
             OnLobbyReply(client, record);
@@ -60,16 +63,16 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
     if (reason == 0)
         return false;
     switch (pid) {
-    case 100: {
+    case LobbyMsgId::Relay: {
         char text[256];
         snprintf(text, sizeof text, "服务器连接失败，错误代码 = %ld，更多的信息，请与客服联系", static_cast<long>(reason));
         ShowBoxEx(text, 16, 0);
         return true;
     }
-    case 25010:
+    case LobbyMsgId::Login:
         if (!m_settingsLoaded)
             return false;
-        if (reason == 80004) {
+        if (reason == ResultCode::OutdatedLobby) {
             FlashForAttention();
             ShowBoxEx("您的大厅不是最新版本，请重新登录。关闭此对话框将会同时关闭大厅，若您在游戏中，可以在游戏结束后再进行"
                       "操作。",
@@ -77,11 +80,11 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
             EnableWindow(FALSE);
         }
         return true;
-    case 25060:
+    case LobbyMsgId::PersonalInfo:
         return SendResultMessage(MainDialog::MePage1, reason, ext1);
-    case 25070:
+    case LobbyMsgId::IdentityInfo:
         return SendResultMessage(MainDialog::MePage2, reason, ext1);
-    case 25080:
+    case LobbyMsgId::Password:
         if (ext1 == 0) {
             TakeLoginPasswordAnswer(nullptr, false);
             return SendResultMessage(MainDialog::MePage3, reason, ext1);
@@ -89,13 +92,13 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
         if (ext1 == 1)
             return SendResultMessage(MainDialog::BankPage3, reason, ext1);
         return false;
-    case 25090:
+    case LobbyMsgId::Bank:
         if (ext1 == 1)
             return SendResultMessage(MainDialog::BankPage1, reason, ext1);
         if (ext1 == 0)
             return SendResultMessage(MainDialog::BankPage2, reason, ext1);
         return false;
-    case 25140: {
+    case LobbyMsgId::Msg25140: {
         if (HWND options = OptionDialogWindow())
             ::SendMessage(options, DialogMessage::kResult, static_cast<WPARAM>(reason));
         HWND card = FindDialogWindow(MainDialog::PlayerCard);
@@ -103,12 +106,12 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
         return card && ::SendMessage(card, DialogMessage::kToggleMachineLock, static_cast<WPARAM>(reason),
                                      reinterpret_cast<LPARAM>(values)) == 1;
     }
-    case 25160:
+    case LobbyMsgId::Question:
         return SendResultMessage(MainDialog::Recovery, reason, ext1);
     // A refused question request: the recovery dialog shows why instead of waiting for good.
     // Other refusals go to the welfare dialog, while it is shown only: a hidden one would pop up
     // a box for a refused refresh or bank query the player never asked about.
-    case 25040: {
+    case LobbyMsgId::LobbyRequest: {
         if (ext1 == kQuestionRequest)
             return SendResultMessage(MainDialog::Recovery, reason, ext1);
         HWND welfare = FindDialogWindow(MainDialog::Welfare);
@@ -117,7 +120,7 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
         const ResultInfo record = MakeResultInfo(pid, reason, ext1, ext2, ext3, 0, 0, std::string());
         return ::SendResultRecord(welfare, &record);
     }
-    case 25170: {
+    case LobbyMsgId::NoviceCard: {
         const ResultInfo record = MakeResultInfo(pid, reason, ext1, ext2, ext3, 0, 0, std::string());
         return SendResultRecord(MainDialog::NoviceCard, &record);
     }
@@ -131,22 +134,22 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
 {
     const bool ok = result.reason == 0;
     switch (result.pid) {
-    case 100:
+    case LobbyMsgId::Relay:
         if (ok && client)
             SendPendingRequests(client);
         break;
-    case 25010:
+    case LobbyMsgId::Login:
         if (ok && result.ext2 == 1)
             m_machineLock = true;
         break;
-    case 25040:
+    case LobbyMsgId::LobbyRequest:
         if (ok && result.ext1 == 25)
             m_hasBankPassword = result.ext2 != 0;
         else if (ok && result.ext1 == kReliefCoinRequest)
             SendResultRecord(MainDialog::Welfare, &result);
         break;
     // The head picture is kept for the new account only: a refused name may be another player's.
-    case 25050:
+    case LobbyMsgId::Register:
         if (HWND dialog = FindDialogWindow(MainDialog::Register)) {
             SendResultMessage(MainDialog::Register, result.reason, result.ext1);
             const auto* account = reinterpret_cast<const char*>(::SendMessage(dialog, DialogMessage::kAccountName));
@@ -155,17 +158,17 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
                 SaveUserLogo(account ? account : "", index);
         }
         break;
-    case 25060:
+    case LobbyMsgId::PersonalInfo:
         if (ok)
             SendResultMessage(MainDialog::MePage1, 0, result.ext1);
         break;
-    case 25070:
+    case LobbyMsgId::IdentityInfo:
         if (ok)
             SendResultMessage(MainDialog::MePage2, 0, result.ext1);
         break;
     // A success goes to the page of its kind only. A login-password change is taken by the main
     // window even when its page is gone: the user centre may have closed before the answer.
-    case 25080:
+    case LobbyMsgId::Password:
         if (!ok)
             break;
         if (result.ext1 == 0) {
@@ -177,13 +180,13 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
             m_hasBankPassword = true;
         }
         break;
-    case 25090:
+    case LobbyMsgId::Bank:
         if (ok && result.ext1 == 0)
             SendResultMessage(MainDialog::BankPage2, 0, 0);
         else if (ok && result.ext1 == 1)
             SendResultMessage(MainDialog::BankPage1, 0, 1);
         break;
-    case 25140:
+    case LobbyMsgId::Msg25140:
         if (HWND options = OptionDialogWindow(); ok && options)
             ::SendMessage(options, DialogMessage::kResult, 0);
         if (HWND card = FindDialogWindow(MainDialog::PlayerCard); ok && card) {
@@ -191,19 +194,19 @@ void CMainDlg::OnLobbyReply(CLobbyClient* client, const ResultInfo& result)
             ::SendMessage(card, DialogMessage::kToggleMachineLock, 0, reinterpret_cast<LPARAM>(values));
         }
         break;
-    case 25160:
+    case LobbyMsgId::Question:
         SendResultMessage(MainDialog::Recovery, result.reason, result.ext1);
         break;
-    case 25170:
+    case LobbyMsgId::NoviceCard:
         if (ok)
             SendResultRecord(MainDialog::NoviceCard, &result);
         break;
-    case 25181:
-    case 25182:
+    case LobbyMsgId::Transfer:
+    case LobbyMsgId::Transfer25182:
         SendResultRecord(MainDialog::BankPage5, &result);
         break;
-    case 25200:
-    case 25201:
+    case LobbyMsgId::Msg25200:
+    case LobbyMsgId::Signature:
         if (HWND page = FindDialogWindow(MainDialog::MePage4); page && CWnd::FromHandle(page)->IsWindowVisible())
             ::SendMessage(page, DialogMessage::kPage4Result, static_cast<WPARAM>(result.reason), 0);
         break;

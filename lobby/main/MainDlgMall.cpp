@@ -7,6 +7,7 @@
 #include "lobby/clients/MainWindowPoster.h"
 #include "lobby/clients/PropTable.h"
 #include "lobby/dialogs/DlgMe.h"
+#include "common/protocol/CoinMsgId.h"
 #include "common/protocol/ResultInfo.h"
 #include "common/protocol/RoomRecords.h"
 #include "lobby/rooms/MatchItem.h"
@@ -24,10 +25,6 @@ namespace {
 const char kMallScript[] = "\\NewLobby\\layout\\Mall\\luacode\\ShowMallDlg.lua";
 const char kRoomScript[] = "\\NewLobby\\layout\\Room\\luacode\\Callback.lua";
 const char kSpeakerScript[] = "NewLobby\\layout\\Speaker\\Speaker.xml.lua";  // below the XAR folder
-
-constexpr UINT kLotteryResult = WM_USER + 146;  // wParam a copy of the result's seven int32
-constexpr int32_t kRenameResult = 25060;
-constexpr int32_t kLotteryDraw = 28217;
 constexpr int32_t kFindPlayerCard = 1004;
 
 ScriptValue Number(int32_t value)
@@ -59,31 +56,31 @@ const char* PlayerStatusText(int32_t status)
 bool CMainDlg::OnScriptMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     switch (message) {
-    case clientmsg::kFindPlayer:
+    case LobbyMessage::kFindPlayer:
         *result = OnFindPlayer(wParam, lParam);
         return true;
-    case clientmsg::kMallList:
+    case LobbyMessage::kMallList:
         *result = OnAddPropInfo(wParam, lParam);
         return true;
-    case clientmsg::kBagList:
+    case LobbyMessage::kBagList:
         *result = OnMallBag(wParam, lParam);
         return true;
-    case kShowSpeakerDlg:
+    case LobbyMessage::kShowSpeakerDialog:
         *result = OnShowSpeakerDlg(wParam, lParam);
         return true;
-    case clientmsg::kStockList:
+    case LobbyMessage::kStockList:
         *result = OnUpdatePropStock(wParam, lParam);
         return true;
-    case kShowMallDlg:
+    case LobbyMessage::kShowMallDialog:
         *result = OnShowMallDlg(wParam, lParam);
         return true;
-    case clientmsg::kPropInfo:
+    case LobbyMessage::kPropInfo:
         *result = OnSingleItemInfo(wParam, lParam);
         return true;
-    case clientmsg::kBagProp:
+    case LobbyMessage::kBagProp:
         *result = OnUpdateSingleBagProp(wParam, lParam);
         return true;
-    case kShowPropDlg:
+    case WM_XPBUTTON_DOWN:
         *result = OnShowPropDlg(wParam, lParam);
         return true;
     default:
@@ -216,7 +213,7 @@ LRESULT CMainDlg::OnShowMallDlg(WPARAM, LPARAM)
 
 LRESULT CMainDlg::OnMallResult(const ResultInfo& result)
 {
-    if (result.pid == kRenameResult && result.ext4 != 2) {
+    if (result.pid == CoinMsgId::PersonalInfo && result.ext4 != 2) {
         if (HandleLobbyFailure(result.pid, result.reason, result.ext1, result.ext2, result.ext3))
             return 1;
         if (result.ext4 == 1 || result.ext4 == 3) {
@@ -225,11 +222,11 @@ LRESULT CMainDlg::OnMallResult(const ResultInfo& result)
                 ShowBox("游戏信息修改成功，扣除1个改名卡", 0x40);
             return 1;
         }
-    } else if (result.pid == kLotteryDraw) {
+    } else if (result.pid == CoinMsgId::Lottery) {
         if (HandleLobbyFailure(result.pid, result.reason, result.ext1, result.ext2, result.ext3))
             return 1;
         int32_t values[7] = {result.pid, result.reason, result.ext1, result.ext2, result.ext3, result.ext4, result.ext5};
-        SendMessage(kLotteryResult, reinterpret_cast<WPARAM>(values), 0);
+        SendMessage(LobbyMessage::kLotteryResult, reinterpret_cast<WPARAM>(values), 0);
         return 1;
     }
     ShowMallMessage(result);

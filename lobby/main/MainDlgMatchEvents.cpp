@@ -9,6 +9,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/indir/IndirConnect.h"
 #include "foundation/util/LocalPlayer.h"
+#include "common/protocol/ResultCode.h"
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
@@ -113,10 +114,10 @@ void CMainDlg::OnSignUpResult(int32_t reason, int32_t matchid)
             UpdateMatchDialog(shown);
         }
         return;
-    case 80011:
+    case ResultCode::NotOnWhiteList:
         ShowBoxEx("您不在本比赛白名单之内，无法报名该比赛，更多信息，请与客服联系", 64, 0);
         return;
-    case 98006:
+    case ResultCode::InAnotherRoom:
         if (HasGameListTree()) {
             const MatchItem* entry = FindItemDataByMatchId(matchid);
             if (entry)
@@ -126,19 +127,19 @@ void CMainDlg::OnSignUpResult(int32_t reason, int32_t matchid)
             ShowBoxEx(text, 64, 0);
         }
         return;
-    case 98060:
+    case ResultCode::IpRestricted:
         ShowBoxEx("本场比赛限制了参赛者IP，无法报名该比赛，更多信息，请与客服联系", 64, 0);
         return;
-    case 98100:
+    case ResultCode::MatchFull:
         ShowBoxEx("本场比赛报名人数已满，请选择其它比赛报名。", 64, 0);
         return;
-    case 98101:
+    case ResultCode::AlreadySignedUp:
         ShowBoxEx("您已报名该场比赛。", 16, 0);
         return;
-    case 98103:
+    case ResultCode::SignUpClosed:
         ShowBoxEx("本场比赛已结束报名。", 16, 0);
         return;
-    case 98104:
+    case ResultCode::SignUpCoinsShort:
         ShowBoxEx("您的欢乐豆不足，无法报名。", 64, 0);
         return;
     default:

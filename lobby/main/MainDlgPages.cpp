@@ -29,6 +29,7 @@
 #include "platform/win/ToolTipCtrl.h"
 
 #include <cstring>
+#include "lobby/core/LobbyMessages.h"
 
 class CMainDlg::CPageSinkPart : public IPageCtrlSink {
 public:
@@ -193,12 +194,12 @@ void CMainDlg::OnPageClose(PageItem* page)
     if (!m_roomPage)
         return;
     if (key && key == m_roomPage->m_matchDlg) {
-        PostMessage(kCloseMatchPage, 0, 0);
+        PostMessage(LobbyMessage::kCloseMatchPage, 0, 0);
         return;
     }
     for (auto& [matchid, room] : m_roomPage->Rooms())
         if (keyHandle && room->GetSafeHwnd() == keyHandle)
-            PostMessage(kLeaveRoom, reinterpret_cast<WPARAM>(room->m_gameClient), room->GetMatchId());
+            PostMessage(LobbyMessage::kLeaveRoom, reinterpret_cast<WPARAM>(room->m_gameClient), room->GetMatchId());
 }
 
 LRESULT CMainDlg::OnQueryPageClose(WPARAM wParam, LPARAM)
@@ -309,7 +310,7 @@ LRESULT CMainDlg::OnLeaveRoom(WPARAM wParam, LPARAM lParam)
             return 0;
         }
     }
-    SendMessage(kCloseRoom, static_cast<WPARAM>(lParam), 1);
+    SendMessage(LobbyMessage::kCloseRoom, static_cast<WPARAM>(lParam), 1);
     return 0;
 }
 
@@ -320,7 +321,7 @@ LRESULT CMainDlg::OnCloseRoom(WPARAM wParam, LPARAM)
     // returns: the room goes after it has.
     if (IsModalLoopRunning()) {
         const HWND self = m_hWnd;
-        RunOutsideModalLoops([self, wParam] { ::PostMessage(self, kCloseRoom, wParam, 1); });
+        RunOutsideModalLoops([self, wParam] { ::PostMessage(self, LobbyMessage::kCloseRoom, wParam, 1); });
         return 0;
     }
     m_leaveRoomTarget = nullptr;

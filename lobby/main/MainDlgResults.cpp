@@ -12,15 +12,18 @@
 #include "foundation/indir/IndirConnect.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/LocalPlayer.h"
+#include "common/protocol/GameMsgId.h"
+#include "common/protocol/ResultCode.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
 #include "lobby/rooms/PublicRoom.h"
 #include "lobby/startup/LobbyGlobals.h"
+#include "lobby/core/LobbyMessages.h"
+#include "common/protocol/ChatRecord.h"
 
 namespace {
 
 constexpr int kNoBox = -1;  // a row that shows nothing
-constexpr int32_t kLotteryDraw = 18093;  // the result the lottery's script shows
 constexpr int kFlashPeriodMs = 1000;
 
 // One reason of a reply: the text shown (or none), its flags and user value, a count-down of
@@ -140,8 +143,8 @@ static_assert(sizeof(ChildPlayerPage) == 3096);
 void CMainDlg::OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
                                   int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
 {
-    HandOverRecord(kResultInfo, reinterpret_cast<WPARAM>(client),
-                   MakeResultInfo(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr), pid == kLotteryDraw);
+    HandOverRecord(DialogMessage::kResult, reinterpret_cast<WPARAM>(client),
+                   MakeResultInfo(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr), pid == GameMsgId::Lottery);
 }
 
 LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)
@@ -164,7 +167,7 @@ LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)
               client->GetMatchId(), result.reason, result.ext1, result.ext2, result.ext3, result.ext4, result.ext5,
               result.extstr);
     switch (result.pid) {
-    case 100:
+    case GameMsgId::Relay:
         if (result.reason == 0) {
             client->ResetCloseCount();
             SendEnterRoomRequest(client);
@@ -174,27 +177,27 @@ LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)
                       16, 0);
         }
         break;
-    case 18004:
+    case GameMsgId::EnterRoom:
         OnEnterRoomResult(client, result);
         break;
-    case 18030:
+    case GameMsgId::ChangeSeat:
         OnChangeSeatResult(client, result);
         break;
-    case 18031:
+    case GameMsgId::SeatAction:
         OnSeatActionResult(client, result);
         break;
-    case 18070:
-        if (result.reason == 98051)
+    case GameMsgId::PlayerStatus:
+        if (result.reason == ResultCode::TablePlayersWanted)
             SendTablePlayers(client, result.ext1);
         break;
-    case kLotteryDraw: {
+    case GameMsgId::Lottery: {  // the result the lottery's script shows
         const std::string script = GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua";
         m_scriptCaller.CallFunction("", script.c_str(), "OnResult", result.pid, result.reason, result.ext1, result.ext2,
                                     result.ext3, result.ext4, result.ext5);
         break;
     }
-    case 18096:
-        if (result.reason == 98031)
+    case GameMsgId::Gift:
+        if (result.reason == ResultCode::NotEnoughCoins)
             ShowBoxEx("欢乐豆不足，不能赠送道具", 16, 0);
         else
             ShowBoxEx(FormatText("赠送出现异常，错误代码 = %ld，更多的信息，请与客服联系", static_cast<long>(result.reason))
@@ -217,7 +220,8 @@ void CMainDlg::ShowBoxEx(const char* text, int flags, int userValue, int countDo
 void CMainDlg::LeaveTargetRoom()
 {
     if (m_leaveRoomTarget)
-        PostMessage(kLeaveRoom, reinterpret_cast<WPARAM>(m_leaveRoomTarget), m_leaveRoomTarget->GetMatchId());
+        PostMessage(LobbyMessage::kLeaveRoom, reinterpret_cast<WPARAM>(m_leaveRoomTarget),
+                    m_leaveRoomTarget->GetMatchId());
 }
 
 void CMainDlg::FlashForAttention()
@@ -275,7 +279,7 @@ void CMainDlg::OnEnterRoomResult(CParvio* client, const ResultInfo& result)
             client->RequestTableList();
             client->RequestPlayerList();
         } else {
-            PostMessage(WM_USER + 16, reinterpret_cast<WPARAM>(client),
+            PostMessage(LobbyMessage::kCreateRoomPage, reinterpret_cast<WPARAM>(client),
                         reinterpret_cast<LPARAM>(FindItemDataByMatchId(matchid)));
         }
         return;
@@ -309,18 +313,18 @@ void CMainDlg::OnChangeSeatResult(CParvio* client, const ResultInfo& result)
 {
     const int32_t matchid = client->GetMatchId();
     switch (result.reason) {
-    case 98021:
+    case ResultCode::LeftOnAutoPlay:
         if (result.ext1 == 0)
             ShowBoxEx("您已托管退出，不能坐下!", 64, 0);
         else if (result.ext1 == 1)
             ShowBoxEx("您已托管退出，不能旁观!", 64, 0);
         return;
-    case 98031:
+    case ResultCode::NotEnoughCoins:
         ShowBoxEx(FormatText("您的欢乐豆不符合第%d桌的准坐条件，请到大厅免费领取欢乐豆或充值后再尝试。", result.ext2).c_str(),
                   66, kChargeBoxValue);
         SendStandUpNotice(matchid, 0);
         return;
-    case 98074:
+    case ResultCode::TableDissolved:
         Log(LOG_ERROR, "被管理员强制解散");
         ShowBoxEx(FormatText("由于%s，管理员解散本桌，您被强制站起", result.extstr).c_str(), 64, 0);
         SendStandUpNotice(matchid, 0);
@@ -351,7 +355,7 @@ void CMainDlg::OnSeatActionResult(CParvio* client, const ResultInfo& result)
         if (!room)
             return;
         if (local) {
-            PostMessage(kLeaveRoom, reinterpret_cast<WPARAM>(client), client->GetMatchId());
+            PostMessage(LobbyMessage::kLeaveRoom, reinterpret_cast<WPARAM>(client), client->GetMatchId());
             if (result.ext4 != 1)
                 return;
             if (result.ext5 == 98031)
@@ -470,25 +474,26 @@ void CMainDlg::ForwardDialogResult(CParvio* client, const ResultInfo& result)
     auto visible = [](HWND hwnd) { return hwnd && CWnd::FromHandle(hwnd)->IsWindowVisible(); };
     IPublicRoom* room = FindPublicRoom(client->GetMatchId());
     switch (result.pid) {
-    case 18003:
-        if (result.ext1 == 0x100000 && room && visible(room->GetDialogWindow(IPublicRoom::Dialog::Bless)))
+    case GameMsgId::Chat:
+        if (result.ext1 == ChatChannel::Wish && room && visible(room->GetDialogWindow(IPublicRoom::Dialog::Bless)))
             room->OnBlessResult(result.reason);
         break;
-    case 25200:
+    case GameMsgId::Msg25200:
         if (HWND page = FindDialogWindow(MainDialog::MePage4); visible(page))
             ::SendMessage(page, DialogMessage::kPage4Result, static_cast<WPARAM>(result.reason), 0);
         break;
-    case 25201:
+    case GameMsgId::Signature:
         if (room && visible(room->GetDialogWindow(IPublicRoom::Dialog::PlayerInfo)))
             room->OnPlayerInfoResult(result.reason);
         break;
-    case 28205:
+    case GameMsgId::FlowerExchange:
         if (room && visible(room->GetDialogWindow(IPublicRoom::Dialog::Flower)))
             room->OnFlowerResult(result.reason);
         break;
-    case 28209:
-        if (result.reason == 80401)
-            SendMessage(kCoinResult, reinterpret_cast<WPARAM>(GetSafeHwnd()), reinterpret_cast<LPARAM>(&result));
+    case GameMsgId::UseProp:
+        if (result.reason == ResultCode::PropUsed)
+            SendMessage(LobbyMessage::kCoinResult, reinterpret_cast<WPARAM>(GetSafeHwnd()),
+                        reinterpret_cast<LPARAM>(&result));
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/SystemInfo.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void CMainDlg::LoadStartupSettings()
     // Shown from the main window's loop, once the window itself has shown: shown now, before it,
     // the card dialog would end up behind it.
     if (ReadIniInt("config/NoviceCard.ini", "autoshow", "show", 0) == 0)
-        PostMessage(kShowNoviceCard);
+        PostMessage(LobbyMessage::kShowNoviceCard);
     StartOnlineClock();
     SetTopmost(false);
     CSystemInfo::Instance().TimeIn(7);

@@ -224,27 +224,27 @@ void CMainDlg::CGameSinkPart::OnRelation(CParvio* client, int32_t value1, int32_
     m_dlg.OnUi([&] { m_dlg.OnRelation(client, value1, value2, value3, value4, value5); });
 }
 
-void CMainDlg::CGameSinkPart::OnGmQueryText(CParvio* client, GmQueryText record)
+void CMainDlg::CGameSinkPart::OnGmQueryText(CParvio* client, GmCommandRecord record)
 {
     m_dlg.OnUi([&] { m_dlg.OnGmQueryText(client, record); });
 }
 
-void CMainDlg::CGameSinkPart::OnGmPlayer(CParvio* client, GmPlayer record)
+void CMainDlg::CGameSinkPart::OnGmPlayer(CParvio* client, GmPlayerData record)
 {
     m_dlg.OnUi([&] { m_dlg.OnGmPlayer(client, record); });
 }
 
-void CMainDlg::CGameSinkPart::OnGmList29002(CParvio* client, GmList record)
+void CMainDlg::CGameSinkPart::OnGmList29002(CParvio* client, GmRecordList record)
 {
     m_dlg.OnUi([&] { m_dlg.OnGmList29002(client, record); });
 }
 
-void CMainDlg::CGameSinkPart::OnGmList29003(CParvio* client, GmList record)
+void CMainDlg::CGameSinkPart::OnGmList29003(CParvio* client, GmRecordList record)
 {
     m_dlg.OnUi([&] { m_dlg.OnGmList29003(client, record); });
 }
 
-void CMainDlg::CGameSinkPart::OnGmTriples(CParvio* client, GmTriples record)
+void CMainDlg::CGameSinkPart::OnGmTriples(CParvio* client, GmOnlineList record)
 {
     m_dlg.OnUi([&] { m_dlg.OnGmTriples(client, record); });
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ LRESULT CProcessControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COPYDATA)
         return OnCopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-    if (message == WM_ASYNCHRONISM_DATA)
+    if (message == LobbyMessage::kAsynchronismData)
         return OnMessageAsynchronismData();
     return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -167,7 +168,8 @@ BOOL CProcessControl::OnCopyData(HWND sender, const COPYDATASTRUCT* copy)
         PutWord(record + 12, mainId);
         std::memcpy(record + kRecordHeader, data, size);
         if (m_queue.Insert(static_cast<uint16_t>(IDT_ASYNCHRONISM), record, kRecordHeader + size))
-            PostMessage(WM_ASYNCHRONISM_DATA, reinterpret_cast<WPARAM>(sender), static_cast<LPARAM>(copy->cbData));
+            PostMessage(LobbyMessage::kAsynchronismData, reinterpret_cast<WPARAM>(sender),
+                        static_cast<LPARAM>(copy->cbData));
         return TRUE;
     }
     return TRUE;

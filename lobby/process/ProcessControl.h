@@ -12,7 +12,6 @@
 // and a posted WM_USER+100. Used on the UI thread only.
 class CProcessControl : public CWnd, public IProcessControl {
 public:
-    static constexpr UINT WM_ASYNCHRONISM_DATA = WM_USER + 100;
     static constexpr UINT kControlId = 100;
 
     CProcessControl() = default;

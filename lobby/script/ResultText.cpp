@@ -1,6 +1,7 @@
 // The text of a lobby result handed to the scripts' "OnResult" listener.
 #include "ResultText.h"
 
+#include "common/protocol/LobbyMsgId.h"
 #include "common/script/LuaListener.h"
 
 #include "foundation/util/PathUtil.h"
@@ -57,6 +58,6 @@ std::string FormatResultText(const ResultInfo& result)
 
 void FireResultToScripts(const ResultInfo& result)
 {
-    if (result.pid == 25010)
+    if (result.pid == LobbyMsgId::Login)
         CLuaListener::GetInstance()->FireText("OnResult", FormatResultText(result));
 }

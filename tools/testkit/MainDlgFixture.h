@@ -150,7 +150,7 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == kOpenMatchPage) {
+        if (message == LobbyMessage::kOpenMatchPage) {
             posted.push_back(message);
             postedValues.push_back(lParam);
         }

@@ -258,7 +258,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == kLeaveRoom || message == WM_USER + 16 || message == kCloseRoom) {
+        if (message == LobbyMessage::kLeaveRoom || message == LobbyMessage::kCreateRoomPage
+            || message == LobbyMessage::kCloseRoom) {
             arrived.push_back(message);
             arrivedWParams.push_back(wParam);
             arrivedLParams.push_back(lParam);

@@ -7,6 +7,7 @@
 #include "platform/win/Edit.h"
 #include "platform/win/GdiHandles.h"
 #include "platform/win/PaintDC.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void CDlgFindPlayer::Find()
     if (name.empty())
         return;
     if (CWnd* parent = GetParent())
-        parent->SendMessage(kFindPlayer, reinterpret_cast<WPARAM>(name.c_str()), 0);
+        parent->SendMessage(LobbyMessage::kFindPlayer, reinterpret_cast<WPARAM>(name.c_str()), 0);
 }
 
 void CDlgFindPlayer::ShowResult(bool found, int32_t tableid, int32_t)

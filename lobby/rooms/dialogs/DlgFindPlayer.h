@@ -17,7 +17,6 @@
 class CDlgFindPlayer : public CDlgBkgnd, public IButtonClickSink {
 public:
     enum { IDD = 116 };
-    static constexpr UINT kFindPlayer = WM_USER + 119;  // wParam the name (GBK), to the parent
     static constexpr int kCloseButton = 1141, kOkButton = 1142, kLabel = 1102, kNameEdit = 1011;
 
     explicit CDlgFindPlayer(CWnd* parent);

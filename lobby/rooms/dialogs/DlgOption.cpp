@@ -12,6 +12,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/GdiHandles.h"
 #include "platform/win/MessageBox.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ void CDlgOption::DrawContent(COffscreenDC* dc)
 LRESULT CDlgOption::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kLockAnswer:
+    case DialogMessage::kResult:
         return OnLockAnswer(static_cast<int32_t>(wParam));
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

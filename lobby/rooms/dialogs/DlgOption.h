@@ -18,7 +18,6 @@
 class CDlgOption : public CSkinDialog, public IButtonClickSink, public IMessageDlgSink {
 public:
     enum { IDD = 141 };
-    static constexpr UINT kLockAnswer = WM_USER + 4096;  // wParam the server's result code
     static constexpr int kCloseButton = 1000, kLockButton = 2000, kUnlockButton = 3000;
 
     CDlgOption(CWnd* parent, IMachineLockSink* sink);

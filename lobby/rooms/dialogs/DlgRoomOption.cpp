@@ -16,6 +16,7 @@
 #include "platform/win/GdiHandles.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messaging.h"
+#include "lobby/core/LobbyMessages.h"
 
 // The worker that reads the public-address page for one opening of the dialog.
 class CRoomIpLookup : public CNamedThread {
@@ -39,7 +40,7 @@ protected:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_answer = answer;
         }
-        ::PostMessage(m_window, CDlgRoomOption::kIpAnswer);  // refused once the window is gone
+        ::PostMessage(m_window, LobbyMessage::kIpAnswer);  // refused once the window is gone
     }
 
 private:
@@ -225,7 +226,7 @@ void CDlgRoomOption::OnOK()
 {
     ReadControls();
     if (CWnd* parent = GetParent())
-        parent->PostMessage(kOptionsChanged, 0, 0);
+        parent->PostMessage(LobbyMessage::kRoomOptionChanged, 0, 0);
     Close(IDOK);
 }
 
@@ -271,7 +272,7 @@ void CDlgRoomOption::DrawContent(COffscreenDC* dc)
 LRESULT CDlgRoomOption::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kIpAnswer:
+    case LobbyMessage::kIpAnswer:
         if (m_ipLookup)
             SetDlgItemText(kMyIp, ("我的IP：" + m_ipLookup->Answer()).c_str());
         return 0;

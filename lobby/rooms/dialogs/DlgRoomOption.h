@@ -21,8 +21,6 @@ class CRoomIpLookup;
 class CDlgRoomOption : public CSkinDialog, public IButtonClickSink {
 public:
     enum { IDD = 173 };
-    static constexpr UINT kOptionsChanged = WM_USER + 2174;  // posted to the parent after OK
-    static constexpr UINT kIpAnswer = WM_USER + 2175;        // the lookup's answer is ready
     // The controls the dialog reads and writes.
     enum ControlId {
         kMembersOnly = 1045, kNoUnwelcome = 1046, kPassword = 148, kPasswordLabel = 1107, kMemberGroup = 1106,

@@ -16,6 +16,7 @@
 #include "platform/win/ClientDC.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/PaintDC.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ void CChatOption::ShowBlocked(bool blocked)
     GetButton(kBlockButton).ShowWindow(blocked ? SW_HIDE : SW_SHOW);
     GetButton(kUnblockButton).ShowWindow(blocked ? SW_SHOW : SW_HIDE);
     if (CWnd* parent = GetParent())
-        parent->PostMessage(kChatBlocked, blocked ? 1 : 0, 0);
+        parent->PostMessage(LobbyMessage::kChatBlocked, blocked ? 1 : 0, 0);
 }
 
 bool CChatOption::IsRefused(const std::string& text)
@@ -185,7 +186,7 @@ void CChatOption::Send()
         return;
     ChatRecord record;
     std::memset(&record, 0, sizeof record);
-    record.channel = kRoomChannel;
+    record.channel = ChatChannel::Room;
     std::string text;
     m_input.GetWindowText(text);
     if (text.empty())

@@ -29,9 +29,7 @@ public:
                          kSmallSpeakerButton = 1145, kBlockButton = 1146, kUnblockButton = 1147;
     static constexpr uintptr_t kSendLockTimer = 1025;
     static constexpr UINT kSendLockMs = 8000;
-    static constexpr UINT kChatBlocked = WM_USER + 124;  // to the parent: wParam 1 blocked, 0 not
     static constexpr int kInputBytes = 140;
-    static constexpr int32_t kRoomChannel = 64;
 
     CChatOption();
     ~CChatOption() override;

@@ -18,6 +18,7 @@
 #include "lobby/process/GameClientStart.h"
 #include "common/protocol/PlayerRecords.h"
 #include "lobby/rooms/MatchItem.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ bool CDlgPublicRoom::StartGameClient()
     const pid_t pid =
         StartGameClientProgram(FormatShellArgs(matchid, m_localPort, m_entry->info.shellmode, m_entry->info.shortname));
     if (pid == 0) {
-        PostMessage(kClientStartFailed, 0, 0);
+        PostMessage(LobbyMessage::kClientStartFailed, 0, 0);
         return false;
     }
     m_gameProcess = pid;
@@ -398,14 +399,14 @@ void CDlgPublicRoom::OnGameServerClose()
         m_roomCtrl.Invalidate(FALSE);
     if (m_signal.GetSafeHwnd())
         m_signal.StopPing();
-    PostMessage(kLinkLost, 0, 0);
+    PostMessage(LobbyMessage::kLinkLost, 0, 0);
     if (m_flash.GetSafeHwnd())
         m_flash.Show(false);
 }
 
 int CDlgPublicRoom::ShowCharmRanking(const CharmRanking* record)
 {
-    return static_cast<int>(SendMessage(kCharmRanking, 0, reinterpret_cast<LPARAM>(record)));
+    return static_cast<int>(SendMessage(LobbyMessage::kCharmRanking, 0, reinterpret_cast<LPARAM>(record)));
 }
 
 RoomPlayer* CDlgPublicRoom::FindPlayer(int32_t numberid, int32_t areaid)

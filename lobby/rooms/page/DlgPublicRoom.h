@@ -61,22 +61,10 @@ class CDlgPublicRoom : public CPanelDialog,
 public:
     enum { IDD = 137 };
     static constexpr UINT kStandUpTimer = 1926;
-    static constexpr UINT kChatLine = WM_USER + 900;         // sent by the main window: wParam the ChatRecord
-    static constexpr UINT kLinkLost = WM_USER + 901;         // posted to itself when the game link is lost
-    static constexpr UINT kShowSpeakerDialog = WM_USER + 135;  // to the main window: the loudspeaker dialog
-    // From the props bar (posted: wParam the button, lParam a value), and on to the main window
-    // (sent: wParam {the button, the value, the room's gameid, its matchid}).
-    static constexpr UINT kPropRequest = WM_USER + 1191;
-    // Posted to itself when the game client could not be started: the box comes after the
-    // handling that started it, which may hold a server link.
-    static constexpr UINT kClientStartFailed = WM_USER + 902;
-    static constexpr UINT kCharmRanking = WM_USER + 3200;    // lParam the CharmRanking
     static constexpr UINT kPlayerListId = 0x1234;
     static constexpr UINT kChatViewId = 1234;
     static constexpr int kRightColumnWidth = 275;
     static constexpr int32_t kLookingOn = 0x80000;
-    static constexpr UINT kFindPlayer = WM_USER + 119;           // wParam the name, from the find-player box
-    static constexpr UINT kRoomOptionChanged = WM_USER + 2174;   // posted by the room settings dialog
     // The room's buttons that this window acts on.
     enum RoomButton { kQuitButton = 1000, kRoomOptionButton = 1002, kOwnTableButton = 1004, kFindPlayerButton = 1005,
                       kFindSeatButton = 1006, kBlessButton = 1007, kFlowerButton = 1008 };

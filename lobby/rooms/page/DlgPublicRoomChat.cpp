@@ -12,6 +12,7 @@
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/MatchItem.h"
 #include "platform/browser/WebAddress.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -62,15 +63,15 @@ LRESULT CDlgPublicRoom::OnChatLine(const ChatRecord* record)
     const std::string text = FieldText(record->context);
     const COLORREF colour = static_cast<COLORREF>(record->value);
     switch (record->channel) {
-    case 8:
-    case 16:
-    case 64:
+    case ChatChannel::SmallSpeaker:
+    case ChatChannel::BigSpeaker:
+    case ChatChannel::Room:
         m_chatView.AppendMessage(record->channel, FieldText(record->nickname) + "：", text, m_chatFont, 0, colour);
         break;
-    case 0x10000:
+    case ChatChannel::GameMaster:
         m_chatView.AppendMessage(record->channel, "", text, m_chatFont, 0, colour);
         break;
-    case 0x100000:
+    case ChatChannel::Wish:
         m_chatView.AppendMessage(record->channel, "", text, m_chatFont, 0, kWishBody);
         break;
     default:
@@ -122,5 +123,6 @@ void CDlgPublicRoom::ShowSpeakerDialog(int command, int kind)
     ClientToScreen(&corner);
     const int32_t point[2] = {corner.right, corner.bottom};
     if (CWnd* main = GetTopLevelParent())
-        main->SendMessage(kShowSpeakerDialog, reinterpret_cast<WPARAM>(request), reinterpret_cast<LPARAM>(point));
+        main->SendMessage(LobbyMessage::kShowSpeakerDialog, reinterpret_cast<WPARAM>(request),
+                          reinterpret_cast<LPARAM>(point));
 }

@@ -18,6 +18,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Pen.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -172,28 +173,28 @@ LRESULT CDlgPublicRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         break;
-    case kChatLine:
+    case LobbyMessage::kChatLine:
         return OnChatLine(reinterpret_cast<const ChatRecord*>(wParam));
-    case kLinkLost:
+    case LobbyMessage::kLinkLost:
         return OnLinkLost();
-    case CChatOption::kChatBlocked:
+    case LobbyMessage::kChatBlocked:
         m_chatBlocked = wParam != 0;
         return 0;
-    case kPropRequest:
+    case WM_XPBUTTON_DOWN:
         return OnPropMessage(wParam, lParam);
-    case kClientStartFailed:
+    case LobbyMessage::kClientStartFailed:
         ::MessageBox(nullptr, "游戏客户端启动失败，平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。",
                      nullptr, MB_OK | MB_ICONSTOP);
         return 0;
-    case kCharmRanking:
+    case LobbyMessage::kCharmRanking:
         return OnCharmRanking(reinterpret_cast<const CharmRanking*>(lParam));
     case WM_COMMAND:
         if (lParam == 0)
             OnMenuCommand(LOWORD(wParam));
         break;
-    case kFindPlayer:
+    case LobbyMessage::kFindPlayer:
         return OnFindPlayer(reinterpret_cast<const char*>(wParam));
-    case kRoomOptionChanged:
+    case LobbyMessage::kRoomOptionChanged:
         return OnRoomOptionChanged();
     default:
         break;
@@ -305,6 +306,6 @@ LRESULT CDlgPublicRoom::OnPropMessage(WPARAM wParam, LPARAM lParam)
     const int32_t request[4] = {static_cast<int32_t>(wParam), static_cast<int32_t>(lParam),
                                 m_entry ? m_entry->info.gameid : 0, GetMatchId()};
     if (CWnd* main = GetTopLevelParent())
-        main->SendMessage(kPropRequest, reinterpret_cast<WPARAM>(request), 0);
+        main->SendMessage(WM_XPBUTTON_DOWN, reinterpret_cast<WPARAM>(request), 0);
     return 0;
 }

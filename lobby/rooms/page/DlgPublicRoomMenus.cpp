@@ -20,11 +20,11 @@
 #include "lobby/rooms/dialogs/DlgRoomOption.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/WinApp.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
 constexpr int kFirstMenuCommand = 4025, kLastMenuCommand = 4224;
-constexpr UINT kQuitLotteryRoom = WM_USER + 145;
 constexpr int32_t kMenuStatusPlaying = 8;
 
 // The text becomes the clipboard's (CF_TEXT); nothing when the clipboard cannot be opened.
@@ -131,7 +131,7 @@ void CDlgPublicRoom::OnRoomButton(int id)
         page.coversList = true;  // a room's page: refused while its game client runs
         if (m_entry && m_entry->info.lottery) {
             if (CWnd* main = AfxGetMainWnd())
-                main->SendMessage(kQuitLotteryRoom, reinterpret_cast<WPARAM>(&page));
+                main->SendMessage(WM_QUERY_PAGE_CLOSE, reinterpret_cast<WPARAM>(&page));
         } else if (m_pageSink) {
             m_pageSink->OnPageClose(&page);
         }

@@ -3,6 +3,12 @@
 
 #include "platform/win/GdiObject.h"
 
+namespace {
+
+constexpr LPARAM kTipMaxWidth = 10000;  // pixels: a tip's text is never wrapped
+
+}  // namespace
+
 HWND CreateTreeListHeader(CWnd* control, const RECT& rect, UINT id)
 {
     return CreateHeaderWindow(WS_VISIBLE | HDS_BUTTONS, rect, control, id);
@@ -28,7 +34,7 @@ HWND CreateTreeListTip(CWnd* control, UINT id)
     wnd->SetDlgCtrlID(static_cast<int>(id));
     TOOLINFOA tool = TreeListTipTool(control->GetSafeHwnd());
     wnd->SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    wnd->SendMessage(TTM_SETMAXTIPWIDTH, 0, 10000);
+    wnd->SendMessage(TTM_SETMAXTIPWIDTH, 0, kTipMaxWidth);
     return tip;
 }
 

@@ -205,7 +205,7 @@ int CMallObject::GetMallItem(lua_State*)
 {
     if (g_mallprop.Size() > 0) {
         if (CWnd* main = AfxGetMainWnd())
-            main->SendMessage(clientmsg::kMallList, reinterpret_cast<WPARAM>(CMallApp::GetInstance()),
+            main->SendMessage(LobbyMessage::kMallList, reinterpret_cast<WPARAM>(CMallApp::GetInstance()),
                               reinterpret_cast<LPARAM>(&g_mallprop));
     } else {
         const int32_t areaid = g_localPlayer.GetSelf().areaid;

@@ -23,7 +23,7 @@ constexpr int32_t kSpeakerColour = 0xE69101;
 // Kind 1 and 2 are the two loudspeaker cards.
 int32_t ChannelOfKind(int32_t kind)
 {
-    return kind == 1 ? 8 : kind == 2 ? 16 : 0;
+    return kind == 1 ? ChatChannel::SmallSpeaker : kind == 2 ? ChatChannel::BigSpeaker : ChatChannel::Hall;
 }
 
 }  // namespace

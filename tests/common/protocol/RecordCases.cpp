@@ -242,18 +242,18 @@ std::vector<RecordCase> BuildCases()
     cases.push_back(MakeCase<MatchParams>("18110 MatchParams", Serialize18110, Deserialize18110,
                                           [](auto& r) { Text(r.text, 499); }));
 
-    cases.push_back(MakeCase<GmQueryText>("29001 GmQueryText", Serialize29001, Deserialize29001,
+    cases.push_back(MakeCase<GmCommandRecord>("29001 GmCommandRecord", Serialize29001, Deserialize29001,
                                           [](auto& r) { Text(r.text, 254); }));
-    cases.push_back(MakeCase<GmList>("29002 GmList", Serialize29002, Deserialize29002, [](auto& r) {
-        r.count = GmList::kCapacity;
+    cases.push_back(MakeCase<GmRecordList>("29002 GmRecordList", Serialize29002, Deserialize29002, [](auto& r) {
+        r.count = GmRecordList::kCapacity;
         for (auto& entry : r.entries)
             Text(entry.text, 29);
     }));
-    cases.push_back(MakeCase<GmTriples>("29004 GmTriples", Serialize29004, Deserialize29004,
-                                        [](auto& r) { r.count = GmTriples::kCapacity; }));
+    cases.push_back(MakeCase<GmOnlineList>("29004 GmOnlineList", Serialize29004, Deserialize29004,
+                                        [](auto& r) { r.count = GmOnlineList::kCapacity; }));
     cases.push_back(MakeCase<NoticeRecord>("29005 NoticeRecord", Serialize29005, Deserialize29005,
                                            [](auto& r) { Text(r.text, 254); }));
-    cases.push_back(MakeCase<GmPlayer>("29006 GmPlayer", Serialize29006, Deserialize29006,
+    cases.push_back(MakeCase<GmPlayerData>("29006 GmPlayerData", Serialize29006, Deserialize29006,
                                        [](auto& r) { FillPlayer(r.player); }));
     return cases;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
         auto* timer = new QTimer;
         QObject::connect(timer, &QTimer::timeout, [timer] {
             if (CWnd* main = AfxGetMainWnd()) {
-                main->PostMessage(CMainDlg::kEndAsCancel);
+                main->PostMessage(LobbyMessage::kEndAsCancel);
                 timer->stop();
                 timer->deleteLater();
             }

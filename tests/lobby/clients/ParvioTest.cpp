@@ -40,7 +40,7 @@ GameAsk Signature(int32_t areaid, int32_t numberid)
 
 GameAsk GmCommand()
 {
-    return [](CParvio& c) { return c.SendProtocol<GameMsgId::GmQueryText>(GmQueryText{{37}, ""}); };
+    return [](CParvio& c) { return c.SendProtocol<GameMsgId::GmCommand>(GmCommandRecord{37}); };
 }
 
 std::vector<ParvioInCase> ParvioInCases()

@@ -223,20 +223,20 @@ public:
     {
         log.Add(Call("OnRelation", a, b, c, d, e));
     }
-    void OnGmQueryText(CParvio*, GmQueryText r) override
+    void OnGmQueryText(CParvio*, GmCommandRecord r) override
     {
-        log.Add(Call("OnGmQueryText", r.values[0], r.values[7], r.text));
+        log.Add(Call("OnGmQueryText", r.code, r.operand3, r.text));
     }
-    void OnGmPlayer(CParvio*, GmPlayer r) override
+    void OnGmPlayer(CParvio*, GmPlayerData r) override
     {
         log.Add(Call("OnGmPlayer", r.value, r.player.numberid, r.player.base.nickname));
     }
-    void OnGmList29002(CParvio*, GmList r) override
+    void OnGmList29002(CParvio*, GmRecordList r) override
     {
         log.Add(Call("OnGmList29002", r.value, r.count, r.count ? r.entries[0].text : ""));
     }
-    void OnGmList29003(CParvio*, GmList r) override { log.Add(Call("OnGmList29003", r.value, r.count)); }
-    void OnGmTriples(CParvio*, GmTriples r) override
+    void OnGmList29003(CParvio*, GmRecordList r) override { log.Add(Call("OnGmList29003", r.value, r.count)); }
+    void OnGmTriples(CParvio*, GmOnlineList r) override
     {
         log.Add(Call("OnGmTriples", r.value, r.count, r.count ? r.entries[r.count - 1][2] : 0));
     }
@@ -266,25 +266,25 @@ public:
 private:
     static std::string Describe(const char* kind, uint32_t message, uintptr_t wParam, intptr_t lParam)
     {
-        const int32_t offset = static_cast<int32_t>(message - clientmsg::kUser);
+        const int32_t offset = static_cast<int32_t>(message - WM_USER);
         switch (message) {
-        case clientmsg::kCoinResult: {
+        case LobbyMessage::kCoinResult: {
             const ResultInfo& r = *reinterpret_cast<const ResultInfo*>(lParam);
             return Call(kind, offset, wParam != 0, r.pid, r.reason, r.ext1, r.ext5, r.extstr);
         }
-        case clientmsg::kMallList:
+        case LobbyMessage::kMallList:
             return Call(kind, offset, wParam != 0, reinterpret_cast<const CPropTable<PropInfo>*>(lParam)->Size());
-        case clientmsg::kBagList:
+        case LobbyMessage::kBagList:
             return Call(kind, offset, wParam != 0, reinterpret_cast<const CPropTable<BagProp>*>(lParam)->Size());
-        case clientmsg::kStockList: {
+        case LobbyMessage::kStockList: {
             const StockList& r = *reinterpret_cast<const StockList*>(lParam);
             return Call(kind, offset, wParam != 0, r.count, r.count ? r.entries[r.count - 1][3] : 0);
         }
-        case clientmsg::kSeatRequest: {
+        case LobbyMessage::kSeatRequest: {
             const SeatRequest& r = *reinterpret_cast<const SeatRequest*>(lParam);
             return Call(kind, offset, wParam != 0, r.matchid, r.oldtablelock, r.tableid, r.password, r.watch);
         }
-        case clientmsg::kFindPlayer: {
+        case LobbyMessage::kFindPlayer: {
             const FindPlayerRecord& r = *reinterpret_cast<const FindPlayerRecord*>(lParam);
             return Call(kind, offset, wParam != 0, r.numberid, r.areaid, r.findnumberid, r.value9);
         }

@@ -13,6 +13,7 @@
 #include "lobby/rooms/PublicRoom.h"
 #include "platform/win/Button.h"
 #include "platform/win/ComboBox.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -49,10 +50,10 @@ GmCommandRecord Answer(int32_t code, int32_t result, int32_t numberid = 10002, i
 {
     GmCommandRecord answer;
     std::memset(&answer, 0, sizeof answer);
-    answer.values[kGmCode] = code;
-    answer.values[kGmResult] = result;
-    answer.values[kGmNumberid] = numberid;
-    answer.values[kGmOperand1] = operand1;
+    answer.code = code;
+    answer.result = result;
+    answer.numberid = numberid;
+    answer.operand1 = operand1;
     std::strcpy(answer.text, text);
     return answer;
 }
@@ -137,7 +138,7 @@ TEST_F(GmTextTest, IdentityLinesUnmasked)
 
 TEST_F(GmTextTest, LoginAndMoneyRecords)
 {
-    GmList list{};
+    GmRecordList list{};
     list.count = 2;
     list.entries[0] = {0, 86400 + 3661, 0x7F000001, "大厅"};
     list.entries[1] = {1700000000, 1700000600, static_cast<int32_t>(0xC0A80102u), "游戏"};
@@ -173,7 +174,7 @@ TEST(SameIpList, MostSharedAddressFirstThenHigherTable)
                                   Player(4, 7, "四", 1, 0), Player(5, 7, "五", 2, 1), Player(6, 7, "六", 9, 0)};
     for (const RoomPlayer& p : players)
         room[PlayerKey(p.numberid, p.areaid)] = p;
-    GmTriples list{};
+    GmOnlineList list{};
     const int32_t a = 0x0A000001, b = 0x0A000002;
     const int32_t entries[][3] = {{4, 7, b}, {1, 7, a}, {6, 7, 0}, {2, 7, a}, {99, 7, a}, {5, 7, b}, {3, 7, a}};
     list.count = static_cast<int32_t>(std::size(entries));
@@ -190,7 +191,7 @@ TEST(SameIpList, MostSharedAddressFirstThenHigherTable)
               "(3@7) 三 - 第5桌:1 10.0.0.1 \r\n"
               "(2@7) 二 - 10.0.0.1 \r\n");
 
-    GmTriples outside{};
+    GmOnlineList outside{};
     outside.count = 1;
     outside.entries[0][0] = 42;
     EXPECT_TRUE(BuildSameIpList(room, outside).empty());
@@ -222,7 +223,7 @@ protected:
     void Deliver(const GmCommandRecord& answer)
     {
         GmCommandRecord copy = answer;
-        console->SendMessage(CGmConsole::kCommandResult, 0, reinterpret_cast<LPARAM>(&copy));
+        console->SendMessage(LobbyMessage::kGmCommandResult, 0, reinterpret_cast<LPARAM>(&copy));
         PumpFor(50);
     }
 
@@ -240,10 +241,10 @@ TEST_F(GmUserConsoleTest, ChoosingATargetAsksItsAddressIdentityAndSignature)
     constexpr int32_t kCodes[] = {31, 37, 38};
     for (size_t i = 0; i < 3; ++i) {
         const GmCommandRecord r = Decode(sent[i]);
-        EXPECT_EQ(r.values[kGmCode], kCodes[i]);
-        EXPECT_EQ(r.values[kGmResult], -1);
-        EXPECT_EQ(r.values[kGmNumberid], 10005);
-        EXPECT_EQ(r.values[kGmAreaid], 0);
+        EXPECT_EQ(r.code, kCodes[i]);
+        EXPECT_EQ(r.result, -1);
+        EXPECT_EQ(r.numberid, 10005);
+        EXPECT_EQ(r.areaid, 0);
     }
     EXPECT_EQ(Text(console.get(), CDlgGM1::kTarget), "10005");
     EXPECT_EQ(Text(console.get(), CDlgGM1::kNickname), "路人");
@@ -290,20 +291,20 @@ TEST_F(GmUserConsoleTest, EachCommandSendsItsRecord)
         c.setUp();
         Click(c.button);
         const GmCommandRecord r = Only();
-        EXPECT_EQ(r.values[kGmCode], c.code);
-        EXPECT_EQ(r.values[kGmResult], -1);
-        EXPECT_EQ(r.values[kGmOperand1], c.operand1);
-        EXPECT_EQ(r.values[kGmOperand2], c.operand2);
-        EXPECT_EQ(r.values[kGmAreaid], c.areaid);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.result, -1);
+        EXPECT_EQ(r.operand1, c.operand1);
+        EXPECT_EQ(r.operand2, c.operand2);
+        EXPECT_EQ(r.areaid, c.areaid);
         EXPECT_EQ(std::string(r.text), c.text);
     }
     Click(CDlgGM1::kPlayerQuery);
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(Decode(sent[0]).values[kGmCode], 32);
-    EXPECT_EQ(Decode(sent[0]).values[kGmOperand1], 42);  // the room's game id
-    EXPECT_EQ(Decode(sent[1]).values[kGmCode], 37);
-    EXPECT_EQ(Decode(sent[2]).values[kGmCode], 38);
+    EXPECT_EQ(Decode(sent[0]).code, 32);
+    EXPECT_EQ(Decode(sent[0]).operand1, 42);  // the room's game id
+    EXPECT_EQ(Decode(sent[1]).code, 37);
+    EXPECT_EQ(Decode(sent[2]).code, 38);
     EXPECT_FALSE(console->GetDlgItem(CDlgGM1::kPlayerQuery)->IsWindowEnabled());
 }
 
@@ -346,13 +347,13 @@ TEST_F(GmUserConsoleTest, TheCommandSentIsTheOneConfirmed)
     });
     Click(CDlgGM1::kDissolve);
     EXPECT_EQ(boxes, (std::vector<std::string>{"您决定以“作弊”理由解散第3桌游戏吗？"}));
-    EXPECT_EQ(Only().values[kGmOperand1], 3);
+    EXPECT_EQ(Only().operand1, 3);
 
     boxes.clear();
     Type(console.get(), CDlgGM1::kTarget, "4294967297");
     Click(CDlgGM1::kResetBank);
     EXPECT_EQ(boxes, (std::vector<std::string>{"您决定将数字id = 2147483647的玩家银行密码重置为580247吗？"}));
-    EXPECT_EQ(Only().values[kGmNumberid], INT32_MAX);
+    EXPECT_EQ(Only().numberid, INT32_MAX);
 }
 
 TEST_F(GmUserConsoleTest, ActingOnOneselfSendsNothing)
@@ -456,7 +457,7 @@ TEST_F(GmUserConsoleTest, AnswerBoxComesAfterTheDelivery)
     Click(CDlgGM1::kResetBank);
     GmCommandRecord answer = Answer(2, 0);
     boxes.clear();
-    console->SendMessage(CGmConsole::kCommandResult, 0, reinterpret_cast<LPARAM>(&answer));
+    console->SendMessage(LobbyMessage::kGmCommandResult, 0, reinterpret_cast<LPARAM>(&answer));
     EXPECT_TRUE(boxes.empty());
     PumpUntil([&] { return !boxes.empty(); }, 5000);
     EXPECT_EQ(boxes, (std::vector<std::string>{"重置银行密码成功。"}));
@@ -465,19 +466,19 @@ TEST_F(GmUserConsoleTest, AnswerBoxComesAfterTheDelivery)
 TEST_F(GmUserConsoleTest, QueryAnswersFillTheirPanes)
 {
     Click(CDlgGM1::kTransferQuery);
-    GmList list{};
+    GmRecordList list{};
     list.value = 34;
     list.count = 1;
     list.entries[0] = {100, 81, 0, "x"};
-    console->SendMessage(CDlgGM1::kMoneyRecords, 0, reinterpret_cast<LPARAM>(&list));
+    console->SendMessage(LobbyMessage::kGmMoneyRecords, 0, reinterpret_cast<LPARAM>(&list));
     EXPECT_EQ(Text(console.get(), CDlgGM1::kTransferPane), Lines(FormatGmMoneyRecords(list)));
     EXPECT_TRUE(console->GetDlgItem(CDlgGM1::kTransferQuery)->IsWindowEnabled());
     EXPECT_TRUE(console->GetDlgItem(CDlgGM1::kTransferPane)->IsWindowVisible());
 
     Click(CDlgGM1::kPlayerQuery);
-    GmPlayer data{};
+    GmPlayerData data{};
     data.player = Player(10002, 7, "棋手二");
-    console->SendMessage(CDlgGM1::kPlayerData, 0, reinterpret_cast<LPARAM>(&data));
+    console->SendMessage(LobbyMessage::kGmPlayerData, 0, reinterpret_cast<LPARAM>(&data));
     IdentityInfo identity{};
     std::strcpy(identity.text1, "张三");
     console->ShowIdentity(identity);
@@ -508,30 +509,30 @@ TEST_F(RoomDialogTest, ServerConsoleCommandsNameTheGameMaster)
     const int32_t codes[][2] = {{51, 0}, {52, 0}, {53, 8}, {54, 0}, {55, 2}, {56, 0}};
     for (size_t i = 0; i < sent.size(); ++i) {
         const GmCommandRecord r = Decode(sent[i]);
-        EXPECT_EQ(r.values[kGmCode], codes[i][0]);
-        EXPECT_EQ(r.values[kGmOperand1], codes[i][1]);
-        EXPECT_EQ(r.values[kGmNumberid], 10001);
-        EXPECT_EQ(r.values[kGmAreaid], 7);
+        EXPECT_EQ(r.code, codes[i][0]);
+        EXPECT_EQ(r.operand1, codes[i][1]);
+        EXPECT_EQ(r.numberid, 10001);
+        EXPECT_EQ(r.areaid, 7);
     }
     EXPECT_EQ(std::string(Decode(sent[5]).text), "今晚八点比赛");
 
     GmCommandRecord refresh = Answer(52, 0, 10001, 1 + 4);
-    console.SendMessage(CGmConsole::kCommandResult, 0, reinterpret_cast<LPARAM>(&refresh));
+    console.SendMessage(LobbyMessage::kGmCommandResult, 0, reinterpret_cast<LPARAM>(&refresh));
     EXPECT_TRUE(console.IsDlgButtonChecked(CDlgGM2::kLobbyChat));
     EXPECT_TRUE(console.IsDlgButtonChecked(CDlgGM2::kPrivateChat));
     EXPECT_FALSE(console.IsDlgButtonChecked(CDlgGM2::kPropChat));
     GmCommandRecord published = Answer(56, 0, 10001);
-    console.SendMessage(CGmConsole::kCommandResult, 0, reinterpret_cast<LPARAM>(&published));
+    console.SendMessage(LobbyMessage::kGmCommandResult, 0, reinterpret_cast<LPARAM>(&published));
     EXPECT_EQ(Text(&console, CDlgGM2::kRoomNotice), "");
 
     std::map<uint64_t, RoomPlayer> room;
     room[PlayerKey(10002, 7)] = Player(10002, 7, "棋手二", 4, 0);
-    GmTriples list{};
+    GmOnlineList list{};
     list.count = 1;
     list.entries[0][0] = 10002;
     list.entries[0][1] = 7;
     list.entries[0][2] = 0x7F000001;
-    console.SendMessage(CDlgGM2::kSameIpList, reinterpret_cast<WPARAM>(&room), reinterpret_cast<LPARAM>(&list));
+    console.SendMessage(LobbyMessage::kGmList, reinterpret_cast<WPARAM>(&room), reinterpret_cast<LPARAM>(&list));
     EXPECT_EQ(Text(&console, CDlgGM2::kPane), "(10002@7) 棋手二 - 第4桌:0 127.0.0.1 \n");
 }
 

@@ -12,6 +12,7 @@
 #include "lobby/rooms/PublicRoom.h"
 #include "tests/support/InstalledAvatars.h"
 #include "platform/win/Button.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -110,10 +111,10 @@ TEST_F(RoomDialogShots, GameMasterConsoles)
     ASSERT_TRUE(user.Create(CDlgGM1::IDD, nullptr));
     user.SetTargetPlayer(&player);
     GmCommandRecord address{};
-    address.values[kGmCode] = 31;
-    address.values[kGmNumberid] = player.numberid;  // the answer about the player chosen
+    address.code = 31;
+    address.numberid = player.numberid;  // the answer about the player chosen
     std::strcpy(address.text, "127.0.0.1");
-    user.SendMessage(CGmConsole::kCommandResult, 0, reinterpret_cast<LPARAM>(&address));
+    user.SendMessage(LobbyMessage::kGmCommandResult, 0, reinterpret_cast<LPARAM>(&address));
     IdentityInfo identity{};
     std::strcpy(identity.text1, "张三");
     std::strcpy(identity.text2, "11010519491231002X");
@@ -136,11 +137,11 @@ TEST_F(RoomDialogShots, GameMasterConsoles)
     std::strcpy(standing.base.nickname, "棋手一");
     standing.game.tableid = -1;
     room[PlayerKey(standing.numberid, standing.areaid)] = standing;
-    GmTriples list{};
+    GmOnlineList list{};
     list.count = 2;
     const int32_t entries[2][3] = {{10001, 7, 0x7F000001}, {10002, 7, 0x7F000001}};
     std::memcpy(list.entries, entries, sizeof entries);
-    server.SendMessage(CDlgGM2::kSameIpList, reinterpret_cast<WPARAM>(&room), reinterpret_cast<LPARAM>(&list));
+    server.SendMessage(LobbyMessage::kGmList, reinterpret_cast<WPARAM>(&room), reinterpret_cast<LPARAM>(&list));
     server.CheckDlgButton(CDlgGM2::kPrivateChat, BST_CHECKED);
     Type(&server, CDlgGM2::kRoomNotice, "今晚八点有比赛，欢迎参加！");
     server.CenterWindow();

@@ -1,9 +1,13 @@
 // The game servers' events against the test hall: the first request of a link, player pages,
-// seat actions, loudspeaker channels, the lost-link policy, console notices and player records.
+// seat actions, loudspeaker channels, the lost-link policy, console answers and notices, and
+// player records.
 #include "tools/testkit/ServerEventsFixture.h"
 
+#include "common/protocol/GameMsgId.h"
+#include "common/protocol/GmRecords.h"
 #include "tests/lobby/clients/WireBodies.h"
 #include "tools/hallsim/SimBody.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -139,7 +143,7 @@ TEST_F(GameEventsTest, SeatActions)
     ASSERT_TRUE(game.Push(18031, SeatActionBody(55, 0, 1234, 7, 1, 98031)));
     ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
     EXPECT_EQ(Box()->GetUserValue(), CMainDlg::kChargeBoxValue);
-    EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
+    EXPECT_EQ(events->arrived[0], LobbyMessage::kLeaveRoom);
     EXPECT_EQ(events->arrivedWParams[0], reinterpret_cast<WPARAM>(client));
 }
 
@@ -196,7 +200,7 @@ TEST_F(GameEventsTest, LoudspeakerChannelsReachAllRoomsOneRoomOrNone)
     ASSERT_TRUE(OpenEvents());
     AddRoom(55);
     AddRoom(56);
-    auto speakers = [&](size_t room) { return rooms[room]->window.CountOf(CMainDlg::kRoomSpeaker); };
+    auto speakers = [&](size_t room) { return rooms[room]->window.CountOf(LobbyMessage::kChatLine); };
     ASSERT_NE(ConnectGame(55), nullptr);
     auto chatBody = [](int32_t matchid, int32_t channel) {
         hallsim::BodyWriter out;
@@ -239,7 +243,7 @@ TEST_F(GameEventsTest, TheThirdCloseShowsTheBoxAndClosingItLeavesTheRoom)
     EXPECT_EQ(events->GetLeaveRoomTarget(), client);
     events->LeaveTargetRoom();
     ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
-    EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
+    EXPECT_EQ(events->arrived[0], LobbyMessage::kLeaveRoom);
     // The second close stopped the reconnect: the third was the last.
     PumpFor(3500);
     EXPECT_EQ(game.LinkCount(), 3);
@@ -262,6 +266,64 @@ TEST_F(GameEventsTest, AConsoleNoticeClosesItsBoxByItself)
         roomBox.SendMessage(WM_TIMER, CMessageDlg::kTimerId);
     EXPECT_FALSE(roomBox.IsWindowVisible());
     roomBox.DestroyWindow();
+}
+
+// Each game-master answer reaches the console that asked, under its own message, and only while
+// that console is shown.
+TEST_F(GameEventsTest, GameMasterAnswersReachTheVisibleConsoleUnderTheirMessage)
+{
+    hallsim::BodyWriter player;
+    player.I32(0);
+    WritePlayer(player, 77, 7, 0, "", -1);
+    const std::vector<uint8_t> records = hallsim::BodyWriter().I32(34).I32(1).I32(1).I32(81).I32(3).Text("t").Data();
+    const std::vector<uint8_t> online = hallsim::BodyWriter().I32(0).I32(1).I32(77).I32(7).I32(0x0A000001).Data();
+    const std::vector<uint8_t> command =
+        hallsim::BodyWriter().I32(31).I32(0).I32(77).I32(0).I32(0).I32(0).I32(0).I32(0).Text("").Data();
+    struct Case {
+        const char* name;
+        int id;
+        std::vector<uint8_t> body;
+        UINT userConsole;    // what the user console gets, 0 nothing
+        UINT serverConsole;  // what the server console gets, 0 nothing
+    };
+    const Case cases[] = {
+        {"player data", 29006, player.Data(), LobbyMessage::kGmPlayerData, 0},
+        {"login records", 29002, records, LobbyMessage::kGmList, 0},
+        {"money records", 29003, records, LobbyMessage::kGmMoneyRecords, 0},
+        {"online list", 29004, online, 0, LobbyMessage::kGmList},
+        {"command answer", 29001, command, LobbyMessage::kGmCommandResult, LobbyMessage::kGmCommandResult},
+    };
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    room.players[PlayerKey(77, 7)].numberid = 77;
+    CParvio* client = ConnectGame(55);
+    ASSERT_NE(client, nullptr);
+    for (bool shown : {true, false}) {
+        RecordingWindow user(shown);
+        RecordingWindow server(shown);
+        room.dialogs[IPublicRoom::Dialog::Gm1] = user.GetSafeHwnd();
+        room.dialogs[IPublicRoom::Dialog::Gm2] = server.GetSafeHwnd();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (shown ? ", shown" : ", hidden"));
+            user.messages.clear();
+            server.messages.clear();
+            ASSERT_TRUE(client->SendProtocol<GameMsgId::GmCommand>(GmCommandRecord{31}));
+            ASSERT_TRUE(PushGame(c.id, c.body));
+            ASSERT_EQ(user.messages.size(), shown && c.userConsole ? 1u : 0u);
+            ASSERT_EQ(server.messages.size(), shown && c.serverConsole ? 1u : 0u);
+            if (!user.messages.empty()) {
+                EXPECT_EQ(user.messages[0].message, c.userConsole);
+                EXPECT_EQ(user.messages[0].wParam, 0u);
+                EXPECT_NE(user.messages[0].lParam, 0);
+            }
+            if (!server.messages.empty()) {
+                EXPECT_EQ(server.messages[0].message, c.serverConsole);
+                EXPECT_NE(server.messages[0].lParam, 0);
+            }
+        }
+        room.dialogs.clear();
+    }
 }
 
 }  // namespace

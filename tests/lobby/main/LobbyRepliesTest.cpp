@@ -12,6 +12,7 @@
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/rooms/dialogs/DlgOption.h"
 #include "tools/hallsim/SimBody.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 

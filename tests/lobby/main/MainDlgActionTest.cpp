@@ -3,6 +3,7 @@
 
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/Parvio.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(MainDlgActionTest, MatchEntriesOpenTheirPageOrAreRefusedWhileARoomIsOpen)
 {
     auto match1 = MakeEntry(1, 41, "match");
     dlg->GetActionSink()->OnScriptAction(nullptr, match1.get(), true);
-    EXPECT_TRUE(PumpUntil([&] { return dlg->Posted(CMainDlg::kOpenMatchPage) == 1; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return dlg->Posted(LobbyMessage::kOpenMatchPage) == 1; }, 2000));
     EXPECT_EQ(dlg->postedValues.back(), 41);
 
     dlg->matchDialog = true;

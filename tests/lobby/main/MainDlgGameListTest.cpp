@@ -7,6 +7,7 @@
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "platform/win/WinApp.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(MainDlgGameListTest, TheMatchPageKeepsItsInstanceWhenTheInstanceNodeIsRem
     const MatchStatusEntry first = StatusRecord(201, 5001, 1), second = StatusRecord(201, 5002, 1);
     main->GetMatchSink()->OnMatchStatus(nullptr, &first, 1);
     main->GetMatchSink()->OnMatchStatus(nullptr, &second, 1);
-    ASSERT_EQ(main->SendMessage(CMainDlg::kOpenMatchPage, 0, 5002), 0);
+    ASSERT_EQ(main->SendMessage(LobbyMessage::kOpenMatchPage, 0, 5002), 0);
     CDlgMatch* page = main->GetRoomPage()->m_matchDlg;
     ASSERT_TRUE(page && page->GetMatch());
     const std::weak_ptr<MatchItem> shown = page->GetMatch()->weak_from_this();

@@ -12,6 +12,7 @@
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/win/MessageBox.h"
 #include "tools/hallsim/FakeGameClient.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -211,12 +212,12 @@ TEST_F(MainDlgTest, GameUpdateCheckFollowsTheControllersAnswer)
         SCOPED_TRACE(c.answer);
         fake->moduleResult = c.answer;
         dlg->GetMessageDlg()->ShowMessage("", 16, nullptr, 0, 0, 1);
-        EXPECT_EQ(dlg->SendMessage(CMainDlg::kCheckGameUpdate, reinterpret_cast<WPARAM>(entry.get())), c.result);
+        EXPECT_EQ(dlg->SendMessage(LobbyMessage::kCheckGameUpdate, reinterpret_cast<WPARAM>(entry.get())), c.result);
         EXPECT_EQ(dlg->GetMessageDlg()->GetText(), c.box);
         EXPECT_TRUE(fake->Called("UpdateModule room chess"));
         EXPECT_TRUE(fake->Called("SetUpdaterWindowPos -1 3"));
     }
-    EXPECT_EQ(dlg->SendMessage(CMainDlg::kCheckGameUpdate, 0), 0);
+    EXPECT_EQ(dlg->SendMessage(LobbyMessage::kCheckGameUpdate, 0), 0);
     EXPECT_EQ(dlg->GetMessageDlg()->GetText(), "系统繁忙，不能更新，请重新登录再试");
 }
 
@@ -231,7 +232,7 @@ TEST_F(MainDlgTest, AFailedOrInterruptedUpdateSaysWhatFailedAndOkTriesAgain)
     std::strcpy(entry->info.shortname, "chess");
     dlg->entries.push_back(entry.get());
     fake->moduleResult = LIVEUPDATE_QUEUED;
-    ASSERT_EQ(dlg->SendMessage(CMainDlg::kCheckGameUpdate, reinterpret_cast<WPARAM>(entry.get())), 0);
+    ASSERT_EQ(dlg->SendMessage(LobbyMessage::kCheckGameUpdate, reinterpret_cast<WPARAM>(entry.get())), 0);
     struct Case {
         int32_t status;
         std::string text;
@@ -270,7 +271,7 @@ TEST_F(MainDlgTest, EnterAndEscapeDoNotCloseTheWindow)
     PumpFor(50);
     EXPECT_TRUE(dlg->IsWindowVisible());
     // The private request to end as Cancel does end it (a modeless window hides).
-    dlg->SendMessage(CMainDlg::kEndAsCancel);
+    dlg->SendMessage(LobbyMessage::kEndAsCancel);
     EXPECT_FALSE(dlg->IsWindowVisible());
 }
 

@@ -39,6 +39,7 @@ extern "C" {
 #include <lauxlib.h>
 }
 #include "tests/common/protocol/FakeIndirConnect.h"
+#include "lobby/core/LobbyMessages.h"
 
 // The main window with its real window side; what it hands to dialogs, the shell and its modal
 // loop is recorded instead.
@@ -148,7 +149,7 @@ protected:
     // Opens the room page of the entry as a game-server reply does (WM_USER+16).
     LRESULT OpenRoom(MatchItem* entry, CParvio* client = nullptr)
     {
-        return side->SendMessage(CMainDlg::kCreateRoomPage, reinterpret_cast<WPARAM>(client),
+        return side->SendMessage(LobbyMessage::kCreateRoomPage, reinterpret_cast<WPARAM>(client),
                                  reinterpret_cast<LPARAM>(entry));
     }
 

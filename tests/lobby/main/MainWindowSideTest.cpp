@@ -2,6 +2,7 @@
 #include "MainWindowSideFixture.h"
 
 #include "foundation/util/TextConv.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(MainWindowSideTest, CloseBoxRefusesRunningGameAsksLotteryScriptOrLeavesTh
     };
     const auto closeBox = [&](int32_t matchid) {
         PageItem* item = page(matchid);
-        const LRESULT answer = side->SendMessage(CMainDlg::kQueryPageClose, reinterpret_cast<WPARAM>(item));
+        const LRESULT answer = side->SendMessage(WM_QUERY_PAGE_CLOSE, reinterpret_cast<WPARAM>(item));
         if (answer)
             side->OnPageClose(item);
         PumpFor(100);
@@ -242,10 +243,10 @@ TEST_F(MainWindowSideTest, MatchPageOpensAndClosesThroughItsMessages)
     ASSERT_TRUE(OpenSide());
     auto match = MakeEntry(1, 61, "match61");
     side->entries = {match.get()};
-    EXPECT_EQ(side->SendMessage(CMainDlg::kOpenMatchPage, 0, 0), 0);
-    EXPECT_EQ(side->SendMessage(CMainDlg::kOpenMatchPage, 0, 99), 2);
-    EXPECT_EQ(side->SendMessage(CMainDlg::kCloseMatchPage), 1);  // none open
-    ASSERT_EQ(side->SendMessage(CMainDlg::kOpenMatchPage, 0, 61), 0);
+    EXPECT_EQ(side->SendMessage(LobbyMessage::kOpenMatchPage, 0, 0), 0);
+    EXPECT_EQ(side->SendMessage(LobbyMessage::kOpenMatchPage, 0, 99), 2);
+    EXPECT_EQ(side->SendMessage(LobbyMessage::kCloseMatchPage), 1);  // none open
+    ASSERT_EQ(side->SendMessage(LobbyMessage::kOpenMatchPage, 0, 61), 0);
     CDlgMatch* dialog = side->GetRoomPage()->m_matchDlg;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetMatch(), match.get());
@@ -270,12 +271,12 @@ TEST_F(MainWindowSideTest, LeaveRoomWithoutLinkClosesAtOnceAndCloseRoomClearsThe
     ASSERT_EQ(OpenRoom(entry.get()), 0);
     CParvio unconnected(71);
     side->SetLeaveRoomTarget(&unconnected);
-    EXPECT_EQ(side->SendMessage(CMainDlg::kLeaveRoom, reinterpret_cast<WPARAM>(&unconnected), 71), 0);
+    EXPECT_EQ(side->SendMessage(LobbyMessage::kLeaveRoom, reinterpret_cast<WPARAM>(&unconnected), 71), 0);
     EXPECT_EQ(Room(71), nullptr);
     EXPECT_EQ(side->GetLeaveRoomTarget(), nullptr);
     EXPECT_EQ(Tabs()->GetPageCount(), 1);
     // A room that is not open: nothing.
-    EXPECT_EQ(side->SendMessage(CMainDlg::kCloseRoom, 71, 1), 0);
+    EXPECT_EQ(side->SendMessage(LobbyMessage::kCloseRoom, 71, 1), 0);
 }
 
 // A room told to go while a modal loop runs (its table's password box, say, whose code goes on
@@ -288,7 +289,7 @@ TEST_F(MainWindowSideTest, ARoomLeftDuringAModalLoopGoesOnceTheLoopsOpenerHasRet
     CParvio unconnected(73);
     bool thereDuringTheBox = false;
     SetMessageBoxOverride([&](HWND, const std::string&, const std::string&, UINT) {
-        side->SendMessage(CMainDlg::kLeaveRoom, reinterpret_cast<WPARAM>(&unconnected), 73);
+        side->SendMessage(LobbyMessage::kLeaveRoom, reinterpret_cast<WPARAM>(&unconnected), 73);
         thereDuringTheBox = Room(73) != nullptr;
         return IDOK;
     });
@@ -312,7 +313,7 @@ TEST_F(MainWindowSideTest, LeaveRoomWithALinkClosesTheLinkWithoutReconnecting)
     EXPECT_EQ(Room(72)->m_gameClient, client);
     ASSERT_TRUE(PumpUntil([&] { return game.Latest() && game.Latest()->CountOf(18001) >= 2; }, kHallWaitMs));
 
-    side->PostMessage(CMainDlg::kLeaveRoom, reinterpret_cast<WPARAM>(client), 72);
+    side->PostMessage(LobbyMessage::kLeaveRoom, reinterpret_cast<WPARAM>(client), 72);
     ASSERT_TRUE(PumpUntil([&] { return !client->IsConnected(); }, kHallWaitMs));
     // The page closes when the loss of the link is reported.
     EXPECT_TRUE(PumpUntil([&] { return Room(72) == nullptr; }, kHallWaitMs));
@@ -456,7 +457,7 @@ TEST_F(MainWindowSideTest, AnswersLeaveTheTargetRoomAndChargeOpensThePayPageFirs
         PumpFor(50);
         EXPECT_EQ(Room(matchid) == nullptr, c.leaves);
         EXPECT_EQ(side->Called("Open "), c.pays);
-        side->SendMessage(CMainDlg::kCloseRoom, matchid);
+        side->SendMessage(LobbyMessage::kCloseRoom, matchid);
         side->SetLeaveRoomTarget(nullptr);
     }
 }
@@ -616,8 +617,8 @@ TEST_F(MainWindowSideTest, LotteryResultsAndDownloadResultsReachTheScripts)
                      "function OnResult(...) _G.lotteryResult = table.concat({...}, ',') end\n");
     ASSERT_TRUE(OpenSide());
     const int32_t record[7] = {1, 2, 3, 4, 5, 6, -7};
-    EXPECT_EQ(side->SendMessage(CMainDlg::kLotteryResult, reinterpret_cast<WPARAM>(record)), 0);
-    EXPECT_EQ(side->SendMessage(CMainDlg::kLotteryResult, 0), 0);  // no record: no call
+    EXPECT_EQ(side->SendMessage(LobbyMessage::kLotteryResult, reinterpret_cast<WPARAM>(record)), 0);
+    EXPECT_EQ(side->SendMessage(LobbyMessage::kLotteryResult, 0), 0);  // no record: no call
     lua_State* state = side->GetScriptCaller().State();
     lua_getglobal(state, "lotteryResult");
     EXPECT_STREQ(lua_tostring(state, -1), "1,2,3,4,5,6,-7");

@@ -5,6 +5,7 @@
 #include "tools/hallsim/SimBody.h"
 #include "lobby/clients/ShellClient.h"
 #include "tools/hallsim/FakeGameClient.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(ResultHandlingTest, EnterRoomReasonsShowTheirTextAndLeaveTheRoomWhenTheBo
     // Closing the box leaves the room of the answering client.
     events->LeaveTargetRoom();
     ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
-    EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
+    EXPECT_EQ(events->arrived[0], LobbyMessage::kLeaveRoom);
     EXPECT_EQ(events->arrivedWParams[0], reinterpret_cast<WPARAM>(client));
     EXPECT_EQ(events->arrivedLParams[0], 55);
 }
@@ -169,7 +170,7 @@ TEST_F(ResultHandlingTest, SeatActionsAndInvitations)
     ASSERT_TRUE(game.Push(6, hallsim::ResultBody(18031, 0, 55, 7, 1234, 1, 98075, "违规")));
     ASSERT_TRUE(PumpUntil([&] { return !events->arrived.empty(); }, kEventWaitMs));
     EXPECT_TRUE(BoxShows("由于违规，管理员将您请出房间"));
-    EXPECT_EQ(events->arrived[0], CMainDlg::kLeaveRoom);
+    EXPECT_EQ(events->arrived[0], LobbyMessage::kLeaveRoom);
 }
 
 TEST_F(ResultHandlingTest, TwentyThreePlayersGoToTheGameClientAndTheChildProgramInThreePages)
@@ -239,7 +240,7 @@ TEST_F(ResultHandlingTest, AResultWithoutAClientIsOnlyLogged)
     ResultInfo record = {};
     record.pid = 18004;
     record.reason = 98004;
-    events->SendMessage(CMainDlg::kResultInfo, 0, reinterpret_cast<LPARAM>(&record));
+    events->SendMessage(DialogMessage::kResult, 0, reinterpret_cast<LPARAM>(&record));
     EXPECT_TRUE(lines.Contains("消息返回 client = NULL，pid = 18004，result = 98004"));
     EXPECT_FALSE(Box()->IsWindowVisible());
     EXPECT_EQ(events->GetLeaveRoomTarget(), nullptr);

@@ -14,6 +14,7 @@
 #include "tools/testkit/HttpTestServer.h"
 #include "tests/support/InstalledAvatars.h"
 #include "tests/support/XTestDisplay.h"
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(RoomDialogsTest, MachineLockAndItsAnswer)
     EXPECT_TRUE(lock->IsWindowVisible());
     EXPECT_GT(Colourful(ControlPicture(unbound, &dlg, lock, 0)), 200) << "the lock button";
     EXPECT_GT(Ink(unbound.copy(0, unbound.height() / 3, unbound.width(), unbound.height() / 3)), 200) << "the note";
-    dlg.SendMessage(CDlgOption::kLockAnswer, 0);
+    dlg.SendMessage(DialogMessage::kResult, 0);
     const QImage bound = Shot(dlg.GetMessageDlg(), "machine-lock-bound.png");
     EXPECT_NE(dlg.GetMessageDlg()->GetText().find("绑定成功"), std::string::npos);
     EXPECT_GT(Ink(bound), 300) << "the box's text";

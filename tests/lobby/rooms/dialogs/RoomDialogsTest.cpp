@@ -17,6 +17,7 @@
 #include "tools/testkit/HttpTestServer.h"
 
 #include <QTimer>
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ TEST_F(RoomDialogsTest, RoomSettingsOkReadsTheControlsAndTellsTheRoom)
     dlg.SetDlgItemText(152, "-7");
     Click(&dlg, 1043);
     dlg.SendMessage(WM_COMMAND, IDOK);
-    PumpUntil([&] { return room.Count(CDlgRoomOption::kOptionsChanged) > 0; });
-    EXPECT_EQ(room.Count(CDlgRoomOption::kOptionsChanged), 1);
+    PumpUntil([&] { return room.Count(LobbyMessage::kRoomOptionChanged) > 0; });
+    EXPECT_EQ(room.Count(LobbyMessage::kRoomOptionChanged), 1);
     const TableOption& o = dlg.GetOptions();
     EXPECT_EQ(o.limitMinCoin, 0);
     EXPECT_EQ(o.minCoin, 500) << "the edit's number is kept with the flag off";
@@ -181,7 +182,7 @@ public:
     FindRoom()
     {
         handler = [this](UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-            if (message != CDlgFindPlayer::kFindPlayer)
+            if (message != LobbyMessage::kFindPlayer)
                 return std::nullopt;
             lastName = reinterpret_cast<const char*>(wParam);
             box->ShowResult(found, table, found ? 0 : -1);
@@ -304,7 +305,7 @@ TEST_F(MachineLockTest, AnUnboundAccountSendsTheMacAndTheAnswerShowsTheUnlockBut
     EXPECT_EQ(sink.requests[0].areaid, 7);
     EXPECT_STREQ(sink.requests[0].digest, "0123456789abcdef0123456789abcdef");
     EXPECT_STREQ(sink.requests[0].mac, "00.1A.2B.3C.4D.5E");
-    EXPECT_EQ(dlg.SendMessage(CDlgOption::kLockAnswer, 0), 0);
+    EXPECT_EQ(dlg.SendMessage(DialogMessage::kResult, 0), 0);
     EXPECT_TRUE(dlg.IsLocked());
     EXPECT_EQ(dlg.GetMessageDlg()->GetText(),
               "账号 player1 与本机绑定成功，本账号只能在本台机器上登录，也只能在本台机器上进行解绑操作");
@@ -323,14 +324,14 @@ TEST_F(MachineLockTest, ABoundAccountSendsAnEmptyMacAndFailuresKeepTheState)
     dlg.SendMessage(WM_COMMAND, IDOK);
     ASSERT_EQ(sink.requests.size(), 1u);
     EXPECT_STREQ(sink.requests[0].mac, "");
-    EXPECT_EQ(dlg.SendMessage(CDlgOption::kLockAnswer, 5), 1);
+    EXPECT_EQ(dlg.SendMessage(DialogMessage::kResult, 5), 1);
     EXPECT_TRUE(dlg.IsLocked());
     EXPECT_EQ(dlg.GetMessageDlg()->GetText(),
               "系统繁忙，不能进行锁定/解锁操作，错误代码 = 5，请稍后重试，更多信息，请联系客服");
     EXPECT_EQ(dlg.GetMessageDlg()->GetFace(), 1);
     dlg.GetMessageDlg()->OnButtonClick(CMessageDlg::kOk);
     EXPECT_TRUE(dlg.IsEnded()) << "closing the error ends the dialog with Cancel";
-    EXPECT_EQ(dlg.SendMessage(CDlgOption::kLockAnswer, 0), 0);
+    EXPECT_EQ(dlg.SendMessage(DialogMessage::kResult, 0), 0);
     EXPECT_FALSE(dlg.IsLocked());
     EXPECT_EQ(dlg.GetMessageDlg()->GetText(), "账号 player1 与本机解绑成功，您可以在其他机器上登录本账号，请注意账号安全");
 }

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include "lobby/core/LobbyMessages.h"
 
 namespace {
 
@@ -393,7 +394,7 @@ TEST_F(PublicRoomTest, ChatLinesShowByKindWithTheirHeadsAndColours)
         SCOPED_TRACE(c.channel);
         const LONG start = room->GetChatView().GetTextLength();
         const ChatRecord record = Line(c.channel, "你好", c.nickname, 0x123456);
-        EXPECT_EQ(room->SendMessage(CDlgPublicRoom::kChatLine, reinterpret_cast<WPARAM>(&record)), 0);
+        EXPECT_EQ(room->SendMessage(LobbyMessage::kChatLine, reinterpret_cast<WPARAM>(&record)), 0);
         const LONG icon = CChatRichEdit::KindIcon(c.channel) >= 0 ? 1 : 0;
         const LONG head = static_cast<LONG>(c.head.size() / 2);  // two-byte characters
         EXPECT_EQ(room->GetChatView().GetTextRange(start + icon, -1), c.head + "你好\r");
@@ -411,7 +412,7 @@ TEST_F(PublicRoomTest, BlockedChatDropsLinesButNotTheRoomsOwnNotices)
     EXPECT_FALSE(room->GetChatOption().GetButton(CChatOption::kBlockButton).IsWindowVisible());
     EXPECT_TRUE(room->GetChatOption().GetButton(CChatOption::kUnblockButton).IsWindowVisible());
     const ChatRecord speaker = Line(16, "大喇叭的话", "甲");
-    EXPECT_EQ(room->SendMessage(CDlgPublicRoom::kChatLine, reinterpret_cast<WPARAM>(&speaker)), 1);
+    EXPECT_EQ(room->SendMessage(LobbyMessage::kChatLine, reinterpret_cast<WPARAM>(&speaker)), 1);
     EXPECT_EQ(ChatText().find("大喇叭的话"), std::string::npos);
     room->OnSpeaker(nullptr, 1);
     EXPECT_NE(ChatText().find("您输入的太快，请稍候再尝试"), std::string::npos);
@@ -419,7 +420,7 @@ TEST_F(PublicRoomTest, BlockedChatDropsLinesButNotTheRoomsOwnNotices)
     room->GetChatOption().GetButton(CChatOption::kUnblockButton).SendMessage(BM_CLICK);
     ASSERT_TRUE(PumpUntil([&] { return !room->IsChatBlocked(); }, 2000));
     EXPECT_TRUE(room->GetChatOption().GetButton(CChatOption::kBlockButton).IsWindowVisible());
-    EXPECT_EQ(room->SendMessage(CDlgPublicRoom::kChatLine, reinterpret_cast<WPARAM>(&speaker)), 0);
+    EXPECT_EQ(room->SendMessage(LobbyMessage::kChatLine, reinterpret_cast<WPARAM>(&speaker)), 0);
     EXPECT_NE(ChatText().find("大喇叭的话"), std::string::npos);
 }
 
@@ -451,7 +452,7 @@ TEST_F(PublicRoomTest, AClickedLinkOpensOnlyForAWebAddress)
     // The links of a player's line reach the same place.
     opened.clear();
     const ChatRecord record = Line(64, "看<$这里@http://127.0.0.1/a@$>和<$那里@file:///etc/passwd@$>", "甲");
-    room->SendMessage(CDlgPublicRoom::kChatLine, reinterpret_cast<WPARAM>(&record));
+    room->SendMessage(LobbyMessage::kChatLine, reinterpret_cast<WPARAM>(&record));
     ASSERT_EQ(room->GetChatView().GetLinks().size(), 2u);
     for (const ChatLink& link : room->GetChatView().GetLinks())
         room->OnLinkClick(link.cpMin, link.cpMax, link.data, link.text);
@@ -548,7 +549,7 @@ TEST_F(PublicRoomTest, TheChatBarsOptionsClearTheViewAndAskForTheLoudspeakerAtTh
     };
     std::vector<Request> requests;
     parent.handler = [&](UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-        if (message != CDlgPublicRoom::kShowSpeakerDialog)
+        if (message != LobbyMessage::kShowSpeakerDialog)
             return std::nullopt;
         Request request;
         std::memcpy(request.values, reinterpret_cast<const int32_t*>(wParam), sizeof request.values);
@@ -578,7 +579,7 @@ TEST_F(PublicRoomTest, APropsBarPressGoesToTheMainWindowWithTheRoomsGameAndMatch
 {
     std::vector<std::vector<int32_t>> requests;
     parent.handler = [&](UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-        if (message != CDlgPublicRoom::kPropRequest)
+        if (message != WM_XPBUTTON_DOWN)
             return std::nullopt;
         const auto* values = reinterpret_cast<const int32_t*>(wParam);
         requests.emplace_back(values, values + 4);
