@@ -15,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -163,19 +162,34 @@ bool CPipeChannel::SendData(const void* data, uint32_t length)
 
 bool CPipeChannel::WaitUntilSent(uint32_t timeoutMs)
 {
-    constexpr uint32_t kStepMs = 5;
-    for (uint32_t waited = 0;; waited += kStepMs) {
-        {
-            CPipeLock lock(&m_lock);
-            if (m_queue.empty())
-                return true;
-            if (!m_open || !m_writable || m_closed)
-                return false;
-        }
-        if (waited >= timeoutMs)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+    bool sent = false;
+    WaitFor(timeoutMs, [this, &sent] {
+        CPipeLock lock(&m_lock);
+        sent = m_queue.empty();
+        return sent || !m_open || !m_writable || m_closed;
+    });
+    return sent;
+}
+
+bool CPipeChannel::WaitForHello(uint32_t timeoutMs)
+{
+    return WaitFor(timeoutMs, [this] { return m_helloReceived.load(); });
+}
+
+template <class Done>
+bool CPipeChannel::WaitFor(uint32_t timeoutMs, Done done)
+{
+    std::unique_lock<std::mutex> lock(m_waitLock);
+    return m_progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+}
+
+void CPipeChannel::WakeWaiters()
+{
+    // Taking the lock orders this wake after a waiter's look or inside its sleep, never between.
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
     }
+    m_progress.notify_all();
 }
 
 bool CPipeChannel::Send(CPipeMessage* message)
@@ -207,6 +221,7 @@ void CPipeChannel::Close()
             return;
         m_closed = true;  // no call-back from here on
     }
+    WakeWaiters();
     RunOnPipePort([this] { Teardown(); });
 }
 
@@ -233,6 +248,7 @@ void CPipeChannel::Teardown()
         m_queue.clear();
         m_writePending = false;
     }
+    WakeWaiters();
     m_remainder.clear();
 }
 
@@ -345,6 +361,7 @@ void CPipeChannel::Deliver(const uint8_t* bytes)
         return;
     if (header.id == PIPE_MESSAGE_ID && header.kind == PIPE_KIND_HELLO) {
         m_helloReceived = true;
+        WakeWaiters();
         // The socket vouches for the peer's process; the id in the body is only its claim.
         if (m_sink)
             m_sink->OnHello(this, m_peerPid);
@@ -379,10 +396,11 @@ void CPipeChannel::OnWritten(const std::error_code& error, size_t bytes)
             delete m_queue.front();
             m_queue.pop_front();
             BeginWrite();
-            return;
         }
     }
-    ReportClose(ErrorOf(error));
+    WakeWaiters();
+    if (error || bytes == 0)
+        ReportClose(ErrorOf(error));
 }
 
 void CPipeChannel::ReportClose(int error)

@@ -9,6 +9,7 @@
 
 #include <asio/local/stream_protocol.hpp>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -26,7 +27,7 @@ constexpr int PIPE_MODE_CLIENT = 1;
 // I/O and the sink call-backs. m_lock guards the send queue and the write state; m_sinkLock
 // guards the sink and is held during each call-back, so once Close has returned no call-back
 // runs or will run. I/O handlers keep the channel alive while they are outstanding, so Release
-// never frees a channel under the worker.
+// never frees a channel under the worker. The owner's waits sleep until the worker wakes them.
 class CPipeChannel : public std::enable_shared_from_this<CPipeChannel> {
 public:
     ~CPipeChannel();
@@ -41,6 +42,8 @@ public:
     void Close();
     void SetSink(IPipeChannelSink* sink);
     bool IsHelloReceived() const { return m_helloReceived.load(); }
+    // Waits at most timeoutMs for the peer's hello; true as soon as it is in.
+    bool WaitForHello(uint32_t timeoutMs);
     // A client's server process, from the socket's credentials when it connected; 0 when not
     // connected, and always for a server (it learns its client's in the sink's OnHello).
     uint32_t ServerProcessId() const { return m_mode == PIPE_MODE_CLIENT ? m_peerPid : 0; }
@@ -75,6 +78,12 @@ private:
     void OnWritten(const std::error_code& error, size_t bytes);
     void ReportClose(int error);
     void Teardown();
+    // Wakes the owner's waits (WaitUntilSent, WaitForHello) to look again; called after any
+    // change they look at, with m_lock not held.
+    void WakeWaiters();
+    // Waits at most timeoutMs until done() (called under m_waitLock) is true; done()'s value.
+    template <class Done>
+    bool WaitFor(uint32_t timeoutMs, Done done);
 
     const int m_mode;
     std::shared_ptr<CPipeChannel> m_self;  // the owner's reference, dropped by Release
@@ -91,6 +100,10 @@ private:
     bool m_writePending = false;
 
     std::atomic<bool> m_helloReceived{false};
+
+    // The owner's waits sleep here until the worker reports progress; taken before m_lock.
+    std::mutex m_waitLock;
+    std::condition_variable m_progress;
 
     // Touched by the worker only, once the channel is started.
     CLocalPipeListener m_listener;

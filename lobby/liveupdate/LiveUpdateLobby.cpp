@@ -3,7 +3,6 @@
 
 #include "UpdaterPacker.h"
 
-#include "foundation/base/SystemUtil.h"
 #include "foundation/util/TextConv.h"
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/pipe/PipeChannel.h"
@@ -16,8 +15,7 @@ const char kLobbyPackageName[] = "游戏大厅更新包";
 const char kLobbyKey[] = "Lobby";
 const char kDefaultNetPath[] = "Update/Lobby/";
 const char kDefaultTempPath[] = "Update\\Lobby\\";
-const int kHelloPolls = 20;        // the first test and 19 more
-const uint32_t kHelloPollMs = 100;
+const uint32_t kHelloWaitMs = 1900;  // as long as a first test and 19 more 100 ms apart
 // SetWindowPos arguments that bring the updater's window to the top and show it.
 const int32_t kTop = 0;
 const int32_t kShowNoSizeNoMove = 0x40 | 0x02 | 0x01;
@@ -55,12 +53,9 @@ void CLiveUpdate::RequestLobby(const LobbyRequest& request)
         if (!program.empty())
             StartProgram(Utf8ToAnsi(program));
     }
-    for (int poll = 0; poll < kHelloPolls; ++poll) {
-        if (m_channel && m_channel->IsHelloReceived())
-            break;
-        if (poll + 1 < kHelloPolls)
-            SleepMs(kHelloPollMs);
-    }
+    // The UI thread waits for the hello, and goes on the moment it is in.
+    if (m_channel)
+        m_channel->WaitForHello(kHelloWaitMs);
     m_lobbyRequest = request;
     m_lobbyUpdateRequested = true;
     if (m_updaterConnected) {

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -191,6 +193,44 @@ TEST_F(PipeChannelTest, ServerWritesItsHelloFirstToARawPeer)
     EXPECT_EQ(received.substr(0, 12), Frame(std::string(reinterpret_cast<const char*>(&pid), 4), PIPE_KIND_HELLO).substr(0, 12));
     EXPECT_EQ(received.substr(16, 4), std::string(reinterpret_cast<const char*>(&pid), 4));
     EXPECT_EQ(received.substr(20 + 16), "after hello");
+}
+
+// The owner's blocking waits: for the peer's hello and for the queue to be written out.
+TEST_F(PipeChannelTest, OwnerWaitsForTheHelloAndForEverythingSent)
+{
+    CPipeTestEndpoint server;
+    ASSERT_TRUE(server.Open(PIPE_MODE_SERVER));
+    CPipeChannel* channel = server.Channel();
+    EXPECT_FALSE(channel->WaitForHello(50));    // nobody there: the wait gives up
+    EXPECT_FALSE(channel->WaitUntilSent(5000)); // no peer yet: false at once
+    RawPeer peer;
+    ASSERT_GE(peer.fd, 0);
+    WriteAll(peer.fd, HelloFrame());
+    ASSERT_TRUE(channel->WaitForHello(kPipeWaitMs));
+    // More than the socket holds: the wait lasts until the peer has read its way through.
+    const std::string body(PIPE_MAX_BODY, 'x');
+    constexpr int kMessages = 8;
+    for (int i = 0; i < kMessages; ++i)
+        ASSERT_TRUE(channel->SendData(body.data(), static_cast<uint32_t>(body.size())));
+    const size_t total = 20 + kMessages * (16 + body.size());
+    std::string received;
+    std::thread reader([&] {  // the peer's socket does not block: poll, then read
+        char buffer[65536];
+        ssize_t n = -1;
+        while (received.size() < total && n != 0) {
+            pollfd readable{peer.fd, POLLIN, 0};
+            poll(&readable, 1, 1000);
+            n = recv(peer.fd, buffer, sizeof(buffer), 0);
+            if (n > 0)
+                received.append(buffer, static_cast<size_t>(n));
+            else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                break;
+        }
+    });
+    EXPECT_TRUE(channel->WaitUntilSent(kPipeWaitMs));
+    reader.join();
+    ASSERT_EQ(received.size(), total);
+    EXPECT_EQ(received.substr(total - body.size()), body);
 }
 
 TEST_F(PipeChannelTest, ClosingEitherEndIsReportedToTheOther)
