@@ -289,7 +289,8 @@ void CLiveUpdate::OnPipeClosed(int error)
         AdoptChildProcess(static_cast<pid_t>(m_updaterPid));
     m_updaterPid = 0;
     if (m_channel) {
-        SleepMs(kReopenDelayMs);
+        // Close waits for a call-back under way and the worker's handlers hold the channel, so
+        // the server end is made anew at once.
         m_channel->Close();
         m_channel->Release();
         m_channel = nullptr;

@@ -60,9 +60,6 @@ public:
     // IMsgDispatchOwner: the dispatcher window's pipe events, on the UI thread.
     LRESULT OnDispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // How long a broken pipe waits before the server end is made anew, in milliseconds.
-    static constexpr uint32_t kReopenDelayMs = 200;
-
 private:
     struct LobbyRequest {
         std::string version;

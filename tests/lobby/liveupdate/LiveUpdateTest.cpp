@@ -245,7 +245,7 @@ TEST_F(LiveUpdateTest, ABrokenPipeIsServedAgainForTheNextUpdater)
     EXPECT_EQ(2u, CountLines("start|"));
     EXPECT_EQ(2u, CountLines("hello"));
     // Reports of the old link that came late must not close the new one.
-    PumpFor(2 * CLiveUpdate::kReopenDelayMs);
+    PumpFor(400);
     EXPECT_EQ(0u, CountLines("closed"));
     EXPECT_EQ(1, m_live->GetPendingUpdateCount());
 }
