@@ -41,7 +41,7 @@ bool CVersionIni::WriteModule(const std::string& key, const std::string& version
 {
     CIniReader ini(NativePath(m_path));
     std::string name = KeyName(key);
-    ini.WriteValue(kChecksum, name, checksum);
-    ini.WriteValue(kVersions, name, version);
+    // One replacement of the file: a reader never sees the checksum without its version.
+    ini.WriteValues({IniValue{kChecksum, name, checksum}, IniValue{kVersions, name, version}});
     return true;
 }

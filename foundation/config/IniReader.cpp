@@ -143,10 +143,18 @@ int32_t CIniReader::GetValueInt(const std::string& section, const std::string& k
 
 bool CIniReader::WriteValue(const std::string& section, const std::string& key, const std::string& value)
 {
+    return WriteValues({IniValue{section, key, value}});
+}
+
+bool CIniReader::WriteValues(const std::vector<IniValue>& values)
+{
     // A name or value that would read back differently, or would add lines, is refused.
-    if (HasLineBreak(section) || HasLineBreak(value) || key.empty() || HasLineBreak(key) ||
-        key.find_first_of(";#[=") != std::string::npos || Trim(key, " ") != key || BeginsWithControl(key))
-        return false;
+    for (const IniValue& entry : values) {
+        const std::string& key = entry.key;
+        if (HasLineBreak(entry.section) || HasLineBreak(entry.value) || key.empty() || HasLineBreak(key) ||
+            key.find_first_of(";#[=") != std::string::npos || Trim(key, " ") != key || BeginsWithControl(key))
+            return false;
+    }
 
     // A missing file reads as empty and is created.
     std::string content;
@@ -166,7 +174,24 @@ bool CIniReader::WriteValue(const std::string& section, const std::string& key, 
         start = end;
     }
     const std::string eol = content.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    for (const IniValue& entry : values)
+        PlaceValue(lines, eol, entry);
 
+    std::string updated;
+    for (const std::string& line : lines)
+        updated += line;
+    if (!ReplaceFileBytes(m_path, updated, mode, "CIniReader::WriteValue"))
+        return false;
+    for (const IniValue& entry : values)
+        SetValue(entry.section, entry.key, entry.value, true);
+    return true;
+}
+
+void CIniReader::PlaceValue(std::vector<std::string>& lines, const std::string& eol, const IniValue& entry) const
+{
+    const std::string& section = entry.section;
+    const std::string& key = entry.key;
+    const std::string& value = entry.value;
     // Keys before any section line belong to the nameless section, which starts at the top.
     // The last line of the key counts (a later line replaces an earlier one when read).
     const std::string wanted = CheckCase(section);
@@ -209,14 +234,6 @@ bool CIniReader::WriteValue(const std::string& section, const std::string& key, 
         lines.push_back("[" + section + "]" + eol);
         lines.push_back(key + "=" + value + eol);
     }
-
-    std::string updated;
-    for (const std::string& line : lines)
-        updated += line;
-    if (!ReplaceFileBytes(m_path, updated, mode, "CIniReader::WriteValue"))
-        return false;
-    SetValue(section, key, value, true);
-    return true;
 }
 
 int CIniReader::FindKey(const std::string& section) const

@@ -13,6 +13,13 @@ struct IniSection {
     std::vector<std::string> comments; // comment lines that followed the section's header
 };
 
+// One key's value to write, and the section it goes in.
+struct IniValue {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
 // One INI file in memory. Not shared between threads: the caller serialises all calls.
 class CIniReader {
 public:
@@ -33,6 +40,9 @@ public:
     // False when a name or the value would break the line structure, or on a write failure
     // (the file is then unchanged).
     bool WriteValue(const std::string& section, const std::string& key, const std::string& value);
+    // Sets every key as WriteValue does, in order, with one replacement of the file: all of them
+    // or, when one is refused or the write fails, none.
+    bool WriteValues(const std::vector<IniValue>& values);
 
     const std::vector<std::string>& HeaderComments() const { return m_headerComments; }
     const std::vector<std::string>& SectionNames() const { return m_sectionNames; }
@@ -45,6 +55,8 @@ private:
     void HeaderComment(const std::string& comment);
     void KeyComment(const std::string& section, const std::string& comment);
     std::string CheckCase(std::string text) const;
+    // Sets the key's line among the file's lines, as WriteValue describes.
+    void PlaceValue(std::vector<std::string>& lines, const std::string& eol, const IniValue& entry) const;
 
     bool m_caseInsensitive = true;
     std::string m_path;

@@ -154,6 +154,22 @@ TEST(IniReaderTest, WriteCreatesTheFileAndRefusesLineBreaks)
     EXPECT_FALSE(CIniReader(folder.Path() + "no/such/folder.ini").WriteValue("a", "b", "c"));
 }
 
+// Several keys in one replacement of the file: the same lines as one write after another, and
+// nothing at all when one of them is refused.
+TEST(IniReaderTest, WriteValuesReplacesTheFileOnceForAllOrNone)
+{
+    TempProgramFolder folder;
+    const std::string path = folder.WriteFile("versions.dat", "[CHECKSUM]\nA=a1\n[VERSIONS]\nA=1\n");
+    CIniReader writer(path);
+    ASSERT_TRUE(writer.WriteValues({{"CHECKSUM", "B", "b2"}, {"VERSIONS", "B", "2"}, {"CHECKSUM", "a", "a3"}}));
+    EXPECT_EQ(folder.ReadFile("versions.dat"), "[CHECKSUM]\nA=a3\nB=b2\n[VERSIONS]\nA=1\nB=2\n");
+    EXPECT_EQ(writer.GetValue("versions", "b", ""), "2");
+
+    EXPECT_FALSE(writer.WriteValues({{"CHECKSUM", "C", "c"}, {"VERSIONS", "C", "1\n[Evil]"}}));
+    EXPECT_EQ(folder.ReadFile("versions.dat"), "[CHECKSUM]\nA=a3\nB=b2\n[VERSIONS]\nA=1\nB=2\n");
+    EXPECT_EQ(writer.GetValue("CHECKSUM", "C", "none"), "none");
+}
+
 // Every lookup while reading walked all sections and keys before: 100,000 keys took minutes.
 // The bound only catches that; the read takes well under a second.
 TEST(IniReaderLargeTest, ReadingIsLinearInTheFile)
