@@ -1,6 +1,7 @@
 // A package zip unpacked while it comes in: its listed files written beside their targets.
 #include "updater/PackageStream.h"
 
+#include "foundation/base/WholeTransfer.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"

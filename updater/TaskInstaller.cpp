@@ -2,6 +2,7 @@
 #include "updater/TaskInstaller.h"
 
 #include "foundation/base/Log.h"
+#include "foundation/base/WholeTransfer.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/Md5.h"
 #include "foundation/util/PathUtil.h"

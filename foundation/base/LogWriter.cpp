@@ -3,9 +3,9 @@
 
 #include "Clock.h"
 #include "SystemUtil.h"
+#include "WholeTransfer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
@@ -21,21 +21,6 @@ const char* const kLevelTags[] = {" [DEBUG] ", " [INFO ] ", " [WARN ] ", " [ERRO
 struct LocalDate {
     int year, month, day;  // month 1-12
 };
-
-// Writes the bytes, going on after interrupted writes; how many reached the file.
-size_t WriteSome(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
-}
 
 LocalDate TodayLocal()
 {
@@ -227,7 +212,7 @@ void CLogWriter::FlushBatch()
         m_batch.insert(0, mark);
         markSize = mark.size();
     }
-    const size_t written = WriteSome(m_file, m_batch);
+    const size_t written = WriteWhole(m_file, m_batch.data(), m_batch.size());
     if (written == m_batch.size()) {
         m_lostLines = 0;
         m_fileMidLine = false;

@@ -5,6 +5,7 @@
 #include "TextConv.h"
 #include "foundation/base/Clock.h"
 #include "foundation/base/SystemUtil.h"
+#include "foundation/base/WholeTransfer.h"
 
 #include <cerrno>
 #include <climits>
@@ -281,34 +282,12 @@ bool ReadRegularFile(const std::string& fsPath, size_t maxBytes, std::string* by
     bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxBytes;
     if (whole) {
         bytes->resize(static_cast<size_t>(st.st_size));
-        size_t filled = 0;
-        while (filled < bytes->size()) {
-            const ssize_t n = read(fd, bytes->data() + filled, bytes->size() - filled);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            filled += static_cast<size_t>(n);
-        }
         char extra;
-        whole = filled == bytes->size() && read(fd, &extra, 1) == 0; // neither shrunk nor grown meanwhile
+        // neither shrunk nor grown meanwhile
+        whole = ReadAll(fd, bytes->data(), bytes->size()) && read(fd, &extra, 1) == 0;
     }
     close(fd);
     if (!whole)
         bytes->clear();
     return whole;
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }

@@ -34,8 +34,6 @@ std::string GetTempFolder();
 // Reads a whole regular file (never a device, pipe or socket) of at most maxBytes, given in
 // file-system form; false, with bytes empty, for anything else.
 bool ReadRegularFile(const std::string& fsPath, size_t maxBytes, std::string* bytes);
-// Writes every byte to the descriptor, going on after interrupted writes; false on a write error.
-bool WriteAll(int fd, const char* data, size_t size);
 
 // Deletes, below folder and its sub-folders, every regular file named like a log file
 // ("<name>_YYYY-MM-DD.log") whose date lies more than six days before today (local time of the

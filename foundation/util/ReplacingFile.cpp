@@ -4,6 +4,7 @@
 #include "FileUtil.h"
 #include "TextConv.h"
 #include "foundation/base/Log.h"
+#include "foundation/base/WholeTransfer.h"
 
 #include <cerrno>
 #include <cstdio>

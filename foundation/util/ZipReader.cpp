@@ -5,6 +5,7 @@
 #include "PathUtil.h"
 #include "TextConv.h"
 #include "foundation/base/SystemUtil.h"
+#include "foundation/base/WholeTransfer.h"
 
 #include <cerrno>
 #include <climits>

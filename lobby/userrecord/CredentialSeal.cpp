@@ -2,6 +2,7 @@
 #include "lobby/userrecord/CredentialSeal.h"
 
 #include "foundation/base/Log.h"
+#include "foundation/base/WholeTransfer.h"
 #include "foundation/util/ReplacingFile.h"
 #include "foundation/util/crypto/CryptoLibrary.h"
 
@@ -27,20 +28,6 @@ std::string ConfigFolder()
         return config;
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : "") + "/.config";
-}
-
-bool ReadExactly(int fd, uint8_t* to, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = read(fd, to + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Makes a new key file; false when one appeared meanwhile or it cannot be written.
@@ -79,7 +66,7 @@ bool CCredentialSeal::LoadKey()
     }
     struct stat info {};
     bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-                  (info.st_mode & 077) == 0 && info.st_size == 32 && ReadExactly(fd, m_key, 32);
+                  (info.st_mode & 077) == 0 && info.st_size == 32 && ReadAll(fd, m_key, 32);
     close(fd);
     if (!usable) {
         std::memset(m_key, 0, sizeof(m_key));

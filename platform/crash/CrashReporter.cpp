@@ -3,6 +3,7 @@
 
 #include "platform/crash/BackTrace.h"
 #include "platform/crash/SignalSafeWriter.h"
+#include "foundation/base/WholeTransfer.h"
 
 #include <atomic>
 #include <cerrno>
@@ -421,14 +422,7 @@ void TellSender()
         return;
     PathBuffer line;
     line.Add(g_state.reportPath).Add("\n");
-    for (size_t done = 0; done < line.used;) {
-        ssize_t n = send(fd, line.text + done, line.used - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
+    SendAll(fd, line.text, line.used);
 }
 
 void OnReportTimeout(int)

@@ -1,7 +1,8 @@
 // Text output that a signal handler may use: fixed buffers and plain write(2), no allocation.
 #include "platform/crash/SignalSafeWriter.h"
 
-#include <cerrno>
+#include "foundation/base/WholeTransfer.h"
+
 #include <unistd.h>
 
 CSignalSafeWriter& CSignalSafeWriter::Text(const char* text)
@@ -60,15 +61,8 @@ CSignalSafeWriter& CSignalSafeWriter::Pad2(unsigned value)
 
 void CSignalSafeWriter::Flush()
 {
-    size_t done = 0;
-    while (m_fd >= 0 && done < m_used) {
-        ssize_t n = write(m_fd, m_buffer + done, m_used - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
+    if (m_fd >= 0)
+        WriteWhole(m_fd, m_buffer, m_used);
     m_used = 0;
 }
 

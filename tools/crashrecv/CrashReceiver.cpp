@@ -2,6 +2,7 @@
 #include "CrashReceiver.h"
 
 #include "MultipartForm.h"
+#include "foundation/base/WholeTransfer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -32,23 +33,15 @@ std::string Lower(std::string text)
     return text;
 }
 
-bool SendAll(int socket, const std::string& bytes)
+bool SendText(int socket, const std::string& bytes)
 {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return SendAll(socket, bytes.data(), bytes.size());
 }
 
 void Answer(int socket, int status, const char* reason)
 {
     const std::string body = std::string(reason) + "\n";
-    SendAll(socket, "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/plain\r\n"
+    SendText(socket, "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/plain\r\n"
                         "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
@@ -122,16 +115,8 @@ bool WriteNewFile(const std::string& path, const std::string& data)
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return close(fd) == 0 && done == data.size();
+    const bool written = WriteAll(fd, data.data(), data.size());
+    return close(fd) == 0 && written;
 }
 
 }  // namespace
@@ -239,7 +224,7 @@ void CrashReceiver::Serve(int socket)
     if (lengthText.size() > 9 || std::stoul(lengthText) > kMaxBody)
         return Answer(socket, 413, "Payload Too Large");
     const size_t length = std::stoul(lengthText);
-    if (Lower(HeaderValue(head, "expect")) == "100-continue" && !SendAll(socket, "HTTP/1.1 100 Continue\r\n\r\n"))
+    if (Lower(HeaderValue(head, "expect")) == "100-continue" && !SendText(socket, "HTTP/1.1 100 Continue\r\n\r\n"))
         return;
     char buffer[64 * 1024];
     while (body.size() < length) {

@@ -1,6 +1,8 @@
 // One connection of the test hall, in the server or the client role, with its reader thread.
 #include "SimLink.h"
 
+#include "foundation/base/WholeTransfer.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -147,16 +149,7 @@ bool SimLink::SendRaw(const void* bytes, size_t length, size_t chunk, int pauseM
 
 bool SimLink::WriteAll(const uint8_t* bytes, size_t length)
 {
-    while (length > 0) {
-        ssize_t n = send(m_socket, bytes, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
+    return SendAll(m_socket, bytes, length);
 }
 
 std::vector<Frame> SimLink::Frames()

@@ -1,6 +1,8 @@
 // A loopback HTTP/1.1 server for tests: files, error statuses, redirects, slow and truncated bodies.
 #include "HttpTestServer.h"
 
+#include "foundation/base/WholeTransfer.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -195,16 +197,7 @@ bool HttpTestServer::PauseUnlessStopping(uint32_t ms)
 
 bool HttpTestServer::SendAll(int socket, const char* data, size_t size)
 {
-    while (size > 0) {
-        ssize_t n = send(socket, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return ::SendAll(socket, data, size);
 }
 
 bool HttpTestServer::ReadRequest(int socket, Request* request)

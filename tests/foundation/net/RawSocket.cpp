@@ -1,6 +1,8 @@
 // A plain blocking POSIX socket on loopback, the independent peer of the pool in tests.
 #include "RawSocket.h"
 
+#include "foundation/base/WholeTransfer.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -82,17 +84,7 @@ RawSocket RawSocket::Accept(int timeoutMs)
 
 bool RawSocket::SendAll(const void* bytes, size_t length)
 {
-    const char* at = static_cast<const char*>(bytes);
-    while (length > 0) {
-        ssize_t sent = send(m_fd, at, length, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        at += sent;
-        length -= static_cast<size_t>(sent);
-    }
-    return true;
+    return ::SendAll(m_fd, bytes, length);
 }
 
 size_t RawSocket::SendUntilStalled(const void* bytes, size_t length, int stallMs)

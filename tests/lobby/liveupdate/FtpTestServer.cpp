@@ -1,6 +1,8 @@
 // A loopback FTP server for tests: login, CWD, passive data connections and RETR of stored files.
 #include "FtpTestServer.h"
 
+#include "foundation/base/WholeTransfer.h"
+
 #include <chrono>
 
 #include <arpa/inet.h>
@@ -41,17 +43,9 @@ bool WaitReadable(int fd, int ms)
     return poll(&entry, 1, ms) > 0;
 }
 
-bool SendAll(int fd, const std::string& data)
+bool SendText(int fd, const std::string& data)
 {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return SendAll(fd, data.data(), data.size());
 }
 
 } // namespace
@@ -108,7 +102,7 @@ void FtpTestServer::Serve()
 
 bool FtpTestServer::Reply(int control, const std::string& line)
 {
-    return SendAll(control, line + "\r\n");
+    return SendText(control, line + "\r\n");
 }
 
 bool FtpTestServer::ReadLine(int control, std::string* line)
@@ -247,11 +241,11 @@ void FtpTestServer::Session(int control)
                 open = Reply(control, "150 sending");
                 if (data >= 0) {
                     if (chunkBytes == 0) {
-                        SendAll(data, content);
+                        SendText(data, content);
                     } else {
                         for (size_t at = 0; at < content.size() && !m_stopping; at += chunkBytes) {
                             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-                            if (!SendAll(data, content.substr(at, chunkBytes))) {
+                            if (!SendText(data, content.substr(at, chunkBytes))) {
                                 break;
                             }
                         }
