@@ -26,17 +26,6 @@ void* GetUpdateAppObject(void*)
     return &object;
 }
 
-// The kit's main state: a reference must not keep a coroutine, which may be gone when it fires.
-lua_State* MainState(lua_State* caller)
-{
-    XL_LRT_ENV_HANDLE env = XLLRT_GetEnv(nullptr);
-    XL_LRT_RUNTIME_HANDLE runtime = XLLRT_GetRuntime(env, nullptr);
-    lua_State* state = XLLRT_GetLuaState(runtime);
-    XLLRT_ReleaseRunTime(runtime);
-    XLLRT_ReleaseEnv(env);
-    return state ? state : caller;
-}
-
 // "Update"(object, integer): reads its argument and does nothing else.
 int Update(lua_State* state)
 {
@@ -82,7 +71,7 @@ int AttachListener(lua_State* state)
     const std::string name = ScriptArgRaw(state, 2);
     lua_pushvalue(state, 3);
     const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
-    const int32_t cookie = CLuaListener::GetInstance()->AddListenerCounted(name, MainState(state), reference);
+    const int32_t cookie = CLuaListener::GetInstance()->AddListenerCounted(name, ScriptMainState(state), reference);
     lua_pushinteger(state, cookie);
     lua_pushboolean(state, 1);
     return 2;
