@@ -2,6 +2,7 @@
 #include "LobbyClient.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
@@ -102,127 +103,111 @@ bool CLobbyClient::OnMsg(int id, const uint8_t* body, int length, int32_t h1, in
     return true;
 }
 
+// The messages the client takes, each to its handler; any other id is read no further.
 void CLobbyClient::Dispatch(int id, CBinaryStream& stream)
 {
-    switch (id) {
-    case LobbyMsgId::Result: {
-        ResultInfo result;
-        Deserialize6(stream, result);
-        const int64_t about = result.pid == LobbyMsgId::LobbyRequest ? result.ext1 : CAnswerGate::kAny;
-        if (!Awaited(m_asked.TakeResult(result.pid, about), "结果", result.pid))
-            break;
-        if (m_sink)
-            m_sink->OnLobbyResult(this, result.pid, result.reason, result.ext1, result.ext2, result.ext3,
-                                  result.ext4, result.ext5, result.extstr);
-        break;
-    }
-    case LobbyMsgId::PlayerBase: {
-        PlayerBaseRecord record;
-        Deserialize10(stream, record);
-        if (m_sink)
-            m_sink->OnPlayerBaseInfo(this, record.areaid, record.numberid, record.info);
-        break;
-    }
-    case LobbyMsgId::PlayerValue: {
-        PlayerValueRecord record;
-        Deserialize11(stream, record);
-        if (m_sink)
-            m_sink->OnPlayerValueAS(this, record.areaid, record.numberid, record.info);
-        break;
-    }
-    case LobbyMsgId::Result25011: {
-        ThreeIntRecord record;
-        Deserialize28217(stream, record);
-        if (m_sink)
-            m_sink->OnLobbyResult(this, LobbyMsgId::Result25011, record.value1, record.value2, record.value3, 0, 0,
-                                  0, std::string());
-        break;
-    }
-    case LobbyMsgId::Text25091: {
-        char text[40];
-        stream.ReadString(text);
-        break;
-    }
-    case LobbyMsgId::IdentityInfo: {
-        IdentityInfo record;
-        Deserialize25070(stream, record);
-        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
-            break;
-        if (m_sink)
-            m_sink->OnIdentityInfo(this, &record);
-        break;
-    }
-    case LobbyMsgId::BankRecord: {
-        LobbyRecord25100 record;
-        Deserialize25100(stream, record);
-        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
-            break;
-        if (m_sink)
-            m_sink->OnLobbyRecord25100(this, &record);
-        break;
-    }
-    case LobbyMsgId::Msg25120: {
-        IdPairList record;
-        Deserialize25120(stream, record);
-        if (m_sink)
-            m_sink->OnIdPairList(this, &record);
-        break;
-    }
-    case LobbyMsgId::OnlineCount: {
-        OnlineCountRecord record;
-        Deserialize25150(stream, record);
-        if (!Awaited(m_asked.TakeMessage(id, record.matchid), "在线人数", record.matchid))
-            break;
-        if (m_sink)
-            m_sink->OnRoomOnlineCount(this, record.matchid, record.online, record.further);
-        break;
-    }
-    case LobbyMsgId::Question: {
-        QuestionRecord record;
-        Deserialize25160(stream, record);
-        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
-            break;
-        if (m_sink)
-            m_sink->OnQuestionInfo(this, &record);
-        break;
-    }
-    case LobbyMsgId::Msg25180: {
-        TransferLimits record;
-        Deserialize25180(stream, record);
-        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
-            break;
-        if (m_sink)
-            m_sink->OnTransferLimits(this, &record);
-        break;
-    }
-    case LobbyMsgId::Transfer25182: {
-        LobbyRequest25182 record;
-        Deserialize25182(stream, record);
-        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
-            break;
-        if (m_sink)
-            m_sink->OnRecipientName(this, &record);
-        break;
-    }
-    case LobbyMsgId::Notice: {
-        NoticeRecord record;
-        Deserialize25183(stream, record);
-        if (!Awaited(m_asked.TakeMessage(id), "应答", id))
-            break;
-        if (m_sink)
-            m_sink->OnLobbyNotice(this, record.text);
-        break;
-    }
-    case LobbyMsgId::Msg25184: {
-        CharmRanking record;
-        Deserialize25184(stream, record);
-        if (m_sink)
-            m_sink->OnCharmRanking(this, &record);
-        break;
-    }
-    default:
-        break;
-    }
+    constexpr bool kAnswer = true;
+    constexpr bool kNews = false;
+    static const std::unordered_map<int, Handler> kHandlers = {
+        {LobbyMsgId::Result, &CLobbyClient::OnResult},
+        {LobbyMsgId::PlayerBase, &CLobbyClient::OnPlayerBase},
+        {LobbyMsgId::PlayerValue, &CLobbyClient::OnPlayerValue},
+        {LobbyMsgId::Result25011, &CLobbyClient::OnResult25011},
+        {LobbyMsgId::Text25091, &CLobbyClient::OnText25091},
+        {LobbyMsgId::IdentityInfo,
+         &CLobbyClient::OnRecord<IdentityInfo, Deserialize25070, &ILobbyClientSink::OnIdentityInfo, kAnswer>},
+        {LobbyMsgId::BankRecord,
+         &CLobbyClient::OnRecord<LobbyRecord25100, Deserialize25100, &ILobbyClientSink::OnLobbyRecord25100, kAnswer>},
+        {LobbyMsgId::Msg25120,
+         &CLobbyClient::OnRecord<IdPairList, Deserialize25120, &ILobbyClientSink::OnIdPairList, kNews>},
+        {LobbyMsgId::OnlineCount, &CLobbyClient::OnOnlineCount},
+        {LobbyMsgId::Question,
+         &CLobbyClient::OnRecord<QuestionRecord, Deserialize25160, &ILobbyClientSink::OnQuestionInfo, kAnswer>},
+        {LobbyMsgId::Msg25180,
+         &CLobbyClient::OnRecord<TransferLimits, Deserialize25180, &ILobbyClientSink::OnTransferLimits, kAnswer>},
+        {LobbyMsgId::Transfer25182,
+         &CLobbyClient::OnRecord<LobbyRequest25182, Deserialize25182, &ILobbyClientSink::OnRecipientName, kAnswer>},
+        {LobbyMsgId::Notice, &CLobbyClient::OnNotice},
+        {LobbyMsgId::Msg25184,
+         &CLobbyClient::OnRecord<CharmRanking, Deserialize25184, &ILobbyClientSink::OnCharmRanking, kNews>},
+    };
+    if (const auto handler = kHandlers.find(id); handler != kHandlers.end())
+        (this->*handler->second)(id, stream);
+}
+
+template <typename Record, CBinaryStream& (*Read)(CBinaryStream&, Record&),
+          void (ILobbyClientSink::*Deliver)(CLobbyClient*, const Record*), bool Asked>
+void CLobbyClient::OnRecord(int id, CBinaryStream& stream)
+{
+    Record record;
+    Read(stream, record);
+    if (Asked && !Awaited(m_asked.TakeMessage(id), "应答", id))
+        return;
+    if (m_sink)
+        (m_sink->*Deliver)(this, &record);
+}
+
+void CLobbyClient::OnResult(int, CBinaryStream& stream)
+{
+    ResultInfo result;
+    Deserialize6(stream, result);
+    const int64_t about = result.pid == LobbyMsgId::LobbyRequest ? result.ext1 : CAnswerGate::kAny;
+    if (!Awaited(m_asked.TakeResult(result.pid, about), "结果", result.pid))
+        return;
+    if (m_sink)
+        m_sink->OnLobbyResult(this, result.pid, result.reason, result.ext1, result.ext2, result.ext3, result.ext4,
+                              result.ext5, result.extstr);
+}
+
+void CLobbyClient::OnPlayerBase(int, CBinaryStream& stream)
+{
+    PlayerBaseRecord record;
+    Deserialize10(stream, record);
+    if (m_sink)
+        m_sink->OnPlayerBaseInfo(this, record.areaid, record.numberid, record.info);
+}
+
+void CLobbyClient::OnPlayerValue(int, CBinaryStream& stream)
+{
+    PlayerValueRecord record;
+    Deserialize11(stream, record);
+    if (m_sink)
+        m_sink->OnPlayerValueAS(this, record.areaid, record.numberid, record.info);
+}
+
+void CLobbyClient::OnResult25011(int, CBinaryStream& stream)
+{
+    ThreeIntRecord record;
+    Deserialize28217(stream, record);
+    if (m_sink)
+        m_sink->OnLobbyResult(this, LobbyMsgId::Result25011, record.value1, record.value2, record.value3, 0, 0, 0,
+                              std::string());
+}
+
+void CLobbyClient::OnText25091(int, CBinaryStream& stream)
+{
+    char text[40];
+    stream.ReadString(text);
+}
+
+void CLobbyClient::OnOnlineCount(int id, CBinaryStream& stream)
+{
+    OnlineCountRecord record;
+    Deserialize25150(stream, record);
+    if (!Awaited(m_asked.TakeMessage(id, record.matchid), "在线人数", record.matchid))
+        return;
+    if (m_sink)
+        m_sink->OnRoomOnlineCount(this, record.matchid, record.online, record.further);
+}
+
+void CLobbyClient::OnNotice(int id, CBinaryStream& stream)
+{
+    NoticeRecord record;
+    Deserialize25183(stream, record);
+    if (!Awaited(m_asked.TakeMessage(id), "应答", id))
+        return;
+    if (m_sink)
+        m_sink->OnLobbyNotice(this, record.text);
 }
 
 bool CLobbyClient::Send100(const RelayTarget* record, int32_t h1, int32_t h2)

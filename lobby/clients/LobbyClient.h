@@ -43,7 +43,20 @@ protected:
     IIndirConnect* GetSendLink() override;
 
 private:
+    // A handler of one message id; Dispatch holds the table of them.
+    using Handler = void (CLobbyClient::*)(int id, CBinaryStream& stream);
     void Dispatch(int id, CBinaryStream& stream);
+    // A record the sink takes by pointer; an answer (Asked) only while a request awaits it.
+    template <typename Record, CBinaryStream& (*Read)(CBinaryStream&, Record&),
+              void (ILobbyClientSink::*Deliver)(CLobbyClient*, const Record*), bool Asked>
+    void OnRecord(int id, CBinaryStream& stream);
+    void OnResult(int id, CBinaryStream& stream);
+    void OnPlayerBase(int id, CBinaryStream& stream);
+    void OnPlayerValue(int id, CBinaryStream& stream);
+    void OnResult25011(int id, CBinaryStream& stream);
+    void OnText25091(int id, CBinaryStream& stream);
+    void OnOnlineCount(int id, CBinaryStream& stream);
+    void OnNotice(int id, CBinaryStream& stream);
     // The answers a message the client sends may bring.
     void NoteRequest(int id, const uint8_t* body, int length);
     // Whether the answer was awaited; one that was not is logged and dropped.

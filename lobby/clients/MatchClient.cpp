@@ -8,6 +8,8 @@
 #include "common/protocol/RelayBlob.h"
 #include "common/protocol/ResultInfo.h"
 
+#include <unordered_map>
+
 namespace {
 
 // The entry result's reason that a login elsewhere announces, whether or not the match server was
@@ -74,109 +76,98 @@ bool CMatchClient::OnMsg(int id, const uint8_t* body, int length, int32_t h1, in
     return true;
 }
 
+// The messages the client takes, each to its handler; any other id is logged and dropped.
 void CMatchClient::Dispatch(int id, CBinaryStream& stream, const uint8_t* body, int length)
 {
-    switch (id) {
-    case GameMsgId::Result: {
-        ResultInfo result;
-        Deserialize6(stream, result);
-        if (IsMatchAnswer(result.pid, result.reason) && !m_asked.TakeResult(result.pid)) {
-            LogFormat(LOG_ERROR, "CMatchClient::OnMsg 未请求的结果, pid = %d", result.pid);
-            break;
-        }
-        if (m_sink)
-            m_sink->OnResultMatchClient(this, result.pid, result.reason, result.ext1, result.ext2, result.ext3);
-        break;
-    }
-    case GameMsgId::PlayerValue: {
-        PlayerValueRecord record;
-        Deserialize11(stream, record);
-        if (m_sink)
-            m_sink->OnPlayerValue(this, record.areaid, record.numberid, record.info);
-        break;
-    }
-    case GameMsgId::GameData: {
-        RelayBlob record;
-        ReadRelayBlob(stream, record);
-        RelayToMatch(record.matchid, id, body, length);
-        break;
-    }
-    case GameMsgId::Chat: {
-        ChatRecord record;
-        Deserialize18003(stream, record);
-        RelayToMatch(record.matchid, id, body, length);
-        break;
-    }
-    case GameMsgId::MatchStart: {
-        MatchStart record;
-        Deserialize18040(stream, record);
-        if (m_sink)
-            m_sink->OnMatchStart(this, record.matchid);
-        RelayToMatch(record.matchid, id, body, length);
-        break;
-    }
-    case GameMsgId::MatchStep: {
-        MatchStep record;
-        Deserialize18041(stream, record);
-        RelayToMatch(record.matchid, id, body, length);
-        break;
-    }
-    case GameMsgId::GameResult: {
-        GameResult record;
-        Deserialize18060(stream, record);
-        RelayToMatch(record.matchid, id, body, length);
-        break;
-    }
-    case GameMsgId::RankList: {
-        RankList record;
-        Deserialize18103(stream, record);
-        RelayToMatch(record.matchid, id, body, length);
-        break;
-    }
-    case GameMsgId::MatchBonus: {
-        MatchBonus record;
-        Deserialize18105(stream, record);
-        RelayToMatch(record.value1, id, body, length);
-        break;
-    }
-    case GameMsgId::MatchLeave: {
-        MatchLeave record;
-        Deserialize18106(stream, record);
-        RelayToMatch(record.matchid, id, body, length);
-        break;
-    }
-    case GameMsgId::MatchParams: {
-        Log(LOG_INFO, "得到比赛参数消息");
-        MatchParams record;
-        Deserialize18110(stream, record);
-        RelayToMatch(record.matchid, id, body, length);
-        break;
-    }
-    case GameMsgId::MyMatchList: {
-        MyMatchList record;
-        Deserialize18100(stream, record);
-        if (m_sink)
-            m_sink->OnMyMatch(this, record.pairs, record.count);
-        break;
-    }
-    case GameMsgId::MatchStatusList: {
-        MatchStatusList record;
-        Deserialize18101(stream, record);
-        if (m_sink)
-            m_sink->OnMatchStatus(this, record.entries, record.count);
-        break;
-    }
-    case GameMsgId::SignupNumList: {
-        SignupNumList record;
-        Deserialize18107(stream, record);
-        if (m_sink)
-            m_sink->OnSignupNum(this, record.entries, record.count);
-        break;
-    }
-    default:
+    static const std::unordered_map<int, Handler> kHandlers = {
+        {GameMsgId::Result, &CMatchClient::OnResult},
+        {GameMsgId::PlayerValue, &CMatchClient::OnPlayerValue},
+        {GameMsgId::GameData, &CMatchClient::RelayRecord<RelayBlob, ReadRelayBlob, &RelayBlob::matchid>},
+        {GameMsgId::Chat, &CMatchClient::RelayRecord<ChatRecord, Deserialize18003, &ChatRecord::matchid>},
+        {GameMsgId::MatchStart, &CMatchClient::OnMatchStart},
+        {GameMsgId::MatchStep, &CMatchClient::RelayRecord<MatchStep, Deserialize18041, &MatchStep::matchid>},
+        {GameMsgId::GameResult, &CMatchClient::RelayRecord<GameResult, Deserialize18060, &GameResult::matchid>},
+        {GameMsgId::RankList, &CMatchClient::RelayRecord<RankList, Deserialize18103, &RankList::matchid>},
+        {GameMsgId::MatchBonus, &CMatchClient::RelayRecord<MatchBonus, Deserialize18105, &MatchBonus::value1>},
+        {GameMsgId::MatchLeave, &CMatchClient::RelayRecord<MatchLeave, Deserialize18106, &MatchLeave::matchid>},
+        {GameMsgId::MatchParams, &CMatchClient::OnMatchParams},
+        {GameMsgId::MyMatchList, &CMatchClient::OnMyMatchList},
+        {GameMsgId::MatchStatusList, &CMatchClient::OnMatchStatusList},
+        {GameMsgId::SignupNumList, &CMatchClient::OnSignupNumList},
+    };
+    const auto handler = kHandlers.find(id);
+    if (handler == kHandlers.end()) {
         LogFormat(LOG_DEBUG, "未处理的消息, id = %d", id);
-        break;
+        return;
     }
+    (this->*handler->second)(id, stream, body, length);
+}
+
+template <typename Record, CBinaryStream& (*Read)(CBinaryStream&, Record&), int32_t Record::*Match>
+void CMatchClient::RelayRecord(int id, CBinaryStream& stream, const uint8_t* body, int length)
+{
+    Record record;
+    Read(stream, record);
+    RelayToMatch(record.*Match, id, body, length);
+}
+
+void CMatchClient::OnResult(int, CBinaryStream& stream, const uint8_t*, int)
+{
+    ResultInfo result;
+    Deserialize6(stream, result);
+    if (IsMatchAnswer(result.pid, result.reason) && !m_asked.TakeResult(result.pid)) {
+        LogFormat(LOG_ERROR, "CMatchClient::OnMsg 未请求的结果, pid = %d", result.pid);
+        return;
+    }
+    if (m_sink)
+        m_sink->OnResultMatchClient(this, result.pid, result.reason, result.ext1, result.ext2, result.ext3);
+}
+
+void CMatchClient::OnPlayerValue(int, CBinaryStream& stream, const uint8_t*, int)
+{
+    PlayerValueRecord record;
+    Deserialize11(stream, record);
+    if (m_sink)
+        m_sink->OnPlayerValue(this, record.areaid, record.numberid, record.info);
+}
+
+void CMatchClient::OnMatchStart(int id, CBinaryStream& stream, const uint8_t* body, int length)
+{
+    MatchStart record;
+    Deserialize18040(stream, record);
+    if (m_sink)
+        m_sink->OnMatchStart(this, record.matchid);
+    RelayToMatch(record.matchid, id, body, length);
+}
+
+void CMatchClient::OnMatchParams(int id, CBinaryStream& stream, const uint8_t* body, int length)
+{
+    Log(LOG_INFO, "得到比赛参数消息");
+    RelayRecord<MatchParams, Deserialize18110, &MatchParams::matchid>(id, stream, body, length);
+}
+
+void CMatchClient::OnMyMatchList(int, CBinaryStream& stream, const uint8_t*, int)
+{
+    MyMatchList record;
+    Deserialize18100(stream, record);
+    if (m_sink)
+        m_sink->OnMyMatch(this, record.pairs, record.count);
+}
+
+void CMatchClient::OnMatchStatusList(int, CBinaryStream& stream, const uint8_t*, int)
+{
+    MatchStatusList record;
+    Deserialize18101(stream, record);
+    if (m_sink)
+        m_sink->OnMatchStatus(this, record.entries, record.count);
+}
+
+void CMatchClient::OnSignupNumList(int, CBinaryStream& stream, const uint8_t*, int)
+{
+    SignupNumList record;
+    Deserialize18107(stream, record);
+    if (m_sink)
+        m_sink->OnSignupNum(this, record.entries, record.count);
 }
 
 void CMatchClient::RelayToMatch(int32_t matchid, int id, const uint8_t* body, int length)

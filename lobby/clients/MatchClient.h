@@ -64,7 +64,20 @@ protected:
     IIndirConnect* GetSendLink() override;
 
 private:
+    // A handler of one message id (body and length the message as received, for the relays);
+    // Dispatch holds the table of them.
+    using Handler = void (CMatchClient::*)(int id, CBinaryStream& stream, const uint8_t* body, int length);
     void Dispatch(int id, CBinaryStream& stream, const uint8_t* body, int length);
+    // A match message that only goes on to the game client of the match the record names.
+    template <typename Record, CBinaryStream& (*Read)(CBinaryStream&, Record&), int32_t Record::*Match>
+    void RelayRecord(int id, CBinaryStream& stream, const uint8_t* body, int length);
+    void OnResult(int id, CBinaryStream& stream, const uint8_t* body, int length);
+    void OnPlayerValue(int id, CBinaryStream& stream, const uint8_t* body, int length);
+    void OnMatchStart(int id, CBinaryStream& stream, const uint8_t* body, int length);
+    void OnMatchParams(int id, CBinaryStream& stream, const uint8_t* body, int length);
+    void OnMyMatchList(int id, CBinaryStream& stream, const uint8_t* body, int length);
+    void OnMatchStatusList(int id, CBinaryStream& stream, const uint8_t* body, int length);
+    void OnSignupNumList(int id, CBinaryStream& stream, const uint8_t* body, int length);
     // Passes a match message unchanged to the game client of the match, when it has one.
     void RelayToMatch(int32_t matchid, int id, const uint8_t* body, int length);
 

@@ -1,5 +1,6 @@
 // The local link to the game client: binding, its own messages, and the relays both ways.
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "ClientFixture.h"
@@ -323,6 +324,37 @@ TEST_F(ShellClientTest, MatchMessagesReachOnlyTheGameClientOfTheirMatch)
     ASSERT_TRUE(matchHall.Push(18106, BodyWriter().I32(kShellMatch).I32(1).Text("出局").Data()));
     ASSERT_TRUE(matchClient.WaitFor(18106, kWaitMs));
     EXPECT_EQ(matchClient.CountOf(18041), 1);
+}
+
+// Every match message the match link relays goes on byte for byte to the game client of the match
+// its record names (for a bonus, its first value), and to no other.
+TEST_F(ShellClientTest, EachMatchMessageReachesTheGameClientOfItsMatchOnly)
+{
+    Bind(matchClient, kShellMatch);
+    const struct {
+        int id;
+        std::function<std::vector<uint8_t>(int32_t)> body;
+    } relays[] = {
+        {18002, [](int32_t m) { return wire::Blob(m, {1, 2}); }},
+        {18003, [](int32_t m) { return wire::Chat(m, "hi"); }},
+        {18040, [](int32_t m) { return Ints({m, 30}); }},
+        {18041, [](int32_t m) { return wire::Step(m); }},
+        {18060, [](int32_t m) { return wire::Result(m); }},
+        {18103, [](int32_t m) { return wire::Rank(m, "top"); }},
+        {18105, [](int32_t m) { return BodyWriter().I32(m).Text("奖").I32(1).Text("a").Text("b").I32(2).Data(); }},
+        {18106, [](int32_t m) { return BodyWriter().I32(m).I32(1).Text("出局").Data(); }},
+        {18110, [](int32_t m) { return BodyWriter().I16(1).I32(m).I32(2).I32(3).I32(4).Text("p").Data(); }},
+    };
+    for (const auto& relay : relays) {
+        SCOPED_TRACE(relay.id);
+        const std::vector<uint8_t> body = relay.body(kShellMatch);
+        ASSERT_TRUE(matchHall.Push(relay.id, relay.body(kShellMatch + 1)));
+        ASSERT_TRUE(matchHall.Push(relay.id, body));
+        Frame frame;
+        ASSERT_TRUE(matchClient.WaitFor(relay.id, kWaitMs, &frame));
+        EXPECT_EQ(frame.body, body);
+        EXPECT_EQ(matchClient.CountOf(relay.id), 1) << "the other match's copy went nowhere";
+    }
 }
 
 TEST_F(ShellClientTest, SendersWriteWhatTheGameClientDecodes)
