@@ -418,8 +418,10 @@ private:
     // main window's own handling runs through HandOff.
     void OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3,
                        int32_t ext4, int32_t ext5, const std::string& extstr);
-    // The server events. Called on the UI thread through HandOff.
+    // A game client's local link, accepted on the dispatcher thread and handled there (it touches
+    // no window: the shell set is guarded by m_shellLock).
     void OnAccept(IIndirConnect* connect);
+    // The server events. Called on the UI thread through HandOff.
     void OnConnected(CLobbyClient* client, bool connected);
     void OnDisconnected(CLobbyClient* client, bool active, bool reconnect);
     void OnPlayerBaseInfo(CLobbyClient* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info);
