@@ -551,6 +551,10 @@ private:
     void TakeLoginPasswordAnswer(CLobbyClient* client, bool ok);
     // The player card and the user centre's balances read the signed-in player again.
     void RefreshPlayerCard(bool tooltips);
+    // The signed-in player's base information, from the lobby or the coin link: the local record,
+    // the tooltips and the player card, roomStep for every room, then the saved avatar.
+    void TakeOwnBaseInfo(int32_t areaid, int32_t numberid, const PlayerBaseInfo& info,
+                         const std::function<void(IPublicRoom*)>& roomStep);
     void OnSignUpResult(int32_t reason, int32_t matchid);
     void OnWithdrawResult(CMatchClient* client, int32_t reason, int32_t matchid);
     void WithdrawOnShellClose(int32_t matchid);

@@ -518,19 +518,10 @@ void CMainDlg::OnPlayerGameinfo(CCoinServer*, int32_t areaid, int32_t numberid, 
     room->RedrawTable(it->second.game.tableid);
 }
 
+// Each room replaces the player's base information in its own record.
 void CMainDlg::OnPlayerBaseInfo(CCoinServer*, int32_t areaid, int32_t numberid, PlayerBaseInfo info)
 {
-    g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
-        self.base = info;
-        self.areaid = areaid;
-        self.numberid = numberid;
-    });
-    InitTooltips();
-    RefreshPlayerCard(true);
-    for (IPublicRoom* room : PublicRooms())
-        room->OnPlayerBaseInfo(areaid, numberid, info);
-    const RoomPlayer self = g_localPlayer.GetSelf();
-    SaveUserLogo(self.base.account, self.base.avatar);
+    TakeOwnBaseInfo(areaid, numberid, info, [&](IPublicRoom* room) { room->OnPlayerBaseInfo(areaid, numberid, info); });
 }
 
 void CMainDlg::OnPlayerValue(CCoinServer*, int32_t, int32_t, PlayerValue value)

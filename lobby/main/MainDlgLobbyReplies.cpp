@@ -300,7 +300,8 @@ void CMainDlg::RefreshPlayerCard(bool tooltips)
         ::SendMessage(card, DialogMessage::kUpdateTooltips);
 }
 
-void CMainDlg::OnPlayerBaseInfo(CLobbyClient*, int32_t areaid, int32_t numberid, PlayerBaseInfo info)
+void CMainDlg::TakeOwnBaseInfo(int32_t areaid, int32_t numberid, const PlayerBaseInfo& info,
+                               const std::function<void(IPublicRoom*)>& roomStep)
 {
     g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
         self.base = info;
@@ -310,9 +311,16 @@ void CMainDlg::OnPlayerBaseInfo(CLobbyClient*, int32_t areaid, int32_t numberid,
     InitTooltips();
     RefreshPlayerCard(true);
     for (IPublicRoom* room : PublicRooms())
-        OnPlayerBaseInfo(room->GetGameServer(), areaid, numberid, info);
+        roomStep(room);
     const RoomPlayer self = g_localPlayer.GetSelf();
     SaveUserLogo(self.base.account, self.base.avatar);
+}
+
+// Each room takes the record as its game link's own message 10.
+void CMainDlg::OnPlayerBaseInfo(CLobbyClient*, int32_t areaid, int32_t numberid, PlayerBaseInfo info)
+{
+    TakeOwnBaseInfo(areaid, numberid, info,
+                    [&](IPublicRoom* room) { OnPlayerBaseInfo(room->GetGameServer(), areaid, numberid, info); });
 }
 
 void CMainDlg::OnPlayerValueAS(CLobbyClient*, int32_t areaid, int32_t numberid, PlayerValue value)
