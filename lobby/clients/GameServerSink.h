@@ -29,11 +29,8 @@ public:
     // Message 18022: one page of the room's players.
     virtual void OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int32_t pagecount,
                               const RoomPlayer* players, int32_t count) = 0;
-    // Not called by the client: the main window's own seat change.
-    virtual bool OnPlayerChangeSeat(CParvio* client, int32_t matchid, int32_t numberid, int32_t areaid,
-                                    int32_t oldtableid, int32_t oldseat, uint8_t oldtablelock, int32_t tableid,
-                                    int32_t seat, uint8_t tablelock, int32_t numberid1, int32_t areaid1,
-                                    uint8_t watch) = 0;
+    // Message 18030: a player of the room changed seats.
+    virtual void OnSeatRequest(CParvio* client, SeatRequest record) = 0;
     // Message 18103; the sink reads it from its matchid on.
     virtual void OnRankList(CParvio* client, RankList record) = 0;
     // Message 18041.
@@ -41,8 +38,6 @@ public:
     // Message 18070: -1, -1, then the third, second, fourth and fifth values on the wire.
     virtual void OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
                                 int32_t value5, int32_t value6) = 0;
-    // Not called by the client: replaces a whole player record.
-    virtual void OnChangePlayerinfo(CParvio* client, RoomPlayer player) = 0;
     virtual void OnConnect(CParvio* client, bool connected) = 0;
     virtual void OnGameServerClosed(CParvio* client, bool active, bool reconnect) = 0;
     // Message 18090.

@@ -240,7 +240,8 @@ bool CParvio::DispatchRoom(int id, CBinaryStream& stream)
     case GameMsgId::ChangeSeat: {
         SeatRequest record;
         Deserialize18030(stream, record);
-        SendToMain(LobbyMessage::kSeatRequest, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(&record));
+        if (m_sink)
+            m_sink.load()->OnSeatRequest(this, record);
         return true;
     }
     case GameMsgId::SeatAction: {

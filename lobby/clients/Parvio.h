@@ -25,7 +25,7 @@ public:
     explicit CParvio(int32_t matchid);
 
     void SetSink(IGameServerSink* sink) { m_sink = sink; }
-    // The application's main window, for seat requests and find-player answers.
+    // The application's main window, for find-player answers.
     void SetPoster(IMainWindowPoster* poster) { m_poster = poster; }
     int32_t GetMatchId() const { return m_matchid; }
     // The local link of the game client running for this room, or null.

@@ -35,7 +35,6 @@ constexpr UINT kShowNoviceCard = WM_USER + 150;
 // Posted by a game-list entry of a web-page command (wParam the command): its modal dialog runs
 // once the list has finished with the click.
 constexpr UINT kWebCommand = WM_USER + 151;
-constexpr UINT kSeatRequest = WM_USER + 769;       // wParam the CParvio, lParam the SeatRequest
 constexpr UINT kHandOff = 0x8000 + 0x100;          // WM_APP+0x100: lParam the work for the UI thread
 // The script dialogs a room asks the main window for: wParam int32_t[4] {command, kind or a
 // second value, the room's gameid, its matchid}; for the loudspeaker lParam int32_t[2] {x, y}.

@@ -396,8 +396,6 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return m_closing ? 0 : OnResultInfo(wParam, lParam);
     case LobbyMessage::kLobbyResult:
         return m_closing ? 0 : OnLobbyScriptResult(wParam, lParam);
-    case LobbyMessage::kSeatRequest:
-        return m_closing ? 0 : OnSeatRequest(wParam, lParam);
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             return 0;  // Enter and Escape do not close the main window

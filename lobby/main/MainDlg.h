@@ -246,8 +246,6 @@ public:
     void LeaveTargetRoom();
     // WM_USER+4096: a game server's result on the UI thread; the record lives during the call.
     LRESULT OnResultInfo(WPARAM wParam, LPARAM lParam);
-    // WM_USER+769: a seat change the game server sent (wParam the client, lParam the SeatRequest).
-    LRESULT OnSeatRequest(WPARAM wParam, LPARAM lParam);
     // WM_USER+128: a lobby server's result, handed to the scripts.
     LRESULT OnLobbyScriptResult(WPARAM wParam, LPARAM lParam);
     // The failed lobby results the main window deals with itself: true when it dealt with one.
@@ -366,11 +364,6 @@ private:
             return 1;
         });
     }
-    template <typename Work>
-    bool OnUiBool(Work&& work)
-    {
-        return HandOff([&work]() -> LRESULT { return work() ? 1 : 0; }) != 0;
-    }
     // Hands the work to the UI thread through the window without waiting for it: it runs after
     // the hand-offs made before it and before those made after it. Nothing once closing. Work
     // that may show a script's box (mayShowBox) waits while one is open.
@@ -481,12 +474,9 @@ private:
         int32_t count);
     void OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int32_t pagecount, const RoomPlayer* players,
         int32_t count);
-    bool OnPlayerChangeSeat(CParvio* client, int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid,
-        int32_t oldseat, uint8_t oldtablelock, int32_t tableid, int32_t seat, uint8_t tablelock, int32_t numberid1,
-        int32_t areaid1, uint8_t watch);
+    void OnSeatRequest(CParvio* client, const SeatRequest& record);
     void OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
         int32_t value5, int32_t value6);
-    void OnChangePlayerinfo(CParvio* client, RoomPlayer player);
     void OnConnect(CParvio* client, bool connected);
     void OnGameServerClosed(CParvio* client, bool active, bool reconnect);
     void OnMovePlayer(CParvio* client, MovePlayerRecord record);

@@ -91,34 +91,12 @@ void CMainDlg::OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int3
     room->OnPlayerList(m_playerBatch);
 }
 
-bool CMainDlg::OnPlayerChangeSeat(CParvio*, int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid,
-                                  int32_t oldseat, uint8_t oldtablelock, int32_t tableid, int32_t seat,
-                                  uint8_t tablelock, int32_t numberid1, int32_t areaid1, uint8_t watch)
+// Message 18030: the room of the record's matchid moves the player.
+void CMainDlg::OnSeatRequest(CParvio*, const SeatRequest& record)
 {
-    LogFormat(LOG_INFO,
-              "CMainDlg::OnPlayerChangeSeat matchid = %d, numberid = %d,areaid = %d, oldtableid = %d, oldseat = %d, "
-              "oldtablelock = %d,tableid = %d, seat = %d, tablelock = %d, numberid1 = %d, areaid1 = %d",
-              matchid, numberid, areaid, oldtableid, oldseat, oldtablelock, tableid, seat, tablelock, numberid1,
-              areaid1);
-    IPublicRoom* room = FindPublicRoom(matchid);
-    if (!room)
-        return false;
-    room->ChangeSeat(numberid, areaid, oldtableid, oldseat, oldtablelock, tableid, seat, tablelock, numberid1, areaid1,
-                     watch);
-    return true;
-}
-
-// WM_USER+769: a seat request the game server sent (wParam the client, lParam the SeatRequest).
-LRESULT CMainDlg::OnSeatRequest(WPARAM wParam, LPARAM lParam)
-{
-    const auto* record = reinterpret_cast<const SeatRequest*>(lParam);
-    if (!wParam || !record)
-        return 1;
-    if (IPublicRoom* room = FindPublicRoom(record->matchid))
-        room->ChangeSeat(record->numberid, record->areaid, record->oldtableid, record->oldseat, record->oldtablelock,
-                         record->tableid, record->seat, record->tablelock, record->numberid1, record->areaid1,
-                         record->watch);
-    return 0;
+    if (IPublicRoom* room = FindPublicRoom(record.matchid))
+        room->ChangeSeat(record.numberid, record.areaid, record.oldtableid, record.oldseat, record.oldtablelock,
+                         record.tableid, record.seat, record.tablelock, record.numberid1, record.areaid1, record.watch);
 }
 
 void CMainDlg::OnPlayerStatus(CParvio* client, int32_t, int32_t, int32_t value3, int32_t value4, int32_t value5,
@@ -126,23 +104,6 @@ void CMainDlg::OnPlayerStatus(CParvio* client, int32_t, int32_t, int32_t value3,
 {
     if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
         room->OnPlayerStatus(value3, value4, value5, value6);
-}
-
-void CMainDlg::OnChangePlayerinfo(CParvio* client, RoomPlayer player)
-{
-    LogFormat(LOG_DEBUG, "CMainDlg::OnChangePlayerinfo areaid = %d, numberid = %d", player.areaid, player.numberid);
-    if (IsLocal(player.areaid, player.numberid)) {
-        LogFormat(LOG_DEBUG, "更新自己信息, tableid = %d, playerinfo.seat%d", player.game.tableid, player.game.seat);
-        ReplaceLocalPlayer(player);
-    }
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
-    if (!room)
-        return;
-    auto it = room->PlayerMap().find(PlayerKey(player.numberid, player.areaid));
-    if (it == room->PlayerMap().end())
-        return;
-    it->second = player;
-    room->UpdatePlayers();
 }
 
 void CMainDlg::OnConnect(CParvio* client, bool connected)

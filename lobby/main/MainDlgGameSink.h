@@ -16,14 +16,11 @@ public:
         int32_t count) override;
     void OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int32_t pagecount, const RoomPlayer* players,
         int32_t count) override;
-    bool OnPlayerChangeSeat(CParvio* client, int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid,
-        int32_t oldseat, uint8_t oldtablelock, int32_t tableid, int32_t seat, uint8_t tablelock, int32_t numberid1,
-        int32_t areaid1, uint8_t watch) override;
+    void OnSeatRequest(CParvio* client, SeatRequest record) override;
     void OnRankList(CParvio* client, RankList record) override;
     void OnMatchStep(CParvio* client, MatchStep record) override;
     void OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
         int32_t value5, int32_t value6) override;
-    void OnChangePlayerinfo(CParvio* client, RoomPlayer player) override;
     void OnConnect(CParvio* client, bool connected) override;
     void OnGameServerClosed(CParvio* client, bool active, bool reconnect) override;
     void OnMovePlayer(CParvio* client, MovePlayerRecord record) override;

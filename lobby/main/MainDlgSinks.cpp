@@ -106,13 +106,9 @@ void CMainDlg::CGameSinkPart::OnPlayerList(CParvio* client, int32_t matchid, int
     m_dlg.OnUi([&] { m_dlg.OnPlayerList(client, matchid, page, pagecount, players, count); });
 }
 
-bool CMainDlg::CGameSinkPart::OnPlayerChangeSeat(CParvio* client, int32_t matchid, int32_t numberid, int32_t areaid,
-    int32_t oldtableid, int32_t oldseat, uint8_t oldtablelock, int32_t tableid, int32_t seat, uint8_t tablelock,
-    int32_t numberid1, int32_t areaid1, uint8_t watch)
+void CMainDlg::CGameSinkPart::OnSeatRequest(CParvio* client, SeatRequest record)
 {
-    return m_dlg.OnUiBool([&] {
-        return m_dlg.OnPlayerChangeSeat(client, matchid, numberid, areaid, oldtableid, oldseat, oldtablelock, tableid, seat, tablelock, numberid1, areaid1, watch);
-    });
+    m_dlg.OnUi([&] { m_dlg.OnSeatRequest(client, record); });
 }
 
 // The main window does nothing with a rank list or a match step: the game client's copy goes on.
@@ -124,11 +120,6 @@ void CMainDlg::CGameSinkPart::OnPlayerStatus(CParvio* client, int32_t value1, in
     int32_t value4, int32_t value5, int32_t value6)
 {
     m_dlg.OnUi([&] { m_dlg.OnPlayerStatus(client, value1, value2, value3, value4, value5, value6); });
-}
-
-void CMainDlg::CGameSinkPart::OnChangePlayerinfo(CParvio* client, RoomPlayer player)
-{
-    m_dlg.OnUi([&] { m_dlg.OnChangePlayerinfo(client, player); });
 }
 
 void CMainDlg::CGameSinkPart::OnConnect(CParvio* client, bool connected)

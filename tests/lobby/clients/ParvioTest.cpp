@@ -89,7 +89,7 @@ std::vector<ParvioInCase> ParvioInCases()
         {"seat request", 18030,
          BodyWriter().I32(kMatch).I32(1).I32(2).I32(3).I32(4).U8(1).I32(5).I32(6).U8(0).Text("pw").I32(7).I32(8).U8(1)
              .Data(),
-         {"Send(769,true,50,1,5,'pw',1)"}},
+         {"OnSeatRequest(50,1,5,'pw',1)"}},
         {"seat action", 18031, Ints({kMatch, 2, 3, 4, 5, 6}), {"OnCoinLimit(50,2,3,4,5,6)"}},
         {"match start", 18040, Ints({kMatch, 60}), {"OnMatchStart()"}},
         {"match step", 18041, wire::Step(kMatch), {"OnMatchStep(50,'s1','s5')"}},

@@ -155,11 +155,9 @@ public:
         log.Add(Call("OnPlayerList", matchid, page, pagecount, count, count ? players[0].base.nickname : "",
                      count ? players[0].base.seniordays : 0));
     }
-    bool OnPlayerChangeSeat(CParvio*, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t, int32_t, int32_t, uint8_t,
-                            int32_t, int32_t, uint8_t) override
+    void OnSeatRequest(CParvio*, SeatRequest r) override
     {
-        log.Add("OnPlayerChangeSeat");
-        return true;
+        log.Add(Call("OnSeatRequest", r.matchid, r.oldtablelock, r.tableid, r.password, r.watch));
     }
     void OnRankList(CParvio*, RankList r) override
     {
@@ -170,7 +168,6 @@ public:
     {
         log.Add(Call("OnPlayerStatus", a, b, c, d, e, f));
     }
-    void OnChangePlayerinfo(CParvio*, RoomPlayer) override { log.Add("OnChangePlayerinfo"); }
     void OnConnect(CParvio*, bool connected) override { log.Add(Call("OnConnect", connected)); }
     void OnGameServerClosed(CParvio*, bool active, bool reconnect) override
     {
@@ -279,10 +276,6 @@ private:
         case LobbyMessage::kStockList: {
             const StockList& r = *reinterpret_cast<const StockList*>(lParam);
             return Call(kind, offset, wParam != 0, r.count, r.count ? r.entries[r.count - 1][3] : 0);
-        }
-        case LobbyMessage::kSeatRequest: {
-            const SeatRequest& r = *reinterpret_cast<const SeatRequest*>(lParam);
-            return Call(kind, offset, wParam != 0, r.matchid, r.oldtablelock, r.tableid, r.password, r.watch);
         }
         case LobbyMessage::kFindPlayer: {
             const FindPlayerRecord& r = *reinterpret_cast<const FindPlayerRecord*>(lParam);

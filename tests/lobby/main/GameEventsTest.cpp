@@ -147,6 +147,30 @@ TEST_F(GameEventsTest, SeatActions)
     EXPECT_EQ(events->arrivedWParams[0], reinterpret_cast<WPARAM>(client));
 }
 
+// A seat change goes to the room of its matchid in its place among the room's other events; one
+// for a room that is not open goes nowhere.
+TEST_F(GameEventsTest, SeatChangesReachTheirRoomInOrderWithTheRoomsOtherEvents)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    ASSERT_NE(ConnectGame(55), nullptr);
+    const auto seat = [](int32_t matchid, int32_t numberid, int32_t tableid, int32_t seatNo) {
+        return hallsim::BodyWriter().I32(matchid).I32(numberid).I32(7).I32(-1).I32(-1).U8(0).I32(tableid)
+            .I32(seatNo).U8(0).Text("").I32(-1).I32(-1).U8(0).Data();
+    };
+    const auto status = [](int32_t numberid, int32_t value) {
+        return hallsim::BodyWriter().I32(0).I32(7).I32(numberid).I32(0).I32(value).Data();
+    };
+    ASSERT_TRUE(game.Push(18070, status(77, 1)));
+    ASSERT_TRUE(game.Push(18030, seat(55, 77, 3, 2)));
+    ASSERT_TRUE(game.Push(18030, seat(56, 78, 4, 1)));
+    ASSERT_TRUE(game.Push(18070, status(77, 2)));
+    ASSERT_TRUE(PushGame(18030, seat(55, 79, 5, 0)));
+    EXPECT_EQ(room.calls, (std::vector<std::string>{"OnPlayerStatus 77 7 1", "ChangeSeat 77 3 2",
+                                                    "OnPlayerStatus 77 7 2", "ChangeSeat 79 5 0"}));
+}
+
 // The room's game traffic goes both ways while the UI thread serves nothing (as when it is busy
 // with a long task); what the room does with it follows, in order, once the UI thread is free.
 TEST_F(GameEventsTest, GameTrafficGoesOnWhileTheUiThreadIsBusy)
