@@ -102,6 +102,21 @@ int LookUpFunction(lua_State* state)
     return 0;
 }
 
+// Protect's step and its data, handed to RunProtectedStep as a light userdata.
+struct ProtectedStep {
+    lua_CFunction step;
+    void* data;
+};
+
+// Runs the step with its data in place of the step's own, as lua_cpcall would run it.
+int RunProtectedStep(lua_State* state)
+{
+    const auto* protectedStep = static_cast<const ProtectedStep*>(lua_touserdata(state, 1));
+    lua_pushlightuserdata(state, protectedStep->data);
+    lua_replace(state, 1);
+    return protectedStep->step(state);
+}
+
 int DropReference(lua_State* state)
 {
     luaL_unref(state, LUA_REGISTRYINDEX, *static_cast<int*>(lua_touserdata(state, 1)));
@@ -175,6 +190,8 @@ void CKitHost::InstallGlobals()
     InstallScriptApi(m_state);
     lua_pushcfunction(m_state, Traceback);
     m_traceback = luaL_ref(m_state, LUA_REGISTRYINDEX);
+    lua_pushcfunction(m_state, RunProtectedStep);
+    m_protectedStep = luaL_ref(m_state, LUA_REGISTRYINDEX);
     // The handler also stays at the bottom of the state's stack, where calls from the outermost
     // level use it in place (programs keep the stack above it balanced).
     lua_pushcfunction(m_state, Traceback);
@@ -327,7 +344,13 @@ void CKitHost::KeepCallError(lua_State* state)
 int CKitHost::Protect(lua_CFunction step, void* data)
 {
     m_lastStack.clear();
-    const int result = lua_cpcall(m_state, step, data);
+    // lua_cpcall would make a closure of the step at every call (script calls are hot): the
+    // runner kept in the registry is called instead, with what lua_cpcall would push, which
+    // takes no memory.
+    ProtectedStep protectedStep{step, data};
+    lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_protectedStep);
+    lua_pushlightuserdata(m_state, &protectedStep);
+    const int result = lua_pcall(m_state, 1, 0, 0);
     if (result == LUA_ERRMEM)
         lua_gc(m_state, LUA_GCCOLLECT, 0);
     if (result != 0)

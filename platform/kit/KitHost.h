@@ -197,6 +197,7 @@ private:
     std::string m_lastFunction;
     KitChunk* m_lastChunk = nullptr;
     int m_traceback = LUA_NOREF;                     // registry reference of the message handler
+    int m_protectedStep = LUA_NOREF;                 // registry reference of Protect's step runner
     std::vector<std::string> m_searchPaths;          // file-system form
     std::map<std::string, std::string> m_packages;   // name -> folder
     std::string m_lastError;                         // GBK, for XLLRT_GetLastError

@@ -221,6 +221,30 @@ TEST_F(KitCoreTest, ACallErrorLeavesNothingAndKeepsTheTraceback)
     EXPECT_EQ(lua_gettop(m_state), top);
 }
 
+// Programs call script functions over and over: a call with its arguments made inside the
+// protected step takes none of the state's memory once the state has served one such call.
+TEST_F(KitCoreTest, ARepeatedProtectedCallTakesNoMemory)
+{
+    const std::string path = WriteScript("P/sum.lua", "function Sum(a, b) _G.sum = a + b end");
+    XL_LRT_CHUNK_HANDLE chunk = nullptr;
+    ASSERT_EQ(XLLRT_CreateChunkFromModule(u"", Wide(path), "Sum", &chunk), 0);
+    const auto push = [](lua_State* state) {
+        lua_pushinteger(state, 2);
+        lua_pushinteger(state, 3);
+        return 2;
+    };
+    ASSERT_EQ(KitCallChunk(m_runtime, chunk, push), 0);
+    const auto used = [this] { return lua_gc(m_state, LUA_GCCOUNT, 0) * 1024 + lua_gc(m_state, LUA_GCCOUNTB, 0); };
+    lua_gc(m_state, LUA_GCSTOP, 0);
+    const int before = used();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(KitCallChunk(m_runtime, chunk, push), 0);
+    EXPECT_EQ(used(), before);
+    lua_gc(m_state, LUA_GCRESTART, 0);
+    EXPECT_EQ(Number("sum"), 5);
+    XLLRT_ReleaseChunk(chunk);
+}
+
 // The environment of a file is its own: a metamethod a script set on it runs when a program
 // asks the file for a function, and runs as a call does, under the budget, its error reported.
 TEST_F(KitCoreTest, AFunctionLookupThroughAScriptsMetamethodRunsAsACall)
