@@ -58,10 +58,17 @@ void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
 void Exhaust(lua_State* state, StateData* data);
 
 // Whether the call in progress has used its processor time, not counting the calls nested in it;
-// the clock is read from the call's first check on, and then only at every kClockEvery-th check.
+// the clock is read from the call's second check on, and then only at every kClockEvery-th check.
+// The first check may come at the call's first instruction (the hook counts on across calls), so
+// a short call ends before its second and reads no clock; a long one starts its clock at most a
+// hook step late.
 bool OutOfTime(StateData* data)
 {
     if (data->cpuStart == 0) {
+        data->cpuStart = StateData::kCpuUnread;
+        return false;
+    }
+    if (data->cpuStart == StateData::kCpuUnread) {
         data->cpuStart = ThreadCpuNs();
         data->cpuLent = 0;  // what nested calls took before the clock was read is not its own
         return false;

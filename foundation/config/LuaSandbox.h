@@ -18,12 +18,14 @@ struct StateData {
     bool limited = false;
     bool exhausted = false;
     // The processor time the call in progress may take (ns of this thread's CPU clock), read from
-    // its first budget check on: work no instruction shows (values copied between Lua functions,
-    // a collection, a long host call) ends the call too. cpuStart 0: not read yet.
+    // its second budget check on: work no instruction shows (values copied between Lua functions,
+    // a collection, a long host call) ends the call too. cpuStart 0: not checked yet;
+    // kCpuUnread: checked once, not read yet.
     int64_t cpuAllowed = 0;
     int64_t cpuStart = 0;
     int64_t cpuLent = 0;  // processor time of calls nested in this one, which it is not charged for
     unsigned hooks = 0;
+    static constexpr int64_t kCpuUnread = -1;
 };
 
 // Instructions a configuration or game file may run in one chunk.
@@ -99,7 +101,7 @@ public:
     }
     ~CBudgetScope()
     {
-        const int64_t spent = m_data->cpuStart != 0 ? ThreadCpuNs() - m_data->cpuStart : 0;
+        const int64_t spent = m_data->cpuStart > 0 ? ThreadCpuNs() - m_data->cpuStart : 0;
         m_data->remaining = m_previousRemaining;
         m_data->limited = m_previousLimited;
         m_data->cpuAllowed = m_previousCpuAllowed;
