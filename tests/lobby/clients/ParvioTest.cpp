@@ -205,6 +205,7 @@ TEST_F(ParvioTest, AnswersNobodyAskedForAreDropped)
     // A flood of find-player answers to one request: one reaches the main window.
     ASSERT_TRUE(FindPlayer(3)(client));
     poster.log.Clear();
+    sink.log.Clear();  // the last marker's call is still there
     for (int i = 0; i < 500; ++i)
         hall.Push(18091, Ints({2, 1, 4, 3, 5, 6, 7, 8, i}));
     hall.Push(18050, Ints({99, 0, 0}));
