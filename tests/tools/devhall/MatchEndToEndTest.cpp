@@ -44,7 +44,16 @@ protected:
         for (int32_t player : kPlayers)
             ASSERT_TRUE(Matches().SignUp(player));
         Matches().StartIn(kSoon);
-        ASSERT_NO_FATAL_FAILURE(SignInBoth(&mains[0], &mains[1]));
+        // The first lobby's table window takes the display's focus as it shows: the second player
+        // types once it is there (on a player's machine only their own windows show).
+        mains[0] = Driver(0).SignIn("player1", "hall123");
+        ASSERT_FALSE(mains[0].empty()) << m_first.Output();
+        ASSERT_TRUE(WaitUntil([&] {
+            const pid_t client = GameClientOf(m_first.Pid());
+            return client > 0 && !WindowOfSize(client, 640, 560).empty();
+        })) << "no table window of player 0";
+        mains[1] = Driver(1).SignIn("player2", "hall456");
+        ASSERT_FALSE(mains[1].empty()) << m_second.Output();
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(WaitUntil([&] { return Matches().Ready(match, kPlayers[i]); }))
                 << "no game client of player " << i << " came to the match";
