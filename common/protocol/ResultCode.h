@@ -13,6 +13,7 @@ struct ResultCode {
         NotOnWhiteList = 80011,      // match sign-up: the player is not on the match's list
         PropUsed = 80401,            // a prop's use went through (the game server's 28209)
         InAnotherRoom = 98006,       // match sign-up: the player is still in another room
+        LoggedInElsewhere = 98020,   // entering a room (18004): the account signed in elsewhere
         LeftOnAutoPlay = 98021,      // a seat change: the player left on auto-play and may not sit or watch
         NotEnoughCoins = 98031,      // too few coins for the table, the gift or the signature
         TablePlayersWanted = 98051,  // a game client asks for the players of its table (18070)

@@ -7,6 +7,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
 #include "common/protocol/PlayerRecords.h"
+#include "common/protocol/ResultCode.h"
 #include "common/protocol/ResultInfo.h"
 #include "SentRecord.h"
 #include "lobby/core/LobbyMessages.h"
@@ -15,11 +16,6 @@ namespace {
 
 // The game-master consoles' commands (29001) are answered by one record of several kinds.
 constexpr int32_t kGmAnswer = 29000;
-// The 18004 reason that a login elsewhere announces, whether or not the room was being entered.
-constexpr int32_t kLoggedInElsewhere = 98020;
-// The 18070 reason by which the hall tells every lobby at a table that its players changed, whether
-// or not this lobby asked anything: the lobby then hands its game client the table's players.
-constexpr int32_t kTablePlayersChanged = 98051;
 
 // A player as a signature request and its answer name it: areaid, then numberid.
 int64_t PlayerAbout(int32_t areaid, int32_t numberid)
@@ -29,15 +25,16 @@ int64_t PlayerAbout(int32_t areaid, int32_t numberid)
 }
 
 // Whether a result of this pid answers one of the client's requests (the seat results 18030 and
-// 18031 also announce the room's events, and are always taken, as are a login elsewhere and the
-// news that the table's players changed).
+// 18031 also announce the room's events, and are always taken, as are a login elsewhere, whether or
+// not the room was being entered, and the hall's call for a table's players, which it sends every
+// lobby at the table whether or not that lobby asked anything).
 bool IsGameAnswer(int32_t pid, int32_t reason)
 {
     switch (pid) {
     case GameMsgId::EnterRoom:
-        return reason != kLoggedInElsewhere;
+        return reason != ResultCode::LoggedInElsewhere;
     case GameMsgId::PlayerStatus:
-        return reason != kTablePlayersChanged;
+        return reason != ResultCode::TablePlayersWanted;
     case GameMsgId::Relay:
     case GameMsgId::Chat:
     case GameMsgId::Lottery:

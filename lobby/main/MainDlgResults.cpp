@@ -304,7 +304,7 @@ void CMainDlg::OnEnterRoomResult(CParvio* client, const ResultInfo& result)
     if (row->text)
         ShowBoxEx(row->text, row->flags, row->userValue);
     // The session taken over is the answering link's own: only that link stops reconnecting.
-    if (result.reason == 98020)
+    if (result.reason == ResultCode::LoggedInElsewhere)
         if (IIndirConnect* connect = client->GetConnection())
             connect->SetReconnect(false);
 }
