@@ -85,8 +85,8 @@ const CScriptCaller::KnownCall* CScriptCaller::PrepareNew(const char* path, cons
     return &m_known.emplace_back(KnownCall{path, function, std::move(widePath), chunk});
 }
 
-// The kit does not use the chunk name: it is not converted. The function and its arguments are
-// pushed inside the call's protected step, which leaves the stack as it was.
+// The kit does not use the chunk name: it is not converted. Integers take no memory: the kit
+// pushes them without a protected step of their own and leaves the stack as it was.
 void CScriptCaller::Call(const char*, const char* path, const char* function, std::initializer_list<int> args)
 {
     if (!m_state || !path || !function)
@@ -95,11 +95,8 @@ void CScriptCaller::Call(const char*, const char* path, const char* function, st
     if (!call && !(call = PrepareNew(path, function)))
         return;
     ++m_running;
-    const int result = KitCallChunk(m_runtime, call->chunk, [&args](lua_State* state) {
-        for (int value : args)
-            lua_pushinteger(state, value);
-        return static_cast<int>(args.size());
-    });
+    const int result =
+        KitCallChunkWithIntegers(m_runtime, call->chunk, args.begin(), static_cast<int>(args.size()));
     --m_running;
     if (result != 0)
         ShowScriptCallError(nullptr, XLLRT_GetLastError(m_state));

@@ -417,6 +417,25 @@ int CKitHost::CallChunk(KitChunk* chunk, const std::function<int(lua_State*)>& p
     return run.result;
 }
 
+int CKitHost::CallChunkWithIntegers(KitChunk* chunk, const int* args, int count)
+{
+    if (chunk->environment == LUA_NOREF) {
+        SetLastError(chunk->failure);
+        return 2;
+    }
+    // The function, the arguments and the handler a nested call pushes below them.
+    if (lua_gettop(m_state) + count + 2 > LUA_MINSTACK)
+        return CallChunk(chunk, [args, count](lua_State* state) {
+            for (int i = 0; i < count; ++i)
+                lua_pushinteger(state, args[i]);
+            return count;
+        });
+    lua_rawgeti(m_state, LUA_REGISTRYINDEX, chunk->function);
+    for (int i = 0; i < count; ++i)
+        lua_pushinteger(m_state, args[i]);
+    return Call(m_state, count, 0);
+}
+
 int CKitHost::CallChunkStep(lua_State* state)
 {
     auto* run = static_cast<ChunkRun*>(lua_touserdata(state, 1));

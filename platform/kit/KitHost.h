@@ -124,6 +124,10 @@ public:
     // Prepares the chunk, pushes the arguments and calls its function inside one protected step
     // (KitCallChunk): 0 when it ran; non-zero with the last error set.
     int CallChunk(KitChunk* chunk, const std::function<int(lua_State*)>& push);
+    // CallChunk with integer arguments. The function's reference and integers are pushed without a
+    // protected step when the slots the state keeps for C code (LUA_MINSTACK from the running
+    // frame's base) hold them and the handler: there they take no memory and cannot raise.
+    int CallChunkWithIntegers(KitChunk* chunk, const int* args, int count);
 
     void SetLastError(const std::string& utf8Error);
     const std::string& LastError() const { return m_lastError; }

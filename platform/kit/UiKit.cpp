@@ -179,6 +179,14 @@ int KitCallChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk, const
     return host->CallChunk(chunk, push);
 }
 
+int KitCallChunkWithIntegers(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk, const int* args, int count)
+{
+    CKitHost* host = CKitHost::Instance();
+    if (!host || runtime != &host->Runtime() || !chunk || count < 0 || (count > 0 && !args))
+        return 1;
+    return host->CallChunkWithIntegers(chunk, args, count);
+}
+
 int XLLRT_LuaCall(lua_State* state, int nargs, int nresults, const char16_t*)
 {
     CKitHost* host = CKitHost::ForState(state);

@@ -100,6 +100,10 @@ long XLLRT_ReleaseChunk(XL_LRT_CHUNK_HANDLE chunk);
 // error of the call, never a panic of the state. 0 when it ran; non-zero with the last error set.
 // The stack is left as it was found.
 int KitCallChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk, const std::function<int(lua_State*)>& push);
+// KitCallChunk with count integers as the arguments, for programs that call often: pushing
+// integers takes no memory, so on a stack with room for them the call's own protected call is
+// the only one. Errors, budget and stack as KitCallChunk.
+int KitCallChunkWithIntegers(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk, const int* args, int count);
 // Calls the function below the nargs arguments on the stack, as lua_pcall does, with a traceback. 0 leaves nresults results; non-zero leaves nothing and sets
 // the last error. The context (a file path, or empty) names the call in the last error.
 int XLLRT_LuaCall(lua_State* state, int nargs, int nresults, const char16_t* context);

@@ -222,7 +222,8 @@ TEST_F(KitCoreTest, ACallErrorLeavesNothingAndKeepsTheTraceback)
 }
 
 // Programs call script functions over and over: a call with its arguments made inside the
-// protected step takes none of the state's memory once the state has served one such call.
+// protected step, or with integers, takes none of the state's memory once the state has served
+// one such call.
 TEST_F(KitCoreTest, ARepeatedProtectedCallTakesNoMemory)
 {
     const std::string path = WriteScript("P/sum.lua", "function Sum(a, b) _G.sum = a + b end");
@@ -240,9 +241,90 @@ TEST_F(KitCoreTest, ARepeatedProtectedCallTakesNoMemory)
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(KitCallChunk(m_runtime, chunk, push), 0);
     EXPECT_EQ(used(), before);
+    const int integers[] = {2, 3};
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(KitCallChunkWithIntegers(m_runtime, chunk, integers, 2), 0);
+    EXPECT_EQ(used(), before);
     lua_gc(m_state, LUA_GCRESTART, 0);
     EXPECT_EQ(Number("sum"), 5);
     XLLRT_ReleaseChunk(chunk);
+}
+
+// The lobby calls script functions with integers from the outermost level, with the stack filled
+// past the slots kept for C code, and from inside a host function a script called: in each place
+// the arguments arrive in order, a failure keeps its traceback, the budget ends a loop and the
+// stack is left as it was found.
+struct IntegerCall {
+    XL_LRT_RUNTIME_HANDLE runtime = nullptr;
+    XL_LRT_CHUNK_HANDLE chunk = nullptr;
+    int result = -1;
+    std::string error;
+    bool stackKept = false;
+};
+IntegerCall g_integerCall;
+const int kIntegers[] = {1, -2, 3, 2147483647, -2147483647 - 1};
+
+int MakeIntegerCall(lua_State* state)
+{
+    const int top = lua_gettop(state);
+    g_integerCall.result = KitCallChunkWithIntegers(g_integerCall.runtime, g_integerCall.chunk, kIntegers, 5);
+    g_integerCall.error = g_integerCall.result != 0 ? XLLRT_GetLastError(state) : "";
+    g_integerCall.stackKept = lua_gettop(state) == top;
+    return 0;
+}
+
+TEST_F(KitCoreTest, AnIntegerCallRunsAndFailsAlikeWhereverItIsMade)
+{
+    KitSetCallBudget(1'000'000);
+    const std::string path = WriteScript("P/ints.lua", "function Join(...) _G.joined = table.concat({...}, ',') end\n"
+                                                       "local function inner() error('boom') end\n"
+                                                       "function Fail() inner() end\n"
+                                                       "function Loop() while true do end end\n"
+                                                       "function Via() MakeIntegerCall() end\n");
+    lua_register(m_state, "MakeIntegerCall", MakeIntegerCall);
+    XL_LRT_CHUNK_HANDLE via = nullptr;
+    ASSERT_EQ(XLLRT_CreateChunkFromModule(u"", Wide(path), "Via", &via), 0);
+    const struct {
+        const char* function;
+        const char* errorPart;  // none: the call runs
+    } functions[] = {
+        {"Join", nullptr},
+        {"Fail", "ints.lua:2: boom"},
+        {"Loop", "instruction budget exhausted"},
+    };
+    for (const char* where : {"outermost", "stack filled", "inside a host function"}) {
+        for (const auto& f : functions) {
+            const std::string name = std::string(where) + ", " + f.function;
+            g_integerCall = IntegerCall();
+            g_integerCall.runtime = m_runtime;
+            ASSERT_EQ(XLLRT_CreateChunkFromModule(u"", Wide(path), f.function, &g_integerCall.chunk), 0);
+            lua_pushnil(m_state);
+            lua_setglobal(m_state, "joined");
+            const int top = lua_gettop(m_state);
+            if (std::string_view(where) == "inside a host function") {
+                EXPECT_EQ(KitCallChunk(m_runtime, via, nullptr), 0) << name;
+            } else {
+                if (std::string_view(where) == "stack filled")
+                    for (int i = 0; i < LUA_MINSTACK - 4; ++i)
+                        lua_pushinteger(m_state, i);
+                MakeIntegerCall(m_state);
+                lua_settop(m_state, top);
+            }
+            EXPECT_EQ(lua_gettop(m_state), top) << name;
+            EXPECT_TRUE(g_integerCall.stackKept) << name;
+            if (!f.errorPart) {
+                EXPECT_EQ(g_integerCall.result, 0) << name << ": " << g_integerCall.error;
+                EXPECT_EQ(Text("joined"), "1,-2,3,2147483647,-2147483648") << name;
+                continue;
+            }
+            EXPECT_NE(g_integerCall.result, 0) << name;
+            EXPECT_NE(g_integerCall.error.find(f.errorPart), std::string::npos) << name << ": " << g_integerCall.error;
+            if (std::string_view(f.function) == "Fail") {
+                EXPECT_NE(g_integerCall.error.find("in function 'inner'"), std::string::npos) << name;
+            }
+        }
+    }
+    XLLRT_ReleaseChunk(via);
 }
 
 // The environment of a file is its own: a metamethod a script set on it runs when a program
