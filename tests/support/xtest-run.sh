@@ -28,24 +28,31 @@ fail() { echo "xtest-run: $*" >&2; exit 1; }
 # may take many times that, and one that does not come up at all ends on its own.
 start_limit=240
 
-# -displayfd lets the server pick a free display number, so parallel tests never race for one.
+# -displayfd lets the server pick a free display number, so parallel tests never race for one. The
+# waits below block on a pipe rather than poll: on a loaded machine the processes a poll starts cost
+# more than the server itself. A pipe whose writers are all gone ends the wait at once.
+mkfifo "$work/display" "$work/wm" || fail "cannot make the pipes in $work"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-until grep -q '^[0-9]' "$work/display" 2>/dev/null; do
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  [ "$SECONDS" -lt "$start_limit" ] || fail "Xvfb gave no display within $start_limit s"
-  sleep 0.05
-done
-display=$(head -n1 "$work/display")
-[ -n "$display" ] || fail "Xvfb gave no display number"
+display=""
+read -r -t "$start_limit" display <"$work/display"
+case "$display" in
+  [0-9]*) ;;
+  *) kill -0 "$xvfb_pid" 2>/dev/null && fail "Xvfb gave no display within $start_limit s"
+     fail "Xvfb did not start: $(cat "$work/xvfb.log")" ;;
+esac
 export DISPLAY=":$display"
 
-# If this script is killed outright, the watcher stops the server and the window manager.
-( while kill -0 $$ 2>/dev/null; do sleep 1; done; kill "$xvfb_pid" 2>/dev/null ) </dev/null >/dev/null 2>&1 &
+# If this script is killed outright, the watcher stops the server and the window manager. tail checks
+# on the script every second without starting a process for each look.
+( tail --pid=$$ -f /dev/null; kill "$xvfb_pid" 2>/dev/null ) </dev/null >/dev/null 2>&1 &
 watch_pid=$!
 
-openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
+# openbox runs its start-up command once it manages the screen; it holds the pipe open itself, so
+# the wait also ends if it dies first.
+openbox --sm-disable --startup "sh -c 'echo up >\"$work/wm\"'" 4>"$work/wm" </dev/null >"$work/openbox.log" 2>&1 &
 wm_pid=$!
+read -r -t "$start_limit" _ <"$work/wm"
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
   [ "$SECONDS" -lt "$start_limit" ] || fail "openbox did not come up within $start_limit s"
