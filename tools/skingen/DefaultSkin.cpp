@@ -20,10 +20,17 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QString>
+#include <stdlib.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -541,21 +548,9 @@ QImage HeaderTile()
     });
     return image;
 }
-}  // namespace
 
-bool WriteDefaultSkin(const std::string& resourceFolder)
+bool DrawDefaultSkin(const std::string& resourceFolder)
 {
-    // Without an application object one is made for the drawing (no display needed).
-    std::unique_ptr<QGuiApplication> application;
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "skingen";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    g_canDrawText = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     CSkinWriter skin(resourceFolder);
     const bool mainWindow = WriteMainWindowSkin(resourceFolder);
     const bool gameList = WriteGameListSkin(resourceFolder);
@@ -632,4 +627,71 @@ bool WriteDefaultSkin(const std::string& resourceFolder)
     skin.Bmp("NoviceCard/cls.bmp", CloseStrip(20, [](int y) { return BandRow(kBlue, y, 27); }, kBlue.border));
     const bool card = WriteCardSkin(resourceFolder);
     return skin.ok() && mainWindow && gameList && room && card;
+}
+
+// The files of one drawing (path in the resource folder, bytes), kept for the life of the program:
+// a test program writes the skin for nearly every test, and drawing and compressing it cost more
+// processor time than most tests take. Without text (no GUI application) and with text.
+using SkinFiles = std::vector<std::pair<std::filesystem::path, std::string>>;
+std::mutex g_drawnLock;
+std::optional<SkinFiles> g_drawn[2];
+
+// Draws the skin into a private folder and reads it back.
+bool DrawSkinFiles(SkinFiles* files)
+{
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "hall-skin-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return false;
+    bool ok = DrawDefaultSkin(folder + "/");
+    std::error_code error;
+    for (fs::recursive_directory_iterator item(folder, error), end; ok && !error && item != end; item.increment(error)) {
+        if (!item->is_regular_file())
+            continue;
+        std::ifstream in(item->path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        ok = static_cast<bool>(in);
+        files->emplace_back(fs::relative(item->path(), folder), bytes.str());
+    }
+    ok = ok && !error;
+    fs::remove_all(folder, error);
+    return ok;
+}
+}  // namespace
+
+bool WriteDefaultSkin(const std::string& resourceFolder)
+{
+    std::lock_guard lock(g_drawnLock);
+    // Text is drawn with a GUI application: the program's own, or one made for the drawing (no
+    // display needed) when there is none.
+    const bool withText = !QCoreApplication::instance() || qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    std::optional<SkinFiles>& drawn = g_drawn[withText];
+    if (!drawn) {
+        std::unique_ptr<QGuiApplication> application;
+        if (!QCoreApplication::instance()) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char name[] = "skingen";
+            static char* argv[] = {name, nullptr};
+            application = std::make_unique<QGuiApplication>(argc, argv);
+        }
+        g_canDrawText = withText;
+        SkinFiles files;
+        if (!DrawSkinFiles(&files))
+            return false;
+        drawn = std::move(files);
+    }
+    bool ok = true;
+    for (const auto& [name, bytes] : *drawn) {
+        const std::filesystem::path path = std::filesystem::path(resourceFolder) / name;
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        ok = static_cast<bool>(out) && ok;
+    }
+    return ok;
 }
