@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -196,6 +197,16 @@ double Percent(double share)
     return share * 100;
 }
 
+// The machine's load over the last minute, given beside each figure: the shares of a core and the
+// wake-ups grow with it (each wake-up costs more on a busy machine).
+double LoadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = 0;
+    file >> load;
+    return load;
+}
+
 // Ours and the anchor measured over the same windows of wall time: the share of a core of each
 // tree (medians, their ratio, the spread of ours) and the wake-ups a second of each. The lobby's
 // own tree is given beside, when ours is another tree of it.
@@ -230,22 +241,25 @@ void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby 
     state.counters["processes"] = static_cast<double>(bench::ProcessTree(ours).size());
     if (lobby)
         state.counters["lobby_tree_pct"] = Percent(bench::Median(lobbyShare));
+    state.counters["load"] = LoadAverage();
 }
 
 // The PSS of ours and of a fresh anchor, each measured while the other's web view is not running
 // (pages shared between them would count half for each), in turns; medians, the ratio of the
-// medians and its spread over the pairs. The lobby's whole tree is given beside, when ours is
+// medians and its spread over the pairs, and the PSS of each program's own process (the browser's
+// helper processes left out). The lobby's whole tree is given beside, when ours is
 // another tree of it.
 template <typename MakeAnchor>
 void MeasureMemory(benchmark::State& state, pid_t ours, MakeAnchor makeAnchor, pid_t lobby = 0)
 {
-    std::vector<double> oursKiB, anchorKiB, lobbyKiB, ratios;
+    std::vector<double> oursKiB, anchorKiB, lobbyKiB, ratios, oursMainKiB, anchorMainKiB;
     size_t oursProcesses = 0, anchorProcesses = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         double mine = 0, theirs = 0;
         const auto measureOurs = [&] {
             mine = bench::TreePssKiB(ours, &oursProcesses);
+            oursMainKiB.push_back(bench::ProcessPssKiB(ours));
             if (lobby)
                 lobbyKiB.push_back(bench::TreePssKiB(lobby));
         };
@@ -258,6 +272,7 @@ void MeasureMemory(benchmark::State& state, pid_t ours, MakeAnchor makeAnchor, p
                 return;
             }
             theirs = bench::TreePssKiB(run.Pid(), &anchorProcesses);
+            anchorMainKiB.push_back(bench::ProcessPssKiB(run.Pid()));
         }
         if (!oursFirst)
             measureOurs();
@@ -272,10 +287,13 @@ void MeasureMemory(benchmark::State& state, pid_t ours, MakeAnchor makeAnchor, p
     state.counters["ratio"] = anchorMedian > 0 ? oursMedian / anchorMedian : 0;
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["ours_main_pss_mib"] = bench::Median(oursMainKiB) / 1024;  // the program's own process
+    state.counters["anchor_main_pss_mib"] = bench::Median(anchorMainKiB) / 1024;
     state.counters["ours_processes"] = static_cast<double>(oursProcesses);
     state.counters["anchor_processes"] = static_cast<double>(anchorProcesses);
     if (lobby)
         state.counters["lobby_tree_pss_mib"] = bench::Median(lobbyKiB) / 1024;
+    state.counters["load"] = LoadAverage();
 }
 
 // Ours: the signed-in lobby's tree (the lobby, its web engine's processes) left alone. Anchor: the

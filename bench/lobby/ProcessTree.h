@@ -117,19 +117,25 @@ inline Usage::Thread Used(const Usage& before, const Usage& after)
     return used;
 }
 
-// The proportional set size of the process tree in KiB: each page shared by n processes counts 1/n.
+// The proportional set size of one process in KiB: each page shared by n processes counts 1/n.
+inline double ProcessPssKiB(pid_t pid)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);)
+        if (line.rfind("Pss:", 0) == 0)
+            return std::stod(line.substr(4));
+    return 0;
+}
+
+// The proportional set size of the process tree in KiB.
 inline double TreePssKiB(pid_t root, size_t* processes = nullptr)
 {
     const std::set<pid_t> tree = ProcessTree(root);
     if (processes)
         *processes = tree.size();
     double total = 0;
-    for (pid_t pid : tree) {
-        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-        for (std::string line; std::getline(rollup, line);)
-            if (line.rfind("Pss:", 0) == 0)
-                total += std::stod(line.substr(4));
-    }
+    for (pid_t pid : tree)
+        total += ProcessPssKiB(pid);
     return total;
 }
 
