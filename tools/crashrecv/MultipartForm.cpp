@@ -8,7 +8,7 @@ namespace crashrecv {
 
 namespace {
 
-std::string Lower(std::string text)
+std::string ToLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -18,7 +18,7 @@ std::string Lower(std::string text)
 // it was there.
 std::string Parameter(const std::string& header, const std::string& name, bool* found = nullptr)
 {
-    const std::string lower = Lower(header);
+    const std::string lower = ToLower(header);
     for (size_t at = lower.find(name + "="); at != std::string::npos; at = lower.find(name + "=", at + 1)) {
         // A whole parameter name: at the start or after ';' and blanks.
         size_t before = at;
@@ -56,10 +56,10 @@ bool ReadPartHeaders(const std::string& headers, FormPart* part)
         const size_t colon = line.find(':');
         if (colon == std::string::npos)
             return false;
-        if (Lower(line.substr(0, colon)) != "content-disposition")
+        if (ToLower(line.substr(0, colon)) != "content-disposition")
             continue;
         const std::string value = line.substr(colon + 1);
-        if (Lower(value).find("form-data") == std::string::npos)
+        if (ToLower(value).find("form-data") == std::string::npos)
             return false;
         part->name = Parameter(value, "name");
         part->filename = Parameter(value, "filename", &part->hasFilename);
@@ -72,7 +72,7 @@ bool ReadPartHeaders(const std::string& headers, FormPart* part)
 
 std::string FormBoundary(const std::string& contentType)
 {
-    if (Lower(contentType).find("multipart/form-data") == std::string::npos)
+    if (ToLower(contentType).find("multipart/form-data") == std::string::npos)
         return {};
     const std::string boundary = Parameter(contentType.substr(contentType.find(';') == std::string::npos
                                                                   ? contentType.size()
