@@ -13,6 +13,7 @@
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
 #include "common/protocol/ChatRecord.h"
+#include "common/protocol/ResultCode.h"
 #include "common/protocol/ShellMsgId.h"
 
 namespace {
@@ -274,9 +275,9 @@ void CMainDlg::OnBeKickedMsg(const BeKickedRecord& record)
         PostMessage(WM_TABLE_CLOSE);
         return;
     }
-    if (record.type == 98031)
+    if (record.type == ResultCode::NotEnoughCoins)
         notice = "您的欢乐豆不足，无法继续游戏。请免费领取欢乐豆或充值。";
-    else if (record.type == 98072)
+    else if (record.type == ResultCode::TooManyCoins)
         notice = "您的欢乐豆超过当前房间限制，请到其它房间体验更精彩的游戏。";
     if (!notice)
         return;

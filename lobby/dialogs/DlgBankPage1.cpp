@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
 #include "platform/win/Button.h"
@@ -68,10 +69,10 @@ LRESULT CDlgBankPage1::OnResultMessage(WPARAM wParam, LPARAM)
         SetDlgItemText(kPassword, "");
         ShowDone("取出成功");
         return 0;
-    case 105030: ShowMessage("银行欢乐豆余额不足，取出失败", 0x10, kAmount); break;
-    case 105031: ShowMessage("您今天已经到达银行单日取出上限，取出失败", 0x10, kAmount); break;
-    case 105032: ShowMessage("取出额度小于最低取出额，取出失败", 0x10, kAmount); break;
-    case 105019: ShowMessage("银行密码不正确，请输入正确的银行密码", 0x10, kPassword); break;
+    case ResultCode::BalanceTooLow: ShowMessage("银行欢乐豆余额不足，取出失败", 0x10, kAmount); break;
+    case ResultCode::AboveDailyLimit: ShowMessage("您今天已经到达银行单日取出上限，取出失败", 0x10, kAmount); break;
+    case ResultCode::BelowLeast: ShowMessage("取出额度小于最低取出额，取出失败", 0x10, kAmount); break;
+    case ResultCode::WrongBankPassword: ShowMessage("银行密码不正确，请输入正确的银行密码", 0x10, kPassword); break;
     default: {
         char text[192];
         std::snprintf(text, sizeof text, "系统繁忙，不能为您取出欢乐豆，错误代码 = %ld，请稍后重试，更多信息，请联系客服",

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/protocol/ResultCode.h"
 #include "platform/win/Button.h"
 #include "platform/win/Edit.h"
 #include "platform/win/Static.h"
@@ -47,10 +48,10 @@ LRESULT CDlgBankPage2::OnResultMessage(WPARAM wParam, LPARAM)
     case 0:
         ShowDone("存入成功");
         return 0;
-    case 105030: ShowMessage("您账户上余额不足，存入失败", 0x10, kAmount); break;
-    case 105031: ShowMessage("您今天已经到达单日银行存入上限，存入失败", 0x10, kAmount); break;
-    case 105032: ShowMessage("存入额度小于最低存入额，存入失败", 0x10, kAmount); break;
-    case 105070: ShowMessage("游戏中不允许银行存入", 0x10, kNoFocus); break;
+    case ResultCode::BalanceTooLow: ShowMessage("您账户上余额不足，存入失败", 0x10, kAmount); break;
+    case ResultCode::AboveDailyLimit: ShowMessage("您今天已经到达单日银行存入上限，存入失败", 0x10, kAmount); break;
+    case ResultCode::BelowLeast: ShowMessage("存入额度小于最低存入额，存入失败", 0x10, kAmount); break;
+    case ResultCode::DepositInGame: ShowMessage("游戏中不允许银行存入", 0x10, kNoFocus); break;
     default: {
         char text[192];
         std::snprintf(text, sizeof text, "系统繁忙，不能为您存入欢乐豆，错误代码 = %ld，请稍后重试，更多信息，请联系客服",

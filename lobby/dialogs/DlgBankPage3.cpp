@@ -6,6 +6,7 @@
 
 #include "ServiceRecords.h"
 #include "ServiceRules.h"
+#include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
 #include "lobby/core/PasswordSink.h"
@@ -125,8 +126,8 @@ LRESULT CDlgBankPage3::OnResultMessage(WPARAM wParam, LPARAM)
         ShowMessage("银行密码修改成功", 0x40, kNoFocus);
         SetHasBankPassword(1);
         return 0;
-    case 105020: ShowMessage("银行密码修改成功", 0x40, kNoFocus); break;
-    case 105019: ShowMessage("银行密码修改失败，当前银行密码错误", 0x10, kCurrent); break;
+    case ResultCode::PasswordChanged: ShowMessage("银行密码修改成功", 0x40, kNoFocus); break;
+    case ResultCode::WrongBankPassword: ShowMessage("银行密码修改失败，当前银行密码错误", 0x10, kCurrent); break;
     default: {
         char text[192];
         std::snprintf(text, sizeof text, "系统繁忙，不能为您修改银行密码，错误代码 = %ld，请稍后重试，更多信息，请联系客服",

@@ -7,6 +7,7 @@
 
 #include "ServiceRecords.h"
 #include "common/protocol/LobbyMsgId.h"
+#include "common/protocol/ResultCode.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PasswordDigest.h"
@@ -43,7 +44,7 @@ DialogTemplate TransferTemplate()
     });
 }
 
-// Why a player may not give beans (105040), by the reply's first value.
+// Why a player may not give beans (ResultCode::GiftRestricted), by the reply's first value.
 struct RestrictionText {
     int32_t code;
     const char* text;
@@ -289,44 +290,44 @@ void CDlgBankPage5::ShowTransferResult(const ResultInfo& result)
         ShowMessage(text, 0x40, kNoFocus);
         SetDlgItemText(kPassword, "");
         return;
-    case 105001:
+    case ResultCode::NoSuchPlayer:
         ShowMessage("不允许给自己转账", 0x10, kRecipient);
         return;
-    case 105004:
+    case ResultCode::NoSuchRecipient:
         std::snprintf(text, sizeof text, "数字账号为【%d】的玩家不存在，请确认后再操作", result.ext2);
         ShowMessage(text, 0x40, kRecipient);
         SetDlgItemText(kPassword, "");
         return;
-    case 105019:
+    case ResultCode::WrongBankPassword:
         ShowMessage("银行密码错误，请重新输入", 0x40, kPassword);
         SetDlgItemText(kPassword, "");
         return;
-    case 105030:
+    case ResultCode::BalanceTooLow:
         std::snprintf(text, sizeof text, "为保证欢乐豆安全，赠送后银行金额不能小于%d欢乐豆，无法完成赠送。", m_reserve);
         ShowMessage(text, 0x10, kAmount);
         return;
-    case 105031:
+    case ResultCode::AboveDailyLimit:
         std::snprintf(text, sizeof text, "每次赠送欢乐豆数目不能大于%d", m_maximum);
         ShowMessage(text, 0x40, kAmount);
         return;
-    case 105032:
+    case ResultCode::BelowLeast:
         std::snprintf(text, sizeof text, "每次赠送欢乐豆数目不能小于%d", m_minimum);
         ShowMessage(text, 0x40, kAmount);
         return;
-    case 105039:
+    case ResultCode::BelowReserve:
         std::snprintf(text, sizeof text, "为保证欢乐豆安全，赠送后银行金额不能小于%d欢乐豆，无法完成赠送。", m_reserve);
         if (m_messageDlg)
             m_messageDlg->ShowMessage(text, 0x40, nullptr, 0, 0, 1);
         return;
-    case 105040:
+    case ResultCode::GiftRestricted:
         std::snprintf(text, sizeof text, "您因%s， 已被限制使用赠送功能，如有疑问，请咨询在线客服。", RestrictionReason(result.ext1));
         ShowMessage(text, 0x10, kNoFocus);
         return;
-    case 105051:
+    case ResultCode::DailyTotalReached:
         ShowMessage("转账总量已经达到今日上限。", 0x40, kPassword);
         SetDlgItemText(kPassword, "");
         return;
-    case 105071:
+    case ResultCode::GiftInGame:
         ShowMessage("游戏过程中不允许转账", 0x10, kRecipient);
         return;
     default:

@@ -3,6 +3,7 @@
 
 #include "BlessingWishes.h"
 #include "ServiceRecords.h"
+#include "common/protocol/ResultCode.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/Parvio.h"
@@ -229,9 +230,9 @@ void CDlgBless::OnResult(int32_t code)
         ShowWindow(SW_HIDE);
         return;
     }
-    if (code == 98011)
+    if (code == ResultCode::Seated)
         return Refuse("在座位上不能发送祝福，请站起后再发送", 0);
-    if (code == 98031)
+    if (code == ResultCode::NotEnoughCoins)
         return Refuse("您的欢乐豆不够发送祝福，请充值后再尝试发送", 0);
     char text[160];
     std::snprintf(text, sizeof text, "系统繁忙，不能为您发送祝福，错误代码：%ld，请稍后再发或者联系客服",

@@ -5,6 +5,7 @@
 
 #include "ResultMessage.h"
 #include "ServiceRules.h"
+#include "common/protocol/ResultCode.h"
 #include "controls/ResourceFolder.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/PasswordDigest.h"
@@ -242,13 +243,13 @@ LRESULT CDlgForgetPassword::OnResultMessage(int32_t code)
     case 0:
         m_messageDlg->ShowMessage("密码重置成功，请重新登录。", 0x40, this, kRecoveryEndOk, 0, 1);
         return 0;
-    case 105001:
+    case ResultCode::NoSuchPlayer:
         m_messageDlg->ShowMessage("该用户名不存在，请认真核对后再做尝试", 0x10, this, kRecoveryEndCancel, 0, 1);
         return 1;
-    case 105020:
+    case ResultCode::PasswordChanged:
         m_messageDlg->ShowMessage("密码重置成功，请重新登录。", 0x40, this, kRecoveryEndOk, 0, 1);
         return 1;
-    case 105038:
+    case ResultCode::WrongAnswer:
         m_messageDlg->ShowMessage("密码保护问题回答不正确，无法重新设置密码", 0x10, this, kRecoveryEndCancel, 0, 1);
         return 1;
     default: {

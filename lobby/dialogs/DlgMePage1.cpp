@@ -6,6 +6,7 @@
 #include "ResultMessage.h"
 #include "ServiceRules.h"
 #include "AvatarPictures.h"
+#include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/core/MainDialog.h"
 #include "lobby/core/PersonalInfoSink.h"
@@ -205,7 +206,7 @@ LRESULT CDlgMePage1::OnResultMessage(int32_t code)
         m_messageDlg->ShowMessage("游戏信息修改成功", 0x40, this, 1, 0, 1);
         return 0;
     }
-    if (code == 105016) {
+    if (code == ResultCode::NicknameTaken) {
         m_messageDlg->ShowMessage("昵称已存在，请重新输入", 0x10, this, kNickname, 0, 1);
         return 1;
     }

@@ -5,6 +5,7 @@
 
 #include "ResultMessage.h"
 #include "ServiceRules.h"
+#include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/core/MainDialog.h"
 #include "foundation/util/PasswordDigest.h"
@@ -106,10 +107,10 @@ LRESULT CDlgMePage3::OnResultMessage(int32_t code)
         g_localPlayer.UpdateSelf([&](RoomPlayer& self) { CopyField(self.pwddigest, m_request.text1, 32); });
         ResetFields();
         return 0;
-    case 105020:
+    case ResultCode::PasswordChanged:
         m_messageDlg->ShowMessage("密码修改成功", 0x40, nullptr, 0, 0, 1);
         return 1;
-    case 105013:
+    case ResultCode::PasswordLength:
         m_messageDlg->ShowMessage("修改密码长度有误", 0x10, nullptr, 0, 0, 1);
         return 1;
     default: {

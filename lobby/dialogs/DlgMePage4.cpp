@@ -160,9 +160,9 @@ void CDlgMePage4::OnResult(int32_t code)
     case ResultCode::NotEnoughCoins: text = "您的欢乐豆不够更新个性签名"; break;
     case ResultCode::StillSeated: text = "您现在在座位上，请站起后再更新个性签名"; break;
     case ResultCode::MembersOnly: text = "必须会员以上的玩家才能更新个性签名"; break;
-    case 105002:
-    case 105017:
-    case 105019: text = "登录密码或者银行密码不正确，请输入正确的密码"; break;
+    case ResultCode::WrongLoginPassword:
+    case ResultCode::WrongPassword:
+    case ResultCode::WrongBankPassword: text = "登录密码或者银行密码不正确，请输入正确的密码"; break;
     default: break;
     }
     if (text) {

@@ -7,6 +7,7 @@
 #include "AvatarPictures.h"
 #include "ResultMessage.h"
 #include "ServiceRules.h"
+#include "common/protocol/ResultCode.h"
 #include "controls/ResourceFolder.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/GlobalConfig.h"
@@ -341,22 +342,22 @@ LRESULT CDlgRegister::OnResultMessage(int32_t code, int32_t beans)
         const char* text;
         int focus;  // the control that gets the focus; the dialog stays open
     } kFieldFailures[] = {
-        {105010, "昵称含有不正确的字符，请重新输入", kNickname},
-        {105011, "用户名由4-16个字符组成，请重新输入", kAccount},
-        {105012, "昵称由4-16个字符组成，请重新输入", kNickname},
-        {105013, "密码由6-16个字符组成，请重新输入", kPassword},
-        {105014, "密码保护问题答案过短或者过长，请重新输入", kAnswer},
-        {105015, "用户名已存在，请重新输入", kAccount},
-        {105016, "昵称已存在，请重新输入", kNickname},
+        {ResultCode::NicknameCharacters, "昵称含有不正确的字符，请重新输入", kNickname},
+        {ResultCode::AccountNameLength, "用户名由4-16个字符组成，请重新输入", kAccount},
+        {ResultCode::NicknameLength, "昵称由4-16个字符组成，请重新输入", kNickname},
+        {ResultCode::PasswordLength, "密码由6-16个字符组成，请重新输入", kPassword},
+        {ResultCode::AnswerLength, "密码保护问题答案过短或者过长，请重新输入", kAnswer},
+        {ResultCode::AccountNameTaken, "用户名已存在，请重新输入", kAccount},
+        {ResultCode::NicknameTaken, "昵称已存在，请重新输入", kNickname},
     };
     static const struct {
         int32_t code;
         const char* text;
     } kFinalFailures[] = {
-        {105021, "注册异常，无法获取本机MAC地址，请检查您的机器设置。更多信息，请联系客服"},
-        {105022, "您的电脑今日注册数已超过上限，更多信息，请联系客服"},
-        {105023, "您的IP今日注册数已超过上限，更多信息，请联系客服"},
-        {105024, "您未满18周岁，不能注册账号！"},
+        {ResultCode::NoMacAddress, "注册异常，无法获取本机MAC地址，请检查您的机器设置。更多信息，请联系客服"},
+        {ResultCode::MachineRegistrationsFull, "您的电脑今日注册数已超过上限，更多信息，请联系客服"},
+        {ResultCode::AddressRegistrationsFull, "您的IP今日注册数已超过上限，更多信息，请联系客服"},
+        {ResultCode::UnderAge, "您未满18周岁，不能注册账号！"},
     };
     if (code == 0) {
         char text[128];

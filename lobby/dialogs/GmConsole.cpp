@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ServiceRecords.h"
+#include "common/protocol/ResultCode.h"
 #include "lobby/clients/Parvio.h"
 #include "platform/win/Button.h"
 #include "platform/win/Edit.h"
@@ -152,7 +153,7 @@ bool CGmConsole::ShowFailure(const GmCommandRecord& answer)
     const int32_t result = answer.result;
     if (result == 0)
         return false;
-    if (result == 105001) {
+    if (result == ResultCode::NoSuchPlayer) {
         char text[128];
         std::snprintf(text, sizeof text, "执行操作的用户 %ld 不存在，请仔细核对后，再进行操作",
                       static_cast<long>(answer.numberid));

@@ -83,7 +83,7 @@ protected:
     // The person's own action: a box at once. Confirm is true for OK.
     void ShowError(const char* text);
     bool Confirm(const std::string& text);
-    // An answer the filter took: result 105001 (the player does not exist), another failure, or
+    // An answer the filter took: ResultCode::NoSuchPlayer (no such player), another failure, or
     // the console's success action.
     virtual void OnAnswer(const GmCommandRecord& answer) = 0;
     // The failure texts both consoles show; true when the result was a failure.

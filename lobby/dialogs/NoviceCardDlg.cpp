@@ -5,6 +5,7 @@
 
 #include "ServiceRecords.h"
 #include "ServiceRules.h"
+#include "common/protocol/ResultCode.h"
 #include "common/protocol/ResultInfo.h"
 #include "controls/OffscreenDC.h"
 #include "controls/ResourceFolder.h"
@@ -61,19 +62,19 @@ const char* CurrencyName(int32_t currency, int32_t areaid)
 const char* FailureFormat(int32_t reason)
 {
     switch (reason) {
-    case 105001: return "充值异常，错误码：%ld，您要充值的账号不存在，为确保您的利益，请及时与客服联系";
-    case 105060: return "充值异常，错误码：%ld，您充值的卡密不存在，请仔细核对后再尝试，为确保您的利益，请及时与客服联系";
-    case 105061: return "充值异常，错误码：%ld，您使用的卡密已经被使用，为确保您的利益，请及时与客服联系";
-    case 105062: return "充值异常，错误码：%ld，您使用的卡密已经过期，为确保您的利益，请及时与客服联系";
-    case 105063: return "充值异常，错误码：%ld，您充值的账号已经使用过新手卡";
-    case 105064: return "充值异常，错误码：%ld，您使用的卡密不是本平台的卡密，为确保您的利益，请及时与客服联系";
-    case 105065:
+    case ResultCode::NoSuchPlayer: return "充值异常，错误码：%ld，您要充值的账号不存在，为确保您的利益，请及时与客服联系";
+    case ResultCode::NoSuchCard: return "充值异常，错误码：%ld，您充值的卡密不存在，请仔细核对后再尝试，为确保您的利益，请及时与客服联系";
+    case ResultCode::CardUsed: return "充值异常，错误码：%ld，您使用的卡密已经被使用，为确保您的利益，请及时与客服联系";
+    case ResultCode::CardExpired: return "充值异常，错误码：%ld，您使用的卡密已经过期，为确保您的利益，请及时与客服联系";
+    case ResultCode::NoviceCardTaken: return "充值异常，错误码：%ld，您充值的账号已经使用过新手卡";
+    case ResultCode::CardOfAnotherPlatform: return "充值异常，错误码：%ld，您使用的卡密不是本平台的卡密，为确保您的利益，请及时与客服联系";
+    case ResultCode::NoviceCardOverused:
         return "充值异常，错误码：%ld，您使用的为新手卡密，使用超过了平台限制，为确保您的利益，请及时与客服联系";
-    case 105066:
+    case ResultCode::PublicNoviceCardOverused:
         return "充值异常，错误码：%ld，您使用的为新手公开卡密，使用超过了平台限制，为确保您的利益，请及时与客服联系";
-    case 105067:
+    case ResultCode::NoviceCardClosed:
         return "充值异常，错误码：%ld，您使用的为新手卡密，本平台暂未开放其充值功能，为确保您的利益，请及时与客服联系";
-    case 105068:
+    case ResultCode::PublicNoviceCardClosed:
         return "充值异常，错误码：%ld，您使用的为新手公开卡密，本平台暂未开放其充值功能，为确保您的利益，请及时与客服联系";
     default: return "充值异常，未知错误，错误码：%ld，为确保您的利益，请及时与客服联系";
     }

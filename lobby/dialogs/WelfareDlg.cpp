@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/protocol/ResultCode.h"
 #include "controls/ResourceFolder.h"
 #include "foundation/base/Log.h"
 #include "lobby/core/MainDialog.h"
@@ -152,14 +153,14 @@ LRESULT CWelfareDlg::OnResultMessage(const ResultInfo* record)
                           record->ext2);
         m_messageDlg->ShowMessage(text, 0x40, this, kClosesWithOk, 0, 1);
         return 0;
-    case 105051:
+    case ResultCode::DailyTotalReached:
         m_messageDlg->ShowMessage("您今天所有免费领取机会已经用完，请明天再来领取吧。", 0x40, this, kClosesWithCancel, 0, 1);
         return 1;
-    case 105052:
+    case ResultCode::ClaimedLately:
         std::snprintf(text, sizeof text, "您最近领取过欢乐豆，请%d秒后再领取。", record->ext2);
         m_messageDlg->ShowMessage(text, 0x40, this, kClosesWithCancel, 0, 1);
         return 1;
-    case 105053:
+    case ResultCode::TooRichToClaim:
         std::snprintf(text, sizeof text, "您当前的账户与银行中的欢乐豆多于%d，无法领取，请检查您银行中是否存放有欢乐豆。",
                       record->ext2);
         m_messageDlg->ShowMessage(text, 0x40, this, kClosesWithCancel, 0, 1);
@@ -167,7 +168,7 @@ LRESULT CWelfareDlg::OnResultMessage(const ResultInfo* record)
     default:
         break;
     }
-    if (!claim && record->reason >= 105051 && record->reason <= 105053)
+    if (!claim && record->reason >= ResultCode::DailyTotalReached && record->reason <= ResultCode::TooRichToClaim)
         return 1;
     std::snprintf(text, sizeof text, "系统繁忙，不能为您免费领取欢乐豆，错误代码 = %ld(%ld)，请稍后重试，更多信息，请联系客服",
                   static_cast<long>(record->reason), static_cast<long>(record->ext1));

@@ -12,7 +12,10 @@
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
+#include "lobby/process/ProcessInterfaces.h"
+#include "common/protocol/GameMsgId.h"
 #include "common/protocol/PlayerRecords.h"
+#include "common/protocol/ResultCode.h"
 #include "lobby/rooms/PublicRoom.h"
 #include "lobby/core/LobbyMessages.h"
 #include "common/protocol/ChatRecord.h"
@@ -211,7 +214,7 @@ void CMainDlg::OnCoinLimit(CParvio* client, SeatAction record)
     case 0:
         if (local) {
             PostMessage(LobbyMessage::kLeaveRoom, reinterpret_cast<WPARAM>(client), client->GetMatchId());
-            if (record.value1 == 1 && record.value2 == 98031) {
+            if (record.value1 == 1 && record.value2 == ResultCode::NotEnoughCoins) {
                 ShowBoxEx("您的欢乐豆不够进入本房间，请到大厅免费领取欢乐豆或充值继续游戏。", 66, kChargeBoxValue);
                 SendStandUpNotice(client->GetMatchId(), 0);
             }
@@ -252,12 +255,12 @@ void CMainDlg::OnCoinLimit(CParvio* client, SeatAction record)
     case 4:
         if (!local || record.value1 != 1)
             return;
-        if (record.value2 == 98031) {
+        if (record.value2 == ResultCode::NotEnoughCoins) {
             ShowBoxEx("您的欢乐豆不足以继续游戏，从座位站起。您可以免费领取欢乐豆或充值来继续游戏。", 65, kChargeBoxValue);
-            SendStandUpNotice(client->GetMatchId(), 98031);
-        } else if (record.value2 == 98072) {
+            SendStandUpNotice(client->GetMatchId(), ResultCode::NotEnoughCoins);
+        } else if (record.value2 == ResultCode::TooManyCoins) {
             ShowBoxEx("您的欢乐豆超过当前房间限制，别在这里虐新人了，请到其它房间体验更精彩的游戏。", 64, 0);
-            SendStandUpNotice(client->GetMatchId(), 98072);
+            SendStandUpNotice(client->GetMatchId(), ResultCode::TooManyCoins);
         }
         return;
     default:
@@ -367,7 +370,7 @@ void CMainDlg::OnMatchStart(CParvio* client)
         shell->SendRoomTexts(room->GetPlayerListColumns(), room->GetRoomParam(), room->GetPlayerListSpec());
     }
     const int32_t start[2] = {entry->info.matchid, 0};
-    room->SendData(3, 18040, start, sizeof start);
+    room->SendData(IPC_MAIN_ROOM, GameMsgId::MatchStart, start, sizeof start);
 }
 
 void CMainDlg::OnTableRestart(CParvio*, int32_t value1, int32_t value2, int32_t value3)
@@ -455,7 +458,7 @@ void CMainDlg::OnGmNotice(CParvio* client, NoticeRecord record)
 void CMainDlg::OnGameData(CParvio* client, RelayBlob record)
 {
     if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
-        room->SendData(1, 18002, &record, sizeof record);
+        room->SendData(IPC_MAIN_GAME, GameMsgId::GameData, &record, sizeof record);
 }
 
 // The coin link's player records.

@@ -6,6 +6,7 @@
 #include "lobby/clients/CoinServer.h"
 #include "lobby/clients/MatchClient.h"
 #include "common/protocol/GameMsgId.h"
+#include "common/protocol/ResultCode.h"
 #include "common/protocol/ResultInfo.h"
 
 void CMainDlg::OnMatchConnected(CMatchClient* client, bool connected)
@@ -39,10 +40,10 @@ void CMainDlg::OnResultMatchClient(CMatchClient* client, int32_t pid, int32_t re
             Log(LOG_INFO, "获取比赛状态和我的比赛");
             client->RequestMyMatch();
             client->RequestMatchStatus();
-        } else if (reason == 98000) {
+        } else if (reason == ResultCode::NotVerified) {
             Log(LOG_ERROR, "账号未通过比赛服务验证");
             ShowBox("账号未通过比赛服务验证", 16);
-        } else if (reason == 98020) {
+        } else if (reason == ResultCode::LoggedInElsewhere) {
             ShowBox("您的账号在其它地方登录，与比赛服务断开连接。如果这不是您自己的操作，请立即修改密码、联系在线客服。",
                     16);
             if (IIndirConnect* connect = client->GetConnection())

@@ -151,7 +151,7 @@ void CMainDlg::OnSignUpResult(int32_t reason, int32_t matchid)
 
 void CMainDlg::OnWithdrawResult(CMatchClient* client, int32_t reason, int32_t matchid)
 {
-    if (reason == 98107) {
+    if (reason == ResultCode::NotSignedUp) {
         ShowBoxEx("您未报名该比赛。", 64, 0);
         return;
     }

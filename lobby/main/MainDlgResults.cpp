@@ -16,6 +16,7 @@
 #include "common/protocol/ResultCode.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/clients/ShellClient.h"
+#include "lobby/process/ProcessInterfaces.h"
 #include "lobby/rooms/PublicRoom.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "lobby/core/LobbyMessages.h"
@@ -284,7 +285,7 @@ void CMainDlg::OnEnterRoomResult(CParvio* client, const ResultInfo& result)
         }
         return;
     }
-    if (result.reason == 98006) {
+    if (result.reason == ResultCode::InAnotherRoom) {
         if (!HasGameListTree())
             return;
         const MatchItem* other = FindItemDataByMatchId(result.ext1);
@@ -358,10 +359,10 @@ void CMainDlg::OnSeatActionResult(CParvio* client, const ResultInfo& result)
             PostMessage(LobbyMessage::kLeaveRoom, reinterpret_cast<WPARAM>(client), client->GetMatchId());
             if (result.ext4 != 1)
                 return;
-            if (result.ext5 == 98031)
+            if (result.ext5 == ResultCode::NotEnoughCoins)
                 ShowBoxEx("您的欢乐豆不足房间最小额，被请出房间。请到大厅免费领取欢乐豆或充值继续游戏。", 66,
                           kChargeBoxValue);
-            else if (result.ext5 == 98075)
+            else if (result.ext5 == ResultCode::RemovedByAdministrator)
                 ShowBoxEx(FormatText("由于%s，管理员将您请出房间", result.extstr).c_str(), 64, 0);
             SendStandUpNotice(result.ext1, 0);
             return;
@@ -379,7 +380,7 @@ void CMainDlg::OnSeatActionResult(CParvio* client, const ResultInfo& result)
         if (!room)
             return;
         if (result.ext5 == self.game.seat) {
-            if (result.ext4 == 98075) {
+            if (result.ext4 == ResultCode::RemovedByAdministrator) {
                 ShowBoxEx(FormatText("由于%s，管理员将您请出房间。", result.extstr).c_str(), 64, 0);
             } else if (const RoomPlayer* remover = room->FindPlayer(result.ext3, result.ext2)) {
                 ShowBoxEx(FormatText("您被会员 %s 请出本桌。", remover->base.nickname).c_str(), 64, 0);
@@ -417,12 +418,12 @@ void CMainDlg::OnSeatActionResult(CParvio* client, const ResultInfo& result)
     case 4:
         if (!local || result.ext4 != 1)
             return;
-        if (result.ext5 == 98031) {
+        if (result.ext5 == ResultCode::NotEnoughCoins) {
             ShowBoxEx("您的欢乐豆不足以继续游戏，从座位站起。您可以免费领取欢乐豆或充值来继续游戏。", 66, kChargeBoxValue);
-            SendStandUpNotice(client->GetMatchId(), 98031);
-        } else if (result.ext5 == 98072) {
+            SendStandUpNotice(client->GetMatchId(), ResultCode::NotEnoughCoins);
+        } else if (result.ext5 == ResultCode::TooManyCoins) {
             ShowBoxEx("您的欢乐豆超过当前房间限制，别在这里虐新人了，请到其它房间体验更精彩的游戏。", 64, 0);
-            SendStandUpNotice(client->GetMatchId(), 98072);
+            SendStandUpNotice(client->GetMatchId(), ResultCode::TooManyCoins);
         }
         return;
     default:
@@ -464,7 +465,7 @@ void CMainDlg::SendTablePlayers(CParvio* client, int32_t requester)
         child->pagecount = wire->pagecount = pagecount;
         if (shell && room->HasGameProcess())
             shell->SendProtocol<ShellMsgId::PlayerList>(*wire);
-        room->SendData(4, 18022, child.get(), sizeof *child);
+        room->SendData(IPC_MAIN_PLAYERS, GameMsgId::PlayerList, child.get(), sizeof *child);
     }
 }
 

@@ -51,6 +51,16 @@ constexpr WORD IPC_MAIN_CONTROL = 2;
 constexpr WORD IPC_SUB_PROCESS_READY = 1;
 constexpr WORD IPC_SUB_PROCESS_CLOSING = 2;
 
+// The lobby's own channels. To the child the sub id is the wire id of what the data carries:
+// game data (GameMsgId::GameData) on IPC_MAIN_GAME, the room (ShellMsgId::RoomInfo) and a match's
+// start (GameMsgId::MatchStart) on IPC_MAIN_ROOM, pages of the table's players
+// (GameMsgId::PlayerList) on IPC_MAIN_PLAYERS. From the child, IPC_MAIN_GAME with
+// IPC_SUB_GAME_SERVER carries a message for the game server.
+constexpr WORD IPC_MAIN_GAME = 1;
+constexpr WORD IPC_SUB_GAME_SERVER = 1;
+constexpr WORD IPC_MAIN_ROOM = 3;
+constexpr WORD IPC_MAIN_PLAYERS = 4;
+
 class IUnknownEx {
 public:
     virtual void Release() = 0;

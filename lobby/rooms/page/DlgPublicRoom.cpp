@@ -16,6 +16,7 @@
 #include "lobby/clients/ShellClient.h"
 #include "lobby/dialogs/RoomDialogs.h"
 #include "lobby/process/GameClientStart.h"
+#include "lobby/process/ProcessInterfaces.h"
 #include "common/protocol/PlayerRecords.h"
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/core/LobbyMessages.h"
@@ -49,8 +50,6 @@ struct ChildRoomInfo {
 };
 static_assert(sizeof(ChildRoomInfo) == 340);
 
-constexpr WORD kChildGameMain = 1, kChildGameSub = 1;  // child data for the game server
-constexpr WORD kChildRoomMain = 3, kChildRoomSub = 20009;
 constexpr size_t kChildDataHead = 4;  // a 16-bit value not read, then the 16-bit message id
 
 }  // namespace
@@ -574,7 +573,7 @@ bool CDlgPublicRoom::OnProcessReady(bool alreadyRunning)
         info.status = self.game.status;
         info.numberid = self.numberid;
         info.areaid = self.areaid;
-        m_processManager.SendData(kChildRoomMain, kChildRoomSub, &info, sizeof info);
+        m_processManager.SendData(IPC_MAIN_ROOM, ShellMsgId::RoomInfo, &info, sizeof info);
     }
     if (m_gameClient && m_gameClient->IsConnected())
         SendClientReady();
@@ -583,7 +582,7 @@ bool CDlgPublicRoom::OnProcessReady(bool alreadyRunning)
 
 bool CDlgPublicRoom::OnProcessData(WORD mainId, WORD subId, const void* data, WORD size)
 {
-    if (mainId != kChildGameMain || subId != kChildGameSub)
+    if (mainId != IPC_MAIN_GAME || subId != IPC_SUB_GAME_SERVER)
         return true;
     if (size < kChildDataHead || !data)
         return false;
