@@ -3,6 +3,8 @@
 #include "LobbyService.h"
 
 #include "DevRecords.h"
+#include "common/protocol/LobbyMsgId.h"
+#include "common/protocol/ResultCode.h"
 
 #include <cstdio>
 
@@ -15,10 +17,12 @@ using hallsim::BodyWriter;
 using hallsim::Frame;
 using hallsim::SimLink;
 
-constexpr int kTransfer = 25181, kRecipient = 25182, kLimits = 25180, kRequest = 25040, kPasswordChange = 25080;
-constexpr int32_t kSelf = 105001, kNoSuchPlayer = 105004, kBankPassword = 105019, kBelowReserve = 105030,
-                  kAboveMaximum = 105031, kBelowMinimum = 105032;
-constexpr int32_t kClaimsUsed = 105051, kTooRich = 105053;
+constexpr int kTransfer = LobbyMsgId::Transfer, kRecipient = LobbyMsgId::Transfer25182, kLimits = LobbyMsgId::Msg25180,
+              kRequest = LobbyMsgId::LobbyRequest, kPasswordChange = LobbyMsgId::Password;
+constexpr int32_t kSelf = ResultCode::NoSuchPlayer, kNoSuchPlayer = ResultCode::NoSuchRecipient,
+                  kBankPassword = ResultCode::WrongBankPassword, kBelowReserve = ResultCode::BalanceTooLow,
+                  kAboveMaximum = ResultCode::AboveDailyLimit, kBelowMinimum = ResultCode::BelowLeast;
+constexpr int32_t kClaimsUsed = ResultCode::DailyTotalReached, kTooRich = ResultCode::TooRichToClaim;
 constexpr int32_t kReliefCoinKind = 21;
 // The hall's rules: a transfer of 100 to 100000 beans that leaves at least 10000 in the bank;
 // 3000 free beans up to three times a run while hand and bank hold at most 100000.
@@ -48,7 +52,7 @@ void LobbyService::SendValuesTo(int32_t numberid, int32_t areaid, const Account&
     std::lock_guard<std::mutex> lock(m_lock);
     for (const auto& [link, id] : m_signedIn)
         if (id == numberid && !link->IsClosed())
-            SendBody(*link, 11, PlayerValueBody(areaid, account));
+            SendBody(*link, LobbyMsgId::PlayerValue, PlayerValueBody(areaid, account));
 }
 
 void LobbyService::SendTransferLimits(SimLink& link)
@@ -101,7 +105,7 @@ void LobbyService::OnTransfer(SimLink& link, const Frame& frame)
         recipient->bankcoin3 += amount;
         m_accounts.Update(*sender);
         m_accounts.Update(*recipient);
-        SendBody(link, 11, PlayerValueBody(areaid, *sender));
+        SendBody(link, LobbyMsgId::PlayerValue, PlayerValueBody(areaid, *sender));
         SendValuesTo(recipientId, areaid, *recipient);
         std::printf("devhall: \"%s\" gave %d beans to \"%s\"\n", sender->account.c_str(), amount,
                     recipient->account.c_str());
@@ -153,8 +157,8 @@ void LobbyService::OnReliefCoin(SimLink& link, int32_t areaid, int32_t numberid,
     }
     account->coin3 += kReliefBeans;
     m_accounts.Update(*account);
-    SendBody(link, 11, PlayerValueBody(areaid, *account));
-    SendBody(link, 6, hallsim::ResultBody(kRequest, 0, kReliefCoinKind, kReliefBeans, left - 1));
+    SendBody(link, LobbyMsgId::PlayerValue, PlayerValueBody(areaid, *account));
+    SendBody(link, LobbyMsgId::Result, hallsim::ResultBody(kRequest, 0, kReliefCoinKind, kReliefBeans, left - 1));
     Logged("claimed free beans", account->account);
 }
 

@@ -2,14 +2,17 @@
 #include "CardService.h"
 
 #include "DevRecords.h"
+#include "common/protocol/LobbyMsgId.h"
+#include "common/protocol/ResultCode.h"
 #include "tools/hallsim/HallRole.h"
 
 namespace devhall {
 
 namespace {
 
-constexpr int kCardAnswer = 6, kCardValues = 11, kCard = 25170;
-constexpr int32_t kUnknownCard = 105060, kCardUsed = 105061, kNoviceCardUsed = 105063;
+constexpr int kCardAnswer = LobbyMsgId::Result, kCardValues = LobbyMsgId::PlayerValue, kCard = LobbyMsgId::NoviceCard;
+constexpr int32_t kUnknownCard = ResultCode::NoSuchCard, kCardUsed = ResultCode::CardUsed,
+                  kNoviceCardUsed = ResultCode::NoviceCardTaken;
 constexpr int32_t kRechargeBeans = 5000, kNoviceBeans = 2000;
 constexpr int32_t kBeans = 3;  // the currency of the credit
 

@@ -3,6 +3,7 @@
 
 #include "DevRecords.h"
 #include "LobbyService.h"
+#include "common/protocol/CoinMsgId.h"
 
 #include <algorithm>
 
@@ -15,8 +16,9 @@ using hallsim::BodyWriter;
 using hallsim::Frame;
 using hallsim::SimLink;
 
-constexpr int kAccount = 28201, kBag = 28207, kShop = 28103, kShopBatch = 28104, kBuy = 28208, kUse = 28209,
-              kBagItem = 28218;
+constexpr int kAccount = CoinMsgId::Account, kBag = CoinMsgId::Bag, kShop = CoinMsgId::ShopListRequest,
+              kShopBatch = CoinMsgId::ShopList, kBuy = CoinMsgId::BuyProp, kUse = CoinMsgId::UseProp,
+              kBagItem = CoinMsgId::BagProp;
 constexpr size_t kBatchItems = 10;
 
 const char* U8(const char8_t* text)
@@ -139,8 +141,9 @@ void CoinService::OnUse(SimLink& link, const Frame& frame)
         return;
     }
     if (!m_accounts.AddToBag(numberid, propid, -1, &held)) {
-        SendBody(link, 6, hallsim::ResultBody(kUse, kNoSuchItem, propid, 0, 0, 0, 0,
-                                              Gbk(U8(u8"您的背包里没有这个道具，请先到商城购买。"))));
+        SendBody(link, CoinMsgId::Result,
+                 hallsim::ResultBody(kUse, kNoSuchItem, propid, 0, 0, 0, 0,
+                                     Gbk(U8(u8"您的背包里没有这个道具，请先到商城购买。"))));
         return;
     }
     const MallItem* item = FindMallItem(propid);
@@ -158,7 +161,7 @@ void CoinService::OnUse(SimLink& link, const Frame& frame)
     bagItem.I32(areaid).I32(numberid);
     WriteBagProp(bagItem, areaid, numberid, held);
     SendBody(link, kBagItem, bagItem.Data());
-    SendBody(link, 6, hallsim::ResultBody(kUse, 0, propid, 0, 0, 0, 0, Gbk(done)));
+    SendBody(link, CoinMsgId::Result, hallsim::ResultBody(kUse, 0, propid, 0, 0, 0, 0, Gbk(done)));
 }
 
 }  // namespace devhall

@@ -3,13 +3,14 @@
 
 #include "AccountBook.h"
 #include "DevDeployment.h"
+#include "common/protocol/ResultCode.h"
 #include "tools/hallsim/HallRole.h"
 
 namespace devhall {
 
 // Reasons of a refused purchase (the mall package shows a text for each).
-inline constexpr int32_t kNotEnoughBeans = 28001;
-inline constexpr int32_t kNoSuchItem = 28002;
+inline constexpr int32_t kNotEnoughBeans = ResultCode::PropNotEnoughBeans;
+inline constexpr int32_t kNoSuchItem = ResultCode::PropUnknown;
 
 // Safe from any thread: handlers run on the links' reader threads; the accounts guard themselves.
 class CoinService {

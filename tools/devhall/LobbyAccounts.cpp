@@ -2,6 +2,8 @@
 #include "LobbyService.h"
 
 #include "DevRecords.h"
+#include "common/protocol/LobbyMsgId.h"
+#include "common/protocol/ResultCode.h"
 
 #include <cstdio>
 
@@ -14,10 +16,12 @@ using hallsim::BodyWriter;
 using hallsim::Frame;
 using hallsim::SimLink;
 
-constexpr int kRegister = 25050, kGameInfo = 25060, kIdentity = 25070, kPasswordChange = 25080,
-              kPasswordReset = 25160, kSecurityReset = 25200, kSignature = 25201, kRequest = 25040;
-constexpr int32_t kAccountLength = 105011, kNicknameTaken = 105016, kLoginPassword = 105017,
-                  kBankPassword = 105019;
+constexpr int kRegister = LobbyMsgId::Register, kGameInfo = LobbyMsgId::PersonalInfo,
+              kIdentity = LobbyMsgId::IdentityInfo, kPasswordChange = LobbyMsgId::Password,
+              kPasswordReset = LobbyMsgId::Question, kSecurityReset = LobbyMsgId::Msg25200,
+              kSignature = LobbyMsgId::Signature, kRequest = LobbyMsgId::LobbyRequest;
+constexpr int32_t kAccountLength = ResultCode::AccountNameLength, kNicknameTaken = ResultCode::NicknameTaken,
+                  kLoginPassword = ResultCode::WrongPassword, kBankPassword = ResultCode::WrongBankPassword;
 constexpr int32_t kQuestionKind = 2, kResetKind = 1, kQuestionRequest = 12;
 constexpr int32_t kGrantedBeans = 5000;
 
@@ -146,7 +150,7 @@ void LobbyService::OnGameInfo(SimLink& link, const Frame& frame)
     account->avatar = figure;
     account->head = head;
     m_accounts.Update(*account);
-    SendBody(link, 10, BaseInfoBody(areaid, *account));
+    SendBody(link, LobbyMsgId::PlayerBase, BaseInfoBody(areaid, *account));
     SendResult(link, kGameInfo, 0);
 }
 

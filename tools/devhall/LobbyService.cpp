@@ -2,6 +2,8 @@
 #include "LobbyService.h"
 
 #include "DevRecords.h"
+#include "common/protocol/LobbyMsgId.h"
+#include "common/protocol/ResultCode.h"
 
 #include <cstdio>
 
@@ -13,10 +15,12 @@ using hallsim::BodyReader;
 using hallsim::Frame;
 using hallsim::SimLink;
 
-constexpr int kLogin = 25010, kRequest = 25040, kBank = 25090, kOnline = 25150;
+constexpr int kLogin = LobbyMsgId::Login, kRequest = LobbyMsgId::LobbyRequest, kBank = LobbyMsgId::Bank,
+              kOnline = LobbyMsgId::OnlineCount;
 constexpr int32_t kRefreshOnline = 11, kBankPasswordState = 25, kIdentityRequest = 8, kQuestionRequest = 12,
                   kReliefCoin = 21, kTransferLimits = 24;
-constexpr int32_t kBankShort = 105030, kBankBelowLeast = 105032, kBankPassword = 105019;
+constexpr int32_t kBankShort = ResultCode::BalanceTooLow, kBankBelowLeast = ResultCode::BelowLeast,
+                  kBankPassword = ResultCode::WrongBankPassword;
 
 }  // namespace
 
@@ -27,7 +31,7 @@ void SendBody(SimLink& link, int id, const std::vector<uint8_t>& body)
 
 void SendResult(SimLink& link, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2)
 {
-    SendBody(link, 6, hallsim::ResultBody(pid, reason, ext1, ext2));
+    SendBody(link, LobbyMsgId::Result, hallsim::ResultBody(pid, reason, ext1, ext2));
 }
 
 LobbyService::LobbyService(const DevDeployment& deployment, AccountBook& accounts,
@@ -38,15 +42,15 @@ LobbyService::LobbyService(const DevDeployment& deployment, AccountBook& account
     Serve(kLogin, [this](SimLink& link, const Frame& frame) { OnLogin(link, frame); });
     Serve(kRequest, [this](SimLink& link, const Frame& frame) { OnRequest(link, frame); });
     Serve(kBank, [this](SimLink& link, const Frame& frame) { OnBank(link, frame); });
-    Serve(25050, [this](SimLink& link, const Frame& frame) { OnRegister(link, frame); });
-    Serve(25060, [this](SimLink& link, const Frame& frame) { OnGameInfo(link, frame); });
-    Serve(25070, [this](SimLink& link, const Frame& frame) { OnIdentity(link, frame); });
-    Serve(25080, [this](SimLink& link, const Frame& frame) { OnPasswordChange(link, frame); });
-    Serve(25160, [this](SimLink& link, const Frame& frame) { OnPasswordReset(link, frame); });
-    Serve(25200, [this](SimLink& link, const Frame& frame) { OnSecurityReset(link, frame); });
-    Serve(25201, [this](SimLink& link, const Frame& frame) { OnSignature(link, frame); });
-    Serve(25181, [this](SimLink& link, const Frame& frame) { OnTransfer(link, frame); });
-    Serve(25182, [this](SimLink& link, const Frame& frame) { OnRecipientQuery(link, frame); });
+    Serve(LobbyMsgId::Register, [this](SimLink& link, const Frame& frame) { OnRegister(link, frame); });
+    Serve(LobbyMsgId::PersonalInfo, [this](SimLink& link, const Frame& frame) { OnGameInfo(link, frame); });
+    Serve(LobbyMsgId::IdentityInfo, [this](SimLink& link, const Frame& frame) { OnIdentity(link, frame); });
+    Serve(LobbyMsgId::Password, [this](SimLink& link, const Frame& frame) { OnPasswordChange(link, frame); });
+    Serve(LobbyMsgId::Question, [this](SimLink& link, const Frame& frame) { OnPasswordReset(link, frame); });
+    Serve(LobbyMsgId::Msg25200, [this](SimLink& link, const Frame& frame) { OnSecurityReset(link, frame); });
+    Serve(LobbyMsgId::Signature, [this](SimLink& link, const Frame& frame) { OnSignature(link, frame); });
+    Serve(LobbyMsgId::Transfer, [this](SimLink& link, const Frame& frame) { OnTransfer(link, frame); });
+    Serve(LobbyMsgId::Transfer25182, [this](SimLink& link, const Frame& frame) { OnRecipientQuery(link, frame); });
 }
 
 void LobbyService::Serve(int id, std::function<void(SimLink&, const Frame&)> handler)
@@ -140,8 +144,8 @@ void LobbyService::OnLogin(SimLink& link, const Frame& frame)
         m_signedIn[&link] = account->numberid;
     }
     // The records first, so the login script finds the player's ids when the result arrives.
-    SendBody(link, 10, BaseInfoBody(areaid, *account));
-    SendBody(link, 11, PlayerValueBody(areaid, *account));
+    SendBody(link, LobbyMsgId::PlayerBase, BaseInfoBody(areaid, *account));
+    SendBody(link, LobbyMsgId::PlayerValue, PlayerValueBody(areaid, *account));
     SendResult(link, kLogin, 0, account->numberid);
     std::printf("devhall: \"%s\" (%d) signed in\n", name.c_str(), account->numberid);
     std::fflush(stdout);
@@ -205,7 +209,7 @@ void LobbyService::OnBank(SimLink& link, const Frame& frame)
         account->coin3 += moved;
         account->bankcoin3 -= moved;
         m_accounts.Update(*account);
-        SendBody(link, 11, PlayerValueBody(areaid, *account));
+        SendBody(link, LobbyMsgId::PlayerValue, PlayerValueBody(areaid, *account));
     }
     SendResult(link, kBank, reason, direction);
 }

@@ -3,6 +3,7 @@
 
 #include "AccountBook.h"
 #include "DevDeployment.h"
+#include "common/protocol/ResultCode.h"
 #include "tools/hallsim/HallRole.h"
 
 #include <array>
@@ -14,10 +15,10 @@
 namespace devhall {
 
 // Login reasons the hall answers (the login package shows a text for each).
-inline constexpr int32_t kNoSuchAccount = 105001;
-inline constexpr int32_t kWrongPassword = 105002;
-inline constexpr int32_t kAccountTaken = 105015;
-inline constexpr int32_t kWrongAnswer = 105038;
+inline constexpr int32_t kNoSuchAccount = ResultCode::NoSuchPlayer;
+inline constexpr int32_t kWrongPassword = ResultCode::WrongLoginPassword;
+inline constexpr int32_t kAccountTaken = ResultCode::AccountNameTaken;
+inline constexpr int32_t kWrongAnswer = ResultCode::WrongAnswer;
 
 // Safe from any thread: handlers run on the links' reader threads; m_lock guards the sign-ins.
 class LobbyService {

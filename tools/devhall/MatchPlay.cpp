@@ -2,6 +2,7 @@
 #include "MatchPlay.h"
 
 #include "DevRecords.h"
+#include "common/protocol/GameMsgId.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +19,9 @@ using hallsim::BodyWriter;
 constexpr uint8_t kSeat = 'S', kBoard = 'B', kEnd = 'E', kLeft = 'L', kMove = 'M', kResign = 'R', kNobody = 0xFF,
                   kDraw = 2;
 constexpr uint8_t kPlayedOut = 0, kResigned = 1, kOpponentLeft = 2;
-constexpr int kGameData = 18002, kChat = 18003, kMatchStart = 18040, kResult = 18060, kRanking = 18103,
-              kAward = 18105, kLeave = 18106, kFigures = 18110, kPlayerValues = 11;
+constexpr int kGameData = GameMsgId::GameData, kChat = GameMsgId::Chat, kMatchStart = GameMsgId::MatchStart,
+              kResult = GameMsgId::GameResult, kRanking = GameMsgId::RankList, kAward = GameMsgId::MatchBonus,
+              kLeave = GameMsgId::MatchLeave, kFigures = GameMsgId::MatchParams, kPlayerValues = GameMsgId::PlayerValue;
 constexpr int32_t kMatchLine = 32768;          // the game client shows it as "[比赛]" and the text
 constexpr int32_t kLineColour = 0x004AD0FF;    // the match's gold, as a colour reads (0x00BBGGRR)
 constexpr int16_t kEntrantsFigure = 0, kPromotedFigure = 1;

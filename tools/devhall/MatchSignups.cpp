@@ -3,6 +3,8 @@
 #include "MatchSignups.h"
 
 #include "DevRecords.h"
+#include "common/protocol/GameMsgId.h"
+#include "common/protocol/ResultCode.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,13 +22,16 @@ using hallsim::BodyWriter;
 using hallsim::Frame;
 using hallsim::SimLink;
 
-constexpr int kResult = 6, kEnter = 18004, kAsk = 18001, kMyMatches = 18100, kStatusList = 18101,
-              kSignUp = 18102, kSignupCounts = 18107, kSeatAction = 18031, kReady = 20001, kGameData = 18002,
-              kChat = 18003, kFigures = 18110, kLeave = 18106;
+constexpr int kResult = GameMsgId::Result, kEnter = GameMsgId::EnterRoom, kAsk = GameMsgId::Request,
+              kMyMatches = GameMsgId::MyMatchList, kStatusList = GameMsgId::MatchStatusList,
+              kSignUp = GameMsgId::SignUp, kSignupCounts = GameMsgId::SignupNumList,
+              kSeatAction = GameMsgId::SeatAction, kReady = GameMsgId::ShellReady, kGameData = GameMsgId::GameData,
+              kChat = GameMsgId::Chat, kFigures = GameMsgId::MatchParams, kLeave = GameMsgId::MatchLeave;
 constexpr int16_t kOpen = 1, kPlaying = 2, kEnded = 3, kGone = 4;
 constexpr int16_t kFiguresAsked = 2;
-constexpr int32_t kNotVerified = 98000, kFull = 98100, kAlreadySignedUp = 98101, kClosed = 98103,
-                  kNotSignedUp = 98107;
+constexpr int32_t kNotVerified = ResultCode::NotVerified, kFull = ResultCode::MatchFull,
+                  kAlreadySignedUp = ResultCode::AlreadySignedUp, kClosed = ResultCode::SignUpClosed,
+                  kNotSignedUp = ResultCode::NotSignedUp;
 
 std::string Text(const char8_t* utf8)
 {

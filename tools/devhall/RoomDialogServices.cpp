@@ -4,6 +4,8 @@
 #include "RoomServices.h"
 
 #include "DevRecords.h"
+#include "common/protocol/GameMsgId.h"
+#include "common/protocol/ResultCode.h"
 #include "tools/hallsim/HallRole.h"
 #include "tools/hallsim/RoomRole.h"
 
@@ -18,13 +20,15 @@ using hallsim::BodyWriter;
 using hallsim::Frame;
 using hallsim::SimLink;
 
-constexpr int kResult = 6, kPlayerValue = 11, kEnter = 18004,
-              kSignature = 25201, kFlowers = 28205, kGmCommand = 29001, kLoginList = 29002, kMoneyList = 29003,
-              kOnline = 29004, kPlayerData = 29006;
+constexpr int kResult = GameMsgId::Result, kPlayerValue = GameMsgId::PlayerValue, kEnter = GameMsgId::EnterRoom,
+              kSignature = GameMsgId::Signature, kFlowers = GameMsgId::FlowerExchange,
+              kGmCommand = GameMsgId::GmCommand, kLoginList = GameMsgId::GmLoginRecords,
+              kMoneyList = GameMsgId::GmMoneyRecords, kOnline = GameMsgId::GmOnlineList,
+              kPlayerData = GameMsgId::GmPlayerData;
 constexpr int32_t kGameMasterLevel = 8;
-constexpr int32_t kNoSuchPlayer = 105001;
-constexpr int32_t kTooFewFlowers = 98031;
-constexpr int32_t kBadExchange = 98010;
+constexpr int32_t kNoSuchPlayer = ResultCode::NoSuchPlayer;
+constexpr int32_t kTooFewFlowers = ResultCode::NotEnoughCoins;
+constexpr int32_t kBadExchange = ResultCode::BadPlayerState;
 constexpr uint32_t kLoopback = 0x7F000001;
 
 void SendRoomFrame(SimLink& link, int id, const std::vector<uint8_t>& body)

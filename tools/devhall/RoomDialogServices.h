@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AccountBook.h"
+#include "common/protocol/ResultCode.h"
 #include "tools/hallsim/HallSim.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 namespace devhall {
 
 // The refusal of a game-master command from an account that is no game master.
-inline constexpr int32_t kNotGameMaster = 105099;
+inline constexpr int32_t kNotGameMaster = ResultCode::NotGameMaster;
 
 // Installs its handlers on the game server's hall before it starts:
 //   25201 with value 1 answers a player's signature;

@@ -3,6 +3,9 @@
 
 #include "DevRecords.h"
 #include "LobbyService.h"
+#include "common/protocol/GameMsgId.h"
+#include "common/protocol/LobbyMsgId.h"
+#include "common/protocol/ResultCode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,9 +19,10 @@ using hallsim::BodyWriter;
 using hallsim::Frame;
 using hallsim::SimLink;
 
-constexpr int kResult = 6, kMachineLock = 25140, kGift = 18096, kPlayerValues = 11, kChat = 18003,
-              kFindPlayer = 18091;
-constexpr int32_t kAlreadyBound = 105140, kNotBound = 105141, kTooFewBeans = 98031, kSeated = 98011;
+constexpr int kResult = GameMsgId::Result, kMachineLock = LobbyMsgId::Msg25140, kGift = GameMsgId::Gift,
+              kPlayerValues = GameMsgId::PlayerValue, kChat = GameMsgId::Chat, kFindPlayer = GameMsgId::FindPlayer;
+constexpr int32_t kAlreadyBound = ResultCode::MachineLocked, kNotBound = ResultCode::MachineNotLocked,
+                  kTooFewBeans = ResultCode::NotEnoughCoins, kSeated = ResultCode::Seated;
 constexpr int32_t kBlessing = 0x100000, kRoomNotice = 0x10000;
 constexpr int32_t kNoticeColour = 0x008000;  // green, as the lobby reads a colour (0x00BBGGRR)
 constexpr int32_t kFindCard = 1004;

@@ -2,6 +2,7 @@
 #include "RoundResults.h"
 
 #include "DevRecords.h"
+#include "common/protocol/GameMsgId.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +14,8 @@ namespace {
 using hallsim::BodyWriter;
 using hallsim::RoomMember;
 
-constexpr int kResult = 18060, kChat = 18003, kPlayerValues = 11, kPlayerGame = 12;
+constexpr int kResult = GameMsgId::GameResult, kChat = GameMsgId::Chat, kPlayerValues = GameMsgId::PlayerValue,
+              kPlayerGame = GameMsgId::PlayerGame;
 constexpr int32_t kSystemLine = 0;
 constexpr int32_t kResultColour = 0x0078DC78;  // light green, as a colour reads (0x00BBGGRR)
 constexpr uint8_t kResigned = 1, kOpponentLeft = 2;

@@ -1,6 +1,8 @@
 // A stand-in for the game client on the lobby's local link: the client role of the test hall.
 #include "FakeGameClient.h"
 
+#include "common/protocol/GameMsgId.h"
+
 #include <cstring>
 
 namespace hallsim {
@@ -15,7 +17,7 @@ bool FakeGameClient::Announce(int32_t matchid)
 {
     uint8_t body[4];
     std::memcpy(body, &matchid, sizeof body);
-    return m_link && m_link->SendFrame(20001, body, sizeof body);
+    return m_link && m_link->SendFrame(GameMsgId::ShellReady, body, sizeof body);
 }
 
 bool FakeGameClient::Send(int id, const std::vector<uint8_t>& body, int32_t h1, int32_t h2, int32_t h3, int32_t h4)

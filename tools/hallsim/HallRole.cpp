@@ -1,11 +1,15 @@
 // One server of the test hall (lobby, coin, match or game) with scripted replies per message id.
 #include "HallRole.h"
 
+#include "common/protocol/CoinMsgId.h"
+#include "common/protocol/GameMsgId.h"
+#include "common/protocol/LobbyMsgId.h"
+
 namespace hallsim {
 
 namespace {
 
-constexpr int kRelayId = 100;
+constexpr int kRelayId = GameMsgId::Relay;
 
 std::vector<SimReply> One(int id, const BodyWriter& body)
 {
@@ -24,7 +28,7 @@ std::vector<SimReply> LobbyRefresh(const Frame& request)
     const int32_t value = in.I32();
     if (!in.Ok() || type != 11)
         return {};
-    return One(25150, BodyWriter().I32(100).I32(0).I32(value));
+    return One(LobbyMsgId::OnlineCount, BodyWriter().I32(100).I32(0).I32(value));
 }
 
 // 28201 → the account with zero coins; 28207 → an empty bag; 28103 → one empty shop batch.
@@ -37,7 +41,7 @@ std::vector<SimReply> CoinAccount(const Frame& request)
     out.I32(numberid).I32(areaid).Text("");
     for (int i = 0; i < 12; ++i)
         out.I32(0);
-    return One(28201, out);
+    return One(CoinMsgId::Account, out);
 }
 
 std::vector<SimReply> MatchRequest(const Frame& request)
@@ -45,7 +49,7 @@ std::vector<SimReply> MatchRequest(const Frame& request)
     BodyReader in(request.body);
     in.I32();
     const int32_t requested = in.I32();
-    if (requested != 18100 && requested != 18101)
+    if (requested != GameMsgId::MyMatchList && requested != GameMsgId::MatchStatusList)
         return {};
     return One(requested, BodyWriter().I16(0));
 }
@@ -55,7 +59,7 @@ std::vector<SimReply> MatchSignUp(const Frame& request)
     BodyReader in(request.body);
     const int32_t matchid = in.I32();
     const int32_t flag = in.I32();
-    return {SimReply{6, ResultBody(18102, 0, matchid, flag)}};
+    return {SimReply{GameMsgId::Result, ResultBody(GameMsgId::SignUp, 0, matchid, flag)}};
 }
 
 std::vector<SimReply> GameRequest(const Frame& request)
@@ -63,16 +67,16 @@ std::vector<SimReply> GameRequest(const Frame& request)
     BodyReader in(request.body);
     const int32_t matchid = in.I32();
     const int32_t requested = in.I32();
-    if (requested == 18021)
-        return One(18021, BodyWriter().I32(matchid).I32(0).I32(0).I32(0));
-    if (requested == 18022)
-        return One(18022, BodyWriter().I32(matchid).I32(1).I32(1).I32(0));
+    if (requested == GameMsgId::TableList)
+        return One(GameMsgId::TableList, BodyWriter().I32(matchid).I32(0).I32(0).I32(0));
+    if (requested == GameMsgId::PlayerList)
+        return One(GameMsgId::PlayerList, BodyWriter().I32(matchid).I32(1).I32(1).I32(0));
     return {};
 }
 
 std::vector<SimReply> EnterRoomAccepted(const Frame&)
 {
-    return {SimReply{6, ResultBody(18004, 0)}};
+    return {SimReply{GameMsgId::Result, ResultBody(GameMsgId::EnterRoom, 0)}};
 }
 
 }  // namespace
@@ -94,21 +98,22 @@ void HallRole::UseDefaultScripts()
 {
     switch (m_kind) {
     case HallKind::Lobby:
-        Script(25040, LobbyRefresh);
+        Script(LobbyMsgId::LobbyRequest, LobbyRefresh);
         break;
     case HallKind::Coin:
-        Script(28201, CoinAccount);
-        Script(28207, [](const Frame&) { return One(28207, BodyWriter().I32(0).I32(0).I32(0)); });
-        Script(28103, [](const Frame&) { return One(28104, BodyWriter().I32(1).I32(1).I32(0)); });
+        Script(CoinMsgId::Account, CoinAccount);
+        Script(CoinMsgId::Bag, [](const Frame&) { return One(CoinMsgId::Bag, BodyWriter().I32(0).I32(0).I32(0)); });
+        Script(CoinMsgId::ShopListRequest,
+               [](const Frame&) { return One(CoinMsgId::ShopList, BodyWriter().I32(1).I32(1).I32(0)); });
         break;
     case HallKind::Match:
-        Script(18004, EnterRoomAccepted);
-        Script(18001, MatchRequest);
-        Script(18102, MatchSignUp);
+        Script(GameMsgId::EnterRoom, EnterRoomAccepted);
+        Script(GameMsgId::Request, MatchRequest);
+        Script(GameMsgId::SignUp, MatchSignUp);
         break;
     case HallKind::Game:
-        Script(18004, EnterRoomAccepted);
-        Script(18001, GameRequest);
+        Script(GameMsgId::EnterRoom, EnterRoomAccepted);
+        Script(GameMsgId::Request, GameRequest);
         break;
     }
 }

@@ -2,12 +2,13 @@
 #include "RoomRole.h"
 
 #include "HallRole.h"
+#include "common/protocol/GameMsgId.h"
 
 namespace hallsim {
 
 namespace {
 
-constexpr int kResult = 6, kSeatAction = 18031, kRelation = 18007;
+constexpr int kResult = GameMsgId::Result, kSeatAction = GameMsgId::SeatAction, kRelation = GameMsgId::Relation;
 constexpr int32_t kSeated = 2, kLookingOn = 0x80000;
 constexpr int32_t kRemoved = 2, kInvited = 3;  // the reasons of the seat actions' results
 // ext5 of an invitation: 1 it reaches the player, 2 the player takes none, 3 only from those it follows.

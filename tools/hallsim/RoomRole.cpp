@@ -2,6 +2,8 @@
 #include "RoomRole.h"
 
 #include "HallRole.h"
+#include "common/protocol/GameMsgId.h"
+#include "common/protocol/ResultCode.h"
 
 #include <algorithm>
 
@@ -9,16 +11,21 @@ namespace hallsim {
 
 namespace {
 
-constexpr int kResult = 6, kEnter = 18004, kRoomTexts = 18006, kGiftList = 18011, kRequest = 18001, kTableList = 18021,
-              kPlayerList = 18022, kChangeSeat = 18030, kSeatAction = 18031, kStatus = 18070, kMovePlayer = 18090,
-              kChat = 18003, kTableOptions = 18071, kRelation = 18007;
+constexpr int kResult = GameMsgId::Result, kEnter = GameMsgId::EnterRoom, kRoomTexts = GameMsgId::RoomTexts,
+              kGiftList = GameMsgId::EntryList, kRequest = GameMsgId::Request, kTableList = GameMsgId::TableList,
+              kPlayerList = GameMsgId::PlayerList, kChangeSeat = GameMsgId::ChangeSeat,
+              kSeatAction = GameMsgId::SeatAction, kStatus = GameMsgId::PlayerStatus,
+              kMovePlayer = GameMsgId::MovePlayer, kChat = GameMsgId::Chat, kTableOptions = GameMsgId::TableOption,
+              kRelation = GameMsgId::Relation;
 constexpr int32_t kTableChat = 4, kSmallSpeaker = 8, kBigSpeaker = 16, kQuip = 32, kRoomChat = 64,
                   kRoomNotice = 0x10000;
 constexpr int32_t kNoticeColour = 0x008000;  // green, as the lobby reads a colour (0x00BBGGRR)
 constexpr size_t kChatTextBytes = 400, kNicknameBytes = 20;
 constexpr int32_t kStanding = 1, kSeated = 2, kPlaying = 8, kLookingOn = 0x80000;
-constexpr int32_t kSeatTaken = 98012, kNotSignedIn = 98000, kBadState = 98010, kNothingToWatch = 98015,
-                  kTablePlayers = 98051, kWrongLookOnPassword = 98013, kWrongSeatPassword = 98032;
+constexpr int32_t kSeatTaken = ResultCode::SeatTaken, kNotSignedIn = ResultCode::NotVerified,
+                  kBadState = ResultCode::BadPlayerState, kNothingToWatch = ResultCode::NothingToWatch,
+                  kTablePlayers = ResultCode::TablePlayersWanted, kWrongLookOnPassword = ResultCode::WrongTablePassword,
+                  kWrongSeatPassword = ResultCode::WrongSeatPassword;
 constexpr int32_t kPageSize = 10;
 
 void Send(SimLink& link, int id, const std::vector<uint8_t>& body)

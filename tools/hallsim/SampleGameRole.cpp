@@ -2,6 +2,7 @@
 #include "SampleGameRole.h"
 
 #include "SimBody.h"
+#include "common/protocol/GameMsgId.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +15,8 @@ namespace {
 constexpr uint8_t kSeat = 'S', kBoard = 'B', kEnd = 'E', kLeft = 'L', kMove = 'M', kResign = 'R', kAgain = 'A',
                   kNobody = 0xFF, kDraw = 2;
 constexpr uint8_t kPlayedOut = 0, kResigned = 1, kOpponentLeft = 2;
-constexpr int kReady = 20001, kGameData = 18002, kGameStart = 18040, kTableRestart = 18050;
+constexpr int kReady = GameMsgId::ShellReady, kGameData = GameMsgId::GameData, kGameStart = GameMsgId::MatchStart,
+              kTableRestart = GameMsgId::TableRestart;
 constexpr int32_t kRoundStarts = 1, kRoundEnded = 0;
 
 }  // namespace
