@@ -40,7 +40,11 @@ GameAsk Signature(int32_t areaid, int32_t numberid)
 
 GameAsk GmCommand()
 {
-    return [](CParvio& c) { return c.SendProtocol<GameMsgId::GmCommand>(GmCommandRecord{37}); };
+    return [](CParvio& c) {
+        GmCommandRecord command{};
+        command.code = 37;
+        return c.SendProtocol<GameMsgId::GmCommand>(command);
+    };
 }
 
 std::vector<ParvioInCase> ParvioInCases()

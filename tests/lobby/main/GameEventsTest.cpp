@@ -332,7 +332,9 @@ TEST_F(GameEventsTest, GameMasterAnswersReachTheVisibleConsoleUnderTheirMessage)
             SCOPED_TRACE(std::string(c.name) + (shown ? ", shown" : ", hidden"));
             user.messages.clear();
             server.messages.clear();
-            ASSERT_TRUE(client->SendProtocol<GameMsgId::GmCommand>(GmCommandRecord{31}));
+            GmCommandRecord command{};
+            command.code = 31;
+            ASSERT_TRUE(client->SendProtocol<GameMsgId::GmCommand>(command));
             ASSERT_TRUE(PushGame(c.id, c.body));
             ASSERT_EQ(user.messages.size(), shown && c.userConsole ? 1u : 0u);
             ASSERT_EQ(server.messages.size(), shown && c.serverConsole ? 1u : 0u);
