@@ -1,8 +1,10 @@
 // One update task: fetch a module's update list, compare it, fetch the zips and install them.
 #include "updater/UpdateTask.h"
 
+#include "common/update/InstallLeftovers.h"
 #include "foundation/base/Log.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/ReplacingFile.h"
 #include "updater/FileHelpers.h"
 #include "updater/PackageStream.h"
 #include "updater/TaskDownloader.h"
@@ -12,32 +14,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // How long StopThread waits before it says in the log that a task is slow to end.
 constexpr uint32_t kStopWarnMs = 3000;
 
-// Writes the whole text to a fresh file beside the target and renames it over the target, so
-// the file is never seen half written. The fresh file is named as the installer names its own:
-// one left by a killed run goes with the next run's leftovers.
-bool ReplaceFileText(const std::string& target, const std::string& text)
-{
-    std::string native = NativePath(target);
-    std::string temporary = native + kTemporaryMark + "XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = fchmod(fd, 0644) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), native.c_str()) == 0)
-        return true;
-    unlink(temporary.c_str());
-    return false;
-}
 }  // namespace
 
 CUpdateTask::CUpdateTask(CUpdateTaskManager& manager, int32_t taskId) : m_taskId(taskId), m_manager(manager) {}
@@ -161,5 +142,8 @@ void CUpdateTask::WriteVersionCheckFile()
 {
     if (m_tempFolder.empty() && m_listPath.empty())
         return;
-    ReplaceFileText(m_installFolder + kVersionCheckFile, GetListChecksum());
+    // The temporary is named as the installer names its own: one left by a killed run goes with
+    // the next run's leftovers instead of staying in the game's folder.
+    ReplaceFileBytes(NativePath(m_installFolder + kVersionCheckFile), GetListChecksum(), 0644,
+                     "CUpdateTask::WriteVersionCheckFile", kTemporaryMark);
 }

@@ -51,10 +51,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
 
 }  // namespace
 
-CReplacingFile::CReplacingFile(const std::string& fsPath, mode_t mode, const char* who)
+CReplacingFile::CReplacingFile(const std::string& fsPath, mode_t mode, const char* who, const char* mark)
     : m_path(fsPath), m_who(who)
 {
-    std::string temporary = fsPath + ".XXXXXX";
+    std::string temporary = fsPath + mark + "XXXXXX";
     m_fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (m_fd < 0) {
         Fail("create", errno);
@@ -123,6 +123,12 @@ bool CReplacingFile::Finish(bool replace)
     return true;
 }
 
+void CReplacingFile::Abandon(const char* step, int error)
+{
+    if (m_fd >= 0 || !m_temporary.empty())
+        Fail(step, error);
+}
+
 void CReplacingFile::Fail(const char* step, int error)
 {
     LogFormat(LOG_ERROR, "%s: %s not written (%s: %s), the file is kept as it was", m_who,
@@ -140,8 +146,9 @@ void CReplacingFile::Discard()
     m_temporary.clear();
 }
 
-bool ReplaceFileBytes(const std::string& fsPath, const std::string& bytes, mode_t mode, const char* who)
+bool ReplaceFileBytes(const std::string& fsPath, const std::string& bytes, mode_t mode, const char* who,
+                      const char* mark)
 {
-    CReplacingFile file(fsPath, mode, who);
+    CReplacingFile file(fsPath, mode, who, mark);
     return file.Write(bytes.data(), bytes.size()) && file.Commit();
 }

@@ -6,14 +6,15 @@
 #include <sys/types.h>
 
 // One new content for the file at fsPath (file-system form). The content goes into a temporary
-// "<fsPath>.XXXXXX" made close-on-exec with the file's mode before any byte is written; Commit
-// flushes it to the disk (fsync), renames it over the file and flushes the folder, so the file is
-// always either its old content or the new one, also after a crash or a full disk. A failure at
-// any step removes the temporary, leaves the old file as it was and is logged once, naming who
-// wrote and why. One thread uses an object at a time.
+// "<fsPath><mark>XXXXXX" (the mark "." unless the caller names its temporaries otherwise) made
+// close-on-exec with the file's mode before any byte is written; Commit flushes it to the disk
+// (fsync), renames it over the file and flushes the folder, so the file is always either its old
+// content or the new one, also after a crash or a full disk. A failure at any step removes the
+// temporary, leaves the old file as it was and is logged once, naming who wrote and why. One
+// thread uses an object at a time.
 class CReplacingFile {
 public:
-    CReplacingFile(const std::string& fsPath, mode_t mode, const char* who);
+    CReplacingFile(const std::string& fsPath, mode_t mode, const char* who, const char* mark = ".");
     // Without a successful Commit the temporary goes and the file stays as it was.
     ~CReplacingFile();
     CReplacingFile(const CReplacingFile&) = delete;
@@ -21,6 +22,12 @@ public:
 
     // The temporary is made and nothing has failed so far.
     bool IsOpen() const { return m_fd >= 0; }
+    // The temporary's path, for a writer that must open it by name (its bytes count as written
+    // here, Commit flushes them); empty once it is gone.
+    const std::string& TemporaryPath() const { return m_temporary; }
+    // Gives the content up after a failure of the caller's own (step and errno say which): the
+    // temporary goes, the file stays as it was and the failure is logged as any other.
+    void Abandon(const char* step, int error);
     // Appends the bytes; false, from the first failure on.
     bool Write(const void* data, size_t size);
     // Puts the content in place of the file; false when anything failed.
@@ -41,4 +48,5 @@ private:
 };
 
 // Writes the bytes as the whole new content of the file (CReplacingFile); true when they are in place.
-bool ReplaceFileBytes(const std::string& fsPath, const std::string& bytes, mode_t mode, const char* who);
+bool ReplaceFileBytes(const std::string& fsPath, const std::string& bytes, mode_t mode, const char* who,
+                      const char* mark = ".");

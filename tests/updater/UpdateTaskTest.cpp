@@ -3,15 +3,26 @@
 #include "updater/UpdateTask.h"
 #include "updater/UpdateTaskManager.h"
 
+#include "tests/support/faults/WriteFault.h"
+#include "tools/testkit/LogLines.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tools/testkit/WinTestApp.h"
 #include "tools/testkit/UpdateFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 
 namespace {
+
+// The log's lines while the object lives.
+struct CapturedLog {
+    CapturedLog() { LogInit("updatetask", 1, LOG_DEBUG, &lines); }
+    ~CapturedLog() { LogClose(); }
+    LogLines lines;
+};
 
 constexpr const char* kInstall = "game\\Vava\\";
 constexpr const char* kTemp = "Update\\Games\\Vava\\";
@@ -70,6 +81,31 @@ TEST_F(ListTaskTest, EveryFileCurrentGivesCheckingThenUpToDateAndWritesTheCheckF
     EXPECT_EQ(states[1].e, total);
     EXPECT_EQ(states[0].displayName, "瓦瓦");
     EXPECT_EQ(m_folder.ReadFile("game/Vava/quarnversion.check"), BytesMd5(xml));
+}
+
+// A full disk while the check file is written: the one there stays whole, no temporary is left
+// in the game's folder, and the log says which file was not written and why.
+TEST_F(ListTaskTest, AFailedWriteOfTheCheckFileKeepsTheOldOneAndIsLogged)
+{
+    CapturedLog log;
+    ModuleFile a{"", "a.txt", "alpha"};
+    PutList(ListXml({a}));
+    m_folder.WriteFile("game/Vava/a.txt", "alpha");
+    m_folder.WriteFile("game/Vava/quarnversion.check", "the old checksum");
+    {
+        ScopedWriteFault full("quarnversion.check");
+        auto states = RunTask(MakeTask());
+        ASSERT_EQ(StatesOf(states).back(), TASK_UP_TO_DATE);
+        EXPECT_GE(full.Refused(), 1);
+    }
+    EXPECT_EQ(m_folder.ReadFile("game/Vava/quarnversion.check"), "the old checksum");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path() + "game/Vava"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "quarnversion.check"}));
+    EXPECT_TRUE(log.lines.Contains("quarnversion.check not written"));
+    EXPECT_TRUE(log.lines.Contains("No space left on device"));
 }
 
 // Sizes as large as a list may claim: their sums stop at int32's end (they overflowed).
