@@ -3,14 +3,17 @@
 
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/ReplacingFile.h"
 #include "foundation/util/TextConv.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -60,7 +63,39 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix)
     return text.size() >= prefix.size() && SamePathNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+// Copies the whole file at native into the new content; false, with the failure logged, when
+// it cannot be read or written.
+bool CopyInto(const std::string& native, CReplacingFile& file)
+{
+    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        file.Abandon("read", errno);
+        return false;
+    }
+    char block[kBlock * 8];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            file.Abandon("read", errno);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!file.Write(block, static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
 }  // namespace
+
+CZipWriter::CZipWriter() = default;
 
 CZipWriter::CZipWriter(const std::string& archivePath, const std::string& rootFolder, bool append)
 {
@@ -83,10 +118,21 @@ bool CZipWriter::Open(const std::string& archivePath, const std::string& rootFol
         return false;
     const std::string native = NativePath(full);
     struct stat st {};
-    const int mode = append && stat(native.c_str(), &st) == 0 ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE;
-    m_zip = zipOpen64(native.c_str(), mode);
-    if (!m_zip)
+    const bool existing = stat(native.c_str(), &st) == 0;
+    auto file = std::make_unique<CReplacingFile>(native, existing ? st.st_mode & 07777 : 0644, "CZipWriter");
+    if (!file->IsOpen())
         return false;
+    // Added to: the new archive starts as a copy of the old one and goes after its bytes.
+    const bool after = append && existing;
+    if (after && !CopyInto(native, *file))
+        return false;
+    errno = 0;
+    m_zip = zipOpen64(file->TemporaryPath().c_str(), after ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE);
+    if (!m_zip) {
+        file->Abandon("open", errno != 0 ? errno : EIO);
+        return false;
+    }
+    m_file = std::move(file);
     m_root = NoTrailingSlash(FullPath(rootFolder.empty() ? GetFolderOfPath(full) : rootFolder));
     return true;
 }
@@ -95,9 +141,16 @@ bool CZipWriter::Close()
 {
     if (!m_zip)
         return false;
+    errno = 0;
     const bool ok = zipClose(Zip(m_zip), nullptr) == ZIP_OK;
+    const int error = errno;
     m_zip = nullptr;
-    return ok;
+    const std::unique_ptr<CReplacingFile> file = std::move(m_file);
+    if (!ok) {
+        file->Abandon("write", error != 0 ? error : EIO);
+        return false;
+    }
+    return file->Commit();
 }
 
 std::string CZipWriter::MakeAbsolute(const std::string& path) const

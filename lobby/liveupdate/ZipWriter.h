@@ -1,7 +1,10 @@
 // Writing a zip archive of files and folder trees, with entry names relative to a root folder.
 #pragma once
 
+#include <memory>
 #include <string>
+
+class CReplacingFile;
 
 // One archive open at a time; one thread uses an object (the lobby's UI thread). Paths are GBK
 // program paths ("\" or "/"; a relative one lies under the root folder). Entries are deflated,
@@ -10,7 +13,7 @@
 // are skipped, and nothing is packed from outside the root folder.
 class CZipWriter {
 public:
-    CZipWriter() = default;
+    CZipWriter();
     // Opens the archive when a path is given (see Open).
     CZipWriter(const std::string& archivePath, const std::string& rootFolder, bool append);
     virtual ~CZipWriter();
@@ -19,7 +22,9 @@ public:
 
     // Closes any open archive, then creates the archive anew (or, with append set and an existing
     // archive, adds to it). The root is the given folder, or the archive's own folder when none
-    // is given. False for an empty path or when the archive cannot be created.
+    // is given. False for an empty path or when the archive cannot be created. The archive is
+    // written beside itself and takes the place of the old one only when Close succeeds, so a
+    // failure on the way (a full disk) leaves the archive that was there whole.
     bool Open(const std::string& archivePath, const std::string& rootFolder, bool append);
     // Adds one file. With flatten the entry is the file's own name; otherwise its path relative
     // to the root: false for a path that climbs out of the root or lies outside it.
@@ -28,7 +33,8 @@ public:
     // False only when there is no archive or the folder lies outside the root; single entries that
     // fail are skipped.
     bool AddFolder(const std::string& path, bool flatten, bool isSubFolder);
-    // Writes the central directory and closes; true when that succeeded.
+    // Writes the central directory, closes and puts the archive in place; true when that succeeded
+    // (a failure is logged and keeps the old archive).
     bool Close();
     bool IsOpen() const { return m_zip != nullptr; }
 
@@ -41,5 +47,6 @@ private:
     bool OpenEntry(const std::string& name, const std::string& nativePath, bool folder);
 
     void* m_zip = nullptr;  // minizip's zipFile
+    std::unique_ptr<CReplacingFile> m_file;  // the archive being written, while m_zip is open
     std::string m_root;     // absolute, "/" separators, no trailing "/"
 };

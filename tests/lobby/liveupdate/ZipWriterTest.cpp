@@ -1,7 +1,10 @@
 // The zip writer: entry names relative to the root, refusals, skipped dot files, kept modes.
 #include "lobby/liveupdate/ZipWriter.h"
 
+#include "foundation/base/Log.h"
 #include "foundation/util/ZipReader.h"
+#include "tests/support/faults/WriteFault.h"
+#include "tools/testkit/LogLines.h"
 #include "tools/testkit/TempProgramFolder.h"
 
 #include <algorithm>
@@ -12,6 +15,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The log's lines while the object lives.
+struct CapturedLog {
+    CapturedLog() { LogInit("zipwriter", 1, LOG_DEBUG, &lines); }
+    ~CapturedLog() { LogClose(); }
+    LogLines lines;
+};
 
 struct Entry {
     std::string name;
@@ -144,6 +154,44 @@ TEST_F(ZipWriterTest, TheRootItselfHasNoEntryAndExecutablesStayExecutable)
     EXPECT_TRUE(st.st_mode & S_IXUSR);
     EXPECT_EQ("ccc", m_folder.ReadFile("unpacked/sub/deep/c.txt"));
     EXPECT_TRUE(fs::is_directory(target + "sub/deep"));
+}
+
+// The archive is written beside itself: a full disk, while an archive is made anew or added to,
+// leaves the one that was there whole and no temporary beside it, and the log says why; an
+// archive added to keeps the old bytes in front.
+TEST_F(ZipWriterTest, AFailedWriteKeepsTheOldArchiveWholeAndIsLogged)
+{
+    CapturedLog log;
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "added to" : "made anew");
+        log.lines.Clear();
+        {
+            CZipWriter old(m_archive, m_root, false);
+            ASSERT_TRUE(old.AddFile("a.txt", false));
+            ASSERT_TRUE(old.Close());
+        }
+        const std::string before = m_folder.ReadFile("out.zip");
+        {
+            ScopedWriteFault full("out.zip");
+            CZipWriter zip(m_archive, m_root, append);
+            zip.AddFile("sub/b.txt", false);
+            EXPECT_FALSE(zip.Close());
+            EXPECT_GE(full.Refused(), 1);
+        }
+        EXPECT_EQ(m_folder.ReadFile("out.zip"), before);
+        EXPECT_EQ(Entries(m_archive), (std::vector<Entry>{{"a.txt", false, 0644}}));
+        size_t names = 0;
+        for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+            names += entry.path().filename().string().rfind("out.zip", 0) == 0;
+        EXPECT_EQ(names, 1u) << "no temporary is left";
+        EXPECT_EQ(log.lines.Count("CZipWriter: "), 1);
+        EXPECT_TRUE(log.lines.Contains("No space left on device"));
+
+        CZipWriter zip(m_archive, m_root, append);
+        ASSERT_TRUE(zip.AddFile("sub/b.txt", false));
+        ASSERT_TRUE(zip.Close());
+        EXPECT_EQ(m_folder.ReadFile("out.zip").compare(0, before.size(), before) == 0, append);
+    }
 }
 
 }  // namespace
