@@ -147,9 +147,9 @@ BENCHMARK(BM_KitCallVersusBarePcall)->Iterations(200)->UseManualTime()->Unit(ben
 // The main window's calls through CScriptCaller::CallFunction with five integers, alternating
 // between two functions of the file as a program's calls of different functions come in turn; the
 // anchor pushes the same two functions from registry references and calls them with lua_pcall.
-// buildPath: the script's path is made from the program folder for each call, as the main window
-// makes it; otherwise the call gets the path the caller holds.
-void ScriptCallerVersusBarePcall(benchmark::State& state, bool buildPath)
+// asMainWindow: the script's path is asked for on each call, as the main window asks for it;
+// otherwise the call gets a path the caller holds.
+void ScriptCallerVersusBarePcall(benchmark::State& state, bool asMainWindow)
 {
     BenchKit& kit = Kit();
     constexpr int kBatch = 2000;
@@ -160,11 +160,9 @@ void ScriptCallerVersusBarePcall(benchmark::State& state, bool buildPath)
         [&](bench::Samples& s) {
             s.push_back(bench::Seconds([&] {
                             for (int k = 0; k < kBatch; ++k, ++i) {
-                                const std::string script =
-                                    buildPath ? GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua"
-                                              : std::string();
-                                kit.m_caller.CallFunction("", buildPath ? script.c_str() : held.c_str(),
-                                                          i % 2 ? "OnOther" : "OnFive", i, i + 1, i + 2, i + 3, i + 4);
+                                const char* script = asMainWindow ? LotteryCallbackScript().c_str() : held.c_str();
+                                kit.m_caller.CallFunction("", script, i % 2 ? "OnOther" : "OnFive", i, i + 1, i + 2,
+                                                          i + 3, i + 4);
                             }
                         }) /
                         kBatch);
@@ -188,12 +186,15 @@ void BM_ScriptCallerVersusBarePcall(benchmark::State& state)
 {
     ScriptCallerVersusBarePcall(state, false);
 }
-void BM_ScriptCallerBuildingPathVersusBarePcall(benchmark::State& state)
+void BM_ScriptCallerAsTheMainWindowCallsVersusBarePcall(benchmark::State& state)
 {
     ScriptCallerVersusBarePcall(state, true);
 }
 BENCHMARK(BM_ScriptCallerVersusBarePcall)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScriptCallerBuildingPathVersusBarePcall)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptCallerAsTheMainWindowCallsVersusBarePcall)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "Clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -17,6 +18,7 @@ namespace {
 
 std::mutex g_moduleLock;
 std::string g_moduleOverride;
+std::atomic<uint32_t> g_moduleVersion{0};
 
 std::string ExecutableFolder()
 {
@@ -47,6 +49,12 @@ void SetModulePath(const std::string& folder)
     g_moduleOverride = folder;
     if (!g_moduleOverride.empty() && g_moduleOverride.back() != '/')
         g_moduleOverride += '/';
+    g_moduleVersion.fetch_add(1, std::memory_order_release);
+}
+
+uint32_t ModulePathVersion()
+{
+    return g_moduleVersion.load(std::memory_order_acquire);
 }
 
 int32_t StrToLong32(const char* text, char** end, int base)

@@ -12,6 +12,10 @@ std::string GetModulePath();
 // restores the real one. A trailing "/" is added when missing.
 void SetModulePath(const std::string& folder);
 
+// Changes with every SetModulePath: a caller that keeps a path made from the program folder makes
+// it again when this differs from the value it kept.
+uint32_t ModulePathVersion();
+
 // Splits text at every separator; empty pieces stay, an empty text gives no piece.
 void SplitString(std::string text, char separator, std::vector<std::string>* out);
 

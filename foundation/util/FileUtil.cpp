@@ -214,11 +214,12 @@ std::string GetModuleFolder(const void* addressInModule)
     if (!addressInModule) {
         // Callers make paths from the program folder over and over; it changes only when tests
         // point it elsewhere, so its GBK form is made once for each folder.
-        thread_local std::string utf8Folder, gbkFolder;
-        std::string folder = GetModulePath();
-        if (folder != utf8Folder) {
-            gbkFolder = Utf8ToAnsi(folder);
-            utf8Folder = std::move(folder);
+        thread_local uint32_t version = ModulePathVersion() - 1;
+        thread_local std::string gbkFolder;
+        const uint32_t now = ModulePathVersion();
+        if (now != version) {
+            gbkFolder = Utf8ToAnsi(GetModulePath());
+            version = now;
         }
         return gbkFolder;
     }

@@ -193,8 +193,7 @@ void CMainDlg::OnActionEntry(MatchItem* entry)
 
 void CMainDlg::ShowLottery()
 {
-    const std::string script = GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua";
-    m_scriptCaller.CallFunction("", script.c_str(), "ShowMainWnd");
+    m_scriptCaller.CallFunction("", LotteryCallbackScript().c_str(), "ShowMainWnd");
 }
 
 // The bridges of the dialogs and script objects (on the UI thread, header values 0 and 0).

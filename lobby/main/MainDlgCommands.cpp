@@ -166,9 +166,8 @@ LRESULT CMainDlg::OnLotteryResult(WPARAM wParam, LPARAM)
     const auto* values = reinterpret_cast<const int32_t*>(wParam);
     if (!values)
         return 0;
-    const std::string script = GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua";
-    m_scriptCaller.CallFunction("", script.c_str(), "OnResult", values[0], values[1], values[2], values[3], values[4],
-                                values[5], values[6]);
+    m_scriptCaller.CallFunction("", LotteryCallbackScript().c_str(), "OnResult", values[0], values[1], values[2],
+                                values[3], values[4], values[5], values[6]);
     return 0;
 }
 

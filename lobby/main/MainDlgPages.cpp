@@ -214,8 +214,7 @@ LRESULT CMainDlg::OnQueryPageClose(WPARAM wParam, LPARAM)
             found = room;
     if (!found || !found->m_entry || !found->m_entry->info.lottery)
         return 1;
-    const std::string script = GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua";
-    m_scriptCaller.CallFunction("", script.c_str(), "ShowMainWnd", found->m_entry->info.matchid);
+    m_scriptCaller.CallFunction("", LotteryCallbackScript().c_str(), "ShowMainWnd", found->m_entry->info.matchid);
     return 0;
 }
 

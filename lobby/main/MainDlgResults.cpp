@@ -192,9 +192,8 @@ LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)
             SendTablePlayers(client, result.ext1);
         break;
     case GameMsgId::Lottery: {  // the result the lottery's script shows
-        const std::string script = GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua";
-        m_scriptCaller.CallFunction("", script.c_str(), "OnResult", result.pid, result.reason, result.ext1, result.ext2,
-                                    result.ext3, result.ext4, result.ext5);
+        m_scriptCaller.CallFunction("", LotteryCallbackScript().c_str(), "OnResult", result.pid, result.reason,
+                                    result.ext1, result.ext2, result.ext3, result.ext4, result.ext5);
         break;
     }
     case GameMsgId::Gift:

@@ -3,11 +3,25 @@
 
 #include "CallScriptFunction.h"
 
+#include "foundation/base/SystemUtil.h"
+#include "foundation/util/FileUtil.h"
 #include "foundation/util/TextConv.h"
 
 #include <cstring>
 #include <string>
 #include <string_view>
+
+const std::string& LotteryCallbackScript()
+{
+    thread_local uint32_t version = ModulePathVersion() - 1;
+    thread_local std::string path;
+    const uint32_t now = ModulePathVersion();
+    if (now != version) {
+        path = GetModuleFolder(nullptr) + "XAR/Lottery/layout/callback/callback.lua";
+        version = now;
+    }
+    return path;
+}
 
 void CScriptCaller::Init()
 {

@@ -9,6 +9,10 @@
 #include <initializer_list>
 #include <string>
 
+// The lottery's call-back script (GBK path in the program folder), which the main window calls
+// on every lottery event: made once, and again only when the program folder changes.
+const std::string& LotteryCallbackScript();
+
 class CScriptCaller {
 public:
     void Init();

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -119,11 +120,17 @@ TEST(BoundedXmlTest, CostlyAndOversizedDocumentsAreRefusedQuickly)
         "<a>" + Repeat("&#x", 2'000'000) + "</a>",
         "<a " + Repeat("x", 1000) + "0=\"\"" + Repeat(" " + std::string(1000, 'x') + "1=\"\"", 20'000) + "/>",
     };
+    // Counted in this thread's processor time, so that a busy machine does not stretch it.
+    const auto threadTime = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
     for (const std::string& text : texts) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = threadTime();
         TiXmlDocument document;
         EXPECT_FALSE(ParseBoundedXml(document, text, 64u << 20));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5 * kSanitizerSlowdown));
+        EXPECT_LT(threadTime() - start, std::chrono::seconds(5 * kSanitizerSlowdown));
     }
     TiXmlDocument large;
     EXPECT_FALSE(ParseBoundedXml(large, "<a>" + std::string(100, ' ') + "</a>", 50));

@@ -7,6 +7,7 @@
 #include "lobby/script/objects/ScriptObjects.h"
 
 #include "foundation/base/Log.h"
+#include "foundation/base/SystemUtil.h"
 #include "foundation/util/TextConv.h"
 #include "tools/testkit/EventDeadline.h"
 #include "tests/support/KitTestHost.h"
@@ -207,6 +208,17 @@ TEST_F(ScriptCallerTest, IntegersReachTheScriptInOrder)
     EXPECT_EQ(Text("args"), "1,2,3,4,5,6,2147483647");
     EXPECT_EQ(Number("count"), 7);
     EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ScriptCallerTest, TheLotteryScriptIsTheOneInTheProgramFolderWhereverThatMoves)
+{
+    EXPECT_EQ(m_path, LotteryCallbackScript());
+    SetModulePath(m_folder.Path() + "moved/");
+    EXPECT_EQ(m_folder.Path() + "moved/XAR/Lottery/layout/callback/callback.lua", LotteryCallbackScript());
+    SetModulePath(m_folder.Path());
+    EXPECT_EQ(m_path, LotteryCallbackScript());
+    m_caller.CallFunction("", LotteryCallbackScript().c_str(), "Record", 1, 2, 3, 4, 5);
+    EXPECT_EQ(Text("args"), "1,2,3,4,5");
 }
 
 TEST_F(ScriptCallerTest, MissingFileOrFunctionDoesNothingAndAnErrorShowsItsText)
