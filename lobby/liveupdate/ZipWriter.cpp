@@ -1,11 +1,13 @@
 // Writing a zip archive of files and folder trees, with entry names relative to a root folder.
 #include "ZipWriter.h"
 
+#include "foundation/base/WholeTransfer.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/ReplacingFile.h"
 #include "foundation/util/TextConv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -63,9 +65,9 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix)
     return text.size() >= prefix.size() && SamePathNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-// Copies the whole file at native into the new content; false, with the failure logged, when
-// it cannot be read or written.
-bool CopyInto(const std::string& native, CReplacingFile& file)
+// Copies the size bytes of the file at native into the new content; false, with the failure
+// logged, when it cannot be read or written.
+bool CopyInto(const std::string& native, off_t size, CReplacingFile& file)
 {
     const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -74,19 +76,15 @@ bool CopyInto(const std::string& native, CReplacingFile& file)
     }
     char block[kBlock * 8];
     bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            file.Abandon("read", errno);
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (!file.Write(block, static_cast<size_t>(n))) {
+    for (off_t left = size; ok && left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<off_t>(left, static_cast<off_t>(sizeof block)));
+        errno = 0;
+        if (!ReadAll(fd, block, n)) {
+            file.Abandon("read", errno != 0 ? errno : EIO);
             ok = false;
-            break;
+        } else {
+            ok = file.Write(block, n);
+            left -= static_cast<off_t>(n);
         }
     }
     close(fd);
@@ -124,7 +122,7 @@ bool CZipWriter::Open(const std::string& archivePath, const std::string& rootFol
         return false;
     // Added to: the new archive starts as a copy of the old one and goes after its bytes.
     const bool after = append && existing;
-    if (after && !CopyInto(native, *file))
+    if (after && !CopyInto(native, st.st_size, *file))
         return false;
     errno = 0;
     m_zip = zipOpen64(file->TemporaryPath().c_str(), after ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE);
