@@ -112,6 +112,12 @@ bool CUpdateTask::PopState(TaskStateRecord* out)
     return true;
 }
 
+int32_t CUpdateTask::NextState() const
+{
+    CAutoLock lock(m_stateLock);
+    return m_states.empty() ? 0 : m_states.front().state;
+}
+
 std::string CUpdateTask::FinalText() const
 {
     CAutoLock lock(m_stateLock);

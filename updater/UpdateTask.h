@@ -54,6 +54,8 @@ public:
                 int32_t d = 0, int32_t e = 0);
     // Moves the oldest queued record into out; false when none is queued.
     bool PopState(TaskStateRecord* out);
+    // The state of the oldest queued record; 0 when none is queued.
+    int32_t NextState() const;
 
     bool IsCancelled() const { return m_cancelEvent.Wait(0); }
     void Cancel() { m_cancelEvent.Set(); }

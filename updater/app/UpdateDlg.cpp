@@ -194,11 +194,21 @@ int32_t CUpdateDlg::StartTask(const std::string& key, const std::string& name, c
 
 void CUpdateDlg::OnTaskState(int32_t taskId)
 {
-    CUpdateTask* task = m_taskManager.FindTask(taskId);
-    if (!task || !task->PopState(&m_record))
-        return;
+    // Every record queued by now is shown at once, so the posts after this one find none left.
+    // Nothing is painted between two records of one batch: a checking or install step followed by
+    // another of its kind (both give the bytes so far) is passed over. The task is looked up again
+    // for each record, since a script's handler may run a loop that ends the task.
+    for (CUpdateTask* task; (task = m_taskManager.FindTask(taskId)) && task->PopState(&m_record);) {
+        const int32_t state = m_record.state;
+        if ((state == TASK_CHECKING || state == TASK_INSTALLING) && task->NextState() == state)
+            continue;
+        ShowState(taskId, m_record);
+    }
+}
+
+void CUpdateDlg::ShowState(int32_t taskId, const TaskStateRecord record)
+{
     CLuaListener* listeners = CLuaListener::GetInstance();
-    const TaskStateRecord record = m_record;
     listeners->FireEvent3("OnUpdateText", record.state, 0, 0);
     switch (record.state) {
     case TASK_CHECKING:

@@ -59,12 +59,15 @@ public:
     const std::string& CurrentModuleName() const { return m_record.displayName; }
     const std::string& CurrentStateText() const { return m_record.text; }
 
+    // Shows every record the task has queued (WM_TASK_STATE).
     void OnTaskState(int32_t taskId);
     LRESULT OnTaskFinished(int32_t taskId, int32_t state);
 
 private:
     // An item of the system menu: the about box for the ids 16 to 31, else the default handling.
     LRESULT OnSysCommand(UINT id, LPARAM lParam);
+    // Fires the script's events for one record of the task; a final one posts WM_TASK_FINISHED.
+    void ShowState(int32_t taskId, TaskStateRecord record);
     // Starts the lobby program the request named, when it is the one the lobby ran.
     void RestartLobby();
 

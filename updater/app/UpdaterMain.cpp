@@ -5,6 +5,7 @@
 #include "platform/win/WinApp.h"
 
 #include <QApplication>
+#include <fontconfig/fontconfig.h>
 
 #include <thread>
 
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
 {
     // The first task fetches at once: libcurl and the libraries it brings load beside the window's.
     std::thread curl(CurlPreload);
+    // The font configuration is read beside the start-up too, not when the window's first text
+    // is laid out: the lobby's first records wait for the window to be built.
+    std::thread fonts([] { FcInit(); });
     int result = 0;
     {
         QApplication application(argc, argv);
@@ -20,6 +24,7 @@ int main(int argc, char** argv)
         app->InitInstance();
         result = app->ExitInstance();
     }
+    fonts.join();
     curl.join();
     return result;
 }

@@ -3,6 +3,7 @@
 #include "updater/app/UpdateApp.h"
 #include "updater/app/UpdateDlg.h"
 #include "updater/app/UpdateScriptObjects.h"
+#include "updater/UpdateTask.h"
 
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/script/LuaListener.h"
@@ -226,6 +227,26 @@ TEST_F(UpdateDialogTest, ACancelledTaskAsksFirstAndStaysOnNo)
     SetMessageBoxOverride([](HWND, const std::string&, const std::string&, UINT) { return IDYES; });
     m_dialog->OnTaskFinished(id, TASK_CANCELLED);
     EXPECT_EQ(nullptr, m_dialog->TaskManager().FindTask(id));
+}
+
+TEST_F(UpdateDialogTest, QueuedStatesShowInOneGoAndOnlyTheLastOfARunOfCheckOrInstallSteps)
+{
+    MakeDialog();
+    const int32_t id = m_dialog->TaskManager().CreateTask("Vava", "Vava", 0, "x.xml.zip", "x/", m_folder.Path(),
+                                                          m_folder.Path(), 3);
+    CUpdateTask* task = m_dialog->TaskManager().FindTask(id);
+    ASSERT_NE(nullptr, task);
+    // Queued before the UI thread takes any: as a task thread that outruns the window.
+    task->Notify(TASK_CHECKING, "e", 0, 0, 0, 4, 9);
+    task->Notify(TASK_CHECKING, "f", 0, 0, 0, 9, 9);
+    for (int32_t done = 1; done <= 3; ++done)
+        task->Notify(TASK_INSTALLING, "f" + std::to_string(done), 0, 0, 0, done, 3);
+    task->Notify(TASK_DOWNLOADING, "p", 0, 4, 8);
+    task->Notify(TASK_INSTALLING, "g", 0, 0, 0, 3, 3);
+    task->Notify(TASK_INSTALLED, "");
+    ASSERT_TRUE(WaitUntilGone(id));
+    EXPECT_EQ((std::vector<std::string>{"T1", "U1:9/9", "T7", "U7:3/3", "T4", "U4:4/0", "T7", "U7:3/3", "T9"}),
+              Events());
 }
 
 // A stand-in for the lobby process an update waits for: it runs until the test ends it.
