@@ -1,5 +1,6 @@
 // The session cipher against raw EVP, encrypted pools against plain network pools on loopback, and
-// an encrypted round trip beside a plain asio echo.
+// an encrypted round trip beside a plain asio echo and beside asio with the same hand-offs, with
+// and without busy processors.
 #include "IndirBenchPeers.h"
 #include "bench/net/AsioPeers.h"
 #include "bench/Interleaved.h"
@@ -11,9 +12,17 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -211,40 +220,207 @@ private:
 // by chance; the fixed placements compare both sides in the same one.
 enum Placement { kFree, kTogether, kApart };
 
+// One busy loop on each of the first two processors the run may use, for as long as the object
+// lives: the contention of a player's machine that is busy with something else.
+class BusyLoops {
+public:
+    BusyLoops()
+    {
+        const auto [first, second] = FirstTwoCpus();
+        for (const int cpu : {first, second})
+            m_threads.emplace_back([this, cpu] {
+                PinCallingThread(cpu);
+                while (!m_stop.load(std::memory_order_relaxed))
+                    m_spins.fetch_add(1, std::memory_order_relaxed);
+            });
+    }
+    ~BusyLoops()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_spins{0};
+    std::vector<std::thread> m_threads;
+};
+
+// The anchor with our hops: plain asio on two I/O threads whose read handlers only hand what came
+// in to a thread of their end, as the pools' I/O threads hand packets to their dispatchers. The
+// server's thread echoes each frame; the calling thread sends a frame and waits for its echo from
+// the client's I/O thread. Two wake-ups of a waiting thread per round trip, as ours has.
+class AsioHandOffEcho {
+public:
+    AsioHandOffEcho(size_t frame, int serverCpu)
+        : m_frame(frame), m_acceptor(m_context), m_server(m_context), m_client(m_context), m_work(m_context.get_executor())
+    {
+        m_acceptor.open(asio::ip::tcp::v4());
+        m_acceptor.bind(asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
+        m_acceptor.listen();
+        m_client.connect(m_acceptor.local_endpoint());
+        m_acceptor.accept(m_server);
+        m_server.set_option(asio::ip::tcp::no_delay(true));
+        m_client.set_option(asio::ip::tcp::no_delay(true));
+        Read(m_server, m_serverBuffer, m_toServer);
+        Read(m_client, m_clientBuffer, m_toClient);
+        for (int i = 0; i < 2; ++i)
+            m_io.emplace_back([this] { m_context.run(); });
+        m_echo = std::thread([this, serverCpu] {
+            PinCallingThread(serverCpu);
+            std::vector<uint8_t> frame(m_frame);
+            while (m_toServer.Take(m_frame))
+                SendAll(m_server, frame);
+        });
+    }
+    ~AsioHandOffEcho()
+    {
+        m_toServer.Stop();
+        m_echo.join();
+        m_work.reset();
+        m_context.stop();
+        for (std::thread& thread : m_io)
+            thread.join();
+    }
+    // One frame out and its echo back, timed into samples.
+    void RoundTrips(int count, bench::Samples& samples)
+    {
+        std::vector<uint8_t> frame(m_frame, 0x5A);
+        for (int i = 0; i < count; ++i)
+            samples.push_back(bench::Seconds([&] {
+                SendAll(m_client, frame);
+                m_toClient.Take(m_frame);
+            }));
+    }
+
+private:
+    // Bytes an I/O thread handed over, taken by the one thread of that end.
+    class HandOff {
+    public:
+        void Put(size_t bytes)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_bytes += bytes;
+            }
+            m_changed.notify_one();
+        }
+        // False once stopped.
+        bool Take(size_t bytes)
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [&] { return m_stopped || m_bytes >= bytes; });
+            if (m_stopped)
+                return false;
+            m_bytes -= bytes;
+            return true;
+        }
+        void Stop()
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_stopped = true;
+            }
+            m_changed.notify_all();
+        }
+
+    private:
+        std::mutex m_lock;
+        std::condition_variable m_changed;
+        size_t m_bytes = 0;
+        bool m_stopped = false;
+    };
+
+    void Read(asio::ip::tcp::socket& socket, std::vector<uint8_t>& buffer, HandOff& to)
+    {
+        buffer.resize(65536);
+        socket.async_read_some(asio::buffer(buffer), [this, &socket, &buffer, &to](const asio::error_code& error,
+                                                                                     size_t bytes) {
+            if (error)
+                return;
+            to.Put(bytes);
+            Read(socket, buffer, to);
+        });
+    }
+    // Written from the end's own thread while its I/O thread may wait to read, as the pools write.
+    static void SendAll(asio::ip::tcp::socket& socket, const std::vector<uint8_t>& frame)
+    {
+        for (size_t sent = 0; sent < frame.size();) {
+            const ssize_t n = ::send(socket.native_handle(), frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                pollfd wait{socket.native_handle(), POLLOUT, 0};
+                poll(&wait, 1, 100);
+            } else {
+                return;
+            }
+        }
+    }
+
+    const size_t m_frame;
+    asio::io_context m_context;
+    asio::ip::tcp::acceptor m_acceptor;
+    asio::ip::tcp::socket m_server;
+    asio::ip::tcp::socket m_client;
+    asio::executor_work_guard<asio::io_context::executor_type> m_work;
+    std::vector<uint8_t> m_serverBuffer, m_clientBuffer;
+    HandOff m_toServer, m_toClient;
+    std::vector<std::thread> m_io;
+    std::thread m_echo;
+};
+
 // Ours: an encrypted round trip between two pools. Anchor: the same bytes echoed by a plain asio
-// server to a blocking asio client.
+// server to a blocking asio client (range(2) 0), or by plain asio with the hand-offs ours has
+// (range(2) 1). range(0): the placement; range(1) 1: a busy loop on each of the first two
+// processors all along.
 void BM_EncryptedRoundTripVersusAsioEcho(benchmark::State& state)
 {
     const auto placement = static_cast<Placement>(state.range(0));
+    const bool busy = state.range(1) != 0;
+    const bool handOffs = state.range(2) != 0;
     const auto [first, second] = FirstTwoCpus();
     const int clientCpu = placement == kFree ? -1 : first;
     const int serverCpu = placement == kFree ? -1 : placement == kTogether ? first : second;
-    state.SetLabel(placement == kFree ? "free" : placement == kTogether ? "together" : "apart");
+    state.SetLabel(std::string(placement == kFree ? "free" : placement == kTogether ? "together" : "apart") +
+                   (busy ? ", busy cores" : "") + (handOffs ? ", anchor with hand-offs" : ""));
     cpu_set_t allowed;
     sched_getaffinity(0, sizeof(allowed), &allowed);
     PinCallingThread(clientCpu);  // the anchor's client
     {
+        std::unique_ptr<BusyLoops> loops = busy ? std::make_unique<BusyLoops>() : nullptr;
         IndirEchoServer server(0, serverCpu);
         IndirPingClient client(clientCpu);
         IndirPools pools(&server, &client, &client);
         IIndirConnect* connect = pools.connect;
         client.connected.WaitFor(1);
-        AsioServer echo(true, false, serverCpu);
-        AsioClient asioClient(echo.Port(), kEchoFrame);
+        std::unique_ptr<AsioServer> echo;
+        std::unique_ptr<AsioClient> asioClient;
+        std::unique_ptr<AsioHandOffEcho> handOffEcho;
+        if (handOffs) {
+            handOffEcho = std::make_unique<AsioHandOffEcho>(kEchoFrame, serverCpu);
+        } else {
+            echo = std::make_unique<AsioServer>(true, false, serverCpu);
+            asioClient = std::make_unique<AsioClient>(echo->Port(), kEchoFrame);
+        }
         bench::RunInterleavedSamples(
             state, [&](bench::Samples& s) { client.Run(connect, kRoundTrips, s); },
             [&](bench::Samples& s) {
+                if (handOffEcho) {
+                    handOffEcho->RoundTrips(kRoundTrips, s);
+                    return;
+                }
                 for (int i = 0; i < kRoundTrips; ++i)
-                    s.push_back(bench::Seconds([&] { asioClient.RoundTrip(); }));
+                    s.push_back(bench::Seconds([&] { asioClient->RoundTrip(); }));
             },
             "us", {0.5, 0.99});
     }
     sched_setaffinity(0, sizeof(allowed), &allowed);
 }
 BENCHMARK(BM_EncryptedRoundTripVersusAsioEcho)
-    ->Arg(kFree)
-    ->Arg(kTogether)
-    ->Arg(kApart)
+    ->ArgsProduct({{kFree, kTogether, kApart}, {0, 1}, {0}})
+    ->ArgsProduct({{kFree, kTogether, kApart}, {1}, {1}})
     ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
