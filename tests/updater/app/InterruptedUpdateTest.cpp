@@ -21,14 +21,34 @@ namespace {
 
 using namespace lobbyx;
 
-// The temporaries beside the game's files (an install writes "<name>.new-" and six characters).
+// The temporaries beside the game's files (an install writes "<name>.new-" and six characters);
+// a folder that cannot be read fails the test with what is there instead.
 std::vector<std::string> Temporaries(const std::string& folder)
 {
     std::vector<std::string> found;
-    for (const auto& item : fs::directory_iterator(folder))
-        if (item.path().filename().string().find(".new-") != std::string::npos)
-            found.push_back(item.path().filename().string());
+    std::error_code error;
+    for (fs::directory_iterator item(folder, error), end; !error && item != end; item.increment(error))
+        if (item->path().filename().string().find(".new-") != std::string::npos)
+            found.push_back(item->path().filename().string());
+    if (error) {
+        std::string there;
+        for (fs::recursive_directory_iterator item(fs::path(folder).parent_path().parent_path(), error), end;
+             !error && item != end; item.increment(error))
+            there += item->path().string() + "\n";
+        ADD_FAILURE() << folder << ": " << error.message() << "\nthe game folder holds:\n" << there;
+    }
     return found;
+}
+
+// Where each file the process has open lies: where a stalled write is writing.
+std::string OpenFiles(pid_t pid)
+{
+    std::string files;
+    std::error_code error;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (fs::directory_iterator item(fds, error), end; !error && item != end; item.increment(error))
+        files += fs::read_symlink(item->path(), error).string() + "\n";
+    return files;
 }
 
 class InterruptedUpdateTest : public LobbyDisplayTest {
@@ -98,7 +118,8 @@ TEST_F(InterruptedUpdateTest, TheLobbySaysTheUpdateDidNotFinishAndItsSecondTryIn
         updater = static_cast<pid_t>(std::atoi(LobbyInstall::Read(m_stalled).c_str()));
         return updater > 0;
     })) << m_lobby.Output();
-    ASSERT_FALSE(Temporaries(GameFolder()).empty()) << "the file being written";
+    ASSERT_FALSE(Temporaries(GameFolder()).empty()) << "the file being written; the updater has open:\n"
+                                                    << OpenFiles(updater);
     ASSERT_EQ(0, kill(updater, SIGKILL));
 
     QImage shown;
