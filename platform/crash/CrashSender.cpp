@@ -3,6 +3,9 @@
 
 #include "platform/crash/CrashUpload.h"
 
+#include "foundation/base/Log.h"
+#include "foundation/util/ReplacingFile.h"
+
 #include <curl/curl.h>
 
 #include <cerrno>
@@ -10,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -113,15 +115,11 @@ std::string Restart(const CrashSenderOptions& options, bool ended)
                        : "not started again: " + std::string(std::strerror(errno));
 }
 
-// The note is written whole under another name and renamed, so a reader never sees half of it.
+// The note is written whole under another name, flushed to the disk and renamed, so a reader never
+// sees half of it; a failed write keeps what was there and is logged.
 void WriteDeliveryNote(const std::string& folder, const std::string& text)
 {
-    const std::string path = folder + "/delivery.txt";
-    {
-        std::ofstream note(path + ".new", std::ios::binary | std::ios::trunc);
-        note << text;
-    }
-    std::rename((path + ".new").c_str(), path.c_str());
+    ReplaceFileBytes(folder + "/delivery.txt", text, 0644, "CrashSender delivery note");
 }
 
 }  // namespace
@@ -174,7 +172,13 @@ int RunCrashSender(const CrashSenderOptions& options)
         note += "upload: " + outcome + "\n";
         curl_global_cleanup();
     }
-    if (!folder.empty())
+    if (!folder.empty()) {
+        // A note that cannot be written is told in the sender's own daily log (in the program
+        // folder's log folder), started only now that there is something to tell.
+        LogInit("CrashSender", 1, LOG_INFO, nullptr);
         WriteDeliveryNote(folder, note);
+        LogWaitIdle(2000);
+        LogClose();
+    }
     return 0;
 }

@@ -19,7 +19,8 @@
 //   again after a crash less than kQuietSeconds before (the environment variable
 //   kRestartVariable carries that time), so a program that keeps crashing only reports;
 // - with --upload, posts every file of the report folder to ADDRESS (CrashUpload.h);
-// - writes what it did into the folder's "delivery.txt" (restart and upload, one line each).
+// - writes what it did into the folder's "delivery.txt" (restart and upload, one line each),
+//   whole or not at all (ReplacingFile.h); a failure is logged.
 struct CrashSenderOptions {
     int reportFd = -1;
     pid_t programPid = 0;  // the program this sender watches, its parent

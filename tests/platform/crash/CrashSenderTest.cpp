@@ -1,5 +1,6 @@
 // The crash sender beside a child program: a crash is posted to the receiver and the program
 // started again once, a second crash soon after only reported; an orderly end lets it go.
+#include "tests/support/FileFault.h"
 #include "tools/crashrecv/CrashReceiver.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ protected:
     // Runs the helper with the sender settings in its environment; its wait status.
     int RunHelper(const char* mode, const std::string& upload, bool restart)
     {
-        std::vector<std::string> env = {std::string("CRASH_HELPER_SENDER=") + CRASH_SENDER,
+        std::vector<std::string> env = {"CRASH_HELPER_SENDER=" + m_sender,
                                          "CRASH_HELPER_UPLOAD=" + upload,
                                          std::string("CRASH_HELPER_RESTART=") + (restart ? "1" : "0")};
         for (char** e = environ; *e; ++e)
@@ -148,6 +149,7 @@ protected:
     }
 
     fs::path m_root;
+    std::string m_sender = CRASH_SENDER;
     crashrecv::CrashReceiver m_receiver;
 };
 
@@ -203,6 +205,40 @@ TEST_F(CrashSenderTest, AnUnreachableServerLeavesTheReportWithItsReason)
     EXPECT_EQ(note.find("restart:"), std::string::npos) << "not asked to";
     EXPECT_NE(ReadText(reports[0] / "backtrace.txt").find("(faulted: SIGABRT)"), std::string::npos);
     EXPECT_EQ(ReapDescendants(), 1) << "the sender ends";
+}
+
+// A full disk under the delivery note: no empty or half note is left in the report, and the sender
+// says in its own log what it could not write.
+TEST_F(CrashSenderTest, ADeliveryNoteThatCannotBeWrittenLeavesNoneAndIsLogged)
+{
+    // A copy of the sender (and the library beside it) in a folder of its own, which then holds its log.
+    const fs::path program = m_root / "program";
+    fs::create_directories(program);
+    for (const char* file : {"CrashSender", "libhall_foundation.so"})
+        fs::copy_file(fs::path(CRASH_SENDER).parent_path() / file, program / file);
+    m_sender = (program / "CrashSender").string();
+    StartReceiver();
+    int status = 0;
+    {
+        const ScopedFileFault fault({"ENOSPC", "delivery.txt", "CrashSender"});
+        status = RunHelper("abort", m_receiver.Address(), false);
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(ReapDescendants(), 1) << "the sender ends";
+    const std::vector<fs::path> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(fs::exists(reports[0] / "delivery.txt")) << ReadText(reports[0] / "delivery.txt").size() << " bytes";
+    std::string log;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(program / "log", error))
+        if (entry.is_regular_file())
+            log += ReadText(entry.path());
+    EXPECT_NE(log.find("delivery.txt not written (write: No space left on device)"), std::string::npos) << log;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(reports[0]))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& name) { return name.rfind("delivery", 0) == 0; }), 0)
+        << "no temporary is left";
 }
 
 TEST_F(CrashSenderTest, AnOrderlyEndLetsTheSenderGoWithoutPostingOrStarting)
