@@ -5,7 +5,7 @@
 #include "WindowHost.h"
 #include "Wnd.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 CMenu* CWnd::GetSystemMenu(BOOL revert) const
@@ -29,20 +29,34 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) const
 
 namespace {
 
+// The application's widget that is the object, or null. Looked up among the widgets, not asked
+// of the object: an event filter sees every object's events, those of objects being destroyed and
+// of objects of libraries built without run-time type information among them.
+QWidget* WidgetOf(const QObject* object)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget == object)
+            return widget;
+    return nullptr;
+}
+
 // Alt+Space in any widget of a top-level window with a system menu opens the menu. Seen before
 // the widget gets the key (a focused button would take the space as a press), also when the
-// window is not the active one (a key sent to it).
+// window is not the active one (a key sent to it). Only that key's object is looked at.
 class CSystemMenuKey : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Space || (key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier ||
             key->isAutoRepeat())
             return false;
-        auto* host = dynamic_cast<CWindowHost*>(static_cast<QWidget*>(watched)->window());
+        QWidget* widget = WidgetOf(watched);
+        if (!widget)
+            return false;
+        auto* host = dynamic_cast<CWindowHost*>(widget->window());
         if (!host || !host->m_hWnd || !(host->m_style & WS_SYSMENU))
             return false;
         host->Dispatch(WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);

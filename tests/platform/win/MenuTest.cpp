@@ -2,9 +2,12 @@
 // owner-drawn items are measured and drawn through the owner or the menu object.
 #include "tools/testkit/WinTestApp.h"
 
+#include "NoTypeInfoObject.h"
+
 #include "platform/win/DC.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Screen.h"
+#include "platform/win/WindowHost.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -149,6 +152,23 @@ TEST_F(MenuTest, OwnerDrawnItemsAreSizedAndDrawnByTheMenuObject)
     ASSERT_GE(drawn.states.size(), 2u);
     EXPECT_EQ(drawn.states[1], static_cast<UINT>(ODS_GRAYED | ODS_DISABLED | ODS_CHECKED));
     EXPECT_NE(std::find(drawn.states.begin(), drawn.states.end(), static_cast<UINT>(ODS_SELECTED)), drawn.states.end());
+}
+
+// The system menu's key filter sees every key press of the application, also those for objects of
+// classes without run-time type information (the web engine's, one of them while a view goes):
+// it reads nothing of such an object, and the key, Alt+Space too, goes on to it.
+TEST_F(MenuTest, TheSystemMenuKeyLeavesObjectsWithoutTypeInformationAlone)
+{
+    WatchSystemMenuKey();
+    QObject owner;
+    QObject* object = MakeObjectWithoutTypeInfo(&owner);
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        for (const int key : {Qt::Key_Tab, Qt::Key_Space}) {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            EXPECT_FALSE(QCoreApplication::sendEvent(object, &press)) << key << " " << modifiers;
+        }
+    }
+    EXPECT_EQ(KeyPressesOf(object), 4);
 }
 
 TEST(MenuHandleTest, HandlesAreCheckedAndItemsFoundByCommandOrPosition)
