@@ -14,6 +14,11 @@
 #include <QWidget>
 
 #include <dlfcn.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <link.h>
+
+#include <cstring>
+#endif
 #include <string>
 #include <unistd.h>
 
@@ -31,6 +36,28 @@ using CreateViewFunction = IBrowserView* (*)(QWidget* parent);
 bool g_chosen = false;   // UseWebEngineBrowser was called
 bool g_started = false;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's build only. Mesa's GL driver (swrast_dri.so under a virtual display),
+// which the first GL context loads, is unloaded when the application closes its display, with
+// blocks it keeps for the web engine's GL state; the leak check at exit would then report them from
+// a module that is gone, under no name a suppression can give. Kept loaded to the end, their stack
+// names the driver's file (tests/support/lsan-webengine.supp), and the program's exit status
+// carries only the reports a suppression does not name.
+int KeepLoadedIfGlDriver(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0)
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+void KeepGlDriverLoaded()
+{
+    dl_iterate_phdr(&KeepLoadedIfGlDriver, nullptr);
+}
+#endif
+
 void DeleteShareContext()
 {
     QOpenGLContext* context = qt_gl_global_share_context();
@@ -46,6 +73,9 @@ void ShareGlContexts()
         return;
     auto* context = new QOpenGLContext;
     context->create();
+#if defined(__SANITIZE_ADDRESS__)
+    KeepGlDriverLoaded();
+#endif
     qt_gl_set_global_share_context(context);
     qAddPostRoutine(DeleteShareContext);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

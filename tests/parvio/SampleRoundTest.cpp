@@ -109,11 +109,10 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
     for (int seat = 0; seat < 2; ++seat) {
         role.SeatLink(41, seat)->SendFrame(20004, end.data(), static_cast<int>(end.size()));
         ASSERT_TRUE(players[seat]->WaitExit(kWaitMs)) << seat;
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-        // Only in the programs' own build: in a sanitizer build the status also carries reports on
-        // the system libraries under the web engine (under the address sanitizer, 112 bytes that the
-        // web engine's GL state keeps in the software GL driver, which is unloaded before the leak
-        // check, so no suppression can name them).
+#if !defined(__SANITIZE_THREAD__)
+        // Under the address sanitizer the status also carries the leak checker's reports. Not in
+        // the thread checker's build, where races between Qt's and the web engine's own threads
+        // can still end the program with the checker's status.
         const int status = players[seat]->Status();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seat << ": " << players[seat]->Stderr();
 #endif
