@@ -5,6 +5,7 @@
 // system's; and the player's public address, from the site's page, in the login's system facts,
 // the enter-room request and the room settings.
 #include "tests/support/LobbyDisplayTest.h"
+#include "tests/support/PlayerCardView.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -38,12 +39,13 @@ bool IsSignUpBlue(const QColor& c)
 }
 
 // The middle height of the match row's button in a shot of the main window, once the list shows
-// it; -1 when it does not.
+// it; -1 when it does not. Only the list is looked at: it lies below the player card and no wider,
+// and the home page beside it has a band of the same blue across its top.
 int MatchRowY(const std::string& main)
 {
     const auto find = [](const QImage& shot) {
-        for (int y = 110; y < shot.height(); ++y)
-            for (int x = 0, run = 0; x < std::min(400, shot.width()); ++x) {
+        for (int y = lobbyx::kPlayerCard.bottom() + 1; y < shot.height(); ++y)
+            for (int x = 0, run = 0; x < std::min(lobbyx::kPlayerCard.right(), shot.width()); ++x) {
                 run = IsSignUpBlue(shot.pixelColor(x, y)) ? run + 1 : 0;
                 if (run == 20)
                     return y + 4;
