@@ -65,14 +65,23 @@ void DeleteShareContext()
     delete context;
 }
 
+// Whether pages are drawn without GL: Qt Quick's software scene graph, which UseWebEngineBrowser
+// chooses unless the environment names another.
+bool SoftwarePages()
+{
+    return qgetenv("QT_QUICK_BACKEND") == "software";
+}
+
 // What Qt WebEngine asks of the application before its first page, done at that page instead of
-// at start: one GL context that the page's contexts share.
+// at start: one GL context that the page's contexts share. Pages drawn in software use no GL, but
+// the engine still reads the context's format as it starts: it gets one that is never created.
 void ShareGlContexts()
 {
     if (qt_gl_global_share_context())
         return;
     auto* context = new QOpenGLContext;
-    context->create();
+    if (!SoftwarePages())
+        context->create();
 #if defined(__SANITIZE_ADDRESS__)
     KeepGlDriverLoaded();
 #endif
@@ -172,6 +181,16 @@ void UseWebEngineBrowser()
 {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Pages drawn in software, by Chromium and by the view as a plain widget: with GL (llvmpipe
+    // where there is no graphics card) every repaint of a window that holds a page, however small,
+    // composited the whole window again, and the engine kept GL threads and buffers. Nothing else
+    // of the programs draws with GL, so the display's GL is not loaded either (the engine looks it
+    // up as it starts even when it does not use it).
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+        qputenv("QT_QUICK_BACKEND", "software");
+        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
     SetBrowserViewFactory(
         [](QWidget* parent) -> std::unique_ptr<IBrowserView> { return std::make_unique<CBrowserViewDeferred>(parent); });
     g_chosen = true;

@@ -1,6 +1,6 @@
 // The WebEngine backend on a real display: nothing of it loads before the first page; a loopback
 // page loads and reports its title; a shown window keeps its handle when its first page comes; a
-// page of the program folder loads from its file.
+// page of the program folder loads from its file; pages are drawn in software, without GL.
 #include "platform/browser/WebEngineBrowser.h"
 
 #include "platform/browser/BrowserView.h"
@@ -12,10 +12,14 @@
 #include "tools/testkit/WinTestApp.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -288,6 +292,43 @@ TEST(BrowserWebEngineTest, AProgramPageLoadsFromItsFileAndItsScriptsReadNoOtherF
     EXPECT_EQ(sink.loads.back(), ProgramPageAddress("Game/advert.html"));
     ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() != "page"; }, 10000));
     EXPECT_EQ(sink.titles.back(), "refused");
+    view.reset();
+}
+// Pages are drawn in software: with GL (llvmpipe where there is no graphics card) every repaint of
+// a window holding a page, however small, composited the whole window again. The page still shows
+// on screen, and a small widget beside it repaints; no GL driver is loaded into the program.
+TEST(BrowserWebEngineTest, APageIsDrawnInSoftwareAndShowsOnScreen)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    HttpTestServer server;
+    server.AddFile("/red.html", "<html><body style='margin:0;background:#e02020'></body></html>", "text/html");
+    QWidget window;
+    window.resize(300, 200);
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    CRecordingSink sink;
+    view->SetSink(&sink);
+    view->Widget()->setGeometry(0, 0, 300, 160);
+    QWidget clock(&window);
+    clock.setGeometry(0, 170, 100, 20);
+    clock.setAutoFillBackground(true);
+    window.show();
+    ASSERT_TRUE(view->Navigate(server.Url("/red.html")));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    const auto shown = [&](QColor colour, QPoint at) {
+        const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+        const QColor pixel = screen.pixelColor(at);
+        return std::abs(pixel.red() - colour.red()) < 8 && std::abs(pixel.green() - colour.green()) < 8 &&
+               std::abs(pixel.blue() - colour.blue()) < 8;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return shown(QColor(0xe0, 0x20, 0x20), QPoint(150, 80)); }, 20000));
+    QPalette palette = clock.palette();
+    palette.setColor(QPalette::Window, QColor(0x20, 0x40, 0xe0));
+    clock.setPalette(palette);
+    clock.update();
+    EXPECT_TRUE(PumpUntil([&] { return shown(QColor(0x20, 0x40, 0xe0), QPoint(50, 180)); }, 20000));
+    EXPECT_TRUE(shown(QColor(0xe0, 0x20, 0x20), QPoint(150, 80)));
+    EXPECT_FALSE(Loaded("_dri.so")) << "a GL driver was loaded";
     view.reset();
 }
 }  // namespace
