@@ -58,7 +58,7 @@ TEST(ModulePath, IsTheExecutableFolderWithATrailingSlash)
     std::string path = GetModulePath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.back(), '/');
-    EXPECT_EQ(access((path + "test_base").c_str(), X_OK), 0);
+    EXPECT_EQ(access((path + "test_foundation").c_str(), X_OK), 0);
 }
 
 TEST(ModulePath, FollowsTheFixtureFolder)
