@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kBackground = 0x00000080;
+constexpr uint32_t kBackgroundPixel = 0x00000080;
 constexpr COLORREF kAdvertBackground = RGB(0, 0, 0x80);
 
 // The colour of digit d's glyph in the test strip.
@@ -26,7 +26,7 @@ protected:
     {
         WinTest::SetUp();
         LogInit("advert", 1, LOG_DEBUG, &m_lines);
-        WriteBmp24(m_folder.Path() + "back.bmp", 230, 260, std::vector<uint32_t>(230 * 260, kBackground));
+        WriteBmp24(m_folder.Path() + "back.bmp", 230, 260, std::vector<uint32_t>(230 * 260, kBackgroundPixel));
         // Ten glyphs 10 x 20; the last column of each is magenta, so it must stay transparent.
         std::vector<uint32_t> strip(100 * 20);
         for (int y = 0; y < 20; ++y)
