@@ -19,7 +19,7 @@ uint32_t Crc(const std::string& data)
     return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
-std::string ReadWhole(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -96,7 +96,7 @@ TEST_F(PackageStreamTest, ListedFilesAreUnpackedBesideTheirTargetsWhateverThePie
             EXPECT_EQ(file->crc, Crc(data));
             EXPECT_EQ(file->size, data.size());
             EXPECT_EQ(file->temporary.rfind(Target(name) + ".new-", 0), 0u) << file->temporary;
-            EXPECT_TRUE(ReadWhole(file->temporary) == data) << name;
+            EXPECT_TRUE(ReadWholeFile(file->temporary) == data) << name;
         }
         EXPECT_FALSE(unpacked.Find(Target("unlisted.txt")));
         EXPECT_EQ(Temporaries().size(), 3u);
