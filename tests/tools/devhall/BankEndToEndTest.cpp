@@ -7,7 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
-namespace {
+namespace banke2e {
 
 using lobbyx::Activate;
 using lobbyx::Click;
@@ -275,4 +275,4 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
     EXPECT_TRUE(WaitWindowGone(m_lobby.Pid(), kWelfareTitle)) << "the dialog hides with its box";
 }
 
-}  // namespace
+}  // namespace banke2e

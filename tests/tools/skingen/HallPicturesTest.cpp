@@ -16,7 +16,7 @@ protected:
     static void SetUpTestSuite()
     {
         static int argc = 1;
-        static char name[] = "test_hall_pictures";
+        static char name[] = "test_tools";
         static char* argv[] = {name, nullptr};
         if (!QGuiApplication::instance())
             new QGuiApplication(argc, argv);
