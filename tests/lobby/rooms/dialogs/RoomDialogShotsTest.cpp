@@ -16,7 +16,7 @@
 #include "tests/support/XTestDisplay.h"
 #include "lobby/core/LobbyMessages.h"
 
-namespace {
+namespace roomdialogshots {
 
 const bool kWebEngineChosen = UseWebEngineInTests();
 
@@ -170,4 +170,4 @@ TEST_F(RoomDialogsTest, WebPageCountingDown)
     dlg.DoModal();
 }
 
-}  // namespace
+}  // namespace roomdialogshots

@@ -5,7 +5,7 @@ namespace {
 
 // Two groups; 102's style is unknown (its earlier sibling's applies), so is 301's (first child:
 // the default applies); 302 is a lower root node with a child.
-const char* const kGameList = R"(
+const char* const kPanelGameList = R"(
 gamelist01 = {
   match01 = { id = 100, name = '棋牌游戏', style = '根节点',
     match01 = { id = 101, type = 4, name = '新手房', style = 'room', maxplayers = 200 },
@@ -62,7 +62,7 @@ void Apply(CGameList& list, const MatchStatus& status)
 
 TEST_F(GameListTest, NodesTakeTextsColoursAndImagesFromTheirStyles)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     // Top-level groups: bold names in the style's colours, the group icon.
     const HTREEITEM group = Node(100);
     EXPECT_EQ(Text(group), "棋牌游戏");
@@ -94,7 +94,7 @@ TEST_F(GameListTest, NodesTakeTextsColoursAndImagesFromTheirStyles)
 
 TEST_F(GameListTest, CountsShowInTheNodeTextByType)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     struct Case {
         int32_t itemid;
         int32_t online;
@@ -124,7 +124,7 @@ TEST_F(GameListTest, CountsShowInTheNodeTextByType)
 
 TEST_F(GameListTest, ARepeatedMatchShowsItsFirstInstanceAndGrowsInstanceNodes)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     const HTREEITEM group = Node(201);
     Apply(List(), Status(201, 5001, 1));
     EXPECT_EQ(Item(201).info.matchid, 5001);
@@ -149,7 +149,7 @@ TEST_F(GameListTest, ARepeatedMatchShowsItsFirstInstanceAndGrowsInstanceNodes)
 
 TEST_F(GameListTest, TheFindersFollowInstanceNodesAndChangedMatchIds)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     auto itemids = [](const std::vector<MatchItem*>& items) {
         std::vector<int32_t> ids;
         for (const MatchItem* item : items)
@@ -190,7 +190,7 @@ TEST_F(GameListTest, TheFindersFollowInstanceNodesAndChangedMatchIds)
 // has freed (and may give to a new node).
 TEST_F(GameListTest, ADeletedNodeForgetsItsWholeSubtree)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     const HTREEITEM child = Node(303);
     ASSERT_NE(List().GetItemData(child), nullptr);
     List().DeleteMatchItem(302, Item(302).info.matchid);
@@ -201,7 +201,7 @@ TEST_F(GameListTest, ADeletedNodeForgetsItsWholeSubtree)
 
 TEST_F(GameListTest, ASignedUpInstanceStaysUntilTheMatchIsRemoved)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     const HTREEITEM group = Node(201);
     Apply(List(), Status(201, 5001, 1));
     Apply(List(), Status(201, 5002, 1));
@@ -222,7 +222,7 @@ TEST_F(GameListTest, ASignedUpInstanceStaysUntilTheMatchIsRemoved)
 
 TEST_F(GameListTest, AnEndedGroupTakesTheNextOpenInstanceFromTheMatchTable)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     Apply(List(), Status(201, 5001, 1));
     Item(201).signedUp = true;
     Apply(List(), Status(201, 5001, 3));
@@ -239,7 +239,7 @@ TEST_F(GameListTest, AnEndedGroupTakesTheNextOpenInstanceFromTheMatchTable)
 
 TEST_F(GameListTest, ASingleMatchTakesTheStatusAndUnknownItemsChangeNothing)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     Item(202).signedUp = true;
     Item(202).countdown = "01:30";
     List().UpdateMatch(202, 7001, Status(202, 7001, 2));
@@ -258,7 +258,7 @@ TEST_F(GameListTest, ASingleMatchTakesTheStatusAndUnknownItemsChangeNothing)
 
 TEST_F(GameListTest, ClicksToggleRootsAndReachTheSink)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     const HTREEITEM lowerRoot = Node(302);
     ASSERT_TRUE(Expanded(lowerRoot));
     // The button column of a lower node: open, and nothing toggles, even for a root node.
@@ -289,7 +289,7 @@ TEST_F(GameListTest, ClicksToggleRootsAndReachTheSink)
 
 TEST_F(GameListTest, TheHotNodeIsHighlightedAndRestored)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     const HTREEITEM a = Node(101), b = Node(201);
     const POINT pa = At(a, 2), pb = At(b, 2);
     List().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pa.x, pa.y));
@@ -314,7 +314,7 @@ TEST_F(GameListTest, TheHotNodeIsHighlightedAndRestored)
 
 TEST_F(GameListTest, ThePanelLaysOutTheListAndCountAndSwallowsEscape)
 {
-    Build(kGameList, kStyles);
+    Build(kPanelGameList, kStyles);
     CRect list;
     List().GetWindowRect(&list);
     panel->ScreenToClient(&list);
@@ -332,7 +332,7 @@ TEST_F(GameListTest, ThePanelLaysOutTheListAndCountAndSwallowsEscape)
 
 TEST_F(GameListTest, TheNameColumnNarrowsBesideAScrollBar)
 {
-    Build(kGameList, kStyles, 90);
+    Build(kPanelGameList, kStyles, 90);
     EXPECT_EQ(List().SendMessage(TLM_GETCOLUMNWIDTH, 2), 287);
     List().SendMessage(TVM_EXPAND, TVE_COLLAPSE, Node(100));
     List().SendMessage(TVM_EXPAND, TVE_COLLAPSE, Node(300));

@@ -27,7 +27,7 @@
 #include <cstring>
 #include "lobby/core/LobbyMessages.h"
 
-namespace {
+namespace publicroomtest {
 
 constexpr int32_t kMatch = 88;
 constexpr int32_t kGame = 7;
@@ -669,4 +669,4 @@ TEST_F(PublicRoomTest, TheHomePageChildLeavesItsGroundUnerased)
     page.DestroyWindow();
 }
 
-}  // namespace
+}  // namespace publicroomtest

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace roompropstest {
 
 constexpr int32_t kArea = 1;
 constexpr int kSmall[] = {1010, 1011, 1012, 1013};
@@ -146,4 +146,4 @@ TEST_F(RoomPropsCtrlTest, BothSetsOfTheBarAreShotForTheEye)
     EXPECT_NE(shot.pixel(90, 20) & 0xFFFFFF, background.pixel(90, 20) & 0xFFFFFF);
 }
 
-}  // namespace
+}  // namespace roompropstest
