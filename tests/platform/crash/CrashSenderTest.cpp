@@ -218,9 +218,13 @@ TEST_F(CrashSenderTest, ADeliveryNoteThatCannotBeWrittenLeavesNoneAndIsLogged)
         fs::copy_file(fs::path(CRASH_SENDER).parent_path() / file, program / file);
     m_sender = (program / "CrashSender").string();
     StartReceiver();
+    FileFault full;
+    full.fault = "ENOSPC";
+    full.path = "delivery.txt";
+    full.program = "CrashSender";
     int status = 0;
     {
-        const ScopedFileFault fault({"ENOSPC", "delivery.txt", "CrashSender"});
+        const ScopedFileFault fault(full);
         status = RunHelper("abort", m_receiver.Address(), false);
     }
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
