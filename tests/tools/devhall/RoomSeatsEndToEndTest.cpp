@@ -187,6 +187,19 @@ protected:
         WaitUntil([&] { return (result = game.WaitResult(kRoom, 0, kTable)) >= 0; });
         return result;
     }
+    // The first player's move in the middle cell of a round the hall has started; true once the hall
+    // has it. The game client takes the click only once it has the round too, which a loaded machine
+    // gives it later than the hall: the cell is clicked again until the move arrives.
+    bool FirstMove()
+    {
+        hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
+        const auto [cellX, cellY] = sampleboard::CellInWindow(4);
+        return WaitUntil([&] {
+            if (game.Moves(kRoom, kTable) == 0)
+                Click(m_tables[0], cellX, cellY);
+            return game.Moves(kRoom, kTable) == 1;
+        });
+    }
     // Sits the seat's player at table 1 by a click on its seat in the room.
     void SitDown(int seat)
     {
@@ -327,9 +340,7 @@ TEST_F(RoomSeatsEndToEndTest, BothLeaveTheTableSitAgainForANewRoundAndChatThere)
     }
     ASSERT_TRUE(OpenTables());
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; })) << "a round starts at the same table";
-    const auto [cellX, cellY] = sampleboard::CellInWindow(4);
-    Click(m_tables[0], cellX, cellY);
-    ASSERT_TRUE(WaitUntil([&] { return game.Moves(kRoom, kTable) == 1; }));
+    ASSERT_TRUE(FirstMove());
 
     // A line typed at the table (the chat button, then Enter) reaches the other game client.
     // The button opens the input pop-up: the line is typed once the pop-up has the focus.
@@ -353,9 +364,7 @@ TEST_F(RoomSeatsEndToEndTest, BothPlayersOutliveTheHallDyingMidRound)
     ASSERT_FALSE(SitBoth().isNull());
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; })) << "the round starts";
-    const auto [cellX, cellY] = sampleboard::CellInWindow(4);
-    Click(m_tables[0], cellX, cellY);
-    ASSERT_TRUE(WaitUntil([&] { return game.Moves(kRoom, kTable) == 1; }));
+    ASSERT_TRUE(FirstMove());
 
     // The hall dies mid-round: both game clients count down to their close, both lobbies show the
     // lost link; started again, it finds both lobbies logging in again by themselves.
