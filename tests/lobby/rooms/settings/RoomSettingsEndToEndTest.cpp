@@ -93,8 +93,27 @@ protected:
         Click(main, at.x() + normal.width() / 2, at.y() + normal.height() / 2);
         const std::string dialog = FindWindow(m_lobby.Pid(), kSettingsTitle);
         if (!dialog.empty())
-            *shown = WaitStill(dialog);
+            *shown = WaitFace(dialog);
         return dialog;
+    }
+    // The dialog's picture once it shows its own face and holds still. Until its first paint its
+    // window shows the room's tables beneath it, which hold still too (a slow build paints late);
+    // the dialog's face is light, the room dark.
+    static QImage WaitFace(const std::string& dialog)
+    {
+        const auto light = [](const QImage& shot) {
+            int lightPixels = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    lightPixels += qGray(shot.pixel(x, y)) > 180;
+            return lightPixels > shot.width() * shot.height() / 2;
+        };
+        QImage last;
+        return WaitShot(dialog, [&](const QImage& shot) {
+            const bool still = light(shot) && !last.isNull() && Differing(shot, last) <= kCaretPixels;
+            last = shot;
+            return still;
+        });
     }
     // Clicks a button of the dialog and waits for it to close.
     bool CloseWith(const std::string& dialog, QPoint button)
