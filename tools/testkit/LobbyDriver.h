@@ -154,23 +154,27 @@ inline QImage WaitStill(const std::string& window, int ms = kWaitMs)
         ms);
 }
 
+// True when more than half of the picture is lighter than the grey level: a drawn menu's or
+// dialog's face, where the window before its first paint shows what lies beneath it.
+inline bool MostlyLight(const QImage& shot, int grey)
+{
+    int lightPixels = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            lightPixels += qGray(shot.pixel(x, y)) > grey;
+    return lightPixels > shot.width() * shot.height() / 2;
+}
+
 // Grabs a popup menu until it is drawn and two grabs in a row are the same picture, at most ms; the
 // last grab. Until its first paint a menu's window shows what lies beneath it, which can hold still
 // too: a drawn menu's face is light.
 inline QImage WaitMenu(const std::string& menu, int ms = kWaitMs)
 {
-    const auto light = [](const QImage& shot) {
-        int lightPixels = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                lightPixels += qGray(shot.pixel(x, y)) > 200;
-        return lightPixels > shot.width() * shot.height() / 2;
-    };
     QImage last;
     return WaitShot(
         menu,
         [&](const QImage& shot) {
-            const bool still = !last.isNull() && light(shot) && shot == last;
+            const bool still = !last.isNull() && MostlyLight(shot, 200) && shot == last;
             last = shot;
             return still;
         },

@@ -101,16 +101,9 @@ protected:
     // the dialog's face is light, the room dark.
     static QImage WaitFace(const std::string& dialog)
     {
-        const auto light = [](const QImage& shot) {
-            int lightPixels = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    lightPixels += qGray(shot.pixel(x, y)) > 180;
-            return lightPixels > shot.width() * shot.height() / 2;
-        };
         QImage last;
         return WaitShot(dialog, [&](const QImage& shot) {
-            const bool still = light(shot) && !last.isNull() && Differing(shot, last) <= kCaretPixels;
+            const bool still = MostlyLight(shot, 180) && !last.isNull() && Differing(shot, last) <= kCaretPixels;
             last = shot;
             return still;
         });
