@@ -273,8 +273,16 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; }));
     EXPECT_EQ(game.Moves(kRoom, kTable), 0);
     ASSERT_TRUE(offers(m_tables[1], sampleboard::kResignFace));
-    Click(m_tables[1], buttonX, buttonY);
-    EXPECT_EQ(RoundResult(), 0) << "the first player wins the resigned round";
+    // Clicked again while the button still offers resigning and the hall has no result: on a loaded
+    // machine a click can come before the game client takes it (the hall ignores a second one).
+    int result = -1;
+    WaitUntil([&, faceX = faceX, faceY = faceY, buttonX = buttonX, buttonY = buttonY] {
+        const QImage shot = Grab(m_tables[1]);
+        if (shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace)
+            Click(m_tables[1], buttonX, buttonY);
+        return (result = game.WaitResult(kRoom, 1000, kTable)) >= 0;
+    });
+    EXPECT_EQ(result, 0) << "the first player wins the resigned round";
     const QImage resigned = WaitShot(m_tables[0], [&](const QImage& shot) { return shot != won; });
     Save(resigned, "table-1-second-round-resigned.png");
 
