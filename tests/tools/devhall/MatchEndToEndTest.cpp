@@ -7,7 +7,11 @@
 #include "tests/support/PlayerCardView.h"
 #include "tests/support/SampleBoard.h"
 
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -38,12 +42,20 @@ protected:
 
     // Both players signed up for the open match, which starts soon: each lobby starts its game
     // client as it signs in. Each table window once its game client is ready for the match; both
-    // are put side by side.
+    // are put side by side. Until then the match is kept soon (told again every 20 s): signing in
+    // and starting a game client may take a loaded or sanitizer-built machine longer than kSoon.
     void SignUpAndSignIn(int32_t match, std::string mains[2], std::string tables[2])
     {
         for (int32_t player : kPlayers)
             ASSERT_TRUE(Matches().SignUp(player));
         Matches().StartIn(kSoon);
+        std::mutex lock;
+        std::condition_variable_any wake;
+        const std::jthread keepSoon([&](std::stop_token stop) {
+            std::unique_lock<std::mutex> hold(lock);
+            while (!wake.wait_for(hold, stop, std::chrono::seconds(20), [] { return false; }) && !stop.stop_requested())
+                Matches().StartIn(kSoon);
+        });
         // The first lobby's table window takes the display's focus as it shows: the second player
         // types once it is there (on a player's machine only their own windows show).
         mains[0] = Driver(0).SignIn("player1", "hall123");

@@ -29,12 +29,13 @@ protected:
         });
     }
 
-    // Clicks the seat's chair of table 1 in the seat's lobby, once its room shows the table there.
-    void SitDown(int seat)
+    // Clicks the seat's chair of table 1 in the seat's lobby, once its room shows the table there;
+    // true once the hall has the player there.
+    bool SitDown(int seat)
     {
         Activate(m_mains[seat]);
         WaitShot(m_mains[seat], [&](const QImage& shot) { return FirstTable(shot) == m_tables[seat]; });
-        Click(m_mains[seat], m_tables[seat].x() + kSeatPoint[seat].x(), m_tables[seat].y() + kSeatPoint[seat].y());
+        return SitByClick(m_mains[seat], m_tables[seat] + kSeatPoint[seat], 10001 + seat, seat);
     }
 
     // The visible table window of the game client the seat's lobby started, once it has joined
@@ -64,8 +65,7 @@ protected:
             ASSERT_GE(m_tables[seat].x(), 0) << "no table drawn";
         }
         for (int seat = 0; seat < 2; ++seat) {
-            SitDown(seat);
-            ASSERT_TRUE(SeatedAt(10001 + seat, kTable, seat));
+            ASSERT_TRUE(SitDown(seat));
         }
         ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().SampleGame().Rounds(kRoom, kTable) == 1; }))
             << "the round started";
@@ -100,8 +100,7 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartTheCardAndTheFindSeatButtonShowTheH
     EXPECT_EQ(CardAvatar(WaitStill(m_mains[0])), m_avatar) << "and its picture";
     Click(m_mains[0], kRoomTabX, height - kTabsFromBottom);
 
-    SitDown(0);
-    ASSERT_TRUE(SeatedAt(10001, kTable, 0)) << "the first player sits at table 1 again";
+    ASSERT_TRUE(SitDown(0)) << "the first player sits at table 1 again";
     const QImage strip(QString::fromStdString(m_second.Folder() + "resource/Room/btn_findseat.bmp"));
     Activate(m_mains[1]);
     const QPoint findSeat = FindStripButton(
@@ -119,8 +118,7 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
 {
     ASSERT_NO_FATAL_FAILURE(RestartMidRound());
     for (int seat = 0; seat < 2; ++seat) {
-        SitDown(seat);
-        ASSERT_TRUE(SeatedAt(10001 + seat, kTable, seat));
+        ASSERT_TRUE(SitDown(seat));
     }
     const std::string window = TableWindow(1);
     ASSERT_FALSE(window.empty()) << "no game client";
@@ -156,8 +154,7 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
         << "the room counts " << m_first.Hall().Rooms().Players(kRoom) << " players";
 
     EnterRoom(m_mains[1], 2);
-    SitDown(1);
-    ASSERT_TRUE(SeatedAt(10002, kTable, 1));
+    ASSERT_TRUE(SitDown(1));
     const std::string again = TableWindow(1);
     ASSERT_FALSE(again.empty()) << "no new game client";
     const devhall::Account first = *m_first.Hall().Accounts().FindById(10001);

@@ -85,8 +85,7 @@ protected:
         if (!SignInAndEnter())
             return {};
         for (int seat = 0; seat < 2; ++seat) {
-            SitDown(seat);
-            if (!Seated(10001 + seat, seat)) {
+            if (!SitDown(seat)) {
                 ADD_FAILURE() << "seat " << seat << " taken by its player";
                 return {};
             }
@@ -200,11 +199,11 @@ protected:
             return game.Moves(kRoom, kTable) == 1;
         });
     }
-    // Sits the seat's player at table 1 by a click on its seat in the room.
-    void SitDown(int seat)
+    // Sits the seat's player at table 1 by a click on its seat in the room; true once the hall has
+    // it there.
+    bool SitDown(int seat)
     {
-        Activate(m_mains[seat]);
-        Click(m_mains[seat], m_corners[seat].x() + kSeatPoint[seat].x(), m_corners[seat].y() + kSeatPoint[seat].y());
+        return SitByClick(m_mains[seat], m_corners[seat] + kSeatPoint[seat], 10001 + seat, seat);
     }
     // Leaves the table as a player does: the table window's close button, and OK when it asks;
     // true once the game client has ended and the seat is free.
@@ -343,8 +342,7 @@ TEST_F(RoomSeatsEndToEndTest, BothLeaveTheTableSitAgainForANewRoundAndChatThere)
 
     // They sit down again: the next round starts at the same table with new game clients.
     for (int seat = 0; seat < 2; ++seat) {
-        SitDown(seat);
-        ASSERT_TRUE(Seated(10001 + seat, seat));
+        ASSERT_TRUE(SitDown(seat));
     }
     ASSERT_TRUE(OpenTables());
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; })) << "a round starts at the same table";

@@ -105,11 +105,30 @@ protected:
     // True once the hall has the player at the seat of table 1.
     bool Seated(int32_t numberid, int32_t seat)
     {
-        return WaitUntil([&] {
-            int32_t table = 0, held = -1;
-            return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == kTable && held == seat;
-        });
+        return WaitUntil([&] { return SeatedNow(numberid, seat); });
     }
+    bool SeatedNow(int32_t numberid, int32_t seat)
+    {
+        int32_t table = 0, held = -1;
+        return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == kTable && held == seat;
+    }
+    // Clicks the seat's chair (at chair in the main window) until the hall has the player there;
+    // true then. A lobby that has not yet heard of its own last move (leaving the table, the hall
+    // started again) ignores the click, so it is clicked again, each time after a span long enough
+    // for the hall's answer to a click that was taken: a taken click is not sent twice.
+    bool SitByClick(const std::string& main, QPoint chair, int32_t numberid, int32_t seat)
+    {
+        EventDeadline deadline;
+        for (;;) {
+            lobbyx::Activate(main);
+            lobbyx::Click(main, chair.x(), chair.y());
+            if (WaitUntil([&] { return SeatedNow(numberid, seat); }, kSitAnswerMs))
+                return true;
+            if (deadline.Passed())
+                return false;
+        }
+    }
+    static constexpr int kSitAnswerMs = 10000;
 
     LobbyInstall m_first{HALL_DIR};
     LobbyInstall m_second{HALL_DIR};
