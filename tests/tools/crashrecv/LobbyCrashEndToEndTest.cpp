@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 class LobbyCrashEndToEndTest : public LobbyDisplayTest {
 protected:
-    LobbyCrashEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
+    LobbyCrashEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_ROOT "/crash") {}
 
     // The install as the program folder lays it out, the sender beside the lobby, and its
     // reports posted to this test's receiver.

@@ -44,7 +44,7 @@ std::string VerifyCode(time_t second)
 
 class AccountEndToEndTest : public LobbyDisplayTest {
 protected:
-    AccountEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
+    AccountEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_ROOT "/dialogs") {}
 
     // The test starts the lobby itself, twice.
     void SetUpLobbies() override

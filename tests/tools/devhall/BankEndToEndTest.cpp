@@ -95,7 +95,7 @@ std::string VerifyCode(time_t second)
 
 class BankEndToEndTest : public LobbyDisplayTest {
 protected:
-    BankEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
+    BankEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_ROOT "/dialogs") {}
 
     static void Type(const std::string& text) { XdoTool("type --delay 30 '" + text + "'"); }
     // A box of a bank page, by its place on the page: its text replaced by the typed one, once the

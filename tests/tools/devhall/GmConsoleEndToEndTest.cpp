@@ -24,7 +24,7 @@ QPoint FirstListRow(const QImage& shot)
 
 class GmConsoleEndToEndTest : public LobbyDisplayTest {
 protected:
-    GmConsoleEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
+    GmConsoleEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_ROOT "/dialogs") {}
 
     LobbyInstall m_lobby{HALL_DIR};
 };

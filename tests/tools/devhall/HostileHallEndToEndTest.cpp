@@ -18,7 +18,7 @@ const std::string kScriptBoxTitles[] = {reinterpret_cast<const char*>(u8"商城"
 
 class HostileHallEndToEndTest : public LobbyDisplayTest {
 protected:
-    HostileHallEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
+    HostileHallEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_ROOT "/hostile") {}
 
     bool Alive() const
     {

@@ -10,7 +10,7 @@ using namespace lobbyx;
 
 class LobbyEndToEndTest : public LobbyDisplayTest {
 protected:
-    LobbyEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
+    LobbyEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_ROOT "/lobby") {}
 
     // Dark pixels in the login window's status line (under the remember box).
     int StatusInk(const QImage& shot)

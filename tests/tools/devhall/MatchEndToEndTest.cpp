@@ -13,7 +13,7 @@
 #include <stop_token>
 #include <thread>
 
-namespace {
+namespace matche2e {
 
 using namespace lobbyx;
 
@@ -37,6 +37,8 @@ std::string GameClientLogs(const LobbyInstall& lobby)
 
 class MatchEndToEndTest : public TwoLobbyRoomTest {
 protected:
+    MatchEndToEndTest() : TwoLobbyRoomTest(SHOTS_ROOT "/match") {}
+
     devhall::MatchSignups& Matches() { return m_first.Hall().Matches(); }
     LobbyInstall& Lobby(int i) { return i == 0 ? m_first : m_second; }
 
@@ -272,4 +274,4 @@ TEST_F(MatchEndToEndTest, AMatchWhoseTimePassedWhileTheHallWasAwayLeavesNoStrayG
     Save(WaitStill(mains[1]), "match-missed-while-away.png");
 }
 
-}  // namespace
+}  // namespace matche2e

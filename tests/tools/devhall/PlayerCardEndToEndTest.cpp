@@ -15,7 +15,7 @@ constexpr int32_t kStartBeans = 20000;  // the sample account player1's
 
 class PlayerCardEndToEndTest : public LobbyDisplayTest {
 protected:
-    PlayerCardEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
+    PlayerCardEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_ROOT "/rooms") {}
 
     QImage ExpectedBeans(int32_t beans) const { return ExpectedCardBeans(m_lobby.Folder(), beans); }
     static bool ShowsBeans(const QImage& mainShot, const QImage& expected) { return CardShowsBeans(mainShot, expected); }

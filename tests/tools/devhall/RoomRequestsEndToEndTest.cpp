@@ -12,7 +12,7 @@
 #include <cstring>
 #include <set>
 
-namespace {
+namespace roomrequestse2e {
 
 using namespace lobbyx;
 
@@ -402,4 +402,4 @@ TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
     }
 }
 
-}  // namespace
+}  // namespace roomrequestse2e

@@ -8,7 +8,7 @@
 #include "tests/support/SampleBoard.h"
 #include "tests/support/TablePlayerList.h"
 
-namespace {
+namespace roomrestarte2e {
 
 using namespace lobbyx;
 
@@ -165,4 +165,4 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
     EXPECT_TRUE(ListShowsRow(listed, row)) << "the first player's beans and rounds as the hall holds them";
 }
 
-}  // namespace
+}  // namespace roomrestarte2e

@@ -134,7 +134,7 @@ QPoint FindFace(const QImage& shot, const QImage& picture)
 
 class ServicesEndToEndTest : public LobbyDisplayTest {
 protected:
-    ServicesEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) { m_lobby.WithSite(); }
+    ServicesEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_ROOT "/services") { m_lobby.WithSite(); }
 
     std::string SignIn()
     {

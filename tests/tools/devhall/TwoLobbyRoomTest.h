@@ -77,8 +77,10 @@ class TwoLobbyRoomTest : public LobbyDisplayTest {
 protected:
     static constexpr int32_t kTable = 1;
 
-    // The second lobby's program folder has a Chinese name, as a player's home folder may.
-    TwoLobbyRoomTest() : LobbyDisplayTest({&m_first, &m_second}, SHOTS_DIR)
+    // The second lobby's program folder has a Chinese name, as a player's home folder may. The
+    // shots go to build/shots/rooms unless the test names a folder of its own.
+    explicit TwoLobbyRoomTest(const char* shotsDir = SHOTS_ROOT "/rooms")
+        : LobbyDisplayTest({&m_first, &m_second}, shotsDir)
     {
         m_second.SetFolderName(reinterpret_cast<const char*>(u8"游戏大厅"));
     }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <regex>
 
-namespace {
+namespace roomsettingse2e {
 
 using namespace lobbyx;
 namespace fs = std::filesystem;
@@ -65,7 +65,7 @@ QPoint FindPicture(const QImage& shot, const QImage& picture)
 
 class RoomSettingsEndToEndTest : public LobbyDisplayTest {
 protected:
-    RoomSettingsEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_DIR) {}
+    RoomSettingsEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_ROOT "/rooms") {}
 
     // The public-address page is this test's.
     void SetUpLobbies() override
@@ -192,4 +192,4 @@ TEST_F(RoomSettingsEndToEndTest, ACancelledChangeIsNotShownOrAppliedLaterAndACon
     EXPECT_EQ(m_ipPage.RequestCount("/ip.html"), 4);
 }
 
-}  // namespace
+}  // namespace roomsettingse2e
