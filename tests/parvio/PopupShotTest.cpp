@@ -12,7 +12,7 @@
 #include "tests/support/TestClock.h"
 #include "tools/testkit/WinTestApp.h"
 
-namespace {
+namespace popupshot {
 
 const std::string kSkin = std::string(HALL_DIR) + "/game/Sample/skin/";
 
@@ -98,4 +98,4 @@ TEST_F(PopupShotTest, TheAwardDialogShowsTheAward)
     dialog.DestroyWindow();
 }
 
-}  // namespace
+}  // namespace popupshot

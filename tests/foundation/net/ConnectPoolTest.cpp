@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace connectpool {
 
 std::vector<uint8_t> Pattern(size_t length, uint8_t seed)
 {
@@ -681,4 +681,4 @@ TEST_F(ConnectPoolTest, APausedOwnerGetsNoPacket)
     EXPECT_TRUE(m_owner->WaitAccepts(1));
 }
 
-}  // namespace
+}  // namespace connectpool

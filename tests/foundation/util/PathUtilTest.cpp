@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace pathutil {
 
 // "運" is DF 5C and "表" B1 ED in GBK: the first one's second byte is a backslash.
 const std::string kTrail = "運";
@@ -103,4 +103,4 @@ TEST(PathUtilTest, OutsideNamesStayBelowTheirFolder)
         EXPECT_EQ(c.below, IsInProgramFolder(c.name)) << c.name;
 }
 
-}  // namespace
+}  // namespace pathutil

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace zipreader {
 
 std::string U8(const char8_t* text)
 {
@@ -308,4 +308,4 @@ TEST_F(ZipReaderTest, FolderHelpers)
     EXPECT_FALSE(SetFileTimeFromDos(m_folder.Path() + "none.txt", DosDateTime(1999, 9, 9, 9, 9, 10)));
 }
 
-}  // namespace
+}  // namespace zipreader

@@ -8,7 +8,7 @@
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/LobbyClient.h"
 
-namespace {
+namespace lobbyclient {
 
 using hallsim::BodyWriter;
 using hallsim::Frame;
@@ -454,4 +454,4 @@ TEST_F(LobbyClientTest, AReleasedClientIsFreedOnlyAfterItsFinalClose)
     EXPECT_EQ(deleted.load(), 2);
 }
 
-}  // namespace
+}  // namespace lobbyclient

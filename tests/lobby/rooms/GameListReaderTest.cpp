@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace gamelistreader {
 
 // Records the tree the reader builds: each node's item, its parent and whether it was expanded.
 class NodeRecorder : public IGameListNodes {
@@ -251,4 +251,4 @@ TEST(GameListStyleTest, ATextOfManyCommasIsReadForTheFieldsUsed)
     EXPECT_EXIT(std::exit(LoadStylesWithinAHeapLimit(path)), ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace gamelistreader

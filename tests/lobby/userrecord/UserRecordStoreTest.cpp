@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace userrecordstore {
 
 constexpr int32_t kArea = 7;
 constexpr size_t kHeader = 22;
@@ -343,4 +343,4 @@ TEST_F(UserRecordStoreTest, ASaveOnAFullDiskKeepsTheLoginsSavedBefore)
     LogClose();
 }
 
-} // namespace
+}  // namespace userrecordstore

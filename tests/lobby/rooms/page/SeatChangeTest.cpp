@@ -22,7 +22,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace seatchange {
 
 constexpr int32_t kMatch = 88;
 constexpr int32_t kArea = 5;
@@ -299,4 +299,4 @@ TEST_F(SeatChangeTest, ChildDataIsRelayedByItsHeadAndOnlyWhenItHasABody)
     EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{'a', 'b', 'c'}));
 }
 
-}  // namespace
+}  // namespace seatchange
