@@ -18,6 +18,7 @@
 class LobbyDisplayTest : public ::testing::Test {
 protected:
     static constexpr int32_t kRoom = 101;  // the sample game's first room
+    static constexpr int kEnterAnswerMs = 10000;  // a taken double click reaches the hall within it
 
     // The installs are members of the derived fixture, reached only once they exist (from SetUp
     // on); shots go to the folder.
@@ -58,17 +59,26 @@ protected:
 
     // Enters the sample game's first room by a double click on its row of the main window's game
     // list, until the hall counts the players in the room; the room page's shot once it shows its
-    // tables.
+    // tables. A list still being laid out (just back from a room) can lose the double click: it is
+    // made again, each time after a span long enough for the hall to count one that was taken.
     QImage EnterRoom(const std::string& main, int players)
     {
-        // Shots of X windows show what covers them: the window is in front once its list shows.
-        lobbyx::Activate(main);
-        const QPoint button = lobbyx::LobbyDriver::FirstEnterButton(lobbyx::WaitShot(
-            main, [](const QImage& shot) { return lobbyx::LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
-        EXPECT_GE(button.x(), 0) << "no room in the game list";
-        lobbyx::Click(main, 80, button.y() + 4, 2);
-        EXPECT_TRUE(WaitUntil([&] { return m_lobbies.front()->Hall().Rooms().Players(kRoom) == players; }))
-            << "not in the room";
+        const auto entered = [&] { return m_lobbies.front()->Hall().Rooms().Players(kRoom) == players; };
+        EventDeadline deadline;
+        bool clicked = false;
+        do {
+            // Shots of X windows show what covers them: the window is in front once its list shows.
+            lobbyx::Activate(main);
+            const QPoint button = lobbyx::LobbyDriver::FirstEnterButton(lobbyx::WaitShot(main, [&](const QImage& shot) {
+                return lobbyx::LobbyDriver::FirstEnterButton(shot).x() >= 0 || entered();
+            }));
+            if (button.x() >= 0 && !entered()) {
+                lobbyx::Click(main, 80, button.y() + 4, 2);
+                clicked = true;
+            }
+        } while (!WaitUntil(entered, kEnterAnswerMs) && !deadline.Passed());
+        EXPECT_TRUE(clicked) << "no room in the game list";
+        EXPECT_TRUE(entered()) << "not in the room";
         return lobbyx::WaitShot(main, [](const QImage& shot) {
             return lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour).x() >= 0;
         });
