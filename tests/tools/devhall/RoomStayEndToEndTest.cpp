@@ -13,9 +13,10 @@ namespace {
 
 using namespace lobbyx;
 
-// Longer than two game clients take to start on a loaded machine: the count-down runs from the
-// first player's sitting down until the round starts.
-constexpr int kStandUpSeconds = 30;
+// Longer than two game clients take to start on a loaded machine (a sanitizer build starts them
+// several times slower): the count-down runs from the first player's sitting down until the round
+// starts.
+constexpr int kStandUpSeconds = kSanitizerSlowdown > 1 ? 120 : 30;
 // What a lobby logs as it starts and stops its count-down to standing an idle player up.
 const char* const kCountdownStarted = reinterpret_cast<const char*>(u8"启动自动弹起计时器");
 const char* const kCountdownStopped = reinterpret_cast<const char*>(u8"关闭自动弹起计时器");
