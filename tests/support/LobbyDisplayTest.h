@@ -61,19 +61,24 @@ protected:
     // list, until the hall counts the players in the room; the room page's shot once it shows its
     // tables. A list still being laid out (just back from a room) can lose the double click: it is
     // made again, each time after a span long enough for the hall to count one that was taken.
+    // The list shows once the window has an enter button and no room page: a room page left a
+    // moment ago is still drawn after the hall has let the player go, and a seated player's green
+    // coat there passes for a button.
     QImage EnterRoom(const std::string& main, int players)
     {
         const auto entered = [&] { return m_lobbies.front()->Hall().Rooms().Players(kRoom) == players; };
+        const auto listShows = [](const QImage& shot) {
+            return lobbyx::LobbyDriver::FirstEnterButton(shot).x() >= 0
+                && lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour).x() < 0;
+        };
         EventDeadline deadline;
         bool clicked = false;
         do {
             // Shots of X windows show what covers them: the window is in front once its list shows.
             lobbyx::Activate(main);
-            const QPoint button = lobbyx::LobbyDriver::FirstEnterButton(lobbyx::WaitShot(main, [&](const QImage& shot) {
-                return lobbyx::LobbyDriver::FirstEnterButton(shot).x() >= 0 || entered();
-            }));
-            if (button.x() >= 0 && !entered()) {
-                lobbyx::Click(main, 80, button.y() + 4, 2);
+            const QImage list = lobbyx::WaitShot(main, [&](const QImage& shot) { return listShows(shot) || entered(); });
+            if (listShows(list) && !entered()) {
+                lobbyx::Click(main, 80, lobbyx::LobbyDriver::FirstEnterButton(list).y() + 4, 2);
                 clicked = true;
             }
         } while (!WaitUntil(entered, kEnterAnswerMs) && !deadline.Passed());
