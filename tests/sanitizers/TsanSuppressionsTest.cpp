@@ -1,22 +1,25 @@
-// The thread checker's suppressions keep to Qt's own frames: a race between two of our functions,
-// one of them called from a Qt slot under the event loop, is still reported.
+// The thread checker's settings, suppressions and report filter keep to what is not ours: a race of
+// ours is reported, also under a Qt slot or against a write inside Qt, and Qt's own races are not.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
 
 // Runs the racing program with the environment the suite runs with (its TSAN_OPTIONS name the
-// shipped suppressions), or with the shipped file when the test runs on its own.
-std::string RunSlotRace(int* status)
+// shipped suppressions), or with the shipped file when the test runs on its own. The program runs
+// to its end past the first report, so that every report it makes is seen.
+std::string RunSlotRace(const std::string& mode, int* status)
 {
-    std::string command = SLOT_RACE_PROGRAM " 2>&1";
-    const char* options = std::getenv("TSAN_OPTIONS");
-    if (!options || std::string(options).find("suppressions=") == std::string::npos)
-        command = "TSAN_OPTIONS='halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=" TSAN_SUPPRESSIONS "' " + command;
+    std::string options = "suppressions=" TSAN_SUPPRESSIONS;
+    if (const char* suite = std::getenv("TSAN_OPTIONS"); suite && std::string(suite).find("suppressions=") != std::string::npos)
+        options = suite;
+    const std::string command =
+        "TSAN_OPTIONS='" + options + " halt_on_error=0' " SLOT_RACE_PROGRAM " " + mode + " 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -29,10 +32,23 @@ std::string RunSlotRace(int* status)
     return output;
 }
 
+// The checker's reports in a program's output, each from its warning line to the next.
+std::vector<std::string> Reports(const std::string& output)
+{
+    const std::string warning = "WARNING: ThreadSanitizer";
+    std::vector<std::string> reports;
+    for (size_t at = output.find(warning); at != std::string::npos;) {
+        const size_t next = output.find(warning, at + warning.size());
+        reports.push_back(output.substr(at, next - at));
+        at = next;
+    }
+    return reports;
+}
+
 TEST(TsanSuppressionsTest, ARaceBetweenOurFunctionsUnderAQtSlotIsReported)
 {
     int status = -1;
-    const std::string report = RunSlotRace(&status);
+    const std::string report = RunSlotRace("", &status);
     ASSERT_TRUE(WIFEXITED(status)) << report;
     EXPECT_NE(WEXITSTATUS(status), 0) << report;
     EXPECT_NE(report.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << report;
@@ -40,8 +56,24 @@ TEST(TsanSuppressionsTest, ARaceBetweenOurFunctionsUnderAQtSlotIsReported)
     EXPECT_NE(report.find("CountFromTheThread"), std::string::npos) << report;
     // The slot's side runs under Qt's event loop: Qt's frame is in the report and did not hide it.
     EXPECT_NE(report.find("libQt6Core.so"), std::string::npos) << report;
-    // The one report is ours: the races of Qt's own threads on a real display are not reported.
-    EXPECT_EQ(report.find("WARNING: ThreadSanitizer"), report.rfind("WARNING: ThreadSanitizer")) << report;
+    // Every report is of our race (one per access of it): the races among Qt's own threads on a real
+    // display (its D-Bus thread and the UI thread, through Qt's locks the checker cannot see) are not.
+    for (const std::string& one : Reports(report))
+        EXPECT_NE(one.find("CountFromTheSlot"), std::string::npos) << one;
+}
+
+// The write happens inside Qt's own code (not built for the checker), the read in ours: no setting
+// may drop the accesses a Qt library makes through the C library's functions.
+TEST(TsanSuppressionsTest, ARaceWithAWriteInsideQtIsReported)
+{
+    int status = -1;
+    const std::string report = RunSlotRace("--bytes", &status);
+    ASSERT_TRUE(WIFEXITED(status)) << report;
+    EXPECT_NE(WEXITSTATUS(status), 0) << report;
+    EXPECT_NE(report.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << report;
+    EXPECT_NE(report.find("ReadTheBytes"), std::string::npos) << report;
+    // The write is Qt's own: its stack tops in Qt's function.
+    EXPECT_NE(report.find("QByteArray::fill"), std::string::npos) << report;
 }
 
 }  // namespace
