@@ -109,13 +109,10 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
     for (int seat = 0; seat < 2; ++seat) {
         role.SeatLink(41, seat)->SendFrame(20004, end.data(), static_cast<int>(end.size()));
         ASSERT_TRUE(players[seat]->WaitExit(kWaitMs)) << seat;
-#if !defined(__SANITIZE_THREAD__)
-        // Under the address sanitizer the status also carries the leak checker's reports. Not in
-        // the thread checker's build, where races between Qt's and the web engine's own threads
-        // can still end the program with the checker's status.
+        // In a sanitizer build the status also carries the leak checker's or the thread checker's
+        // reports of our code.
         const int status = players[seat]->Status();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seat << ": " << players[seat]->Stderr();
-#endif
     }
     SetDeploymentSettings(nullptr);
 }
