@@ -24,7 +24,7 @@ constexpr int kCursorHeight = 20;  // the tip shows this far below the mouse
 // A balloon: its stem's height and how far from the balloon's left edge it starts, the corner
 // radius, the padding round the title and text, the title icon's size and the gaps.
 constexpr int kStem = 14, kStemOffset = 18, kStemWidth = 12, kRadius = 7, kPadding = 8, kIcon = 16,
-              kGap = 5;
+              kBalloonGap = 5;
 
 struct Tool {
     UINT flags = 0;
@@ -164,9 +164,9 @@ CSize CToolTipWindow::Measure(const std::string& text)
             m_boldFont.CreateFontIndirect(&logFont);
         }
         const CSize title = TextSize(m_title, true);
-        const int titleWidth = (m_titleIcon != TTI_NONE ? kIcon + kGap : 0) + title.cx;
+        const int titleWidth = (m_titleIcon != TTI_NONE ? kIcon + kBalloonGap : 0) + title.cx;
         width = std::max(width, titleWidth);
-        height += std::max(title.cy, m_titleIcon != TTI_NONE ? kIcon : 0) + kGap;
+        height += std::max(title.cy, m_titleIcon != TTI_NONE ? kIcon : 0) + kBalloonGap;
     }
     return CSize(std::max(width + 2 * kPadding, kStemOffset + kStemWidth + kRadius), height + 2 * kPadding + kStem);
 }
@@ -390,14 +390,14 @@ void CToolTipWindow::PaintBalloon(CDC& dc, const std::string& text)
                 painter.drawLine(c + QPointF(0, m_titleIcon == TTI_INFO ? -1 : -3), c + QPointF(0, m_titleIcon == TTI_INFO ? 4 : 2));
                 painter.drawPoint(c + QPointF(0, m_titleIcon == TTI_INFO ? -4 : 4));
             }
-            x += kIcon + kGap;
+            x += kIcon + kBalloonGap;
         }
         CFont* old = dc.SelectObject(&m_boldFont);
         CRect titleRect(x, y + (line - title.cy) / 2, client.Width() - kPadding, y + line);
         dc.DrawText(m_title, &titleRect, DT_NOPREFIX | DT_SINGLELINE);
         dc.SelectObject(old);
         x = kPadding;
-        y += line + kGap;
+        y += line + kBalloonGap;
     }
     CFont* font = GetFont();
     CFont* old = dc.SelectObject(font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));

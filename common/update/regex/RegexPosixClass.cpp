@@ -3,7 +3,8 @@
 
 #include "RegexContext.h"
 
-namespace {
+// A namespace of its own: a library batch holds other byte classes with other meanings.
+namespace posixclass {
 
 // ASCII classification of the C locale; bytes from 0x80 up belong to no class.
 bool IsUpper(unsigned char b) { return b >= 'A' && b <= 'Z'; }
@@ -32,12 +33,12 @@ const PosixName kNames[] = {
     {"xdigit:", IsXdigit},
 };
 
-} // namespace
+}  // namespace posixclass
 
 CRegexPosixClass::CRegexPosixClass(const std::string& name, bool negated, bool leftward)
     : m_test(nullptr), m_negated(negated), m_leftward(leftward)
 {
-    for (const PosixName& entry : kNames) {
+    for (const posixclass::PosixName& entry : posixclass::kNames) {
         if (name.rfind(entry.name, 0) == 0) {
             m_test = entry.test;
             break;

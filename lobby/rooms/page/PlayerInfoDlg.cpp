@@ -19,7 +19,7 @@ namespace {
 constexpr int kLevelGlyphs = 14;
 constexpr int32_t kLevelStrip = 301;  // "ico.png" in the shared image table
 constexpr int32_t kChuArea = 430000;  // its coin is called by another name
-constexpr BYTE kModernFamily = 0x30;
+constexpr BYTE kLinkFontFamily = 0x30;
 const CRect kAvatarRect{11, 11, 75, 75};
 const CRect kBeanRect{107, 39, 228, 55};
 const CRect kCoinRect{237, 39, 358, 55};
@@ -107,7 +107,7 @@ void CPlayerInfoDlg::CreateFonts()
     const auto height = [dpi](int points) { return -(points * dpi / 72); };
     m_nameFont.CreateFont(height(9), 0, 0, 0, 700, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
     m_valueFont.CreateFont(height(9), 0, 0, 0, 100, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
-    m_linkFont.CreateFont(height(10), 0, 0, 0, 700, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, kModernFamily,
+    m_linkFont.CreateFont(height(10), 0, 0, 0, 700, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, kLinkFontFamily,
                           "宋体");
 }
 
