@@ -21,14 +21,6 @@ class RoomRestartEndToEndTest : public TwoLobbyRoomTest {
 protected:
     LobbyInstall& Lobby(int seat) { return seat == 0 ? m_first : m_second; }
 
-    bool SeatedAt(int32_t numberid, int32_t tableid, int32_t seat)
-    {
-        return WaitUntil([&] {
-            int32_t table = 0, held = -1;
-            return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == tableid && held == seat;
-        });
-    }
-
     // Clicks the seat's chair of table 1 in the seat's lobby, once its room shows the table there;
     // true once the hall has the player there.
     bool SitDown(int seat)
@@ -107,7 +99,7 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartTheCardAndTheFindSeatButtonShowTheH
         WaitShot(m_mains[1], [&](const QImage& shot) { return FindStripButton(shot, strip).x() >= 0; }), strip);
     ASSERT_GE(findSeat.x(), 0) << "no find-seat button";
     Click(m_mains[1], findSeat.x(), findSeat.y());
-    EXPECT_TRUE(SeatedAt(10002, kTable, 1)) << "the find-seat button seats the second player by the first";
+    EXPECT_TRUE(Seated(10002, 1)) << "the find-seat button seats the second player by the first";
     SaveScreen("find-seat-after-restart.png");
 }
 

@@ -140,8 +140,11 @@ TEST_F(InterruptedUpdateTest, TheLobbySaysTheUpdateDidNotFinishAndItsSecondTryIn
     ASSERT_FALSE(WaitMessageBox(m_lobby.Pid(), &done).empty()) << m_lobby.Output();
     EXPECT_NE(done, shown) << "the box still says the update did not finish";
     Save(done, "update-installed-on-second-try.png");
+    // Both of the game's lines (its version and its list's checksum) are written anew; a checksum
+    // may itself begin with 0, so only a whole line "Sample=0" is the old one.
     EXPECT_TRUE(WaitUntil([&] {
-        return LobbyInstall::Read(m_lobby.Folder() + "config/versions.dat").find("\nSample=0") == std::string::npos;
+        static const std::regex kOld("\nSample=0(\r?\n|$)");
+        return !std::regex_search(LobbyInstall::Read(m_lobby.Folder() + "config/versions.dat"), kOld);
     })) << "the update is recorded";
     EXPECT_TRUE(Temporaries(GameFolder()).empty()) << "the killed install's temporary stays";
 }
