@@ -19,6 +19,15 @@ constexpr int kBoxOkX = 126 + 32, kBoxOkY = 94 + 12;
 
 class RoomRestartEndToEndTest : public TwoLobbyRoomTest {
 protected:
+    // The room stands no player up while the test runs (an hour): its own stand-up time (150 s) is
+    // shorter than two game clients under the thread checker can take, on a loaded machine, to come
+    // to a round.
+    void SetUpLobbies() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SetStandUpTime(3600));
+        TwoLobbyRoomTest::SetUpLobbies();
+    }
+
     LobbyInstall& Lobby(int seat) { return seat == 0 ? m_first : m_second; }
 
     // Clicks the seat's chair of table 1 in the seat's lobby, once its room shows the table there;
@@ -35,7 +44,7 @@ protected:
     std::string TableWindow(int seat)
     {
         hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
-        if (!WaitUntil([&] { return game.SeatLink(kRoom, seat, kTable) != nullptr; }))
+        if (!WaitUntil([&] { return game.SeatLink(kRoom, seat, kTable) != nullptr; }, kGameClientMs))
             return {};
         pid_t client = 0;
         WaitUntil([&] { return (client = GameClientOf(Lobby(seat).Pid())) > 0; });
@@ -59,7 +68,7 @@ protected:
         for (int seat = 0; seat < 2; ++seat) {
             ASSERT_TRUE(SitDown(seat));
         }
-        ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().SampleGame().Rounds(kRoom, kTable) == 1; }))
+        ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().SampleGame().Rounds(kRoom, kTable) == 1; }, kGameClientMs))
             << "the round started";
 
         std::string error;

@@ -13,10 +13,11 @@ namespace {
 
 using namespace lobbyx;
 
-// Longer than two game clients take to start on a loaded machine (a sanitizer build starts them
-// several times slower): the count-down runs from the first player's sitting down until the round
-// starts.
-constexpr int kStandUpSeconds = kSanitizerSlowdown > 1 ? 120 : 30;
+// Longer than two game clients take to start on a loaded machine: the count-down runs from the
+// first player's sitting down until the round starts. Under the thread checker a game client's start
+// took 20-25 s alone and up to 3 minutes on a machine with five to ten times more runnable threads
+// than processors.
+constexpr int kStandUpSeconds = kSanitizerSlowdown > 1 ? 300 : 30;
 // What a lobby logs as it starts and stops its count-down to standing an idle player up.
 const char* const kCountdownStarted = reinterpret_cast<const char*>(u8"启动自动弹起计时器");
 const char* const kCountdownStopped = reinterpret_cast<const char*>(u8"关闭自动弹起计时器");
@@ -29,14 +30,7 @@ protected:
     // The sample game's first room stands idle players up after kStandUpSeconds.
     void SetUpLobbies() override
     {
-        for (LobbyInstall* lobby : {&m_first, &m_second}) {
-            std::string list = LobbyInstall::Read(lobby->Folder() + "1.gl");
-            const std::string room = "id = 101,";
-            const size_t at = list.find(room);
-            ASSERT_NE(at, std::string::npos);
-            list.insert(at + room.size(), " standuptime = " + std::to_string(kStandUpSeconds) + ",");
-            std::ofstream(lobby->Folder() + "1.gl", std::ios::binary) << list;
-        }
+        ASSERT_NO_FATAL_FAILURE(SetStandUpTime(kStandUpSeconds));
         TwoLobbyRoomTest::SetUpLobbies();
     }
 
@@ -47,7 +41,7 @@ protected:
     std::string TableWindow(int seat)
     {
         hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
-        if (!WaitUntil([&] { return game.SeatLink(kRoom, seat, kTable) != nullptr; }))
+        if (!WaitUntil([&] { return game.SeatLink(kRoom, seat, kTable) != nullptr; }, kGameClientMs))
             return {};
         pid_t client = 0;
         WaitUntil([&] { return (client = GameClientOf(Lobby(seat).Pid())) > 0; });
@@ -102,9 +96,12 @@ TEST_F(RoomStayEndToEndTest, ARoundOutlastsTheStandUpTime)
         XdoTool("windowmove --sync " + tables[seat] + " " + std::to_string(seat * 640) + " 0");
     }
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
-    ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; })) << "the round started";
-    ASSERT_LT(std::chrono::steady_clock::now() - sat, std::chrono::seconds(kStandUpSeconds))
-        << "the game clients came after the stand-up time";
+    const bool began = WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; });
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sat);
+    ASSERT_TRUE(began) << "no round " << took.count() << " s after the first player sat down";
+    ASSERT_LT(took.count(), kStandUpSeconds)
+        << "the round started " << took.count() << " s after the first player sat down: the game clients came "
+        << "after the stand-up time";
     // Each lobby stops its count-down while both still sit: a lobby that counted on would log the
     // same line only as the hall stood its player up.
     for (int seat = 0; seat < 2; ++seat)

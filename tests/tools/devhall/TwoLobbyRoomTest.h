@@ -132,6 +132,27 @@ protected:
     }
     static constexpr int kSitAnswerMs = 10000;
 
+    // How long a game client may take from its player's sitting down to joining the game: the
+    // thread checker slows its start (the advert's web page above all) as it slows the programs,
+    // and a loaded machine stretches the wait further (EventDeadline). A client that hangs still
+    // fails the wait.
+    static constexpr int kGameClientMs = lobbyx::kWaitMs * kSanitizerSlowdown;
+
+    // Gives the sample game's first room the stand-up time in both lobbies' game lists: the lobby
+    // stands a seated player up once the table has not started a round for that many seconds.
+    // Called before the lobbies start (SetUpLobbies).
+    void SetStandUpTime(int seconds)
+    {
+        for (LobbyInstall* lobby : {&m_first, &m_second}) {
+            std::string list = LobbyInstall::Read(lobby->Folder() + "1.gl");
+            const std::string room = "id = " + std::to_string(kRoom) + ",";
+            const size_t at = list.find(room);
+            ASSERT_NE(at, std::string::npos);
+            list.insert(at + room.size(), " standuptime = " + std::to_string(seconds) + ",");
+            std::ofstream(lobby->Folder() + "1.gl", std::ios::binary) << list;
+        }
+    }
+
     LobbyInstall m_first{HALL_DIR};
     LobbyInstall m_second{HALL_DIR};
 };
