@@ -124,15 +124,21 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
     const std::string window = TableWindow(1);
     ASSERT_FALSE(window.empty()) << "no game client";
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
-    ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1 && game.SeatLink(kRoom, 0, kTable); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1 && game.SeatLink(kRoom, 0, kTable); }, kGameClientMs));
     const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
     const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    Activate(window);
-    WaitShot(window, [&, faceX = faceX, faceY = faceY](const QImage& shot) {
+    const auto resignShows = [faceX = faceX, faceY = faceY](const QImage& shot) {
         return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace;
-    });
+    };
+    // The game client came moments ago: its start (the advert's page loading on its UI thread) may
+    // hold the click back as long as the client may take to come.
+    Activate(window);
+    ASSERT_TRUE(resignShows(WaitShot(window, resignShows, kGameClientMs))) << "no resign button";
     ASSERT_TRUE(ClickAt(window, buttonX, buttonY)) << "the resign button's click";
-    ASSERT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the second player resigned";
+    int result = -1;
+    WaitUntil([&] { return (result = game.WaitResult(kRoom, 0, kTable)) >= 0; }, kGameClientMs);
+    ASSERT_EQ(result, 0) << "the second player resigned";
 
     // The second player leaves the table (the close button, then OK) and the room.
     const pid_t client = GameClientOf(m_second.Pid());
