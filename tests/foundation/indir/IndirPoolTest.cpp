@@ -395,32 +395,54 @@ private:
 
 // The application closes a link while the dispatcher is still telling it of the link's loss: the
 // close is told after the loss, on the dispatcher too, never beside it (the application freed its
-// client on the first close while the second was still running on it).
+// client on the first close while the second was still running on it). Nothing of the closed
+// client reaches the hall afterwards. The reconnect passes wait until the test lets them run, so
+// that each row meets one order: the close while the client still waits for its pass, or after a
+// pass's connect has reached the hall (the held dispatcher has not begun its handshake).
 TEST_F(IndirPoolTest, ACloseWhileTheLossIsBeingToldIsToldAfterIt)
 {
-    HallSim hall(keys);
-    ASSERT_TRUE(hall.Start());
-    HeldLossCallback callback;
-    auto pool = MakePool(&sink);
-    SimLink* link = nullptr;
-    IIndirConnect* handle = ConnectHandshaken(*pool, hall, true, callback, &link);
-    ASSERT_TRUE(handle);
-    link->Drop();
-    ASSERT_TRUE(callback.WaitLossEntered());
-    handle->Close();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    callback.ReleaseLoss();
-    ASSERT_TRUE(callback.WaitCloses(2, kWaitMs));
-    std::vector<CloseEvent> closes = callback.Closes();
-    ASSERT_EQ(closes.size(), 2u);
-    EXPECT_TRUE(closes[0].reconnect);
-    EXPECT_TRUE(closes[1].active);
-    EXPECT_FALSE(closes[1].reconnect);
-    EXPECT_EQ(callback.MostInside(), 1);
-    const std::set<std::thread::id> threads = callback.Threads();
-    EXPECT_EQ(threads.size(), 1u);
-    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
-    EXPECT_EQ(hall.WaitLink(1, 500), nullptr) << "the closed client connected again";
+    constexpr int32_t kNoPassSeconds = 24 * 3600;
+    constexpr int32_t kPassSeconds = 3;
+    for (const bool passFirst : {false, true}) {
+        SCOPED_TRACE(passFirst ? "a pass connected before the close" : "closed while waiting for a pass");
+        HallSim hall(keys);
+        ASSERT_TRUE(hall.Start());
+        HeldLossCallback callback;
+        auto pool = MakePool(&sink);
+        pool->SetSink(&sink, kNoPassSeconds);
+        SimLink* link = nullptr;
+        IIndirConnect* handle = ConnectHandshaken(*pool, hall, true, callback, &link);
+        ASSERT_TRUE(handle);
+        link->Drop();
+        ASSERT_TRUE(callback.WaitLossEntered());
+        SimLink* passLink = nullptr;
+        if (passFirst) {
+            pool->SetSink(&sink, kPassSeconds);
+            passLink = hall.WaitLink(1, kWaitMs);
+            ASSERT_TRUE(passLink);
+        }
+        handle->Close();
+        // Passes run while the loss is still being told and the close not yet.
+        pool->SetSink(&sink, kPassSeconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        callback.ReleaseLoss();
+        ASSERT_TRUE(callback.WaitCloses(2, kWaitMs));
+        std::vector<CloseEvent> closes = callback.Closes();
+        ASSERT_EQ(closes.size(), 2u);
+        EXPECT_TRUE(closes[0].reconnect);
+        EXPECT_TRUE(closes[1].active);
+        EXPECT_FALSE(closes[1].reconnect);
+        EXPECT_EQ(callback.MostInside(), 1);
+        const std::set<std::thread::id> threads = callback.Threads();
+        EXPECT_EQ(threads.size(), 1u);
+        EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+        if (passLink) {
+            // Everything the client sent on it has arrived once the hall has read its close.
+            EXPECT_TRUE(passLink->WaitClosed(kWaitMs)) << "the connection closed by the application stayed open";
+            EXPECT_TRUE(passLink->Frames().empty()) << "the closed client began a handshake";
+        }
+        EXPECT_EQ(hall.WaitLink(passFirst ? 2 : 1, 500), nullptr) << "the closed client connected again";
+    }
 }
 
 // The application told of a loss connects another link and waits for it (its window thread, which
