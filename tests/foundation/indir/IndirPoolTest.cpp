@@ -510,6 +510,7 @@ TEST_F(IndirPoolTest, StopCutsARunningReconnectShort)
 
 TEST_F(IndirPoolTest, StopIsFollowedByNoApplicationCall)
 {
+    clock.SetScale(1);  // the peer's handshake within the four seconds an accepted link has for it
     HallSim hall(keys);
     ASSERT_TRUE(hall.Start());
     RecordingCallback live, waiting;
@@ -540,6 +541,7 @@ TEST_F(IndirPoolTest, StopIsFollowedByNoApplicationCall)
 
 TEST_F(IndirPoolTest, TwoPoolsTalkToEachOther)
 {
+    clock.SetScale(1);  // the handshake within the four seconds an accepted link has for it
     auto server = MakePool(&sink, true);
     ASSERT_TRUE(server);
     AcceptingSink clientSink;
