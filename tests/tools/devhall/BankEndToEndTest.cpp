@@ -173,7 +173,11 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
 {
     const std::string main = Driver().SignIn("player1", "hall123");
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
-    // The match row's blue "报名" button in the game list opens the match page.
+    // The match row's blue "报名" button in the game list opens the match page, once the lobby knows
+    // which match the row stands for: the game list leaves it out, and the match server's state of it
+    // (which the lobby logs) names it some time after the sign-in. A click before that opens nothing.
+    const std::string known = "CGameList::UpdateMatch itemid=201, matchid=2001";
+    ASSERT_TRUE(WaitUntil([&] { return m_lobby.Output().find(known) != std::string::npos; })) << m_lobby.Output();
     const QPoint listButton = WaitForRun(main, 0, 400, IsBlue);
     ASSERT_GE(listButton.x(), 0) << "no sign-up button in the game list";
     Click(main, listButton.x(), listButton.y() + 4);
