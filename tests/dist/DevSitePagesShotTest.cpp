@@ -8,8 +8,10 @@
 #include "tools/testkit/WinTestApp.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QImage>
+#include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -89,11 +91,21 @@ TEST(DevSitePagesShotTest, TheAdvertStaysStillWhenLeftAlone)
     CLoadSink sink;
     view->SetSink(&sink);
     view->Widget()->setGeometry(0, 0, 320, 50);
+    // The window manager centres the window, where the display's pointer starts: the band would be
+    // pointed at, and its shine run whenever the page first hears of the pointer.
+    QCursor::setPos(0, 0);
     window.show();
+    ASSERT_TRUE(PumpUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    ASSERT_FALSE(window.frameGeometry().contains(QCursor::pos())) << "the pointer is over the band";
     ASSERT_TRUE(view->Navigate(site.Url() + "ad.html"));
     ASSERT_TRUE(PumpUntil([&] { return sink.finished && sink.loaded; }, 45000));
-    PumpFor(300);  // painted
-    const QImage first = window.grab().toImage();
+    // Drawn: the band's gradient at its left edge (a loaded machine draws well after the load ends).
+    QImage first;
+    ASSERT_TRUE(PumpUntil([&] {
+        first = window.grab().toImage();
+        const QRgb edge = first.pixel(2, 25);
+        return qRed(edge) > 200 && qBlue(edge) < 120;
+    })) << "the band was not drawn";
     // Longer than one round of any shine or slide a band would loop.
     for (int shot = 0; shot < 20; ++shot) {
         PumpFor(250);
