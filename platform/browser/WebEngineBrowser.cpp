@@ -41,8 +41,8 @@ bool g_started = false;
 // which the first GL context loads, is unloaded when the application closes its display, with
 // blocks it keeps for the web engine's GL state; the leak check at exit would then report them from
 // a module that is gone, under no name a suppression can give. Kept loaded to the end, their stack
-// names the driver's file (tests/support/lsan-webengine.supp), and the program's exit status
-// carries only the reports a suppression does not name.
+// names the driver's file. Pages drawn in software (the default) create no GL context and load no
+// driver, so the tests' leak suppressions need no entry for it.
 int KeepLoadedIfGlDriver(dl_phdr_info* info, size_t, void*)
 {
     const char* name = info->dlpi_name;
