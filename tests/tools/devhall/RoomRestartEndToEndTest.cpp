@@ -123,6 +123,11 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
     }
     const std::string window = TableWindow(1);
     ASSERT_FALSE(window.empty()) << "no game client";
+    const std::string firstTable = TableWindow(0);
+    ASSERT_FALSE(firstTable.empty()) << "no game client for the first player";
+    // Side by side, so that neither covers the other's button.
+    XdoTool("windowmove --sync " + firstTable + " 0 0");
+    XdoTool("windowmove --sync " + window + " 640 0");
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     ASSERT_TRUE(
         WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1 && game.SeatLink(kRoom, 0, kTable); }, kGameClientMs));
@@ -132,13 +137,15 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
         return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace;
     };
     // The game client came moments ago: its start (the advert's page loading on its UI thread) may
-    // hold the click back as long as the client may take to come.
+    // hold its board back as long as the client may take to come.
     Activate(window);
     ASSERT_TRUE(resignShows(WaitShot(window, resignShows, kGameClientMs))) << "no resign button";
     ASSERT_TRUE(ClickAt(window, buttonX, buttonY)) << "the resign button's click";
     int result = -1;
-    WaitUntil([&] { return (result = game.WaitResult(kRoom, 0, kTable)) >= 0; }, kGameClientMs);
-    ASSERT_EQ(result, 0) << "the second player resigned";
+    WaitUntil([&] { return (result = game.WaitResult(kRoom, 0, kTable)) >= 0; });
+    if (result != 0)
+        SaveScreen("resign-not-taken.png");
+    ASSERT_EQ(result, 0) << "the second player resigned (the screen: resign-not-taken.png)";
 
     // The second player leaves the table (the close button, then OK) and the room.
     const pid_t client = GameClientOf(m_second.Pid());
