@@ -17,16 +17,13 @@ std::string ReadName(const std::filesystem::path& task)
 uint64_t ReadSwitches(const std::filesystem::path& task)
 {
     std::ifstream file(task / "status");
-    uint64_t total = 0;
+    const std::string key = "voluntary_ctxt_switches:";
     std::string line;
     while (std::getline(file, line)) {
-        for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
-            const std::string prefix = key;
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                total += std::stoull(line.substr(prefix.size()));
-        }
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stoull(line.substr(key.size()));
     }
-    return total;
+    return 0;
 }
 
 }  // namespace
