@@ -40,7 +40,6 @@ protected:
     MatchEndToEndTest() : TwoLobbyRoomTest(SHOTS_ROOT "/match") {}
 
     devhall::MatchSignups& Matches() { return m_first.Hall().Matches(); }
-    LobbyInstall& Lobby(int i) { return i == 0 ? m_first : m_second; }
 
     // Both players signed up for the open match, which starts soon: each lobby starts its game
     // client as it signs in. Each table window once its game client is ready for the match; both

@@ -28,8 +28,6 @@ protected:
         TwoLobbyRoomTest::SetUpLobbies();
     }
 
-    LobbyInstall& Lobby(int seat) { return seat == 0 ? m_first : m_second; }
-
     // Clicks the seat's chair of table 1 in the seat's lobby, once its room shows the table there;
     // true once the hall has the player there.
     bool SitDown(int seat)
@@ -37,20 +35,6 @@ protected:
         Activate(m_mains[seat]);
         WaitShot(m_mains[seat], [&](const QImage& shot) { return FirstTable(shot) == m_tables[seat]; });
         return SitByClick(m_mains[seat], m_tables[seat] + kSeatPoint[seat], 10001 + seat, seat);
-    }
-
-    // The visible table window of the game client the seat's lobby started, once it has joined
-    // the game; empty when it does not come.
-    std::string TableWindow(int seat)
-    {
-        hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
-        if (!WaitUntil([&] { return game.SeatLink(kRoom, seat, kTable) != nullptr; }, kGameClientMs))
-            return {};
-        pid_t client = 0;
-        WaitUntil([&] { return (client = GameClientOf(Lobby(seat).Pid())) > 0; });
-        std::string window;
-        WaitUntil([&] { return !(window = WindowOfSize(client, 640, 560)).empty(); });
-        return window;
     }
 
     // Both players sign in, enter the room and sit at table 1; once their round has started the

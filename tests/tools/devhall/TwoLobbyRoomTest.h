@@ -138,6 +138,22 @@ protected:
     // fails the wait.
     static constexpr int kGameClientMs = lobbyx::kWaitMs * kSanitizerSlowdown;
 
+    LobbyInstall& Lobby(int seat) { return seat == 0 ? m_first : m_second; }
+
+    // The visible table window of the game client the seat's lobby started, once it has joined
+    // the game; empty when it does not come.
+    std::string TableWindow(int seat)
+    {
+        hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
+        if (!WaitUntil([&] { return game.SeatLink(kRoom, seat, kTable) != nullptr; }, kGameClientMs))
+            return {};
+        pid_t client = 0;
+        WaitUntil([&] { return (client = GameClientOf(Lobby(seat).Pid())) > 0; });
+        std::string window;
+        WaitUntil([&] { return !(window = WindowOfSize(client, 640, 560)).empty(); });
+        return window;
+    }
+
     // Gives the sample game's first room the stand-up time in both lobbies' game lists: the lobby
     // stands a seated player up once the table has not started a round for that many seconds.
     // Called before the lobbies start (SetUpLobbies).
