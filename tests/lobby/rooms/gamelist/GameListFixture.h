@@ -1,6 +1,7 @@
 // A game-list panel built from fixture files in a temporary program folder, with a recording sink.
 #pragma once
 
+#include "foundation/config/GlobalConfig.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tools/testkit/WinTestApp.h"
@@ -22,9 +23,12 @@ public:
 
 class GameListTest : public WinTest {
 protected:
-    // The panel reads "0.gl" (no area configured) and the style file of the program folder.
+    // The panel reads "0.gl" (no area configured) and the style file of the program folder. The
+    // configuration is loaded again: an earlier test of the same process may have left an area.
     void Build(const std::string& gameList, const std::string& styles, int height = 500)
     {
+        folder.WriteFile("stringtable.dat", "config = { }");
+        ASSERT_TRUE(CGlobalConfig::Load());
         folder.WriteFile("0.gl", gameList);
         folder.WriteFile("gameliststyle.dat", styles);
         ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP, RECT{0, 0, 362, height}, nullptr, 0));
