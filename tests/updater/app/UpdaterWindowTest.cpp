@@ -108,7 +108,8 @@ protected:
         return window;
     }
     // Chooses the last item of the opened system menu; the about box once it is drawn, its
-    // picture in *shown.
+    // picture in *shown. Until its first paint the box shows what lies beneath it, the updater's
+    // face, which holds still too: the box is drawn once its icon shows and it holds still.
     std::string ChooseAbout(const std::string& menu, const std::string& shotName, QImage* shown)
     {
         const QImage items = WaitMenu(menu);
@@ -117,10 +118,20 @@ protected:
         if (!ClickMenuRow(menu, items, -1))
             return {};
         const std::string about = FindWindow(Pid(), kAboutTitle);
-        if (!about.empty())
-            *shown = WaitStill(about);
+        if (about.empty())
+            return about;
+        QImage last;
+        *shown = WaitShot(about, [&](const QImage& shot) {
+            const bool drawn = !last.isNull() && Differing(shot, last) <= kCaretPixels &&
+                               LogoPixels(shot, IconArea(shot)) > kIconPixels;
+            last = shot;
+            return drawn;
+        });
         return about;
     }
+    // Where the about box shows the program icon, and how many of its red pixels show it drawn.
+    static QRect IconArea(const QImage& box) { return QRect(0, 0, 70, box.height()); }
+    static constexpr int kIconPixels = 40;
     // Closes the about box with Return.
     bool CloseAbout(const std::string& about)
     {
@@ -165,7 +176,7 @@ TEST_F(UpdaterWindowTest, TheWindowHasTheProgramIconAndItsSystemMenuOpensTheAbou
     std::string about = ChooseAbout(menu, "updater-system-menu.png", &shown);
     ASSERT_FALSE(about.empty()) << "关于 Update(&A)... opens the about box";
     Save(shown, "updater-about.png");
-    EXPECT_GT(LogoPixels(shown, QRect(0, 0, 70, shown.height())), 40) << "the program icon shows in the box";
+    EXPECT_GT(LogoPixels(shown, IconArea(shown)), kIconPixels) << "the program icon shows in the box";
     int text = 0;
     for (int y = 0; y < shown.height() / 2; ++y)
         for (int x = 70; x < shown.width(); ++x)
