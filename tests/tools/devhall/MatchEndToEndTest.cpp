@@ -74,7 +74,7 @@ protected:
             ASSERT_TRUE(WaitUntil([&] { return (client = GameClientOf(Lobby(i).Pid())) > 0; }));
             ASSERT_TRUE(WaitUntil([&] { return !(tables[i] = WindowOfSize(client, 640, 560)).empty(); }))
                 << "no table window of player " << i;
-            XdoTool("windowmove --sync " + tables[i] + " " + std::to_string(i * 640) + " 0");
+            ToItsSide(tables[i], i);
         }
     }
     // True once the lobby has written the line to its standard error (UTF-8).

@@ -109,9 +109,8 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
     ASSERT_FALSE(window.empty()) << "no game client";
     const std::string firstTable = TableWindow(0);
     ASSERT_FALSE(firstTable.empty()) << "no game client for the first player";
-    // Side by side, so that neither covers the other's button.
-    XdoTool("windowmove --sync " + firstTable + " 0 0");
-    XdoTool("windowmove --sync " + window + " 640 0");
+    ToItsSide(firstTable, 0);
+    ToItsSide(window, 1);
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     ASSERT_TRUE(
         WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1 && game.SeatLink(kRoom, 0, kTable); }, kGameClientMs));

@@ -119,29 +119,14 @@ protected:
     bool OpenTables()
     {
         for (int seat = 0; seat < 2; ++seat) {
-            m_tables[seat] = TableWindow(Lobby(seat), seat);
+            m_tables[seat] = TableWindow(seat, &m_clients[seat]);
             if (m_tables[seat].empty()) {
                 ADD_FAILURE() << "no game client for seat " << seat;
                 return false;
             }
-            XdoTool("windowmove --sync " + m_tables[seat] + " " + std::to_string(seat * 640) + " 0");
+            ToItsSide(m_tables[seat], seat);
         }
         return true;
-    }
-
-    // The visible table window of the game client the lobby started, once it has announced itself
-    // to the game server through its lobby; empty when it does not come.
-    std::string TableWindow(LobbyInstall& lobby, int seat)
-    {
-        hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
-        if (!WaitUntil([&] { return game.SeatLink(kRoom, seat, kTable) != nullptr; }))
-            return {};
-        pid_t client = 0;
-        WaitUntil([&] { return (client = GameClientOf(lobby.Pid())) > 0; });
-        m_clients[seat] = client;
-        std::string window;
-        WaitUntil([&] { return !(window = WindowOfSize(client, 640, 560)).empty(); });
-        return window;
     }
 
     // The row of the seat's player in a game client's list after the rounds, the first player

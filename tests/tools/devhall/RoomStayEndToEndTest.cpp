@@ -77,7 +77,7 @@ TEST_F(RoomStayEndToEndTest, ARoundOutlastsTheStandUpTime)
     for (int seat = 0; seat < 2; ++seat) {
         tables[seat] = TableWindow(seat);
         ASSERT_FALSE(tables[seat].empty()) << "no game client for seat " << seat;
-        XdoTool("windowmove --sync " + tables[seat] + " " + std::to_string(seat * 640) + " 0");
+        ToItsSide(tables[seat], seat);
     }
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     const bool began = WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; });

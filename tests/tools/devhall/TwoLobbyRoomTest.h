@@ -141,17 +141,25 @@ protected:
     LobbyInstall& Lobby(int seat) { return seat == 0 ? m_first : m_second; }
 
     // The visible table window of the game client the seat's lobby started, once it has joined
-    // the game; empty when it does not come.
-    std::string TableWindow(int seat)
+    // the game (the client's process in *client when asked); empty when it does not come.
+    std::string TableWindow(int seat, pid_t* client = nullptr)
     {
         hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
         if (!WaitUntil([&] { return game.SeatLink(kRoom, seat, kTable) != nullptr; }, kGameClientMs))
             return {};
-        pid_t client = 0;
-        WaitUntil([&] { return (client = GameClientOf(Lobby(seat).Pid())) > 0; });
+        pid_t started = 0;
+        WaitUntil([&] { return (started = GameClientOf(Lobby(seat).Pid())) > 0; });
+        if (client)
+            *client = started;
         std::string window;
-        WaitUntil([&] { return !(window = WindowOfSize(client, 640, 560)).empty(); });
+        WaitUntil([&] { return !(window = WindowOfSize(started, 640, 560)).empty(); });
         return window;
+    }
+    // Moves the seat's table window to its own side of the screen, seat 0 on the left and seat 1
+    // beside it, so that neither covers the other's buttons.
+    static void ToItsSide(const std::string& window, int seat)
+    {
+        lobbyx::XdoTool("windowmove --sync " + window + " " + std::to_string(seat * 640) + " 0");
     }
 
     // Gives the sample game's first room the stand-up time in both lobbies' game lists: the lobby

@@ -120,13 +120,8 @@ protected:
         const std::string about = FindWindow(Pid(), kAboutTitle);
         if (about.empty())
             return about;
-        QImage last;
-        *shown = WaitShot(about, [&](const QImage& shot) {
-            const bool drawn = !last.isNull() && Differing(shot, last) <= kCaretPixels &&
-                               LogoPixels(shot, IconArea(shot)) > kIconPixels;
-            last = shot;
-            return drawn;
-        });
+        WaitShot(about, [](const QImage& shot) { return LogoPixels(shot, IconArea(shot)) > kIconPixels; });
+        *shown = WaitStill(about);
         return about;
     }
     // Where the about box shows the program icon, and how many of its red pixels show it drawn.
