@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,6 +71,8 @@ void CLogWriter::Init(const char* name, int toFile, int level, ILogSink* sink)
     }
     m_timeSeconds = -1;
     m_dateSeconds = -1;
+    m_folded.clear();
+    m_foldSecond = -1;
     m_minLevel.store(level < 0 ? 0 : (level > 3 ? LOG_OFF : level));
     m_initialised.store(true);
     Start();
@@ -92,6 +95,12 @@ void CLogWriter::Close()
     }
     std::lock_guard<std::mutex> lock(m_queueLock);
     m_counts[0] = m_counts[1] = 0;
+}
+
+void CLogWriter::SetFileCap(uint64_t bytes)
+{
+    std::lock_guard<std::mutex> life(m_lifeLock);
+    m_fileCap = bytes;
 }
 
 bool CLogWriter::Passes(int level) const
@@ -187,6 +196,8 @@ void CLogWriter::Run()
         m_writing.store(false);
         busy = true;
     }
+    WriteFoldCounts();
+    FlushBatch();
 }
 
 void CLogWriter::WriteBatch(const LogRecord* records, size_t count)
@@ -213,6 +224,7 @@ void CLogWriter::FlushBatch()
         markSize = mark.size();
     }
     const size_t written = WriteWhole(m_file, m_batch.data(), m_batch.size());
+    m_fileBytes += written;
     if (written == m_batch.size()) {
         m_lostLines = 0;
         m_fileMidLine = false;
@@ -267,6 +279,7 @@ bool CLogWriter::OpenDayFile(int year, int month, int day, bool monthChanged)
     if (m_file >= 0 && m_fileDay == day && !monthChanged)
         return true;
     if (m_file >= 0) {
+        WriteFoldCounts();
         FlushBatch();  // the lines gathered so far belong to the file being closed
         close(m_file);
         m_file = -1;
@@ -278,6 +291,9 @@ bool CLogWriter::OpenDayFile(int year, int month, int day, bool monthChanged)
     if (m_file < 0)
         return false;
     m_fileDay = day;
+    struct stat info {};
+    m_fileBytes = fstat(m_file, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    m_fileCapped = false;
     return true;
 }
 
@@ -312,8 +328,55 @@ void CLogWriter::WriteRecord(int level, const char* text)
         ++m_lostLines;
         return;
     }
+    if (!Folded(level, text, now))
+        AppendFileLine(m_line);
+}
+
+bool CLogWriter::Folded(int level, const char* text, int64_t now)
+{
+    if (now != m_foldSecond) {
+        WriteFoldCounts();
+        m_foldSecond = now;
+    }
+    for (FoldedLine& line : m_folded)
+        if (line.level == level && line.text == text) {
+            ++line.repeats;
+            return true;
+        }
+    if (m_folded.size() < kFoldKinds)
+        m_folded.push_back({level, text, 0});
+    return false;
+}
+
+void CLogWriter::WriteFoldCounts()
+{
+    for (const FoldedLine& line : m_folded) {
+        if (line.repeats == 0)
+            continue;
+        char text[320];
+        std::snprintf(text, sizeof(text), "CLogWriter: the line \"%.200s\" came %llu more times", line.text.c_str(),
+                      static_cast<unsigned long long>(line.repeats));
+        AppendFileLine(TimeText(GetUnixSeconds()) + kLevelTags[line.level] + text);
+    }
+    m_folded.clear();
+}
+
+void CLogWriter::AppendFileLine(const std::string& line)
+{
+    if (m_fileCapped)
+        return;
     // The batch's lines gather in one buffer written at once (FlushBatch).
-    m_batch.append(m_line).push_back('\n');
+    const uint64_t markRoom = 256;  // the mark always fits under the cap
+    if (m_fileBytes + m_batch.size() + line.size() + 1 + markRoom > m_fileCap) {
+        char text[160];
+        std::snprintf(text, sizeof(text),
+                      "CLogWriter: the log file reached %llu bytes; the lines after this one are dropped",
+                      static_cast<unsigned long long>(m_fileCap));
+        m_batch.append(TimeText(GetUnixSeconds())).append(kLevelTags[LOG_WARN]).append(text).push_back('\n');
+        m_fileCapped = true;
+        return;
+    }
+    m_batch.append(line).push_back('\n');
     ++m_batchLines;
 }
 

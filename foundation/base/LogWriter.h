@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // One queued line, every field written when the line is queued. No initialisers: the writer's
 // two megabytes of records are then left untouched until lines fill them, instead of being
@@ -40,6 +41,10 @@ public:
     void Write(int level, const char* text, size_t length);
     bool Passes(int level) const;
     bool WaitIdle(uint32_t ms);
+    // The size a log file may reach (kMaxFileBytes unless a test sets less); for the next Init.
+    void SetFileCap(uint64_t bytes);
+
+    static constexpr uint64_t kMaxFileBytes = 64ull << 20;
 
 protected:
     void Run() override;
@@ -54,6 +59,13 @@ private:
     void FlushBatch();
     std::string LostLinesLine();
     void WriteRecord(int level, const char* text);
+    // True when the line repeats one of this second's first lines: it is counted, not written.
+    bool Folded(int level, const char* text, int64_t now);
+    // Writes the counts of this second's folded lines.
+    void WriteFoldCounts();
+    // Gathers a line for the file unless the file has reached its cap; the first line over it is
+    // replaced by a mark that says later lines are dropped.
+    void AppendFileLine(const std::string& line);
     const std::string& TimeText(int64_t unixSeconds);
     void MakeMonthFolder();
     bool OpenDayFile(int year, int month, int day, bool monthChanged);
@@ -89,6 +101,20 @@ private:
     // Lines that did not reach the file (no folder, no file, a failed write); said in the file
     // once writing works again.
     uint64_t m_lostLines = 0;
+    // Repeated lines are folded per second: the first kFoldKinds different lines of a second are
+    // written, their repeats in that second counted and said in one line each before the next
+    // second's first line (or when the file closes).
+    struct FoldedLine {
+        int level;
+        std::string text;
+        uint64_t repeats;
+    };
+    static constexpr size_t kFoldKinds = 8;
+    std::vector<FoldedLine> m_folded;
+    int64_t m_foldSecond = -1;
+    uint64_t m_fileCap = kMaxFileBytes;
+    uint64_t m_fileBytes = 0;  // the open file's size
+    bool m_fileCapped = false;  // the mark is in the open file; its later lines are dropped
 };
 
 // The global logger behind LogInit, Log, LogFormat and LogClose.

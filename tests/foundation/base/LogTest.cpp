@@ -139,7 +139,7 @@ TEST_F(LogTest, AFullQueueDropsTheNewestLine)
     Log(LOG_INFO, "first");
     sink.WaitEntered();  // the writer holds "first"; the queue is empty
     for (size_t i = 0; i < CLogWriter::kMaxQueued; ++i)
-        Log(LOG_INFO, "queued");
+        LogFormat(LOG_INFO, "queued %zu", i);
     Log(LOG_INFO, "dropped");
     sink.Release();
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
@@ -275,4 +275,54 @@ TEST_F(LogTest, LinesLostToAFullDiskAreCountedInTheFileOnceItTakesLinesAgain)
               "2016-03-01 00:00:00 [WARN ] CLogWriter: 2 lines of the log were lost (the log file could not be "
               "written)\n"
               "2016-03-01 00:00:00 [INFO ] after\n");
+}
+
+// A flood of lines (a server sending frames without end) fills the day's file only up to its cap:
+// a mark says where lines were dropped, and the console copy still gets every line.
+TEST_F(LogTest, AFloodStaysUnderTheFileCapWithAMarkWhereLinesWereDropped)
+{
+    constexpr uint64_t kCap = 4096;
+    TheLogWriter().SetFileCap(kCap);
+    CountingSink sink;
+    LogInit("lobby", 1, LOG_DEBUG, &sink);
+    for (int i = 0; i < 300; ++i)
+        LogFormat(LOG_INFO, "player list of room %d refused: page %d", i, i);
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    LogClose();
+    TheLogWriter().SetFileCap(CLogWriter::kMaxFileBytes);
+    const std::string text = File("log/2016-2/lobby_2016-02-29.log");
+    const std::string mark =
+        "2016-03-01 00:00:00 [WARN ] CLogWriter: the log file reached 4096 bytes; the lines after this one are "
+        "dropped\n";
+    EXPECT_LE(text.size(), kCap);
+    EXPECT_GT(text.size(), kCap - 400) << "the cap is used up to the mark";
+    ASSERT_GE(text.size(), mark.size());
+    EXPECT_EQ(text.substr(text.size() - mark.size()), mark);
+    EXPECT_EQ(sink.count, 300);
+}
+
+// Repeats of a line in one second (a refused or unasked frame, over and over) are one line and a
+// count, written before the next second's lines; different lines in between do not break the fold.
+TEST_F(LogTest, RepeatedLinesAreFoldedIntoOneLineWithACount)
+{
+    CountingSink sink;
+    LogInit("lobby", 1, LOG_DEBUG, &sink);
+    for (int i = 0; i < 400; ++i) {
+        Log(LOG_WARN, "unasked frame 28150 dropped");
+        Log(LOG_INFO, "CCoinServer::OnMsg() PID_BAGPROP");
+    }
+    Log(LOG_INFO, "once");
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));  // lines take the time they are written at
+    clock.Advance(1);
+    Log(LOG_WARN, "unasked frame 28150 dropped");
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"),
+              "2016-03-01 00:00:00 [WARN ] unasked frame 28150 dropped\n"
+              "2016-03-01 00:00:00 [INFO ] CCoinServer::OnMsg() PID_BAGPROP\n"
+              "2016-03-01 00:00:00 [INFO ] once\n"
+              "2016-03-01 00:00:01 [WARN ] CLogWriter: the line \"unasked frame 28150 dropped\" came 399 more times\n"
+              "2016-03-01 00:00:01 [INFO ] CLogWriter: the line \"CCoinServer::OnMsg() PID_BAGPROP\" came 399 more "
+              "times\n"
+              "2016-03-01 00:00:01 [WARN ] unasked frame 28150 dropped\n");
+    EXPECT_EQ(sink.count, 802) << "the console copy has every line";
 }
