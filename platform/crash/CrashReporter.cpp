@@ -175,8 +175,42 @@ int OpenForWriting(const char* folder, const char* name)
     return open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
 
+// The parts of the report that did not come out whole, for the sender: "\t<part>: <how>" each.
+// Written by the reporting thread (and by the time-out's handler once it has given up on it).
+char g_damage[2048];
+size_t g_damageUsed = 0;
+std::atomic<const char*> g_writingPart{nullptr};  // the part being written, for a report out of time
+
+void AddDamage(const char* part, const char* how)
+{
+    PathBuffer entry;
+    entry.Add("\t").Add(part).Add(": ").Add(how);
+    for (size_t i = 0; i < entry.used && g_damageUsed + 1 < sizeof(g_damage); ++i)
+        g_damage[g_damageUsed++] = entry.text[i];
+    g_damage[g_damageUsed] = '\0';
+}
+
+// Starts writing a part: earlier write failures are not its own.
+void BeginPart(const char* part)
+{
+    CSignalSafeWriter::TakeWriteFailure();
+    g_writingPart.store(part);
+}
+
+// Notes how the part came out: its file made, and every write of it whole.
+void EndPart(const char* part, bool made)
+{
+    const bool failed = CSignalSafeWriter::TakeWriteFailure();
+    g_writingPart.store(nullptr);
+    if (!made)
+        AddDamage(part, "missing (its file could not be made)");
+    else if (failed)
+        AddDamage(part, "cut (the disk did not take all of it)");
+}
+
 // Copies the last kAttachmentTailBytes of an attached regular file into the report folder;
-// nothing is made for a missing file or one of another kind (a pipe would never end).
+// nothing is made for a missing file or one of another kind (a pipe would never end). How the
+// copy came out goes to the damage notes.
 void CopyAttachment(const char* from, const char* folder, const char* name)
 {
     int in = open(from, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -187,6 +221,7 @@ void CopyAttachment(const char* from, const char* folder, const char* name)
         close(in);
         return;
     }
+    BeginPart(name);
     off_t at = st.st_size > kAttachmentTailBytes ? st.st_size - kAttachmentTailBytes : 0;
     const off_t end = at + kAttachmentTailBytes;
     int to = OpenForWriting(folder, name);
@@ -207,6 +242,7 @@ void CopyAttachment(const char* from, const char* folder, const char* name)
         close(to);
     }
     close(in);
+    EndPart(name, to >= 0);
 }
 
 bool EndsWith(const char* text, const char* tail)
@@ -391,14 +427,16 @@ void WriteReport(int signal, siginfo_t* info, ucontext_t* context)
         return;
     CopyText(g_state.reportPath, sizeof(g_state.reportPath), folder.text);
 
-    // The attachments first: asking every thread for its trace may take the rest of the time.
-    for (size_t i = 0; i < g_state.fileCount; ++i)
-        CopyAttachment(g_state.files[i].path, folder.text, g_state.files[i].name);
+    // The report and the traces first: on a nearly full disk they are what matters, and the
+    // attachments take what room is left.
+    BeginPart("report.txt");
     int report = OpenForWriting(folder.text, "report.txt");
     if (report >= 0) {
         WriteReportText(report, signal, info, now);
         close(report);
     }
+    EndPart("report.txt", report >= 0);
+    BeginPart("backtrace.txt");
     int trace = OpenForWriting(folder.text, "backtrace.txt");
     if (trace >= 0) {
         {
@@ -412,6 +450,9 @@ void WriteReport(int signal, siginfo_t* info, ucontext_t* context)
         WriteOtherThreads(trace);
         close(trace);
     }
+    EndPart("backtrace.txt", trace >= 0);
+    for (size_t i = 0; i < g_state.fileCount; ++i)
+        CopyAttachment(g_state.files[i].path, folder.text, g_state.files[i].name);
 }
 
 // Hands the report (its folder, or an empty line when none could be made) to the sender, once.
@@ -420,13 +461,16 @@ void TellSender()
     const int fd = g_state.senderFd;
     if (fd < 0 || getpid() != g_state.installPid || g_senderTold.exchange(true))
         return;
-    PathBuffer line;
-    line.Add(g_state.reportPath).Add("\n");
-    SendAll(fd, line.text, line.used);
+    // The folder, then what did not come out whole, on one line.
+    SendAll(fd, g_state.reportPath, strlen(g_state.reportPath));
+    SendAll(fd, g_damage, g_damageUsed);
+    SendAll(fd, "\n", 1);
 }
 
 void OnReportTimeout(int)
 {
+    if (const char* part = g_writingPart.exchange(nullptr))
+        AddDamage(part, "cut (the report ran out of time)");
     TellSender();
     EndWithSignal(g_fatalSignal.load());
 }

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,19 @@ bool ReadReportLine(int fd, std::string* line)
         if (line->size() > 8192)
             return false;
     }
+}
+
+// The report line is the folder, then a tab before each part that did not come out whole. The
+// folder is left in *line; the parts are returned a line each.
+std::string DamagedParts(std::string* line)
+{
+    const size_t tab = line->find('\t');
+    if (tab == std::string::npos)
+        return {};
+    std::string parts = line->substr(tab + 1);
+    line->resize(tab);
+    std::replace(parts.begin(), parts.end(), '\t', '\n');
+    return parts + "\n";
 }
 
 // True once the crashed program has gone: the other end of the socket is closed, and this process
@@ -160,15 +174,18 @@ int RunCrashSender(const CrashSenderOptions& options)
     std::string folder;
     if (!ReadReportLine(options.reportFd, &folder))
         return 0;  // the program ended in order
+    const std::string damaged = DamagedParts(&folder);
     const bool ended = WaitForEnd(options.reportFd, options.programPid, kProgramEndSeconds);
     close(options.reportFd);
     std::string note;
+    if (!damaged.empty())
+        note += "damaged parts:\n" + damaged;
     if (options.restart)
         note += "restart: " + Restart(options, ended) + "\n";
     if (!options.uploadAddress.empty() && !folder.empty()) {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         std::string outcome;
-        PostCrashReport(options.uploadAddress, folder, &outcome);
+        PostCrashReport(options.uploadAddress, folder, damaged, &outcome);
         note += "upload: " + outcome + "\n";
         curl_global_cleanup();
     }

@@ -18,8 +18,9 @@ struct CurlDeleter {
     void operator()(curl_mime* form) const { curl_mime_free(form); }
 };
 
-// The folder's regular files in name order, as many as fit the bound.
-std::vector<std::filesystem::path> ReportFiles(const std::string& folder)
+// The folder's regular files in name order, as many as fit the bound; those left out are added to
+// *damaged.
+std::vector<std::filesystem::path> ReportFiles(const std::string& folder, std::string* damaged)
 {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
@@ -32,8 +33,10 @@ std::vector<std::filesystem::path> ReportFiles(const std::string& folder)
     std::vector<fs::path> taken;
     for (const fs::path& file : files) {
         const auto size = fs::file_size(file, error);
-        if (error || total + static_cast<long long>(size) > kMaxUploadBytes)
+        if (error || total + static_cast<long long>(size) > kMaxUploadBytes) {
+            *damaged += file.filename().string() + ": missing (over the size a report may have)\n";
             continue;
+        }
         total += static_cast<long long>(size);
         taken.push_back(file);
     }
@@ -47,7 +50,8 @@ size_t DropBody(char*, size_t size, size_t count, void*)
 
 }  // namespace
 
-bool PostCrashReport(const std::string& address, const std::string& folder, std::string* outcome)
+bool PostCrashReport(const std::string& address, const std::string& folder, const std::string& damaged,
+                     std::string* outcome)
 {
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
@@ -58,7 +62,8 @@ bool PostCrashReport(const std::string& address, const std::string& folder, std:
     curl_mimepart* name = curl_mime_addpart(form.get());
     curl_mime_name(name, "report");
     curl_mime_data(name, std::filesystem::path(folder).filename().c_str(), CURL_ZERO_TERMINATED);
-    for (const std::filesystem::path& file : ReportFiles(folder)) {
+    std::string damage = damaged;
+    for (const std::filesystem::path& file : ReportFiles(folder, &damage)) {
         curl_mimepart* part = curl_mime_addpart(form.get());
         curl_mime_name(part, "file");
         curl_mime_type(part, "application/octet-stream");
@@ -66,6 +71,13 @@ bool PostCrashReport(const std::string& address, const std::string& folder, std:
             *outcome = "failed: cannot read " + file.filename().string();
             return false;
         }
+    }
+    if (!damage.empty()) {
+        curl_mimepart* part = curl_mime_addpart(form.get());
+        curl_mime_name(part, "file");
+        curl_mime_filename(part, "damaged.txt");
+        curl_mime_type(part, "text/plain");
+        curl_mime_data(part, damage.data(), damage.size());
     }
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(curl.get(), CURLOPT_URL, address.c_str());

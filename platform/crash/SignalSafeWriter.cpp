@@ -3,7 +3,12 @@
 
 #include "foundation/base/WholeTransfer.h"
 
+#include <atomic>
 #include <unistd.h>
+
+namespace {
+std::atomic<bool> g_writeFailed{false};  // lock-free, so a handler may touch it
+}
 
 CSignalSafeWriter& CSignalSafeWriter::Text(const char* text)
 {
@@ -61,9 +66,14 @@ CSignalSafeWriter& CSignalSafeWriter::Pad2(unsigned value)
 
 void CSignalSafeWriter::Flush()
 {
-    if (m_fd >= 0)
-        WriteWhole(m_fd, m_buffer, m_used);
+    if (m_fd >= 0 && WriteWhole(m_fd, m_buffer, m_used) != m_used)
+        g_writeFailed.store(true);
     m_used = 0;
+}
+
+bool CSignalSafeWriter::TakeWriteFailure()
+{
+    return g_writeFailed.exchange(false);
 }
 
 void CopyText(char* to, size_t size, const char* from)

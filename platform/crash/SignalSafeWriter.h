@@ -20,6 +20,10 @@ public:
     CSignalSafeWriter& Pad2(unsigned value); // two digits with a leading zero
     void Flush();
 
+    // Whether a write of any writer failed or fell short since the last call (a full disk, say),
+    // cleared by the call. Safe inside a signal handler.
+    static bool TakeWriteFailure();
+
 private:
     int m_fd;
     size_t m_used = 0;

@@ -185,6 +185,39 @@ TEST_F(CrashSenderTest, ACrashIsPostedAndTheProgramStartedAgainOnceThenOnlyRepor
         for (const char* file : {"report.txt", "backtrace.txt", "lobby_test.log"})
             EXPECT_EQ(ReadText(arrived / file), ReadText(reports[i] / file)) << file;
         EXPECT_NE(ReadText(arrived / "report.txt").find("signal: 11 (SIGSEGV)"), std::string::npos);
+        EXPECT_FALSE(fs::exists(arrived / "damaged.txt")) << "every part came out whole";
+    }
+}
+
+// A full disk under one part of the report: the report and the traces are written before the
+// attachments take the room left, and what is posted says which part is cut.
+TEST_F(CrashSenderTest, APartTheDiskDidNotTakeIsMarkedInWhatIsPosted)
+{
+    StartReceiver();
+    for (const char* part : {"report.txt", "backtrace.txt", "lobby_test.log"}) {
+        SCOPED_TRACE(part);
+        FileFault full;
+        full.fault = "ENOSPC";
+        full.path = part;
+        full.program = "crash_helper";
+        const size_t before = m_receiver.Reports().size();
+        int status = 0;
+        {
+            const ScopedFileFault fault(full);
+            status = RunHelper("abort", m_receiver.Address(), false);
+        }
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        ASSERT_TRUE(m_receiver.WaitReports(before + 1, kWaitMs));
+        EXPECT_EQ(ReapDescendants(), 1) << "the sender ends";
+        const fs::path arrived = m_receiver.Reports().back();
+        const std::string line = std::string(part) + ": cut (the disk did not take all of it)\n";
+        EXPECT_EQ(ReadText(arrived / "damaged.txt"), line);
+        const fs::path local = m_root / "crash" / arrived.filename();
+        ASSERT_TRUE(WaitFor(local / "delivery.txt", kWaitMs));
+        EXPECT_NE(ReadText(local / "delivery.txt").find("damaged parts:\n" + line), std::string::npos);
+        for (const char* whole : {"report.txt", "backtrace.txt"})
+            if (std::string(whole) != part)
+                EXPECT_GT(fs::file_size(local / whole), 0u) << whole;
     }
 }
 
