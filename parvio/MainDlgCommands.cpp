@@ -1,9 +1,6 @@
 // The table window's own commands: buttons, timers, leaving, chat and quip sending, tips, settings, sound.
 #include "MainDlg.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +18,7 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
+#include "platform/browser/WebAddress.h"
 #include "platform/win/GbkText.h"
 #include "platform/win/Screen.h"
 #include "common/protocol/ChatRecord.h"
@@ -111,12 +109,7 @@ void CMainDlg::OpenLink(const std::string& address)
     std::string target = address;
     if (target.rfind("www.", 0) == 0)
         target = "http://" + target;
-    const QUrl url(FromGbk(target));
-    if (target.empty() || (url.scheme() != "http" && url.scheme() != "https")) {
-        LogFormat(LOG_WARN, "CMainDlg::OpenLink refused %s", address.c_str());
-        return;
-    }
-    QDesktopServices::openUrl(url);
+    ::OpenWebAddress(target);
 }
 
 void CMainDlg::OpenGroupLink()

@@ -26,6 +26,7 @@
 #include "lobby/core/LobbyCursors.h"
 #include "lobby/startup/LobbyGlobals.h"
 #include "lobby/startup/LobbyUiKit.h"
+#include "platform/browser/WebAddress.h"
 #include "platform/browser/WebEngineBrowser.h"
 #include "platform/kit/UiKit.h"
 #include "platform/win/DialogTemplate.h"
@@ -92,6 +93,7 @@ BOOL CMainDlg::OnInitDialog()
 {
     CMainFrameDialog::OnInitDialog();
     CUrlDownLoader::SetResultPoster(std::make_shared<CDownloadPoster>(GetSafeHwnd()));
+    SetWebAddressFallback([this](const std::string& address) { ShowWebPageInstead(address); });
     if (!OpenLocalListener())
         return EndWithMessage("系统网络初始化异常，请检查您计算机的网络设置。");
     bool controllerOpen = false;
@@ -240,6 +242,7 @@ void CMainDlg::OnDestroy()
 {
     Log(LOG_DEBUG, "CMainDlg::OnDestroy");
     CUrlDownLoader::SetResultPoster(nullptr);
+    SetWebAddressFallback(nullptr);
     ReleaseServerLinks();
     ReleaseButtonBars();
     ReleaseGameList();

@@ -300,9 +300,12 @@ protected:
     virtual void ShowHomeTab(const std::string& address);
     // The room page's embedded page goes to the address, when the room page has a window.
     virtual void NavigateRoomPage(const std::string& address);
-    // The system's shell opens a web address (http and https only); false when the address was
-    // refused or the system has no browser to open it with.
+    // The system's browser opens a web address (http and https only); false when the address was
+    // refused or the system has no browser to open it with (the page then shows in the web-page
+    // dialog, from the event loop).
     virtual bool OpenWebAddress(const std::string& address);
+    // The web-page dialog in place of the system's browser, under a caption fit for the address.
+    void ShowWebPageInstead(const std::string& address);
     // The game list's entry of the parent node of the matchid's node, or null.
     virtual MatchItem* FindParentItemDataByMatchId(int32_t matchid);
     // The window side's hooks: the dialogs it opens and the program it starts.

@@ -306,11 +306,9 @@ bool CMainDlg::CNoviceCardSinkPart::Send25170(const TextRecord* record)
     return true;
 }
 
-// A machine without a browser of its own shows the card shop's page in the web-page dialog.
 void CMainDlg::CNoviceCardSinkPart::OpenWebPage(const std::string& address)
 {
-    if (!m_dlg.OpenWebAddress(address) && IsWebAddress(address))
-        m_dlg.ShowWebDialog(CGlobalConfig::GetString("config.hall.coinintitle"), address);
+    m_dlg.OpenWebAddress(address);
 }
 
 bool CMainDlg::CTransferSinkPart::Send25181(const LobbyRequest25181* record)

@@ -80,13 +80,9 @@ void CMainDlg::OnButtonClick(int id)
     case kMeButton:
         ShowServiceDialog(kMeDialog, 0);
         break;
-    case kChargeButton: {
-        const std::string pay = CGlobalConfig::GetString("config.pay.mainsite");
-        // A machine without a browser of its own shows the page in the lobby's web-page dialog.
-        if (!OpenWebAddress(pay) && IsWebAddress(pay))
-            ShowWebDialog(CGlobalConfig::GetString("config.hall.coinintitle"), pay);
+    case kChargeButton:
+        OpenWebAddress(CGlobalConfig::GetString("config.pay.mainsite"));
         break;
-    }
     case kMallButton: {
         const std::string script = GetModuleFolder(nullptr) + "XAR/NewLobby/layout/Mall/luacode/ShowMallDlg.lua";
         m_scriptCaller.CallFunction("", script.c_str(), "ShowMallDlg");

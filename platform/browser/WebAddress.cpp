@@ -4,19 +4,110 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/PathUtil.h"
+#include "platform/ipc/ChildProcess.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 WebAddressOpener& Opener()
 {
     static WebAddressOpener opener;
     return opener;
+}
+
+WebAddressFallback& Fallback()
+{
+    static WebAddressFallback fallback;
+    return fallback;
+}
+
+// The status of the system's opener that says no browser could be found.
+constexpr int kNoBrowserStatus = 3;
+
+// The address goes to the program's fallback from the event loop, so a modal page never opens
+// inside the caller.
+void PostToFallback(const std::string& address)
+{
+    if (!Fallback() || !QCoreApplication::instance())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [address] {
+            if (Fallback())
+                Fallback()(address);
+        },
+        Qt::QueuedConnection);
+}
+
+// "xdg-open" in one of PATH's folders; empty when none holds it.
+std::string SystemOpener()
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder[0] != '/')
+            continue;  // a relative entry would depend on the working folder
+        const std::string file = folder + "/xdg-open";
+        struct stat info {};
+        if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0)
+            return file;
+    }
+    return {};
+}
+
+// Collects the opener's exit from the event loop, so it never stays a zombie, and sends the
+// address to the fallback when the opener found no browser.
+void WatchOpener(pid_t pid, const std::string& address)
+{
+    if (!QCoreApplication::instance())
+        return;
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [notifier, fd, pid, address] {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == 0)
+            return;
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        close(fd);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kNoBrowserStatus) {
+            LogFormat(LOG_WARN, "browser: no web browser for %.200s", address.c_str());
+            PostToFallback(address);
+        }
+    });
+}
+
+// Starts the system's opener for the address; false when it cannot start.
+bool StartSystemBrowser(const std::string& address)
+{
+    const std::string opener = SystemOpener();
+    if (opener.empty())
+        return false;
+    const uint32_t pid = StartChildProgram(ChildProgram{opener, {address}, GetModulePath(), {}});
+    if (pid == 0)
+        return false;
+    WatchOpener(static_cast<pid_t>(pid), address);
+    return true;
 }
 
 // The file's real path when it is a regular file inside the program folder, links followed;
@@ -92,14 +183,25 @@ bool OpenWebAddress(const std::string& address)
         LogRefusedAddress("browser", address);
         return false;
     }
-    if (Opener())
+    if (Opener()) {
         Opener()(address);
-    else
-        QDesktopServices::openUrl(QUrl(QString::fromUtf8(address.c_str()), QUrl::StrictMode));
-    return true;
+        return true;
+    }
+    if (StartSystemBrowser(address)) {
+        LogFormat(LOG_INFO, "browser: opening %.200s in the system browser", address.c_str());
+        return true;
+    }
+    LogFormat(LOG_WARN, "browser: no system browser starts for %.200s", address.c_str());
+    PostToFallback(address);
+    return false;
 }
 
 void SetWebAddressOpener(WebAddressOpener opener)
 {
     Opener() = std::move(opener);
+}
+
+void SetWebAddressFallback(WebAddressFallback fallback)
+{
+    Fallback() = std::move(fallback);
 }

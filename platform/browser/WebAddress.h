@@ -22,13 +22,23 @@ bool IsProgramPageUrl(const std::string& fileAddress);
 // the log line below (false). Safe from any thread.
 bool PageAddress(const std::string& address, std::string* load);
 
-// Hands a web address to the system's web browser. Anything but an http or https address is
-// refused with a warning in the log (false). UI thread only.
+// Every web address the programs hand outside goes through here. Anything but an http or https
+// address is refused with a warning in the log (false). Otherwise the system's opener
+// ("xdg-open" found in PATH) starts with the address as its one argument and standard input,
+// output and error as its only descriptors, and the log says so (true). When no opener can start,
+// or it ends saying that no browser is there (status 3), the log says so and the address goes to
+// the fallback below, from the event loop (false when known at once). UI thread only.
 bool OpenWebAddress(const std::string& address);
 
 // Tests replace the system's opener (an empty function restores it). UI thread only.
 using WebAddressOpener = std::function<void(const std::string& address)>;
 void SetWebAddressOpener(WebAddressOpener opener);
+
+// What a program shows for a web address no system browser took (the lobby: its web-page
+// dialog); none by default. Called on the UI thread from the event loop, never inside
+// OpenWebAddress. UI thread only.
+using WebAddressFallback = std::function<void(const std::string& address)>;
+void SetWebAddressFallback(WebAddressFallback fallback);
 
 // The log line of a refused address: "browser: refused address <address>" at warning level,
 // with the address cut to 200 bytes.

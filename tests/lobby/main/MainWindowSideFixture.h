@@ -59,7 +59,7 @@ public:
     std::vector<MatchItem*> entries;
     bool closeDuringStartUp = false;
     bool visibleDuringStartUp = false;
-    bool browserOpens = true;  // whether the system has a browser for OpenWebAddress
+    bool browserOpens = true;  // false: OpenWebAddress takes the lobby's own path to the system's browser
 
 protected:
     // Runs while the start-up settings are being applied, before the window is initialised.
@@ -78,7 +78,7 @@ protected:
     bool OpenWebAddress(const std::string& address) override
     {
         calls.push_back("Open " + address);
-        return browserOpens;
+        return browserOpens || CMainDlg::OpenWebAddress(address);
     }
     void ShowServiceDialog(int32_t actionId, int32_t) override
     {

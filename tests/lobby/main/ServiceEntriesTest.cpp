@@ -2,12 +2,18 @@
 // commands, and the pay page without a browser of the system's.
 #include "MainWindowSideFixture.h"
 
+#include "platform/browser/WebAddress.h"
+#include "tests/support/StandInPrograms.h"
+
+#include <functional>
+
 namespace {
 
 const char* const kPayConfig =
     ", mainsite = \"http://site.test/\", pay = { mainsite = \"http://pay.test/pay.html\" },"
     " hall = { help = \"help.html\", helptitle = \"帮助\", customcare = \"care.html\", customcaretitle = \"客服\","
-    " coinin = \"coin.html\", coinintitle = \"充值\" }";
+    " coinin = \"coin.html\", coinintitle = \"充值\", title = \"\xE5\xA4\xA7\xE5\x8E\x85\" },"
+    " chargecard = { link = \"http://site.test/card.html\" }";
 
 class ServiceEntriesTest : public MainWindowSideTest {
 protected:
@@ -41,40 +47,42 @@ TEST_F(ServiceEntriesTest, GameListEntriesOfTheWebCommandsOpenTheirWebPageDialog
     }
 }
 
-TEST_F(ServiceEntriesTest, ThePayPageOpensInTheWebPageDialogWhenTheSystemHasNoBrowser)
+// Every web address the lobby hands outside takes one path: on a machine without a browser (no
+// opener on PATH) the page shows in the web-page dialog instead, payment pages under the top-up
+// caption, others under the lobby's title; an address that is no web address goes nowhere.
+TEST_F(ServiceEntriesTest, PagesOpenInTheWebPageDialogWhenTheSystemHasNoBrowser)
 {
-    side->GetButtonClickSink()->OnButtonClick(CMainDlg::kChargeButton);
-    EXPECT_EQ(side->calls, (std::vector<std::string>{"Open http://pay.test/pay.html"}));
-
+    StandInPrograms path;
     side->browserOpens = false;
-    side->calls.clear();
-    side->GetButtonClickSink()->OnButtonClick(CMainDlg::kChargeButton);
-    EXPECT_EQ(side->calls, (std::vector<std::string>{"Open http://pay.test/pay.html", "Web 充值 http://pay.test/pay.html"}));
-
-    // An address that is no web address is not shown either.
-    WriteConfig("", "", ", pay = { mainsite = \"file:///etc/passwd\" }, hall = { coinintitle = \"充值\" }");
-    side->calls.clear();
-    side->GetButtonClickSink()->OnButtonClick(CMainDlg::kChargeButton);
-    EXPECT_EQ(side->calls, (std::vector<std::string>{"Open file:///etc/passwd"}));
-}
-
-// The card dialog's "没有充值卡？" link hands its shop's page to the main window, which shows it the
-// same way.
-TEST_F(ServiceEntriesTest, TheCardShopsPageOpensInTheWebPageDialogWhenTheSystemHasNoBrowser)
-{
-    INoviceCardSink* sink = side->GetNoviceCardSink();
-    sink->OpenWebPage("http://site.test/card.html");
-    EXPECT_EQ(side->calls, (std::vector<std::string>{"Open http://site.test/card.html"}));
-
-    side->browserOpens = false;
-    side->calls.clear();
-    sink->OpenWebPage("http://site.test/card.html");
-    EXPECT_EQ(side->calls,
-              (std::vector<std::string>{"Open http://site.test/card.html", "Web 充值 http://site.test/card.html"}));
-
-    side->calls.clear();
-    sink->OpenWebPage("file:///etc/passwd");
-    EXPECT_EQ(side->calls, (std::vector<std::string>{"Open file:///etc/passwd"}));
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"the pay button",
+         [&] { side->GetButtonClickSink()->OnButtonClick(CMainDlg::kChargeButton); },
+         {"Open http://pay.test/pay.html", "Web 充值 http://pay.test/pay.html"}},
+        {"the card dialog's shop link",
+         [&] { side->GetNoviceCardSink()->OpenWebPage("http://site.test/card.html"); },
+         {"Open http://site.test/card.html", "Web 充值 http://site.test/card.html"}},
+        {"the player card's link",
+         [&] { OpenWebAddress("http://site.test/vip.html"); },
+         {"Web 大厅 http://site.test/vip.html"}},
+        {"the site command",
+         [&] { side->GetButtonClickSink()->OnButtonClick(CMainDlg::kSiteCommand); },
+         {"Open http://site.test/", "Web 大厅 http://site.test/"}},
+        {"no web address",
+         [&] { side->GetNoviceCardSink()->OpenWebPage("file:///etc/passwd"); },
+         {"Open file:///etc/passwd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        side->calls.clear();
+        c.open();
+        PumpUntil([&] { return side->calls.size() >= c.calls.size(); });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(side->calls, c.calls);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/browser/BrowserViewNull.h"
 #include "platform/browser/WebAddress.h"
 
+#include "tests/support/StandInPrograms.h"
 #include "tools/testkit/LogLines.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tools/testkit/WinTestApp.h"
@@ -12,7 +13,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 struct AddressCase {
@@ -58,6 +61,7 @@ protected:
     {
         LogClose();
         SetWebAddressOpener(nullptr);
+        SetWebAddressFallback(nullptr);
     }
 
     TempProgramFolder m_folder;
@@ -155,5 +159,63 @@ TEST_F(BrowserTest, TheSystemOpenerGetsOnlyWebAddresses)
     EXPECT_FALSE(OpenWebAddress("javascript:void(0)"));
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/help"});
     EXPECT_EQ(m_lines.Count("browser: refused address"), 3);
+}
+
+// The browser gets the address as one argument and 0-2 only: nothing else the program holds open
+// (a socket, the log, a descriptor some library opened without close-on-exec) reaches it.
+TEST_F(BrowserTest, TheSystemBrowserStartsWithTheStandardDescriptorsOnly)
+{
+    StandInPrograms path;
+    path.Add("xdg-open",
+             "/bin/ls -1 /proc/self/fd > '" + path.Folder() +
+                 "fds.part'\n"  // ls's own listing is 3
+                 "printf '%s|' \"$@\" > '" +
+                 path.Folder() +
+                 "args'\n"
+                 "/bin/mv '" +
+                 path.Folder() + "fds.part' '" + path.Folder() + "fds'\n");
+    const int leaked = open("/dev/null", O_RDONLY);  // inheritable, as a careless library leaves one
+    ASSERT_GE(leaked, 0);
+    EXPECT_TRUE(OpenWebAddress("https://example.com/a?b=1;c=$(id)&d='x'"));
+    close(leaked);
+    ASSERT_TRUE(PumpUntil([&] { return path.Exists("fds"); }));
+    EXPECT_EQ(path.Read("fds"), "0\n1\n2\n3\n");
+    EXPECT_EQ(path.Read("args"), "https://example.com/a?b=1;c=$(id)&d='x'|");
+    EXPECT_EQ(m_lines.Count("browser: opening https://example.com/a?b=1;c=$(id)&d='x'"), 1);
+}
+
+// Without a browser the page goes to the program's fallback, from the event loop, with a log line:
+// when no opener is on PATH, and when the opener says it found no browser.
+TEST_F(BrowserTest, AnAddressNoBrowserTakesGoesToTheFallback)
+{
+    const struct {
+        const char* what;
+        const char* opener;  // the stand-in's body; null: none on PATH
+        bool started;
+        const char* line;
+    } cases[] = {
+        {"no opener", nullptr, false, "browser: no system browser starts for http://site.test/vip.html"},
+        {"opener finds no browser", "exit 3\n", true, "browser: no web browser for http://site.test/vip.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInPrograms path;
+        if (c.opener)
+            path.Add("xdg-open", c.opener);
+        std::vector<std::string> shown;
+        SetWebAddressFallback([&](const std::string& address) { shown.push_back(address); });
+        EXPECT_EQ(OpenWebAddress("http://site.test/vip.html"), c.started);
+        EXPECT_TRUE(shown.empty()) << "never inside the caller";
+        ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }));
+        EXPECT_EQ(shown, std::vector<std::string>{"http://site.test/vip.html"});
+        EXPECT_EQ(m_lines.Count(c.line), 1);
+    }
+    // A refused address goes nowhere.
+    StandInPrograms path;
+    std::vector<std::string> shown;
+    SetWebAddressFallback([&](const std::string& address) { shown.push_back(address); });
+    EXPECT_FALSE(OpenWebAddress("file:///etc/passwd"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.empty());
 }
 }  // namespace

@@ -99,17 +99,11 @@ QImage WaitPage(const std::string& dialog)
     return WaitStill(dialog);
 }
 
-// A browser the system would open web addresses with (an environment variable or a program the
-// desktop's opener finds), or empty on a machine without one, as a fresh one is.
+// The system's opener the lobby hands web addresses to, or empty on a machine without one, as a
+// fresh one is.
 std::string SystemBrowser()
 {
-    for (const char* variable : {"BROWSER", "DEFAULT_BROWSER"})
-        if (std::getenv(variable))
-            return variable;
-    for (const char* browser : {"xdg-open", "google-chrome", "firefox", "mozilla", "opera"})
-        if (std::system(("command -v " + std::string(browser) + " >/dev/null 2>&1").c_str()) == 0)
-            return browser;
-    return {};
+    return std::system("command -v xdg-open >/dev/null 2>&1") == 0 ? "xdg-open" : "";
 }
 
 // The top left corner of the picture's first face (a quarter of its width) in the shot, or (-1, -1).
