@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +136,7 @@ void CReplacingFile::Fail(const char* step, int error)
     LogFormat(LOG_ERROR, "%s: %s not written (%s: %s), the file is kept as it was", m_who,
               Utf8ToAnsi(m_path).c_str(), step, std::strerror(error));
     Discard();
+    m_error = error;
 }
 
 void CReplacingFile::Discard()
@@ -150,5 +153,79 @@ bool ReplaceFileBytes(const std::string& fsPath, const std::string& bytes, mode_
                       const char* mark)
 {
     CReplacingFile file(fsPath, mode, who, mark);
-    return file.Write(bytes.data(), bytes.size()) && file.Commit();
+    if (file.Write(bytes.data(), bytes.size()) && file.Commit())
+        return true;
+    errno = file.Error() != 0 ? file.Error() : EIO;
+    return false;
+}
+
+std::string SaveFailureReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "磁盘空间已满";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "没有写入的权限";
+    default:
+        return "写入文件出错";
+    }
+}
+
+namespace {
+
+constexpr size_t kRandomLength = 6;  // what mkostemp puts in place of "XXXXXX"
+constexpr time_t kStaleSeconds = 60;  // a program running now may still be writing a younger one
+
+bool IsLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The kept file's name a temporary's name stands for ("local.dat" of "local.dat.a1B2c3"); empty
+// for a name of another shape.
+std::string KeptNameOf(const std::string& name)
+{
+    if (name.size() < kRandomLength + 2 || name[name.size() - kRandomLength - 1] != '.')
+        return {};
+    for (size_t i = name.size() - kRandomLength; i < name.size(); ++i)
+        if (!IsLetterOrDigit(name[i]))
+            return {};
+    return name.substr(0, name.size() - kRandomLength - 1);
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string& name)>& isKept)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return 0;
+    }
+    const time_t now = time(nullptr);
+    int removed = 0;
+    while (dirent* item = readdir(dir)) {
+        const std::string kept = KeptNameOf(item->d_name);
+        if (kept.empty())
+            continue;
+        struct stat st {};
+        if (fstatat(dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid() || now - st.st_mtime < kStaleSeconds)
+            continue;
+        struct stat keptStat {};
+        const bool known = (isKept && isKept(kept)) ||
+            (fstatat(dirfd(dir), kept.c_str(), &keptStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(keptStat.st_mode));
+        if (known && unlinkat(dirfd(dir), item->d_name, 0) == 0) {
+            LogFormat(LOG_INFO, "removed %s, left by a save that did not finish", item->d_name);
+            ++removed;
+        }
+    }
+    closedir(dir);
+    return removed;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <functional>
 #include <sys/types.h>
 
 // One new content for the file at fsPath (file-system form). The content goes into a temporary
@@ -35,6 +36,8 @@ public:
     // As Commit, for a file that must not exist yet: false, with the file that is there kept, when
     // it does (that case is not logged: the caller decides what an existing file means).
     bool CommitNew();
+    // The errno value of the failure that gave the content up; 0 while none did.
+    int Error() const { return m_error; }
 
 private:
     bool Finish(bool replace);
@@ -45,8 +48,19 @@ private:
     std::string m_temporary;  // empty unless the temporary exists
     const char* m_who;
     int m_fd = -1;
+    int m_error = 0;
 };
 
-// Writes the bytes as the whole new content of the file (CReplacingFile); true when they are in place.
+// Writes the bytes as the whole new content of the file (CReplacingFile); true when they are in
+// place, else false with errno saying why.
 bool ReplaceFileBytes(const std::string& fsPath, const std::string& bytes, mode_t mode, const char* who,
                       const char* mark = ".");
+
+// Why a save failed, for the player (GBK): a full disk, a missing right, or any other error.
+std::string SaveFailureReason(int error);
+
+// Removes from the folder (file-system form, not below it) the temporaries that a program killed
+// between making one and its rename left: "<name>.XXXXXX" where <name> is a regular file there or
+// a name isKept takes, a regular file of this user unchanged for a minute (a program running now
+// may be writing a younger one). Never follows a link; each removal is logged. The number removed.
+int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string& name)>& isKept = {});

@@ -16,6 +16,7 @@
 #include "lobby/startup/LobbyGlobals.h"
 #include "lobby/startup/LobbyUiKit.h"
 #include "lobby/startup/PublicAddressLookup.h"
+#include "lobby/startup/SaveLeftovers.h"
 #include "lobby/startup/SensitiveWordModule.h"
 #include "lobby/script/objects/ScriptObjects.h"
 #include "platform/win/MessageBox.h"
@@ -93,6 +94,7 @@ bool CLobbyApp::InitInstance()
     const int leftovers = RemoveInstallLeftovers(GetModulePath());
     if (leftovers > 0)
         LogFormat(LOG_INFO, "removed %d files an install stopped by force left", leftovers);
+    RemoveSaveLeftovers(GetModulePath());
     ReadAvatarCounts();
     m_preloader = std::make_unique<CAvatarPreloader>(GetAvatarCounts().vipClient);
     // The pictures are wanted in rooms, after the login: the loading waits for the UI thread's

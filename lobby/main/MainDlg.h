@@ -105,6 +105,8 @@ public:
     enum : int { kOutdatedBoxValue = 3027, kInviteBoxValue = 3028, kLeaveBoxValue = 3029, kChargeBoxValue = 3030 };
     // The user value of the message box that offers to try a failed game update again.
     static constexpr int kRetryUpdateBoxValue = 3031;
+    // The user value of the box that says the window size was not saved; the lobby ends after it.
+    static constexpr int kWindowSizeBoxValue = 3045;
 
     // Makes the controller of live updates; CreateLiveUpdate by default.
     using LiveUpdateFactory = ILiveUpdate* (*)();

@@ -1,6 +1,7 @@
 // The main window's commands: its buttons, the answers to its questions and its small services.
 #include "MainDlg.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/ReplacingFile.h"
 #include "lobby/clients/CoinServer.h"
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/clients/MatchClient.h"
@@ -122,9 +124,18 @@ void CMainDlg::OnMessageResult(int result, int userValue)
         if (result == 1) {
             CIniReader ini(ExistingPath("config/WindowSize.ini"));
             ini.ReadFile();
-            ini.WriteValue("windowsize", "maxsize", IsMaximized() ? "1" : "0");
-            Quit();
+            if (ini.WriteValue("windowsize", "maxsize", IsMaximized() ? "1" : "0")) {
+                Quit();
+                break;
+            }
+            // The player hears of it before the lobby ends, which it does once the box is answered.
+            const std::string text = "窗口大小未能保存（" + SaveFailureReason(errno) +
+                "），下次启动大厅时仍按原来的大小显示。";
+            ShowBox(text.c_str(), 0x40, &m_messageSink, kWindowSizeBoxValue);
         }
+        break;
+    case kWindowSizeBoxValue:
+        Quit();
         break;
     case kInviteBoxValue:  // the invitation: matchid first, table fifth
         if (result == 1 && m_roomPage)

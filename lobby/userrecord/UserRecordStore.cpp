@@ -5,6 +5,7 @@
 #include "foundation/util/ReplacingFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,7 +101,7 @@ std::string CUserRecordStore::GetPwdByUserID(const std::string& userId) const
     return found == m_credentials.end() ? std::string() : found->second;
 }
 
-void CUserRecordStore::Save(int32_t areaId)
+bool CUserRecordStore::Save(int32_t areaId)
 {
     // The folder is named by the environment, in the file system's own form (not GBK).
     std::error_code ignored;
@@ -126,7 +127,8 @@ void CUserRecordStore::Save(int32_t areaId)
     }
 
     // Written whole or not at all: a failed save keeps every login of the file before it.
-    ReplaceFileBytes(AreaFilePath(areaId), std::string(bytes.begin(), bytes.end()), 0600, "CUserRecordStore::Save");
+    return ReplaceFileBytes(AreaFilePath(areaId), std::string(bytes.begin(), bytes.end()), 0600,
+                            "CUserRecordStore::Save");
 }
 
 void CUserRecordStore::Load(int32_t areaId)
@@ -174,12 +176,13 @@ void CUserRecordStore::Load(int32_t areaId)
     }
 }
 
-void CUserRecordStore::SaveLoginInfo(int32_t areaId, const std::string& userId, const std::string& credential,
+bool CUserRecordStore::SaveLoginInfo(int32_t areaId, const std::string& userId, const std::string& credential,
                                      int32_t networkType)
 {
     if (userId.size() >= kIdField || credential.size() > CCredentialSeal::kTextSize) {
         Log(LOG_WARN, "CUserRecordStore::SaveLoginInfo: an id above 20 bytes or a credential above 32 is not kept");
-        return;
+        errno = EINVAL;
+        return false;
     }
     m_networkType = networkType;
     auto same = std::find(m_userIds.begin(), m_userIds.end(), userId);
@@ -187,12 +190,26 @@ void CUserRecordStore::SaveLoginInfo(int32_t areaId, const std::string& userId, 
         m_userIds.erase(same);
     m_userIds.push_front(userId);
     m_credentials[userId] = credential;
-    Save(areaId);
+    return Save(areaId);
 }
 
-void CUserRecordStore::ClearUserInfo(int32_t areaId)
+bool CUserRecordStore::ClearUserInfo(int32_t areaId)
 {
     m_userIds.clear();
     m_credentials.clear();
-    Save(areaId);
+    return Save(areaId);
+}
+
+int CUserRecordStore::RemoveStaleTemporaries()
+{
+    namespace fs = std::filesystem;
+    const fs::path key = CCredentialSeal::KeyFilePath();
+    int removed = ::RemoveStaleTemporaries(key.parent_path().string(),
+                                           [&](const std::string& name) { return name == key.filename(); });
+    std::error_code error;
+    for (const fs::directory_entry& area : fs::directory_iterator(DataFolder() + "/Orvane", error))
+        if (!area.is_symlink(error) && area.is_directory(error))
+            removed += ::RemoveStaleTemporaries(area.path().string(),
+                                                [](const std::string& name) { return name == kFileName; });
+    return removed;
 }

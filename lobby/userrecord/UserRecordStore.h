@@ -30,14 +30,19 @@ public:
     // Reads the area's file into the store (ids already there stay behind those read). When the
     // area's file cannot be opened, "./local.dat" of the current folder is tried.
     void Load(int32_t areaId);
-    // Writes the ten most recent ids with their credentials; nothing is reported.
-    void Save(int32_t areaId);
-    // Remembers one login (the id moves to the front) and saves at once. An id of more than 20
-    // bytes or a credential of more than 32 is refused: nothing changes and nothing is saved.
-    void SaveLoginInfo(int32_t areaId, const std::string& userId, const std::string& credential,
-                       int32_t networkType);
-    // Forgets every login (the network type stays) and saves at once.
-    void ClearUserInfo(int32_t areaId);
+    // Writes the ten most recent ids with their credentials; false, with errno saying why, when
+    // the file could not be written (it is then kept as it was).
+    bool Save(int32_t areaId);
+    // Remembers one login (the id moves to the front) and saves at once; false as Save. An id of
+    // more than 20 bytes or a credential of more than 32 is refused: nothing changes and nothing
+    // is saved (false, errno EINVAL).
+    bool SaveLoginInfo(int32_t areaId, const std::string& userId, const std::string& credential, int32_t networkType);
+    // Forgets every login (the network type stays) and saves at once; false as Save.
+    bool ClearUserInfo(int32_t areaId);
+
+    // Removes the temporaries of the key file and of every area's file that a save killed
+    // before its rename left; the number removed.
+    static int RemoveStaleTemporaries();
 
     int32_t GetUserCount() const { return static_cast<int32_t>(m_credentials.size()); }
     // The id at index (0 is the most recent); empty outside the list, a negative index included.

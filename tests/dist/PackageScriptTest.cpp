@@ -269,7 +269,10 @@ local record = {
     GetPwdByUserID = function(_, id) return id == "saved" and "0123456789abcdef0123456789abcdef" or "" end,
     ChangePwdToMD5 = function(_, p) return "digest-of-" .. p end,
     GetNetworkType = function() return 0 end,
-    SaveLoginInfo = function(_, area, id, cred) Record("Save " .. area .. " " .. id .. " " .. cred) end,
+    SaveLoginInfo = function(_, area, id, cred)
+        Record("Save " .. area .. " " .. id .. " " .. cred)
+        return _G.saved, _G.why
+    end,
 }
 local me = {GetNumberid = function() return _G.numberid or 0 end}
 local listener = {AttachListener = function(_, name, fn) _G[name] = fn return 1, true end}
@@ -386,6 +389,19 @@ TEST_F(LoginScriptTest, SavedLoginSignsInWithItsDigestAndEndsOnceThePlayerIsKnow
     EXPECT_EQ(Called(), "AddUpdateServer config.update.server 8\nConnectAuthServer\n"
                         "MD5Login saved 0123456789abcdef0123456789abcdef\n"
                         "Save 7 saved 0123456789abcdef0123456789abcdef\n");
+    EXPECT_TRUE(KitWindows().empty());
+}
+
+// A login the player asked to remember that cannot be saved (a full disk) is not dropped in
+// silence: a box says the password was not remembered and why, and the lobby goes on.
+TEST_F(LoginScriptTest, ARememberedLoginThatCannotBeSavedIsToldToThePlayer)
+{
+    ASSERT_EQ(luaL_dostring(m_state, U8(u8"_G.saved = false _G.why = '磁盘空间已满'").c_str()), 0);
+    EXPECT_EQ(RunLogin(SavedSignIn()), 0);
+    EXPECT_NE(Called().find("Save 7 saved "), std::string::npos) << Called();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "密码没有记住：保存登录信息失败（磁盘空间已满），下次登录时请重新输入密码。");
+    EXPECT_EQ(m_boxes[0].caption, "记住密码");
     EXPECT_TRUE(KitWindows().empty());
 }
 

@@ -86,7 +86,11 @@ end
 local function Finish()
     StopTimers()
     if view.remember:GetChecked() and view.sentDigest ~= "" then
-        record:SaveLoginInfo(area, view.sentAccount, view.sentDigest, record:GetNetworkType())
+        local saved, why = record:SaveLoginInfo(area, view.sentAccount, view.sentDigest, record:GetNetworkType())
+        if saved == false then
+            ui.MessageBox("密码没有记住：保存登录信息失败（" .. (why or "写入文件出错") .. "），下次登录时请重新输入密码。",
+                "记住密码", 0)
+        end
     end
     view.signedIn = true
     view.window:EndModal(1)

@@ -122,9 +122,10 @@ public:
     // The room's buttons: quit, room options, own table, find player, find seat, blessing, flowers.
     void OnRoomButton(int id);
     // The signed-in player's table options for the room's game, from the game's folder (the
-    // default when there is none); saved after a change.
+    // default when there is none); saved after a change. False, with errno saying why, when the
+    // file could not be written (it is kept as it was).
     void LoadPlayerOptions();
-    void SavePlayerOptions();
+    bool SavePlayerOptions();
     const TableOption& GetPlayerOptions() const { return m_options; }
     CDlgFindPlayer* GetFindPlayer() const { return m_findPlayer.get(); }
     CDlgRoomOption* GetRoomOption() const { return m_roomOption.get(); }

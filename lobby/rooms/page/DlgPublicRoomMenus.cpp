@@ -1,6 +1,7 @@
 // The room window's player menu and its commands, its buttons, the find-player answer and the table options.
 #include "DlgPublicRoom.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/LocalPlayer.h"
+#include "foundation/util/ReplacingFile.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/MatchItem.h"
 #include "lobby/rooms/dialogs/DlgFindPlayer.h"
@@ -211,9 +213,10 @@ void CDlgPublicRoom::LoadPlayerOptions()
     m_options = TableOptionFile::Load(PlayerOptionsPath());
 }
 
-void CDlgPublicRoom::SavePlayerOptions()
+bool CDlgPublicRoom::SavePlayerOptions()
 {
-    TableOptionFile::Save(PlayerOptionsPath(), m_options);
+    const std::string path = PlayerOptionsPath();
+    return path.empty() || TableOptionFile::Save(path, m_options);
 }
 
 void CDlgPublicRoom::SendPlayerInfo()
@@ -235,6 +238,11 @@ LRESULT CDlgPublicRoom::OnRoomOptionChanged()
         return 0;
     m_options = m_roomOption->GetOptions();
     SendPlayerInfo();
-    SavePlayerOptions();
+    // The options hold for this visit; the player hears that the next one starts from the old.
+    if (!SavePlayerOptions() && m_messageDlg) {
+        const std::string text = "房间设置未能保存（" + SaveFailureReason(errno) +
+            "），下次进入房间时将恢复原来的设置。";
+        m_messageDlg->ShowMessage(text.c_str(), 0x40, nullptr, 0, 0, 0);
+    }
     return 0;
 }

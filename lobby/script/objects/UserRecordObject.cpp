@@ -2,9 +2,13 @@
 #include "UserRecordObject.h"
 
 #include "foundation/util/PasswordDigest.h"
+#include "foundation/util/ReplacingFile.h"
+#include "foundation/util/TextConv.h"
 #include "common/script/ScriptArgs.h"
 #include "common/script/ScriptObject.h"
 #include "lobby/userrecord/UserRecordStore.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -60,17 +64,32 @@ int CUserRecordObject::GetPwdByUserID(lua_State* state)
     return 1;
 }
 
+namespace {
+// What a save gives its script: true, or false and why (UTF-8), so the script can tell the player
+// where the player asked for it.
+int PushSaveResult(lua_State* state, bool saved)
+{
+    const int error = errno;
+    lua_pushboolean(state, saved);
+    if (saved)
+        return 1;
+    const std::string why = AnsiToUtf8(SaveFailureReason(error));
+    lua_pushlstring(state, why.data(), why.size());
+    return 2;
+}
+}  // namespace
+
 int CUserRecordObject::ClearUserInfo(lua_State* state)
 {
-    CUserRecordStore::GetInstance().ClearUserInfo(ScriptArgInt(state, 2));
-    return 0;
+    return PushSaveResult(state, CUserRecordStore::GetInstance().ClearUserInfo(ScriptArgInt(state, 2)));
 }
 
 int CUserRecordObject::SaveLoginInfo(lua_State* state)
 {
-    CUserRecordStore::GetInstance().SaveLoginInfo(ScriptArgInt(state, 2), ScriptArgAnsi(state, 3),
-                                                  ScriptArgAnsi(state, 4), ScriptArgInt(state, 5));
-    return 0;
+    return PushSaveResult(state,
+                          CUserRecordStore::GetInstance().SaveLoginInfo(ScriptArgInt(state, 2), ScriptArgAnsi(state, 3),
+                                                                        ScriptArgAnsi(state, 4),
+                                                                        ScriptArgInt(state, 5)));
 }
 
 // Touches no saved login. The password is taken as "Login" takes it (GBK), so the digest saved

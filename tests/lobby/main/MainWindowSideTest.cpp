@@ -1,6 +1,8 @@
 // The main window's own side: layout, pages and tabs, the close box, the buttons and the commands.
 #include "MainWindowSideFixture.h"
 
+#include "tests/support/faults/WriteFault.h"
+
 #include "foundation/util/TextConv.h"
 #include "lobby/core/LobbyMessages.h"
 
@@ -345,6 +347,24 @@ TEST_F(MainWindowSideTest, SystemCloseDoesNothingDuringStartUpAndAsksAfterwards)
     EXPECT_EQ(ini.GetValue("windowsize", "maxsize", ""), "0");
     side->ShowWindow(SW_SHOW);
     EXPECT_TRUE(side->IsWindowVisible());
+}
+
+// The window size the disk does not take is told before the lobby ends, which it does once the
+// player has read it.
+TEST_F(MainWindowSideTest, AWindowSizeThatCannotBeSavedIsToldBeforeTheLobbyEnds)
+{
+    ASSERT_TRUE(OpenSide());
+    side->SendMessage(WM_CLOSE);
+    {
+        ScopedWriteFault full("WindowSize.ini");
+        side->GetMessageDlg()->OnButtonClick(CMessageDlg::kOk);
+        EXPECT_GE(full.Refused(), 1);
+    }
+    EXPECT_FALSE(side->Called("Quit"));
+    EXPECT_TRUE(BoxShown());
+    EXPECT_EQ(BoxText(), "窗口大小未能保存（磁盘空间已满），下次启动大厅时仍按原来的大小显示。");
+    side->GetMessageDlg()->OnButtonClick(CMessageDlg::kOk);
+    EXPECT_TRUE(side->Called("Quit"));
 }
 
 TEST_F(MainWindowSideTest, DestroyingTheWindowIsLogged)

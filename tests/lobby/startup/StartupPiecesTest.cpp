@@ -1,6 +1,7 @@
 // Start-up pieces: the avatar preloader and the sensitive-word module of the program folder.
 #include "lobby/startup/AvatarPreloader.h"
 #include "lobby/startup/LobbyGlobals.h"
+#include "lobby/startup/SaveLeftovers.h"
 #include "lobby/startup/SensitiveWordModule.h"
 
 #include "platform/draw/AvatarMap.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -107,6 +109,46 @@ TEST_F(StartupPieces, SensitiveWordModuleIsBoundFromTheProgramFolder)
     EXPECT_EQ(check("来玩"), nullptr);
     FreeSensitiveWordModule();
     EXPECT_EQ(GetSensitiveWordCheck(), nullptr);
+}
+
+// A save killed between writing its temporary and the rename leaves "<file>.XXXXXX": the next
+// start removes it beside each kept file, and nothing else (a young one a running lobby may still
+// be writing, another shape, a link, a file no kept file stands for).
+TEST_F(StartupPieces, TheTemporariesOfKilledSavesGoAtStart)
+{
+    namespace fs = std::filesystem;
+    const std::string data = m_folder.Path() + "xdg-data", config = m_folder.Path() + "xdg-config";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    const struct {
+        std::string path;  // below the test's folder
+        bool stale;  // written five minutes ago; else just now
+        bool removed;
+    } cases[] = {
+        {"xdg-data/Orvane/7/local.dat.aB3xY9", true, true},  // the first save, killed
+        {"xdg-config/Orvane/seal.key.Qw12Er", true, true},
+        {"config/WindowSize.ini", true, false},
+        {"config/WindowSize.ini.Zz9Yy8", true, true},
+        {"game/Sample/My_game_1_10001.k3J9s2", true, true},
+        {"xdg-data/Orvane/7/local.dat.Mn4Bv6", false, false},  // young: maybe being written
+        {"xdg-data/Orvane/7/local.dat.bak", true, false},  // another shape
+        {"config/table.config", true, false},  // no file "table" stands for it
+        {"game/Sample/notes.txt.a1b2c3", true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string file = m_folder.WriteFile(c.path, "x");
+        if (c.stale)
+            fs::last_write_time(file, old);
+    }
+    fs::create_symlink(m_folder.Path() + "config/WindowSize.ini", m_folder.Path() + "config/WindowSize.ini.Ln4k5s");
+
+    EXPECT_EQ(RemoveSaveLeftovers(m_folder.Path()), 4);
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(m_folder.Path() + c.path), !c.removed) << c.path;
+    EXPECT_TRUE(fs::is_symlink(m_folder.Path() + "config/WindowSize.ini.Ln4k5s")) << "a link is left alone";
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // "Quarn.UserRecord" as package scripts call it: saved logins through the store, UTF-8 at the boundary.
 #include "lobby/script/objects/ScriptObjects.h"
 #include "tests/support/KitTestHost.h"
+#include "tests/support/faults/WriteFault.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +66,26 @@ TEST_F(UserRecordObjectTest, ClearingLeavesTheNetworkTypeAndLoadReadsTheFile)
     EXPECT_EQ(Number("cleared"), 0);
     EXPECT_EQ(Number("loaded"), 0);
     EXPECT_EQ(Number("net"), 3);
+}
+
+// A save the disk does not take is told to its script, with why (UTF-8), so that the player hears
+// of it where the save was asked for; a save that works says so.
+TEST_F(UserRecordObjectTest, ASaveTellsItsScriptWhetherItWasWrittenAndWhyNot)
+{
+    const char8_t* script =
+        u8"local r = GetObject('Quarn.UserRecord')\n"
+        u8"local saved, why = r:SaveLoginInfo(7, 'alice', 'digest-a', 1)\n"
+        u8"local cleared, clearWhy = r:ClearUserInfo(8)\n"
+        u8"_G.result = tostring(saved) .. ' ' .. tostring(why) .. ' ' .. tostring(cleared) .. ' ' ..\n"
+        u8"    tostring(clearWhy)\n";
+    {
+        ScopedWriteFault full("local.dat");
+        ASSERT_EQ(RunPackage("Full", script), 0);
+    }
+    EXPECT_EQ(Text("result"), U8(u8"false 磁盘空间已满 false 磁盘空间已满"));
+    ASSERT_EQ(RunPackage("Room", script), 0);
+    EXPECT_EQ(Text("result"), "true nil true nil");
+    EXPECT_TRUE(s_errors.empty());
 }
 
 } // namespace

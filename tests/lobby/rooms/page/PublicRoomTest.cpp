@@ -2,6 +2,7 @@
 // tables and players, the lost link, its loading window, and its chat: the lines by kind, its own
 // notices, links, the chat bar's send path with its lock and its sensitive-word check.
 #include "lobby/rooms/page/DlgPublicRoom.h"
+#include "tests/support/faults/WriteFault.h"
 
 #include "tests/common/protocol/FakeIndirConnect.h"
 #include "tests/controls/SkinFixture.h"
@@ -16,6 +17,7 @@
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/Parvio.h"
 #include "lobby/rooms/MatchItem.h"
+#include "lobby/rooms/dialogs/DlgRoomOption.h"
 #include "lobby/rooms/page/DlgChildExplorer.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "lobby/startup/LobbyGlobals.h"
@@ -362,6 +364,32 @@ TEST_F(PublicRoomTest, TheGiftMapKeepsOnlyWhatTheMenuCanOffer)
     EXPECT_EQ(room->Gifts().size(), static_cast<size_t>(PlayerMenu::kLastGiftId + 1));
     EXPECT_EQ(room->Gifts().begin()->first, 0);
     EXPECT_EQ(room->Gifts().rbegin()->first, PlayerMenu::kLastGiftId);
+}
+
+// Table options the disk does not take are kept for the visit, and the player is told where the
+// change was made (the room's box) that the next visit starts from the old ones.
+TEST_F(PublicRoomTest, TableOptionsThatCannotBeSavedAreToldInTheRoom)
+{
+    room->OnRoomButton(CDlgPublicRoom::kRoomOptionButton);
+    ASSERT_NE(room->GetRoomOption(), nullptr);
+    TableOption changed = room->GetPlayerOptions();
+    changed.limitMinCoin = 1;
+    changed.minCoin = changed.minCoin + 100;
+    room->GetRoomOption()->SetOptions(changed);
+    {
+        ScopedWriteFault full("My_game_");
+        room->SendMessage(LobbyMessage::kRoomOptionChanged);
+        EXPECT_GE(full.Refused(), 1);
+    }
+    EXPECT_EQ(room->GetPlayerOptions().minCoin, changed.minCoin) << "kept for this visit";
+    EXPECT_EQ(room->GetMessageDlg()->GetText(), "房间设置未能保存（磁盘空间已满），下次进入房间时将恢复原来的设置。");
+    EXPECT_TRUE(room->GetMessageDlg()->IsWindowVisible());
+
+    changed.minCoin += 100;
+    room->GetRoomOption()->SetOptions(changed);
+    room->GetMessageDlg()->ShowWindow(SW_HIDE);
+    room->SendMessage(LobbyMessage::kRoomOptionChanged);
+    EXPECT_FALSE(room->GetMessageDlg()->IsWindowVisible()) << "a save that works says nothing";
 }
 
 TEST_F(PublicRoomTest, EscapeDoesNotCloseTheRoom)

@@ -1,0 +1,21 @@
+// Clearing away the temporaries of the lobby's kept files that a save stopped by force left.
+#include "lobby/startup/SaveLeftovers.h"
+
+#include "foundation/util/ReplacingFile.h"
+#include "lobby/userrecord/UserRecordStore.h"
+
+#include <filesystem>
+
+int RemoveSaveLeftovers(const std::string& programFolder)
+{
+    namespace fs = std::filesystem;
+    int removed = CUserRecordStore::RemoveStaleTemporaries();
+    removed += RemoveStaleTemporaries(programFolder + "config");
+    // A game's first table options have no file yet beside their temporary.
+    const auto isTableOptions = [](const std::string& name) { return name.rfind("My_game_", 0) == 0; };
+    std::error_code error;
+    for (const fs::directory_entry& game : fs::directory_iterator(programFolder + "game", error))
+        if (!game.is_symlink(error) && game.is_directory(error))
+            removed += RemoveStaleTemporaries(game.path().string(), isTableOptions);
+    return removed;
+}
