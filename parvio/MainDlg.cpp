@@ -18,6 +18,7 @@
 #include "foundation/config/IniReader.h"
 #include "foundation/indir/IndirPool.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/ReplacingFile.h"
 #include "common/protocol/IntRecords.h"
 #include "platform/win/WindowIcon.h"
 
@@ -228,6 +229,11 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TABLE_SETTINGS:
         if (wParam == 1000)
             OnSetChanged();
+        if (wParam == 1000 && lParam != 0) {
+            const std::string text = "\r游戏设置未能保存（" + SaveFailureReason(static_cast<int>(lParam)) +
+                "），下次进入游戏时将恢复原来的设置。";
+            ShowTableMessage(text.c_str(), 0);
+        }
         return 0;
     case WM_TABLE_SOUND:
         return OnSound(reinterpret_cast<const char*>(wParam), static_cast<int>(lParam));

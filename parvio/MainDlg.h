@@ -46,7 +46,7 @@ enum : UINT {
     WM_TABLE_SYSTEM_SPEECH = 13030,  // wParam a number
     WM_TABLE_KICK = 13031,           // wParam three int32 (match id, table, seat) or 0
     WM_TABLE_LOBBY_LOST = 13032,     // start the closing countdown
-    WM_TABLE_SETTINGS = 15024,       // wParam 1000: the settings changed
+    WM_TABLE_SETTINGS = 15024,       // wParam 1000: the settings changed (lParam: a store's errno)
     WM_TABLE_SOUND = 16024,          // wParam a file name (GBK) or 0, lParam the mode
 };
 

@@ -1,6 +1,8 @@
 // The game client's settings dialog: on/off options of the game drawn as check-box pictures.
 #include "SetDlg.h"
 
+#include <cerrno>
+
 #include "ConfigValues.h"
 #include "DlgMessage.h"
 #include "GameHelpers.h"
@@ -96,15 +98,20 @@ void CSetDlg::Store()
 {
     CIniReader file(m_optionsFile);
     file.ReadFile();
+    int failure = 0;  // the errno value of the first option that could not be stored
     for (auto& [key, saved] : m_saved) {
         auto option = m_options.find(key);
         if (option != m_options.end())
             saved = option->second.checked;
-        if (m_optionsFile.empty() || !file.WriteValue("config", key, saved ? "1" : "0"))
+        errno = 0;
+        if (m_optionsFile.empty() || !file.WriteValue("config", key, saved ? "1" : "0")) {
+            if (failure == 0)
+                failure = errno != 0 ? errno : EIO;
             LogFormat(LOG_ERROR, "CSetDlg: cannot store the option %s in %s", key.c_str(), m_optionsFile.c_str());
+        }
     }
     if (CWnd* parent = m_pParentWnd ? m_pParentWnd : GetParent())
-        parent->SendMessage(WM_SET_CHANGED, 1000, 0);
+        parent->SendMessage(WM_SET_CHANGED, 1000, failure);
 }
 
 void CSetDlg::Revert()

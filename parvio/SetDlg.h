@@ -26,7 +26,8 @@ struct SetOption {
 
 // UI thread only. Modeless, hidden until the table window shows it; every button hides it. OK
 // (button 1000, Enter) stores each option as "1" or "0" under [config] of the options file and
-// sends WM_SET_CHANGED to the parent; Cancel (1001, Escape) puts the check boxes back to the stored
+// sends WM_SET_CHANGED to the parent (lParam 0, or the errno value of a store that failed: the
+// options then hold until the game client ends); Cancel (1001, Escape) puts the check boxes back to the stored
 // states. Options are drawn and hit-tested in key order.
 class CSetDlg : public CDialog, public IButtonClickSink, public ISettingsDialog {
 public:

@@ -1,11 +1,14 @@
 // Tests of the settings dialog: check boxes, OK storing the options, Cancel putting them back.
 #include "parvio/SetDlg.h"
 
+#include "tests/support/faults/WriteFault.h"
 #include "tools/testkit/LogLines.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
 #include "tools/testkit/WinTestApp.h"
 #include "tools/skingen/BmpFile.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -145,13 +148,26 @@ TEST_F(SetDlgTest, CheckBoxesShowTheirHalfOfThePicture)
     EXPECT_EQ(canvas.dc.GetPixel(25, 35), kUnchecked);
 }
 
-TEST_F(SetDlgTest, AFailedWriteIsLoggedAndTheTableIsToldAllTheSame)
+// A store that fails is logged, and the table window hears of the change with why (a file that
+// cannot be made, a full disk), to tell the player; the file stays as it was.
+TEST_F(SetDlgTest, AFailedWriteIsLoggedAndTheTableIsToldWhy)
 {
     m_dialog->SetOptionsFile(m_folder.Path() + "missing/moduleset.ini");
     m_dialog->SendMessage(WM_COMMAND, IDOK);
-    EXPECT_EQ(m_changes, (std::vector<std::pair<int, int>>{{1000, 0}}));
+    EXPECT_EQ(m_changes, (std::vector<std::pair<int, int>>{{1000, ENOENT}}));
     EXPECT_TRUE(m_lines.Contains("cannot store the option music"));
     EXPECT_FALSE(m_folder.Exists("missing/moduleset.ini"));
+
+    m_changes.clear();
+    m_dialog->SetOptionsFile(m_folder.Path() + "moduleset.ini");
+    Click(30, 70);
+    {
+        ScopedWriteFault full("moduleset.ini");
+        m_dialog->SendMessage(WM_COMMAND, IDOK);
+        EXPECT_GE(full.Refused(), 1);
+    }
+    EXPECT_EQ(m_changes, (std::vector<std::pair<int, int>>{{1000, ENOSPC}}));
+    EXPECT_EQ(m_folder.ReadFile("moduleset.ini"), kOptions);
 }
 
 TEST_F(SetDlgTest, TheTopStripDragsTheDialog)

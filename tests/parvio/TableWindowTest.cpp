@@ -11,6 +11,8 @@
 #include <fstream>
 #include <optional>
 
+#include <cerrno>
+
 namespace {
 
 class TableWindowTest : public WinTest {
@@ -216,6 +218,19 @@ TEST_F(TableWindowTest, ABeanKickShowsItsNoticeAndClosesAfterTheCountdown)
     }
     EXPECT_EQ(ChatStarting("游戏将在"), CountdownLines());
     EXPECT_TRUE(WaitClosed());
+}
+
+// Settings that could not be stored are told in the table's own box, which only informs.
+TEST_F(TableWindowTest, SettingsThatCouldNotBeStoredAreToldAtTheTable)
+{
+    Open(2);
+    m_dialog->SendMessage(WM_TABLE_SETTINGS, 1000, ENOSPC);
+    EXPECT_TRUE(m_dialog->MessageDlg()->IsWindowVisible());
+    EXPECT_EQ(m_dialog->MessageDlg()->Text(), "\r游戏设置未能保存（磁盘空间已满），下次进入游戏时将恢复原来的设置。");
+    EXPECT_EQ(m_dialog->MessageDlg()->Type(), 0);
+    m_dialog->MessageDlg()->ShowWindow(SW_HIDE);
+    m_dialog->SendMessage(WM_TABLE_SETTINGS, 1000, 0);
+    EXPECT_FALSE(m_dialog->MessageDlg()->IsWindowVisible()) << "a store that worked says nothing";
 }
 
 TEST_F(TableWindowTest, ALostLinkCountsDownFromTenToZeroAndCloses)

@@ -201,7 +201,9 @@ TEST_F(LobbyRepliesTest, AnOutdatedLobbyDisablesTheWindowAndItsBoxStaysAnswerabl
     EXPECT_FALSE(events->IsWindowEnabled());
     EXPECT_TRUE(Box()->IsWindowVisible());
     EXPECT_TRUE(Box()->IsWindowEnabled());
-    // The box's own OK button still answers it.
+    // The box's own OK button still answers it (and the window size is saved where an installed
+    // program folder keeps it).
+    folder.WriteFile("config/WindowSize.ini", "[windowsize]\nmaxsize=0\n");
     const_cast<CMessageDlg*>(Box())->OnButtonClick(CMessageDlg::kOk);
     EXPECT_FALSE(Box()->IsWindowVisible());
 }
