@@ -215,9 +215,11 @@ TEST_F(CrashSenderTest, APartTheDiskDidNotTakeIsMarkedInWhatIsPosted)
         const fs::path local = m_root / "crash" / arrived.filename();
         ASSERT_TRUE(WaitFor(local / "delivery.txt", kWaitMs));
         EXPECT_NE(ReadText(local / "delivery.txt").find("damaged parts:\n" + line), std::string::npos);
-        for (const char* whole : {"report.txt", "backtrace.txt"})
-            if (std::string(whole) != part)
+        for (const char* whole : {"report.txt", "backtrace.txt"}) {
+            if (std::string(whole) != part) {
                 EXPECT_GT(fs::file_size(local / whole), 0u) << whole;
+            }
+        }
     }
 }
 
