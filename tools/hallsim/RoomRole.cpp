@@ -62,7 +62,8 @@ void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid,
     out.Text("").I32(member.numberid).I32(member.areaid).I32(relation);
     // The table options: nothing limited, no password, followed players exempt.
     out.U8(0).U8(0).Text("").I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).U8(1);
-    out.Text(member.account).Text(member.nickname).I8(member.sex);
+    // The record carries the sex as its character digit, "0" or "1", as the player's own record does.
+    out.Text(member.account).Text(member.nickname).I8(member.sex != 0 ? '1' : '0');
     out.I32(member.avatar).I32(member.clientavatar).I32(member.identity).I32(0).I32(member.memberleftdays).I32(0);
     out.I32(0).I32(0);  // senior membership
     out.I32(0).I32(0).I32(member.coin1).I32(member.coin2).I32(member.beans);  // experience, game time, coins

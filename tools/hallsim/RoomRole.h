@@ -21,7 +21,7 @@ struct RoomMember {
     int32_t areaid = 0;
     std::string account;
     std::string nickname;
-    int8_t sex = 1;
+    int8_t sex = 1;  // 0 female, 1 male; written as its character digit
     int32_t avatar = 0;        // the figure at the tables
     int32_t clientavatar = 0;  // the picture of the player's own card
     int32_t identity = 0;

@@ -677,6 +677,66 @@ TEST_F(DevHallTest, AccountsAreRegisteredRecoveredAndChangedWithoutSecretsInItsF
     EXPECT_EQ(accounts.find("mother"), std::string::npos);
 }
 
+// The gender is 0 (female) or 1 (male): a registration or a game-information change with another
+// value is refused and changes nothing; a room's record of a player carries it as the character
+// "0" or "1", as the player's own record does.
+TEST_F(DevHallRoomTest, AGenderOutsideZeroAndOneIsRefusedAndRoomRecordsCarryItsCharacter)
+{
+    auto link = Connect(hall.LobbyPort());
+    ASSERT_TRUE(link);
+    int results = 0;
+    Frame frame;
+    for (const int32_t sex : {-47, 2}) {
+        SCOPED_TRACE(sex);
+        BodyWriter registration;
+        registration.Text("oddone").I32(kArea).Text("Oddone01").I16(1).Text(Digest("first123")).I32(sex);
+        registration.Text("00.11.22.33.44.55").I32(2).Text("mother").I32(4).I32(6).I32(0).Text("").Text("");
+        Send(*link, 25050, registration);
+        ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, results++));
+        EXPECT_EQ(ReadResult(frame).pid, 25050);
+        EXPECT_NE(ReadResult(frame).reason, 0);
+        EXPECT_FALSE(hall.Accounts().Find("oddone"));
+
+        Send(
+            *link, 25060,
+            BodyWriter().I32(10001).I32(kArea).Text(Digest("hall123")).Text("Renamed01").I16(0).I32(sex).I32(3).I32(5));
+        ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, results++));
+        EXPECT_EQ(ReadResult(frame).pid, 25060);
+        EXPECT_NE(ReadResult(frame).reason, 0);
+        EXPECT_EQ(hall.Accounts().FindById(10001)->sex, 1);
+    }
+
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    Send(*second, 18001, BodyWriter().I32(kRoom).I32(18022).I32(0).I32(0).I32(0));
+    Frame page;
+    ASSERT_TRUE(second->WaitFrame(18022, kWaitMs, &page));
+    BodyReader in(page.body);
+    for (int i = 0; i < 3; ++i)
+        in.I32();
+    ASSERT_EQ(in.I32(), 2);
+    for (int player = 0; player < 2; ++player) {
+        in.Text();
+        const int32_t numberid = in.I32();
+        for (int i = 0; i < 2; ++i)
+            in.I32();
+        in.U8();
+        in.U8();
+        in.Text();
+        for (int i = 0; i < 6; ++i) {
+            in.I32();
+            in.U8();
+        }
+        in.U8();
+        in.Text();
+        in.Text();
+        EXPECT_EQ(in.I8(), numberid == 10001 ? '1' : '0') << numberid;
+        for (int i = 0; i < 8 + 10 + 17; ++i)
+            in.I32();
+    }
+    EXPECT_TRUE(in.Done());
+}
+
 // A game-master command record: code, result -1, target, area, reserved, operand 1, two zeros, text.
 BodyWriter GmCommand(int32_t code, int32_t target, int32_t operand1 = 0)
 {
