@@ -194,6 +194,22 @@ void RoomRole::ToRoom(int32_t matchid, int id, const std::vector<uint8_t>& body)
         Send(*entry.first, id, body);
 }
 
+void RoomRole::ToRoomsOf(int32_t numberid, int id, const std::function<std::vector<uint8_t>(const RoomMember&)>& body)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    for (const auto& [matchid, room] : m_rooms) {
+        for (const auto& [link, member] : room) {
+            if (member.numberid != numberid)
+                continue;
+            const std::vector<uint8_t> bytes = body(member);
+            for (const auto& entry : room)
+                Send(*entry.first, id, bytes);
+            TellTable(room, matchid, member.tableid);
+            break;
+        }
+    }
+}
+
 void RoomRole::ToPlayer(int32_t matchid, int32_t numberid, int id, const std::vector<uint8_t>& body)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);

@@ -140,6 +140,10 @@ public:
     void SetTablePlaying(int32_t matchid, int32_t tableid, bool playing);
     // Sends the body to every link in the room of the matchid.
     void ToRoom(int32_t matchid, int id, const std::vector<uint8_t>& body);
+    // Sends the record the player's member makes (by its areaid) to every link of every room that
+    // holds the player; then everyone at the player's table there hears that the table's players
+    // changed, so that game clients there take the record too.
+    void ToRoomsOf(int32_t numberid, int id, const std::function<std::vector<uint8_t>(const RoomMember&)>& body);
     // Sends the body to the links of the player in the room of the matchid.
     void ToPlayer(int32_t matchid, int32_t numberid, int id, const std::vector<uint8_t>& body);
 

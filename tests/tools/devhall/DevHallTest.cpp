@@ -737,6 +737,49 @@ TEST_F(DevHallRoomTest, AGenderOutsideZeroAndOneIsRefusedAndRoomRecordsCarryItsC
     EXPECT_TRUE(in.Done());
 }
 
+// Beans the hall gives outside a round (here the free beans of the welfare page, asked for on the
+// lobby link) reach every room the player is in, and the players at its table there hear that
+// their table's players changed, so that their game clients take the new figure.
+TEST_F(DevHallRoomTest, ChangedBeansReachEveryRoomOfThePlayerAndItsTable)
+{
+    auto lobby = Connect(hall.LobbyPort());
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    auto firstElsewhere = Enter(10001, "hall123", 0, 102);
+    auto other = Enter(10900, "gm789", 0, 102);
+    Sit(*first, 10001, 1, 0);
+    Sit(*second, 10002, 1, 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        int32_t table = 0, seat = 0;
+        return hall.Rooms().SeatOf(kRoom, 10001, &table, &seat) && hall.Rooms().SeatOf(kRoom, 10002, &table, &seat);
+    }));
+    const int32_t before = hall.Accounts().FindById(10001)->coin3;
+    SimLink* links[] = {first.get(), second.get(), firstElsewhere.get(), other.get()};
+    int counts[4], news[4];
+    for (int i = 0; i < 4; ++i) {
+        counts[i] = links[i]->CountOf(11);
+        news[i] = static_cast<int>(links[i]->Frames().size()) - 1;
+    }
+    Send(*lobby, 25040, BodyWriter().I32(kArea).I32(10001).Text("player1").Text(Digest("hall123")).I32(21).I32(0));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        Frame values;
+        ASSERT_TRUE(links[i]->WaitFrame(11, kWaitMs, &values, counts[i]));
+        BodyReader in(values.body);
+        EXPECT_EQ(in.I32(), kArea);
+        EXPECT_EQ(in.I32(), 10001);
+        for (int skip = 0; skip < 4; ++skip)
+            in.I32();
+        EXPECT_EQ(in.I32(), before + 3000);
+        const bool atTheTable = i < 2;
+        const int told = NextFrame(*links[i], news[i], [](const Frame& frame) {
+            const Result result = ReadResult(frame);
+            return frame.id == 6 && result.pid == 18070 && result.reason == 98051;
+        });
+        EXPECT_EQ(told >= 0, atTheTable) << "the table's news";
+    }
+}
+
 // A game-master command record: code, result -1, target, area, reserved, operand 1, two zeros, text.
 BodyWriter GmCommand(int32_t code, int32_t target, int32_t operand1 = 0)
 {
