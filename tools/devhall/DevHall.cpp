@@ -70,6 +70,8 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
         [this](int32_t matchid, int32_t tableid) { m_rooms->SetTablePlaying(matchid, tableid, true); },
         &m_rooms->Lock());
     m_roomServices = std::make_unique<RoomServices>(m_lobby->Role().Hall(), m_game->Hall(), m_accounts, links);
+    m_lobby->SetPlayerNotice(
+        [this](int32_t numberid, const std::string& text) { m_roomServices->TellPlayer(numberid, text); });
     m_dialogServices = std::make_unique<RoomDialogServices>(m_game->Hall(), m_accounts);
     m_cards = std::make_unique<CardService>(m_lobby->Role().Hall(), m_accounts,
                                             [this](hallsim::SimLink& link) { return m_lobby->SignedInOn(link); });

@@ -142,6 +142,13 @@ void RoomServices::TellInRoom(int32_t matchid, int32_t numberid, const std::stri
     m_links.rooms->ToPlayer(matchid, numberid, kChat, ChatLine(matchid, kRoomNotice, 0, 0, Gbk(utf8), kNoticeColour));
 }
 
+void RoomServices::TellPlayer(int32_t numberid, const std::string& utf8)
+{
+    int32_t matchid = 0, tableid = -1, seat = -1, status = 0;
+    if (m_links.rooms->Locate(numberid, &matchid, &tableid, &seat, &status))
+        TellInRoom(matchid, numberid, utf8);
+}
+
 void RoomServices::OnGift(SimLink& link, const Frame& frame)
 {
     BodyReader in(frame.body);

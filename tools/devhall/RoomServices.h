@@ -72,6 +72,8 @@ public:
 
     // The MAC the account is bound to; empty when it is not.
     std::string BoundMac(int32_t numberid);
+    // A line in the hall's own words (UTF-8) to the player in the room it is in; none when it is in none.
+    void TellPlayer(int32_t numberid, const std::string& utf8);
 
 private:
     void OnMachineLock(hallsim::SimLink& link, const hallsim::Frame& frame);

@@ -780,6 +780,24 @@ TEST_F(DevHallRoomTest, ChangedBeansReachEveryRoomOfThePlayerAndItsTable)
     }
 }
 
+// A bank transfer's recipient is told in the room it is in, besides getting its values.
+TEST_F(DevHallRoomTest, ATransfersRecipientHearsOfItInItsRoom)
+{
+    auto lobby = Connect(hall.LobbyPort());
+    auto recipient = Enter(10002, "hall456");
+    Send(
+        *lobby, 25181,
+        BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(10002).I32(1000).Text(Digest(devhall::kInitialBankPassword)));
+    Frame result;
+    ASSERT_TRUE(lobby->WaitFrame(6, kWaitMs, &result));
+    ASSERT_EQ(ReadResult(result).reason, 0);
+    const std::string told = devhall::Gbk(
+        reinterpret_cast<const char*>(u8"棋手一通过银行赠送给您1000欢乐豆，已存入您的银行。"));
+    EXPECT_GE(NextFrame(*recipient, -1,
+                        [&](const Frame& frame) { return frame.id == 18003 && ReadChat(frame).text == told; }),
+              0);
+}
+
 // A game-master command record: code, result -1, target, area, reserved, operand 1, two zeros, text.
 BodyWriter GmCommand(int32_t code, int32_t target, int32_t operand1 = 0)
 {
