@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr COLORREF kResignFace = RGB(176, 58, 46), kAgainFace = RGB(46, 139, 87);
+constexpr COLORREF kResignFace = RGB(176, 58, 46), kAgainFace = RGB(46, 139, 87), kConfirmFace = RGB(120, 28, 20);
 
 }  // namespace
 
@@ -65,6 +65,7 @@ void CSampleGame::OnSeat(int seat)
 {
     m_seat = seat;
     m_playing = true;
+    m_confirmingResign = false;
     m_board->SetButton("认输", kResignFace);
     for (int i = 0; i < sample::kCells; ++i)
         m_board->SetCell(i, 0);
@@ -88,6 +89,7 @@ void CSampleGame::OnBoard(int cell, int seat, int next)
 void CSampleGame::OnEnd(int result, int how)
 {
     m_playing = false;
+    m_confirmingResign = false;
     m_board->SetMyTurn(false);
     std::string text = result == sample::kDraw ? "平局" : result == m_seat ? "你赢了!" : "你输了";
     if (how == sample::kResigned)
@@ -116,6 +118,15 @@ void CSampleGame::OnLeft()
 void CSampleGame::OnButton()
 {
     if (m_playing) {
+        // Resigning loses the round (at a room's table its stake too): the first press asks, a
+        // press on the asking button resigns.
+        if (!m_confirmingResign) {
+            m_confirmingResign = true;
+            m_board->SetButton("确认认输", kConfirmFace);
+            m_board->SetStatus(m_matchMode ? "再点一次确认认输，本局判负" : "再点一次确认认输，本局判负，输100欢乐豆");
+            return;
+        }
+        m_confirmingResign = false;
         Send(sample::kResign, 0);
         return;
     }

@@ -100,10 +100,18 @@ TEST_F(SampleGameTest, ADoubleClickOnTheNextRoundButtonNeverResignsTheRoundItSta
     Press(WM_LBUTTONDBLCLK);               // the double click's second press
     EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain}));
 
-    // A press of its own on 认输 resigns, and so does a double click on it (the server takes one).
+    // Resigning costs the round: a press on 认输 asks (the button says 确认认输), the second press of
+    // a double click does not answer, a press of its own on the asking button resigns.
     Press(WM_LBUTTONDOWN);
     Press(WM_LBUTTONDBLCLK);
-    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain, sample::kResign, sample::kResign}));
+    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain}));
+    Press(WM_LBUTTONDOWN);
+    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain, sample::kResign}));
+    // The next round asks again.
+    Server({sample::kEnd, 0, sample::kResigned});
+    Server({sample::kSeat, 1});
+    Press(WM_LBUTTONDOWN);
+    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain, sample::kResign}));
 }
 
 // In a match the hall starts every round itself: the board waits for the match, and a round's end

@@ -258,12 +258,14 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; }));
     EXPECT_EQ(game.Moves(kRoom, kTable), 0);
     ASSERT_TRUE(offers(m_tables[1], sampleboard::kResignFace));
-    // Clicked again while the button still offers resigning and the hall has no result: on a loaded
-    // machine a click can come before the game client takes it (the hall ignores a second one).
+    // Clicked again while the button still offers resigning (or asks to confirm it) and the hall
+    // has no result: on a loaded machine a click can come before the game client takes it (the hall
+    // ignores a second one). The first press asks, the press on the asking button resigns.
     int result = -1;
     WaitUntil([&, faceX = faceX, faceY = faceY, buttonX = buttonX, buttonY = buttonY] {
         const QImage shot = Grab(m_tables[1]);
-        if (shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace)
+        const unsigned face = shot.width() > faceX ? shot.pixel(faceX, faceY) & 0xFFFFFF : 0;
+        if (face == sampleboard::kResignFace || face == sampleboard::kConfirmFace)
             Click(m_tables[1], buttonX, buttonY);
         return (result = game.WaitResult(kRoom, 1000, kTable)) >= 0;
     });
