@@ -10,6 +10,10 @@
 namespace {
 
 constexpr COLORREF kResignFace = RGB(176, 58, 46), kAgainFace = RGB(46, 139, 87), kConfirmFace = RGB(120, 28, 20);
+// What a round is played for at a room's table (the hall's stake); a match plays for its places.
+const char* const kStakeTip = "每局输赢100欢乐豆，认输或离开判负。";
+// The chat channels the game client hands to the module alone: the hall's word to the game.
+constexpr int kModuleChannels = 0x1C00;
 
 }  // namespace
 
@@ -22,6 +26,16 @@ void CSampleGame::Init(int, int playmode, const char* gamename)
     m_board->onMove = [this](int cell) { SendMove(cell); };
     m_board->onButton = [this] { OnButton(); };
     m_board->SetStatus(m_matchMode ? "等待比赛开始..." : "等待对手加入...");
+    if (!m_matchMode)
+        ShowTip(2, kStakeTip);
+}
+
+// The hall's word to the game: before a match's first round (a match called off), the board
+// says it in place of waiting for the match.
+void CSampleGame::OnChatMsg(int channel, const char* text)
+{
+    if (m_board && m_matchMode && m_seat < 0 && (channel & kModuleChannels) != 0 && text && *text)
+        m_board->SetStatus(text);
 }
 
 void CSampleGame::MoveWindow(int x, int y, int cx, int cy)

@@ -21,7 +21,7 @@ public:
     void OnSignUpNum(int) override {}
     void OnMatchStart() override {}
     void OnMatchStep(const char*, const char*, const char*, const char*, const char*) override {}
-    void OnChatMsg(int, const char*) override {}
+    void OnChatMsg(int channel, const char* text) override;
     void OnNotify(int, const char*, int) override {}
     void OnActivate(UINT, CWnd*, BOOL) override {}
 

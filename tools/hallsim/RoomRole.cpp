@@ -185,6 +185,10 @@ void RoomRole::SetTablePlaying(int32_t matchid, int32_t tableid, bool playing)
         member.status = playing ? kPlaying : kSeated;
         TellStatus(room, matchid, member);
     }
+    // The game clients at the table take their players' new status from their lobbies (a round's
+    // end tells them with its results).
+    if (playing)
+        TellTable(room, matchid, tableid);
 }
 
 void RoomRole::ToRoom(int32_t matchid, int id, const std::vector<uint8_t>& body)

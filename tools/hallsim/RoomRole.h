@@ -136,7 +136,8 @@ public:
     int32_t Relation(int32_t from, int32_t to) const;
 
     // A round starts (playing) or ends at the table: its seated players' status becomes 8 or 2,
-    // and everyone in the room hears it (18070).
+    // and everyone in the room hears it (18070); at a start everyone at the table also hears that
+    // its players changed (TellTablePlayers).
     void SetTablePlaying(int32_t matchid, int32_t tableid, bool playing);
     // Sends the body to every link in the room of the matchid.
     void ToRoom(int32_t matchid, int id, const std::vector<uint8_t>& body);

@@ -502,8 +502,11 @@ TEST_F(DevHallRoomTest, ATablesLobbiesHearWhenItsPlayersChange)
                   news)
             << "after the game's start, which gives the game clients their players";
     }
+    // The round's start is news too: the players' status changed.
+    ASSERT_GE(TableNews(*first, 5), 0) << "the round started";
+    ASSERT_GE(TableNews(*second, 3), 0) << "the round started";
     Send(*second, 18070, BodyWriter().I32(kRoom).I32(10002).I32(kArea).I32(0).I32(4));
-    ASSERT_GE(TableNews(*second, 3), 0) << "its game client asked";
+    ASSERT_GE(TableNews(*second, 4), 0) << "its game client asked";
 
     Sit(*first, 10001, -1, -1);  // which also ends the running round
     const int stoodUp = NextFrame(*second, -1, [](const Frame& frame) {
@@ -512,7 +515,7 @@ TEST_F(DevHallRoomTest, ATablesLobbiesHearWhenItsPlayersChange)
     ASSERT_GE(stoodUp, 0);
     EXPECT_GE(NextFrame(*second, stoodUp, IsTableNews), 0) << "the news follows the change";
     ASSERT_TRUE(other->WaitFrame(18070, kWaitMs, nullptr, 2)) << "the first's standing up reached the room";
-    EXPECT_EQ(CountTableNews(*first), 4) << "one who has left hears nothing more";
+    EXPECT_EQ(CountTableNews(*first), 5) << "one who has left hears nothing more";
     EXPECT_EQ(CountTableNews(*other), 0) << "nor does the rest of the room";
 }
 
