@@ -479,6 +479,7 @@ TEST_F(AccountEndToEndTest, ANicknameChangedAfterEnteringARoomKeepsTheGender)
     ASSERT_TRUE(ClickAt(centre, 3 + 117 + 40, 62 + 70 + 11));
     Key(centre, "ctrl+a BackSpace");
     Type(centre, "Renamed01");
+    ASSERT_TRUE(MoveTo(centre, 3 + 300, 62 + 170));  // off the box, whose tip would cover the shots
     Shot(centre, "usercentre-in-a-room.png");
     Key(centre, "Return");
     const std::vector<uint8_t> body = Received(25060);
