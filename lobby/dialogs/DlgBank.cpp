@@ -64,6 +64,12 @@ CBankPage* CDlgBank::CurrentPage()
 
 void CDlgBank::ShowTopmost()
 {
+    // Shown again after a while, the amounts start from the balances as they are now: those of the
+    // last close may be gone (a round lost, a purchase).
+    if (!IsWindowVisible()) {
+        m_withdraw.ResetFields();
+        m_deposit.ResetFields();
+    }
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     // The bank's box belongs to it and so stands above it, as the bank stands above the others.
     m_messageDlg->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

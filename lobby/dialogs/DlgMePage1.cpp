@@ -48,6 +48,17 @@ std::vector<DialogControl> GameInfoControls()
     return controls;
 }
 
+// The gender the player's sex byte stands for: 0 or 1 from its character digit, or from the number
+// a record of another kind may have left there; -1 for any other byte.
+int32_t GenderOf(int8_t sex)
+{
+    if (sex == '0' || sex == 0)
+        return 0;
+    if (sex == '1' || sex == 1)
+        return 1;
+    return -1;
+}
+
 void SetNumber(CWnd* page, int id, int32_t value)
 {
     char text[16];
@@ -70,12 +81,12 @@ BOOL CDlgMePage1::Create(CWnd* parent, IPersonalInfoSink* sink, CMessageDlg* mes
 }
 
 // The nickname, gender, figure and head picture of the signed-in player; the gender is the
-// player's gender character less "0".
+// player's gender character less "0" (-1 while it is neither).
 void CDlgMePage1::TakePlayerValues()
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
     CopyField(m_request.text1, self.base.nickname);
-    m_request.value4 = self.base.sex - '0';
+    m_request.value4 = GenderOf(self.base.sex);
     m_request.value5 = self.base.avatar;
     m_request.value6 = self.base.clientavatar;
 }
@@ -109,8 +120,9 @@ void CDlgMePage1::ShowPlayerValues()
     const RoomPlayer self = g_localPlayer.GetSelf();
     SetDlgItemText(kAccount, self.base.account);
     SetNumber(this, kNumberId, self.numberid);
-    CheckDlgButton(kFemale, self.base.sex == '0' ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(kMale, self.base.sex == '1' ? BST_CHECKED : BST_UNCHECKED);
+    const int32_t gender = GenderOf(self.base.sex);
+    CheckDlgButton(kFemale, gender == 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(kMale, gender == 1 ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemText(kNickname, self.base.nickname);
     ShowBalances();
 }
@@ -178,8 +190,13 @@ void CDlgMePage1::Submit()
         m_request.value4 = 1;
     else if (IsDlgButtonChecked(kFemale) == BST_CHECKED)
         m_request.value4 = 0;
+    // The hall takes no gender but 0 and 1: one the record does not tell is the player's to choose.
+    if (m_request.value4 != 0 && m_request.value4 != 1) {
+        m_messageDlg->ShowMessage("请选择性别。", 0x10, nullptr, 0, 0, 1);
+        return;
+    }
     const RoomPlayer self = g_localPlayer.GetSelf();
-    if (nickname == self.base.nickname && m_request.value4 == self.base.sex - '0' &&
+    if (nickname == self.base.nickname && m_request.value4 == GenderOf(self.base.sex) &&
         m_request.value6 == self.base.clientavatar && m_request.value5 == self.base.avatar) {
         m_messageDlg->ShowMessage("您未做修改。", 0x40, this, 1, 0, 1);
         return;

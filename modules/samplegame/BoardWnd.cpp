@@ -26,6 +26,7 @@ void CBoardWnd::SetCell(int cell, int mark)
 void CBoardWnd::SetStatus(const std::string& text)
 {
     m_status = text;
+    SetWindowText(text.c_str());  // the window's text is its status line, for whoever reads it
     Invalidate();
 }
 

@@ -9,7 +9,11 @@
 
 namespace {
 
-constexpr COLORREF kResignFace = RGB(176, 58, 46), kAgainFace = RGB(46, 139, 87);
+constexpr COLORREF kResignFace = RGB(176, 58, 46), kAgainFace = RGB(46, 139, 87), kConfirmFace = RGB(120, 28, 20);
+// What a round is played for at a room's table (the hall's stake); a match plays for its places.
+const char* const kStakeTip = "每局输赢100欢乐豆，认输或离开判负。";
+// The chat channels the game client hands to the module alone: the hall's word to the game.
+constexpr int kModuleChannels = 0x1C00;
 
 }  // namespace
 
@@ -22,6 +26,16 @@ void CSampleGame::Init(int, int playmode, const char* gamename)
     m_board->onMove = [this](int cell) { SendMove(cell); };
     m_board->onButton = [this] { OnButton(); };
     m_board->SetStatus(m_matchMode ? "等待比赛开始..." : "等待对手加入...");
+    if (!m_matchMode)
+        ShowTip(2, kStakeTip);
+}
+
+// The hall's word to the game: before a match's first round (a match called off), the board
+// says it in place of waiting for the match.
+void CSampleGame::OnChatMsg(int channel, const char* text)
+{
+    if (m_board && m_matchMode && m_seat < 0 && (channel & kModuleChannels) != 0 && text && *text)
+        m_board->SetStatus(text);
 }
 
 void CSampleGame::MoveWindow(int x, int y, int cx, int cy)
@@ -65,6 +79,7 @@ void CSampleGame::OnSeat(int seat)
 {
     m_seat = seat;
     m_playing = true;
+    m_confirmingResign = false;
     m_board->SetButton("认输", kResignFace);
     for (int i = 0; i < sample::kCells; ++i)
         m_board->SetCell(i, 0);
@@ -88,6 +103,7 @@ void CSampleGame::OnBoard(int cell, int seat, int next)
 void CSampleGame::OnEnd(int result, int how)
 {
     m_playing = false;
+    m_confirmingResign = false;
     m_board->SetMyTurn(false);
     std::string text = result == sample::kDraw ? "平局" : result == m_seat ? "你赢了!" : "你输了";
     if (how == sample::kResigned)
@@ -116,6 +132,15 @@ void CSampleGame::OnLeft()
 void CSampleGame::OnButton()
 {
     if (m_playing) {
+        // Resigning loses the round (at a room's table its stake too): the first press asks, a
+        // press on the asking button resigns.
+        if (!m_confirmingResign) {
+            m_confirmingResign = true;
+            m_board->SetButton("确认认输", kConfirmFace);
+            m_board->SetStatus(m_matchMode ? "再点一次确认认输，本局判负" : "再点一次确认认输，本局判负，输100欢乐豆");
+            return;
+        }
+        m_confirmingResign = false;
         Send(sample::kResign, 0);
         return;
     }

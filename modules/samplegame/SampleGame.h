@@ -21,7 +21,7 @@ public:
     void OnSignUpNum(int) override {}
     void OnMatchStart() override {}
     void OnMatchStep(const char*, const char*, const char*, const char*, const char*) override {}
-    void OnChatMsg(int, const char*) override {}
+    void OnChatMsg(int channel, const char* text) override;
     void OnNotify(int, const char*, int) override {}
     void OnActivate(UINT, CWnd*, BOOL) override {}
 
@@ -42,4 +42,5 @@ private:
     int m_seat = -1;
     bool m_playing = false;    // a round runs
     bool m_matchMode = false;  // the table of a match (play mode 0), not of a room
+    bool m_confirmingResign = false;  // the button asks to confirm resigning the round
 };

@@ -174,7 +174,13 @@ TEST_F(PackageScriptTest, MallListsItemsWithPricesAndBuysTheChosenOne)
     ASSERT_EQ(items->count(), 3);
     EXPECT_EQ(items->currentRow(), 2) << "the chosen item, where the new list has it";
     Button(mall, U8(u8"购买"))->click();
-    EXPECT_EQ(m_boxes.size(), 2u);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    // The password is the login password, and the mall says so: the bank has a password too.
+    EXPECT_NE(m_boxes.back().text.find("请输入您的登录密码"), std::string::npos) << m_boxes.back().text;
+    bool labelled = false;
+    for (QLabel* label : mall->Content()->findChildren<QLabel*>())
+        labelled = labelled || label->text() == QString::fromUtf8(U8(u8"登录密码："));
+    EXPECT_TRUE(labelled) << "the password box's label";
     Find<QLineEdit>(mall, 0)->setText(QStringLiteral("secret"));
     Button(mall, U8(u8"购买"))->click();
     EXPECT_NE(Called().find("Mall.BuyProp 1002 1 secret\n"), std::string::npos) << Called();
@@ -187,6 +193,13 @@ TEST_F(PackageScriptTest, MallListsItemsWithPricesAndBuysTheChosenOne)
     });
     ASSERT_EQ(m_boxes.size(), 3u);
     EXPECT_NE(m_boxes.back().text.find("欢乐豆不够"), std::string::npos);
+    Call(kMall, "ShowMessageDlg", 6, [](lua_State* state) {
+        for (double value : {28208.0, 105002.0, 1002.0, 1.0, 0.0})
+            lua_pushnumber(state, value);
+        lua_pushstring(state, "");
+    });
+    ASSERT_EQ(m_boxes.size(), 4u);
+    EXPECT_NE(m_boxes.back().text.find("登录密码不正确"), std::string::npos) << m_boxes.back().text;
     Call(kMall, "UpdateSingleBagPropInfo", 1, [](lua_State* state) {
         lua_newtable(state);
         Field(state, "propid", 1002);

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -79,6 +80,26 @@ TEST_F(SampleGameTest, ARoundAgainstAnotherSeatIsWonByClicksAndItsTableIsPicture
     const QImage shot = m_dialog->GetWidget()->grab().toImage();
     EXPECT_TRUE(shot.save(SHOTS_DIR "/sample_table.png"));
     EXPECT_EQ(shot.width(), 640);
+}
+
+// Closing the table asks by the player's status: the warning that leaving loses the round only
+// while a round runs (8), not while the player waits at the table (2, 4).
+TEST_F(SampleGameTest, TheLeaveQuestionWarnsOfLosingOnlyDuringARound)
+{
+    m_dialog = std::make_unique<CMainDlg>("31'" + std::to_string(m_hall->Port()) + "'2'1'1'0'1'1'3'3'8'Sample");
+    m_dialog->Create(102);
+    const std::map<int32_t, std::string> tips = m_dialog->ExitTips();
+    const struct {
+        int32_t status;
+        bool warns;
+    } cases[] = {{2, false}, {4, false}, {8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const auto tip = tips.find(c.status);
+        ASSERT_NE(tip, tips.end());
+        EXPECT_NE(tip->second.find("您确定要离开本桌吗？"), std::string::npos);
+        EXPECT_EQ(tip->second.find("判负") != std::string::npos, c.warns);
+    }
 }
 
 }  // namespace

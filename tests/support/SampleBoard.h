@@ -25,7 +25,8 @@ inline std::pair<int, int> ButtonInWindow()
     const int width = 640 - 6 - 6 - 180;
     return {6 + width - 8 - 84 / 2, 32 + (8 + 36) / 2};
 }
-constexpr unsigned kResignFace = 0xB03A2E, kAgainFace = 0x2E8B57;  // 0xRRGGBB
+// The third face asks to confirm a resign the first press of the resign button asked for.
+constexpr unsigned kResignFace = 0xB03A2E, kAgainFace = 0x2E8B57, kConfirmFace = 0x781C14;  // 0xRRGGBB
 // A point of the button's face clear of its text, in the table window.
 inline std::pair<int, int> ButtonFaceInWindow()
 {

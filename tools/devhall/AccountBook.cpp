@@ -164,11 +164,21 @@ std::optional<Account> AccountBook::FindById(int32_t numberid)
 
 void AccountBook::Update(const Account& changed)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    for (Account& account : m_accounts)
-        if (account.numberid == changed.numberid)
+    bool valuesChanged = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (Account& account : m_accounts) {
+            if (account.numberid != changed.numberid)
+                continue;
+            valuesChanged = account.coin1 != changed.coin1 || account.coin2 != changed.coin2 ||
+                account.coin3 != changed.coin3 || account.bankcoin3 != changed.bankcoin3 ||
+                account.flowers != changed.flowers;
             account = changed;
-    Save();
+        }
+        Save();
+    }
+    if (valuesChanged && m_valuesChanged)
+        m_valuesChanged(changed);
 }
 
 int32_t AccountBook::SettleRound(int32_t winner, int32_t loser, int32_t stake, bool draw)

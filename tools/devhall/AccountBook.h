@@ -4,6 +4,7 @@
 #include "DevDeployment.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -60,8 +61,11 @@ public:
 
     std::optional<Account> Find(const std::string& account);
     std::optional<Account> FindById(int32_t numberid);
-    // Replaces the account of the same numberid and writes the file.
+    // Replaces the account of the same numberid and writes the file; when its coins, beans, bank
+    // or flowers changed, the watcher hears of it (after the book's lock is let go).
     void Update(const Account& account);
+    // The watcher of changed values; set before the hall serves anyone.
+    void WatchValues(std::function<void(const Account&)> watcher) { m_valuesChanged = std::move(watcher); }
     // Settles a round in one step: the loser pays the winner the stake in beans in hand (all it
     // has when that is less) and both count the round won and lost; a draw moves nothing and
     // counts a draw for both. The beans moved; -1 when either account is missing.
@@ -83,6 +87,7 @@ public:
 private:
     bool Save();
 
+    std::function<void(const Account&)> m_valuesChanged;
     std::mutex m_lock;  // guards what follows
     std::string m_path;
     std::vector<Account> m_accounts;

@@ -107,6 +107,11 @@ void LobbyService::OnTransfer(SimLink& link, const Frame& frame)
         m_accounts.Update(*recipient);
         SendBody(link, LobbyMsgId::PlayerValue, PlayerValueBody(areaid, *sender));
         SendValuesTo(recipientId, areaid, *recipient);
+        // The recipient hears who gave what, where the hall can say it (in its room).
+        if (m_tell)
+            m_tell(recipientId,
+                   sender->nickname + reinterpret_cast<const char*>(u8"通过银行赠送给您") + std::to_string(amount) +
+                       reinterpret_cast<const char*>(u8"欢乐豆，已存入您的银行。"));
         std::printf("devhall: \"%s\" gave %d beans to \"%s\"\n", sender->account.c_str(), amount,
                     recipient->account.c_str());
         std::fflush(stdout);

@@ -3,6 +3,7 @@
 
 #include "DevRecords.h"
 #include "GameTables.h"
+#include "common/protocol/GameMsgId.h"
 
 namespace devhall {
 
@@ -39,6 +40,12 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
             if (const std::optional<Account> account = m_accounts.FindById(member->numberid))
                 FillRoomMember(*account, member);
         });
+    // Whatever changes a player's values (the mall, a match's prize, a gift, a blessing, the bank)
+    // reaches every room the player is in, and the game clients at its table there.
+    m_accounts.WatchValues([this](const Account& account) {
+        m_rooms->ToRoomsOf(account.numberid, GameMsgId::PlayerValue,
+                           [&](const hallsim::RoomMember& member) { return PlayerValueBody(member.areaid, account); });
+    });
     RoomServiceLinks links;
     links.playerOfGameLink = [this](hallsim::SimLink& link) { return m_rooms->PlayerOf(link); };
     links.toLobbyLinks = [this](int32_t numberid, int id, const std::vector<uint8_t>& body) {
@@ -63,6 +70,8 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
         [this](int32_t matchid, int32_t tableid) { m_rooms->SetTablePlaying(matchid, tableid, true); },
         &m_rooms->Lock());
     m_roomServices = std::make_unique<RoomServices>(m_lobby->Role().Hall(), m_game->Hall(), m_accounts, links);
+    m_lobby->SetPlayerNotice(
+        [this](int32_t numberid, const std::string& text) { m_roomServices->TellPlayer(numberid, text); });
     m_dialogServices = std::make_unique<RoomDialogServices>(m_game->Hall(), m_accounts);
     m_cards = std::make_unique<CardService>(m_lobby->Role().Hall(), m_accounts,
                                             [this](hallsim::SimLink& link) { return m_lobby->SignedInOn(link); });

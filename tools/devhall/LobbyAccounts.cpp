@@ -24,6 +24,13 @@ constexpr int32_t kAccountLength = ResultCode::AccountNameLength, kNicknameTaken
                   kLoginPassword = ResultCode::WrongPassword, kBankPassword = ResultCode::WrongBankPassword;
 constexpr int32_t kQuestionKind = 2, kResetKind = 1, kQuestionRequest = 12;
 constexpr int32_t kGrantedBeans = 5000;
+// A request whose gender is neither 0 (female) nor 1 (male): refused, nothing stored.
+constexpr int32_t kBadGender = -1;
+
+bool IsGender(int32_t sex)
+{
+    return sex == 0 || sex == 1;
+}
 
 void Logged(const char* what, const std::string& account)
 {
@@ -42,7 +49,8 @@ void LobbyService::OnRegister(SimLink& link, const Frame& frame)
     const std::string nickname = in.Text();
     in.I16();
     const std::string digest = in.Text();
-    account.sex = static_cast<int8_t>(in.I32());
+    const int32_t sex = in.I32();
+    account.sex = static_cast<int8_t>(sex);
     in.Text();  // the machine address
     account.question = in.I32();
     const std::string answer = in.Text();
@@ -55,6 +63,10 @@ void LobbyService::OnRegister(SimLink& link, const Frame& frame)
     if (!in.Ok())
         return;
     account.nickname = Utf8(nickname);
+    if (!IsGender(sex)) {
+        SendResult(link, kRegister, kBadGender);
+        return;
+    }
     if (account.account.size() < 4 || account.account.size() > 16) {
         SendResult(link, kRegister, kAccountLength);
         return;
@@ -139,6 +151,10 @@ void LobbyService::OnGameInfo(SimLink& link, const Frame& frame)
     std::optional<Account> account = m_accounts.FindById(numberid);
     if (!account || !AccountBook::Unseals(*account, digest)) {
         SendResult(link, kGameInfo, kWrongPassword);
+        return;
+    }
+    if (!IsGender(sex)) {
+        SendResult(link, kGameInfo, kBadGender);
         return;
     }
     if (m_accounts.NicknameTaken(nickname, numberid)) {

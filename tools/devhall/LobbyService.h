@@ -42,6 +42,11 @@ public:
     // which handles those held so far in their order (on the caller's thread) and holds no more.
     void Hold(int id);
     void Release(int id);
+    // How the hall tells a player something in its own words (UTF-8): set before the hall serves.
+    void SetPlayerNotice(std::function<void(int32_t numberid, const std::string& text)> tell)
+    {
+        m_tell = std::move(tell);
+    }
 
 private:
     struct HeldRequest {
@@ -79,6 +84,7 @@ private:
     const DevDeployment m_deployment;
     AccountBook& m_accounts;
     const std::function<int(int32_t)> m_online;
+    std::function<void(int32_t numberid, const std::string& text)> m_tell;
     const std::string m_initialBankPassword;
     std::mutex m_lock;
     std::map<hallsim::SimLink*, int32_t> m_signedIn;  // link → numberid

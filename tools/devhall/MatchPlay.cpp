@@ -66,6 +66,14 @@ std::vector<uint8_t> MatchLineBody(int32_t matchid, const std::string& text)
     return out.Data();
 }
 
+std::vector<uint8_t> MatchGameLineBody(int32_t matchid, const std::string& text)
+{
+    constexpr int32_t kGameLine = 0x400;
+    BodyWriter out;
+    out.I32(matchid).I32(kGameLine).I32(0).I32(0).Text(text).Text("").I32(0).Text("").I32(kLineColour);
+    return out.Data();
+}
+
 std::vector<uint8_t> MatchLeaveBody(int32_t matchid, int32_t place, const std::string& text)
 {
     return BodyWriter().I32(matchid).I32(place).Text(text).Data();

@@ -24,6 +24,9 @@ using MatchLinkOf = std::function<hallsim::SimLink*(int32_t numberid)>;
 
 // 18003: a line of the match (GBK) in the chat of the match's game client.
 std::vector<uint8_t> MatchLineBody(int32_t matchid, const std::string& text);
+// The same text on the channel the game client hands to the game alone (the sample game shows it
+// on its board).
+std::vector<uint8_t> MatchGameLineBody(int32_t matchid, const std::string& text);
 // 18106: the player leaves the match at the place (0 without one), with the text (GBK).
 std::vector<uint8_t> MatchLeaveBody(int32_t matchid, int32_t place, const std::string& text);
 

@@ -456,6 +456,8 @@ void MatchSignups::StartOpenMatch(time_t now)
         const std::string text = Text(u8"报名人数不足，本场比赛取消。");
         for (const MatchEntrant& entrant : entrants) {
             Send(*m_linkOf[entrant.numberid], kChat, MatchLineBody(starting.matchid, text));
+            // The board stops waiting for the match.
+            Send(*m_linkOf[entrant.numberid], kChat, MatchGameLineBody(starting.matchid, text));
             Send(*m_linkOf[entrant.numberid], kLeave, MatchLeaveBody(starting.matchid, 0, text));
         }
         PushOver(starting.matchid, now);

@@ -142,6 +142,13 @@ void RoomServices::TellInRoom(int32_t matchid, int32_t numberid, const std::stri
     m_links.rooms->ToPlayer(matchid, numberid, kChat, ChatLine(matchid, kRoomNotice, 0, 0, Gbk(utf8), kNoticeColour));
 }
 
+void RoomServices::TellPlayer(int32_t numberid, const std::string& utf8)
+{
+    int32_t matchid = 0, tableid = -1, seat = -1, status = 0;
+    if (m_links.rooms->Locate(numberid, &matchid, &tableid, &seat, &status))
+        TellInRoom(matchid, numberid, utf8);
+}
+
 void RoomServices::OnGift(SimLink& link, const Frame& frame)
 {
     BodyReader in(frame.body);
@@ -172,12 +179,9 @@ void RoomServices::OnGift(SimLink& link, const Frame& frame)
     m_accounts.Update(*receiver);
     std::printf("devhall: %d gives %s to %d\n", numberid, gift->name, receiverId);
     std::fflush(stdout);
-    for (const Account* player : {&*giver, &*receiver}) {
-        const std::vector<uint8_t> values = PlayerValueBody(areaid, *player);
-        m_links.toLobbyLinks(player->numberid, kPlayerValues, values);
-        if (matchid != 0)
-            m_links.rooms->ToRoom(matchid, kPlayerValues, values);
-    }
+    // The rooms hear of both balances as the accounts change.
+    for (const Account* player : {&*giver, &*receiver})
+        m_links.toLobbyLinks(player->numberid, kPlayerValues, PlayerValueBody(areaid, *player));
     const std::string price = std::to_string(gift->price);
     TellInRoom(matchid, numberid,
                reinterpret_cast<const char*>(u8"您赠送给") + receiver->nickname + reinterpret_cast<const char*>(u8"一份") +
@@ -220,9 +224,7 @@ void RoomServices::OnBlessing(SimLink& link, const Frame& frame)
         const std::string line = Text(headline ? u8"【头条祝福】" : u8"【祝福】") + Gbk(sender->nickname) +
                                  Text(u8"祝福") + addressee + Text(u8"：") + wish;
         m_links.rooms->ToRoom(matchid, kChat, ChatLine(matchid, kBlessing, numberid, areaid, line, 0));
-        const std::vector<uint8_t> values = PlayerValueBody(areaid, *sender);
-        m_links.toLobbyLinks(numberid, kPlayerValues, values);
-        m_links.rooms->ToRoom(matchid, kPlayerValues, values);
+        m_links.toLobbyLinks(numberid, kPlayerValues, PlayerValueBody(areaid, *sender));
         std::printf("devhall: %d sends a blessing (%d beans)\n", numberid, price);
         std::fflush(stdout);
     }

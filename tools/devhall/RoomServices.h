@@ -55,12 +55,12 @@ struct RoomServiceLinks {
 //         wrong digest, 105140 when already bound, 105141 when not bound);
 //   game 18096 gives a gift of the catalogue from the link's player to another in its room: the
 //         price moves in beans, both players' values (message 11) go to their lobby links and to
-//         the room, and both are told in the room's chat (18003, channel 0x10000); a gift the
+//         every room they are in, and both are told in the room's chat (18003, channel 0x10000); a gift the
 //         giver cannot pay is refused (result 18096, 98031), one to oneself without an answer;
 //   game 18003 with channel 0x100000 is a blessing: a player who holds no seat and can pay its
 //         price (kBlessingPrice, or kHeadlineBlessingPrice for the room's headline) has it shown
 //         to the room (18003, channel 0x100000) and pays (message 11 to its lobby links and the
-//         room), then hears the result (result 18003, ext1 0x100000: 0, 98011 seated, 98031 too
+//         rooms it is in), then hears the result (result 18003, ext1 0x100000: 0, 98011 seated, 98031 too
 //         few beans);
 //   game 18091 finds a player with a find-player card of the link's player's bag: the answer
 //         (18091) says the room, table, seat and status of the player (room 0 when it is in none);
@@ -72,6 +72,8 @@ public:
 
     // The MAC the account is bound to; empty when it is not.
     std::string BoundMac(int32_t numberid);
+    // A line in the hall's own words (UTF-8) to the player in the room it is in; none when it is in none.
+    void TellPlayer(int32_t numberid, const std::string& utf8);
 
 private:
     void OnMachineLock(hallsim::SimLink& link, const hallsim::Frame& frame);

@@ -62,7 +62,8 @@ void WriteRoomMember(BodyWriter& out, const RoomMember& member, int32_t matchid,
     out.Text("").I32(member.numberid).I32(member.areaid).I32(relation);
     // The table options: nothing limited, no password, followed players exempt.
     out.U8(0).U8(0).Text("").I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).I32(0).U8(0).U8(1);
-    out.Text(member.account).Text(member.nickname).I8(member.sex);
+    // The record carries the sex as its character digit, "0" or "1", as the player's own record does.
+    out.Text(member.account).Text(member.nickname).I8(member.sex != 0 ? '1' : '0');
     out.I32(member.avatar).I32(member.clientavatar).I32(member.identity).I32(0).I32(member.memberleftdays).I32(0);
     out.I32(0).I32(0);  // senior membership
     out.I32(0).I32(0).I32(member.coin1).I32(member.coin2).I32(member.beans);  // experience, game time, coins
@@ -184,6 +185,10 @@ void RoomRole::SetTablePlaying(int32_t matchid, int32_t tableid, bool playing)
         member.status = playing ? kPlaying : kSeated;
         TellStatus(room, matchid, member);
     }
+    // The game clients at the table take their players' new status from their lobbies (a round's
+    // end tells them with its results).
+    if (playing)
+        TellTable(room, matchid, tableid);
 }
 
 void RoomRole::ToRoom(int32_t matchid, int id, const std::vector<uint8_t>& body)
@@ -191,6 +196,22 @@ void RoomRole::ToRoom(int32_t matchid, int id, const std::vector<uint8_t>& body)
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     for (const auto& entry : m_rooms[matchid])
         Send(*entry.first, id, body);
+}
+
+void RoomRole::ToRoomsOf(int32_t numberid, int id, const std::function<std::vector<uint8_t>(const RoomMember&)>& body)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    for (const auto& [matchid, room] : m_rooms) {
+        for (const auto& [link, member] : room) {
+            if (member.numberid != numberid)
+                continue;
+            const std::vector<uint8_t> bytes = body(member);
+            for (const auto& entry : room)
+                Send(*entry.first, id, bytes);
+            TellTable(room, matchid, member.tableid);
+            break;
+        }
+    }
 }
 
 void RoomRole::ToPlayer(int32_t matchid, int32_t numberid, int id, const std::vector<uint8_t>& body)

@@ -21,7 +21,7 @@ struct RoomMember {
     int32_t areaid = 0;
     std::string account;
     std::string nickname;
-    int8_t sex = 1;
+    int8_t sex = 1;  // 0 female, 1 male; written as its character digit
     int32_t avatar = 0;        // the figure at the tables
     int32_t clientavatar = 0;  // the picture of the player's own card
     int32_t identity = 0;
@@ -136,10 +136,15 @@ public:
     int32_t Relation(int32_t from, int32_t to) const;
 
     // A round starts (playing) or ends at the table: its seated players' status becomes 8 or 2,
-    // and everyone in the room hears it (18070).
+    // and everyone in the room hears it (18070); at a start everyone at the table also hears that
+    // its players changed (TellTablePlayers).
     void SetTablePlaying(int32_t matchid, int32_t tableid, bool playing);
     // Sends the body to every link in the room of the matchid.
     void ToRoom(int32_t matchid, int id, const std::vector<uint8_t>& body);
+    // Sends the record the player's member makes (by its areaid) to every link of every room that
+    // holds the player; then everyone at the player's table there hears that the table's players
+    // changed, so that game clients there take the record too.
+    void ToRoomsOf(int32_t numberid, int id, const std::function<std::vector<uint8_t>(const RoomMember&)>& body);
     // Sends the body to the links of the player in the room of the matchid.
     void ToPlayer(int32_t matchid, int32_t numberid, int id, const std::vector<uint8_t>& body);
 

@@ -215,7 +215,9 @@ int FilterMenuItem(const Context& c, const std::string& item, std::string& text,
         if (!HasSeat(c.target) || c.targetIsSelf || table != c.self.game.tableid)
             return kNone;
         shown("<1003>", "请他离开");
-        grayed = !c.self.IsMember() || c.self.game.status == kLookingOn;
+        // Only a player waiting at the table can be asked to leave it: one playing a round (or
+        // looking on) stays, so the item is gray rather than a click that does nothing.
+        grayed = !c.self.IsMember() || c.self.game.status == kLookingOn || !IsWaiting(status);
         return kAskToLeave;
     }
     if (has("<1004>") || has("<1005>")) {

@@ -524,8 +524,20 @@ TEST_F(BankTest, ClosingResetsTheAmountsAndEmptiesEveryPasswordAndTheTransferFie
         EXPECT_EQ(Text(&bank->GetPasswordPage(), id), "") << id;
     for (int id : {1104, 1032, 1033, 1034})
         EXPECT_EQ(Text(&bank->GetTransferPage(), id), "") << id;
-    // Enter and Escape do nothing.
+    // Opened again after the balances changed, the amounts start from the balances of now.
+    g_localPlayer.UpdateSelf([](RoomPlayer& self) {
+        self.value.coin3 = 5000;
+        self.value.bankcoin3 = 7000;
+    });
     bank->ShowTopmost();
+    EXPECT_EQ(Text(&withdraw, 1069), "7000");
+    EXPECT_EQ(Text(&bank->GetDepositPage(), 1062), "5000");
+    EXPECT_EQ(Text(&withdraw, 1063), "5000");
+    // Shown while open, what is typed stays.
+    Type(&bank->GetDepositPage(), 1062, "8");
+    bank->ShowTopmost();
+    EXPECT_EQ(Text(&bank->GetDepositPage(), 1062), "8");
+    // Enter and Escape do nothing.
     bank->SendMessage(WM_COMMAND, IDCANCEL);
     withdraw.SendMessage(WM_COMMAND, IDOK);
     EXPECT_TRUE(bank->IsWindowVisible());

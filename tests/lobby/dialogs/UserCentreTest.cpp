@@ -101,6 +101,36 @@ TEST_F(UserCentreTest, GameInformationSendsOnlyAChange)
     EXPECT_EQ(Text(&page, 1011), "棋手一号");
 }
 
+// The player's own record holds the gender as a character digit, a room's record may have left the
+// number there: either way the centre checks the gender and a nickname change sends 0 or 1. A byte
+// that is neither checks no gender and sends nothing until the player picks one.
+TEST_F(UserCentreTest, TheGenderShownAndSentIsZeroOrOneWhateverTheRecordHolds)
+{
+    const struct {
+        int8_t sex;
+        int32_t sent;  // -1: nothing sent
+    } cases[] = {{'0', 0}, {'1', 1}, {0, 0}, {1, 1}, {5, -1}};
+    CDlgMePage1& page = me->GetPage1();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.sex));
+        g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.base.sex = c.sex; });
+        page.ResetFields();
+        bridges.gameInfos.clear();
+        page.EndWaiting();
+        EXPECT_EQ(page.IsDlgButtonChecked(1052) == BST_CHECKED, c.sent == 0) << "女";
+        EXPECT_EQ(page.IsDlgButtonChecked(1051) == BST_CHECKED, c.sent == 1) << "男";
+        Type(&page, 1011, "新的昵称");
+        page.OnButtonClick(2000);
+        if (c.sent < 0) {
+            EXPECT_TRUE(bridges.gameInfos.empty());
+            EXPECT_EQ(Box()->GetText(), "请选择性别。");
+            continue;
+        }
+        ASSERT_EQ(bridges.gameInfos.size(), 1u);
+        EXPECT_EQ(bridges.gameInfos[0].value4, c.sent);
+    }
+}
+
 // The centre is made once: beans won or banked later show when the main window says the values
 // changed, while the nickname being typed stays.
 TEST_F(UserCentreTest, TheBalancesFollowThePlayersValuesAndTheTypedNicknameStays)

@@ -24,13 +24,19 @@ public:
     }
     void OnUpDatePlayerGameInfo(int, gamemodule::PlayerGameInfo) override {}
     void SendPlayerAct() override {}
-    void OnData(int, const char*, int) override {}
+    // The game's tips for the chat: the text of each (after the tag and two numbers).
+    void OnData(int, const char* data, int len) override
+    {
+        if (len > 10)
+            tips.emplace_back(data + 11, static_cast<size_t>(static_cast<uint8_t>(data[10])));
+    }
     int PlaySound(const std::string&, int) override { return 0; }
     int PlaySoundList(const std::list<std::string>&, int) override { return 0; }
     bool StopAllSounds() override { return false; }
     BOOL FlashWindow(BOOL) override { return FALSE; }
 
     std::vector<std::vector<uint8_t>> sent;
+    std::vector<std::string> tips;
 };
 
 // The board's layout, as its window draws it: the button at the right end of the status line.
@@ -100,10 +106,41 @@ TEST_F(SampleGameTest, ADoubleClickOnTheNextRoundButtonNeverResignsTheRoundItSta
     Press(WM_LBUTTONDBLCLK);               // the double click's second press
     EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain}));
 
-    // A press of its own on 认输 resigns, and so does a double click on it (the server takes one).
+    // Resigning costs the round: a press on 认输 asks (the button says 确认认输), the second press of
+    // a double click does not answer, a press of its own on the asking button resigns.
     Press(WM_LBUTTONDOWN);
     Press(WM_LBUTTONDBLCLK);
-    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain, sample::kResign, sample::kResign}));
+    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain}));
+    Press(WM_LBUTTONDOWN);
+    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain, sample::kResign}));
+    // The next round asks again.
+    Server({sample::kEnd, 0, sample::kResigned});
+    Server({sample::kSeat, 1});
+    Press(WM_LBUTTONDOWN);
+    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain, sample::kResign}));
+}
+
+// A room's table plays for the stake and says so in the chat; a match's table plays for nothing
+// but its places, and a match called off before its first round says so on the board.
+TEST_F(SampleGameTest, OnlyARoomsTableTellsOfTheStakeAndACalledOffMatchStopsWaiting)
+{
+    const std::string stake = "每局输赢100欢乐豆，认输或离开判负。";
+    Open(2);
+    EXPECT_EQ(m_frame.tips, std::vector<std::string>{stake});
+    m_game->Close();
+    m_destroy(m_game);
+    m_frame.tips.clear();
+    Open(0);
+    EXPECT_TRUE(m_frame.tips.empty());
+    std::string status;
+    Board()->GetWindowText(status);
+    EXPECT_EQ(status, "等待比赛开始...");
+    m_game->OnChatMsg(0x8000, "报名人数不足，本场比赛取消。");  // the match's chat line is not for the board
+    Board()->GetWindowText(status);
+    EXPECT_EQ(status, "等待比赛开始...");
+    m_game->OnChatMsg(0x400, "报名人数不足，本场比赛取消。");
+    Board()->GetWindowText(status);
+    EXPECT_EQ(status, "报名人数不足，本场比赛取消。");
 }
 
 // In a match the hall starts every round itself: the board waits for the match, and a round's end

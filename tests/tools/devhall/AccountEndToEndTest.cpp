@@ -460,4 +460,38 @@ TEST_F(AccountEndToEndTest, APasswordChangeAnsweredAfterTheCentreClosedIsTheOneP
         << "the lobby did not sign in again\n" << m_lobby.Output();
 }
 
+// After entering a room, the user centre still shows the player's gender, and a nickname changed
+// there goes to the hall with it: the room's record of the player took the place of the login's.
+TEST_F(AccountEndToEndTest, ANicknameChangedAfterEnteringARoomKeepsTheGender)
+{
+    const std::string login = StartLobby();
+    ASSERT_FALSE(login.empty()) << m_lobby.Output();
+    SignIn(login, "hall123", "player1");
+    const std::string main = WaitMainWindow();
+    ASSERT_FALSE(main.empty()) << m_lobby.Output();
+    ASSERT_EQ(m_lobby.Hall().Accounts().FindById(10001)->sex, 1) << "player1 is male";
+    EnterRoom(main, 1);
+
+    const std::string centre = OpenUserCentre(main);
+    ASSERT_FALSE(centre.empty()) << m_lobby.Output();
+    // The nickname box of the first page (at 117, 70 in the page, the page at 3, 62), then Enter.
+    Activate(centre);
+    ASSERT_TRUE(ClickAt(centre, 3 + 117 + 40, 62 + 70 + 11));
+    Key(centre, "ctrl+a BackSpace");
+    Type(centre, "Renamed01");
+    ASSERT_TRUE(MoveTo(centre, 3 + 300, 62 + 170));  // off the box, whose tip would cover the shots
+    Shot(centre, "usercentre-in-a-room.png");
+    Key(centre, "Return");
+    const std::vector<uint8_t> body = Received(25060);
+    hallsim::BodyReader in(body);
+    EXPECT_EQ(in.I32(), 10001);
+    in.I32();
+    in.Text();
+    EXPECT_EQ(in.Text(), "Renamed01");
+    in.I16();
+    EXPECT_EQ(in.I32(), 1) << "the gender sent";
+    ASSERT_TRUE(ConfirmMessage("usercentre-renamed-in-a-room.png"));
+    EXPECT_EQ(m_lobby.Hall().Accounts().FindById(10001)->sex, 1) << "the gender the hall keeps";
+}
+
 }  // namespace

@@ -502,8 +502,11 @@ TEST_F(DevHallRoomTest, ATablesLobbiesHearWhenItsPlayersChange)
                   news)
             << "after the game's start, which gives the game clients their players";
     }
+    // The round's start is news too: the players' status changed.
+    ASSERT_GE(TableNews(*first, 5), 0) << "the round started";
+    ASSERT_GE(TableNews(*second, 3), 0) << "the round started";
     Send(*second, 18070, BodyWriter().I32(kRoom).I32(10002).I32(kArea).I32(0).I32(4));
-    ASSERT_GE(TableNews(*second, 3), 0) << "its game client asked";
+    ASSERT_GE(TableNews(*second, 4), 0) << "its game client asked";
 
     Sit(*first, 10001, -1, -1);  // which also ends the running round
     const int stoodUp = NextFrame(*second, -1, [](const Frame& frame) {
@@ -512,7 +515,7 @@ TEST_F(DevHallRoomTest, ATablesLobbiesHearWhenItsPlayersChange)
     ASSERT_GE(stoodUp, 0);
     EXPECT_GE(NextFrame(*second, stoodUp, IsTableNews), 0) << "the news follows the change";
     ASSERT_TRUE(other->WaitFrame(18070, kWaitMs, nullptr, 2)) << "the first's standing up reached the room";
-    EXPECT_EQ(CountTableNews(*first), 4) << "one who has left hears nothing more";
+    EXPECT_EQ(CountTableNews(*first), 5) << "one who has left hears nothing more";
     EXPECT_EQ(CountTableNews(*other), 0) << "nor does the rest of the room";
 }
 
@@ -675,6 +678,127 @@ TEST_F(DevHallTest, AccountsAreRegisteredRecoveredAndChangedWithoutSecretsInItsF
         EXPECT_EQ(accounts.find(Digest(secret)), std::string::npos) << secret;
     EXPECT_EQ(accounts.find("11010519491231002X"), std::string::npos);
     EXPECT_EQ(accounts.find("mother"), std::string::npos);
+}
+
+// The gender is 0 (female) or 1 (male): a registration or a game-information change with another
+// value is refused and changes nothing; a room's record of a player carries it as the character
+// "0" or "1", as the player's own record does.
+TEST_F(DevHallRoomTest, AGenderOutsideZeroAndOneIsRefusedAndRoomRecordsCarryItsCharacter)
+{
+    auto link = Connect(hall.LobbyPort());
+    ASSERT_TRUE(link);
+    int results = 0;
+    Frame frame;
+    for (const int32_t sex : {-47, 2}) {
+        SCOPED_TRACE(sex);
+        BodyWriter registration;
+        registration.Text("oddone").I32(kArea).Text("Oddone01").I16(1).Text(Digest("first123")).I32(sex);
+        registration.Text("00.11.22.33.44.55").I32(2).Text("mother").I32(4).I32(6).I32(0).Text("").Text("");
+        Send(*link, 25050, registration);
+        ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, results++));
+        EXPECT_EQ(ReadResult(frame).pid, 25050);
+        EXPECT_NE(ReadResult(frame).reason, 0);
+        EXPECT_FALSE(hall.Accounts().Find("oddone"));
+
+        Send(
+            *link, 25060,
+            BodyWriter().I32(10001).I32(kArea).Text(Digest("hall123")).Text("Renamed01").I16(0).I32(sex).I32(3).I32(5));
+        ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, results++));
+        EXPECT_EQ(ReadResult(frame).pid, 25060);
+        EXPECT_NE(ReadResult(frame).reason, 0);
+        EXPECT_EQ(hall.Accounts().FindById(10001)->sex, 1);
+    }
+
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    Send(*second, 18001, BodyWriter().I32(kRoom).I32(18022).I32(0).I32(0).I32(0));
+    Frame page;
+    ASSERT_TRUE(second->WaitFrame(18022, kWaitMs, &page));
+    BodyReader in(page.body);
+    for (int i = 0; i < 3; ++i)
+        in.I32();
+    ASSERT_EQ(in.I32(), 2);
+    for (int player = 0; player < 2; ++player) {
+        in.Text();
+        const int32_t numberid = in.I32();
+        for (int i = 0; i < 2; ++i)
+            in.I32();
+        in.U8();
+        in.U8();
+        in.Text();
+        for (int i = 0; i < 6; ++i) {
+            in.I32();
+            in.U8();
+        }
+        in.U8();
+        in.Text();
+        in.Text();
+        EXPECT_EQ(in.I8(), numberid == 10001 ? '1' : '0') << numberid;
+        for (int i = 0; i < 8 + 10 + 17; ++i)
+            in.I32();
+    }
+    EXPECT_TRUE(in.Done());
+}
+
+// Beans the hall gives outside a round (here the free beans of the welfare page, asked for on the
+// lobby link) reach every room the player is in, and the players at its table there hear that
+// their table's players changed, so that their game clients take the new figure.
+TEST_F(DevHallRoomTest, ChangedBeansReachEveryRoomOfThePlayerAndItsTable)
+{
+    auto lobby = Connect(hall.LobbyPort());
+    auto first = Enter(10001, "hall123");
+    auto second = Enter(10002, "hall456");
+    auto firstElsewhere = Enter(10001, "hall123", 0, 102);
+    auto other = Enter(10900, "gm789", 0, 102);
+    Sit(*first, 10001, 1, 0);
+    Sit(*second, 10002, 1, 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        int32_t table = 0, seat = 0;
+        return hall.Rooms().SeatOf(kRoom, 10001, &table, &seat) && hall.Rooms().SeatOf(kRoom, 10002, &table, &seat);
+    }));
+    const int32_t before = hall.Accounts().FindById(10001)->coin3;
+    SimLink* links[] = {first.get(), second.get(), firstElsewhere.get(), other.get()};
+    int counts[4], news[4];
+    for (int i = 0; i < 4; ++i) {
+        counts[i] = links[i]->CountOf(11);
+        news[i] = static_cast<int>(links[i]->Frames().size()) - 1;
+    }
+    Send(*lobby, 25040, BodyWriter().I32(kArea).I32(10001).Text("player1").Text(Digest("hall123")).I32(21).I32(0));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        Frame values;
+        ASSERT_TRUE(links[i]->WaitFrame(11, kWaitMs, &values, counts[i]));
+        BodyReader in(values.body);
+        EXPECT_EQ(in.I32(), kArea);
+        EXPECT_EQ(in.I32(), 10001);
+        for (int skip = 0; skip < 4; ++skip)
+            in.I32();
+        EXPECT_EQ(in.I32(), before + 3000);
+        const bool atTheTable = i < 2;
+        const int told = NextFrame(*links[i], news[i], [](const Frame& frame) {
+            const Result result = ReadResult(frame);
+            return frame.id == 6 && result.pid == 18070 && result.reason == 98051;
+        });
+        EXPECT_EQ(told >= 0, atTheTable) << "the table's news";
+    }
+}
+
+// A bank transfer's recipient is told in the room it is in, besides getting its values.
+TEST_F(DevHallRoomTest, ATransfersRecipientHearsOfItInItsRoom)
+{
+    auto lobby = Connect(hall.LobbyPort());
+    auto recipient = Enter(10002, "hall456");
+    Send(
+        *lobby, 25181,
+        BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(10002).I32(1000).Text(Digest(devhall::kInitialBankPassword)));
+    Frame result;
+    ASSERT_TRUE(lobby->WaitFrame(6, kWaitMs, &result));
+    ASSERT_EQ(ReadResult(result).reason, 0);
+    const std::string told = devhall::Gbk(
+        reinterpret_cast<const char*>(u8"棋手一通过银行赠送给您1000欢乐豆，已存入您的银行。"));
+    EXPECT_GE(NextFrame(*recipient, -1,
+                        [&](const Frame& frame) { return frame.id == 18003 && ReadChat(frame).text == told; }),
+              0);
 }
 
 // A game-master command record: code, result -1, target, area, reserved, operand 1, two zeros, text.

@@ -238,6 +238,7 @@ TEST_F(RoomRequestsEndToEndTest, AMemberAsksThePlayerAtItsTableToLeave)
     });
     const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
     Click(tableWindow, buttonX, buttonY);
+    ASSERT_TRUE(ConfirmResign(tableWindow)) << "the resign asked no confirmation";
     ASSERT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the player resigned";
     Activate(mainMaster);
     WaitShot(mainMaster, [&](const QImage& shot) { return Changed(roomMaster, shot, tableMaster, 1) > 400; });

@@ -124,6 +124,7 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
     Activate(window);
     ASSERT_TRUE(resignShows(WaitShot(window, resignShows, kGameClientMs))) << "no resign button";
     ASSERT_TRUE(ClickAt(window, buttonX, buttonY)) << "the resign button's click";
+    ASSERT_TRUE(ConfirmResign(window)) << "the resign asked no confirmation";
     int result = -1;
     WaitUntil([&] { return (result = game.WaitResult(kRoom, 0, kTable)) >= 0; });
     if (result != 0)

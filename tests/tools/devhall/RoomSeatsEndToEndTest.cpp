@@ -10,6 +10,7 @@
 #include "tests/support/PlayerCardView.h"
 #include "tests/support/SampleBoard.h"
 #include "tests/support/TablePlayerList.h"
+#include "tools/hallsim/SimLink.h"
 
 #include <algorithm>
 #include <set>
@@ -257,12 +258,14 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; }));
     EXPECT_EQ(game.Moves(kRoom, kTable), 0);
     ASSERT_TRUE(offers(m_tables[1], sampleboard::kResignFace));
-    // Clicked again while the button still offers resigning and the hall has no result: on a loaded
-    // machine a click can come before the game client takes it (the hall ignores a second one).
+    // Clicked again while the button still offers resigning (or asks to confirm it) and the hall
+    // has no result: on a loaded machine a click can come before the game client takes it (the hall
+    // ignores a second one). The first press asks, the press on the asking button resigns.
     int result = -1;
     WaitUntil([&, faceX = faceX, faceY = faceY, buttonX = buttonX, buttonY = buttonY] {
         const QImage shot = Grab(m_tables[1]);
-        if (shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace)
+        const unsigned face = shot.width() > faceX ? shot.pixel(faceX, faceY) & 0xFFFFFF : 0;
+        if (face == sampleboard::kResignFace || face == sampleboard::kConfirmFace)
             Click(m_tables[1], buttonX, buttonY);
         return (result = game.WaitResult(kRoom, 1000, kTable)) >= 0;
     });
@@ -307,6 +310,39 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
         EXPECT_TRUE(CardShowsBeans(home, beans)) << "the card shows the beans after both rounds";
         Click(main, kRoomTabX, after.height() - kTabsFromBottom);
         WaitShot(main, [&](const QImage& shot) { return FirstTable(shot) == m_corners[seat]; });
+    }
+}
+
+// Beans the hall gives a seated player outside a round (here the free beans of the welfare page,
+// claimed on a lobby link of its own) reach the room of both lobbies and both game clients' lists
+// at once, not only after the next round.
+TEST_F(RoomSeatsEndToEndTest, BeansGivenOutsideARoundReachBothListsAtOnce)
+{
+    ASSERT_FALSE(SitBoth().isNull());
+    for (int seat = 0; seat < 2; ++seat)
+        ASSERT_TRUE(ListHolds(ListShot(m_tables[seat], {Row(0, 0), Row(1, 0)}), {Row(0, 0), Row(1, 0)}))
+            << "seat " << seat << " lists both players";
+
+    devhall::DevHall& hall = m_first.Hall();
+    auto link = hallsim::SimLink::Connect(hall.LobbyPort(), hall.Deployment().keys);
+    ASSERT_TRUE(link && link->StartHandshake() && link->WaitKeyDone(kWaitMs));
+    constexpr int32_t kReliefKind = 21, kReliefBeans = 3000;
+    const hallsim::BodyWriter claim = hallsim::BodyWriter()
+                                          .I32(1)
+                                          .I32(10001)
+                                          .Text("player1")
+                                          .Text(devhall::PasswordDigest(hall.Deployment(), 1, "hall123"))
+                                          .I32(kReliefKind)
+                                          .I32(0);
+    link->SendFrame(25040, claim.Data().data(), static_cast<int>(claim.Size()));
+    ASSERT_TRUE(WaitUntil([&] { return hall.Accounts().FindById(10001)->coin3 == kStartBeans[0] + kReliefBeans; }))
+        << "no free beans";
+
+    const QImage richer = ExpectedListRow({kNicknames[0], std::to_string(kStartBeans[0] + kReliefBeans), "0"});
+    for (int seat = 0; seat < 2; ++seat) {
+        const QImage listed = ListShot(m_tables[seat], {richer, Row(1, 0)});
+        Save(listed, "list-after-free-beans-" + std::to_string(seat + 1) + ".png");
+        EXPECT_TRUE(ListHolds(listed, {richer, Row(1, 0)})) << "seat " << seat << " lists the new beans";
     }
 }
 

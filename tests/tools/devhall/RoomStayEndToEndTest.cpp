@@ -114,6 +114,11 @@ TEST_F(RoomStayEndToEndTest, ARoundOutlastsTheStandUpTime)
         return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace;
     });
     ASSERT_TRUE(ClickAt(tables[1], buttonX, buttonY)) << "the resign button's click";
+    const QImage asks = WaitShot(tables[1], [&, faceX = faceX, faceY = faceY](const QImage& shot) {
+        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kConfirmFace;
+    });
+    Save(asks, "resign-asks.png");
+    ASSERT_TRUE(ConfirmResign(tables[1])) << "the resign asked no confirmation";
     EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the second player resigned";
     EXPECT_TRUE(BothSeated());
     for (int seat = 0; seat < 2; ++seat)

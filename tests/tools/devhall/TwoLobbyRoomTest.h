@@ -3,6 +3,10 @@
 #pragma once
 
 #include "tests/support/LobbyDisplayTest.h"
+#include "tests/support/SampleBoard.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
 
 #include <chrono>
 #include <csignal>
@@ -48,6 +52,24 @@ inline std::string WindowOfSize(pid_t pid, int width, int height)
         if (lobbyx::Grab(window).size() == QSize(width, height))
             return window;
     return {};
+}
+
+// Answers the board's question after a press of its resign button: once the button asks to confirm
+// (its third face), a click on it resigns the round. The click comes after the double-click time
+// (Qt's, as in the game client): the second press of a double click answers nothing. True once
+// clicked.
+inline bool ConfirmResign(const std::string& table)
+{
+    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
+    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
+    const auto asks = [faceX = faceX, faceY = faceY](const QImage& shot) {
+        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kConfirmFace;
+    };
+    if (!asks(lobbyx::WaitShot(table, asks)))
+        return false;
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
+    return lobbyx::ClickAt(table, buttonX, buttonY);
 }
 
 // The middle of each seat's click area in the sample game's table cell, and the area where its

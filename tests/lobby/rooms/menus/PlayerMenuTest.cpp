@@ -122,10 +122,16 @@ TEST(PlayerMenuTest, TheTableItemsFollowTheTargetsStatus)
 TEST(PlayerMenuTest, AskToLeaveIsGrayUnlessAMemberSitsAtTheTable)
 {
     RoomPlayer self = Player(1, "我", 4, 0, 2);
-    const RoomPlayer other = Player(2, "对手", 4, 1, 2);
+    RoomPlayer other = Player(2, "对手", 4, 1, 2);
     EXPECT_TRUE(Find(PlayerMenu::Build(Menu(other, self), "<1003>"), 4027)->grayed);
     self.base.identity = 2;
     EXPECT_FALSE(Find(PlayerMenu::Build(Menu(other, self), "<1003>"), 4027)->grayed);
+    // A player in a round, left on auto-play or looking on cannot be asked to leave; one waiting can.
+    for (const int32_t status : {8, 0x20000, 0x80000, 4}) {
+        other.game.status = status;
+        EXPECT_EQ(Find(PlayerMenu::Build(Menu(other, self), "<1003>"), 4027)->grayed, status != 4) << status;
+    }
+    other.game.status = 2;
     self.game.status = 0x80000;
     EXPECT_TRUE(Find(PlayerMenu::Build(Menu(other, self), "<1003>"), 4027)->grayed) << "a looker-on";
     self.base.memberleftdays = -1;

@@ -5,7 +5,7 @@ local kBuyTexts = {
     [0] = "购买成功，道具已放入背包",
     [28001] = "您的欢乐豆不够，购买失败",
     [28002] = "该道具已下架，请选择其它道具",
-    [105002] = "密码不正确，请重新输入",
+    [105002] = "登录密码不正确，请重新输入",
 }
 
 local view = {}
@@ -82,7 +82,7 @@ local function OnBuy()
     end
     local password = view.password:GetText()
     if password == "" then
-        ui.MessageBox("请输入您的密码", "商城", 0)
+        ui.MessageBox("请输入您的登录密码", "商城", 0)
         view.password:SetFocus()
         return
     end
@@ -96,8 +96,9 @@ function ShowMallDlg()
         w:Label{text = "道具", x = 16, y = 10, w = 200, h = 20}
         view.list = w:List{items = {}, x = 16, y = 32, w = 300, h = 180}
         view.desc = w:Label{text = "", wrap = true, x = 16, y = 218, w = 300, h = 40}
-        w:Label{text = "密码：", x = 16, y = 268, w = 50, h = 22}
-        view.password = w:Edit{password = true, limit = 32, x = 66, y = 266, w = 150, h = 24}
+        -- A purchase is proved with the login password, not the bank's.
+        w:Label{text = "登录密码：", x = 16, y = 268, w = 70, h = 22}
+        view.password = w:Edit{password = true, limit = 32, x = 86, y = 266, w = 130, h = 24}
         view.buy = w:Button{text = "购买", x = 226, y = 264, w = 90, h = 28}
         w:Label{text = "我的背包", x = 332, y = 10, w = 170, h = 20}
         view.bag = w:List{items = {}, x = 332, y = 32, w = 172, h = 226}
