@@ -541,8 +541,12 @@ private:
     void TakeLoginPasswordAnswer(CLobbyClient* client, bool ok);
     // The player card and the user centre's balances read the signed-in player again.
     void RefreshPlayerCard(bool tooltips);
+    // Whether a record of (areaid, numberid) is the signed-in player's: the ids the first own
+    // record after the login set, or before that a record of the account the login named.
+    bool IsSignedInPlayer(int32_t areaid, int32_t numberid, const PlayerBaseInfo* info) const;
     // The signed-in player's base information, from the lobby or the coin link: the local record,
-    // the tooltips and the player card, roomStep for every room, then the saved avatar.
+    // the tooltips and the player card, roomStep for every room, then the saved avatar. A record of
+    // any other player is dropped.
     void TakeOwnBaseInfo(int32_t areaid, int32_t numberid, const PlayerBaseInfo& info,
                          const std::function<void(IPublicRoom*)>& roomStep);
     void OnSignUpResult(int32_t reason, int32_t matchid);
@@ -890,6 +894,10 @@ private:
     bool m_leavingRoom = false;
     std::vector<RoomPlayer> m_playerBatch;
     std::vector<std::pair<int32_t, int32_t>> m_myMatches;  // (itemid, matchid), as the server pairs them
+    // The avatar last saved for the signed-in account: an own record that changes neither is not
+    // written again.
+    std::string m_savedLogoAccount;
+    int32_t m_savedLogo = 0;
 
     // Lifetime of the clients: every game-server client made and every game client's link, freed
     // with the window; closing is set first, so that no hand-off runs during the teardown.

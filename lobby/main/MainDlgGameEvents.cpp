@@ -488,16 +488,21 @@ void CMainDlg::OnPlayerBaseInfo(CCoinServer*, int32_t areaid, int32_t numberid, 
     TakeOwnBaseInfo(areaid, numberid, info, [&](IPublicRoom* room) { room->OnPlayerBaseInfo(areaid, numberid, info); });
 }
 
-void CMainDlg::OnPlayerValue(CCoinServer*, int32_t, int32_t, PlayerValue value)
+// The values of another player are not the signed-in player's.
+void CMainDlg::OnPlayerValue(CCoinServer*, int32_t areaid, int32_t numberid, PlayerValue value)
 {
     LogFormat(LOG_DEBUG, "CMainDlg::OnPlayerValue(CoinServer) coin3 = %d, coin2 = %d, coin1 = %d, bankcoin3 = %d",
               value.coin3, value.coin2, value.coin1, value.bankcoin3);
+    if (!IsLocal(areaid, numberid))
+        return;
     g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.value = value; });
     RefreshPlayerCard(false);
 }
 
-void CMainDlg::OnPlayerValue(CMatchClient*, int32_t, int32_t, PlayerValue value)
+void CMainDlg::OnPlayerValue(CMatchClient*, int32_t areaid, int32_t numberid, PlayerValue value)
 {
+    if (!IsLocal(areaid, numberid))
+        return;
     g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.value = value; });
     RefreshPlayerCard(false);
 }
