@@ -238,6 +238,8 @@ public:
     CParvio* GetLeaveRoomTarget() const { return m_leaveRoomTarget; }
     void SetLeaveRoomTarget(CParvio* client) { m_leaveRoomTarget = client; }
     const int32_t* GetWaitingInvitation() const { return m_waitingInvitation; }
+    // The player's matches of the last list whose entries no state has flagged yet.
+    const std::vector<std::pair<int32_t, int32_t>>& GetMyMatches() const { return m_myMatches; }
     bool GetMachineLock() const { return m_machineLock; }
     bool GetHasBankPassword() const { return m_hasBankPassword; }
     void SetLeavingRoom(bool leaving) { m_leavingRoom = leaving; }
