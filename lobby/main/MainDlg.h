@@ -898,6 +898,8 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_myMatches;  // (itemid, matchid), as the server pairs them
     // The avatar last saved for the signed-in account: an own record that changes neither is not
     // written again.
+    // The rooms whose match start was taken while their game client runs.
+    std::set<int32_t> m_startedMatches;
     std::string m_savedLogoAccount;
     int32_t m_savedLogo = 0;
 

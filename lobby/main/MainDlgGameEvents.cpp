@@ -356,15 +356,26 @@ void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
     }
 }
 
+// Only a match the player is in (signed up for the room's match, or seated at one of its tables)
+// starts, and only once while the room's game client runs: a start for anyone else, or again,
+// neither minimises the lobby nor reaches the game client.
 void CMainDlg::OnMatchStart(CParvio* client)
 {
     MatchItem* entry = client ? FindItemDataByMatchId(client->GetMatchId()) : nullptr;
     IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
     if (!entry || !room)
         return;
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    const RoomPlayer* seat = room->FindPlayer(self.numberid, self.areaid);
+    const bool seated = seat && seat->game.tableid != -1 && seat->game.seat != -1;
+    if (!entry->signedUp && !seated) {
+        LogFormat(LOG_ERROR, "CMainDlg::OnMatchStart 玩家不在比赛中, matchid = %d", client->GetMatchId());
+        return;
+    }
+    if (!m_startedMatches.insert(client->GetMatchId()).second)
+        return;
     ShowWindow(SW_SHOWMINIMIZED);
     if (CShellClient* shell = client->GetShell()) {
-        const RoomPlayer self = g_localPlayer.GetSelf();
         shell->SendRoomInfo(entry->info.shelltitle, entry->info.name, entry->info.shellad, self.game.tableid,
                             self.game.seat, self.game.status);
         shell->SendRoomTexts(room->GetPlayerListColumns(), room->GetRoomParam(), room->GetPlayerListSpec());

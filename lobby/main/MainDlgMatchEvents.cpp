@@ -387,6 +387,7 @@ void CMainDlg::OnShellClosed(CShellClient* shell, int32_t matchid)
                 client->SetShell(nullptr);
             room->ClearGameProcess();
             room->SetExitFlag(false);
+            m_startedMatches.erase(matchid);
         }
     } else if (IsMatchsOwnLink(shell, matchid)) {
         WithdrawOnShellClose(matchid);
