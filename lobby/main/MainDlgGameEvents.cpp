@@ -240,14 +240,18 @@ void CMainDlg::OnCoinLimit(CParvio* client, SeatAction record)
         SendStandUpNotice(record.matchid, 0);
         return;
     case 3: {
-        const int32_t invitation[6] = {record.matchid, 3, record.numberid, record.areaid, record.value1, record.value2};
-        std::memcpy(m_waitingInvitation, invitation, sizeof invitation);
+        // The invitation is kept with the box that shows it: one from a player the room does not
+        // list shows nothing and leaves the shown one as it is.
         if (const RoomPlayer* inviter = room->FindPlayer(record.numberid, record.areaid)) {
             char text[512];
             snprintf(text, sizeof text, "玩家%s邀请您加入第%d桌游戏，是否接受邀请？", inviter->base.nickname,
                      record.value1);
-            if (CMessageDlg* box = GetMessageDlg())
+            if (CMessageDlg* box = GetMessageDlg()) {
+                const int32_t invitation[6] = {record.matchid, 3, record.numberid, record.areaid, record.value1,
+                                               record.value2};
+                std::memcpy(m_waitingInvitation, invitation, sizeof invitation);
                 box->ShowMessage(text, 33, &m_messageSink, kInviteBoxValue, 15, CMessageDlg::kCancel);
+            }
             FlashForAttention();
         }
         return;
