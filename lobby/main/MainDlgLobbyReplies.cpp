@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
@@ -306,9 +307,10 @@ bool CMainDlg::IsSignedInPlayer(int32_t areaid, int32_t numberid, const PlayerBa
     const RoomPlayer self = g_localPlayer.GetSelf();
     if (self.numberid != 0 || self.areaid != 0)
         return self.areaid == areaid && self.numberid == numberid;
-    // No own record since the login yet: only one of the account it named sets the ids.
+    // No own record since the login yet: only one of the account it named sets the ids (a hall
+    // may write the account's letters in another case than the player typed them).
     return info && self.base.account[0] != '\0' &&
-        std::strncmp(info->account, self.base.account, sizeof self.base.account) == 0;
+        strncasecmp(info->account, self.base.account, sizeof self.base.account) == 0;
 }
 
 // The login's account and digest stay: the record may name the account otherwise, and requests

@@ -539,6 +539,7 @@ TEST_F(LobbyRepliesTest, OwnRecordsAreTakenOnlyForTheSignedInPlayer)
         {"another player's account and ids", 7, 1234, 8, 4321, "other", false, false},
         {"the login's account sets the ids", 0, 0, 7, 1234, "player", false, true},
         {"another account before the ids", 0, 0, 8, 4321, "other", false, false},
+        {"the login's account in capitals", 0, 0, 7, 1234, "PLAYER", false, true},
         {"the coin link: the signed-in ids", 7, 1234, 7, 1234, "player", true, true},
         {"the coin link: another player", 7, 1234, 8, 4321, "other", true, false},
     };
