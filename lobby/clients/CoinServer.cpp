@@ -166,8 +166,10 @@ void CCoinServer::OnAccount(CBinaryStream& stream)
     PlayerValue value;
     bool own = false;
     g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
-        // Only the signed-in player's account record is taken into the signed-in player.
-        own = self.areaid == record.areaid && self.numberid == record.numberid;
+        // Only the signed-in player's account record is taken into the signed-in player (none
+        // is before the first own record gave the ids).
+        own = (self.areaid != 0 || self.numberid != 0) && self.areaid == record.areaid &&
+            self.numberid == record.numberid;
         if (!own)
             return;
         self.base.identity = record.identity;

@@ -138,20 +138,23 @@ TEST_F(CoinServerTest, ResultsAnswerOnlyTheirRequests)
 // nothing, not even the record the sink would get.
 TEST_F(CoinServerTest, AccountReplyUpdatesOnlyTheSignedInPlayer)
 {
-    BodyWriter body;
-    body.I32(4).I32(3).Text("dg");  // numberid 4, areaid 3
-    for (int32_t i = 1; i <= 3; ++i)
-        body.I32(100 * i).I32(-i).I32(1000 * i);
-    body.I32(30).I32(20).I32(2);  // memberdays, memberleftdays, identity
+    const auto account = [](int32_t areaid, int32_t numberid) {
+        BodyWriter body;
+        body.I32(numberid).I32(areaid).Text("dg");
+        for (int32_t i = 1; i <= 3; ++i)
+            body.I32(100 * i).I32(-i).I32(1000 * i);
+        body.I32(30).I32(20).I32(2);  // memberdays, memberleftdays, identity
+        return body.Data();
+    };
     const struct {
         const char* name;
-        int32_t areaid, numberid;
+        int32_t areaid, numberid;  // the signed-in player's
+        int32_t recordArea, recordNumber;
         bool taken;
     } cases[] = {
-        {"the signed-in ids", 3, 4, true},
-        {"another number", 3, 5, false},
-        {"another area", 2, 4, false},
-        {"no ids yet", 0, 0, false},
+        {"the signed-in ids", 3, 4, 3, 4, true},       {"another number", 3, 5, 3, 4, false},
+        {"another area", 2, 4, 3, 4, false},           {"no ids yet", 0, 0, 3, 4, false},
+        {"no ids yet, none named", 0, 0, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +166,7 @@ TEST_F(CoinServerTest, AccountReplyUpdatesOnlyTheSignedInPlayer)
         me.numberid = c.numberid;
         g_localPlayer.SetSelf(me);
         sink.log.Clear();
-        EXPECT_TRUE(Deliver(28201, body.Data()).empty());
+        EXPECT_TRUE(Deliver(28201, account(c.recordArea, c.recordNumber)).empty());
         const RoomPlayer self = g_localPlayer.GetSelf();
         if (c.taken) {
             EXPECT_EQ(sink.log.Calls(),
