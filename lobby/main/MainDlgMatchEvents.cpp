@@ -180,7 +180,7 @@ void CMainDlg::OnWithdrawResult(CMatchClient* client, int32_t reason, int32_t ma
     }
 }
 
-// Only states of the game list's matches are kept, and at most kMaxMatchStates of them: a new match
+// Only states of the game list's items are kept, and at most kMaxMatchStates of them: a new match
 // beyond that waits until one ends.
 void CMainDlg::OnMatchStatus(CMatchClient*, const MatchStatusEntry* entries, int32_t count)
 {
@@ -188,7 +188,7 @@ void CMainDlg::OnMatchStatus(CMatchClient*, const MatchStatusEntry* entries, int
     if (!statusMap || !entries)
         return;
     std::set<int32_t> matchItems;
-    for (const MatchItem* entry : GameListMatchEntries())
+    for (const MatchItem* entry : GameListEntries())
         matchItems.insert(entry->info.itemid);
     for (int32_t i = 0; i < std::min(count, kMaxStatusEntries); ++i) {
         const MatchStatus status = ToStatus(entries[i]);
@@ -239,15 +239,15 @@ void CMainDlg::OnMatchStatusEntry(const MatchStatus& status)
 }
 
 // The message is the server's whole list of the player's matches: it replaces the one before, and
-// keeps only matches the game list has (by matchid, or a match entry of the itemid whose node the
-// match's first state makes), so it never holds more than one message's pairs.
+// keeps only matches the game list has (by matchid, or an entry of the itemid under which the
+// match's first state makes its node), so it never holds more than one message's pairs.
 void CMainDlg::OnMyMatch(CMatchClient*, const int32_t (*pairs)[2], int32_t count)
 {
     Log(LOG_INFO, "收到我的比赛消息");
     if (count == 0 || !pairs || !HasGameListTree())
         return;
     std::set<int32_t> matchItems;
-    for (const MatchItem* entry : GameListMatchEntries())
+    for (const MatchItem* entry : GameListEntries())
         matchItems.insert(entry->info.itemid);
     m_myMatches.clear();
     for (int32_t i = 0; i < std::min(count, kMaxMyMatches); ++i) {
