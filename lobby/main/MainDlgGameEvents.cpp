@@ -361,8 +361,9 @@ void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
 }
 
 // Only a match the player is in (signed up for the room's match, or seated at one of its tables)
-// starts, and only once while the room's game client runs: a start for anyone else, or again,
-// neither minimises the lobby nor reaches the game client.
+// starts, and only once until the round at the player's table ends, the room's game client closes
+// or the room does: a start for anyone else, or again, neither minimises the lobby nor reaches the
+// game client.
 void CMainDlg::OnMatchStart(CParvio* client)
 {
     MatchItem* entry = client ? FindItemDataByMatchId(client->GetMatchId()) : nullptr;
@@ -388,10 +389,19 @@ void CMainDlg::OnMatchStart(CParvio* client)
     room->SendData(IPC_MAIN_ROOM, GameMsgId::MatchStart, start, sizeof start);
 }
 
+// Mode 0: the round at the table ended. At the player's own table, the next round's start is
+// taken again.
 void CMainDlg::OnTableRestart(CParvio*, int32_t value1, int32_t value2, int32_t value3)
 {
-    if (IPublicRoom* room = FindPublicRoom(value1))
-        room->RestartAutoStandUp(value2, value3);
+    IPublicRoom* room = FindPublicRoom(value1);
+    if (!room)
+        return;
+    if (value3 == 0) {
+        const RoomPlayer self = g_localPlayer.GetSelf();
+        if (const RoomPlayer* seat = room->FindPlayer(self.numberid, self.areaid); seat && seat->game.tableid == value2)
+            m_startedMatches.erase(value1);
+    }
+    room->RestartAutoStandUp(value2, value3);
 }
 
 void CMainDlg::OnChangeSeatInGame(CParvio*, SeatChangeInGame record)

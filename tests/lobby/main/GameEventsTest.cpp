@@ -267,6 +267,16 @@ TEST_F(GameEventsTest, AMatchStartIsTakenOnlyForAMatchThePlayerIsInAndOnce)
         ASSERT_TRUE(game.Push(18040, hallsim::BodyWriter().I32(55).I32(0).Data()));
     ASSERT_TRUE(GameBarrier());
     EXPECT_EQ(starts(plain), 1) << "seated: once";
+    // A round that ended at another table changes nothing; one at the player's table lets the
+    // next round start.
+    const auto roundEndsThenStarts = [&](int32_t tableid) {
+        return game.Push(18050, hallsim::BodyWriter().I32(55).I32(tableid).I32(0).Data()) &&
+            game.Push(18040, hallsim::BodyWriter().I32(55).I32(0).Data()) && GameBarrier();
+    };
+    ASSERT_TRUE(roundEndsThenStarts(5));
+    EXPECT_EQ(starts(plain), 1);
+    ASSERT_TRUE(roundEndsThenStarts(3));
+    EXPECT_EQ(starts(plain), 2);
 
     FakeRoom& signedUp = AddRoom(56);
     signedUp.GetEntry()->signedUp = true;
