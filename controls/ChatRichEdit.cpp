@@ -5,6 +5,11 @@
 #include "platform/win/Bitmap.h"
 #include "platform/win/DC.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -92,18 +97,25 @@ void CChatRichEdit::InsertIcon(int kind)
     SetSel(-1, -1);
     if (!m_pImageList || index >= m_pImageList->GetImageCount())
         return;
-    int cx = 0, cy = 0;
-    ImageList_GetIconSize(*m_pImageList, &cx, &cy);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, cx, cy);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, cx, cy, m_background);
-    m_pImageList->Draw(&dc, index, POINT{0, 0}, ILD_NORMAL);
-    const QImage picture = *dc.GetImage();
-    dc.SelectObject(old);
-    InsertImage(picture);
+    if (m_iconList != m_pImageList) {
+        m_icons.clear();
+        m_iconList = m_pImageList;
+    }
+    auto icon = m_icons.find(index);
+    if (icon == m_icons.end()) {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(*m_pImageList, &cx, &cy);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&dc, cx, cy);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, cx, cy, m_background);
+        m_pImageList->Draw(&dc, index, POINT{0, 0}, ILD_NORMAL);
+        icon = m_icons.emplace(index, dc.GetImage()->copy()).first;
+        dc.SelectObject(old);
+    }
+    InsertImage(icon->second);
     SendMessage(EM_SCROLLCARET);
 }
 
@@ -183,6 +195,29 @@ void CChatRichEdit::AppendFormatted(const std::string& text, COLORREF colour, HF
         rest = rest.substr(close + 2);
     }
     InsertText(rest, colour, font);
+    DropOldLines();
+}
+
+// Each line ends its paragraph, after which the document holds an empty one. Links keep pointing
+// at their text: the positions of those left move back by what went.
+void CChatRichEdit::DropOldLines()
+{
+    QTextEdit* edit = GetTextEdit();
+    if (!edit)
+        return;
+    QTextDocument* document = edit->document();
+    const int lines = document->blockCount() - 1;
+    if (lines <= kMaxLines + kMaxLines / 4)
+        return;
+    const int removed = document->findBlockByNumber(lines - kMaxLines).position();
+    QTextCursor cursor(document);
+    cursor.setPosition(removed, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    std::erase_if(m_links, [&](const ChatLink& link) { return link.cpMin < removed; });
+    for (ChatLink& link : m_links) {
+        link.cpMin -= removed;
+        link.cpMax -= removed;
+    }
 }
 
 void CChatRichEdit::OnLink(const ENLINK* link)

@@ -11,7 +11,10 @@
 #include "platform/win/ImageList.h"
 #include "platform/win/RichEditCtrl.h"
 
+#include <QImage>
+
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,8 @@ public:
 
     // The image of a line kind in the kind list, or -1 (any other value, combinations too).
     static int KindIcon(int kind);
+    // The lines the view keeps: once it holds a quarter more, the oldest go with their links.
+    static constexpr int kMaxLines = 400;
 
     void SetSink(IChatLinkSink* sink) { m_sink = sink; }
     const std::vector<ChatLink>& GetLinks() const { return m_links; }
@@ -53,12 +58,16 @@ public:
 private:
     void InsertIcon(int kind);
     void OnLink(const ENLINK* link);
+    void DropOldLines();
 
     CHARFORMAT2 m_defaultFormat{};
     PARAFORMAT2 m_paraFormat{};
     COLORREF m_background = 0xF9F4F4;
     std::vector<ChatLink> m_links;
     IChatLinkSink* m_sink = nullptr;
+    // Each kind's picture, drawn once from the list it was drawn from.
+    std::map<int, QImage> m_icons;
+    const CImageList* m_iconList = nullptr;
 };
 
 // The room window's chat view.

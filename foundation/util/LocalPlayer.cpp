@@ -173,13 +173,32 @@ int32_t CLocalPlayer::GetRelation(int32_t areaid, int32_t numberid) const
     return found == m_relations.end() ? 0 : found->second;
 }
 
+// None (0) is what an unknown player has, so it is not stored; a new relation beyond
+// kMaxRelations is dropped, so the players servers name cannot grow the table without end.
 void CLocalPlayer::SetRelation(int32_t areaid, int32_t numberid, int32_t value)
 {
     CAutoLock lock(&m_lock);
-    int32_t& stored = m_relations[RelationKey(areaid, numberid)];
-    if (stored != value)
+    const auto found = m_relations.find(RelationKey(areaid, numberid));
+    if (found == m_relations.end()) {
+        if (value == 0 || m_relations.size() >= kMaxRelations)
+            return;
+        m_relations.emplace(RelationKey(areaid, numberid), value);
         ++m_relationChanges;
-    stored = value;
+        return;
+    }
+    if (found->second == value)
+        return;
+    ++m_relationChanges;
+    if (value == 0)
+        m_relations.erase(found);
+    else
+        found->second = value;
+}
+
+size_t CLocalPlayer::GetRelationCount() const
+{
+    CAutoLock lock(&m_lock);
+    return m_relations.size();
 }
 
 uint64_t CLocalPlayer::GetRelationChanges() const

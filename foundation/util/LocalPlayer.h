@@ -34,8 +34,12 @@ public:
     // False for none or another area; true for the same numberid, else when the accounts match.
     bool IsSelf(const RoomPlayer* player) const;
 
+    // At most this many players have a relation other than none.
+    static constexpr size_t kMaxRelations = 10000;
+
     int32_t GetRelation(int32_t areaid, int32_t numberid) const;  // 0 when none is stored
     void SetRelation(int32_t areaid, int32_t numberid, int32_t value);
+    size_t GetRelationCount() const;
     // How many times SetRelation changed what GetRelation answers (lists sorted by relation keep
     // their order while it stays).
     uint64_t GetRelationChanges() const;

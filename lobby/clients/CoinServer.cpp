@@ -164,7 +164,14 @@ void CCoinServer::OnAccount(CBinaryStream& stream)
     Deserialize28201(stream, record);
     PlayerBaseInfo base;
     PlayerValue value;
+    bool own = false;
     g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
+        // Only the signed-in player's account record is taken into the signed-in player (none
+        // is before the first own record gave the ids).
+        own = (self.areaid != 0 || self.numberid != 0) && self.areaid == record.areaid &&
+            self.numberid == record.numberid;
+        if (!own)
+            return;
         self.base.identity = record.identity;
         self.base.memberleftdays = record.memberleftdays;
         self.base.memberdays = record.memberdays;
@@ -175,6 +182,11 @@ void CCoinServer::OnAccount(CBinaryStream& stream)
         base = self.base;
         value = self.value;
     });
+    if (!own) {
+        LogFormat(LOG_ERROR, "CCoinServer::OnMsg 不是登录玩家的账户, areaid = %d, numberid = %d", record.areaid,
+                  record.numberid);
+        return;
+    }
     if (m_sink)
         m_sink->OnPlayerBaseInfo(this, record.areaid, record.numberid, base);
     if (m_sink)

@@ -186,10 +186,21 @@ void CDlgGM1::AppendOutput(const char* text)
     AppendToPane(std::string(text) + "\n");
 }
 
+// Answers may come without end while the console shows: the pane keeps its newest lines, at most
+// kMaxPaneBytes, so neither it nor the work of one more line grows with what came before.
 void CDlgGM1::AppendToPane(const std::string& text)
 {
     CEdit& pane = m_panes[0];
-    const int end = static_cast<int>(ItemText(kPlayerPane).size());
+    const std::string shown = ItemText(kPlayerPane);
+    if (shown.size() + text.size() > kMaxPaneBytes) {
+        const std::string all = shown + text;
+        const size_t cut = all.find('\n', all.size() - kMaxPaneBytes);
+        SetDlgItemText(kPlayerPane, cut == std::string::npos ? "" : all.substr(cut + 1).c_str());
+        const int end = static_cast<int>(ItemText(kPlayerPane).size());
+        pane.SetSel(end, end);
+        return;
+    }
+    const int end = static_cast<int>(shown.size());
     pane.SetSel(end, end);
     pane.ReplaceSel(text.c_str());
 }

@@ -38,6 +38,8 @@ public:
     void ShowPlayer(const RoomPlayer& player);
     void ShowIdentity(const IdentityInfo& record);
     void AppendOutput(const char* text);
+    // The most the player pane holds.
+    static constexpr size_t kMaxPaneBytes = 8 * 1024;
 
 private:
     void OnAnswer(const GmCommandRecord& answer) override;

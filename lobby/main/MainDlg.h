@@ -240,6 +240,8 @@ public:
     CParvio* GetLeaveRoomTarget() const { return m_leaveRoomTarget; }
     void SetLeaveRoomTarget(CParvio* client) { m_leaveRoomTarget = client; }
     const int32_t* GetWaitingInvitation() const { return m_waitingInvitation; }
+    // The player's matches of the last list whose entries no state has flagged yet.
+    const std::vector<std::pair<int32_t, int32_t>>& GetMyMatches() const { return m_myMatches; }
     bool GetMachineLock() const { return m_machineLock; }
     bool GetHasBankPassword() const { return m_hasBankPassword; }
     void SetLeavingRoom(bool leaving) { m_leavingRoom = leaving; }
@@ -546,8 +548,12 @@ private:
     void TakeLoginPasswordAnswer(CLobbyClient* client, bool ok);
     // The player card and the user centre's balances read the signed-in player again.
     void RefreshPlayerCard(bool tooltips);
+    // Whether a record of (areaid, numberid) is the signed-in player's: the ids the first own
+    // record after the login set, or before that a record of the account the login named.
+    bool IsSignedInPlayer(int32_t areaid, int32_t numberid, const PlayerBaseInfo* info) const;
     // The signed-in player's base information, from the lobby or the coin link: the local record,
-    // the tooltips and the player card, roomStep for every room, then the saved avatar.
+    // the tooltips and the player card, roomStep for every room, then the saved avatar. A record of
+    // any other player is dropped.
     void TakeOwnBaseInfo(int32_t areaid, int32_t numberid, const PlayerBaseInfo& info,
                          const std::function<void(IPublicRoom*)>& roomStep);
     void OnSignUpResult(int32_t reason, int32_t matchid);
@@ -895,6 +901,12 @@ private:
     bool m_leavingRoom = false;
     std::vector<RoomPlayer> m_playerBatch;
     std::vector<std::pair<int32_t, int32_t>> m_myMatches;  // (itemid, matchid), as the server pairs them
+    // The avatar last saved for the signed-in account: an own record that changes neither is not
+    // written again.
+    // The rooms whose match start was taken while their game client runs.
+    std::set<int32_t> m_startedMatches;
+    std::string m_savedLogoAccount;
+    int32_t m_savedLogo = 0;
 
     // Lifetime of the clients: every game-server client made and every game client's link, freed
     // with the window; closing is set first, so that no hand-off runs during the teardown.

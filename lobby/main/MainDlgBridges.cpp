@@ -40,6 +40,12 @@ bool CMainDlg::SendLoginRequest(const char* text, const LoginRequest* record)
         return false;
     }
     g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
+        // Another account: its first own record sets the ids again.
+        if (std::string(self.base.account, strnlen(self.base.account, 20)) !=
+            std::string(record->account, strnlen(record->account, 20))) {
+            self.areaid = 0;
+            self.numberid = 0;
+        }
         std::memset(self.base.account, 0, sizeof self.base.account);
         std::memcpy(self.base.account, record->account, strnlen(record->account, 20));
         std::memset(self.pwddigest, 0, sizeof self.pwddigest);

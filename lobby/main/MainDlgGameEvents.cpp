@@ -240,14 +240,18 @@ void CMainDlg::OnCoinLimit(CParvio* client, SeatAction record)
         SendStandUpNotice(record.matchid, 0);
         return;
     case 3: {
-        const int32_t invitation[6] = {record.matchid, 3, record.numberid, record.areaid, record.value1, record.value2};
-        std::memcpy(m_waitingInvitation, invitation, sizeof invitation);
+        // The invitation is kept with the box that shows it: one from a player the room does not
+        // list shows nothing and leaves the shown one as it is.
         if (const RoomPlayer* inviter = room->FindPlayer(record.numberid, record.areaid)) {
             char text[512];
             snprintf(text, sizeof text, "玩家%s邀请您加入第%d桌游戏，是否接受邀请？", inviter->base.nickname,
                      record.value1);
-            if (CMessageDlg* box = GetMessageDlg())
+            if (CMessageDlg* box = GetMessageDlg()) {
+                const int32_t invitation[6] = {record.matchid, 3, record.numberid, record.areaid, record.value1,
+                                               record.value2};
+                std::memcpy(m_waitingInvitation, invitation, sizeof invitation);
                 box->ShowMessage(text, 33, &m_messageSink, kInviteBoxValue, 15, CMessageDlg::kCancel);
+            }
             FlashForAttention();
         }
         return;
@@ -356,15 +360,27 @@ void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
     }
 }
 
+// Only a match the player is in (signed up for the room's match, or seated at one of its tables)
+// starts, and only once until the round at the player's table ends, the room's game client closes
+// or the room does: a start for anyone else, or again, neither minimises the lobby nor reaches the
+// game client.
 void CMainDlg::OnMatchStart(CParvio* client)
 {
     MatchItem* entry = client ? FindItemDataByMatchId(client->GetMatchId()) : nullptr;
     IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
     if (!entry || !room)
         return;
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    const RoomPlayer* seat = room->FindPlayer(self.numberid, self.areaid);
+    const bool seated = seat && seat->game.tableid != -1 && seat->game.seat != -1;
+    if (!entry->signedUp && !seated) {
+        LogFormat(LOG_ERROR, "CMainDlg::OnMatchStart 玩家不在比赛中, matchid = %d", client->GetMatchId());
+        return;
+    }
+    if (!m_startedMatches.insert(client->GetMatchId()).second)
+        return;
     ShowWindow(SW_SHOWMINIMIZED);
     if (CShellClient* shell = client->GetShell()) {
-        const RoomPlayer self = g_localPlayer.GetSelf();
         shell->SendRoomInfo(entry->info.shelltitle, entry->info.name, entry->info.shellad, self.game.tableid,
                             self.game.seat, self.game.status);
         shell->SendRoomTexts(room->GetPlayerListColumns(), room->GetRoomParam(), room->GetPlayerListSpec());
@@ -373,10 +389,19 @@ void CMainDlg::OnMatchStart(CParvio* client)
     room->SendData(IPC_MAIN_ROOM, GameMsgId::MatchStart, start, sizeof start);
 }
 
+// Mode 0: the round at the table ended. At the player's own table, the next round's start is
+// taken again.
 void CMainDlg::OnTableRestart(CParvio*, int32_t value1, int32_t value2, int32_t value3)
 {
-    if (IPublicRoom* room = FindPublicRoom(value1))
-        room->RestartAutoStandUp(value2, value3);
+    IPublicRoom* room = FindPublicRoom(value1);
+    if (!room)
+        return;
+    if (value3 == 0) {
+        const RoomPlayer self = g_localPlayer.GetSelf();
+        if (const RoomPlayer* seat = room->FindPlayer(self.numberid, self.areaid); seat && seat->game.tableid == value2)
+            m_startedMatches.erase(value1);
+    }
+    room->RestartAutoStandUp(value2, value3);
 }
 
 void CMainDlg::OnChangeSeatInGame(CParvio*, SeatChangeInGame record)
@@ -488,16 +513,21 @@ void CMainDlg::OnPlayerBaseInfo(CCoinServer*, int32_t areaid, int32_t numberid, 
     TakeOwnBaseInfo(areaid, numberid, info, [&](IPublicRoom* room) { room->OnPlayerBaseInfo(areaid, numberid, info); });
 }
 
-void CMainDlg::OnPlayerValue(CCoinServer*, int32_t, int32_t, PlayerValue value)
+// The values of another player are not the signed-in player's.
+void CMainDlg::OnPlayerValue(CCoinServer*, int32_t areaid, int32_t numberid, PlayerValue value)
 {
     LogFormat(LOG_DEBUG, "CMainDlg::OnPlayerValue(CoinServer) coin3 = %d, coin2 = %d, coin1 = %d, bankcoin3 = %d",
               value.coin3, value.coin2, value.coin1, value.bankcoin3);
+    if (!IsLocal(areaid, numberid))
+        return;
     g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.value = value; });
     RefreshPlayerCard(false);
 }
 
-void CMainDlg::OnPlayerValue(CMatchClient*, int32_t, int32_t, PlayerValue value)
+void CMainDlg::OnPlayerValue(CMatchClient*, int32_t areaid, int32_t numberid, PlayerValue value)
 {
+    if (!IsLocal(areaid, numberid))
+        return;
     g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.value = value; });
     RefreshPlayerCard(false);
 }

@@ -3,6 +3,8 @@
 #include "MainDlgGameSink.h"
 
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
@@ -300,11 +302,35 @@ void CMainDlg::RefreshPlayerCard(bool tooltips)
         ::SendMessage(card, DialogMessage::kUpdateTooltips);
 }
 
+bool CMainDlg::IsSignedInPlayer(int32_t areaid, int32_t numberid, const PlayerBaseInfo* info) const
+{
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    if (self.numberid != 0 || self.areaid != 0)
+        return self.areaid == areaid && self.numberid == numberid;
+    // No own record since the login yet: only one of the account it named sets the ids (a hall
+    // may write the account's letters in another case than the player typed them).
+    return info && self.base.account[0] != '\0' &&
+        strncasecmp(info->account, self.base.account, sizeof self.base.account) == 0;
+}
+
+// The login's account and digest stay: the record may name the account otherwise, and requests
+// made later must still carry what the login sent. The avatar file is written only when the
+// signed-in account's avatar changed.
 void CMainDlg::TakeOwnBaseInfo(int32_t areaid, int32_t numberid, const PlayerBaseInfo& info,
                                const std::function<void(IPublicRoom*)>& roomStep)
 {
+    if (!IsSignedInPlayer(areaid, numberid, &info)) {
+        LogFormat(LOG_ERROR, "CMainDlg::TakeOwnBaseInfo 不是登录玩家的资料, areaid = %d, numberid = %d", areaid,
+                  numberid);
+        return;
+    }
     g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
+        char account[sizeof self.base.account];
+        std::memcpy(account, self.base.account, sizeof account);
         self.base = info;
+        if (account[0] != '\0')
+            std::memcpy(self.base.account, account, sizeof account);
+        self.base.account[sizeof self.base.account - 1] = '\0';
         self.areaid = areaid;
         self.numberid = numberid;
     });
@@ -313,6 +339,10 @@ void CMainDlg::TakeOwnBaseInfo(int32_t areaid, int32_t numberid, const PlayerBas
     for (IPublicRoom* room : PublicRooms())
         roomStep(room);
     const RoomPlayer self = g_localPlayer.GetSelf();
+    if (m_savedLogoAccount == self.base.account && m_savedLogo == self.base.avatar)
+        return;
+    m_savedLogoAccount = self.base.account;
+    m_savedLogo = self.base.avatar;
     SaveUserLogo(self.base.account, self.base.avatar);
 }
 

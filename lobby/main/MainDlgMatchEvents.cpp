@@ -9,6 +9,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/indir/IndirConnect.h"
 #include "foundation/util/LocalPlayer.h"
+#include "common/protocol/MatchRecords.h"
 #include "common/protocol/ResultCode.h"
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/Parvio.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int32_t kMaxStatusEntries = 50;
+constexpr int32_t kMaxMyMatches = MyMatchList::kCapacity;
+constexpr size_t kMaxMatchStates = 1000;  // far above the matches a hall runs at once
 constexpr int32_t kStatusRunning = 2;
 constexpr int32_t kStatusOver = 4;
 constexpr int32_t kSignUpBoxSeconds = 120;
@@ -177,13 +180,26 @@ void CMainDlg::OnWithdrawResult(CMatchClient* client, int32_t reason, int32_t ma
     }
 }
 
+// Only states of the game list's items are kept, and at most kMaxMatchStates of them: a new match
+// beyond that waits until one ends.
 void CMainDlg::OnMatchStatus(CMatchClient*, const MatchStatusEntry* entries, int32_t count)
 {
     std::map<int32_t, MatchStatus>* statusMap = GetMatchStatusMap();
     if (!statusMap || !entries)
         return;
-    for (int32_t i = 0; i < std::min(count, kMaxStatusEntries); ++i)
-        OnMatchStatusEntry(ToStatus(entries[i]));
+    std::set<int32_t> matchItems;
+    for (const MatchItem* entry : GameListEntries())
+        matchItems.insert(entry->info.itemid);
+    for (int32_t i = 0; i < std::min(count, kMaxStatusEntries); ++i) {
+        const MatchStatus status = ToStatus(entries[i]);
+        if (!statusMap->count(status.matchid) &&
+            (!matchItems.count(status.itemid) || statusMap->size() >= kMaxMatchStates)) {
+            LogFormat(LOG_ERROR, "OnMatchStatus 比赛不在列表中, itemid = %d, matchid = %d", status.itemid,
+                      status.matchid);
+            continue;
+        }
+        OnMatchStatusEntry(status);
+    }
 }
 
 void CMainDlg::OnMatchStatusEntry(const MatchStatus& status)
@@ -222,14 +238,22 @@ void CMainDlg::OnMatchStatusEntry(const MatchStatus& status)
     }
 }
 
+// The message is the server's whole list of the player's matches: it replaces the one before, and
+// keeps only matches the game list has (by matchid, or an entry of the itemid under which the
+// match's first state makes its node), so it never holds more than one message's pairs.
 void CMainDlg::OnMyMatch(CMatchClient*, const int32_t (*pairs)[2], int32_t count)
 {
     Log(LOG_INFO, "收到我的比赛消息");
     if (count == 0 || !pairs || !HasGameListTree())
         return;
-    for (int32_t i = 0; i < count; ++i) {
+    std::set<int32_t> matchItems;
+    for (const MatchItem* entry : GameListEntries())
+        matchItems.insert(entry->info.itemid);
+    m_myMatches.clear();
+    for (int32_t i = 0; i < std::min(count, kMaxMyMatches); ++i) {
         LogFormat(LOG_INFO, "OnMyMatch, matchid = %d", pairs[i][1]);
-        m_myMatches.emplace_back(pairs[i][0], pairs[i][1]);
+        if (matchItems.count(pairs[i][0]) || FindItemDataByMatchId(pairs[i][1]))
+            m_myMatches.emplace_back(pairs[i][0], pairs[i][1]);
     }
 }
 
@@ -363,6 +387,7 @@ void CMainDlg::OnShellClosed(CShellClient* shell, int32_t matchid)
                 client->SetShell(nullptr);
             room->ClearGameProcess();
             room->SetExitFlag(false);
+            m_startedMatches.erase(matchid);
         }
     } else if (IsMatchsOwnLink(shell, matchid)) {
         WithdrawOnShellClose(matchid);

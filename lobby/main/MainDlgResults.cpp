@@ -395,10 +395,12 @@ void CMainDlg::OnSeatActionResult(CParvio* client, const ResultInfo& result)
             IPublicRoom* room = FindPublicRoom(result.ext1);
             if (!room)
                 return;
-            const int32_t invitation[6] = {result.ext1, 3, result.ext3, result.ext2, result.ext4, 1};
-            std::memcpy(m_waitingInvitation, invitation, sizeof invitation);
+            // The invitation is kept with the box that shows it: one from a player the room does
+            // not list shows nothing and leaves the shown one as it is.
             CMessageDlg* box = GetMessageDlg();
             if (const RoomPlayer* inviter = box ? room->FindPlayer(result.ext3, result.ext2) : nullptr) {
+                const int32_t invitation[6] = {result.ext1, 3, result.ext3, result.ext2, result.ext4, 1};
+                std::memcpy(m_waitingInvitation, invitation, sizeof invitation);
                 box->ShowMessage(
                     FormatText("玩家%s邀请您加入第%d桌游戏，是否接受邀请？", inviter->base.nickname, result.ext4).c_str(),
                     33, &m_messageSink, kInviteBoxValue, 15, CMessageDlg::kCancel);

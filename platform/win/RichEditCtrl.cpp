@@ -78,7 +78,6 @@ private:
     DWORD m_eventMask = 0;
     DWORD m_langOptions = 0;
     bool m_autoUrl = false;
-    int m_pictures = 0;
 };
 
 bool CMouseFilter::eventFilter(QObject*, QEvent* event)
@@ -601,7 +600,9 @@ LRESULT CRichEditWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPara
         const auto* image = reinterpret_cast<const QImage*>(lParam);
         if (!image || image->isNull())
             return FALSE;
-        const QString name = QStringLiteral("picture:%1").arg(++m_pictures);
+        // Named by the image's data: the same picture inserted again reuses its one resource, so
+        // a history that shows one icon per line does not keep a copy per line.
+        const QString name = QStringLiteral("picture:%1").arg(image->cacheKey());
         m_view->document()->addResource(QTextDocument::ImageResource, QUrl(name), *image);
         QTextImageFormat format;
         format.setName(name);

@@ -7,7 +7,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
+
+#include <set>
 
 namespace {
 class CLinkRecorder : public IChatLinkSink {
@@ -94,6 +97,33 @@ TEST_F(ChatRichEditTest, TheNotationBecomesLinksAtRichEditPositions)
             EXPECT_EQ(fresh.GetLinks()[i].text, c.links[i].text) << c.text;
         }
     }
+}
+
+// A server may send lines without end: the view keeps its last lines, their links still at their
+// text, and one picture per kind however many lines show it.
+TEST_F(ChatRichEditTest, AFloodOfLinesKeepsTheLastLinesTheirLinksAndOnePicturePerKind)
+{
+    constexpr int kFlood = 5000;
+    for (int i = 0; i < kFlood; ++i)
+        view.AppendMessage(i % 2 ? 0x1 : 0x2, "p：", "line" + std::to_string(i) + " <$go@" + std::to_string(i) + "@$>",
+                           font, 0, 0);
+    QTextDocument* document = view.GetTextEdit()->document();
+    const int lines = document->blockCount() - 1;
+    EXPECT_GE(lines, CChatRichEdit::kMaxLines);
+    EXPECT_LE(lines, CChatRichEdit::kMaxLines + CChatRichEdit::kMaxLines / 4);
+    ASSERT_EQ(view.GetLinks().size(), static_cast<size_t>(lines));
+    EXPECT_EQ(view.GetLinks().back().text, std::to_string(kFlood - 1));
+    for (const ChatLink& link : view.GetLinks())
+        ASSERT_EQ(view.GetTextRange(link.cpMin, link.cpMax), "go");
+    EXPECT_TRUE(
+        document->lastBlock().previous().text().contains(QString::fromStdString("line" + std::to_string(kFlood - 1))));
+
+    std::set<QString> pictures;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto part = block.begin(); !part.atEnd(); ++part)
+            if (part.fragment().charFormat().isImageFormat())
+                pictures.insert(part.fragment().charFormat().toImageFormat().name());
+    EXPECT_EQ(pictures.size(), 2u) << "one per kind";
 }
 
 TEST_F(ChatRichEditTest, IconsAreOneCharacterAndOnlyKindsWithAnImageHaveOne)

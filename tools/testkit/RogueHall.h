@@ -18,6 +18,18 @@ inline std::vector<uint8_t> FindPlayerAnswer(int32_t areaid, int32_t numberid, i
     return hallsim::BodyWriter().I32(areaid).I32(numberid).I32(0).I32(found).I32(0).I32(-1).I32(-1).I32(1).I32(0).Data();
 }
 
+// A player's base record (10) as the lobby and coin servers send the signed-in player's own:
+// areaid, numberid, account, nickname, sex, then the avatar and eight more values.
+inline std::vector<uint8_t> PlayerBase(int32_t areaid, int32_t numberid, const std::string& account,
+                                       const std::string& nickname, int32_t avatar)
+{
+    hallsim::BodyWriter out;
+    out.I32(areaid).I32(numberid).Text(account).Text(nickname).I8(1).I32(avatar);
+    for (int i = 0; i < 8; ++i)
+        out.I32(0);
+    return out.Data();
+}
+
 // One batch of a shop list (28104) of count items numbered from first on, each with a name and a
 // description of some length, as the mall shows them.
 inline std::vector<uint8_t> ShopBatch(int32_t serialid, int32_t serialcnt, int32_t first, int32_t count,

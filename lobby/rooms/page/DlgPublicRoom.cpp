@@ -156,7 +156,9 @@ int CDlgPublicRoom::ChangeSeat(int32_t numberid, int32_t areaid, int32_t oldtabl
 {
     Log(LOG_DEBUG, "CDlgPublicRoom::ChangeSeat");
     m_roomCtrl.ChangeSeat(numberid, areaid, oldtableid, oldseat, oldtablelock, tableid, seat, tablelock);
-    m_listBehind.insert(PlayerKey(numberid, areaid));
+    // Only a player the room tracks has a row to refresh: any other would stay behind for ever.
+    if (FindPlayer(numberid, areaid))
+        m_listBehind.insert(PlayerKey(numberid, areaid));
     if (!IsSelf(numberid, areaid))
         return 0;
     if (tableid != -1 && seat != -1 && m_gameClient && m_entry) {

@@ -167,6 +167,8 @@ public:
 
     std::map<uint64_t, RoomPlayer>& PlayerMap() override { return m_roomCtrl.TrackedPlayers(); }
     RoomPlayer* FindPlayer(int32_t numberid, int32_t areaid) override;
+    // How many players' rows wait for their next refresh.
+    size_t GetRowsBehind() const { return m_listBehind.size(); }
     void RedrawTable(int32_t tableid) override;
     int GetSeatState(int32_t tableid, int32_t seat) override;
     void KickAtSeat(int32_t tableid, int32_t seat) override;

@@ -174,6 +174,27 @@ TEST(LocalPlayerTest, RelationsByAreaAndNumberid)
     EXPECT_EQ(local.GetRelationChanges(), changes + 2);
 }
 
+// Every player a server names may get a relation: none is not stored, and the table stops at its
+// bound, so a flood of relations leaves it flat.
+TEST(LocalPlayerTest, RelationsOfAFloodOfPlayersStayBounded)
+{
+    CLocalPlayer local;
+    for (int32_t numberid = 0; numberid < 50000; ++numberid)
+        local.SetRelation(1, numberid, 0);
+    EXPECT_EQ(local.GetRelationCount(), 0u) << "none is not stored";
+    for (int32_t numberid = 0; numberid < 50000; ++numberid)
+        local.SetRelation(1, numberid, 1);
+    EXPECT_EQ(local.GetRelationCount(), CLocalPlayer::kMaxRelations);
+    EXPECT_EQ(local.GetRelation(1, 0), 1);
+    EXPECT_EQ(local.GetRelation(1, 49999), 0) << "beyond the bound";
+    local.SetRelation(1, 0, 2);
+    EXPECT_EQ(local.GetRelation(1, 0), 2) << "a stored one still changes";
+    local.SetRelation(1, 0, 0);
+    local.SetRelation(1, 49999, 1);
+    EXPECT_EQ(local.GetRelation(1, 49999), 1) << "none frees its place";
+    EXPECT_EQ(local.GetRelationCount(), CLocalPlayer::kMaxRelations);
+}
+
 TEST(LocalPlayerTest, ExchangeTextIsCutTo255Bytes)
 {
     CLocalPlayer local;

@@ -220,11 +220,11 @@ TEST_F(LobbyProgramTest, LosingTheDisplayWhileAServerLinkHandsItsMessagesOnEndsT
     ASSERT_TRUE(coin.WaitFor(28201, 60000)) << "the coin link was made after the relay's answer";
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
+    // Game records of a player (12): each is handed to the UI thread, whoever it names.
     std::thread flood([&, link = coin.Latest()] {
-        const std::vector<uint8_t> account = hallsim::BodyWriter().I32(1).I32(7).Text("").Data();
-        std::vector<uint8_t> body = account;
-        body.resize(account.size() + 12 * 4);
-        while (!stop && link->SendFrame(28201, body.data(), static_cast<int>(body.size())))
+        std::vector<uint8_t> body = hallsim::BodyWriter().I32(7).I32(1).Data();
+        body.resize(body.size() + 17 * 4);
+        while (!stop && link->SendFrame(12, body.data(), static_cast<int>(body.size())))
             ++sent;
     });
     // The lobby takes the records in: its socket's buffers alone hold far fewer.

@@ -134,24 +134,54 @@ TEST_F(CoinServerTest, ResultsAnswerOnlyTheirRequests)
     EXPECT_TRUE(Deliver(6, hallsim::ResultBody(28217, 0, 1)).empty()) << "another request's pid";
 }
 
-TEST_F(CoinServerTest, AccountReplyUpdatesTheSignedInPlayer)
+// An account record is taken only for the signed-in player's ids: one of another player changes
+// nothing, not even the record the sink would get.
+TEST_F(CoinServerTest, AccountReplyUpdatesOnlyTheSignedInPlayer)
 {
-    g_localPlayer.UpdateSelf([](RoomPlayer& self) {
-        std::strcpy(self.base.account, "me");
-        self.value.experience = 77;
-    });
-    BodyWriter body;
-    body.I32(4).I32(3).Text("dg");
-    for (int32_t i = 1; i <= 3; ++i)
-        body.I32(100 * i).I32(-i).I32(1000 * i);
-    body.I32(30).I32(20).I32(2);  // memberdays, memberleftdays, identity
-    hall.Push(28201, body.Data());
-    EXPECT_EQ(sink.log.WaitFor("OnPlayerValue"), "OnPlayerValue(3,4,100,200,300,3000,77)");
-    EXPECT_EQ(sink.log.Calls().front(), "OnPlayerBaseInfo(3,4,'me',2,20,30)");
-    const RoomPlayer self = g_localPlayer.GetSelf();
-    EXPECT_EQ(self.value.coin2, 200);
-    EXPECT_EQ(self.value.bankcoin3, 3000);
-    EXPECT_EQ(self.base.memberdays, 30);
+    const auto account = [](int32_t areaid, int32_t numberid) {
+        BodyWriter body;
+        body.I32(numberid).I32(areaid).Text("dg");
+        for (int32_t i = 1; i <= 3; ++i)
+            body.I32(100 * i).I32(-i).I32(1000 * i);
+        body.I32(30).I32(20).I32(2);  // memberdays, memberleftdays, identity
+        return body.Data();
+    };
+    const struct {
+        const char* name;
+        int32_t areaid, numberid;  // the signed-in player's
+        int32_t recordArea, recordNumber;
+        bool taken;
+    } cases[] = {
+        {"the signed-in ids", 3, 4, 3, 4, true},       {"another number", 3, 5, 3, 4, false},
+        {"another area", 2, 4, 3, 4, false},           {"no ids yet", 0, 0, 3, 4, false},
+        {"no ids yet, none named", 0, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoomPlayer me;
+        std::strcpy(me.base.account, "me");
+        me.value.experience = 77;
+        me.value.coin2 = 1;
+        me.areaid = c.areaid;
+        me.numberid = c.numberid;
+        g_localPlayer.SetSelf(me);
+        sink.log.Clear();
+        EXPECT_TRUE(Deliver(28201, account(c.recordArea, c.recordNumber)).empty());
+        const RoomPlayer self = g_localPlayer.GetSelf();
+        if (c.taken) {
+            EXPECT_EQ(sink.log.Calls(),
+                      (std::vector<std::string>{"OnPlayerBaseInfo(3,4,'me',2,20,30)",
+                                                "OnPlayerValue(3,4,100,200,300,3000,77)"}));
+            EXPECT_EQ(self.value.coin2, 200);
+            EXPECT_EQ(self.value.bankcoin3, 3000);
+            EXPECT_EQ(self.base.memberdays, 30);
+        } else {
+            EXPECT_TRUE(sink.log.Calls().empty());
+            EXPECT_EQ(self.value.coin2, 1);
+            EXPECT_EQ(self.base.memberdays, 0);
+        }
+    }
+    g_localPlayer.SetSelf(RoomPlayer());
 }
 
 // A list asked for arrives in batches; the table takes it whole at its last batch.

@@ -489,6 +489,20 @@ TEST_F(GmUserConsoleTest, QueryAnswersFillTheirPanes)
     EXPECT_FALSE(console->GetDlgItem(CDlgGM1::kTransferPane)->IsWindowVisible());
 }
 
+// A flood of answers while the console shows keeps the pane's newest lines within its bound.
+TEST_F(GmUserConsoleTest, AFloodOfAnswersKeepsTheNewestLines)
+{
+    const std::string filler(180, 'x');
+    for (int i = 0; i < 150; ++i)
+        console->AppendOutput(("answer " + std::to_string(i) + filler).c_str());
+    const std::string pane = Lines(Text(console.get(), CDlgGM1::kPlayerPane));
+    EXPECT_LE(pane.size(), CDlgGM1::kMaxPaneBytes);
+    EXPECT_GT(pane.size(), CDlgGM1::kMaxPaneBytes / 2);
+    const std::string last = "answer 149" + filler + "\n";
+    EXPECT_EQ(pane.rfind(last), pane.size() - last.size());
+    EXPECT_EQ(pane.rfind("answer ", 0), 0u) << "whole lines only";
+}
+
 TEST_F(RoomDialogTest, ServerConsoleCommandsNameTheGameMaster)
 {
     CDlgGM2 console(&client);

@@ -242,6 +242,51 @@ TEST_F(GameEventsTest, LoudspeakerChannelsReachAllRoomsOneRoomOrNone)
     EXPECT_EQ(speakers(1), 2u);
 }
 
+// A match start reaches the room's game program only for a match the player is in: seated at one
+// of the room's tables or signed up for the room's match; and only once.
+TEST_F(GameEventsTest, AMatchStartIsTakenOnlyForAMatchThePlayerIsInAndOnce)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    const auto starts = [](const FakeRoom& room) {
+        return std::count_if(room.childData.begin(), room.childData.end(),
+                             [](const FakeRoom::ChildData& d) { return d.mainId == 3 && d.subId == 18040; });
+    };
+    FakeRoom& plain = AddRoom(55);
+    ASSERT_NE(ConnectGame(55), nullptr);
+    plain.AddPlayer(Player(1234, 7, -1));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(game.Push(18040, hallsim::BodyWriter().I32(55).I32(0).Data()));
+    ASSERT_TRUE(GameBarrier());
+    EXPECT_EQ(starts(plain), 0) << "no seat, no sign-up";
+
+    RoomPlayer seated = Player(1234, 7, 3);
+    seated.game.seat = 1;
+    plain.players[PlayerKey(1234, 7)] = seated;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(game.Push(18040, hallsim::BodyWriter().I32(55).I32(0).Data()));
+    ASSERT_TRUE(GameBarrier());
+    EXPECT_EQ(starts(plain), 1) << "seated: once";
+    // A round that ended at another table changes nothing; one at the player's table lets the
+    // next round start.
+    const auto roundEndsThenStarts = [&](int32_t tableid) {
+        return game.Push(18050, hallsim::BodyWriter().I32(55).I32(tableid).I32(0).Data()) &&
+            game.Push(18040, hallsim::BodyWriter().I32(55).I32(0).Data()) && GameBarrier();
+    };
+    ASSERT_TRUE(roundEndsThenStarts(5));
+    EXPECT_EQ(starts(plain), 1);
+    ASSERT_TRUE(roundEndsThenStarts(3));
+    EXPECT_EQ(starts(plain), 2);
+
+    FakeRoom& signedUp = AddRoom(56);
+    signedUp.GetEntry()->signedUp = true;
+    ASSERT_NE(ConnectGame(56), nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(game.Push(18040, hallsim::BodyWriter().I32(56).I32(0).Data()));
+    ASSERT_TRUE(GameBarrier());
+    EXPECT_EQ(starts(signedUp), 1) << "signed up: once";
+}
+
 TEST_F(GameEventsTest, TheThirdCloseShowsTheBoxAndClosingItLeavesTheRoom)
 {
     // The relay takes the link but cannot reach the game server: no entry resets the count.

@@ -9,6 +9,7 @@
 
 #include "controls/MessageDlg.h"
 #include "foundation/util/MacAddress.h"
+#include "lobby/clients/CoinServer.h"
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/rooms/dialogs/DlgOption.h"
 #include "tools/hallsim/SimBody.h"
@@ -107,6 +108,21 @@ protected:
         default:
             return false;
         }
+    }
+
+    // Message 10: the ids, then the base information with its avatar.
+    static std::vector<uint8_t> BaseInfo(int32_t areaid, int32_t numberid, const std::string& account,
+                                         const std::string& nickname, int32_t avatar)
+    {
+        hallsim::BodyWriter base;
+        base.I32(areaid).I32(numberid).Text(account).Text(nickname).I8(1);
+        for (int i = 0; i < 9; ++i)
+            base.I32(i == 0 ? avatar : 0);
+        return base.Data();
+    }
+    size_t CallsOf(const std::string& call) const
+    {
+        return static_cast<size_t>(std::count(events->calls.begin(), events->calls.end(), call));
     }
 
     int32_t markers = 0;
@@ -380,19 +396,15 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
     ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs));
 
-    // Base information with other ids: they become the local player's all the same.
-    hallsim::BodyWriter base;
-    base.I32(8).I32(4321).Text("other").Text("nick").I8(1);
-    for (int i = 0; i < 9; ++i)
-        base.I32(i == 0 ? 5 : 0);
-    ASSERT_TRUE(PushLobby(10, base.Data()));
+    // The signed-in player's base information.
+    ASSERT_TRUE(PushLobby(10, BaseInfo(7, 1234, "player", "nick", 5)));
     const RoomPlayer self = g_localPlayer.GetSelf();
-    EXPECT_EQ(self.areaid, 8);
-    EXPECT_EQ(self.numberid, 4321);
+    EXPECT_EQ(self.areaid, 7);
+    EXPECT_EQ(self.numberid, 1234);
     EXPECT_STREQ(self.base.nickname, "nick");
     EXPECT_STREQ(self.pwddigest, "0123456789abcdef0123456789abcdef");
     EXPECT_TRUE(events->Called("InitTooltips"));
-    EXPECT_TRUE(events->Called("SaveUserLogo other 5"));
+    EXPECT_TRUE(events->Called("SaveUserLogo player 5"));
 
     // Values of a room's player: the map, the row and a refresh request to the game server.
     hallsim::BodyWriter values;
@@ -483,6 +495,92 @@ TEST_F(LobbyRepliesTest, WelfareTakesItsClaimsAndOtherRefusalsOnlyWhileShown)
     ASSERT_TRUE(PushLobbyResult(25040, 0, 24));
     EXPECT_EQ(delivered.size(), 2u);
     EXPECT_EQ(recovery.CountOf(DialogMessage::kResult), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// An own record names the signed-in player: by the ids an earlier own record set, or, before any
+// came after the login, by the login's account. Any other is dropped whole, on the lobby link and
+// on the coin link alike, and the avatar file is written only when the signed-in avatar changed.
+TEST_F(LobbyRepliesTest, OwnRecordsAreTakenOnlyForTheSignedInPlayer)
+{
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(coin.Start());
+    ASSERT_TRUE(OpenEvents());
+    ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
+    ASSERT_TRUE(events->ConnectCoinServer("127.0.0.1", coin.Port(), kLinkDirect));
+    ASSERT_TRUE(
+        PumpUntil([&] { return events->GetLobbyClient()->IsConnected() && events->GetCoinClient()->IsConnected(); },
+                  kEventWaitMs));
+    // A coin record, then as a marker an account record of a player nobody is, which the coin link
+    // logs as refused: the link delivers in order.
+    int32_t coinMarkers = 0;
+    const auto pushCoin = [&](const std::vector<uint8_t>& body) {
+        const int32_t marker = 500000 + ++coinMarkers;
+        hallsim::BodyWriter account;
+        account.I32(marker).I32(99).Text("");
+        for (int i = 0; i < 12; ++i)
+            account.I32(0);
+        const std::string seen = "areaid = 99, numberid = " + std::to_string(marker);
+        return coin.Push(10, body) && coin.Push(28201, account.Data()) &&
+            PumpUntil([&] { return lines.Contains(seen); }, kEventWaitMs);
+    };
+    const struct {
+        const char* name;
+        int32_t selfArea, selfNumber;  // 0, 0: the login named the account, no own record yet
+        int32_t areaid, numberid;
+        const char* account;
+        bool coinLink;
+        bool taken;
+    } cases[] = {
+        {"the signed-in ids", 7, 1234, 7, 1234, "player", false, true},
+        {"another number", 7, 1234, 7, 4321, "player", false, false},
+        {"another area", 7, 1234, 8, 1234, "player", false, false},
+        {"another player's account and ids", 7, 1234, 8, 4321, "other", false, false},
+        {"the login's account sets the ids", 0, 0, 7, 1234, "player", false, true},
+        {"another account before the ids", 0, 0, 8, 4321, "other", false, false},
+        {"the login's account in capitals", 0, 0, 7, 1234, "PLAYER", false, true},
+        {"the coin link: the signed-in ids", 7, 1234, 7, 1234, "player", true, true},
+        {"the coin link: another player", 7, 1234, 8, 4321, "other", true, false},
+    };
+    int32_t avatar = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
+            self.areaid = c.selfArea;
+            self.numberid = c.selfNumber;
+            std::strcpy(self.base.nickname, "me");
+        });
+        events->calls.clear();
+        ++avatar;
+        const std::vector<uint8_t> body = BaseInfo(c.areaid, c.numberid, c.account, "Other5443", avatar);
+        ASSERT_TRUE(c.coinLink ? pushCoin(body) : PushLobby(10, body));
+        const RoomPlayer self = g_localPlayer.GetSelf();
+        if (c.taken) {
+            EXPECT_EQ(self.areaid, c.areaid);
+            EXPECT_EQ(self.numberid, c.numberid);
+            EXPECT_STREQ(self.base.nickname, "Other5443");
+            EXPECT_EQ(CallsOf("SaveUserLogo player " + std::to_string(avatar)), 1u);
+        } else {
+            EXPECT_EQ(self.areaid, c.selfArea);
+            EXPECT_EQ(self.numberid, c.selfNumber);
+            EXPECT_STREQ(self.base.nickname, "me");
+            EXPECT_FALSE(events->Called("InitTooltips"));
+            EXPECT_EQ(CallsOf("SaveUserLogo " + std::string(c.account) + " " + std::to_string(avatar)), 0u);
+        }
+        EXPECT_STREQ(self.base.account, "player");
+    }
+
+    // A flood of the signed-in player's own record with an avatar that does not change: the file
+    // is written once.
+    events->calls.clear();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(lobby.Push(10, BaseInfo(7, 1234, "player", "me", 77)));
+    ASSERT_TRUE(PushLobby(10, BaseInfo(7, 1234, "player", "me", 77)));
+    EXPECT_EQ(CallsOf("SaveUserLogo player 77"), 1u);
+    EXPECT_EQ(CallsOf("InitTooltips"), 201u);
 }
 
 }  // namespace

@@ -97,6 +97,76 @@ TEST_F(MatchEventsTest, MyMatchesMarkTheEntriesOfTheirMatchids)
     EXPECT_FALSE(mine->signedUp);
 }
 
+// Each list is the server's whole list of the player's matches: a later one replaces it, and a
+// pair of a match the game list does not have is not kept, so a flood of lists leaves at most one
+// list's pairs, and the states that follow look at no more.
+TEST_F(MatchEventsTest, MyMatchListsReplaceEachOtherAndKeepOnlyTheGameListsMatches)
+{
+    MatchItem* first = AddMatch(60, 2, 500);
+    MatchItem* second = AddMatch(61, 2, 500);
+    ASSERT_TRUE(PushMatch(18100, hallsim::BodyWriter().I16(1).I32(900).I32(60).Data()));
+    ASSERT_TRUE(PushMatch(18100, hallsim::BodyWriter().I16(2).I32(900).I32(61).I32(555).I32(62).Data()));
+    EXPECT_EQ(events->GetMyMatches(), (std::vector<std::pair<int32_t, int32_t>>{{900, 61}}));
+    MatchStatusEntry state;
+    std::memset(static_cast<void*>(&state), 0, sizeof state);
+    state.value1 = 900;
+    state.value2 = 61;
+    state.value3 = 1;
+    events->GetMatchSink()->OnMatchStatus(client, &state, 1);
+    EXPECT_FALSE(first->signedUp) << "the list that named it was replaced";
+    EXPECT_TRUE(second->signedUp);
+
+    // A flood of full lists of matches nobody has, then of matches of the game list's item.
+    for (int32_t list = 0; list < 300; ++list) {
+        hallsim::BodyWriter pairs;
+        pairs.I16(20);
+        for (int32_t i = 0; i < 20; ++i)
+            pairs.I32(list < 150 ? 5000 + list : 900).I32(100000 + list * 20 + i);
+        ASSERT_TRUE(match.Push(18100, pairs.Data()));
+        if (list == 149) {
+            ASSERT_TRUE(PushMatch(18107, hallsim::BodyWriter().I16(0).Data()));
+            EXPECT_TRUE(events->GetMyMatches().empty());
+        }
+    }
+    ASSERT_TRUE(PushMatch(18107, hallsim::BodyWriter().I16(0).Data()));
+    ASSERT_EQ(events->GetMyMatches().size(), 20u);
+    EXPECT_EQ(events->GetMyMatches().front(), (std::pair<int32_t, int32_t>{900, 100000 + 299 * 20}));
+}
+
+// States are kept for the game list's matches only, and only so many: a flood of states of new
+// matches leaves the state map bounded.
+TEST_F(MatchEventsTest, MatchStatesAreKeptOnlyForTheGameListsMatchesAndBounded)
+{
+    AddMatch(60, 2, 500);
+    const auto states = [](int32_t itemid, int32_t firstMatch) {
+        hallsim::BodyWriter out;
+        out.I16(50);
+        for (int32_t i = 0; i < 50; ++i)
+            out.I32(itemid).I32(firstMatch + i).I16(1).I32(0).I32(0).I32(600).U8(0).I32(0);
+        return out.Data();
+    };
+    for (int32_t list = 0; list < 10; ++list)
+        ASSERT_TRUE(match.Push(18101, states(5000, 1000 + list * 50)));
+    ASSERT_TRUE(PushMatch(18107, hallsim::BodyWriter().I16(0).Data()));
+    EXPECT_TRUE(events->statusMap.empty()) << "an item the game list does not have";
+
+    for (int32_t list = 0; list < 60; ++list)
+        ASSERT_TRUE(match.Push(18101, states(900, 100000 + list * 50)));
+    ASSERT_TRUE(PushMatch(18107, hallsim::BodyWriter().I16(0).Data()));
+    EXPECT_EQ(events->statusMap.size(), 1000u);
+    EXPECT_EQ(events->statusMap.count(100000 + 999), 1u);
+    EXPECT_EQ(events->statusMap.count(100000 + 1000), 0u);
+
+    // A match that ends makes room for the next new one.
+    hallsim::BodyWriter over;
+    over.I16(2).I32(900).I32(100000).I16(4).I32(0).I32(0).I32(0).U8(0).I32(0);
+    over.I32(900).I32(200000).I16(1).I32(0).I32(0).I32(600).U8(0).I32(0);
+    ASSERT_TRUE(PushMatch(18101, over.Data()));
+    EXPECT_EQ(events->statusMap.count(100000), 0u);
+    EXPECT_EQ(events->statusMap.count(200000), 1u);
+    EXPECT_EQ(events->statusMap.size(), 1000u);
+}
+
 TEST_F(MatchEventsTest, OnlyTheFirstFiftyStatesAreHandled)
 {
     AddMatch(60, 2, 500);

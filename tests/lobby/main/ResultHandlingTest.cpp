@@ -126,6 +126,37 @@ TEST_F(ResultHandlingTest, ChangeSeatReasons)
     }
 }
 
+// The invitation answered is the one its box shows: a later one from a player the room does not
+// list shows nothing and is not kept, whether it came as a seat action or as a result.
+TEST_F(ResultHandlingTest, AnInvitationIsKeptOnlyWithTheBoxThatShowsIt)
+{
+    FakeRoom& room = AddRoom(55);
+    ASSERT_NE(ConnectGame(55), nullptr);
+    room.AddPlayer(Player(77, 7, 2, "host"));
+    const auto seatAction = [&](int32_t numberid, int32_t table) {
+        return game.Push(18031, hallsim::BodyWriter().I32(55).I32(3).I32(numberid).I32(7).I32(table).I32(0).Data()) &&
+            GameBarrier();
+    };
+    const auto result = [&](int32_t numberid, int32_t table) {
+        return PushResult(18031, 3, 55, 7, numberid, table, 1);
+    };
+    const struct {
+        const char* name;
+        std::function<bool(int32_t, int32_t)> invite;
+    } cases[] = {{"seat action", seatAction}, {"result", result}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.invite(77, 1));
+        EXPECT_TRUE(BoxShows("玩家host邀请您加入第1桌游戏，是否接受邀请？"));
+        ASSERT_TRUE(c.invite(99, 3));  // the inviter is not in the room
+        EXPECT_TRUE(BoxShows("玩家host邀请您加入第1桌游戏，是否接受邀请？"));
+        const int32_t* invitation = events->GetWaitingInvitation();
+        EXPECT_EQ(invitation[2], 77);
+        EXPECT_EQ(invitation[4], 1) << "the table the box shows";
+        RunCountDown();
+    }
+}
+
 TEST_F(ResultHandlingTest, SeatActionsAndInvitations)
 {
     FakeRoom& room = AddRoom(55);

@@ -6,6 +6,9 @@
 
 #include <sys/wait.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using namespace lobbyx;
@@ -66,6 +69,39 @@ TEST_F(HostileHallEndToEndTest, AnswersNobodyAskedForOpenNoBoxAndTheLobbyGoesOn)
     EXPECT_EQ(ScriptBox(), "") << "a box of an answer nobody asked for";
     SaveScreen("hostile-answers.png");
     EnterRoom(main, 1);
+    EXPECT_TRUE(Alive());
+}
+
+// Thousands of own records naming other players, on the lobby and the coin link, and match starts
+// for the room the player only stands in: the lobby keeps the signed-in player (it enters the room
+// again under its own ids), saves no avatar for another account and stays up.
+TEST_F(HostileHallEndToEndTest, RecordsOfOtherPlayersAndStartsOfNoMatchChangeNothing)
+{
+    const std::string main = Driver().SignIn("player1", "hall123");
+    ASSERT_FALSE(main.empty());
+    EnterRoom(main, 1);
+    devhall::DevHall& hall = m_lobby.Hall();
+    for (int32_t i = 0; i < 2000; ++i) {
+        const int32_t other = 5443 + i;
+        const std::vector<uint8_t> record = rogue::PlayerBase(kArea, other, "Other" + std::to_string(other),
+                                                              "Other" + std::to_string(other), i % 40);
+        hall.Lobby().Role().Push(10, record);
+        hall.Coin().Role().Push(10, record);
+        hall.Game().Push(18040, hallsim::BodyWriter().I32(kRoom).I32(0).Data());
+    }
+    ASSERT_TRUE(LeaveRoomAfterTheFlood()) << "the lobby did not get through the records";
+    EXPECT_TRUE(Alive());
+    EnterRoom(main, 1);
+    hallsim::Frame enter;
+    for (const hallsim::Frame& frame : hall.Game().Latest()->Frames())
+        if (frame.id == 18004)
+            enter = frame;
+    hallsim::BodyReader in(enter.body);
+    EXPECT_EQ(in.I32(), kRoom);
+    EXPECT_EQ(in.I32(), kPlayer) << "the enter request went out under another player";
+    std::ifstream logos(m_lobby.Folder() + "config/userlogo.ini");
+    const std::string saved((std::istreambuf_iterator<char>(logos)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved.find("Other"), std::string::npos) << saved.substr(0, 200);
     EXPECT_TRUE(Alive());
 }
 

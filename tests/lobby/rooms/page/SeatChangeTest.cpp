@@ -150,6 +150,17 @@ protected:
     std::unique_ptr<CDlgPublicRoom> room;
 };
 
+// Seat changes of players the room does not track leave no row waiting for a refresh, so a flood
+// of them leaves the room's state flat.
+TEST_F(SeatChangeTest, SeatChangesOfUnknownPlayersLeaveNothingBehind)
+{
+    for (int32_t numberid = 100000; numberid < 120000; ++numberid)
+        room->ChangeSeat(numberid, kArea, -1, -1, 0, 2, 0, 0, -1, -1, 0);
+    EXPECT_EQ(room->GetRowsBehind(), 0u);
+    Seat(kOther, 2, 1);
+    EXPECT_EQ(room->GetRowsBehind(), 1u) << "a tracked player's row still waits";
+}
+
 TEST_F(SeatChangeTest, TheGameClientGetsTheCommandLineAsOneArgumentAndNoDescriptorOfTheLobby)
 {
     const int inheritable = open("/dev/null", O_RDONLY);  // not close-on-exec: the helper must close it
