@@ -104,7 +104,7 @@ void CSetDlg::Store()
             LogFormat(LOG_ERROR, "CSetDlg: cannot store the option %s in %s", key.c_str(), m_optionsFile.c_str());
     }
     if (CWnd* parent = m_pParentWnd ? m_pParentWnd : GetParent())
-        parent->SendMessage(WM_SET_CHANGED, 1000, 0);
+        parent->SendMessage(WM_TABLE_SETTINGS, 1000, 0);
 }
 
 void CSetDlg::Revert()

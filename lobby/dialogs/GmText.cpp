@@ -113,7 +113,7 @@ std::string FormatGmLoginRecords(const GmRecordList& list)
     std::string out;
     for (int32_t i = 0; i < ListCount(list); ++i) {
         const GmRecordEntry& e = list.entries[i];
-        out += LocalDateTime(e.value1) + LocalDateTime(e.value2) + FormatIpAddress(static_cast<uint32_t>(e.value3)) + " " +
+        out += LocalDateTime(e.valueA) + LocalDateTime(e.valueB) + FormatIpAddress(static_cast<uint32_t>(e.valueC)) + " " +
                FieldText(e.text) + "\r\n";
     }
     return out;
@@ -127,11 +127,11 @@ std::string FormatGmMoneyRecords(const GmRecordList& list)
     for (int32_t i = 0; i < ListCount(list); ++i) {
         const GmRecordEntry& e = list.entries[i];
         if (list.value == 34)
-            out += e.value2 == 81 ? "(转出) " : "(转入) ";
+            out += e.valueB == 81 ? "(转出) " : "(转入) ";
         else
-            out += RechargeSource(e.value2);
-        out += LocalDateTime(e.value3);
-        AppendLine(out, "%ld ", long{e.value1});
+            out += RechargeSource(e.valueB);
+        out += LocalDateTime(e.valueC);
+        AppendLine(out, "%ld ", long{e.valueA});
         out += FieldText(e.text) + "\r\n";
     }
     return out;
