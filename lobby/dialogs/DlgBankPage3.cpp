@@ -8,7 +8,7 @@
 #include "ServiceRules.h"
 #include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/core/PasswordSink.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Edit.h"

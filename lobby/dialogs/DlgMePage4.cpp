@@ -6,7 +6,7 @@
 #include "ServiceRules.h"
 #include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/core/MainDialog.h"
 #include "lobby/core/PersonalInfoSink.h"
 #include "platform/win/DialogTemplate.h"

@@ -12,7 +12,7 @@
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/MacAddress.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/core/MainDialog.h"
 #include "lobby/core/RegisterSink.h"
 #include "lobby/startup/LobbyGlobals.h"
