@@ -2,7 +2,7 @@
 #include "parvio/InputDlg.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tools/testkit/WinTestApp.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 #include <QDir>
 #include <QKeyEvent>
