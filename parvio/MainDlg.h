@@ -40,8 +40,8 @@ enum : uintptr_t {
     kChatTimer = 7,       // 1 s: the chat countdown
 };
 
-// Runs on the UI thread, except what ITableLink and IGameFrame say: the link client hands its
-// records over to the UI thread (WM_LINK_CALL); a module may call SendGameData,
+// Thread contract: the UI thread, except what ITableLink and IGameFrame say: the link client
+// hands its records over to the UI thread (WM_LINK_CALL); a module may call SendGameData,
 // OnUpDatePlayerGameInfo, PlaySound and PlaySoundList from any thread (m_seatLock guards the
 // per-seat map, g_my and the music list).
 class CMainDlg : public CSkinFrameDlg, public ITableLink, public IGameFrame, public IButtonClickSink {

@@ -10,7 +10,8 @@
 #include "platform/win/Wnd.h"
 
 
-// UI thread only, except the backend's end sink, which posts WM_SOUND_NOTIFY (code 1) here.
+// Thread contract: UI thread only, except the backend's end sink, which posts WM_SOUND_NOTIFY
+// (code 1) here from the sound thread.
 class CSoundWnd : public CWnd {
 public:
     // root: the folder sound names are taken from (the game folder).

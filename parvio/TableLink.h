@@ -13,9 +13,8 @@
 #include "common/protocol/ShellLinkRecords.h"
 #include "platform/win/WinDefs.h"
 
-
-// Implemented by the table window. GetLinkWindow and GetMatchId are safe from any thread; every
-// other operation runs on the UI thread, handed over by the link client (RunLinkCall), and may
+// Implemented by the table window. Thread contract: GetLinkWindow and GetMatchId are safe from any
+// thread; every other operation runs on the UI thread, handed over by the link client (RunLinkCall), and may
 // throw: the link client logs the message's catch text.
 class ITableLink {
 public:

@@ -15,8 +15,8 @@
 
 class CParvio;
 
-// Called on the connection pool's dispatcher thread, one call at a time. Records passed by value
-// are copies of the decoded record; records passed by pointer live for the call only.
+// Called on the dispatcher thread only, one call at a time. Records passed by value are copies
+// of the decoded record; records passed by pointer live for the call only.
 class IGameServerSink {
 public:
     virtual ~IGameServerSink() = default;
