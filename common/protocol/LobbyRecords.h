@@ -88,11 +88,11 @@ struct IdentityInfo {
     int32_t numberid;
     int32_t areaid;
     char pwddigest[33];
-    char text1[50];
-    char text2[20];
-    char text3[30];
-    char text4[15];
-    char text5[30];
+    char legalname[50];
+    char idcard[20];  // the identity card number
+    char mobile[30];
+    char qq[15];      // the QQ number
+    char email[30];
 };
 static_assert(sizeof(IdentityInfo) == 188);
 

@@ -101,9 +101,9 @@ std::string FormatGmPlayer(const RoomPlayer& p)
 std::string FormatGmIdentity(const IdentityInfo& r)
 {
     std::string out;
-    AppendLine(out, "真实姓名：%s 身份证号：%s\n", FieldText(r.text1).c_str(), FieldText(r.text2).c_str());
-    AppendLine(out, "手机号：%s qq号：%s email：%s\n", FieldText(r.text3).c_str(), FieldText(r.text4).c_str(),
-           FieldText(r.text5).c_str());
+    AppendLine(out, "真实姓名：%s 身份证号：%s\n", FieldText(r.legalname).c_str(), FieldText(r.idcard).c_str());
+    AppendLine(out, "手机号：%s qq号：%s email：%s\n", FieldText(r.mobile).c_str(), FieldText(r.qq).c_str(),
+           FieldText(r.email).c_str());
     out += "\n";
     return out;
 }

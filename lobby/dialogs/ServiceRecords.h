@@ -23,8 +23,8 @@ using LobbyRequest = LobbyRequest25040;
 // 25060: value1 numberid, value2 area id, pwddigest, text1 nickname, value3 reserved 0, value4
 // gender, value5 figure number, value6 head picture number.
 using GameInfoRequest = LobbyRequest25060;
-// 25070, both ways: numberid, areaid, pwddigest, text1 legal name, text2 identity card number,
-// text3 mobile number, text4 QQ number, text5 e-mail address.
+// 25070, both ways: numberid, areaid, pwddigest, legal name, identity card number, mobile number,
+// QQ number, e-mail address.
 using IdentityRecord = IdentityInfo;
 // 25080: value1 numberid, value2 area id, value3 kind (0 login, 1 bank password), pwddigest old
 // digest, text1 new digest.

@@ -100,11 +100,11 @@ std::vector<RecordCase> BuildCases()
     }));
     cases.push_back(MakeCase<IdentityInfo>("25070 IdentityInfo", Serialize25070, Deserialize25070, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 49);
-        Text(r.text2, 19);
-        Text(r.text3, 29);
-        Text(r.text4, 14);
-        Text(r.text5, 29);
+        Text(r.legalname, 49);
+        Text(r.idcard, 19);
+        Text(r.mobile, 29);
+        Text(r.qq, 14);
+        Text(r.email, 29);
     }));
     cases.push_back(MakeCase<LobbyRequest25080>("25080", Serialize25080, Deserialize25080, [](auto& r) {
         Text(r.pwddigest, 32);
