@@ -96,13 +96,13 @@ struct IdentityInfo {
 };
 static_assert(sizeof(IdentityInfo) == 188);
 
-// Message 25080 (password).
+// Message 25080 (password): the old digest of the kind of password (0 login, 1 bank) and the new.
 struct LobbyRequest25080 {
-    int32_t value1;
-    int32_t value2;
-    int32_t value3;
+    int32_t numberid;
+    int32_t areaid;
+    int32_t kind;
     char pwddigest[33];
-    char text1[kLastTextSize];
+    char newdigest[kLastTextSize];
 };
 
 // Message 25090 (bank).

@@ -26,8 +26,7 @@ using GameInfoRequest = LobbyRequest25060;
 // 25070, both ways: numberid, areaid, pwddigest, legal name, identity card number, mobile number,
 // QQ number, e-mail address.
 using IdentityRecord = IdentityInfo;
-// 25080: value1 numberid, value2 area id, value3 kind (0 login, 1 bank password), pwddigest old
-// digest, text1 new digest.
+// 25080: numberid, areaid, kind (0 login, 1 bank password), pwddigest the old digest, newdigest.
 using PasswordChangeRequest = LobbyRequest25080;
 // 25201: value1 area id, value2 numberid, value3 0, text the signature.
 using SignatureRequest = TextRecord;

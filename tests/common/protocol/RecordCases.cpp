@@ -108,7 +108,7 @@ std::vector<RecordCase> BuildCases()
     }));
     cases.push_back(MakeCase<LobbyRequest25080>("25080", Serialize25080, Deserialize25080, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 255);
+        Text(r.newdigest, 255);
     }));
     cases.push_back(MakeCase<LobbyRequest25090>("25090", Serialize25090, Deserialize25090, [](auto& r) {
         Text(r.text1, 35);

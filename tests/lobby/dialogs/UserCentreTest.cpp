@@ -213,11 +213,11 @@ TEST_F(UserCentreTest, PasswordChangeIsProvedAgainstTheDigestKeptAtLogin)
     change("hall123", "newpass99");
     ASSERT_EQ(bridges.passwordChanges.size(), 1u);
     const LobbyRequest25080& r = bridges.passwordChanges[0];
-    EXPECT_EQ(r.value1, 10001);
-    EXPECT_EQ(r.value2, 7);
-    EXPECT_EQ(r.value3, 0);
+    EXPECT_EQ(r.numberid, 10001);
+    EXPECT_EQ(r.areaid, 7);
+    EXPECT_EQ(r.kind, 0);
     EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
-    EXPECT_EQ(r.text1, PasswordDigestString("newpass99"));
+    EXPECT_EQ(r.newdigest, PasswordDigestString("newpass99"));
     EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), 2000));
     EXPECT_TRUE(SendResultMessage(page.m_hWnd, 105013, 0));
     EXPECT_EQ(Box()->GetText(), "修改密码长度有误");
