@@ -47,7 +47,7 @@ constexpr auto Fields25181 = [](auto& io, auto& r) {
 constexpr auto Fields25182 = [](auto& io, auto& r) { io(r.value1, r.text1); };
 constexpr auto Fields25183 = [](auto& io, auto& r) { io(r.value, r.text); };
 constexpr auto Fields25200 = [](auto& io, auto& r) {
-    io(r.value1, r.value2, r.pwddigest, r.text1, r.value3, r.text2);
+    io(r.areaid, r.numberid, r.pwddigest, r.bankdigest, r.question, r.answer);
 };
 constexpr auto Fields25201 = [](auto& io, auto& r) { io(r.value1, r.value2, r.value3, r.text); };
 

@@ -181,14 +181,14 @@ struct NoticeRecord {
     char text[255];
 };
 
-// Message 25200 (lobby and game link).
+// Message 25200 (lobby and game link): the security question's reset, with both passwords' digests.
 struct LobbyRequest25200 {
-    int32_t value1;
-    int32_t value2;
-    char pwddigest[33];
-    char text1[35];
-    int32_t value3;
-    char text2[kLastTextSize];
+    int32_t areaid;
+    int32_t numberid;
+    char pwddigest[33];   // the login password's
+    char bankdigest[35];  // the bank password's
+    int32_t question;     // 1 to 7
+    char answer[kLastTextSize];
 };
 
 CBinaryStream& Serialize25005(CBinaryStream& stream, const LobbyRequest25005& record);

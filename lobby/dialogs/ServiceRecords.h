@@ -30,8 +30,7 @@ using IdentityRecord = IdentityInfo;
 using PasswordChangeRequest = LobbyRequest25080;
 // 25201: value1 area id, value2 numberid, value3 0, text the signature.
 using SignatureRequest = TextRecord;
-// 25200: value1 area id, value2 numberid, pwddigest login digest, text1 bank digest, value3
-// question number, text2 answer.
+// 25200: areaid, numberid, pwddigest the login digest, bankdigest, question number, answer.
 using SecurityResetRequest = LobbyRequest25200;
 
 // At most limit bytes of the text into the field, which always keeps its terminating zero.

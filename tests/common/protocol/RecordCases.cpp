@@ -141,8 +141,8 @@ std::vector<RecordCase> BuildCases()
                                            [](auto& r) { Text(r.text, 254); }));
     cases.push_back(MakeCase<LobbyRequest25200>("25200", Serialize25200, Deserialize25200, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 34);
-        Text(r.text2, 255);
+        Text(r.bankdigest, 34);
+        Text(r.answer, 255);
     }));
     cases.push_back(MakeCase<TextRecord>("25201 TextRecord", Serialize25201, Deserialize25201,
                                          [](auto& r) { Text(r.text, 255); }));

@@ -299,12 +299,12 @@ TEST_F(UserCentreTest, SettingsAskBeforeSendingAndForgetTheTypedPasswords)
     Press(CMessageDlg::kOk);
     ASSERT_EQ(bridges.securityResets.size(), 1u);
     const LobbyRequest25200& r = bridges.securityResets[0];
-    EXPECT_EQ(r.value1, 7);
-    EXPECT_EQ(r.value2, 10001);
+    EXPECT_EQ(r.areaid, 7);
+    EXPECT_EQ(r.numberid, 10001);
     EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
-    EXPECT_EQ(r.text1, PasswordDigestString("bank123"));
-    EXPECT_EQ(r.value3, 4);
-    EXPECT_EQ(r.text2, std::string(20, 'a'));
+    EXPECT_EQ(r.bankdigest, PasswordDigestString("bank123"));
+    EXPECT_EQ(r.question, 4);
+    EXPECT_EQ(r.answer, std::string(20, 'a'));
     EXPECT_EQ(Text(&page, 1178), "");
     EXPECT_EQ(Text(&page, 1012), "");
 
