@@ -21,8 +21,8 @@ constexpr auto Fields25040 = [](auto& io, auto& r) {
     io(r.areaid, r.numberid, r.account, r.pwddigest, r.type, r.value);
 };
 constexpr auto Fields25050 = [](auto& io, auto& r) {
-    io(r.text1, r.value1, r.text2, r.value2, r.text3, r.value3, r.text4, r.value4, r.text5, r.value5, r.value6,
-       r.value7, r.text6, r.text7);
+    io(r.account, r.areaid, r.nickname, r.constant, r.pwddigest, r.gender, r.mac, r.question, r.answer, r.figure,
+       r.headpicture, r.referrer, r.legalname, r.idcard);
 };
 constexpr auto Fields25060 = [](auto& io, auto& r) {
     io(r.value1, r.value2, r.pwddigest, r.text1, r.value3, r.value4, r.value5, r.value6);

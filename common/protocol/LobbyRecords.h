@@ -55,20 +55,20 @@ struct LobbyRequest25040 {
 
 // Message 25050 (registration).
 struct LobbyRequest25050 {
-    char text1[24];
-    int32_t value1;
-    char text2[22];
-    int16_t value2;
-    char text3[36];
-    int32_t value3;
-    char text4[20];
-    int32_t value4;
-    char text5[24];
-    int32_t value5;
-    int32_t value6;
-    int32_t value7;
-    char text6[17];
-    char text7[19];
+    char account[24];
+    int32_t areaid;
+    char nickname[22];
+    int16_t constant;  // always 1
+    char pwddigest[36];
+    int32_t gender;    // 0 female, 1 male
+    char mac[20];      // the machine address
+    int32_t question;  // the security question, 1 to 7
+    char answer[24];
+    int32_t figure;       // the lobby figure
+    int32_t headpicture;  // the client head picture
+    int32_t referrer;     // the numberid of the player who recommended the new one, or 0
+    char legalname[17];
+    char idcard[19];   // the identity card number
 };
 
 // Message 25060 (personal information; also on the coin link).

@@ -10,10 +10,9 @@
 
 #include "common/protocol/LobbyRecords.h"
 
-// 25050: text1 account name, value1 area id, text2 nickname, value2 always 1, text3 password
-// digest, value3 gender (0 female, 1 male), text4 machine address, value4 question number, text5
-// answer, value5 figure number, value6 head picture number, value7 referrer numberid, text6 legal
-// name, text7 identity card number.
+// 25050: account name, areaid, nickname, constant 1, password digest, gender, machine address,
+// question number, answer, figure number, head picture number, referrer numberid, legal name,
+// identity card number.
 using RegisterRequest = LobbyRequest25050;
 // 25160, both ways: kind (1 in the reset request), value1 question number, raw the server's data,
 // text1 answer, text2 new password digest, value2 area id, value3 the server's value, text3 account.

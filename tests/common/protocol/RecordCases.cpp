@@ -86,13 +86,13 @@ std::vector<RecordCase> BuildCases()
         Text(r.pwddigest, 34);
     }));
     cases.push_back(MakeCase<LobbyRequest25050>("25050", Serialize25050, Deserialize25050, [](auto& r) {
-        Text(r.text1, 23);
-        Text(r.text2, 21);
-        Text(r.text3, 35);
-        Text(r.text4, 19);
-        Text(r.text5, 23);
-        Text(r.text6, 16);
-        Text(r.text7, 18);
+        Text(r.account, 23);
+        Text(r.nickname, 21);
+        Text(r.pwddigest, 35);
+        Text(r.mac, 19);
+        Text(r.answer, 23);
+        Text(r.legalname, 16);
+        Text(r.idcard, 18);
     }));
     cases.push_back(MakeCase<LobbyRequest25060>("25060", Serialize25060, Deserialize25060, [](auto& r) {
         Text(r.pwddigest, 32);
