@@ -1,6 +1,7 @@
 // The read-only chat history of the rooms: kind icons, coloured runs, link notation.
 #include "ChatRichEdit.h"
 
+#include "ChatChannel.h"
 #include "foundation/util/PathUtil.h"
 #include "platform/win/Bitmap.h"
 #include "platform/win/DC.h"
@@ -54,23 +55,23 @@ BOOL CChatRichEdit::Create(CWnd* parent, UINT id, RECT rect, DWORD style)
 int CChatRichEdit::KindIcon(int kind)
 {
     switch (kind) {
-    case 0x1: return 0;
-    case 0x2: return 16;
-    case 0x8: return 10;
-    case 0x10: return 9;
-    case 0x40: return 2;
-    case 0x4000: return 1;
-    case 0x8000: return 4;
-    case 0x10000: return 5;
-    case 0x20000: return 6;
-    case 0x40000: return 7;
-    case 0x80000: return 8;
-    case 0x100000: return 11;
-    case 0x200000: return 12;
-    case 0x400000: return 13;
-    case 0x800000: return 14;
-    case 0x1000000: return 15;
-    case 0x2000000: return 3;
+    case ChatChannel::System: return 0;
+    case ChatChannel::Whisper: return 16;
+    case ChatChannel::SmallSpeaker: return 10;
+    case ChatChannel::BigSpeaker: return 9;
+    case ChatChannel::Room: return 2;
+    case ChatChannel::SquareMatch: return 1;
+    case ChatChannel::Match: return 4;
+    case ChatChannel::GameMaster: return 5;
+    case ChatChannel::Patrol: return 6;
+    case ChatChannel::Relayed: return 7;
+    case ChatChannel::FarSight: return 8;
+    case ChatChannel::Wish: return 11;
+    case ChatChannel::Congratulation: return 12;
+    case ChatChannel::Congratulation2: return 13;
+    case ChatChannel::Congratulation3: return 14;
+    case ChatChannel::Warning: return 15;
+    case ChatChannel::Advert: return 3;
     default: return -1;
     }
 }

@@ -4,12 +4,11 @@
 #include <string>
 
 #include "ButtonGroup.h"
+#include "TableMessages.h"
 #include "platform/win/Bitmap.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Font.h"
 
-// The window message the box sends its parent for a button: wParam the id, lParam the type.
-constexpr UINT WM_TABLE_MESSAGE_BTN = 14024;
 // The empty pop-up template of the box.
 constexpr UINT kMessageBoxTemplate = 132;
 

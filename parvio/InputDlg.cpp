@@ -6,7 +6,7 @@
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Rgn.h"
-#include "common/protocol/ChatRecord.h"
+#include "controls/ChatChannel.h"
 
 #include <cstdlib>
 
@@ -17,7 +17,7 @@ constexpr UINT kEditLimit = 400;
 
 struct ChannelLook {
     int number;
-    const char* label;  // before the whisper target for channel 2
+    const char* label;  // before the whisper target for a whisper
     COLORREF colour;
 };
 constexpr ChannelLook kChannels[] = {
@@ -193,7 +193,7 @@ void CInputDlg::OnOK()
     if (text.empty())
         return;
     if (CWnd* parent = m_pParentWnd ? m_pParentWnd : GetParent())
-        parent->SendMessage(WM_TABLE_CHAT_SEND, reinterpret_cast<WPARAM>(text.c_str()), m_channel);
+        parent->SendMessage(WM_TABLE_CHAT, reinterpret_cast<WPARAM>(text.c_str()), m_channel);
 }
 
 void CInputDlg::OnCancel()
@@ -215,7 +215,7 @@ std::string CInputDlg::Label() const
     const ChannelLook* channel = FindChannel(m_channel);
     if (!channel)
         return "";
-    return m_channel == 2 ? std::string(channel->label) + m_target : std::string(channel->label);
+    return m_channel == ChatChannel::Whisper ? std::string(channel->label) + m_target : std::string(channel->label);
 }
 
 int CInputDlg::LabelWidth() const

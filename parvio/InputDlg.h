@@ -7,6 +7,7 @@
 // pop-up.
 
 #include "ButtonGroup.h"
+#include "TableMessages.h"
 #include "TablePanels.h"
 #include "platform/win/Brush.h"
 #include "platform/win/Dialog.h"
@@ -17,7 +18,6 @@
 #include <string>
 
 constexpr UINT kInputTemplate = 130;
-constexpr UINT WM_TABLE_CHAT_SEND = 12024;
 
 // The longest text the pop-up sends or holds after an append.
 constexpr size_t kInputTextBytes = 255;

@@ -16,6 +16,7 @@
 #include "ShellArgs.h"
 #include "SkinFrameDlg.h"
 #include "TableLink.h"
+#include "TableMessages.h"
 #include "TablePanels.h"
 #include "foundation/util/RoomPlayer.h"
 #include "modules/include/GameModule.h"
@@ -29,27 +30,6 @@ class IIndirPool;
 // The local player of the game client; the table window's m_seatLock guards it.
 extern RoomPlayer g_my;
 
-// Window messages of the table window (WM_TABLE_MESSAGE_BTN 14024 and WM_FRAME_FULLSCREEN 17024
-// come with the message box and the frame).
-enum : UINT {
-    WM_TABLE_CLOSE = 11024,          // end the dialog with OK
-    WM_TABLE_CHAT = 12024,           // wParam the typed text (GBK, at most 255 bytes), lParam the channel
-    WM_TABLE_INPUT_APPEND = 12025,   // wParam a text for the chat input
-    WM_TABLE_SHOW_INPUT = 12026,     // wParam the channel, lParam a whisper target or 0
-    WM_TABLE_QUIP = 12027,           // wParam 4, lParam the quip number
-    WM_TABLE_PROP_TIP = 13024,       // wParam the tip description, lParam a RECT* in screen coordinates
-    WM_TABLE_HIDE_TIP = 13025,       // wParam a text
-    WM_TABLE_SHOW_QUIPS = 13026,     // the quip list
-    WM_TABLE_KEEP_TIP = 13027,       // the pointer entered the tip
-    WM_TABLE_LEAVE_TIP = 13028,      // the pointer left the tip or the props
-    WM_TABLE_NOTHING = 13029,
-    WM_TABLE_SYSTEM_SPEECH = 13030,  // wParam a number
-    WM_TABLE_KICK = 13031,           // wParam three int32 (match id, table, seat) or 0
-    WM_TABLE_LOBBY_LOST = 13032,     // start the closing countdown
-    WM_TABLE_SETTINGS = 15024,       // wParam 1000: the settings changed (lParam: a store's errno)
-    WM_TABLE_SOUND = 16024,          // wParam a file name (GBK) or 0, lParam the mode
-};
-
 // The table window's timers.
 enum : uintptr_t {
     kTipTimer = 1,        // 500 ms: hide the tip pop-up
@@ -60,8 +40,8 @@ enum : uintptr_t {
     kChatTimer = 7,       // 1 s: the chat countdown
 };
 
-// Runs on the UI thread, except what ITableLink and IGameFrame say: the link client hands its
-// records over to the UI thread (WM_LINK_CALL); a module may call SendGameData,
+// Thread contract: the UI thread, except what ITableLink and IGameFrame say: the link client
+// hands its records over to the UI thread (WM_LINK_CALL); a module may call SendGameData,
 // OnUpDatePlayerGameInfo, PlaySound and PlaySoundList from any thread (m_seatLock guards the
 // per-seat map, g_my and the music list).
 class CMainDlg : public CSkinFrameDlg, public ITableLink, public IGameFrame, public IButtonClickSink {

@@ -195,7 +195,7 @@ void CPropGrid::OnMouseMove(int x, int y)
     if (!item) {
         m_hovered = -1;
         if (CWnd* parent = GetParent())
-            parent->SendMessage(WM_PROP_LEAVE_TIP, 0, 0);
+            parent->SendMessage(WM_TABLE_LEAVE_TIP, 0, 0);
         ReleaseCapture();
         return;
     }
@@ -215,7 +215,7 @@ void CPropGrid::OnMouseMove(int x, int y)
     tip.right = tip.left + size.cx;
     tip.bottom = tip.top + size.cy + 20;
     if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_PROP_SHOW_TIP, reinterpret_cast<WPARAM>(type->second.tip.c_str()),
+        parent->SendMessage(WM_TABLE_PROP_TIP, reinterpret_cast<WPARAM>(type->second.tip.c_str()),
                             reinterpret_cast<LPARAM>(&tip));
 }
 
@@ -249,7 +249,7 @@ void CPropGrid::OnButtonDown(int x, int y)
     if (m_hovered >= 0) {
         m_hovered = -1;
         if (CWnd* parent = GetParent())
-            parent->SendMessage(WM_PROP_LEAVE_TIP, 0, 0);
+            parent->SendMessage(WM_TABLE_LEAVE_TIP, 0, 0);
     }
     if (m_dragged >= 0)
         return;

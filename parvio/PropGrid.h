@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "TableMessages.h"
 #include "TablePanels.h"
 #include "platform/win/Bitmap.h"
 
-// The messages the grid sends its parent.
-constexpr UINT WM_PROP_SHOW_TIP = 13024;   // wParam the tip text (const char*), lParam a RECT* (screen)
-constexpr UINT WM_PROP_LEAVE_TIP = 13028;  // the pointer is over no prop, or a button went down
 
 // A cell of the grid (panel coordinates) and the prop item in it (-1: free).
 struct PropSlot {

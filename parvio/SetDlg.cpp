@@ -111,7 +111,7 @@ void CSetDlg::Store()
         }
     }
     if (CWnd* parent = m_pParentWnd ? m_pParentWnd : GetParent())
-        parent->SendMessage(WM_SET_CHANGED, 1000, failure);
+        parent->SendMessage(WM_TABLE_SETTINGS, 1000, failure);
 }
 
 void CSetDlg::Revert()

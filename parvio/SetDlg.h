@@ -5,14 +5,13 @@
 #include <string>
 
 #include "ButtonGroup.h"
+#include "TableMessages.h"
 #include "TablePanels.h"
 #include "platform/win/Bitmap.h"
 #include "platform/win/Dialog.h"
 
 // The empty pop-up template of the dialog.
 constexpr UINT kSetDlgTemplate = 133;
-// Sent to the parent (the table window) when OK stored the options: wParam 1000, lParam 0.
-constexpr UINT WM_SET_CHANGED = 15024;
 
 // One check-box line of the dialog.
 struct SetOption {
@@ -26,7 +25,7 @@ struct SetOption {
 
 // UI thread only. Modeless, hidden until the table window shows it; every button hides it. OK
 // (button 1000, Enter) stores each option as "1" or "0" under [config] of the options file and
-// sends WM_SET_CHANGED to the parent (lParam 0, or the errno value of a store that failed: the
+// sends WM_TABLE_SETTINGS to the parent (lParam 0, or the errno value of a store that failed: the
 // options then hold until the game client ends); Cancel (1001, Escape) puts the check boxes back to the stored
 // states. Options are drawn and hit-tested in key order.
 class CSetDlg : public CDialog, public IButtonClickSink, public ISettingsDialog {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "TableMessages.h"
 #include "platform/win/Bitmap.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Rgn.h"
@@ -10,8 +11,6 @@
 class CDlgFullScreen;
 class CDlgHideFullScreen;
 
-// Window message sent to the frame after it entered or left full screen (wParam, lParam 0).
-constexpr UINT WM_FRAME_FULLSCREEN = 17024;
 
 // UI thread only. The window has no system frame: nine bitmaps of the skin folder draw its border,
 // the magenta pixels of the four corners are cut out of its shape, any point drags it, and a

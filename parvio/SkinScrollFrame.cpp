@@ -127,7 +127,7 @@ BOOL CSkinScrollFrame::SkinWindow(CWnd* target, HBITMAP bitmap)
     target->MoveWindow(0, 0, std::max<int>(0, size.cx), std::max<int>(0, size.cy), TRUE);
     // The frame is new, so the target's client area is worked out again with the hook in place.
     target->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    SendMessage(kLayoutMessage, (target->GetStyle() & WS_VSCROLL) != 0, (target->GetExStyle() & kLeftScrollBar) != 0);
+    SendMessage(WM_SCROLL_FRAME_LAYOUT, (target->GetStyle() & WS_VSCROLL) != 0, (target->GetExStyle() & kLeftScrollBar) != 0);
     return TRUE;
 }
 
@@ -182,7 +182,7 @@ LRESULT CSkinScrollFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             target->MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         return result;
     }
-    case kLayoutMessage:
+    case WM_SCROLL_FRAME_LAYOUT:
         OnLayout(wParam != 0, lParam != 0);
         return 0;
     case WM_PAINT:
@@ -314,7 +314,7 @@ void CSkinScrollFrame::AfterTargetCalcSize(RECT* client)
     }
     m_hbar.ShowWindow(horizontal ? SW_SHOW : SW_HIDE);
     m_corner = vertical && horizontal ? (left ? 1 : 2) : 0;
-    PostMessage(kLayoutMessage, vertical, left);
+    PostMessage(WM_SCROLL_FRAME_LAYOUT, vertical, left);
 }
 
 void FollowTargetScroll(HWND target)

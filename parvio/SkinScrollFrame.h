@@ -11,6 +11,7 @@
 // calls FollowTargetScroll then.
 
 #include "SkinScrollBar.h"
+#include "TableMessages.h"
 
 #include <memory>
 
@@ -41,7 +42,6 @@ protected:
 private:
     friend class CSkinScrollHook;
     friend void FollowTargetScroll(HWND target);
-    static constexpr UINT kLayoutMessage = 1124;
 
     void OnScroll(UINT message, WPARAM wParam, HWND bar);
     void OnLayout(bool vertical, bool leftBar);

@@ -4,15 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "TableMessages.h"
 #include "platform/sound/SoundBackend.h"
 #include "platform/sound/SoundEngine.h"
 #include "platform/win/Wnd.h"
 
-// The window message of the sound window: wParam a code (1 a stream ended, 8 stop it), lParam
-// the stream.
-constexpr UINT WM_SOUND_NOTIFY = 953;
 
-// UI thread only, except the backend's end sink, which posts WM_SOUND_NOTIFY (code 1) here.
+// Thread contract: UI thread only, except the backend's end sink, which posts WM_SOUND_NOTIFY
+// (code 1) here from the sound thread.
 class CSoundWnd : public CWnd {
 public:
     // root: the folder sound names are taken from (the game folder).

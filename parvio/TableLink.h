@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ClientRecords.h"
+#include "TableMessages.h"
 #include "common/protocol/ChatRecord.h"
 #include "common/protocol/MatchRecords.h"
 #include "common/protocol/RelayBlob.h"
@@ -12,11 +13,8 @@
 #include "common/protocol/ShellLinkRecords.h"
 #include "platform/win/WinDefs.h"
 
-// The window message that carries one hand-off: wParam points at a std::function<void()>.
-constexpr UINT WM_LINK_CALL = 19024;
-
-// Implemented by the table window. GetLinkWindow and GetMatchId are safe from any thread; every
-// other operation runs on the UI thread, handed over by the link client (RunLinkCall), and may
+// Implemented by the table window. Thread contract: GetLinkWindow and GetMatchId are safe from any
+// thread; every other operation runs on the UI thread, handed over by the link client (RunLinkCall), and may
 // throw: the link client logs the message's catch text.
 class ITableLink {
 public:

@@ -173,7 +173,7 @@ bool CTipDlg::OnMouseMove(CPoint point)
         SetCapture();
         if (!m_inside) {
             if (CWnd* table = Table())
-                table->SendMessage(WM_TABLE_TIP_ENTER, 0, 0);
+                table->SendMessage(WM_TABLE_KEEP_TIP, 0, 0);
             m_inside = true;
         }
         CRect client;
@@ -181,7 +181,7 @@ bool CTipDlg::OnMouseMove(CPoint point)
         if (point.x < client.left || point.x > client.right || point.y < client.top || point.y > client.bottom) {
             ReleaseCapture();
             if (CWnd* table = Table())
-                table->SendMessage(WM_TABLE_TIP_LEAVE, 0, 0);
+                table->SendMessage(WM_TABLE_LEAVE_TIP, 0, 0);
             m_inside = false;
         }
     }
@@ -248,7 +248,7 @@ void CTipDlg::RunAction(const std::string& action)
     } else {
         m_mode = 3;
         if (CWnd* table = Table())
-            table->PostMessage(WM_TABLE_QUIP_CHOSEN, 4, std::atoi(action.c_str()));
+            table->PostMessage(WM_TABLE_QUIP, 4, std::atoi(action.c_str()));
     }
     Unhover();
     ReleaseCapture();

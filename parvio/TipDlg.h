@@ -7,6 +7,7 @@
 // action opens a web address ("www." or "http:") or posts 12027 (wParam 4, lParam the number) and
 // hides the pop-up. Images and fonts stay the table window's.
 
+#include "TableMessages.h"
 #include "TablePanels.h"
 #include "platform/win/Dialog.h"
 
@@ -15,7 +16,6 @@
 #include <string>
 
 constexpr UINT kTipTemplate = 131;
-constexpr UINT WM_TABLE_TIP_ENTER = 13027, WM_TABLE_TIP_LEAVE = 13028, WM_TABLE_QUIP_CHOSEN = 12027;
 
 class CTipDlg : public CDialog, public ITipPopup {
 public:

@@ -135,7 +135,7 @@ public:
         m_room.SetPlayerListSpec(kTitles);
         std::vector<TableEntry> tables(kTables);
         for (int i = 0; i < kTables; ++i)
-            tables[static_cast<size_t>(i)].value1 = i + 1;
+            tables[static_cast<size_t>(i)].tableid = i + 1;
         m_room.OnTableList(tables.data(), kTables);
         std::vector<RoomPlayer> players;
         for (int id = 1; id <= count; ++id)

@@ -11,7 +11,7 @@ namespace {
 constexpr auto Fields29001 = [](auto& io, auto& r) {
     io(r.code, r.result, r.numberid, r.areaid, r.reserved, r.operand1, r.operand2, r.operand3, r.text);
 };
-constexpr auto FieldsGmEntry = [](auto& io, auto& r) { io(r.value1, r.value2, r.value3, r.text); };
+constexpr auto FieldsGmEntry = [](auto& io, auto& r) { io(r.valueA, r.valueB, r.valueC, r.text); };
 
 }  // namespace
 

@@ -20,11 +20,13 @@ struct GmCommandRecord {
     char text[255];
 };
 
-// One entry of messages 29002 and 29003: values A, B and C and a text.
+// One entry of messages 29002 and 29003: values A, B and C and a text. A login record (29002)
+// holds two times (seconds since 1970) and an IPv4 address; a money record (29003) the amount,
+// the direction or source, and the time.
 struct GmRecordEntry {
-    int32_t value1;
-    int32_t value2;
-    int32_t value3;
+    int32_t valueA;
+    int32_t valueB;
+    int32_t valueC;
     char text[30];
 };
 static_assert(sizeof(GmRecordEntry) == 44);

@@ -21,16 +21,16 @@ constexpr auto Fields25040 = [](auto& io, auto& r) {
     io(r.areaid, r.numberid, r.account, r.pwddigest, r.type, r.value);
 };
 constexpr auto Fields25050 = [](auto& io, auto& r) {
-    io(r.text1, r.value1, r.text2, r.value2, r.text3, r.value3, r.text4, r.value4, r.text5, r.value5, r.value6,
-       r.value7, r.text6, r.text7);
+    io(r.account, r.areaid, r.nickname, r.constant, r.pwddigest, r.gender, r.mac, r.question, r.answer, r.figure,
+       r.headpicture, r.referrer, r.legalname, r.idcard);
 };
 constexpr auto Fields25060 = [](auto& io, auto& r) {
     io(r.value1, r.value2, r.pwddigest, r.text1, r.value3, r.value4, r.value5, r.value6);
 };
 constexpr auto Fields25070 = [](auto& io, auto& r) {
-    io(r.numberid, r.areaid, r.pwddigest, r.text1, r.text2, r.text3, r.text4, r.text5);
+    io(r.numberid, r.areaid, r.pwddigest, r.legalname, r.idcard, r.mobile, r.qq, r.email);
 };
-constexpr auto Fields25080 = [](auto& io, auto& r) { io(r.value1, r.value2, r.value3, r.pwddigest, r.text1); };
+constexpr auto Fields25080 = [](auto& io, auto& r) { io(r.numberid, r.areaid, r.kind, r.pwddigest, r.newdigest); };
 constexpr auto Fields25090 = [](auto& io, auto& r) {
     io(r.value1, r.value2, r.text1, r.value3, r.value4, r.text2, r.value5);
 };
@@ -47,7 +47,7 @@ constexpr auto Fields25181 = [](auto& io, auto& r) {
 constexpr auto Fields25182 = [](auto& io, auto& r) { io(r.value1, r.text1); };
 constexpr auto Fields25183 = [](auto& io, auto& r) { io(r.value, r.text); };
 constexpr auto Fields25200 = [](auto& io, auto& r) {
-    io(r.value1, r.value2, r.pwddigest, r.text1, r.value3, r.text2);
+    io(r.areaid, r.numberid, r.pwddigest, r.bankdigest, r.question, r.answer);
 };
 constexpr auto Fields25201 = [](auto& io, auto& r) { io(r.value1, r.value2, r.value3, r.text); };
 

@@ -55,20 +55,20 @@ struct LobbyRequest25040 {
 
 // Message 25050 (registration).
 struct LobbyRequest25050 {
-    char text1[24];
-    int32_t value1;
-    char text2[22];
-    int16_t value2;
-    char text3[36];
-    int32_t value3;
-    char text4[20];
-    int32_t value4;
-    char text5[24];
-    int32_t value5;
-    int32_t value6;
-    int32_t value7;
-    char text6[17];
-    char text7[19];
+    char account[24];
+    int32_t areaid;
+    char nickname[22];
+    int16_t constant;  // always 1
+    char pwddigest[36];
+    int32_t gender;    // 0 female, 1 male
+    char mac[20];      // the machine address
+    int32_t question;  // the security question, 1 to 7
+    char answer[24];
+    int32_t figure;       // the lobby figure
+    int32_t headpicture;  // the client head picture
+    int32_t referrer;     // the numberid of the player who recommended the new one, or 0
+    char legalname[17];
+    char idcard[19];   // the identity card number
 };
 
 // Message 25060 (personal information; also on the coin link).
@@ -88,21 +88,21 @@ struct IdentityInfo {
     int32_t numberid;
     int32_t areaid;
     char pwddigest[33];
-    char text1[50];
-    char text2[20];
-    char text3[30];
-    char text4[15];
-    char text5[30];
+    char legalname[50];
+    char idcard[20];  // the identity card number
+    char mobile[30];
+    char qq[15];      // the QQ number
+    char email[30];
 };
 static_assert(sizeof(IdentityInfo) == 188);
 
-// Message 25080 (password).
+// Message 25080 (password): the old digest of the kind of password (0 login, 1 bank) and the new.
 struct LobbyRequest25080 {
-    int32_t value1;
-    int32_t value2;
-    int32_t value3;
+    int32_t numberid;
+    int32_t areaid;
+    int32_t kind;
     char pwddigest[33];
-    char text1[kLastTextSize];
+    char newdigest[kLastTextSize];
 };
 
 // Message 25090 (bank).
@@ -181,14 +181,14 @@ struct NoticeRecord {
     char text[255];
 };
 
-// Message 25200 (lobby and game link).
+// Message 25200 (lobby and game link): the security question's reset, with both passwords' digests.
 struct LobbyRequest25200 {
-    int32_t value1;
-    int32_t value2;
-    char pwddigest[33];
-    char text1[35];
-    int32_t value3;
-    char text2[kLastTextSize];
+    int32_t areaid;
+    int32_t numberid;
+    char pwddigest[33];   // the login password's
+    char bankdigest[35];  // the bank password's
+    int32_t question;     // 1 to 7
+    char answer[kLastTextSize];
 };
 
 CBinaryStream& Serialize25005(CBinaryStream& stream, const LobbyRequest25005& record);

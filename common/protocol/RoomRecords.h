@@ -47,12 +47,13 @@ struct EntryList {
 };
 static_assert(sizeof(EntryList) == 35068);
 
-// One table of message 18021; wire order: value1, value2, name, flag, value3, text.
+// One table of message 18021; wire order: tableid, value2, name, flag (the lock), lookerOnCount,
+// text.
 struct TableEntry {
-    int32_t value1;
+    int32_t tableid;
     int32_t value2;
     char name[40];
-    int32_t value3;
+    int32_t lookerOnCount;
     char text[31];
     uint8_t flag;
 };

@@ -15,8 +15,8 @@
 
 class CParvio;
 
-// Called on the connection pool's dispatcher thread, one call at a time. Records passed by value
-// are copies of the decoded record; records passed by pointer live for the call only.
+// Called on the dispatcher thread only, one call at a time. Records passed by value are copies
+// of the decoded record; records passed by pointer live for the call only.
 class IGameServerSink {
 public:
     virtual ~IGameServerSink() = default;
@@ -72,7 +72,9 @@ public:
     // Messages 29001 to 29006.
     virtual void OnGmQueryText(CParvio* client, GmCommandRecord record) = 0;
     virtual void OnGmPlayer(CParvio* client, GmPlayerData record) = 0;
+    // 29002: a player's login records, for the user console.
     virtual void OnGmList29002(CParvio* client, GmRecordList record) = 0;
+    // 29003: a player's money records (transfers or recharges), for the user console.
     virtual void OnGmList29003(CParvio* client, GmRecordList record) = 0;
     virtual void OnGmTriples(CParvio* client, GmOnlineList record) = 0;
     virtual void OnGmNotice(CParvio* client, NoticeRecord record) = 0;

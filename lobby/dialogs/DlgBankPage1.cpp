@@ -5,7 +5,7 @@
 
 #include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "platform/win/Button.h"
 #include "platform/win/Edit.h"
 #include "platform/win/Static.h"

@@ -8,7 +8,7 @@
 #include "ServiceRules.h"
 #include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/core/PasswordSink.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Edit.h"
@@ -40,7 +40,7 @@ DialogTemplate BankPasswordTemplate()
 CDlgBankPage3::CDlgBankPage3(IPasswordSink* sink) : CBankPage(IDD), m_sink(sink)
 {
     std::memset(&m_request, 0, sizeof m_request);
-    m_request.value3 = kBankPasswordKind;
+    m_request.kind = kBankPasswordKind;
     RegisterDialogTemplate(IDD, BankPasswordTemplate());
 }
 
@@ -102,14 +102,14 @@ void CDlgBankPage3::OnOk()
         ShowMessage("两次密码输入不一致，请重新输入", 0x10, kRepeat);
         return;
     }
-    CopyField(m_request.text1, PasswordDigestString(password));
+    CopyField(m_request.newdigest, PasswordDigestString(password));
     if (IsShortDigitsOnly(password)) {
         ShowMessage("密码不能为9位以下纯数字，请重新输入", 0x10, kNew);
         return;
     }
     const RoomPlayer self = g_localPlayer.GetSelf();
-    m_request.value1 = self.numberid;
-    m_request.value2 = self.areaid;
+    m_request.numberid = self.numberid;
+    m_request.areaid = self.areaid;
     if (!m_sink)
         return;
     m_sink->Send25080(&m_request);

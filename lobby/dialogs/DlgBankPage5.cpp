@@ -10,7 +10,7 @@
 #include "common/protocol/ResultCode.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/core/LobbyRequestSink.h"
 #include "lobby/core/MainDialog.h"
 #include "lobby/core/TransferSink.h"

@@ -23,11 +23,11 @@ struct IdentityItem {
     int mask;
 };
 const IdentityItem kIdentityItems[] = {
-    {kLegalName, [](IdentityRecord& r) { return r.text1; }, 20, 1},
-    {kIdCard, [](IdentityRecord& r) { return r.text2; }, 18, 2},
-    {kMobile, [](IdentityRecord& r) { return r.text3; }, 11, 3},
-    {kQq, [](IdentityRecord& r) { return r.text4; }, 14, 4},
-    {kEmail, [](IdentityRecord& r) { return r.text5; }, 29, 5},
+    {kLegalName, [](IdentityRecord& r) { return r.legalname; }, 20, 1},
+    {kIdCard, [](IdentityRecord& r) { return r.idcard; }, 18, 2},
+    {kMobile, [](IdentityRecord& r) { return r.mobile; }, 11, 3},
+    {kQq, [](IdentityRecord& r) { return r.qq; }, 14, 4},
+    {kEmail, [](IdentityRecord& r) { return r.email; }, 29, 5},
 };
 
 std::vector<DialogControl> IdentityControls()

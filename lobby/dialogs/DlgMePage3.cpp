@@ -8,7 +8,7 @@
 #include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/core/MainDialog.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/core/PasswordSink.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Static.h"
@@ -89,9 +89,9 @@ void CDlgMePage3::Submit()
         return;
     }
     CopyField(m_request.pwddigest, currentDigest);
-    CopyField(m_request.text1, newDigest);
-    m_request.value1 = self.numberid;
-    m_request.value2 = self.areaid;
+    CopyField(m_request.newdigest, newDigest);
+    m_request.numberid = self.numberid;
+    m_request.areaid = self.areaid;
     if (!m_sink)
         return;
     m_sink->Send25080(&m_request);
@@ -104,7 +104,7 @@ LRESULT CDlgMePage3::OnResultMessage(int32_t code)
     switch (code) {
     case 0:
         m_messageDlg->ShowMessage("密码修改成功", 0x40, nullptr, 0, 0, 1);
-        g_localPlayer.UpdateSelf([&](RoomPlayer& self) { CopyField(self.pwddigest, m_request.text1, 32); });
+        g_localPlayer.UpdateSelf([&](RoomPlayer& self) { CopyField(self.pwddigest, m_request.newdigest, 32); });
         ResetFields();
         return 0;
     case ResultCode::PasswordChanged:

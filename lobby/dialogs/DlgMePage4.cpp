@@ -6,7 +6,7 @@
 #include "ServiceRules.h"
 #include "common/protocol/ResultCode.h"
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/core/MainDialog.h"
 #include "lobby/core/PersonalInfoSink.h"
 #include "platform/win/DialogTemplate.h"
@@ -122,12 +122,12 @@ void CDlgMePage4::AskReset()
     }
     const RoomPlayer self = g_localPlayer.GetSelf();
     std::memset(&m_reset, 0, sizeof m_reset);
-    m_reset.value1 = self.areaid;
-    m_reset.value2 = self.numberid;
+    m_reset.areaid = self.areaid;
+    m_reset.numberid = self.numberid;
     CopyField(m_reset.pwddigest, PasswordDigestString(loginPassword));
-    CopyField(m_reset.text1, PasswordDigestString(bankPassword));
-    m_reset.value3 = question;
-    CopyField(m_reset.text2, answer, 23);
+    CopyField(m_reset.bankdigest, PasswordDigestString(bankPassword));
+    m_reset.question = question;
+    CopyField(m_reset.answer, answer, 23);
     m_messageDlg->ShowMessage("您确定重置密保吗？", 0x21, this, kConfirmReset, 0, 1);
 }
 

@@ -12,7 +12,7 @@
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/MacAddress.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/core/MainDialog.h"
 #include "lobby/core/RegisterSink.h"
 #include "lobby/startup/LobbyGlobals.h"
@@ -136,8 +136,8 @@ BOOL CDlgRegister::OnInitDialog()
     CheckRadioButton(kMale, kFemale, kFemale);
     InitTooltips();
     const AvatarCounts& counts = GetAvatarCounts();
-    m_request.value6 = RandomBelow(counts.client);
-    m_request.value5 = RandomBelow(counts.lobby);
+    m_request.headpicture = RandomBelow(counts.client);
+    m_request.figure = RandomBelow(counts.lobby);
     m_questions.SubclassDlgItem(kQuestion, this);
     m_questions.AddString("请选择密保问题...");
     for (const char* question : kSecurityQuestions)
@@ -216,7 +216,7 @@ LRESULT CDlgRegister::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case DialogMessage::kResult:
         return OnResultMessage(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
     case DialogMessage::kAccountName:
-        return reinterpret_cast<LRESULT>(m_request.text1);
+        return reinterpret_cast<LRESULT>(m_request.account);
     case DialogMessage::kVerifyIndex:
         return GetVerifyIndex();
     case WM_CTLCOLORBTN:
@@ -229,7 +229,7 @@ LRESULT CDlgRegister::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_COMMAND: {
         if (HIWORD(wParam) == CBN_SELCHANGE && LOWORD(wParam) == kQuestion) {
-            m_request.value4 = m_questions.GetCurSel();
+            m_request.question = m_questions.GetCurSel();
             return 0;
         }
         // The register button's own click first: its id is IDOK's, whose handler is empty.
@@ -260,12 +260,12 @@ bool CDlgRegister::SendResultMessage(int32_t code, int32_t value)
 
 std::string CDlgRegister::GetAccountName() const
 {
-    return m_request.text1;
+    return m_request.account;
 }
 
 int32_t CDlgRegister::GetVerifyIndex() const
 {
-    return m_request.value6;
+    return m_request.headpicture;
 }
 
 void CDlgRegister::OnButtonClick(int id)
@@ -283,7 +283,7 @@ RegisterForm CDlgRegister::ReadForm() const
     GetDlgItemText(kNickname, form.nickname);
     GetDlgItemText(kPassword, form.password);
     GetDlgItemText(kConfirm, form.confirm);
-    form.question = m_request.value4;
+    form.question = m_request.question;
     GetDlgItemText(kAnswer, form.answer);
     GetDlgItemText(kLegalName, form.legalName);
     GetDlgItemText(kIdCard, form.idCard);
@@ -313,21 +313,21 @@ void CDlgRegister::Submit()
 
 void CDlgRegister::FillRequest(const RegisterForm& form)
 {
-    CopyField(m_request.text1, form.account);
+    CopyField(m_request.account, form.account);
     m_accountName = form.account;
-    CopyField(m_request.text2, form.nickname);
+    CopyField(m_request.nickname, form.nickname);
     m_password = form.password;
-    CopyField(m_request.text3, PasswordDigestString(form.password));
-    CopyField(m_request.text5, form.answer);
-    CopyField(m_request.text6, form.legalName);
-    CopyField(m_request.text7, form.idCard);
+    CopyField(m_request.pwddigest, PasswordDigestString(form.password));
+    CopyField(m_request.answer, form.answer);
+    CopyField(m_request.legalname, form.legalName);
+    CopyField(m_request.idcard, form.idCard);
     std::string referrer;
     GetDlgItemText(kReferrer, referrer);
-    m_request.value7 = ReadReferrer(referrer);
-    m_request.value3 = IsDlgButtonChecked(kMale) == BST_CHECKED ? 1 : 0;  // clicked or chosen with the arrows
-    m_request.value1 = CGlobalConfig::GetInt("config.areaid", 0);
-    m_request.value2 = 1;
-    CopyField(m_request.text4, GetMacAddress());
+    m_request.referrer = ReadReferrer(referrer);
+    m_request.gender = IsDlgButtonChecked(kMale) == BST_CHECKED ? 1 : 0;  // clicked or chosen with the arrows
+    m_request.areaid = CGlobalConfig::GetInt("config.areaid", 0);
+    m_request.constant = 1;
+    CopyField(m_request.mac, GetMacAddress());
 }
 
 void CDlgRegister::ShowFailure(const FieldFailure& failure)
@@ -396,7 +396,7 @@ void CDlgRegister::OnMessageResult(int, int userValue)
 void CDlgRegister::OnLinkId(int id)
 {
     if (id == 0 || id == 1) {
-        m_avatars.Open(this, m_request.value6, m_request.value5, id);
+        m_avatars.Open(this, m_request.headpicture, m_request.figure, id);
         m_avatars.PlaceBeside(this);
     } else if (id == 3) {
         m_verifyCode.NewCode();
@@ -412,9 +412,9 @@ void CDlgRegister::OnLinkAction(int kind, std::string address, std::string)
 void CDlgRegister::OnAvatarPicked(int kind, int number)
 {
     if (kind == 0)
-        m_request.value5 = number;
+        m_request.figure = number;
     else if (kind == 1)
-        m_request.value6 = number;
+        m_request.headpicture = number;
     RepaintFrame(kind == 0 ? kFigureFrame : kHeadFrame);
 }
 
@@ -439,8 +439,8 @@ void CDlgRegister::DrawContent(COffscreenDC* dc)
     GetDlgItem(kFigureFrame)->GetWindowRect(&figure);
     ScreenToClient(&head);
     ScreenToClient(&figure);
-    DrawHeadPicture(dc, m_request.value6, head.left, head.top);
-    DrawFigurePicture(dc, m_figure, m_request.value5, CRect(figure.left, figure.top, figure.left + 64, figure.top + 64));
+    DrawHeadPicture(dc, m_request.headpicture, head.left, head.top);
+    DrawFigurePicture(dc, m_figure, m_request.figure, CRect(figure.left, figure.top, figure.left + 64, figure.top + 64));
 }
 
 void CDlgRegister::OnDestroy()

@@ -101,9 +101,9 @@ std::string FormatGmPlayer(const RoomPlayer& p)
 std::string FormatGmIdentity(const IdentityInfo& r)
 {
     std::string out;
-    AppendLine(out, "真实姓名：%s 身份证号：%s\n", FieldText(r.text1).c_str(), FieldText(r.text2).c_str());
-    AppendLine(out, "手机号：%s qq号：%s email：%s\n", FieldText(r.text3).c_str(), FieldText(r.text4).c_str(),
-           FieldText(r.text5).c_str());
+    AppendLine(out, "真实姓名：%s 身份证号：%s\n", FieldText(r.legalname).c_str(), FieldText(r.idcard).c_str());
+    AppendLine(out, "手机号：%s qq号：%s email：%s\n", FieldText(r.mobile).c_str(), FieldText(r.qq).c_str(),
+           FieldText(r.email).c_str());
     out += "\n";
     return out;
 }
@@ -113,7 +113,7 @@ std::string FormatGmLoginRecords(const GmRecordList& list)
     std::string out;
     for (int32_t i = 0; i < ListCount(list); ++i) {
         const GmRecordEntry& e = list.entries[i];
-        out += LocalDateTime(e.value1) + LocalDateTime(e.value2) + FormatIpAddress(static_cast<uint32_t>(e.value3)) + " " +
+        out += LocalDateTime(e.valueA) + LocalDateTime(e.valueB) + FormatIpAddress(static_cast<uint32_t>(e.valueC)) + " " +
                FieldText(e.text) + "\r\n";
     }
     return out;
@@ -127,11 +127,11 @@ std::string FormatGmMoneyRecords(const GmRecordList& list)
     for (int32_t i = 0; i < ListCount(list); ++i) {
         const GmRecordEntry& e = list.entries[i];
         if (list.value == 34)
-            out += e.value2 == 81 ? "(转出) " : "(转入) ";
+            out += e.valueB == 81 ? "(转出) " : "(转入) ";
         else
-            out += RechargeSource(e.value2);
-        out += LocalDateTime(e.value3);
-        AppendLine(out, "%ld ", long{e.value1});
+            out += RechargeSource(e.valueB);
+        out += LocalDateTime(e.valueC);
+        AppendLine(out, "%ld ", long{e.valueA});
         out += FieldText(e.text) + "\r\n";
     }
     return out;

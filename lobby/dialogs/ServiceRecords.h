@@ -10,10 +10,9 @@
 
 #include "common/protocol/LobbyRecords.h"
 
-// 25050: text1 account name, value1 area id, text2 nickname, value2 always 1, text3 password
-// digest, value3 gender (0 female, 1 male), text4 machine address, value4 question number, text5
-// answer, value5 figure number, value6 head picture number, value7 referrer numberid, text6 legal
-// name, text7 identity card number.
+// 25050: account name, areaid, nickname, constant 1, password digest, gender, machine address,
+// question number, answer, figure number, head picture number, referrer numberid, legal name,
+// identity card number.
 using RegisterRequest = LobbyRequest25050;
 // 25160, both ways: kind (1 in the reset request), value1 question number, raw the server's data,
 // text1 answer, text2 new password digest, value2 area id, value3 the server's value, text3 account.
@@ -23,16 +22,14 @@ using LobbyRequest = LobbyRequest25040;
 // 25060: value1 numberid, value2 area id, pwddigest, text1 nickname, value3 reserved 0, value4
 // gender, value5 figure number, value6 head picture number.
 using GameInfoRequest = LobbyRequest25060;
-// 25070, both ways: numberid, areaid, pwddigest, text1 legal name, text2 identity card number,
-// text3 mobile number, text4 QQ number, text5 e-mail address.
+// 25070, both ways: numberid, areaid, pwddigest, legal name, identity card number, mobile number,
+// QQ number, e-mail address.
 using IdentityRecord = IdentityInfo;
-// 25080: value1 numberid, value2 area id, value3 kind (0 login, 1 bank password), pwddigest old
-// digest, text1 new digest.
+// 25080: numberid, areaid, kind (0 login, 1 bank password), pwddigest the old digest, newdigest.
 using PasswordChangeRequest = LobbyRequest25080;
 // 25201: value1 area id, value2 numberid, value3 0, text the signature.
 using SignatureRequest = TextRecord;
-// 25200: value1 area id, value2 numberid, pwddigest login digest, text1 bank digest, value3
-// question number, text2 answer.
+// 25200: areaid, numberid, pwddigest the login digest, bankdigest, question number, answer.
 using SecurityResetRequest = LobbyRequest25200;
 
 // At most limit bytes of the text into the field, which always keeps its terminating zero.

@@ -1,11 +1,14 @@
 // The lobby's main window: the owner of the links to the hall servers and of their call-backs.
 #pragma once
 
-// Built on the stack of the lobby's start-up and run modally. Everything here runs on the UI
-// thread except the call-back sub-objects: the pool and the server clients call those on the
-// pool's dispatcher thread, and each hands its work to the UI thread through the window's
-// blocking SendMessage (HandOff) and waits for it. So every handler of CMainDlg runs on the UI
-// thread; a hand-off to a window that is gone or closing does nothing and answers 0.
+// Thread contract: built on the stack of the lobby's start-up and run modally. Everything here
+// runs on the UI thread except the call-back sub-objects and three handlers: the pool and the
+// server clients call the sub-objects on the pool's dispatcher thread, and each hands its work to
+// the UI thread through the window's blocking SendMessage (HandOff) and waits for it. So every
+// handler of CMainDlg runs on the UI thread, but for the three that say they run on the dispatcher
+// thread: OnAccept (a game client's link; it touches no window, m_shellLock guards the shell set),
+// OnLobbyResult and OnGameServerResult (each hands the result over to the UI thread itself). A
+// hand-off to a window that is gone or closing does nothing and answers 0.
 // A handler that can open a modal loop (one that calls the package scripts, which may show a
 // box) must not hold the link while the player looks at it: its hand-off takes copies of the
 // records and is not waited for (HandOver). It runs in its place among the hand-offs, unless a

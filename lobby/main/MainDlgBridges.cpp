@@ -258,8 +258,8 @@ bool CMainDlg::CPasswordSinkPart::Send25080(const LobbyRequest25080* record)
 {
     if (!record)
         return false;
-    if (m_dlg.m_lobbyClient && m_dlg.m_lobbyClient->Send25080(record, 0, 0) && record->value3 == 0)
-        m_dlg.m_pendingLoginDigests.emplace_back(record->text1, strnlen(record->text1, 32));
+    if (m_dlg.m_lobbyClient && m_dlg.m_lobbyClient->Send25080(record, 0, 0) && record->kind == 0)
+        m_dlg.m_pendingLoginDigests.emplace_back(record->newdigest, strnlen(record->newdigest, 32));
     return true;
 }
 

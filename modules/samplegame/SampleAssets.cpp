@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/skingen/BmpFile.h"
-#include "tools/skingen/HallIcons.h"
-#include "tools/skingen/RoomSkin.h"
+#include "platform/art/BmpFile.h"
+#include "platform/art/HallIcons.h"
+#include "platform/art/RoomSkin.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "tools/testkit/WinTestApp.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 #include "tools/skingen/DefaultSkin.h"
 
 #include "controls/MainFrameDialog.h"

@@ -1,6 +1,8 @@
 // The tree's layering rule, checked on the include lines of its sources.
 #include "IncludeLayers.h"
 
+#include "LayerRules.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -15,120 +17,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string>& ProductTops()
+// The unit whose rule an include line of the file follows: the fixtures of tests/support and
+// tools/testkit are headers of the test programs and the benchmarks that include them, which the
+// build check holds to each program's own rule.
+std::string ScanUnitOf(const std::string& path)
 {
-    static const std::set<std::string> tops = {"foundation", "platform", "controls", "common",
-                                               "modules",    "lobby",    "parvio",   "updater"};
-    return tops;
+    const std::string unit = UnitOf(path);
+    return unit == "tests/support" ? "tests" : unit == "tools/testkit" ? "tools" : unit;
 }
 
-const std::set<std::string>& OtherTops()
-{
-    static const std::set<std::string> tops = {"tools", "tests", "bench"};
-    return tops;
-}
-
-const std::map<std::string, std::set<std::string>>& Allowed()
-{
-    static const std::map<std::string, std::set<std::string>> allowed = {
-        {"foundation", {"foundation"}},
-        {"platform", {"foundation", "platform"}},
-        {"controls", {"foundation", "platform", "controls"}},
-        {"common", {"foundation", "platform", "controls", "common"}},
-        {"modules/include", {"platform", "modules/include"}},
-        {"lobby", {"foundation", "platform", "controls", "common", "lobby"}},
-        {"parvio", {"foundation", "platform", "controls", "common", "modules/include", "parvio"}},
-        {"updater", {"foundation", "platform", "controls", "common", "updater"}},
-    };
-    return allowed;
-}
-
-std::string TopOf(const std::string& path)
-{
-    return path.substr(0, path.find('/'));
-}
-
-// "modules/<name>" for a module's files, else the first folder of the path.
-std::string UnitOf(const std::string& path)
-{
-    const size_t slash = path.find('/');
-    const std::string top = path.substr(0, slash);
-    if (top != "modules" || slash == std::string::npos)
-        return top;
-    const size_t next = path.find('/', slash + 1);
-    return next == std::string::npos ? top : path.substr(0, next);
-}
-
-bool IsProduct(const std::string& unit)
-{
-    return ProductTops().count(TopOf(unit)) > 0;
-}
-
-// What a module (other than the header) may use: the layers below, the header, its own folder
-// and the build tools that write its assets.
-bool ModuleMayInclude(const std::string& unit, const std::string& target)
-{
-    static const std::set<std::string> below = {"foundation", "platform", "modules/include", "tools"};
-    return target == unit || below.count(target) > 0;
-}
-
-bool MayInclude(const std::string& unit, const std::string& target)
-{
-    const auto rule = Allowed().find(unit);
-    if (rule != Allowed().end())
-        return rule->second.count(target) > 0;
-    if (unit.rfind("modules/", 0) == 0)
-        return ModuleMayInclude(unit, target);
-    if (unit == "tools" || unit == "bench")
-        return target != "tests" && (unit == "bench" || target != "bench");
-    if (unit == "tests")
-        return target != "bench";
-    return true;
-}
-
+// Every source shape a compiler takes by its name, in any case (.cc, .CPP, .hxx ...).
 bool IsSource(const fs::path& path)
 {
-    static const std::set<std::string> shapes = {".h", ".hpp", ".inl", ".ipp", ".c", ".cpp"};
-    return shapes.count(path.extension().string()) > 0;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
+    static const std::set<std::string> shapes = {".h",  ".hh",  ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
+                                                 ".c",  ".cc",  ".cpp", ".cxx", ".c++", ".cp",  ".ixx"};
+    std::string extension = path.extension().string();
+    for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The file names Qt's include folder holds, lower case ("qstring.h", "qstring", "qglobal.h").
-std::set<std::string> QtHeaderNames(const std::string& qtInclude)
-{
-    std::set<std::string> names;
-    std::error_code error;
-    if (qtInclude.empty() || !fs::is_directory(qtInclude, error))
-        return names;
-    for (auto it = fs::recursive_directory_iterator(qtInclude, error); !error && it != fs::end(it);
-         it.increment(error))
-        if (it->is_regular_file(error))
-            names.insert(Lower(it->path().filename().string()));
-    return names;
-}
-
-bool IsQtHeader(const std::string& included, const std::set<std::string>& qtNames)
-{
-    const fs::path path(included);
-    for (const fs::path& part : path) {
-        const std::string name = part.string();
-        const std::string lower = Lower(name);
-        if (lower == "qt" || lower == "qt5" || lower == "qt6")
-            return true;
-        if (name.size() > 2 && name[0] == 'Q' && name[1] == 't' && std::isupper(static_cast<unsigned char>(name[2])))
-            return true;  // a module folder: QtCore, QtWidgets
-    }
-    const std::string file = path.filename().string();
-    if (file.size() > 1 && file[0] == 'Q' && std::isupper(static_cast<unsigned char>(file[1])) &&
-        file.find('.') == std::string::npos)
-        return true;  // a class header: QString
-    return qtNames.count(Lower(file)) > 0;
+    return shapes.count(extension) > 0;
 }
 
 // The text with every comment and every string or character literal blanked out; line breaks
@@ -168,7 +74,7 @@ std::string WithoutCommentsAndLiterals(const std::string& text)
         } else if (text[i] == '"' || text[i] == '\'') {
             // An include's own "path" is kept: it is no literal.
             const size_t lineStart = text.rfind('\n', i) == std::string::npos ? 0 : text.rfind('\n', i) + 1;
-            static const std::regex includeHead(R"(^\s*#\s*include\s*$)");
+            static const std::regex includeHead(R"(^\s*(#|%:)\s*(include|include_next|import)\s*$)");
             if (text[i] == '"' && std::regex_match(text.substr(lineStart, i - lineStart), includeHead)) {
                 const size_t end = text.find_first_of("\"\n", i + 1);
                 i = end == std::string::npos ? n : end + 1;
@@ -193,21 +99,26 @@ struct IncludeLine {
     std::string included;
 };
 
+// The include lines of the file: #include, #include_next and #import, also spelt with the
+// digraph %:, after a byte-order mark or not.
 std::vector<IncludeLine> IncludeLines(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     std::stringstream whole;
     whole << in.rdbuf();
-    std::istringstream lines(WithoutCommentsAndLiterals(whole.str()));
-    static const std::regex includeLine(R"(^\s*#\s*include\b\s*(.*?)\s*$)");
+    std::string text = whole.str();
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.replace(0, 3, "   ");
+    std::istringstream lines(WithoutCommentsAndLiterals(text));
+    static const std::regex includeLine(R"(^\s*(#|%:)\s*(include|include_next|import)\b\s*(.*?)\s*$)");
     static const std::regex quoted(R"(^([<"])([^>"]+)[>"])");
     std::vector<IncludeLine> found;
-    std::string text;
-    for (int number = 1; std::getline(lines, text); ++number) {
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
         std::smatch match;
-        if (!std::regex_search(text, match, includeLine))
+        if (!std::regex_search(line, match, includeLine))
             continue;
-        const std::string rest = match[1];
+        const std::string rest = match[3];
         std::smatch path;
         if (std::regex_search(rest, path, quoted))
             found.push_back({number, path[1].str()[0], path[2]});
@@ -217,29 +128,42 @@ std::vector<IncludeLine> IncludeLines(const fs::path& file)
     return found;
 }
 
+// The path from the top of the tree of a file that exists, through any symbolic link; empty when
+// it lies outside the tree.
+std::string InTree(const fs::path& root, const fs::path& file)
+{
+    std::error_code error;
+    const fs::path real = fs::canonical(file, error);
+    if (error)
+        return "";
+    const fs::path relative = real.lexically_relative(fs::canonical(root, error));
+    const std::string text = relative.generic_string();
+    return text.empty() || text.rfind("..", 0) == 0 ? "" : text;
+}
+
 // The included file's path from the top of the tree, or empty when it is none of the tree's.
 std::string Resolve(const fs::path& root, const fs::path& file, const IncludeLine& line)
 {
     if (line.open == '"') {
-        const fs::path beside = file.parent_path() / line.included;
-        if (fs::exists(beside))
-            return fs::relative(fs::weakly_canonical(beside), fs::weakly_canonical(root)).generic_string();
-        return fs::path(line.included).lexically_normal().generic_string();
+        const std::string beside = InTree(root, file.parent_path() / line.included);
+        if (!beside.empty())
+            return beside;
     }
+    const std::string fromTop = InTree(root, root / line.included);
+    if (!fromTop.empty())
+        return fromTop;
     const std::string path = fs::path(line.included).lexically_normal().generic_string();
-    const std::string top = TopOf(path);
-    if (ProductTops().count(top) || OtherTops().count(top) || fs::is_regular_file(root / path))
-        return path;
-    return "";
+    return SourceTops().count(path.substr(0, path.find('/'))) ? path : "";
 }
 
 struct FolderEdge {
-    std::string file;
+    std::string file;  // the first include line that makes the edge
     int line = 0;
     std::string included;
+    int lines = 0;  // how many include lines make it
 };
 
-// Folder -> folder it includes -> the first include line that does.
+// Folder -> folder it includes -> the edge.
 using FolderGraph = std::map<std::string, std::map<std::string, FolderEdge>>;
 
 std::string FolderOf(const std::string& path)
@@ -248,14 +172,14 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-void CheckFile(const fs::path& root, const fs::path& file, const std::set<std::string>& qtNames, FolderGraph* lobby,
+void CheckFile(const fs::path& root, const fs::path& file, const std::set<std::string>& qtNames, FolderGraph* folders,
                std::vector<IncludeViolation>* found)
 {
     const std::string path = fs::relative(file, root).generic_string();
-    const std::string unit = UnitOf(path);
+    const std::string unit = ScanUnitOf(path);
     for (const IncludeLine& line : IncludeLines(file)) {
         if (line.open == 0) {
-            if (IsProduct(unit))
+            if (IsProductUnit(unit))
                 found->push_back({path, line.number, "#include " + line.included + ": product code includes no file "
                                                                                    "through a macro"});
             continue;
@@ -267,27 +191,32 @@ void CheckFile(const fs::path& root, const fs::path& file, const std::set<std::s
                 found->push_back({path, line.number, shown + ": foundation includes no Qt header"});
             continue;
         }
-        const std::string targetUnit = UnitOf(target);
-        if (!MayInclude(unit, targetUnit)) {
+        const std::string targetUnit = ScanUnitOf(target);
+        if (!MayUse(unit, targetUnit)) {
             found->push_back({path, line.number, shown + ": " + unit + " may not include " + targetUnit});
             continue;
         }
         const std::string from = FolderOf(path);
         const std::string to = FolderOf(target);
-        if (unit == "lobby" && targetUnit == "lobby" && from != to && !(*lobby)[from].count(to))
-            (*lobby)[from][to] = {path, line.number, shown};
+        if (IsProductUnit(unit) && targetUnit == unit && from != to) {
+            FolderEdge& edge = (*folders)[from][to];
+            if (edge.lines++ == 0) {
+                edge.file = path;
+                edge.line = line.number;
+                edge.included = shown;
+            }
+        }
     }
 }
 
-// Every include line that joins two folders of one cycle (the first such line per pair).
-void CheckFolderCycles(const FolderGraph& graph, std::vector<IncludeViolation>* found)
+// The folders of each cycle of the graph (Tarjan's strongly connected components of two or more).
+std::vector<std::set<std::string>> Cycles(const FolderGraph& graph)
 {
-    // Tarjan's strongly connected components.
     std::map<std::string, int> index, low;
     std::set<std::string> onStack;
     std::vector<std::string> stack;
-    std::map<std::string, int> component;
-    int next = 0, components = 0;
+    std::vector<std::set<std::string>> cycles;
+    int next = 0;
     std::function<void(const std::string&)> visit = [&](const std::string& folder) {
         index[folder] = low[folder] = next++;
         stack.push_back(folder);
@@ -304,33 +233,52 @@ void CheckFolderCycles(const FolderGraph& graph, std::vector<IncludeViolation>* 
             }
         if (low[folder] != index[folder])
             return;
+        std::set<std::string> members;
         std::string member;
         do {
             member = stack.back();
             stack.pop_back();
             onStack.erase(member);
-            component[member] = components;
+            members.insert(member);
         } while (member != folder);
-        ++components;
+        if (members.size() > 1)
+            cycles.push_back(members);
     };
     for (const auto& [folder, edges] : graph)
         if (!index.count(folder))
             visit(folder);
+    return cycles;
+}
 
-    std::map<int, std::vector<std::string>> members;
-    for (const auto& [folder, which] : component)
-        members[which].push_back(folder);
-    for (const auto& [folder, edges] : graph)
-        for (const auto& [to, edge] : edges) {
-            if (component.at(folder) != component.at(to))
-                continue;
-            std::string cycle;
-            for (const std::string& member : members[component.at(folder)])
-                cycle += (cycle.empty() ? "" : ", ") + member;
-            found->push_back({edge.file, edge.line,
-                              edge.included + ": " + folder + " and " + to + " lie on one cycle of folders (" +
-                                  cycle + ")"});
+// Each cycle of folders, reported by the edge that closes it: of the edges inside a cycle, the one
+// made by the fewest include lines (a folder leans on another through many lines; the line that
+// turns back is usually one). The edge is taken out and the rest looked at again, until no cycle
+// is left, so the lines of the folders' ordinary edges are never reported.
+void CheckFolderCycles(FolderGraph graph, std::vector<IncludeViolation>* found)
+{
+    for (;;) {
+        const std::vector<std::set<std::string>> cycles = Cycles(graph);
+        if (cycles.empty())
+            return;
+        for (const std::set<std::string>& members : cycles) {
+            const FolderEdge* weakest = nullptr;
+            std::string from, to;
+            for (const std::string& folder : members)
+                for (const auto& [target, edge] : graph[folder])
+                    if (members.count(target) && (!weakest || edge.lines < weakest->lines)) {
+                        weakest = &edge;
+                        from = folder;
+                        to = target;
+                    }
+            std::string names;
+            for (const std::string& member : members)
+                names += (names.empty() ? "" : ", ") + member;
+            found->push_back({weakest->file, weakest->line,
+                              weakest->included + ": " + from + " includes " + to + ", which closes a cycle of folders (" +
+                                  names + ")"});
+            graph[from].erase(to);
         }
+    }
 }
 
 }  // namespace
@@ -340,9 +288,7 @@ std::vector<IncludeViolation> FindIncludeViolations(const std::string& rootText,
     const fs::path root(rootText);
     const std::set<std::string> qtNames = QtHeaderNames(qtInclude);
     std::vector<fs::path> files;
-    std::set<std::string> tops = ProductTops();
-    tops.insert(OtherTops().begin(), OtherTops().end());
-    for (const std::string& top : tops) {
+    for (const std::string& top : SourceTops()) {
         if (!fs::is_directory(root / top))
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top))
@@ -351,10 +297,10 @@ std::vector<IncludeViolation> FindIncludeViolations(const std::string& rootText,
     }
     std::sort(files.begin(), files.end());
     std::vector<IncludeViolation> found;
-    FolderGraph lobby;
+    FolderGraph folders;
     for (const fs::path& file : files)
-        CheckFile(root, file, qtNames, &lobby, &found);
-    CheckFolderCycles(lobby, &found);
+        CheckFile(root, file, qtNames, &folders, &found);
+    CheckFolderCycles(folders, &found);
     std::sort(found.begin(), found.end(), [](const IncludeViolation& a, const IncludeViolation& b) {
         return std::tie(a.file, a.line) < std::tie(b.file, b.line);
     });

@@ -4,19 +4,20 @@
 #include <string>
 #include <vector>
 
-// Each product source belongs to one unit: foundation, platform, controls, common, one of the
-// programs (lobby, parvio, updater), the module header (modules/include) or one module
-// (modules/<name>). What is checked, in every source shape (.h, .hpp, .inl, .ipp, .c, .cpp):
-// - a unit includes only itself and the units below it, whether the include is quoted or in angle
-//   brackets (an angle-bracket path that names a file of the tree is the tree's);
+// Each source belongs to a unit (LayerRules.h). What is checked on every include line (#include,
+// #include_next, #import, also spelt %:, after a byte-order mark or not) of every source of any
+// extension (.h, .hpp, .inl, .c, .cc, .cpp, .CPP, ...):
+// - a unit includes only what it may use, whether the include is quoted or in angle brackets (an
+//   angle-bracket path that names a file of the tree is the tree's), through symbolic links too;
+//   the fixtures of tests/support and tools/testkit are held here to the tests' and the tools' rule
+//   (the build check holds the fixture libraries to theirs);
 // - foundation includes no Qt header, in any spelling (<QString>, <qstring.h>, <QtCore/QString>,
 //   <qt6/QtCore/qstring.h>): a name Qt's include folder holds, or a path through it;
 // - product code includes no file through a macro (#include NAME);
-// - the folders of the lobby form a tree: no two of them include each other, directly or round
-//   a cycle;
-// - tools and benchmarks never include the tests, the tests never include the benchmarks, and the
-//   product includes none of the three (a module's assets may come from tools).
-// Lines inside comments are not include lines.
+// - the folders of each product unit form a tree: a cycle is reported once, by the edge that
+//   closes it (of its edges, the one the fewest include lines make), not by the folders' ordinary
+//   lines.
+// Lines inside comments and string literals are not include lines.
 struct IncludeViolation {
     std::string file;  // relative to the top of the tree
     int line = 0;

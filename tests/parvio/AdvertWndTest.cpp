@@ -7,7 +7,7 @@
 #include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
 #include "tools/testkit/WinTestApp.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "parvio/DlgMessage.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tools/testkit/WinTestApp.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 namespace {
 

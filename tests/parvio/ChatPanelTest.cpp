@@ -6,7 +6,7 @@
 #include "platform/browser/WebAddress.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tools/testkit/WinTestApp.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 #include <QDir>
 #include <QScrollBar>

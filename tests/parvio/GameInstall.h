@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 // The border pieces: left edge b1 4 wide, right edge b3 6 wide, top edge a2 20 high, bottom-left
 // corner c1 8 high, bottom edge c2 5 high.

@@ -2,7 +2,7 @@
 #include "parvio/InputDlg.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tools/testkit/WinTestApp.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -19,7 +19,7 @@ protected:
         ASSERT_TRUE(m_table.CreateTop(CRect(0, 0, 600, 400), WS_VISIBLE));
         // The table window keeps what 12024 carried, within the send.
         m_table.handler = [this](UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-            if (message == WM_TABLE_CHAT_SEND)
+            if (message == WM_TABLE_CHAT)
                 m_sent.push_back({reinterpret_cast<const char*>(wParam), static_cast<int>(lParam)});
             return std::nullopt;
         };

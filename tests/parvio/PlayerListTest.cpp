@@ -8,7 +8,7 @@
 #include "tests/support/TestCanvas.h"
 #include "tools/testkit/WinTestApp.h"
 #include "tools/hallsim/SimBody.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
 #include "tools/testkit/WinTestApp.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ protected:
         WriteBmp24(m_folder.Path() + "red.bmp", 20, 20, red);
         WriteBmp24(m_folder.Path() + "blue.bmp", 20, 20, std::vector<uint32_t>(20 * 20, 0x000000FF));
         m_parent.handler = [&](UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-            if (message == WM_PROP_SHOW_TIP)
+            if (message == WM_TABLE_PROP_TIP)
                 m_tips.push_back({message, reinterpret_cast<const char*>(wParam), *reinterpret_cast<RECT*>(lParam)});
-            else if (message == WM_PROP_LEAVE_TIP)
+            else if (message == WM_TABLE_LEAVE_TIP)
                 m_tips.push_back({message, "", CRect()});
             return std::nullopt;
         };
@@ -162,12 +162,12 @@ TEST_F(PropGridTest, HoveringPropsAsksForTheirTipsAndLeavingForItsEnd)
     const int x0 = origin.x + 0 - 100 - 4;
     const int x1 = origin.x + 45 - 30 - 4;
     EXPECT_EQ(m_tips, (std::vector<TipMessage>{
-                          {WM_PROP_SHOW_TIP, kTip, CRect(x0, origin.y, x0 + 100, origin.y + 56)},
-                          {WM_PROP_SHOW_TIP, "b#0,0,30,10#x", CRect(x1, origin.y, x1 + 30, origin.y + 30)},
-                          {WM_PROP_LEAVE_TIP, "", CRect()},
-                          {WM_PROP_LEAVE_TIP, "", CRect()},
-                          {WM_PROP_SHOW_TIP, kTip, CRect(x0, origin.y, x0 + 100, origin.y + 56)},
-                          {WM_PROP_LEAVE_TIP, "", CRect()},
+                          {WM_TABLE_PROP_TIP, kTip, CRect(x0, origin.y, x0 + 100, origin.y + 56)},
+                          {WM_TABLE_PROP_TIP, "b#0,0,30,10#x", CRect(x1, origin.y, x1 + 30, origin.y + 30)},
+                          {WM_TABLE_LEAVE_TIP, "", CRect()},
+                          {WM_TABLE_LEAVE_TIP, "", CRect()},
+                          {WM_TABLE_PROP_TIP, kTip, CRect(x0, origin.y, x0 + 100, origin.y + 56)},
+                          {WM_TABLE_LEAVE_TIP, "", CRect()},
                       }));
 }
 

@@ -6,7 +6,7 @@
 #include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestCanvas.h"
 #include "tools/testkit/WinTestApp.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 #include <cerrno>
 
@@ -32,7 +32,7 @@ protected:
         WriteBmp24(m_folder.Path() + "check.bmp", 20, 10, check);
         m_folder.WriteFile("moduleset.ini", kOptions);
         m_parent.handler = [&](UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-            if (message == WM_SET_CHANGED) {
+            if (message == WM_TABLE_SETTINGS) {
                 m_changes.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
                 // The options are stored by the time the table window hears of them.
                 m_storedAtChange = m_folder.ReadFile("moduleset.ini");

@@ -11,7 +11,7 @@
 #include "tests/support/XTestDisplay.h"
 #include "tools/hallsim/FakeGameClient.h"
 #include "tools/hallsim/SampleGameRole.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 #include <QDir>
 #include <QPainter>

@@ -56,11 +56,11 @@ TEST_F(TipPopupTest, ThePointerEnteringAndLeavingIsToldOnceEach)
     Move(20, 15);
     Move(30, 15);
     Move(150, 60);
-    EXPECT_EQ(m_table.Count(WM_TABLE_TIP_ENTER), 1u);
-    EXPECT_EQ(m_table.Count(WM_TABLE_TIP_LEAVE), 0u);
+    EXPECT_EQ(m_table.Count(WM_TABLE_KEEP_TIP), 1u);
+    EXPECT_EQ(m_table.Count(WM_TABLE_LEAVE_TIP), 0u);
     EXPECT_EQ(CWnd::GetCapture(), &m_tip);
     Move(250, 60);  // outside: captured, so the pop-up still sees it
-    EXPECT_EQ(m_table.Count(WM_TABLE_TIP_LEAVE), 1u);
+    EXPECT_EQ(m_table.Count(WM_TABLE_LEAVE_TIP), 1u);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     EXPECT_FALSE(m_tip.PointerInside());
 
@@ -68,8 +68,8 @@ TEST_F(TipPopupTest, ThePointerEnteringAndLeavingIsToldOnceEach)
     Fill(2, {Text("info", CRect(0, 0, 50, 20), "")});
     Move(10, 10);
     Move(300, 10);
-    EXPECT_EQ(m_table.Count(WM_TABLE_TIP_ENTER), 0u);
-    EXPECT_EQ(m_table.Count(WM_TABLE_TIP_LEAVE), 0u);
+    EXPECT_EQ(m_table.Count(WM_TABLE_KEEP_TIP), 0u);
+    EXPECT_EQ(m_table.Count(WM_TABLE_LEAVE_TIP), 0u);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
@@ -94,7 +94,7 @@ TEST_F(TipPopupTest, ClicksRunTheHoveredItemsAction)
         Move(20, 15);
         Click(20, 15);
         PumpFor(10);
-        const auto posted = m_table.Only({WM_TABLE_QUIP_CHOSEN});
+        const auto posted = m_table.Only({WM_TABLE_QUIP});
         ASSERT_EQ(posted.size(), c.posts ? 1u : 0u) << c.action;
         if (c.posts) {
             EXPECT_EQ(posted[0].wParam, 4u);
@@ -112,7 +112,7 @@ TEST_F(TipPopupTest, AClickOnAnItemNotHoveredDoesNothing)
     EXPECT_EQ(m_tip.Hovered(), 0);
     Click(20, 40);  // jumped onto the second without a move
     PumpFor(10);
-    EXPECT_EQ(m_table.Count(WM_TABLE_QUIP_CHOSEN), 0u);
+    EXPECT_EQ(m_table.Count(WM_TABLE_QUIP), 0u);
     EXPECT_TRUE(m_tip.IsWindowVisible());
     Move(20, 40);
     EXPECT_EQ(m_tip.Hovered(), 1);

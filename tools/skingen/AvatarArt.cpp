@@ -1,6 +1,6 @@
 // The players' avatars of the default install: head-and-shoulders portraits, one look a number.
 #include "AvatarArt.h"
-#include "Shapes.h"
+#include "platform/art/Shapes.h"
 
 #include <QColor>
 #include <QLinearGradient>

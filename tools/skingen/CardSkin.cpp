@@ -11,7 +11,7 @@
 #include <QRadialGradient>
 #include <QString>
 
-#include "Shapes.h"
+#include "platform/art/Shapes.h"
 
 #include <functional>
 

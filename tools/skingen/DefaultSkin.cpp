@@ -3,12 +3,12 @@
 
 #include "AccountDialogSkin.h"
 #include "ServiceDialogSkin.h"
-#include "BmpFile.h"
+#include "platform/art/BmpFile.h"
 #include "CardSkin.h"
 #include "GameListSkin.h"
-#include "HallIcons.h"
+#include "platform/art/HallIcons.h"
 #include "MainWindowSkin.h"
-#include "RoomSkin.h"
+#include "platform/art/RoomSkin.h"
 #include "RoomWindowSkin.h"
 
 #include <QColor>

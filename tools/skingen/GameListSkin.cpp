@@ -1,7 +1,7 @@
 // The game list's pictures of the default skin: the panel's title band, tree icons and buttons.
 #include "GameListSkin.h"
 
-#include "BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 // icon and cursors.
 #include "MainWindowSkin.h"
 
-#include "BmpFile.h"
+#include "platform/art/BmpFile.h"
 #include "CursorFile.h"
-#include "HallIcons.h"
+#include "platform/art/HallIcons.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,5 +1,5 @@
 // programicon: writes the hall's logo as a program's icon picture (built into the program).
-#include "HallIcons.h"
+#include "platform/art/HallIcons.h"
 
 #include <QGuiApplication>
 

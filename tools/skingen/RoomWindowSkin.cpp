@@ -1,7 +1,7 @@
 // The room window's pictures of the default skin: its title band, buttons, signal, chat bar and loading picture.
 #include "RoomWindowSkin.h"
 
-#include "BmpFile.h"
+#include "platform/art/BmpFile.h"
 #include "GifFile.h"
 
 #include <QFont>

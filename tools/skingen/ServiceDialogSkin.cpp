@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Shapes.h"
+#include "platform/art/Shapes.h"
 
 QImage MatchBoard()
 {

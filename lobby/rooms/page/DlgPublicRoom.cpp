@@ -98,10 +98,10 @@ int CDlgPublicRoom::OnTableList(const TableEntry* tables, int count)
     roomTables.clear();
     for (int i = 0; tables && i < count; ++i) {
         RoomTable table{};
-        table.tableid = tables[i].value1;
+        table.tableid = tables[i].tableid;
         table.value2 = tables[i].value2;
         CopyText(table.tableName, tables[i].name, sizeof tables[i].name);
-        table.lookerOnCount = tables[i].value3;
+        table.lookerOnCount = tables[i].lookerOnCount;
         table.locked = tables[i].flag;
         CopyText(table.text, tables[i].text, sizeof tables[i].text);
         table.seatCount = m_roomCtrl.GetPlayerNum();

@@ -2,7 +2,7 @@
 #include "BankObject.h"
 
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/core/BankSink.h"
 #include "common/protocol/LobbyRecords.h"
 #include "common/script/ScriptArgs.h"

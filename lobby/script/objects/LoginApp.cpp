@@ -6,7 +6,7 @@
 #include "foundation/config/IniReader.h"
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/MacAddress.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/UrlDownLoader.h"
 #include "lobby/liveupdate/LiveUpdate.h"

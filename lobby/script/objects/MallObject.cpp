@@ -3,7 +3,7 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/clients/MainWindowPoster.h"
 #include "lobby/clients/PropTable.h"
 #include "lobby/core/MallSink.h"

@@ -1,7 +1,7 @@
 // The "Quarn.UserRecord" script object: the saved logins, as the UI packages' scripts call it.
 #include "UserRecordObject.h"
 
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "foundation/util/ReplacingFile.h"
 #include "foundation/util/TextConv.h"
 #include "common/script/ScriptArgs.h"

@@ -86,13 +86,13 @@ std::vector<RecordCase> BuildCases()
         Text(r.pwddigest, 34);
     }));
     cases.push_back(MakeCase<LobbyRequest25050>("25050", Serialize25050, Deserialize25050, [](auto& r) {
-        Text(r.text1, 23);
-        Text(r.text2, 21);
-        Text(r.text3, 35);
-        Text(r.text4, 19);
-        Text(r.text5, 23);
-        Text(r.text6, 16);
-        Text(r.text7, 18);
+        Text(r.account, 23);
+        Text(r.nickname, 21);
+        Text(r.pwddigest, 35);
+        Text(r.mac, 19);
+        Text(r.answer, 23);
+        Text(r.legalname, 16);
+        Text(r.idcard, 18);
     }));
     cases.push_back(MakeCase<LobbyRequest25060>("25060", Serialize25060, Deserialize25060, [](auto& r) {
         Text(r.pwddigest, 32);
@@ -100,15 +100,15 @@ std::vector<RecordCase> BuildCases()
     }));
     cases.push_back(MakeCase<IdentityInfo>("25070 IdentityInfo", Serialize25070, Deserialize25070, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 49);
-        Text(r.text2, 19);
-        Text(r.text3, 29);
-        Text(r.text4, 14);
-        Text(r.text5, 29);
+        Text(r.legalname, 49);
+        Text(r.idcard, 19);
+        Text(r.mobile, 29);
+        Text(r.qq, 14);
+        Text(r.email, 29);
     }));
     cases.push_back(MakeCase<LobbyRequest25080>("25080", Serialize25080, Deserialize25080, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 255);
+        Text(r.newdigest, 255);
     }));
     cases.push_back(MakeCase<LobbyRequest25090>("25090", Serialize25090, Deserialize25090, [](auto& r) {
         Text(r.text1, 35);
@@ -141,8 +141,8 @@ std::vector<RecordCase> BuildCases()
                                            [](auto& r) { Text(r.text, 254); }));
     cases.push_back(MakeCase<LobbyRequest25200>("25200", Serialize25200, Deserialize25200, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 34);
-        Text(r.text2, 255);
+        Text(r.bankdigest, 34);
+        Text(r.answer, 255);
     }));
     cases.push_back(MakeCase<TextRecord>("25201 TextRecord", Serialize25201, Deserialize25201,
                                          [](auto& r) { Text(r.text, 255); }));

@@ -222,7 +222,7 @@ TEST(RecordGoldenTest, TableEntrySendsItsFlagBeforeItsThirdInt)
     std::memset(static_cast<void*>(record.get()), 0, sizeof(TableList));
     record->matchid = 9, record->count = 1, record->value3 = 8, record->value4 = 7;
     TableEntry& table = record->tables[0];
-    table.value1 = 1, table.value2 = 2, table.flag = 3, table.value3 = 4;
+    table.tableid = 1, table.value2 = 2, table.flag = 3, table.lookerOnCount = 4;
     std::strcpy(table.name, "desk");
     std::strcpy(table.text, "x");
     ExpectBody(Serialize18021, Deserialize18021, *record,

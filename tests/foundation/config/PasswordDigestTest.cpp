@@ -1,5 +1,5 @@
 // Tests of the password digest against MD5 computed independently with OpenSSL.
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/config/GlobalConfig.h"
 #include "tools/testkit/TempProgramFolder.h"

@@ -42,7 +42,7 @@ public:
     }
     void OnIdentityInfo(CLobbyClient*, const IdentityInfo* r) override
     {
-        log.Add(Call("OnIdentityInfo", r->numberid, r->areaid, r->pwddigest, r->text1, r->text5));
+        log.Add(Call("OnIdentityInfo", r->numberid, r->areaid, r->pwddigest, r->legalname, r->email));
     }
     void OnLobbyRecord25100(CLobbyClient*, const LobbyRecord25100* r) override
     {
@@ -185,7 +185,7 @@ public:
     void SetRoomParam(CParvio*, const char* text) override { log.Add(Call("SetRoomParam", text)); }
     void SetPlayerListSpec(CParvio*, const char* text) override { log.Add(Call("SetPlayerListSpec", text)); }
     void OnTextRecord(CParvio*, TextRecord r) override { log.Add(Call("OnTextRecord", r.value1, r.value3, r.text)); }
-    void OnIdentityInfo(CParvio*, IdentityInfo r) override { log.Add(Call("OnIdentityInfo", r.numberid, r.text5)); }
+    void OnIdentityInfo(CParvio*, IdentityInfo r) override { log.Add(Call("OnIdentityInfo", r.numberid, r.email)); }
     void OnCoinLimit(CParvio*, SeatAction r) override
     {
         log.Add(Call("OnCoinLimit", r.matchid, r.action, r.numberid, r.areaid, r.value1, r.value2));

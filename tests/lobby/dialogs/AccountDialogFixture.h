@@ -13,7 +13,7 @@
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "lobby/core/BankSink.h"
 #include "lobby/core/IdentitySink.h"
 #include "lobby/core/LobbyRequestSink.h"

@@ -97,8 +97,8 @@ TEST_F(AvatarChoice, RegistrationHeadPictureChosenByClicks)
         ASSERT_NE(chooser, nullptr);
         ExpectSideBySide(&dlg, chooser, ScreenRect(&dlg).Size());
 
-        const int pick = PickNext(chooser->ClientGrid(), dlg.GetRequest().value6);
-        EXPECT_EQ(dlg.GetRequest().value6, pick);
+        const int pick = PickNext(chooser->ClientGrid(), dlg.GetRequest().headpicture);
+        EXPECT_EQ(dlg.GetRequest().headpicture, pick);
         // The form's head frame now shows the picture chosen.
         Canvas expected(64, 64, RGB(0, 0, 0));
         DrawHeadPicture(&expected.dc, pick, 0, 0);

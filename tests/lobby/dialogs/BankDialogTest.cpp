@@ -279,11 +279,11 @@ TEST_F(BankTest, BankPasswordIsSetFirstWithoutTheCurrentOneAndChangedWithIt)
         submit("bank123", accepted, accepted);
         ASSERT_FALSE(bridges.passwordChanges.empty());
         const LobbyRequest25080& r = bridges.passwordChanges.back();
-        EXPECT_EQ(r.value1, 10001);
-        EXPECT_EQ(r.value2, 7);
-        EXPECT_EQ(r.value3, 1);
+        EXPECT_EQ(r.numberid, 10001);
+        EXPECT_EQ(r.areaid, 7);
+        EXPECT_EQ(r.kind, 1);
         EXPECT_EQ(r.pwddigest, PasswordDigestString("bank123"));
-        EXPECT_EQ(r.text1, PasswordDigestString(accepted));
+        EXPECT_EQ(r.newdigest, PasswordDigestString(accepted));
         EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), CBankPage::kOkButton));
         page.SendMessage(DialogMessage::kResult, 105020, 1);
         EXPECT_TRUE(ButtonEnabled(page.GetButtonBar(), CBankPage::kOkButton));
@@ -298,7 +298,7 @@ TEST_F(BankTest, BankPasswordIsSetFirstWithoutTheCurrentOneAndChangedWithIt)
     EXPECT_EQ(CWnd::GetFocus(), page.GetDlgItem(1060));
     submit("", "first9999", "first9999");
     EXPECT_STREQ(bridges.passwordChanges.back().pwddigest, "");
-    EXPECT_EQ(bridges.passwordChanges.back().text1, PasswordDigestString("first9999"));
+    EXPECT_EQ(bridges.passwordChanges.back().newdigest, PasswordDigestString("first9999"));
 
     EXPECT_EQ(page.SendMessage(DialogMessage::kResult, 105019, 1), 1);
     EXPECT_EQ(Box()->GetText(), "银行密码修改失败，当前银行密码错误");

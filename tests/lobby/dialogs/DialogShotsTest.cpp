@@ -57,8 +57,8 @@ TEST_F(DialogShots, UserCentreIdentityAndSettingsFilled)
     std::memset(&record, 0, sizeof record);
     record.numberid = 10001;
     record.areaid = 7;
-    std::strcpy(record.text2, "11010519491231002X");
-    std::strcpy(record.text3, "13812345678");
+    std::strcpy(record.idcard, "11010519491231002X");
+    std::strcpy(record.mobile, "13812345678");
     me.GetPage2().SetIdentityInfo(&record);
     Type(&me.GetPage2(), 1053, "张三");
     Type(&me.GetPage2(), 1034, "12345678");

@@ -127,11 +127,11 @@ TEST_F(GmTextTest, PlayerDataLinesInTheirOrder)
 TEST_F(GmTextTest, IdentityLinesUnmasked)
 {
     IdentityInfo r{};
-    std::strcpy(r.text1, "张三");
-    std::strcpy(r.text2, "11010519491231002X");
-    std::strcpy(r.text3, "13812345678");
-    std::strcpy(r.text4, "123456");
-    std::strcpy(r.text5, "a@b.cn");
+    std::strcpy(r.legalname, "张三");
+    std::strcpy(r.idcard, "11010519491231002X");
+    std::strcpy(r.mobile, "13812345678");
+    std::strcpy(r.qq, "123456");
+    std::strcpy(r.email, "a@b.cn");
     EXPECT_EQ(FormatGmIdentity(r), "真实姓名：张三 身份证号：11010519491231002X\n"
                                    "手机号：13812345678 qq号：123456 email：a@b.cn\n\n");
 }
@@ -480,7 +480,7 @@ TEST_F(GmUserConsoleTest, QueryAnswersFillTheirPanes)
     data.player = Player(10002, 7, "棋手二");
     console->SendMessage(LobbyMessage::kGmPlayerData, 0, reinterpret_cast<LPARAM>(&data));
     IdentityInfo identity{};
-    std::strcpy(identity.text1, "张三");
+    std::strcpy(identity.legalname, "张三");
     console->ShowIdentity(identity);
     console->AppendOutput("今天也要开心");
     EXPECT_EQ(Text(console.get(), CDlgGM1::kPlayerPane),

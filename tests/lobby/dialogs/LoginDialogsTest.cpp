@@ -105,20 +105,20 @@ TEST_F(RegisterTest, SendsTheRecordFieldByFieldAndWaitsWithItsButtonDisabled)
         dlg.OnButtonClick(1);
         ASSERT_EQ(bridges.registrations.size(), 1u);
         const LobbyRequest25050& r = bridges.registrations[0];
-        EXPECT_STREQ(r.text1, "newplayer");
-        EXPECT_EQ(r.value1, 7);
-        EXPECT_STREQ(r.text2, "新来的人");
-        EXPECT_EQ(r.value2, 1);
-        EXPECT_EQ(r.text3, PasswordDigestString("secret12"));
-        EXPECT_EQ(std::strlen(r.text3), 32u);
-        EXPECT_EQ(r.value3, 1);
-        EXPECT_EQ(r.text4, GetMacAddress());
-        EXPECT_EQ(r.value4, 3);
-        EXPECT_STREQ(r.text5, "my answer");
-        EXPECT_EQ(r.value7, 0);  // "12ab" is no number
-        EXPECT_STREQ(r.text6, "张三");
-        EXPECT_STREQ(r.text7, "11010519491231002X");
-        EXPECT_EQ(r.value6, dlg.GetVerifyIndex());
+        EXPECT_STREQ(r.account, "newplayer");
+        EXPECT_EQ(r.areaid, 7);
+        EXPECT_STREQ(r.nickname, "新来的人");
+        EXPECT_EQ(r.constant, 1);
+        EXPECT_EQ(r.pwddigest, PasswordDigestString("secret12"));
+        EXPECT_EQ(std::strlen(r.pwddigest), 32u);
+        EXPECT_EQ(r.gender, 1);
+        EXPECT_EQ(r.mac, GetMacAddress());
+        EXPECT_EQ(r.question, 3);
+        EXPECT_STREQ(r.answer, "my answer");
+        EXPECT_EQ(r.referrer, 0);  // "12ab" is no number
+        EXPECT_STREQ(r.legalname, "张三");
+        EXPECT_STREQ(r.idcard, "11010519491231002X");
+        EXPECT_EQ(r.headpicture, dlg.GetVerifyIndex());
         EXPECT_FALSE(ButtonEnabled(dlg.GetRegisterBar(), 1));
         EXPECT_EQ(reinterpret_cast<const char*>(dlg.SendMessage(DialogMessage::kAccountName)), std::string("newplayer"));
         // A field the server refuses re-enables the button and a second submit sends again.
@@ -130,7 +130,7 @@ TEST_F(RegisterTest, SendsTheRecordFieldByFieldAndWaitsWithItsButtonDisabled)
         Type(&dlg, 1008, "newplayer2");
         dlg.OnButtonClick(1);
         ASSERT_EQ(bridges.registrations.size(), 2u);
-        EXPECT_STREQ(bridges.registrations[1].text1, "newplayer2");
+        EXPECT_STREQ(bridges.registrations[1].account, "newplayer2");
         dlg.EndDialog(IDCANCEL);
     });
 }

@@ -116,8 +116,8 @@ TEST_F(RoomDialogShots, GameMasterConsoles)
     std::strcpy(address.text, "127.0.0.1");
     user.SendMessage(LobbyMessage::kGmCommandResult, 0, reinterpret_cast<LPARAM>(&address));
     IdentityInfo identity{};
-    std::strcpy(identity.text1, "张三");
-    std::strcpy(identity.text2, "11010519491231002X");
+    std::strcpy(identity.legalname, "张三");
+    std::strcpy(identity.idcard, "11010519491231002X");
     user.ShowIdentity(identity);
     user.AppendOutput("今天也要开心地下棋。");
     user.CenterWindow();

@@ -173,8 +173,8 @@ TEST_F(UserCentreTest, IdentityItemsAreShownMaskedAndOnlyEmptyOnesAreSent)
     std::memset(&record, 0, sizeof record);
     record.numberid = 10001;
     record.areaid = 7;
-    std::strcpy(record.text2, "11010519491231002X");
-    std::strcpy(record.text3, "13812345678");
+    std::strcpy(record.idcard, "11010519491231002X");
+    std::strcpy(record.mobile, "13812345678");
     page.SendMessage(DialogMessage::kSetIdentityInfo, 0, reinterpret_cast<LPARAM>(&record));
     EXPECT_EQ(Text(&page, 1054), std::string(17, '*') + "X");
     EXPECT_EQ(Text(&page, 1055), "138****5678");
@@ -204,18 +204,18 @@ TEST_F(UserCentreTest, IdentityItemsAreShownMaskedAndOnlyEmptyOnesAreSent)
     Press(CMessageDlg::kOk);
     ASSERT_EQ(bridges.identities.size(), 1u);
     const IdentityInfo& sent = bridges.identities[0];
-    EXPECT_STREQ(sent.text1, "李四");
-    EXPECT_STREQ(sent.text2, "11010519491231002X");
-    EXPECT_STREQ(sent.text5, "me@mail.cn");
+    EXPECT_STREQ(sent.legalname, "李四");
+    EXPECT_STREQ(sent.idcard, "11010519491231002X");
+    EXPECT_STREQ(sent.email, "me@mail.cn");
     EXPECT_EQ(sent.pwddigest, PasswordDigestString("hall123"));
     EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), 2000));
     EXPECT_FALSE(SendResultMessage(page.m_hWnd, 0, 0));
     EXPECT_EQ(Box()->GetText(), "身份信息修改成功");
 
     // A record with every item shows five locked boxes and no button.
-    std::strcpy(record.text1, "张三");
-    std::strcpy(record.text4, "123456789");
-    std::strcpy(record.text5, "player@mail.cn");
+    std::strcpy(record.legalname, "张三");
+    std::strcpy(record.qq, "123456789");
+    std::strcpy(record.email, "player@mail.cn");
     page.SetIdentityInfo(&record);
     EXPECT_EQ(Text(&page, 1053), "**");
     EXPECT_EQ(Text(&page, 1034), "12345****");
@@ -243,11 +243,11 @@ TEST_F(UserCentreTest, PasswordChangeIsProvedAgainstTheDigestKeptAtLogin)
     change("hall123", "newpass99");
     ASSERT_EQ(bridges.passwordChanges.size(), 1u);
     const LobbyRequest25080& r = bridges.passwordChanges[0];
-    EXPECT_EQ(r.value1, 10001);
-    EXPECT_EQ(r.value2, 7);
-    EXPECT_EQ(r.value3, 0);
+    EXPECT_EQ(r.numberid, 10001);
+    EXPECT_EQ(r.areaid, 7);
+    EXPECT_EQ(r.kind, 0);
     EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
-    EXPECT_EQ(r.text1, PasswordDigestString("newpass99"));
+    EXPECT_EQ(r.newdigest, PasswordDigestString("newpass99"));
     EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), 2000));
     EXPECT_TRUE(SendResultMessage(page.m_hWnd, 105013, 0));
     EXPECT_EQ(Box()->GetText(), "修改密码长度有误");
@@ -329,12 +329,12 @@ TEST_F(UserCentreTest, SettingsAskBeforeSendingAndForgetTheTypedPasswords)
     Press(CMessageDlg::kOk);
     ASSERT_EQ(bridges.securityResets.size(), 1u);
     const LobbyRequest25200& r = bridges.securityResets[0];
-    EXPECT_EQ(r.value1, 7);
-    EXPECT_EQ(r.value2, 10001);
+    EXPECT_EQ(r.areaid, 7);
+    EXPECT_EQ(r.numberid, 10001);
     EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
-    EXPECT_EQ(r.text1, PasswordDigestString("bank123"));
-    EXPECT_EQ(r.value3, 4);
-    EXPECT_EQ(r.text2, std::string(20, 'a'));
+    EXPECT_EQ(r.bankdigest, PasswordDigestString("bank123"));
+    EXPECT_EQ(r.question, 4);
+    EXPECT_EQ(r.answer, std::string(20, 'a'));
     EXPECT_EQ(Text(&page, 1178), "");
     EXPECT_EQ(Text(&page, 1012), "");
 

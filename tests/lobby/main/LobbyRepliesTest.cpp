@@ -261,9 +261,9 @@ TEST_F(LobbyRepliesTest, AnsweredLoginPasswordChangesSetTheDigestWithTheirPageGo
     events->mainDialogs[MainDialog::MePage3] = hiddenPage.GetSafeHwnd();
     const auto change = [&](int32_t kind, const char* newDigest) {
         LobbyRequest25080 request{};
-        request.value3 = kind;
+        request.kind = kind;
         std::strcpy(request.pwddigest, old.c_str());
-        std::strcpy(request.text1, newDigest);
+        std::strcpy(request.newdigest, newDigest);
         events->GetPasswordSink()->Send25080(&request);
     };
     const std::string first(32, 'b'), second(32, 'c'), bank(32, 'd');

@@ -250,14 +250,14 @@ TEST_F(RoomWindowTest, ServerCountsAndListsStayWithinBounds)
     ASSERT_TRUE(EnterRoom());
     CDlgPublicRoom* room = Room();
     TableEntry tables[2]{};
-    tables[0].value1 = 7;
-    tables[0].value3 = INT32_MAX;
-    tables[1].value1 = 8;
-    tables[1].value3 = INT32_MAX;
+    tables[0].tableid = 7;
+    tables[0].lookerOnCount = INT32_MAX;
+    tables[1].tableid = 8;
+    tables[1].lookerOnCount = INT32_MAX;
     room->OnTableList(tables, 2);
     room->MovePlayer(kArea, 11, 7, 0, 0, 0); // looks on at table 7
     EXPECT_EQ(room->Tables()[0].lookerOnCount, INT32_MAX);
-    tables[0].value3 = INT32_MIN;
+    tables[0].lookerOnCount = INT32_MIN;
     room->OnTableList(tables, 2);
     room->MovePlayer(kArea, 11, 8, 0, 7, 0); // leaves table 7 (the record's old table) for table 8
     EXPECT_EQ(room->Tables()[0].lookerOnCount, 0);

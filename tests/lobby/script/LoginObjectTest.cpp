@@ -5,7 +5,7 @@
 
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/MacAddress.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "foundation/util/UrlDownLoader.h"
 #include "tools/testkit/HttpTestServer.h"
 #include "tools/testkit/LogLines.h"

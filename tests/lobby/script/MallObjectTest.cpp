@@ -6,7 +6,7 @@
 #include "lobby/script/objects/MallObject.h"
 
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "tools/testkit/LogLines.h"
 
 namespace {

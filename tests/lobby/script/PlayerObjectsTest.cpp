@@ -11,7 +11,7 @@
 #include "lobby/script/objects/SpeakerObject.h"
 
 #include "foundation/util/LocalPlayer.h"
-#include "foundation/util/PasswordDigest.h"
+#include "foundation/config/PasswordDigest.h"
 #include "foundation/util/UrlDownLoader.h"
 #include "tools/testkit/HttpTestServer.h"
 

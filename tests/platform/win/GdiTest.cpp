@@ -9,7 +9,7 @@
 #include "platform/win/Pen.h"
 #include "platform/win/Rgn.h"
 #include "tests/support/TestCanvas.h"
-#include "tools/skingen/BmpFile.h"
+#include "platform/art/BmpFile.h"
 
 #include <QFontInfo>
 #include <functional>

@@ -1,7 +1,7 @@
 // The default install's own pictures tell their subjects apart: every avatar a different person,
 // every chat kind and small icon a shape of its own.
 #include "tools/skingen/AvatarArt.h"
-#include "tools/skingen/HallIcons.h"
+#include "platform/art/HallIcons.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>

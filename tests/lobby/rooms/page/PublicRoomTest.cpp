@@ -104,7 +104,7 @@ protected:
     {
         std::vector<TableEntry> tables(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
-            tables[static_cast<size_t>(i)].value1 = i + 1;
+            tables[static_cast<size_t>(i)].tableid = i + 1;
             tables[static_cast<size_t>(i)].flag = i == 0;
         }
         room->OnTableList(tables.data(), count);

@@ -107,7 +107,7 @@ protected:
         room->SetGameServer(&server);
         TableEntry tables[3] = {};
         for (int i = 0; i < 3; ++i)
-            tables[i].value1 = i + 1;
+            tables[i].tableid = i + 1;
         room->OnTableList(tables, 3);
         room->OnPlayerList({Player(kSelf), Player(kOther)});
     }

@@ -1,10 +1,10 @@
 // The digest of a password that the lobby sends and stores in place of the password.
 #include "PasswordDigest.h"
 
-#include "Md5.h"
+#include "foundation/util/Md5.h"
 #include "foundation/base/Log.h"
-#include "foundation/config/DeploymentSettings.h"
-#include "foundation/config/GlobalConfig.h"
+#include "DeploymentSettings.h"
+#include "GlobalConfig.h"
 
 namespace {
 // The area whose servers expect the plain MD5 of the password.

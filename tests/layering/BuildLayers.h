@@ -1,0 +1,30 @@
+// The tree's layering rule, checked on what the build really uses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "IncludeLayers.h"
+
+struct BuildPlaces {
+    std::string sourceDir;  // the top of the tree
+    std::string buildDir;   // a build folder of it, built with ninja
+    std::string ninja;      // the ninja program
+    std::string qtInclude;  // Qt's include folder (the one that holds QtCore/)
+    bool sharedLinksChecked = true;  // shared libraries must be linked with --no-undefined
+};
+
+// Every place where a target of the build uses a unit its own may not (LayerRules.h), as the build
+// saw it, whatever the source spelt:
+// - each file the compiler read for each object (ninja's record of the dependency files), through
+//   any include folder, symbolic link, forced include, generated header or directive spelling;
+// - each folder a target searches for headers and each file it is made to include (-include,
+//   -imacros), from its compile commands;
+// - each library a target links directly (the targets file that cmake/BuildFacts.cmake writes);
+// - each symbol an object takes from another target's objects of the product (nm), which catches a
+//   declaration written out by hand (extern, a forward-declared class) that no include shows;
+// - each shared library or module linked without -Wl,--no-undefined, whose missing names would be
+//   found in whatever program loads it.
+// Foundation reads and links no Qt. A violation's file is the target (or the object) and its text
+// says what it uses; line is 0.
+std::vector<IncludeViolation> FindBuildViolations(const BuildPlaces& places);
