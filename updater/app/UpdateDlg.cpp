@@ -275,6 +275,8 @@ LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
             LogFormat(LOG_ERROR, "the lobby's update to %s failed (%s); the lobby installed is started again",
                       failure.version.c_str(), failure.reason.c_str());
             RestartLobby();
+            // The lobby's login window comes up where this one is: the reason stays in sight above it.
+            SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         } else {
             // Some of its files are new and some are not: such a lobby is not started. This
             // window stays with the reason; the next run of the update completes it.

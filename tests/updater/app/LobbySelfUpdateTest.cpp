@@ -255,8 +255,17 @@ TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsA
     ASSERT_FALSE(window.empty());
     const std::string shots = std::string(SHOTS_DIR) + "/";
     fs::create_directories(shots);
-    // The lobby's login window came later and covers it; raised, it shows the reason (painted by
-    // now: the reason came with the state the window shows).
+    // It stays above the lobby's login window that came later (a window manager keeps it there; the
+    // test's display has none, so it is raised here). Painted by now: the reason came with the
+    // state the window shows.
+    std::string state;
+    if (FILE* xprop = popen(("xprop -id " + window + " _NET_WM_STATE").c_str(), "r")) {
+        char line[512];
+        while (fgets(line, sizeof line, xprop))
+            state += line;
+        pclose(xprop);
+    }
+    EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
     ASSERT_TRUE(RunXdotool("windowraise " + window, 20));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const QImage shot =
