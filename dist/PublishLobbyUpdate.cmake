@@ -3,7 +3,9 @@
 #
 # - With a VERSION (above the installed one, dist/lobby/lobbyversion.ini): the programs (Lobby,
 #   Updater, game/Parvio, CrashSender), their shared libraries (the program folder's and game/'s
-#   "*.so") and the version file "lobbyversion.ini" at that version, as an update list
+#   "*.so"), the games' update manifest "gameversioncombine.zip" (the lobby takes a game's version
+#   from it, so a game version published on the site reaches a lobby with it) and the version file
+#   "lobbyversion.ini" at that version, as an update list
 #   "Lobby.xml.zip" (its entry "Lobby.xml" names each file with its size and MD5 and those of its
 #   own zip, at the list version VERSION) and each file's own zip "<folder/>NAME.zip"; then the
 #   published version "lobbyversion.ini", last, so a lobby that reads the new version finds its
@@ -68,7 +70,7 @@ if(NOT VERSION VERSION_GREATER installed)
 endif()
 
 # The files, relative to the program folder, copied into a folder of their own with the version file.
-set(files Lobby Updater game/Parvio CrashSender)
+set(files Lobby Updater game/Parvio CrashSender gameversioncombine.zip)
 file(GLOB libraries LIST_DIRECTORIES false RELATIVE ${HALL_DIR} ${HALL_DIR}/*.so ${HALL_DIR}/game/*.so)
 list(APPEND files ${libraries})
 set(staged ${WORK}/files)

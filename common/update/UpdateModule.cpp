@@ -225,12 +225,10 @@ void CUpdateModule::MarkInterrupted()
     }
 }
 
-void CUpdateModule::WriteInstalledVersion(CVersionIni& versions, const std::string& key) const
+bool CUpdateModule::WriteInstalledVersion(CVersionIni& versions, const std::string& key) const
 {
     const UpdateModuleRecord* record = FindRecord(key);
-    if (record != nullptr) {
-        versions.WriteModule(record->key, record->version, record->checksum);
-    }
+    return record == nullptr || versions.WriteModule(record->key, record->version, record->checksum);
 }
 
 void CUpdateModule::BuildResults(std::vector<ModuleUpdateResult>& list) const

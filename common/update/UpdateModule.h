@@ -41,8 +41,9 @@ public:
     void SetStatus(const std::string& key, int32_t status, const std::string& text);
     // Every record still waiting for its status is finished as interrupted (kUpdateInterrupted).
     void MarkInterrupted();
-    // For the first record with the key: writes its version and checksum under its key.
-    void WriteInstalledVersion(CVersionIni& versions, const std::string& key) const;
+    // For the first record with the key: writes its version and checksum under its key. False when
+    // the write failed (errno says why); true also when no record has the key.
+    bool WriteInstalledVersion(CVersionIni& versions, const std::string& key) const;
     // One result per record, main record first.
     void BuildResults(std::vector<ModuleUpdateResult>& list) const;
 

@@ -6,6 +6,8 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 
+#include <cerrno>
+
 namespace {
 
 const char kVersions[] = "VERSIONS";
@@ -42,6 +44,10 @@ bool CVersionIni::WriteModule(const std::string& key, const std::string& version
     CIniReader ini(NativePath(m_path));
     std::string name = KeyName(key);
     // One replacement of the file: a reader never sees the checksum without its version.
-    ini.WriteValues({IniValue{kChecksum, name, checksum}, IniValue{kVersions, name, version}});
-    return true;
+    errno = 0;
+    if (ini.WriteValues({IniValue{kChecksum, name, checksum}, IniValue{kVersions, name, version}}))
+        return true;
+    if (errno == 0)
+        errno = EIO;  // no cause given: a key or value the file cannot hold
+    return false;
 }

@@ -18,7 +18,8 @@ public:
     // Reads "CHECKSUM" then "VERSIONS" for the key; a missing value reads as an empty text, a
     // longer one is cut to 259 bytes. Always true.
     bool ReadModule(const std::string& key, std::string* version, std::string* checksum) const;
-    // Writes "CHECKSUM" then "VERSIONS" for the key. Always true: write failures are not reported.
+    // Writes "CHECKSUM" then "VERSIONS" for the key in one replacement of the file. False when the
+    // file could not be written (errno says why; the file keeps its old content).
     bool WriteModule(const std::string& key, const std::string& version, const std::string& checksum);
 
 private:

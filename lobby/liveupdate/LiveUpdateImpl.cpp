@@ -4,6 +4,7 @@
 #include "LiveUpdateSink.h"
 #include "common/update/ServerAddressList.h"
 #include "VersionFileFetcher.h"
+#include "common/update/UpdateFailure.h"
 #include "common/update/VersionIni.h"
 
 #include "foundation/base/Log.h"
@@ -19,7 +20,10 @@
 #include "platform/ipc/ChildProcess.h"
 #include "platform/ipc/UpdaterProbe.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <new>
 
 namespace {
@@ -32,6 +36,17 @@ const char kVersionsFile[] = "config\\versions.dat";
 const char kUpdaterProgram[] = "Updater";
 const int32_t kMaxPendingRecords = 3;
 const uint32_t kFlushMs = 1000;  // the longest a close waits for records still being written
+
+// What tells one version of a file from the next: its inode, size and change time (a file
+// replaced by a rename has a new inode); empty when it is missing.
+std::string FileStamp(const std::string& path)
+{
+    struct stat info {};
+    if (stat(NativePath(path).c_str(), &info) != 0)
+        return "";
+    return std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+        std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
 
 // The program folder as a GBK text ending in "/".
 std::string ProgramFolder()
@@ -218,7 +233,10 @@ void CLiveUpdate::OnTaskStatus(const uint8_t* record, size_t length)
     if (!ReadTaskStatus(record, length, &status))
         return;
     // A record that several modules require went to the updater once; its result is theirs alike.
-    bool recorded = false;
+    // An installed record counts only once its version is on record: without it the next check
+    // would take the module for outdated again.
+    if (status.status == 0)
+        RecordInstalledVersion(&status);
     std::vector<std::vector<ModuleUpdateResult>> finished;
     for (auto entry = m_inProgress.begin(); entry != m_inProgress.end();) {
         CUpdateModule& module = *entry->second;
@@ -227,11 +245,6 @@ void CLiveUpdate::OnTaskStatus(const uint8_t* record, size_t length)
             continue;
         }
         module.SetStatus(status.key, status.status, status.text);
-        if (status.status == 0 && !recorded) {
-            CVersionIni versions = OpenVersions();
-            module.WriteInstalledVersion(versions, status.key);
-            recorded = true;
-        }
         if (module.PendingCount() > 0) {
             ++entry;
             continue;
@@ -243,6 +256,23 @@ void CLiveUpdate::OnTaskStatus(const uint8_t* record, size_t length)
     for (const std::vector<ModuleUpdateResult>& results : finished)
         if (m_sink)
             m_sink->OnUpdateResult(results);
+}
+
+void CLiveUpdate::RecordInstalledVersion(TaskStatusMessage* status)
+{
+    for (const auto& entry : m_inProgress) {
+        if (!entry.second->Covers(status->key))
+            continue;
+        CVersionIni versions = OpenVersions();
+        if (entry.second->WriteInstalledVersion(versions, status->key))
+            return;
+        const int error = errno;
+        LogFormat(LOG_ERROR, "the update of %s was installed, but its version cannot be recorded in %s: %s",
+                  status->key.c_str(), kVersionsFile, strerror(error));
+        status->status = 1;
+        status->text = UpdateFailureText(error, "版本记录写入失败(config\\versions.dat)");
+        return;
+    }
 }
 
 void CLiveUpdate::OnLobbyUpdateResult(const uint8_t* record, size_t length)
@@ -330,6 +360,7 @@ int32_t CLiveUpdate::UpdateModule(const std::string&, const std::string& key, in
         return LIVEUPDATE_QUEUED;
     if (GetPendingUpdateCount() >= kMaxPendingRecords)
         return LIVEUPDATE_BUSY;
+    ReloadChangedManifest();
     std::unique_ptr<CUpdateModule> module;
     if (const CUpdateModule* listed = m_manifest.Find(key))
         module = std::make_unique<CUpdateModule>(*listed);
@@ -381,7 +412,24 @@ std::unique_ptr<CUpdateModule> CLiveUpdate::FetchModuleInfo(const std::string& k
 
 bool CLiveUpdate::LoadManifest(const std::string& zipPath)
 {
+    m_manifestPath = zipPath;
+    m_manifestStamp = FileStamp(zipPath);
     return m_manifest.LoadZip(zipPath);
+}
+
+void CLiveUpdate::ReloadChangedManifest()
+{
+    if (m_manifestPath.empty())
+        return;
+    const std::string stamp = FileStamp(m_manifestPath);
+    if (stamp == m_manifestStamp)
+        return;
+    m_manifestStamp = stamp;
+    // A file that cannot be read keeps the modules loaded before, as at the first load.
+    if (m_manifest.LoadZip(m_manifestPath))
+        LogFormat(LOG_INFO, "update manifest %s changed: loaded again", m_manifestPath.c_str());
+    else
+        LogFormat(LOG_WARN, "update manifest %s changed but cannot be loaded", m_manifestPath.c_str());
 }
 
 bool CLiveUpdate::GetInstalledVersion(const std::string& key, std::string* version, std::string* checksum)

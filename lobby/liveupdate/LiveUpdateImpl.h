@@ -18,6 +18,7 @@
 #include <vector>
 
 class CVersionIni;
+struct TaskStatusMessage;
 
 // Threads: every ILiveUpdate operation and all record handling run on the lobby's UI thread.
 // The pipe worker reaches only the IPipeChannelSink operations, which post the event to the
@@ -75,6 +76,12 @@ private:
     void OnUpdaterHello(uint32_t processId);
     void OnPipeClosed(int error);
     void OnTaskStatus(const uint8_t* record, size_t length);
+    // Writes the installed version of the record the status names; a failed write turns the
+    // status into a failure that says why.
+    void RecordInstalledVersion(TaskStatusMessage* status);
+    // Loads the manifest again when its file is not the one loaded last (another lobby's update
+    // or a new build replaced it): the modules are decided on what is installed now.
+    void ReloadChangedManifest();
     void OnLobbyUpdateResult(const uint8_t* record, size_t length);
     void SendStartTask(const UpdateModuleRecord& record);
     void StartProgram(const std::string& programPath);
@@ -95,6 +102,8 @@ private:
     CMsgDispatcher m_dispatcher;
     std::map<std::string, std::unique_ptr<CUpdateModule>> m_inProgress;  // by main key
     CUpdateManifest m_manifest;
+    std::string m_manifestPath;  // the archive loaded last; empty when none was
+    std::string m_manifestStamp;  // its identity then: inode, size and change time
     std::vector<UpdateServerEntry> m_servers;
     int32_t m_preferredType = 0;
     uint32_t m_updaterPid = 0;  // the updater started last, replaced by the one that said hello

@@ -18,6 +18,7 @@ void CMainDlg::OnUpdateResult(const std::vector<ModuleUpdateResult>& results)
     char text[512];
     if (first.status == 0) {
         snprintf(text, sizeof text, "%s 更新成功，您可以在大厅中双击列表进入该房间", first.name.c_str());
+        LogFormat(LOG_INFO, "CMainDlg::OnUpdateResult(), %s (%s)", text, first.key.c_str());
         ShowBoxEx(text, 64, 0);
     } else if (first.status == 1 || first.status == kUpdateInterrupted) {
         ShowUpdateFailure(first);

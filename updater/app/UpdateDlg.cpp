@@ -10,6 +10,7 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
+#include "common/update/LobbyUpdateCheck.h"
 #include "common/update/VersionIni.h"
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/script/LuaListener.h"
@@ -245,24 +246,42 @@ LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
     CUpdateTask* task = m_taskManager.FindTask(taskId);
     if (!task)
         return 0;
+    LogOutcome(*task, state);
     const bool succeeded = state == TASK_UP_TO_DATE || state == TASK_INSTALLED;
     if (m_afterExitTasks.erase(taskId) > 0) {
+        // Joined as a path, so an empty install folder (the current one) stays relative.
+        std::string folder = task->InstallFolder();
+        if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+            folder += '\\';
+        m_pipeClient.Stop();
         if (succeeded) {
-            m_pipeClient.Stop();
-            // Joined as a path, so an empty install folder (the current one) stays relative.
-            std::string folder = task->InstallFolder();
-            if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
-                folder += '\\';
             CVersionIni versions(folder + "config\\versions.dat");
-            versions.WriteModule(task->Key(), task->GetListVersion(), task->GetListChecksum());
+            if (!versions.WriteModule(task->Key(), task->GetListVersion(), task->GetListChecksum())) {
+                // The files are in place; the next start finds them current and records them then.
+                LogFormat(LOG_ERROR,
+                          "%s %s was installed, but its version cannot be recorded in %sconfig/versions.dat: %s",
+                          task->Key().c_str(), task->GetListVersion().c_str(), folder.c_str(), strerror(errno));
+            }
             RestartLobby();
             ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
+        } else if (task->Installer()->InstalledCount() == 0) {
+            // The lobby as it was is started again, with a note that holds its next check back
+            // (else it would ask for the same update at once, and so on for ever); this window
+            // stays with the reason.
+            const FailedLobbyUpdate failure{m_pipeClient.RequestedVersion(), task->FinalText()};
+            if (!RecordFailedLobbyUpdate(folder, failure))
+                LogFormat(LOG_ERROR, "the note of the failed lobby update cannot be written in %sconfig: %s",
+                          folder.c_str(), strerror(errno));
+            LogFormat(LOG_ERROR, "the lobby's update to %s failed (%s); the lobby installed is started again",
+                      failure.version.c_str(), failure.reason.c_str());
+            RestartLobby();
+            // The lobby's login window comes up where this one is: the reason stays in sight above it.
+            SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         } else {
-            // Nothing is started: the old lobby would ask for the same update at once, and so on
-            // for ever. This window stays with the reason.
-            Log(LOG_ERROR, task->Installer()->InstalledCount() == 0
-                               ? "the lobby's update failed; the lobby is not started again"
-                               : "the lobby was updated in part and is not started again");
+            // Some of its files are new and some are not: such a lobby is not started. This
+            // window stays with the reason; the next run of the update completes it.
+            LogFormat(LOG_ERROR, "the lobby was updated in part (%d files) and is not started again: %s",
+                      task->Installer()->InstalledCount(), task->FinalText().c_str());
         }
     } else {
         TaskStatusMessage status;
@@ -275,6 +294,30 @@ LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
     }
     m_taskManager.RemoveTask(taskId);
     return 0;
+}
+
+void CUpdateDlg::LogOutcome(CUpdateTask& task, int32_t state)
+{
+    const char* key = task.Key().c_str();
+    const std::string version = task.GetListVersion();
+    const int32_t installed = task.Installer()->InstalledCount();
+    switch (state) {
+    case TASK_INSTALLED:
+        LogFormat(LOG_INFO, "installed %s version %s: %d files into %s", key, version.c_str(), installed,
+                  task.InstallFolder().c_str());
+        break;
+    case TASK_UP_TO_DATE:
+        LogFormat(LOG_INFO, "%s version %s is installed already: no file to install", key, version.c_str());
+        break;
+    case TASK_FAILED:
+        LogFormat(LOG_ERROR, "the update of %s (version %s) failed after %d files installed: %s", key,
+                  version.empty() ? "unknown" : version.c_str(), installed, task.FinalText().c_str());
+        break;
+    default:
+        LogFormat(LOG_WARN, "the update of %s (version %s) was cancelled after %d files installed", key,
+                  version.empty() ? "unknown" : version.c_str(), installed);
+        break;
+    }
 }
 
 void CUpdateDlg::RestartLobby()

@@ -70,6 +70,8 @@ private:
     void ShowState(int32_t taskId, TaskStateRecord record);
     // Starts the lobby program the request named, when it is the one the lobby ran.
     void RestartLobby();
+    // One line of the log for how a task ended: what it installed (module, version, files), or why not.
+    void LogOutcome(CUpdateTask& task, int32_t state);
 
     CScriptHost m_scriptHost;
     CUpdatePipeClient m_pipeClient;

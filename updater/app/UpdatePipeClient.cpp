@@ -229,6 +229,7 @@ void CUpdatePipeClient::OnUpdateAfterExit(const uint8_t* bytes, size_t length)
         LogFormat(LOG_ERROR, "the lobby path %s is not the lobby's program; it will not be started",
                   request.lobbyPath.c_str());
     }
+    m_requestedVersion = request.version;
     m_afterExitRequest = std::move(request);
     if (WaitForLobbyExit())
         ContinueAfterLobbyExit();

@@ -48,6 +48,8 @@ public:
     // The lobby program to start again: the path of the last 12820, kept only when it is the
     // executable the lobby process runs; empty otherwise.
     const std::string& RestartPath() const { return m_restartPath; }
+    // The lobby version the last 12820 asked for (as the lobby read it from its server).
+    const std::string& RequestedVersion() const { return m_requestedVersion; }
     uint32_t LobbyProcessId() const { return m_lobbyPid; }
 
     // The dialog's timer that looks whether the lobby has ended.
@@ -62,6 +64,7 @@ private:
     CPipeChannel* m_channel = nullptr;
     CUpdateDlg* m_dialog = nullptr;
     std::string m_restartPath;
+    std::string m_requestedVersion;
     std::string m_lobbyProgram;  // the executable the lobby process ran when the pipe was opened
     uint32_t m_lobbyPid = 0;
     int m_lobbyWatch = -1;  // the lobby process's descriptor while the update waits for its end

@@ -1,6 +1,7 @@
 // The login application behind "Quarn.Login": the main window's login interfaces, the update controller and the account dialogs.
 #include "LoginApp.h"
 
+#include "common/update/LobbyUpdateCheck.h"
 #include "foundation/base/Log.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/config/IniReader.h"
@@ -140,6 +141,11 @@ void CLoginApp::DoUpdate(const std::string& text)
     const std::string version = ReadPublishedVersion();
     if (!m_liveUpdate)
         return;
+    if (!IsPublishedVersion(version)) {
+        LogFormat(LOG_WARN, "CLoginApp::DoUpdate: the published lobby version \"%s\" is not a version; no update",
+                  version.c_str());
+        return;
+    }
     ReadInstalledVersion();
     m_liveUpdate->UpdateLobby(0, version, GetModuleFolder(nullptr), text, "Update\\Lobby\\", 3, 0);
 }
@@ -147,8 +153,22 @@ void CLoginApp::DoUpdate(const std::string& text)
 bool CLoginApp::CheckNeedUpdate()
 {
     const std::string published = ReadPublishedVersion();
+    // What an updater could not install is not asked for again at once: this run goes on with the
+    // lobby installed, and the next one tries again.
+    FailedLobbyUpdate failed;
+    const bool heldBack = TakeFailedLobbyUpdate(GetModuleFolder(nullptr), &failed) && failed.version == published;
+    if (heldBack)
+        LogFormat(LOG_WARN, "CLoginApp::CheckNeedUpdate: the update to lobby %s failed (%s); not asked for again now",
+                  failed.version.c_str(), failed.reason.c_str());
+    // A file that does not hold a version (an empty one, or a proxy's page saved in its place) offers
+    // nothing: handed to the updater it would fail at every start, and nobody could sign in.
+    if (!IsPublishedVersion(published)) {
+        LogFormat(LOG_WARN, "CLoginApp::CheckNeedUpdate: the published lobby version \"%s\" is not a version",
+                  published.c_str());
+        return false;
+    }
     // Compared up to the first zero, as the texts were kept.
-    return std::strcmp(published.c_str(), ReadInstalledVersion().c_str()) != 0;
+    return !heldBack && std::strcmp(published.c_str(), ReadInstalledVersion().c_str()) != 0;
 }
 
 bool CLoginApp::Register(std::string* first, std::string* second)

@@ -2,6 +2,7 @@
 // reopening, the fetch of unlisted games and the lobby update request.
 #include "lobby/liveupdate/LiveUpdateImpl.h"
 #include "lobby/liveupdate/LiveUpdateSink.h"
+#include "common/update/UpdateFailure.h"
 #include "common/update/VersionIni.h"
 #include "common/pipe/LobbyUpdaterMessage.h"
 
@@ -12,6 +13,7 @@
 #include "tools/testkit/TempProgramFolder.h"
 #include "tools/testkit/WinTestApp.h"
 #include "tools/testkit/ZipFixture.h"
+#include "tests/support/faults/WriteFault.h"
 
 #include <filesystem>
 #include <fstream>
@@ -204,6 +206,38 @@ TEST_F(LiveUpdateTest, QueuedModulesGoOutAtTheHelloWithSharedRecordsOnce)
     EXPECT_EQ("5/c5", version + "/" + checksum);
     m_live->GetInstalledVersion("Common", &version, &checksum);
     EXPECT_EQ("/", version + "/" + checksum) << "a failure is not";
+}
+
+// An update whose version cannot be recorded is no success: the next check would find the game
+// outdated again. The player hears why; the file keeps what it held.
+TEST_F(LiveUpdateTest, AnInstalledVersionThatCannotBeRecordedFailsTheUpdate)
+{
+    setenv("HALL_FAKE_UPDATER_ANSWERS", "Solo=0", 1);
+    const std::string before = m_folder.ReadFile("config/versions.dat");
+    ScopedWriteFault full("versions.dat");
+    EXPECT_EQ(LIVEUPDATE_QUEUED, m_live->UpdateModule("", "Solo", 0));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.results.empty(); }, kWaitMs));
+    ASSERT_EQ(1u, m_sink.results[0].size());
+    EXPECT_EQ(1, m_sink.results[0][0].status);
+    EXPECT_EQ(UpdateFailureCause::kNoSpace, UpdateFailureCauseOf(m_sink.results[0][0].statusText))
+        << m_sink.results[0][0].statusText;
+    EXPECT_GT(full.Refused(), 0);
+    EXPECT_EQ(before, m_folder.ReadFile("config/versions.dat"));
+}
+
+// A lobby started before the manifest changed decides on the manifest there now: two lobbies of one
+// folder wrote their own manifest's version back and forth, each one "updating" the game again.
+TEST_F(LiveUpdateTest, AManifestReplacedSinceTheStartIsTheOneDecidedOn)
+{
+    const std::string manifest = m_folder.Path() + "gameversioncombine.zip";
+    const std::string replacement = m_folder.Path() + "next.zip";
+    const std::string text = "<modules>" + Record("Solo", "2", "s2") + "</modules>";
+    ASSERT_TRUE(WriteZipFixture(replacement, {ZipFixtureEntry::File("versioncombine.xml", text)}));
+    ASSERT_EQ(0, rename(replacement.c_str(), manifest.c_str()));
+    CVersionIni("config\\versions.dat").WriteModule("Solo", "2", "s2");  // as the other lobby's update left it
+    EXPECT_EQ(LIVEUPDATE_UP_TO_DATE, m_live->UpdateModule("", "Solo", 0));
+    EXPECT_EQ(LIVEUPDATE_NO_INFO, m_live->UpdateModule("", "Vava", 0)) << "no longer listed, and no server";
+    EXPECT_FALSE(m_folder.Exists("updater.log")) << "nothing to update, no updater";
 }
 
 TEST_F(LiveUpdateTest, WhileTheUpdaterWorksKeysInProgressJoinAndNewOnesAreBusy)

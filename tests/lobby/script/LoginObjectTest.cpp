@@ -3,6 +3,8 @@
 
 #include "lobby/script/objects/LoginApp.h"
 
+#include "common/update/LobbyUpdateCheck.h"
+
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/MacAddress.h"
 #include "foundation/config/PasswordDigest.h"
@@ -158,10 +160,15 @@ TEST_F(LoginObjectTest, CheckNeedUpdateComparesThePublishedAndTheInstalledVersio
         {"[lobby]\nversion=2.0.0.5\n", "2.0.0.5", true, 0},
         {"[lobby]\nversion=2.0.0.5\n", "2.0.0.6", true, 1},
         {"[lobby]\nversion=2.0.0.5\n", "", true, 1},
-        {nullptr, "2.0.0.5", true, 1},
-        {nullptr, "", true, 0},
-        {"[other]\nversion=1\n", "", true, 0},
         {"[lobby]\nversion=2.0.0.5\n", "2.0.0.5", false, 1},
+        {"[other]\nversion=1\n", "", true, 0},
+        {nullptr, "", true, 0},
+        // What holds no version offers no update: handed to the updater, it would fail at every start.
+        {nullptr, "2.0.0.5", true, 0},
+        {"[lobby]\nversion=\n", "2.0.0.5", true, 0},
+        {"<html><head><title>Portal</title></head><body>[lobby]\nversion=sign in first</body></html>\n", "2.0.0.5",
+         true, 0},
+        {"[lobby]\nversion=2.0..5\n", "2.0.0.5", false, 0},
     };
     for (const Case& c : cases) {
         const std::string path = m_folder.Path() + "lobbyversion.ini";
@@ -175,6 +182,29 @@ TEST_F(LoginObjectTest, CheckNeedUpdateComparesThePublishedAndTheInstalledVersio
     }
 }
 
+// An update the updater could not install holds back the next check of that version, once.
+TEST_F(LoginObjectTest, AFailedLobbyUpdateIsNotAskedForAgainByTheNextCheck)
+{
+    CLoginApp::GetInstance()->SetLiveUpdate(&m_live);
+    m_live.installedVersion = "2.0.0.5";
+    m_folder.WriteFile("lobbyversion.ini", "[lobby]\nversion=2.0.0.6\n");
+    struct Case {
+        const char* failedVersion;
+        int expected;
+    } const cases[] = {{"2.0.0.6", 0}, {nullptr, 1}, {"2.0.0.4", 1}};
+    for (const Case& c : cases) {
+        if (c.failedVersion)
+            ASSERT_TRUE(RecordFailedLobbyUpdate(m_folder.Path(), FailedLobbyUpdate{c.failedVersion, "no list"}));
+        ASSERT_EQ(Run("_G.need = GetObject('Quarn.Login'):CheckNeedUpdate()"), 0);
+        EXPECT_EQ(Number("need"), c.expected) << (c.failedVersion ? c.failedVersion : "(no failure)");
+        EXPECT_FALSE(m_folder.Exists("config/lobbyupdate.ini")) << "the note holds back one check only";
+    }
+    ASSERT_TRUE(RecordFailedLobbyUpdate(m_folder.Path(), FailedLobbyUpdate{"2.0.0.6", "no list"}));
+    ASSERT_EQ(Run("GetObject('Quarn.Login'):CheckNeedUpdate()"), 0);
+    ASSERT_EQ(Run("_G.need = GetObject('Quarn.Login'):CheckNeedUpdate()"), 0);
+    EXPECT_EQ(Number("need"), 1) << "the check after it asks again";
+}
+
 TEST_F(LoginObjectTest, DoUpdateAsksTheControllerForTheLobbyAndReturnsNothing)
 {
     m_folder.WriteFile("lobbyversion.ini", "[lobby]\nversion=3.1\n");
@@ -185,6 +215,11 @@ TEST_F(LoginObjectTest, DoUpdateAsksTheControllerForTheLobbyAndReturnsNothing)
         "UpdateLobby 0|3.1|" + GetModuleFolder(nullptr) + "|note|Update\\Lobby\\|3|0",
     };
     EXPECT_EQ(m_live.calls, expected);
+
+    m_live.calls.clear();
+    m_folder.WriteFile("lobbyversion.ini", "<html>\n");
+    ASSERT_EQ(Run("GetObject('Quarn.Login'):DoUpdate('note')"), 0);
+    EXPECT_EQ(m_live.calls, std::vector<std::string>{}) << "a file without a version asks for no update";
 
     CLoginApp::GetInstance()->SetLiveUpdate(nullptr);
     m_live.calls.clear();

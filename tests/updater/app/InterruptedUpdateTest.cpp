@@ -126,7 +126,8 @@ TEST_F(InterruptedUpdateTest, TheLobbySaysTheUpdateDidNotFinishAndItsSecondTryIn
     const std::string box = WaitMessageBox(m_lobby.Pid(), &shown);
     ASSERT_FALSE(box.empty()) << "the lobby says nothing\n" << m_lobby.Output();
     Save(shown, "update-interrupted.png");
-    const std::string said = reinterpret_cast<const char*>(u8"Sample 更新未完成，更新程序已中途退出，点击确定重新尝试");
+    // The game is named as the game list names it, not by its module key.
+    const std::string said = reinterpret_cast<const char*>(u8"井字棋 更新未完成，更新程序已中途退出，点击确定重新尝试");
     EXPECT_NE(m_lobby.Output().find(said), std::string::npos) << m_lobby.Output();
     EXPECT_NE(m_lobby.Output().find("before the update of Sample ended: interrupted"), std::string::npos)
         << "the log tells it from a finished update";

@@ -68,6 +68,21 @@ protected:
     {
         return PumpUntil([&] { return m_sink.results.size() >= count; }, kWaitMs);
     }
+    // Whether the updater's log (its files under the program folder's "log") comes to hold the text.
+    bool UpdaterLogged(const std::string& text)
+    {
+        return PumpUntil([&] { return UpdaterLog().find(text) != std::string::npos; }, kWaitMs);
+    }
+    std::string UpdaterLog() const
+    {
+        std::string all;
+        std::error_code error;
+        for (fs::recursive_directory_iterator item(m_folder.Path() + "log", error), end; !error && item != end;
+             item.increment(error))
+            if (item->is_regular_file() && item->path().filename().string().rfind("Update_", 0) == 0)
+                all += m_folder.ReadFile(fs::relative(item->path(), m_folder.Path()).string());
+        return all;
+    }
 
     ScopedRuntimeFolder m_runtime;
     TempProgramFolder m_folder;
@@ -93,6 +108,7 @@ TEST_F(LiveUpdateEndToEndTest, AnOutdatedGameIsUpdatedRecordedAndThenCurrent)
     EXPECT_EQ("2.0", version);
     EXPECT_EQ(checksum, installed);
     EXPECT_EQ(LIVEUPDATE_UP_TO_DATE, m_live->UpdateModule("", "Vava", 0)) << "a second check finds nothing to do";
+    EXPECT_TRUE(UpdaterLogged("installed Vava version 2.0: 2 files into ")) << UpdaterLog();
 }
 
 TEST_F(LiveUpdateEndToEndTest, ATamperedPackageIsRefusedAndTheInstalledFilesStay)
@@ -110,6 +126,9 @@ TEST_F(LiveUpdateEndToEndTest, ATamperedPackageIsRefusedAndTheInstalledFilesStay
     std::string version, checksum;
     m_live->GetInstalledVersion("Tata", &version, &checksum);
     EXPECT_EQ("", version) << "a failed update is not recorded";
+    EXPECT_TRUE(UpdaterLogged("the update of Tata (version 3.0) failed after 0 files installed: " +
+                              m_sink.results[0][0].statusText))
+        << UpdaterLog();
 }
 
 // A local file the updater cannot write fails the update with what failed: no space, or no right to
@@ -154,6 +173,9 @@ TEST_P(LocalFaultEndToEndTest, AFileThatCannotBeWrittenFailsTheUpdateWithItsCaus
     EXPECT_EQ("", version) << "a failed update is not recorded";
     for (const auto& item : fs::directory_iterator(m_folder.Path() + "game/Vava"))
         EXPECT_EQ(item.path().filename().string().find(".new-"), std::string::npos) << item.path();
+    EXPECT_TRUE(UpdaterLogged("the update of Vava (version 2.0) failed after 0 files installed: " + result.statusText))
+        << "the log says what failed and why\n"
+        << UpdaterLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(

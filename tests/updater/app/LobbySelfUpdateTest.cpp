@@ -1,8 +1,9 @@
 // The lobby's own update end to end on the test's X display: the real Lobby, installed as the
 // program folder lays it out, finds a newer lobby on nginx, hands itself to its private copy of the
 // real Updater and ends; the updater installs and starts the new lobby. A tampered package
-// installs nothing, and the old lobby starts again while the updater shows why. The lobby update
-// the build publishes, served by the development site, replaces an older lobby's programs.
+// installs nothing, and the old lobby starts again while the updater shows why; a version file
+// without a version offers nothing. The lobby update the build publishes, served by the
+// development site, replaces an older lobby's programs and the games' manifest.
 #include "tools/testkit/DevSite.h"
 #include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/LobbyInstall.h"
@@ -227,20 +228,26 @@ TEST_F(LobbySelfUpdateTest, WhatAKilledInstallLeftGoesWhenTheLobbyStarts)
     EXPECT_EQ("lobby v1", LobbyInstall::Read(m_folder + "lobby.dat"));
 }
 
-// A failed update of the lobby starts nothing: the old lobby would ask for the same update at once,
-// and each round left one more updater (58 lobbies and updaters in 40 s).
-TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingStartsNothingAndShowsTheReason)
+// A failed update of the lobby starts the lobby as it was, and the updater's window says why. That
+// lobby does not ask for the same update again at once: each round would leave one more updater
+// (58 lobbies and updaters in 40 s), and without it nobody could sign in.
+TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsAgain)
 {
     Publish(true);
     RunLobbyUntilItHandsOver();
-    ASSERT_TRUE(WaitFor([&] {
-        return Logs().find("the lobby's update failed; the lobby is not started again") != std::string::npos;
-    })) << Logs();
-    EXPECT_NE(Logs().find("lobby.dat.zip: 下载的文件与列表不符"), std::string::npos) << "the reason is logged";
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs();
+    const std::string logs = Logs();
+    const size_t failed = logs.find("the lobby's update to 2.0 failed (");
+    EXPECT_NE(failed, std::string::npos) << logs;
+    EXPECT_NE(logs.find("lobby.dat.zip: 下载的文件与列表不符", failed), std::string::npos) << "the reason is logged";
     EXPECT_EQ("lobby v1", LobbyInstall::Read(m_folder + "lobby.dat"));
     EXPECT_EQ("1.0.0.1", InstalledLobbyVersion(m_folder));
+    EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the old lobby shows its login window";
+    // It checks the published version again and stays.
+    ASSERT_TRUE(WaitFor([&] { return Logs().find("not asked for again now") != std::string::npos; })) << Logs();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(0, Running(m_program, Cwd())) << "no lobby was started";
+    EXPECT_EQ(restarted, Running(m_program, Cwd()));
     // The updater stays, its window telling what failed.
     const pid_t updater = Updater();
     ASSERT_NE(0, updater);
@@ -248,10 +255,50 @@ TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingStartsNothingAndShows
     ASSERT_FALSE(window.empty());
     const std::string shots = std::string(SHOTS_DIR) + "/";
     fs::create_directories(shots);
-    // Painted by now: the reason came with the state the window shows.
+    // It stays above the lobby's login window that came later (a window manager keeps it there; the
+    // test's display has none, so it is raised here). Painted by now: the reason came with the
+    // state the window shows.
+    std::string state;
+    if (FILE* xprop = popen(("xprop -id " + window + " _NET_WM_STATE").c_str(), "r")) {
+        char line[512];
+        while (fgets(line, sizeof line, xprop))
+            state += line;
+        pclose(xprop);
+    }
+    EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
+    ASSERT_TRUE(RunXdotool("windowraise " + window, 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const QImage shot =
         QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
     EXPECT_TRUE(shot.save(QString::fromStdString(shots + "self-update-failed.png")));
+}
+
+// A published version file that holds no version (empty, or the page a proxy or a captive portal
+// answers with) is no update: the lobby stays at its login window and starts no updater.
+TEST_F(LobbySelfUpdateTest, AVersionFileWithoutAVersionOffersNoUpdate)
+{
+    const char* const pages[] = {
+        "[lobby]\nversion=\n", "<html><head><title>Sign in</title></head><body>Sign in to the network</body></html>\n"};
+    size_t checks = 0;
+    for (const char* page : pages) {
+        m_nginx.Put("Update/Lobby/lobbyversion.ini", page);
+        ASSERT_TRUE(m_lobby.Start());
+        ASSERT_FALSE(FindWindow(m_lobby.Pid(), kLoginTitle).empty()) << m_lobby.Output();
+        ++checks;
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string logs = Logs();
+            size_t seen = 0;
+            for (size_t at = logs.find("is not a version"); at != std::string::npos;
+                 at = logs.find("is not a version", at + 1))
+                ++seen;
+            return seen >= checks;
+        })) << page
+            << "\n"
+            << Logs();
+        EXPECT_FALSE(m_lobby.WaitExit(1000)) << "the lobby handed itself to the updater for " << page;
+        EXPECT_EQ(0, Updater());
+        m_lobby.Stop();
+    }
 }
 
 // The lobby update the build target publishes (its script, at 1.0.0.2 from the built program
@@ -278,7 +325,7 @@ protected:
         ASSERT_NE(at, std::string::npos);
         table.replace(at, m_nginx.Url().size(), m_site->Url());
         std::ofstream(m_folder + "stringtable.dat", std::ios::binary) << table;
-        for (const char* older : {"Lobby", "libhall_platform.so"})
+        for (const char* older : {"Lobby", "libhall_platform.so", "gameversioncombine.zip"})
             std::ofstream(m_folder + older, std::ios::binary | std::ios::app) << "an older build";
     }
     std::string SiteLog() const { return LobbyInstall::Read(m_lobby.Root() + "site/access.log"); }
@@ -301,8 +348,11 @@ TEST_F(PublishedLobbyUpdateTest, AnOlderLobbyIsReplacedAndTheNewLobbyProgramRuns
                 LobbyInstall::Read(HALL_DIR "/libhall_platform.so"));
     EXPECT_EQ("1.0.0.2", InstalledLobbyVersion(m_folder));
     EXPECT_EQ("[lobby]\nversion=1.0.0.2\n", LobbyInstall::Read(m_folder + "lobbyversion.ini"));
+    EXPECT_TRUE(LobbyInstall::Read(m_folder + "gameversioncombine.zip") ==
+                LobbyInstall::Read(HALL_DIR "/gameversioncombine.zip"))
+        << "the lobby update carries the games' manifest";
     EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the new lobby shows its login window";
-    // Only what differed came: the two files, not the other programs and libraries.
+    // Only what differed came: the three files, not the other programs and libraries.
     const std::string log = SiteLog();
     EXPECT_NE(log.find("GET /Update/Lobby/Lobby.zip "), std::string::npos) << log;
     EXPECT_NE(log.find("GET /Update/Lobby/libhall_platform.so.zip "), std::string::npos) << log;
