@@ -397,11 +397,15 @@ protected:
     CParvio* ConnectGame(int32_t matchid)
     {
         entries.push_back(MakeEntry(3, matchid, "link"));
+        const int linksBefore = game.LinkCount();
         if (!events->ConnectGameServer("127.0.0.1", game.Port(), kLinkDirect, entries.back().get()))
             return nullptr;
         CParvio* client = events->GetGameClient();
-        // Connected once the enter-room request of its connect went out.
-        if (!PumpUntil([&] { return game.Latest() && game.Latest()->CountOf(18004) > 0; }, kEventWaitMs))
+        // Connected once the hall holds one link more and the enter-room request of its connect went
+        // out on it (an earlier link's request counts for nothing).
+        if (!PumpUntil(
+                [&] { return game.LinkCount() > linksBefore && game.Latest() && game.Latest()->CountOf(18004) > 0; },
+                kEventWaitMs))
             return nullptr;
         if (auto it = events->publicRooms.find(matchid); it != events->publicRooms.end())
             it->second->gameServer = client;

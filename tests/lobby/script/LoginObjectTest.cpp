@@ -193,8 +193,9 @@ TEST_F(LoginObjectTest, AFailedLobbyUpdateIsNotAskedForAgainByTheNextCheck)
         int expected;
     } const cases[] = {{"2.0.0.6", 0}, {nullptr, 1}, {"2.0.0.4", 1}};
     for (const Case& c : cases) {
-        if (c.failedVersion)
+        if (c.failedVersion) {
             ASSERT_TRUE(RecordFailedLobbyUpdate(m_folder.Path(), FailedLobbyUpdate{c.failedVersion, "no list"}));
+        }
         ASSERT_EQ(Run("_G.need = GetObject('Quarn.Login'):CheckNeedUpdate()"), 0);
         EXPECT_EQ(Number("need"), c.expected) << (c.failedVersion ? c.failedVersion : "(no failure)");
         EXPECT_FALSE(m_folder.Exists("config/lobbyupdate.ini")) << "the note holds back one check only";
