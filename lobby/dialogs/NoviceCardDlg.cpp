@@ -161,6 +161,9 @@ LRESULT CNoviceCardDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_CTLCOLORSTATIC:
+        // The link colours itself (its own transparent ground too); the rest is drawn transparently.
+        if (CWnd::FromHandle(reinterpret_cast<HWND>(lParam))->GetDlgCtrlID() == kLink)
+            break;
         reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
     case WM_COMMAND:
