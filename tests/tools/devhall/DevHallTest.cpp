@@ -4,6 +4,7 @@
 #include "tools/devhall/GameTables.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
@@ -11,6 +12,28 @@
 using namespace devhalltest;
 
 namespace {
+
+// The rooms' player-list columns fit the room's right column (275 pixels) beside the list's
+// scroll bar and frame: the last one shows whole.
+TEST(DevHallTablesLayout, ThePlayerListColumnsFitTheRoomsRightColumn)
+{
+    hallsim::RoomTables tables;
+    std::string error;
+    ASSERT_TRUE(devhall::ReadGameTables(SAMPLE_TABLE_INI, &tables, &error)) << error;
+    int width = 0, columns = 0;
+    for (size_t at = 0; at < tables.columns.size();) {
+        size_t end = tables.columns.find(',', at);
+        if (end == std::string::npos)
+            end = tables.columns.size();
+        const std::string column = tables.columns.substr(at, end - at);
+        width += std::atoi(column.substr(column.rfind(':') + 1).c_str());
+        ++columns;
+        at = end + 1;
+    }
+    EXPECT_EQ(columns, 6);
+    constexpr int kRightColumn = 275, kScrollBar = 17, kFrame = 2;
+    EXPECT_LE(width, kRightColumn - kScrollBar - kFrame);
+}
 
 TEST_F(DevHallTest, WritesDeploymentSettingsOwnerOnlyAndAccountsWithoutPasswords)
 {
