@@ -13,8 +13,9 @@ using namespace devhalltest;
 
 namespace {
 
-// The rooms' player-list columns fit the room's right column (275 pixels) beside the list's
-// scroll bar and frame: the last one shows whole.
+// The rooms' player-list columns fit the room's right column (275 pixels less the list's frame):
+// the last one shows whole; and each is wide enough for its heading (12 pixels a Chinese
+// character and the header's margins), which a narrower column cuts to "...".
 TEST(DevHallTablesLayout, ThePlayerListColumnsFitTheRoomsRightColumn)
 {
     hallsim::RoomTables tables;
@@ -26,13 +27,16 @@ TEST(DevHallTablesLayout, ThePlayerListColumnsFitTheRoomsRightColumn)
         if (end == std::string::npos)
             end = tables.columns.size();
         const std::string column = tables.columns.substr(at, end - at);
-        width += std::atoi(column.substr(column.rfind(':') + 1).c_str());
+        const std::string heading = column.substr(0, column.find(':'));  // GBK: two bytes a character
+        const int own = std::atoi(column.substr(column.rfind(':') + 1).c_str());
+        EXPECT_GE(own, static_cast<int>(heading.size()) / 2 * 12 + 16) << column;
+        width += own;
         ++columns;
         at = end + 1;
     }
     EXPECT_EQ(columns, 6);
-    constexpr int kRightColumn = 275, kScrollBar = 17, kFrame = 2;
-    EXPECT_LE(width, kRightColumn - kScrollBar - kFrame);
+    constexpr int kRightColumn = 275, kFrame = 4;
+    EXPECT_LE(width, kRightColumn - kFrame);
 }
 
 TEST_F(DevHallTest, WritesDeploymentSettingsOwnerOnlyAndAccountsWithoutPasswords)
