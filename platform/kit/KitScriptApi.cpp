@@ -629,6 +629,8 @@ int NewWindow(lua_State* state)
     new CKitBinding(window);
     g_windows.emplace_back(window);
     TextField(state, 1, "title", [window](const QString& title) { window->SetTitle(title); });
+    if (host && BoolField(state, 1, "frame"))
+        window->WearFrame();
     if (!host)
         window->SetContentSize(IntField(state, 1, "width", 300, kGeometryBound),
                                IntField(state, 1, "height", 200, kGeometryBound));
