@@ -1013,6 +1013,7 @@ int ShowKitBox(const QString& text, const QString& caption, UINT type)
         return -1;
     constexpr int kWidth = 300, kMargin = 16, kButtonWidth = 80, kButtonHeight = 28, kGap = 12;
     QPointer<CKitWindow> window = new CKitWindow(nullptr, false);
+    g_windows.emplace_back(window);  // a program that must end ends its loop as the other windows'
     window->setObjectName("kitMessageBox");
     window->SetTitle(caption.isEmpty() ? QString::fromUtf8(u8"系统提示") : caption);
     auto* label = new QLabel(window->Content());

@@ -607,6 +607,18 @@ TEST_F(KitWidgetTest, ScriptBoxesWearTheSkinsFrameAndTheirCaption)
     EXPECT_TRUE(KitWindows().empty());
 }
 
+// A program that must end ends an open script box as it ends the scripts' windows: nothing is
+// taken as confirmed.
+TEST_F(KitWidgetTest, EndingTheModalLoopsEndsAnOpenScriptBoxUnanswered)
+{
+    SetMessageBoxOverride(nullptr);
+    QTimer::singleShot(100, [] { KitEndModalLoops(); });
+    ASSERT_EQ(RunPackage("Ending", u8"_G.answer = ui.MessageBox('确定退出吗？', '提示', 1)"), 0);
+    EXPECT_EQ(Number("answer"), IDCANCEL);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(KitWindows().empty());
+}
+
 TEST_F(KitWidgetTest, ImagesComeFromInsideTheirPackageOnly)
 {
     QImage picture(4, 3, QImage::Format_RGB32);
