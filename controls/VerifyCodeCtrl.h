@@ -27,7 +27,8 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The next digit colour: blue, green and red from three rand() values, each % 255.
+    // The next digit colour: blue, green and red from three rand() values, each % 255 halved
+    // (dark on the white ground).
     static COLORREF NextTextColor();
 
 private:

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "ButtonInContent.h"
 #include "ResultMessage.h"
 #include "ServiceRules.h"
 #include "common/protocol/ResultCode.h"
@@ -98,6 +99,8 @@ BOOL CDlgForgetPassword::OnInitDialog()
     m_stepBar->AddButton(kConfirmButton, 1, LoadBitmapFile((folder + "FrogetPassword/confirm.bmp").c_str(), 0), true);
     m_stepBar->ShowButton(kConfirmButton, FALSE);
     m_stepBar->MoveButton(kConfirmButton, 178, 255);
+    for (const int id : {kNextButton, kConfirmButton})
+        KeepButtonInContent(this, m_stepBar, id);
     for (size_t i = 0; i < std::size(kRecoveryEditIds); ++i) {
         m_edits[i].SubclassDlgItem(kRecoveryEditIds[i], this);
         m_edits[i].LimitText(kRecoveryEditLimits[i]);
@@ -130,6 +133,9 @@ LRESULT CDlgForgetPassword::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         OnQuestionInfo(reinterpret_cast<const void*>(lParam));
         return 0;
     case WM_CTLCOLORSTATIC:
+        // The link colours itself (on a transparent ground too), as the registration form's do.
+        if (CWnd::FromHandle(reinterpret_cast<HWND>(lParam))->GetDlgCtrlID() == kRecoveryCodeLink)
+            break;
         reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
     case WM_COMMAND:

@@ -222,6 +222,16 @@ void CDlgMatch::DrawPanel(CDC* dc)
         m_icon.AlphaBlend(dc, m_boardRect.left + 34, m_boardRect.top + 22);
     if (!m_hand.IsNull())
         m_hand.AlphaBlend(dc, m_handPos.x, m_handPos.y);
+    // The bar's own words under it: how many signed up, and when the match starts (the same line
+    // its tooltip shows), so that the bar does not stand there bare.
+    if (m_progress.GetSafeHwnd()) {
+        CRect bar;
+        m_progress.GetWindowRect(&bar);
+        ScreenToClient(&bar);
+        const CRect label(bar.left, bar.bottom + 4, bar.left + 320, bar.bottom + 20);
+        DrawTextTransparent(dc, label, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX, m_statusLine.c_str(), kBoardTextColor,
+                            &m_font);
+    }
 }
 
 void CDlgMatch::OnButtonClick(int id)

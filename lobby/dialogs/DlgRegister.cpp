@@ -1,10 +1,13 @@
 // The registration form: a new player's account checked field by field and sent as message 25050.
 #include "DlgRegister.h"
 
+#include <QLineEdit>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "AvatarPictures.h"
+#include "ButtonInContent.h"
 #include "ResultMessage.h"
 #include "ServiceRules.h"
 #include "common/protocol/ResultCode.h"
@@ -19,6 +22,7 @@
 #include "platform/browser/WebAddress.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Button.h"
+#include "platform/win/Edit.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Static.h"
@@ -118,10 +122,12 @@ BOOL CDlgRegister::OnInitDialog()
     m_registerBar = CreateButtonBarWithButton(this, this, 135, 25, kRegisterButton,
                                               LoadBitmapFile((folder + "Register/regbutton.bmp").c_str(), 0), true,
                                               true, false);
+    KeepButtonInContent(this, m_registerBar, kRegisterButton);
     for (size_t i = 0; i < std::size(kRegisterEditIds); ++i) {
         m_edits[i].SubclassDlgItem(kRegisterEditIds[i], this);
         m_edits[i].LimitText(kRegisterEditLimits[i]);
     }
+    WidenToShow(kIdCard, "00000000000000000X");
     for (size_t i = 0; i < std::size(kRegisterLinkIds); ++i) {
         m_links[i].SubclassDlgItem(kRegisterLinkIds[i], this);
         m_links[i].m_link.sink = this;
@@ -150,6 +156,24 @@ BOOL CDlgRegister::OnInitDialog()
     GetDlgItem(kAccount)->SetFocus();
     ShowWindow(SW_SHOW);
     return FALSE;
+}
+
+// A box too narrow for its longest text in its own font grows to the right until it shows it
+// whole (an identity number of 18 characters, say, in a font wider than the form was drawn for).
+void CDlgRegister::WidenToShow(int id, const char* longest)
+{
+    auto* box = dynamic_cast<CEdit*>(GetDlgItem(id));
+    const QLineEdit* line = box ? box->GetLineEdit() : nullptr;
+    if (!line)
+        return;
+    // The frame, the box's own margins and the caret beside the last character.
+    const int margins = line->width() - line->contentsRect().marginsRemoved(line->textMargins()).width() + 8;
+    const int needed = line->fontMetrics().horizontalAdvance(QString::fromLatin1(longest)) + margins;
+    CRect place;
+    box->GetWindowRect(&place);
+    ScreenToClient(&place);
+    if (needed > place.Width())
+        box->MoveWindow(place.left, place.top, needed, place.Height());
 }
 
 void CDlgRegister::InitTooltips()

@@ -78,6 +78,7 @@ private:
     void FillRequest(const RegisterForm& form);
     void ShowFailure(const FieldFailure& failure);
     void InitTooltips();
+    void WidenToShow(int id, const char* longest);
     bool SwallowInAccountBox(const MSG* msg) const;
     void RepaintFrame(int id);
     void OnDestroy() override;

@@ -36,6 +36,7 @@ DialogTemplate CardTemplate()
     t.height = 133;
     t.dialogUnits = true;
     t.style = WS_POPUP;
+    t.caption = "充值卡充值";  // until the kind of card names the box
     t.controls = {
         {"Edit", CNoviceCardDlg::kCode1, "", kCode, 0, 0, 40, 14},
         {"Edit", CNoviceCardDlg::kCode2, "", kCode, 0, 0, 40, 14},
@@ -111,6 +112,8 @@ BOOL CNoviceCardDlg::OnInitDialog()
     m_link.SubclassDlgItem(kLink, this);
     m_link.MoveWindow(300, 38, 100, 15);
     m_link.SetWindowText("没有充值卡？");
+    if (!m_title.empty())
+        SetWindowText(m_title.c_str());
     const std::string folder = ResourceFolder();
     m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kCloseButton,
                                            LoadBitmapFile((folder + "NoviceCard/cls.bmp").c_str(), 0), true, false,
@@ -161,6 +164,9 @@ LRESULT CNoviceCardDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_CTLCOLORSTATIC:
+        // The link colours itself (its own transparent ground too); the rest is drawn transparently.
+        if (CWnd::FromHandle(reinterpret_cast<HWND>(lParam))->GetDlgCtrlID() == kLink)
+            break;
         reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
     case WM_COMMAND:
@@ -186,8 +192,10 @@ LRESULT CNoviceCardDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CNoviceCardDlg::SetCardKind(const char* title)
 {
     m_title = title ? title : "";
-    if (GetSafeHwnd())
+    if (GetSafeHwnd()) {
+        SetWindowText(m_title.c_str());  // the desktop's name for the box, as its band shows
         Invalidate();
+    }
 }
 
 // A full box hands the focus on; the last one back to the first.

@@ -2,6 +2,7 @@
 #include "KitScriptApi.h"
 
 #include "KitHost.h"
+#include "KitSkin.h"
 #include "KitWindow.h"
 
 #include "foundation/config/LuaSandbox.h"
@@ -17,6 +18,9 @@ extern "C" {
 }
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QPointer>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -625,6 +629,8 @@ int NewWindow(lua_State* state)
     new CKitBinding(window);
     g_windows.emplace_back(window);
     TextField(state, 1, "title", [window](const QString& title) { window->SetTitle(title); });
+    if (host && BoolField(state, 1, "frame"))
+        window->WearFrame();
     if (!host)
         window->SetContentSize(IntField(state, 1, "width", 300, kGeometryBound),
                                IntField(state, 1, "height", 200, kGeometryBound));
@@ -987,6 +993,64 @@ int KillTimer(lua_State* state)
     return 1;
 }
 
+// The answer of a box closed without a button: nothing is taken as confirmed.
+int UnansweredBox(UINT type)
+{
+    switch (type & 0x0F) {
+    case MB_OKCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+    }
+}
+
+// A script's box in the skin's frame, as the kit's windows and the program's own boxes are (no
+// window-manager frame, the caption in the caption band): the text over its buttons, centred on
+// the screen, run modally. -1 when the skin's frame is missing.
+int ShowKitBox(const QString& text, const QString& caption, UINT type)
+{
+    CKitFrame frame;
+    if (!frame.Load())
+        return -1;
+    constexpr int kWidth = 300, kMargin = 16, kButtonWidth = 80, kButtonHeight = 28, kGap = 12;
+    QPointer<CKitWindow> window = new CKitWindow(nullptr, false);
+    g_windows.emplace_back(window);  // a program that must end ends its loop as the other windows'
+    window->setObjectName("kitMessageBox");
+    window->SetTitle(caption.isEmpty() ? QString::fromUtf8(u8"系统提示") : caption);
+    auto* label = new QLabel(window->Content());
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(text);
+    const int textWidth = kWidth - 2 * kMargin;
+    const int textHeight = std::max(40, label->heightForWidth(textWidth));
+    label->setGeometry(kMargin, kMargin, textWidth, textHeight);
+    std::vector<std::pair<const char8_t*, int>> buttons;
+    switch (type & 0x0F) {
+    case MB_OKCANCEL: buttons = {{u8"确定", IDOK}, {u8"取消", IDCANCEL}}; break;
+    case MB_YESNO: buttons = {{u8"是", IDYES}, {u8"否", IDNO}}; break;
+    default: buttons = {{u8"确定", IDOK}}; break;
+    }
+    const int buttonsTop = kMargin + textHeight + kGap;
+    int x = kWidth - kMargin - static_cast<int>(buttons.size()) * (kButtonWidth + kGap) + kGap;
+    for (size_t i = 0; i < buttons.size(); ++i, x += kButtonWidth + kGap) {
+        auto* button = new QPushButton(QString::fromUtf8(reinterpret_cast<const char*>(buttons[i].first)),
+                                       window->Content());
+        button->setGeometry(x, buttonsTop, kButtonWidth, kButtonHeight);
+        button->setAutoDefault(i == 0);
+        button->setDefault(i == 0);
+        const int answer = buttons[i].second;
+        QObject::connect(button, &QPushButton::clicked, window, [window, answer] { window->EndModal(answer); });
+        if (i == 0)
+            button->setFocus();
+    }
+    window->SetContentSize(kWidth, buttonsTop + kButtonHeight + kGap);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    const int answer = window->ShowModal();
+    if (window)
+        window->Close();
+    return answer != 0 ? answer : UnansweredBox(type);
+}
+
 int ScriptMessageBox(lua_State* state)
 {
     const std::string_view utf8Text = ScriptText(state, 1);
@@ -994,10 +1058,13 @@ int ScriptMessageBox(lua_State* state)
     const std::string_view utf8Caption = hasCaption ? ScriptText(state, 2) : std::string_view();
     const UINT type = static_cast<UINT>(luaL_optinteger(state, 3, MB_OK));
     // Nothing raises from here on.
-    const std::string text = ToGbk(ToQString(utf8Text));
-    const std::string caption = ToGbk(ToQString(utf8Caption));
     CKitBoxScope box;
-    const int answer = MessageBox(nullptr, text.c_str(), hasCaption ? caption.c_str() : nullptr, type);
+    int answer = IsMessageBoxOverridden() ? -1 : ShowKitBox(ToQString(utf8Text), ToQString(utf8Caption), type);
+    if (answer < 0) {
+        const std::string text = ToGbk(ToQString(utf8Text));
+        const std::string caption = ToGbk(ToQString(utf8Caption));
+        answer = MessageBox(nullptr, text.c_str(), hasCaption ? caption.c_str() : nullptr, type);
+    }
     lua_pushinteger(state, answer);
     return 1;
 }

@@ -86,6 +86,17 @@ void CKitWindow::SetContentSize(int width, int height)
     resize(width + m_frame.Left() + m_frame.Right(), height + m_frame.Top() + m_frame.Bottom());
 }
 
+bool CKitWindow::WearFrame()
+{
+    if (!m_embedded || m_frame.IsLoaded())
+        return m_frame.IsLoaded();
+    if (!m_frame.Load())
+        return false;
+    Layout();
+    update();
+    return true;
+}
+
 void CKitWindow::SetTitle(const QString& title)
 {
     m_title = title;

@@ -39,6 +39,9 @@ public:
     void SetContentSize(int width, int height);
     void SetTitle(const QString& title);
     const QString& Title() const { return m_title; }
+    // An embedded window drawn in the skin's frame, its title in the caption band, its content
+    // inside (the window it fills has neither); false when the frame's pieces are missing.
+    bool WearFrame();
 
     // Shows the window modally and runs its loop until EndModal or Close; the result of
     // EndModal, 0 when closed. The window may be gone when it returns.

@@ -12,7 +12,10 @@
 
 namespace {
 constexpr UINT kTemplate = 0x7F10;  // the layer's own template
-constexpr int kColumns = 8, kCell = 21, kGap = 4, kLeft = 10, kBasicTop = 28, kCustomTop = 186;
+constexpr int kColumns = 8, kCell = 21, kGap = 4, kLeft = 10, kBasicTop = 28, kLabelHeight = 16;
+// The custom colours' label below the last row of the six basic ones, their swatches below it.
+constexpr int kBasicBottom = kBasicTop + 48 / kColumns * (kCell + kGap) - kGap;
+constexpr int kCustomLabelTop = kBasicBottom + 8, kCustomTop = kCustomLabelTop + kLabelHeight + 6;
 
 // The basic colours, row by row, as the system offers them.
 constexpr COLORREF kBasic[48] = {
@@ -36,8 +39,8 @@ void RegisterTemplate()
     dialog.caption = "颜色";
     const int buttonsTop = dialog.height - 32;
     dialog.controls = {
-        {"Static", 0xFFFF, "基本颜色(&B):", SS_LEFT | WS_VISIBLE, kLeft, 8, 160, 16},
-        {"Static", 0xFFFF, "自定义颜色(&C):", SS_LEFT | WS_VISIBLE, kLeft, kCustomTop - 20, 160, 16},
+        {"Static", 0xFFFF, "基本颜色(&B):", SS_LEFT | WS_VISIBLE, kLeft, 8, 160, kLabelHeight},
+        {"Static", 0xFFFF, "自定义颜色(&C):", SS_LEFT | WS_VISIBLE, kLeft, kCustomLabelTop, 160, kLabelHeight},
         {"Button", IDOK, "确定", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, kLeft, buttonsTop, 75, 23},
         {"Button", IDCANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, kLeft + 85, buttonsTop, 75, 23},
     };

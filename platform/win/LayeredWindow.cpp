@@ -7,6 +7,8 @@
 #include "Wnd.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <xcb/xcb.h>
 
@@ -117,6 +119,18 @@ void CWindowHost::PrepareLayeredShow()
     const QRect place = geometry();
     m_backdrop = screen ? screen->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage()
                         : QImage();
+    // Where the owner lies beneath, it is drawn as it looks now: the screen may still hold a
+    // window that has just gone (a closed box) until the owner has painted that place again.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (m_backdrop.isNull() || !owner || !owner->isVisible())
+        return;
+    const QRect ownerPlace(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    const QRect beneath = ownerPlace & place;
+    if (beneath.isEmpty())
+        return;
+    const QPixmap now = owner->grab(beneath.translated(-ownerPlace.topLeft()));
+    QPainter painter(&m_backdrop);
+    painter.drawPixmap(beneath.topLeft() - place.topLeft(), now);
 }
 
 void CWindowHost::PaintLayered(QPainter& painter)

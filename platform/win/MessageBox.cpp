@@ -88,6 +88,12 @@ void SetMessageBoxOverride(MessageBoxOverride box)
     g_override = std::move(box);
 }
 
+bool IsMessageBoxOverridden()
+{
+    std::lock_guard<std::mutex> lock(g_boxLock);
+    return static_cast<bool>(g_override);
+}
+
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     std::string shownText = text ? text : "";

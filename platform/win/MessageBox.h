@@ -23,3 +23,5 @@ int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 using MessageBoxOverride =
     std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
 void SetMessageBoxOverride(MessageBoxOverride box);
+// Whether a test's function stands in for the box now.
+bool IsMessageBoxOverridden();

@@ -74,6 +74,14 @@ TEST_F(MessageDlgTest, TakesTheBackgroundsSizeAndShape)
     ::DeleteObject(region);
     EXPECT_EQ(HitTest(*box, 100, 10), HTCAPTION);
     EXPECT_EQ(HitTest(*box, 100, 30), HTCLIENT);
+    // The caption band carries the box's title in white, not an empty band.
+    box->ShowMessage("好", 0x40, nullptr, 0, 0, 1);
+    const QImage band = Snapshot(*box).copy(4, 4, 200, 20);
+    int title = 0;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            title += qRed(band.pixel(x, y)) > 220 && qGreen(band.pixel(x, y)) > 220 && qBlue(band.pixel(x, y)) > 220;
+    EXPECT_GT(title, 20) << "the title in the band";
 }
 
 TEST_F(MessageDlgTest, FlagsChooseFaceAndButtons)

@@ -147,3 +147,71 @@ TEST_F(VerifyCodeTest, ConstructionRestartsTheSequenceFromTheCurrentSecond)
         return;
     }
 }
+
+namespace {
+bool IsInk(const QImage& shot, int x, int y)
+{
+    const COLORREF c = PixelAt(shot, x, y);
+    const bool frame = x == 0 || y == 0 || x == shot.width() - 1 || y == shot.height() - 1;
+    return c != RGB(255, 255, 255) && !(frame && c == COLORREF(0xB99D7F));
+}
+
+// The box of the pixels that are neither the white ground nor the frame, nor ink of the picture
+// given as the ground (what the placeholders drew); empty when none.
+QRect InkBox(const QImage& shot, const QImage& ground, int* darkest)
+{
+    QRect box;
+    int dark = 255;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            if (!IsInk(shot, x, y) || IsInk(ground, x, y))
+                continue;
+            box |= QRect(x, y, 1, 1);
+            const COLORREF c = PixelAt(shot, x, y);
+            dark = std::min(dark, qGray(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+    *darkest = dark;
+    return box;
+}
+}  // namespace
+
+// Each digit of codes drawn from many seeds, shown alone in its font and tilt: inside the picture,
+// clear of its neighbours' ink, and dark on the white ground. The sizes are the dialogs' own.
+TEST_F(VerifyCodeTest, DigitsStayApartInsideThePictureAndDarkOnWhite)
+{
+    for (const CSize size : {CSize(55, 22), CSize(57, 21), CSize(59, 23)}) {
+        code.DestroyWindow();
+        ASSERT_TRUE(code.Create(&parent, CRect(CPoint(10, 10), size)));
+        for (unsigned seed = 1; seed <= 60; ++seed) {
+            std::srand(seed);
+            code.NewCode();
+            const std::string digits = code.GetCode();
+            // The same fonts again (after the code's own draw) with placeholders that show no digit;
+            // what they draw (an underline's stub) is the ground each digit is told apart from.
+            const auto picture = [&](const std::string& shown) {
+                std::srand(seed);
+                std::rand();
+                code.SetCode(shown);
+                return Snapshot(code);
+            };
+            const std::string none = "\x01\x01\x01\x01";
+            const QImage ground = picture(none);
+            QRect boxes[4];
+            for (int i = 0; i < 4; ++i) {
+                std::string alone = none;
+                alone[static_cast<size_t>(i)] = digits[static_cast<size_t>(i)];
+                int darkest = 255;
+                boxes[i] = InkBox(picture(alone), ground, &darkest);
+                ASSERT_FALSE(boxes[i].isEmpty()) << seed << " " << i;
+                EXPECT_GE(boxes[i].left(), 1) << seed << " " << i;
+                EXPECT_GE(boxes[i].top(), 1) << seed << " " << i;
+                EXPECT_LE(boxes[i].right(), size.cx - 2) << seed << " " << i;
+                EXPECT_LE(boxes[i].bottom(), size.cy - 2) << seed << " " << i;
+                EXPECT_GE(boxes[i].height(), 8) << "too small to read: " << seed << " " << i;
+                EXPECT_LE(darkest, 130) << "too pale: " << seed << " " << i;
+            }
+            for (int i = 0; i < 3; ++i)
+                EXPECT_LT(boxes[i].right(), boxes[i + 1].left()) << "digits " << i << " and " << i + 1 << " of seed " << seed;
+        }
+    }
+}

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPolygonF>
+#include <QPalette>
 #include <QTimer>
 #include <cstring>
 #include <filesystem>
@@ -264,6 +265,37 @@ TEST_F(TableWindowXTest, TheWholeTableWindowAndItsScreenshot)
     ASSERT_TRUE(PumpUntil([&] { return menuShot; }, 10000));
     ASSERT_TRUE(list.ChosenPlayer());
     EXPECT_STREQ(list.ChosenPlayer()->base.nickname, "老李");
+
+    // The lost link's box, shown just after another program's box over the table has closed (the
+    // lobby's, as the lobby ends): translucent over the table as it looks, with no ghost of the
+    // closed box (a green one here).
+    auto* gone = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QPalette green = gone->palette();
+    green.setColor(QPalette::Window, QColor(0, 200, 0));
+    gone->setPalette(green);
+    gone->setAutoFillBackground(true);
+    gone->setGeometry(window.left + 150, window.top + 150, 500, 300);
+    gone->show();
+    ASSERT_TRUE(WaitExposed(gone));
+    PumpFor(300);
+    delete gone;
+    m_dialog->ShowTableMessage("\r失去连接!", 3);
+    PumpFor(800);
+    const QImage lost = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, window.left, window.top, window.Width(), window.Height())
+                            .toImage();
+    EXPECT_TRUE(lost.save(SHOTS_DIR "/table_window_link_lost.png"));
+    // The box's ground where the closed box was (its right part) as where it was not (its left
+    // edge): alike, both the box over the table.
+    ASSERT_TRUE(m_dialog->MessageDlg() && m_dialog->MessageDlg()->IsWindowVisible());
+    CRect box;
+    m_dialog->MessageDlg()->GetWindowRect(&box);
+    box.OffsetRect(-window.left, -window.top);
+    ASSERT_LT(box.left + 10, 150) << "the box reaches past where the closed box was";
+    const QColor clear = lost.pixelColor(box.left + 10, box.top + 40);
+    const QColor over = lost.pixelColor(box.right - 20, box.top + 40);
+    EXPECT_LE(std::abs(over.green() - clear.green()) + std::abs(over.red() - clear.red()), 8)
+        << "a ghost of the closed box: " << qPrintable(over.name()) << " against " << qPrintable(clear.name());
 }
 
 }  // namespace

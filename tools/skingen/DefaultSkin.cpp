@@ -313,8 +313,9 @@ constexpr ButtonLook kOrangeButton[4] = {{0xFFFFB950, 0xFFF08A1C, 0xFFC86C0E, 0x
                                          {0xFFE0801A, 0xFFD27516, 0xFFA5560A, 0xFFFFEEDC},
                                          {0xFFE2D9CF, 0xFFCFC5BA, 0xFFB8AEA3, 0xFFF6F3F0}};
 
-// The message box's background: a caption band over a light face, a line above the buttons.
-QImage MessageBoxBackground(int width, int height, int band)
+// The message box's background: a caption band with the box's title over a light face, a line
+// above the buttons (at y separator, clear of the buttons below it).
+QImage MessageBoxBackground(int width, int height, int band, int separator, const QString& title)
 {
     QImage image = NewImage(width, height, 0);
     for (int y = 0; y < height; ++y)
@@ -328,12 +329,20 @@ QImage MessageBoxBackground(int width, int height, int band)
                 c = kBoxBand;
             else if (y == band - 1)
                 c = kBlue.bandBottom;
-            else if (y == 144 && x > 14 && x < width - 15)
+            else if (y == separator && x > 14 && x < width - 15)
                 c = 0xFFD6E2F0;
             else
-                c = y >= 145 ? kBoxFace : Mix(0xFFFFFFFF, kBoxFace, (y - band) / double(145 - band)).rgb();
+                c = y > separator ? kBoxFace
+                                  : Mix(0xFFFFFFFF, kBoxFace, (y - band) / double(separator + 1 - band)).rgb();
             image.setPixel(x, y, c);
         }
+    if (g_canDrawText) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(CaptionFont(12, true));
+        painter.setPen(QColor(0xFF, 0xFF, 0xFF));
+        painter.drawText(QRect(10, 1, width - 40, band - 2), Qt::AlignLeft | Qt::AlignVCenter, title);
+    }
     return image;
 }
 
@@ -561,7 +570,7 @@ bool DrawDefaultSkin(const std::string& resourceFolder)
     skin.Bmp("sys-dcls.bmp", CloseStrip(20, [](int y) { return BandRow(kBlue, y, 30); }, kBlue.border));
     // The message box: 334 + button width wide (OK centred at 167, the pair at 86 and 248),
     // buttons at y 153, so taller than 153 + button height; the caption band drags it.
-    skin.Png("MessageBox/MessageBox.png", MessageBoxBackground(400, 190, 27));
+    skin.Png("MessageBox/MessageBox.png", MessageBoxBackground(400, 190, 27, 144, Text(u8"系统提示")));  // the buttons at y 153
     skin.Png("MessageBox/face.png", MessageFaces());
     skin.Bmp("MessageBox/cls.bmp", CloseStrip(18, [](int y) {
         return y == 1 ? kBlue.highlight : kBoxBand;
@@ -609,10 +618,10 @@ bool DrawDefaultSkin(const std::string& resourceFolder)
     skin.Png("Match/hand.png", MatchHand());
     skin.Bmp("Match/signup.bmp", ButtonStrip(100, 32, Text(u8"报名参赛"), kOrangeButton, 0xFFFFFFFF));
     skin.Bmp("Match/quitmatch.bmp", ButtonStrip(100, 32, Text(u8"退出比赛"), kBlueButton, 0xFFFFFFFF));
-    skin.Png("Match/201.png", MatchIcon(201, g_canDrawText));  // the default game list's match
+    skin.Png("Match/201.png", MatchIcon());  // the default game list's match: a trophy, no text
     // The room's find-player box (197 wide, its answer at y 109, OK at (60, 136)) and the system
     // settings dialog's lock and unlock buttons and its heading bar.
-    skin.Png("FindPlayer/bkgnd.png", MessageBoxBackground(197, 170, 27));
+    skin.Png("FindPlayer/bkgnd.png", MessageBoxBackground(197, 170, 27, 131, Text(u8"查找玩家")));  // 查找 at y 136
     skin.Bmp("FindPlayer/cls.bmp", CloseStrip(18, [](int y) {
         return y == 1 ? kBlue.highlight : kBoxBand;
     }, kBlue.border));

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QtMath>
 
@@ -115,13 +116,18 @@ QImage Arrow()
     return image;
 }
 
-// Four cells: normal, hovered, pressed, disabled; a rounded face with the caption.
+// Four cells: normal, hovered, pressed, disabled; a rounded face with the caption. A caption
+// wider than the face less its rounded edges is drawn in a smaller size, so that it shows whole.
 QImage ButtonStrip(int width, int height, const QString& caption, QRgb ground, int textPixels)
 {
     QImage image = Filled(width * 4, height, ground);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(Font(textPixels, false));
+    const int room = width - 2 * 3;  // each side: the frame and two pixels clear of it
+    QFont font = Font(textPixels, false);
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(caption) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    p.setFont(font);
     const QColor tops[4] = {QColor(0xFF, 0xFF, 0xFF), QColor(0xFF, 0xF6, 0xDA), QColor(0xD6, 0xE6, 0xF8),
                             QColor(0xEE, 0xEE, 0xEE)};
     const QColor bottoms[4] = {QColor(0xD8, 0xE8, 0xFA), QColor(0xFF, 0xDC, 0x8A), QColor(0xB8, 0xD2, 0xF0),

@@ -34,7 +34,7 @@ QImage MatchHand()
     });
 }
 
-QImage MatchIcon(int number, bool withText)
+QImage MatchIcon()
 {
     return Drawn(64, 64, [&](QPainter& painter) {
         QLinearGradient gold(0, 6, 0, 44);
@@ -50,11 +50,6 @@ QImage MatchIcon(int number, bool withText)
         painter.drawPath(cup);
         painter.drawRect(QRectF(28, 38, 8, 8));
         painter.drawRoundedRect(QRectF(20, 46, 24, 6), 2, 2);
-        if (withText) {
-            painter.setFont(SkinFont(11, true));
-            painter.setPen(QColor(0x8A, 0x52, 0x05));
-            painter.drawText(QRect(0, 52, 64, 12), Qt::AlignCenter, QString::number(number));
-        }
     });
 }
 
@@ -111,7 +106,9 @@ QImage NoviceCardFace()
     painter.fillRect(QRect(0, 0, image.width(), 27), band);
     painter.setPen(QColor(0xB9, 0xD2, 0xEE));
     painter.setBrush(QColor(0xFF, 0xFF, 0xFF));
-    painter.drawRoundedRect(QRectF(40.5, 46.5, 350, 64), 6, 6);
+    // The codes' panel: its top line runs between the "没有充值卡？" link (300, 38, 100 x 15) and
+    // the prompt (60, 55), and it holds the four boxes (y 74, 21 high).
+    painter.drawRoundedRect(QRectF(40.5, 53.5, 350, 57), 6, 6);
     painter.setPen(QColor(0x1F, 0x5B, 0xA8));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(0, 0, image.width() - 1, image.height() - 1));

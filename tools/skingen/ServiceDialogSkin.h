@@ -9,8 +9,9 @@
 QImage MatchBoard();
 // The pointing hand left of the progress bar (40 x 28).
 QImage MatchHand();
-// The match icon (64 x 64) of a match: a cup with the match's number under it.
-QImage MatchIcon(int number, bool withText);
+// The match icon (64 x 64): a trophy. The board beside it names the match; an inner number means
+// nothing to a player.
+QImage MatchIcon();
 // The welfare dialog's banner (392 x 50) with its heading. withText false leaves it out.
 QImage WelfareBanner(bool withText);
 

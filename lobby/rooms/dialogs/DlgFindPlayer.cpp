@@ -19,6 +19,7 @@ DialogTemplate FindTemplate()
     t.width = kBoxWidth;
     t.height = 170;
     t.style = WS_POPUP;
+    t.caption = "查找玩家";  // the name the desktop gives the box (its own band shows the same)
     t.controls = {
         {"Static", CDlgFindPlayer::kLabel, "输入玩家昵称", WS_VISIBLE, 0, 0, 100, 15},
         {"Edit", CDlgFindPlayer::kNameEdit, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 0, 150, 22},

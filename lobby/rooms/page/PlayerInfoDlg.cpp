@@ -12,6 +12,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/DialogTemplate.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -90,6 +91,7 @@ BOOL CPlayerInfoDlg::OnInitDialog()
     const RoomPlayer self = g_localPlayer.GetSelf();
     m_identityIcon.Create(this);
     ShowLevel(self);
+    PlaceName(self);
     LoadImageFile(&m_coin3Image, (ResourceFolder() + "coin3.png").c_str(), true);
     LoadImageFile(&m_charmImage, (ResourceFolder() + "charm.png").c_str(), true);
     ShowIdentity(self);
@@ -190,8 +192,10 @@ void CPlayerInfoDlg::RefreshValues()
     const RoomPlayer self = g_localPlayer.GetSelf();
     ShowIdentity(self);
     ShowLevel(self);
+    const CRect oldName = m_nameRect;
+    PlaceName(self);
     // The nickname's band up to the right edge: a longer name and the icons after it move.
-    const CRect nameBand(m_nameRect.left, m_nameRect.top - 3, m_clientRect.right, 36);
+    const CRect nameBand(std::min(oldName.left, m_nameRect.left), m_nameRect.top - 3, m_clientRect.right, 36);
     for (const CRect& area : {nameBand, kAvatarRect, kBeanRect, kCoinRect, kCharmRect, kMemberLineRect})
         InvalidateRect(&area, TRUE);
     if (m_memberLink.GetSafeHwnd())
@@ -229,11 +233,11 @@ void CPlayerInfoDlg::DrawPanel(CDC* dc)
     if (!m_charmImage.IsNull())
         m_charmImage.AlphaBlend(dc, 88, 59);
     DrawAvatar(dc, self);
-    CFont* old = dc->SelectObject(&m_nameFont);
-    const CSize name = dc->GetTextExtent(self.base.nickname);
-    dc->SelectObject(old);
-    m_nameRect = CRect(88, 14, 88 + name.cx, 14 + name.cy);
-    PlaceIcons(ShowsIdentityIcon(self));
+    // The icons are placed when the record changes, never here: a window moved while its parent
+    // paints is drawn only where the paint reached (a sliver). A name that changed unannounced
+    // has them placed again once this paint is over.
+    if (m_placedName != self.base.nickname)
+        PostMessage(DialogMessage::kRefreshValues);
     DrawTextTransparent(dc, m_nameRect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX, self.base.nickname,
                         IsMember(self) ? kMemberColour : kPlainColour, &m_nameFont);
     DrawValues(dc, self);
@@ -253,6 +257,29 @@ void CPlayerInfoDlg::DrawAvatar(CDC* dc, const RoomPlayer& self)
                    avatar->GetWidth(), avatar->GetHeight(), SRCCOPY);
     dc->SetStretchBltMode(oldMode);
     source.SelectObject(static_cast<HGDIOBJ>(nullptr));
+}
+
+// Where the nickname is drawn, in the name's font.
+CRect CPlayerInfoDlg::NameRectOf(CDC* dc, const RoomPlayer& self)
+{
+    CFont* old = dc->SelectObject(&m_nameFont);
+    const CSize name = dc->GetTextExtent(self.base.nickname);
+    dc->SelectObject(old);
+    return CRect(88, 14, 88 + name.cx, 14 + name.cy);
+}
+
+// The nickname's place and the icons after it, repainted whole where they now stand.
+void CPlayerInfoDlg::PlaceName(const RoomPlayer& self)
+{
+    if (!GetSafeHwnd())
+        return;
+    CClientDC dc(this);
+    m_nameRect = NameRectOf(&dc, self);
+    m_placedName = self.base.nickname;
+    PlaceIcons(ShowsIdentityIcon(self));
+    for (CWnd* icon : {static_cast<CWnd*>(&m_identityIcon), static_cast<CWnd*>(&m_levelIcons)})
+        if (icon->GetSafeHwnd())
+            icon->Invalidate(TRUE);
 }
 
 // After the nickname: the membership icon (when shown), then the level icons.

@@ -63,6 +63,8 @@ private:
     void DrawPanel(CDC* dc) override;
     void DrawAvatar(CDC* dc, const RoomPlayer& self);
     void PlaceIcons(bool withIdentity);
+    CRect NameRectOf(CDC* dc, const RoomPlayer& self);
+    void PlaceName(const RoomPlayer& self);
     void DrawValues(CDC* dc, const RoomPlayer& self);
     LRESULT OnCtlColorStatic(WPARAM wParam, LPARAM lParam);
     void OnMouseMove(CPoint point);
@@ -81,4 +83,5 @@ private:
     CStaticLink m_memberLink{0, false};
     bool m_machineLock = false;
     CRect m_nameRect{88, 14, 88, 14};
+    std::string m_placedName;  // the nickname the icons were placed after
 };

@@ -3,15 +3,63 @@
 #include "AccountDialogFixture.h"
 #include "DialogShot.h"
 
+#include <QLineEdit>
 #include <QTimer>
 
 #include "lobby/dialogs/DlgForgetPassword.h"
+#include "lobby/dialogs/DlgRegister.h"
 #include "lobby/dialogs/DlgMe.h"
 #include "lobby/core/MainDialog.h"
 
 namespace {
 
 using DialogShots = AccountDialogTest;
+
+// A control's place in its dialog's client area.
+CRect ClientPlace(CWnd* dialog, CWnd* control)
+{
+    CRect place;
+    control->GetWindowRect(&place);
+    dialog->ScreenToClient(&place);
+    return place;
+}
+
+// Whether the whole text of an edit box shows in it, without scrolling.
+bool TextFits(CWnd* dialog, int id)
+{
+    auto* edit = dynamic_cast<CEdit*>(dialog->GetDlgItem(id));
+    QLineEdit* line = edit ? edit->GetLineEdit() : nullptr;
+    if (!line)
+        return false;
+    const int room = line->contentsRect().marginsRemoved(line->textMargins()).width() - 4;  // its inner margins
+    return line->fontMetrics().horizontalAdvance(line->text()) <= room;
+}
+
+TEST_F(DialogShots, RegistrationFilled)
+{
+    CDlgRegister dlg(nullptr, &bridges);
+    QTimer::singleShot(0, [&] {
+        Type(&dlg, CDlgRegister::kAccount, "player9");
+        Type(&dlg, CDlgRegister::kNickname, "棋手九号");
+        Type(&dlg, CDlgRegister::kPassword, "hall1234");
+        Type(&dlg, CDlgRegister::kConfirm, "hall1234");
+        Type(&dlg, CDlgRegister::kAnswer, "张大山");
+        Type(&dlg, CDlgRegister::kLegalName, "张三");
+        Type(&dlg, CDlgRegister::kIdCard, "11010519491231002X");
+        Type(&dlg, CDlgRegister::kCode, dlg.GetVerifyCodeCtrl().GetCode().c_str());
+        const QImage shot = Shot(&dlg, "registration-filled.png");
+        // The register button above the frame's bottom band, whole.
+        CWnd* button = dlg.GetDlgItem(CDlgRegister::kRegisterButton);
+        ASSERT_NE(button, nullptr);
+        EXPECT_LE(ClientPlace(&dlg, button).bottom, dlg.GetContentRect().bottom);
+        EXPECT_GT(Colourful(ControlPicture(shot, &dlg, button, 0)), 1000) << "the orange button";
+        // An identity number of 18 characters shows whole in its box.
+        EXPECT_TRUE(TextFits(&dlg, CDlgRegister::kIdCard));
+        EXPECT_GT(Ink(ControlPicture(shot, &dlg, CDlgRegister::kIdCard)), 20);
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+}
 
 TEST_F(DialogShots, RecoveryStepsFilled)
 {
@@ -23,7 +71,11 @@ TEST_F(DialogShots, RecoveryStepsFilled)
         // Step one: the account and the code typed, beside the code's coloured picture.
         EXPECT_GT(Ink(ControlPicture(one, &dlg, 1008)), 20) << "the account";
         EXPECT_GT(Ink(ControlPicture(one, &dlg, 149)), 20) << "the code";
-        EXPECT_GT(Colourful(ControlPicture(one, &dlg, &dlg.GetVerifyCodeCtrl(), 1)), 20) << "the code's picture";
+        EXPECT_GT(Ink(ControlPicture(one, &dlg, &dlg.GetVerifyCodeCtrl(), 1), 130), 20) << "the code's digits, dark on white";
+        // "看不清楚，换一张" in the link colour, as on the registration form.
+        EXPECT_GT(PixelsNear(ControlPicture(one, &dlg, 1092, 0), qRgb(0x18, 0x51, 0xB7), 40), 20) << "the link";
+        EXPECT_LE(ClientPlace(&dlg, dlg.GetDlgItem(CDlgForgetPassword::kNextButton)).bottom, dlg.GetContentRect().bottom)
+            << "下一步 over the bottom band";
         QuestionRecord question;
         std::memset(&question, 0, sizeof question);
         question.value1 = 1;
@@ -38,6 +90,8 @@ TEST_F(DialogShots, RecoveryStepsFilled)
             EXPECT_GT(Ink(ControlPicture(two, &dlg, id)), 20) << id;
         EXPECT_FALSE(dlg.GetDlgItem(1008)->IsWindowVisible());
         EXPECT_EQ(Colourful(ControlPicture(two, &dlg, &dlg.GetVerifyCodeCtrl(), 1)), 0) << "step one's picture";
+        EXPECT_LE(ClientPlace(&dlg, dlg.GetDlgItem(CDlgForgetPassword::kConfirmButton)).bottom, dlg.GetContentRect().bottom)
+            << "确定 over the bottom band";
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();

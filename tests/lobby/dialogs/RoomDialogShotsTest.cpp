@@ -164,6 +164,15 @@ TEST_F(RoomDialogShots, CardDialogFilled)
         EXPECT_GT(Ink(ControlPicture(shot, &dlg, id, 1)), 10) << id;
     EXPECT_EQ(Ink(ControlPicture(shot, &dlg, CNoviceCardDlg::kCode4, 1)), 0);
     EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(CNoviceCardDlg::kCode3)) << "four characters lead to the next box";
+    std::string title;
+    dlg.GetWindowText(title);
+    EXPECT_EQ(title, "卡密充值") << "the desktop's name for the box";
+    // The "没有充值卡？" link on the plain face: no line of the codes' panel runs through it.
+    const QImage link = ControlPicture(shot, &dlg, CNoviceCardDlg::kLink, 0);
+    EXPECT_GT(PixelsNear(link, qRgb(0x18, 0x51, 0xB7), 60), 10) << "the link's text";
+    for (int y = 0; y < link.height(); ++y)
+        EXPECT_LT(PixelsNear(link.copy(0, y, link.width(), 1), qRgb(0xB9, 0xD2, 0xEE), 6), 20)
+            << "the panel's frame across the link, row " << y;
 }
 
 }  // namespace

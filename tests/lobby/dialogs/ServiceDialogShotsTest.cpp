@@ -86,7 +86,7 @@ TEST_F(ServiceDialogShots, WelfareWithItsCode)
     Type(&welfare, 149, welfare.GetVerifyCode().GetCode().c_str());
     const QImage shot = Shot(&welfare, "welfare.png");
     EXPECT_GT(Ink(ControlPicture(shot, &welfare, CWelfareDlg::kCode)), 20) << "the code typed";
-    EXPECT_GT(Colourful(ControlPicture(shot, &welfare, &welfare.GetVerifyCode(), 1)), 20) << "the code's picture";
+    EXPECT_GT(Ink(ControlPicture(shot, &welfare, &welfare.GetVerifyCode(), 1), 130), 20) << "the code's digits, dark on white";
     // The banner fills the top of the content: coloured, not the white face.
     EXPECT_GT(Colourful(shot.copy(0, 30, shot.width(), 60)), shot.width() * 10) << "the banner";
 }
@@ -130,6 +130,14 @@ TEST_F(ServiceDialogShots, MatchPageOpenForSignUp)
     // The entry's facts in the band; 12 of 64 signed up on the green bar.
     EXPECT_GT(Ink(open.copy(open.width() / 3, 40, open.width() / 2, 80)), 100) << "the facts";
     EXPECT_GT(PixelsNear(open, qRgb(0x5F, 0xC1, 0x3E), 60), 50) << "the bar's green part";
+    // The bar labelled under it with its status line; the trophy without a bare number under it.
+    CRect bar;
+    page.GetProgress().GetWindowRect(&bar);
+    page.ScreenToClient(&bar);
+    EXPECT_GT(Ink(open.copy(bar.left, bar.bottom + 2, bar.Width(), 20)), 40) << "the bar's label";
+    EXPECT_NE(page.GetStatusLine().find("已有12人报名"), std::string::npos);
+    const QImage icon = open.copy(open.width() / 2 - 340, 0, 150, 140);  // the board's left part
+    EXPECT_EQ(PixelsNear(icon, qRgb(0x8A, 0x52, 0x05), 30), 0) << "a number under the trophy";
     entry->signedUp = true;
     page.UpdateSignupState(entry->liveStatus);
     const QImage signedUp = Shot(&page, "match-signup-withdraw.png");

@@ -31,6 +31,26 @@ extern "C" {
 
 namespace {
 
+// A box a script shows: the kit's own in the skin's frame, or the system's where there is none.
+bool IsScriptBox(const QWidget* widget)
+{
+    return qobject_cast<const QMessageBox*>(widget) || (widget && widget->objectName() == "kitMessageBox");
+}
+// The script box open now, modal; null when none is.
+QWidget* OpenScriptBox()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return IsScriptBox(modal) ? modal : nullptr;
+}
+// Presses the box's OK.
+void PressOk(QWidget* box)
+{
+    if (auto* system = qobject_cast<QMessageBox*>(box))
+        system->button(QMessageBox::Ok)->click();
+    else if (auto* ok = box->findChild<QPushButton*>())
+        ok->click();
+}
+
 using hallsim::BodyWriter;
 
 // A UTF-8 literal as bytes: plain literals of this tree are GBK, scripts record UTF-8.
@@ -544,7 +564,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
         QElapsedTimer shown;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QWidget* box = OpenScriptBox();
             if (!box)
                 return;
             if (beatsAtBox < 0) {
@@ -558,7 +578,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
             callsDuringBox += now;
             const bool done = laterSent && link->CountOf(kHeartbeatId) >= beatsAtBox + 2;
             if (done || shown.elapsed() > 10000)
-                box->button(QMessageBox::Ok)->click();
+                PressOk(box);
         });
         watcher.start(20);
         ASSERT_TRUE(role.Push(c.boxedId, c.boxedBody));
@@ -577,8 +597,8 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
         EXPECT_LT(calls.find(c.boxedCall), calls.find(c.laterCall)) << calls;
         // The later one may show a box of its own (a refused login does): it is answered here.
         PumpUntil([&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                box->button(QMessageBox::Ok)->click();
+            if (QWidget* box = OpenScriptBox())
+                PressOk(box);
             return false;
         }, 300);
     }
@@ -616,12 +636,12 @@ TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         int open = 0;
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+            if (IsScriptBox(widget) && widget->isVisible())
                 ++open;
         deepest = std::max(deepest, open);
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (QWidget* box = OpenScriptBox()) {
             ++boxes;
-            box->button(QMessageBox::Ok)->click();
+            PressOk(box);
         }
     });
     watcher.start(30);

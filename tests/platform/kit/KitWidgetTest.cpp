@@ -552,6 +552,73 @@ TEST_F(KitWidgetTest, ScriptMessageBoxesShowGbkAndAnswer)
     EXPECT_EQ(Number("answer"), IDOK);
 }
 
+// A script's box in the skin's frame, as the kit's windows: no window-manager frame, its own
+// caption (not the program's name), the text and the button inside the content; shot over the
+// find-player window a script opens, for people to look at.
+TEST_F(KitWidgetTest, ScriptBoxesWearTheSkinsFrameAndTheirCaption)
+{
+    SetMessageBoxOverride(nullptr);
+    const std::string shots = (QCoreApplication::applicationDirPath() + "/../shots/kit/").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(shots)));
+    bool checked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        CKitWindow* box = nullptr;
+        CKitWindow* finder = nullptr;
+        for (CKitWindow* window : KitWindows())
+            if (window->isVisible())
+                (window->objectName() == "kitMessageBox" ? box : finder) = window;
+        if (!box || checked)
+            return;
+        checked = true;
+        poll.stop();
+        if (finder)
+            EXPECT_TRUE(finder->grab().toImage().save(QString::fromStdString(shots + "find-player-card.png")));
+        EXPECT_TRUE(box->grab().toImage().save(QString::fromStdString(shots + "find-player-result.png")));
+        EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(box->Title(), QString::fromUtf8(u8"找人"));
+        const QRect content = box->Content()->rect();
+        for (QWidget* control : box->Content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(content.contains(control->geometry())) << control->metaObject()->className();
+        auto* text = Find<QLabel>(box);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->text().contains(QString::fromUtf8(u8"井字棋")));
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the text cut";
+        auto* ok = Find<QPushButton>(box);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), QString::fromUtf8(u8"确定"));
+        EXPECT_GE(ok->width(), ok->fontMetrics().horizontalAdvance(ok->text()));
+        ok->click();
+    });
+    poll.start(20);
+    ASSERT_EQ(RunPackage("Find", u8"local w = ui.Window{title = '找人', width = 300, height = 130}\n"
+                                 "w:Label{text = '请输入要找的玩家的数字账号：', x = 16, y = 14, w = 270, h = 22}\n"
+                                 "w:Edit{limit = 10, x = 16, y = 42, w = 268, h = 24, text = '10002'}\n"
+                                 "w:Button{text = '查找', x = 112, y = 90, w = 80, h = 28}\n"
+                                 "w:Button{text = '取消', x = 204, y = 90, w = 80, h = 28}\n"
+                                 "w:Show()\n"
+                                 "_G.answer = ui.MessageBox('玩家 10002：游戏中\\n井字棋 快乐房 第3桌', '找人', 0)\n"
+                                 "w:Close()\n"),
+              0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(Number("answer"), IDOK);
+    EXPECT_TRUE(m_boxes.empty()) << "the system's box";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed windows go
+    EXPECT_TRUE(KitWindows().empty());
+}
+
+// A program that must end ends an open script box as it ends the scripts' windows: nothing is
+// taken as confirmed.
+TEST_F(KitWidgetTest, EndingTheModalLoopsEndsAnOpenScriptBoxUnanswered)
+{
+    SetMessageBoxOverride(nullptr);
+    QTimer::singleShot(100, [] { KitEndModalLoops(); });
+    ASSERT_EQ(RunPackage("Ending", u8"_G.answer = ui.MessageBox('确定退出吗？', '提示', 1)"), 0);
+    EXPECT_EQ(Number("answer"), IDCANCEL);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(KitWindows().empty());
+}
+
 TEST_F(KitWidgetTest, ImagesComeFromInsideTheirPackageOnly)
 {
     QImage picture(4, 3, QImage::Format_RGB32);

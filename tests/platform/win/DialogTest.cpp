@@ -456,3 +456,31 @@ TEST_F(WinTest, TheColourDialogGivesTheChosenColourOnOkOnly)
     EXPECT_TRUE(ChooseColor(&choose));
     EXPECT_EQ(choose.rgbResult, RGB(10, 20, 30));
 }
+
+TEST_F(WinTest, TheColourDialogsLabelsAndButtonsCoverNoSwatch)
+{
+    // Every label and button lies inside the dialog, clear of each of the 64 swatches.
+    CColorDialog dialog(RGB(0, 0, 0));
+    QTimer::singleShot(10, [&dialog] {
+        QWidget* face = dialog.GetWidget();
+        const QRect client = face->rect();
+        const QList<QWidget*> children = face->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        EXPECT_GE(children.size(), 4);
+        for (QWidget* child : children) {
+            if (!child->isVisible())
+                continue;
+            const QRect place = child->geometry();
+            EXPECT_TRUE(client.contains(place)) << child->objectName().toStdString();
+            for (int i = 0; i < 64; ++i) {
+                const CRect s = CColorDialog::SwatchRect(i);
+                EXPECT_FALSE(place.intersects(QRect(s.left, s.top, s.Width(), s.Height()))) << "swatch " << i;
+            }
+        }
+        for (int i = 0; i < 64; ++i) {
+            const CRect s = CColorDialog::SwatchRect(i);
+            EXPECT_TRUE(client.contains(QRect(s.left, s.top, s.Width(), s.Height()))) << "swatch " << i;
+        }
+        dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+}

@@ -234,3 +234,32 @@ TEST_F(WinTest, ATipPassesClicksToTheWindowUnderIt)
         below.DestroyWindow();
     }
 }
+
+// A translucent box its owner shows just after another window over that place has gone (a closed
+// box of another program): it blends over its owner as the owner looks now, not over what the
+// screen still held of the window that went.
+TEST_F(WinTest, TranslucentOwnedPopupBlendsOverItsOwnerNotAGoneWindow)
+{
+    ASSERT_TRUE(OnXDisplay());
+    CColourWnd owner(RGB(0, 0, 255), RGB(0, 0, 255), 0);
+    ASSERT_TRUE(owner.CreateTop(CRect(100, 100, 500, 400), WS_VISIBLE));
+    ASSERT_TRUE(WaitExposed(owner.GetWidget()));
+    CColourWnd gone(RGB(0, 200, 0), RGB(0, 200, 0), 0);
+    ASSERT_TRUE(gone.CreateEx(WS_EX_TOPMOST, nullptr, "", WS_POPUP, CRect(150, 150, 450, 300), nullptr, 0));
+    gone.ShowWindow(SW_SHOWNA);
+    ASSERT_TRUE(WaitExposed(gone.GetWidget()));
+    PumpFor(300);
+    ASSERT_TRUE(Near(ScreenPixel(200, 200), qRgb(0, 200, 0))) << std::hex << ScreenPixel(200, 200);
+    CColourWnd box(RGB(255, 255, 255), RGB(255, 255, 255), 0);
+    ASSERT_TRUE(box.CreateEx(WS_EX_LAYERED, nullptr, "", WS_POPUP, CRect(150, 150, 450, 300), &owner, 0));
+    box.SetLayeredWindowAttributes(0, 210, LWA_ALPHA);
+    gone.DestroyWindow();
+    box.ShowWindow(SW_SHOW);  // at once, before the owner has painted the place again
+    ASSERT_TRUE(WaitExposed(box.GetWidget()));
+    PumpFor(500);
+    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 50, 50, 500, 400).toImage();
+    EXPECT_TRUE(shot.save(ShotFolder() + "/translucent-box-after-a-gone-window.png"));
+    const QRgb expected = qRgb(255 * 210 / 255, 255 * 210 / 255, 255 * 210 / 255 + 255 * 45 / 255);
+    EXPECT_TRUE(Near(ScreenPixel(200, 200), expected, 10)) << std::hex << ScreenPixel(200, 200);
+    EXPECT_LT(qGreen(ScreenPixel(200, 200)) - qRed(ScreenPixel(200, 200)), 10) << "a ghost of the gone window";
+}

@@ -4,6 +4,7 @@
 #include "tools/devhall/GameTables.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
@@ -11,6 +12,32 @@
 using namespace devhalltest;
 
 namespace {
+
+// The rooms' player-list columns fit the room's right column (275 pixels less the list's frame):
+// the last one shows whole; and each is wide enough for its heading (12 pixels a Chinese
+// character and the header's margins), which a narrower column cuts to "...".
+TEST(DevHallTablesLayout, ThePlayerListColumnsFitTheRoomsRightColumn)
+{
+    hallsim::RoomTables tables;
+    std::string error;
+    ASSERT_TRUE(devhall::ReadGameTables(SAMPLE_TABLE_INI, &tables, &error)) << error;
+    int width = 0, columns = 0;
+    for (size_t at = 0; at < tables.columns.size();) {
+        size_t end = tables.columns.find(',', at);
+        if (end == std::string::npos)
+            end = tables.columns.size();
+        const std::string column = tables.columns.substr(at, end - at);
+        const std::string heading = column.substr(0, column.find(':'));  // GBK: two bytes a character
+        const int own = std::atoi(column.substr(column.rfind(':') + 1).c_str());
+        EXPECT_GE(own, static_cast<int>(heading.size()) / 2 * 12 + 16) << column;
+        width += own;
+        ++columns;
+        at = end + 1;
+    }
+    EXPECT_EQ(columns, 6);
+    constexpr int kRightColumn = 275, kFrame = 4;
+    EXPECT_LE(width, kRightColumn - kFrame);
+}
 
 TEST_F(DevHallTest, WritesDeploymentSettingsOwnerOnlyAndAccountsWithoutPasswords)
 {

@@ -271,6 +271,17 @@ TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsA
     const QImage shot =
         QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
     EXPECT_TRUE(shot.save(QString::fromStdString(shots + "self-update-failed.png")));
+    // The private copy carries the skin's frame: the window wears its caption band and title, not
+    // a bare box.
+    int band = 0, title = 0;
+    for (int y = 4; y < 26 && y < shot.height(); ++y)
+        for (int x = 4; x < 200 && x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            band += c.blue() > c.red() + 60;
+            title += c.red() > 220 && c.green() > 220 && c.blue() > 220;
+        }
+    EXPECT_GT(band, 2000) << "the caption band";
+    EXPECT_GT(title, 30) << "the title";
 }
 
 // A published version file that holds no version (empty, or the page a proxy or a captive portal

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QWidget>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <lauxlib.h>
 #include <spawn.h>
@@ -350,6 +351,12 @@ TEST_F(UpdateDialogTest, TheShippedWindowMidTransferIsShot)
     const ModuleFile file{"", "big.bin", data};
     m_server.AddFile("/Update/Games/Vava/Vava.xml.zip", ListZip("Vava", ListXml({file})));
     m_server.AddSlow("/Update/Games/Vava/big.bin.zip", file.OwnZip(), 8192, 60);
+    // The skin's frame pieces, as the program folder has them (and the updater's private copy).
+    std::filesystem::create_directories(m_folder.Path() + "resource");
+    for (const char* piece : {"a1", "a2", "a3", "b1", "b3", "c1", "c2", "c3"})
+        std::filesystem::copy_file(std::string(HALL_PROGRAM_FOLDER) + "resource/" + piece + ".bmp",
+                                   m_folder.Path() + "resource/" + piece + ".bmp",
+                                   std::filesystem::copy_options::overwrite_existing);
     MakeDialog();
     m_dialog->ShowWindow(SW_SHOW);
     AfxSetMainWnd(m_dialog.get());
@@ -361,6 +368,24 @@ TEST_F(UpdateDialogTest, TheShippedWindowMidTransferIsShot)
     const QImage shot = m_dialog->GetWidget()->grab().toImage();
     EXPECT_TRUE(shot.save(QString::fromStdString(shots + "update-window.png")));
     EXPECT_EQ(QSize(273, 218), shot.size());
+    // The window (a pop-up without frame or caption of its own) wears the skin's frame: a blue
+    // caption band with its title in white, the controls inside the frame above its bottom band.
+    int band = 0, title = 0;
+    for (int y = 4; y < 26; ++y)
+        for (int x = 4; x < 200; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            band += c.blue() > c.red() + 60;
+            title += c.red() > 220 && c.green() > 220 && c.blue() > 220;
+        }
+    EXPECT_GT(band, 2000) << "the caption band";
+    EXPECT_GT(title, 30) << "the title";
+    for (QWidget* control : m_dialog->GetWidget()->findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->children().isEmpty() == false || control->width() > 260)
+            continue;  // the controls themselves, not the window and its content area
+        const QRect place(control->mapTo(m_dialog->GetWidget(), QPoint(0, 0)), control->size());
+        EXPECT_GE(place.top(), 30) << control->metaObject()->className();
+        EXPECT_LE(place.bottom(), 218 - 30) << control->metaObject()->className();
+    }
     ASSERT_TRUE(WaitUntilGone(id));
     AfxSetMainWnd(nullptr);
     EXPECT_EQ(data, m_folder.ReadFile("game/Vava/big.bin"));

@@ -93,6 +93,16 @@ TEST_F(RoomDialogsTest, FindPlayerWithItsAnswer)
     const QPoint origin = box.GetWidget()->window()->mapToGlobal(QPoint(0, 0));
     const QImage below = shot.copy(0, edit.bottom - origin.y(), shot.width(), 30);
     EXPECT_GT(PixelsNear(below, qRgb(0xE5, 0x6C, 0x24), 40), 30) << "the answer";
+    // The box's own title in its band (the desktop names it the same), and the line above its
+    // button clear of the button: no row of the line's colour crosses 查找.
+    std::string title;
+    box.GetWindowText(title);
+    EXPECT_EQ(title, "查找玩家");
+    EXPECT_GT(PixelsNear(shot.copy(0, 0, shot.width() - 30, 26), qRgb(0xFF, 0xFF, 0xFF), 30), 30) << "the title";
+    const QImage button = ControlPicture(shot, &box, CDlgFindPlayer::kOkButton, 0);
+    for (int y = 0; y < button.height(); ++y)
+        EXPECT_LT(PixelsNear(button.copy(0, y, button.width(), 1), qRgb(0xD6, 0xE2, 0xF0), 2), button.width() / 2) << y;
+    EXPECT_GT(Ink(button, 200) + PixelsNear(button, qRgb(0xFF, 0xFF, 0xFF), 10), 20) << "查找 on its button";
 }
 
 TEST_F(RoomDialogsTest, AvatarChoiceBothPages)

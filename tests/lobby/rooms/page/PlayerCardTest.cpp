@@ -226,6 +226,26 @@ TEST_F(PlayerCardTest, ARefreshShowsTheNewBalanceMembershipAndLevel)
     EXPECT_EQ(line, "欢迎您尊贵的会员");
 }
 
+// A new nickname moves the icons after it as soon as the card hears of it, not while the card
+// paints (a window moved during its parent's paint showed only a sliver of itself), and the paint
+// leaves them where they are.
+TEST_F(PlayerCardTest, ANewNicknameMovesTheIconsBeforeTheCardPaints)
+{
+    CPlayerInfoDlg& card = Open(Player(2, 10));
+    const CRect shortName = card.NicknameRect();
+    RoomPlayer renamed = Player(2, 10);
+    std::snprintf(renamed.base.nickname, sizeof renamed.base.nickname, "%s", "大话西游的棋手");
+    g_localPlayer.SetSelf(renamed);
+    EXPECT_EQ(card.SendMessage(DialogMessage::kRefreshValues), 1);
+    EXPECT_GT(card.NicknameRect().Width(), shortName.Width()) << "the new name measured";
+    const CRect badge = ChildRect(card.IdentityIcon()), level = ChildRect(card.LevelIcons());
+    EXPECT_GT(badge.left, card.NicknameRect().right);
+    EXPECT_GT(level.left, badge.right);
+    Shot();
+    EXPECT_EQ(ChildRect(card.IdentityIcon()), badge) << "moved while painting";
+    EXPECT_EQ(ChildRect(card.LevelIcons()), level) << "moved while painting";
+}
+
 TEST_F(PlayerCardTest, TheAvatarIsDrawnInItsSquareAndAClickOnItReportsTheCommand)
 {
     CPlayerInfoDlg& card = Open(Player(0, -1));

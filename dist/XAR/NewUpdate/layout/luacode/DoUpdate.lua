@@ -35,7 +35,7 @@ local updater = GetObject("Quarn.LuaUpdate")
 local function OnUpdateText(state)
     local name = updater:GetModuleName()
     if name ~= "" then
-        view.title:SetText("正在更新：" .. name)
+        view.window:SetTitle("正在更新：" .. name)
     end
     local text = kStateTexts[state]
     if state == 2 or state == 8 then
@@ -75,16 +75,18 @@ local function OnTick()
 end
 
 function OnInit(hwnd)
-    local w = ui.Window{host = hwnd, title = "更新"}
+    -- The updater's window has neither frame nor caption of its own: the window wears the skin's
+    -- frame, its title in the caption band, like the lobby's windows (the content is 267 x 158
+    -- in the default skin's frame).
+    local w = ui.Window{host = hwnd, title = "游戏大厅更新", frame = true}
     view.window = w
     view.done, view.total, view.speed, view.lastDone = 0, 0, 0, 0
-    view.title = w:Label{text = "游戏大厅更新", x = 16, y = 12, w = 240, h = 22}
-    view.module = w:Label{text = "正在连接更新服务器", x = 16, y = 44, w = 240, h = 20}
-    view.progress = w:Progress{min = 0, max = 100, value = 0, percent = true, x = 16, y = 72, w = 240, h = 20}
-    view.bytes = w:Label{text = "", x = 16, y = 100, w = 240, h = 20}
-    view.state = w:Label{text = "正在连接", x = 16, y = 124, w = 240, h = 20}
-    view.reason = w:Label{text = "", wrap = true, x = 16, y = 100, w = 240, h = 68}
-    view.cancel = w:Button{text = "取消", x = 176, y = 176, w = 80, h = 26}
+    view.module = w:Label{text = "正在连接更新服务器", x = 16, y = 8, w = 235, h = 20}
+    view.progress = w:Progress{min = 0, max = 100, value = 0, percent = true, x = 16, y = 32, w = 235, h = 20}
+    view.bytes = w:Label{text = "", x = 16, y = 58, w = 235, h = 20}
+    view.state = w:Label{text = "正在连接", x = 16, y = 80, w = 235, h = 20}
+    view.reason = w:Label{text = "", wrap = true, x = 16, y = 58, w = 235, h = 62}
+    view.cancel = w:Button{text = "取消", x = 171, y = 124, w = 80, h = 26}
     view.cancel:On("onclick", function()
         updater:ExitApp()
     end)
