@@ -572,8 +572,9 @@ TEST_F(KitWidgetTest, ScriptBoxesWearTheSkinsFrameAndTheirCaption)
             return;
         checked = true;
         poll.stop();
-        if (finder)
+        if (finder) {
             EXPECT_TRUE(finder->grab().toImage().save(QString::fromStdString(shots + "find-player-card.png")));
+        }
         EXPECT_TRUE(box->grab().toImage().save(QString::fromStdString(shots + "find-player-result.png")));
         EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_EQ(box->Title(), QString::fromUtf8(u8"找人"));
