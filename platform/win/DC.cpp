@@ -746,13 +746,21 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, i
     if (s.x() < 0 || s.y() < 0 || s.x() + sw > source->m_target->width() ||
         s.y() + sh > source->m_target->height())
         return FALSE;
-    QImage part = source->m_target->copy(QRect(s, QSize(sw, sh)));
     const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
-    if (sw != width || sh != height) {
-        // Premultiplied pixels are scaled as such.
-        if (perPixel)
-            part.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-        part = part.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The source is read in place, unless it is scaled or is the target itself.
+    const QImage* from = source->m_target;
+    QImage part;
+    QPoint read = s;
+    if (sw != width || sh != height || from == m_target) {
+        part = from->copy(QRect(s, QSize(sw, sh)));
+        if (sw != width || sh != height) {
+            // Premultiplied pixels are scaled as such.
+            if (perPixel)
+                part.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+            part = part.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        from = &part;
+        read = QPoint(0, 0);
     }
     const uint32_t constant = blend.SourceConstantAlpha;
     const QPoint d = QPoint(x, y) + Offset();
@@ -760,9 +768,21 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, i
     for (const QRect& area : DrawArea(QRect(d, QSize(width, height))))
         for (int ty = area.top(); ty <= area.bottom(); ++ty) {
             auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(ty));
-            const auto* from = reinterpret_cast<const QRgb*>(part.constScanLine(ty - d.y()));
+            const auto* pixels = reinterpret_cast<const QRgb*>(from->constScanLine(read.y() + ty - d.y()));
+            const int shift = read.x() - d.x();
             for (int tx = area.left(); tx <= area.right(); ++tx) {
-                QRgb sp = from[tx - d.x()], dp = line[tx];
+                QRgb sp = pixels[tx + shift], dp = line[tx];
+                if (perPixel && constant == 255) {
+                    // The sums below for a pixel wholly covering or wholly clear.
+                    if (qAlpha(sp) == 255) {
+                        line[tx] = 0xFF000000 | sp;
+                        continue;
+                    }
+                    if (sp == 0) {
+                        line[tx] = opaqueTarget ? 0xFF000000 | dp : dp;
+                        continue;
+                    }
+                }
                 uint32_t sa = perPixel ? qAlpha(sp) * constant / 255 : constant;
                 auto channel = [&](uint32_t sc, uint32_t dc) -> uint32_t {
                     uint32_t scaledSource = sc * constant / 255;

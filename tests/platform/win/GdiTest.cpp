@@ -129,6 +129,23 @@ TEST_F(WinTest, AlphaBlendUsesPremultipliedSourceAndConstantAlpha)
                                        BLENDFUNCTION{AC_SRC_OVER, 0, 51, 0}));
     EXPECT_EQ(constant.dc.GetPixel(0, 0), RGB(100 * 51 / 255, 0, 200 * 204 / 255));
     sourceDc.SelectObject(old);
+
+    // A strip read from its second pixel on: a pixel wholly covering replaces the target's, a clear
+    // one leaves it, a half one mixes; the target's pixels around stay.
+    QImage strip(4, 1, QImage::Format_ARGB32);
+    const QRgb stripPixels[] = {qRgba(1, 1, 1, 255), qRgba(10, 20, 30, 255), 0, qRgba(100, 0, 0, 128)};
+    for (int x = 0; x < 4; ++x)
+        strip.setPixel(x, 0, stripPixels[x]);
+    CBitmap stripBitmap;
+    stripBitmap.Attach(CreateBitmapFromImage(strip, 32));
+    old = sourceDc.SelectObject(&stripBitmap);
+    Canvas row(5, 1, RGB(0, 0, 200));
+    ASSERT_TRUE(row.dc.AlphaBlend(1, 0, 3, 1, &sourceDc, 1, 0, 3, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+    const COLORREF blended[] = {RGB(0, 0, 200), RGB(10, 20, 30), RGB(0, 0, 200), RGB(100, 0, 200 * 127 / 255),
+                                RGB(0, 0, 200)};
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(row.dc.GetPixel(x, 0), blended[x]) << x;
+    sourceDc.SelectObject(old);
 }
 
 TEST_F(WinTest, LinesLeaveOutTheirLastPixelAndRectanglesFrameInside)
