@@ -165,7 +165,9 @@ public:
     QWidget* Widget() override { return m_holder.data(); }
 
 private:
-    // Holds the first page until the window is drawn (the window's first paint).
+    // Holds the first page until the window is drawn (the window's first paint). A window whose
+    // children cover it all gets no paint of its own: then the page starts a moment after the
+    // window shows.
     class CFirstPaintWatch : public QObject {
     public:
         CFirstPaintWatch(QWidget* window, CBrowserViewDeferred* owner) : QObject(window), m_owner(owner)
@@ -177,17 +179,30 @@ private:
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::Paint && m_owner) {
-                watched->removeEventFilter(this);
-                // After this paint has reached the screen.
-                QTimer::singleShot(0, this, [this] {
-                    if (m_owner)
-                        m_owner->StartDeferredPage();
-                    deleteLater();
-                });
-            }
+            if (event->type() == QEvent::Paint)
+                StartAfter(watched, 0);  // once this paint has reached the screen
+            else if (event->type() == QEvent::Show)
+                QTimer::singleShot(kShownWaitMs, this, [this, watched] { StartAfter(watched, 0); });
             return false;
         }
+
+    private:
+        static constexpr int kShownWaitMs = 300;
+
+        void StartAfter(QObject* window, int ms)
+        {
+            if (m_started)
+                return;
+            m_started = true;
+            window->removeEventFilter(this);
+            QTimer::singleShot(ms, this, [this] {
+                if (m_owner)
+                    m_owner->StartDeferredPage();
+                deleteLater();
+            });
+        }
+
+        bool m_started = false;
     };
 
     bool WindowShown() const { return !m_holder || m_holder->window()->isVisible(); }

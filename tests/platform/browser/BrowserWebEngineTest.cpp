@@ -123,6 +123,37 @@ TEST(BrowserWebEngineTest, APageAskedForBeforeItsWindowShowsStartsOnceTheWindowI
     view.reset();
 }
 
+// A window its children cover all over gets no paint of its own: its page, asked for before it
+// showed, still starts once it is shown.
+TEST(BrowserWebEngineTest, APageOfAWindowItsChildrenCoverStartsOnceTheWindowShows)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    HttpTestServer server;
+    server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
+    QWidget window;
+    window.resize(400, 300);
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    CRecordingSink sink;
+    view->SetSink(&sink);
+    view->Widget()->setGeometry(0, 0, 400, 150);
+    QWidget cover(&window);
+    cover.setAttribute(Qt::WA_OpaquePaintEvent);
+    cover.setGeometry(0, 150, 400, 150);
+    auto* top = new QWidget(view->Widget());  // the view's own
+    top->setAttribute(Qt::WA_OpaquePaintEvent);
+    top->setGeometry(0, 0, 400, 150);
+    const std::string address = server.Url("/page.html");
+    ASSERT_TRUE(view->Navigate(address));
+    PumpFor(200);
+    EXPECT_FALSE(WebEngineStarted());
+
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    EXPECT_EQ(sink.loads.back(), address);
+    view.reset();
+}
+
 // Prepared ahead, the browser starts with no page asked for, after its delay and not before; the
 // first page then loads on the engine already running.
 TEST(BrowserWebEngineTest, APreparedBrowserStartsAfterItsDelayWithoutAPage)
