@@ -220,16 +220,21 @@ void CListCtrlEx::OnPaint()
     GetClientRect(&client);
     if (client.IsRectEmpty())
         return;
-    if (!m_paintCache)
+    // The cache holds the last paint: once it is there, only the part asked for is drawn again
+    // (one table's cell when a player sits down), filled first and then its cells drawn over it.
+    CRect area = client;
+    if (!m_paintCache) {
         m_paintCache = std::make_unique<COffscreenDC>(&dc, client.Width(), client.Height());
-    m_paintCache->FillSolidRect(&client, m_background);
+    } else if (!area.IntersectRect(client, dc.m_ps.rcPaint)) {
+        return;
+    }
+    m_paintCache->FillSolidRect(&area, m_background);
     for (int i = 0; i < m_itemCount; ++i) {
         CRect cell = GetCellRect(i);
-        if (cell.bottom > client.top && cell.top < client.bottom && cell.right > client.left &&
-            cell.left < client.right)
+        if (cell.bottom > area.top && cell.top < area.bottom && cell.right > area.left && cell.left < area.right)
             DrawCell(m_paintCache.get(), i);
     }
-    dc.BitBlt(0, 0, client.Width(), client.Height(), m_paintCache.get(), 0, 0, SRCCOPY);
+    dc.BitBlt(area.left, area.top, area.Width(), area.Height(), m_paintCache.get(), area.left, area.top, SRCCOPY);
 }
 
 void CListCtrlEx::OnSize()

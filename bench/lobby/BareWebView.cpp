@@ -1,6 +1,7 @@
 // The anchor of the lobby's memory and idle benchmarks: a bare Qt program showing one web view.
 // Usage: bare_web_view <address> [width height]. The window's title is "bare web view" and
-// becomes "bare web view loaded" once the page has loaded.
+// becomes "bare web view loaded" once the page has loaded. The page is drawn the way the
+// programs draw theirs: in software, without GL.
 #include <QApplication>
 #include <QUrl>
 #include <QWebEngineView>
@@ -11,6 +12,12 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
+    // Pages drawn in software and no GL for the display, as the programs draw theirs.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+        qputenv("QT_QUICK_BACKEND", "software");
+        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QWebEngineView view;

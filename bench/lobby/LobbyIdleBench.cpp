@@ -1,6 +1,7 @@
-// The signed-in lobby's process tree left alone, with the development web site on: the share of a
-// core and the wake-ups it uses and its memory, beside a bare Qt program showing one web view of
-// the same page; and the same for the game client at a table (run with a window manager:
+// The signed-in lobby's process tree left alone, with the development web site on and its crash
+// sender running, children that ended counted: the share of a core and the wake-ups it uses and
+// its memory, beside a bare Qt program showing one web view of the same page drawn as the lobby
+// draws its pages; and the same for the game client at a table (run with a window manager:
 // tests/support/xtest-run.sh build/bench/bench_lobby_idle).
 #include "bench/Interleaved.h"
 #include "bench/lobby/ProcessTree.h"
@@ -93,7 +94,8 @@ public:
             return false;
         }
         EnsureGuiApp();
-        if (!m_lobby.Prepare(error) || !m_lobby.InstallLibraries(error) || !m_lobby.Start() || !m_driver.WaitLogin()) {
+        if (!m_lobby.Prepare(error) || !m_lobby.InstallLibraries(error) || !WithCrashSender(error) ||
+            !m_lobby.Start() || !m_driver.WaitLogin()) {
             *error = "the lobby did not show its login window " + *error;
             return false;
         }
@@ -150,6 +152,18 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
         Save(Grab(window), "lobby_idle_table.png");
         return true;
+    }
+
+    // The crash sender beside the lobby, as an installed program folder has it: the lobby then
+    // starts it and keeps it running, one more process of its tree.
+    bool WithCrashSender(std::string* error)
+    {
+        std::error_code failed;
+        std::filesystem::copy_file(std::string(HALL_DIR) + "/CrashSender", m_lobby.Folder() + "CrashSender",
+                                   std::filesystem::copy_options::overwrite_existing, failed);
+        if (failed)
+            *error = "cannot copy the crash sender: " + failed.message();
+        return !failed;
     }
 
     pid_t Lobby() const { return m_lobby.Pid(); }

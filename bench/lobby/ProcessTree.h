@@ -5,12 +5,14 @@
 
 #include <dirent.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,20 +65,46 @@ inline std::vector<pid_t> ChildrenNamed(pid_t root, const std::string& name)
     return found;
 }
 
-// The CPU time and context switches (each one a wake-up or a preemption) of each live thread so far.
+// The CPU time and context switches (each one a wake-up or a preemption) of each live thread so far,
+// and the CPU time of the tree's children that ended and were waited for (a `ping` the program ran
+// between two readings; its wake-ups are not kept by the system once it has ended).
 struct Usage {
     struct Thread {
         double cpuSeconds = 0;
         double switches = 0;
     };
     std::map<pid_t, Thread> threads;
+    std::map<pid_t, double> endedChildrenSeconds;  // per process of the tree
 };
+
+// The CPU seconds of the process's children that ended and were waited for (cutime + cstime).
+inline double EndedChildrenSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t end = line.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(end + 2));
+    std::string field;
+    // After the name: state (3) ... utime (14), stime (15), cutime (16), cstime (17).
+    double cutime = 0, cstime = 0;
+    for (int index = 3; index <= 17 && fields >> field; ++index) {
+        if (index == 16)
+            cutime = std::stod(field);
+        else if (index == 17)
+            cstime = std::stod(field);
+    }
+    return (cutime + cstime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 // Every live thread of the process tree.
 inline Usage TreeUsage(pid_t root)
 {
     Usage usage;
     for (pid_t pid : ProcessTree(root)) {
+        usage.endedChildrenSeconds[pid] = EndedChildrenSeconds(pid);
         const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
         DIR* dir = opendir(tasks.c_str());
         if (!dir)
@@ -113,6 +141,10 @@ inline Usage::Thread Used(const Usage& before, const Usage& after)
         const Usage::Thread start = then == before.threads.end() ? Usage::Thread() : then->second;
         used.cpuSeconds += now.cpuSeconds - start.cpuSeconds;
         used.switches += now.switches - start.switches;
+    }
+    for (const auto& [pid, now] : after.endedChildrenSeconds) {
+        const auto then = before.endedChildrenSeconds.find(pid);
+        used.cpuSeconds += now - (then == before.endedChildrenSeconds.end() ? 0 : then->second);
     }
     return used;
 }

@@ -1,5 +1,6 @@
 // A room's player events as the main window hands them to the room window, each beside the
-// matching single-row operation of a sorted QTableWidget, and the paint of the room's tables.
+// matching single-row operation of a sorted QTableWidget, each with the repaint it causes (and the
+// sort a room's list leaves for it), and the paint of the room's tables.
 #include "bench/Interleaved.h"
 
 #include "tools/testkit/TempProgramFolder.h"
@@ -14,6 +15,7 @@
 #include "lobby/rooms/page/DlgPublicRoom.h"
 #include "lobby/rooms/table/RoomCtrlEx.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -131,6 +133,7 @@ public:
         m_room.SetGameServer(&m_server);
         m_room.MoveWindow(0, 0, 900, 600);
         m_room.ShowWindow(SW_SHOW);
+        m_parent.ShowWindow(SW_SHOW);  // on the screen, so that each event's repaint is drawn
         m_room.SetPlayerListColumns(kColumns);
         m_room.SetPlayerListSpec(kTitles);
         std::vector<TableEntry> tables(kTables);
@@ -212,12 +215,22 @@ private:
     int32_t m_next = 0;
 };
 
-// Times each of kEvents calls of event(i) into samples.
+// An event and what it leaves for the event loop: the rows sorted again where that waits for the
+// next paint, and the repaint of the windows it changed.
+template <typename Event> double EventShown(Event&& event)
+{
+    return bench::Seconds([&] {
+        event();
+        QCoreApplication::processEvents();
+    });
+}
+
+// Times each of kEvents calls of event(i) into samples, each with the repaint it causes.
 template <typename Event>
 void TimeEvents(bench::Samples& samples, Event&& event)
 {
     for (int i = 0; i < kEvents; ++i)
-        samples.push_back(bench::Seconds([&] { event(i); }));
+        samples.push_back(EventShown([&] { event(i); }));
 }
 
 // Which standing players the events pick: spread over the room, none seated.
@@ -349,15 +362,15 @@ void RoomJoinsOrLeaves(benchmark::State& state, bool timeJoins)
         state,
         [&](bench::Samples& samples) {
             for (int i = 0; i < kEvents; ++i) {
-                const double join = bench::Seconds([&] { events.Join(); });
-                const double leave = bench::Seconds([&] { events.Leave(); });
+                const double join = EventShown([&] { events.Join(); });
+                const double leave = EventShown([&] { events.Leave(); });
                 samples.push_back(timeJoins ? join : leave);
             }
         },
         [&](bench::Samples& samples) {
             for (int i = 0; i < kEvents; ++i) {
-                const double join = bench::Seconds([&] { events.AnchorJoin(); });
-                const double leave = bench::Seconds([&] { events.AnchorLeave(); });
+                const double join = EventShown([&] { events.AnchorJoin(); });
+                const double leave = EventShown([&] { events.AnchorLeave(); });
                 samples.push_back(timeJoins ? join : leave);
             }
         },

@@ -632,33 +632,66 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
     if (withSource && (!source || !source->m_target))
         return FALSE;
     const QPoint d = QPoint(x, y) + Offset();
-    QImage pixels;
-    QPoint s;
+    const QImage* from = nullptr;
+    QImage copied;
+    QPoint s;  // the source's pixel of the area's top left corner, in the source's image
+    QPoint read;  // the same in the image read (the copy starts at the area's corner)
+    QSize sourceSize;
     int sourceBpp = 32;
     QRgb sourceKey = 0;
     if (withSource) {
         s = QPoint(sx, sy) + source->Offset();
-        // A copy, so that a DC may copy onto itself.
-        pixels = source->m_target->copy(QRect(s, QSize(width, height)));
+        sourceSize = source->m_target->size();
+        from = source->m_target;
+        read = s;
+        if (from == m_target) {
+            // A DC copying onto itself reads a copy of the area.
+            copied = from->copy(QRect(s, QSize(width, height)));
+            from = &copied;
+            read = QPoint(0, 0);
+        }
         sourceBpp = source->GetBitsPerPixel();
         sourceKey = ColorToRgb(source->m_state.bkColor) & 0xFFFFFF;
     }
+    const bool sourceAlpha = from && from->hasAlphaChannel();
     const int targetBpp = GetBitsPerPixel();
     const bool opaqueTarget = m_target->format() == QImage::Format_RGB32;
+    // A plain copy between colour pictures: whole rows at once.
+    const bool plainCopy = rop == SRCCOPY && withSource && targetBpp != 1 && sourceBpp != 1;
     const uint32_t fore = ColorToRgb(m_state.textColor) & 0xFFFFFF;
     const uint32_t back = ColorToRgb(m_state.bkColor) & 0xFFFFFF;
-    for (const QRect& part : DrawArea(QRect(d, QSize(width, height))))
+    for (const QRect& part : DrawArea(QRect(d, QSize(width, height)))) {
+        // The columns whose source pixel lies inside the source.
+        int left = part.left(), right = part.right();
+        if (withSource) {
+            left = std::max(left, d.x() - s.x());
+            right = std::min(right, d.x() - s.x() + sourceSize.width() - 1);
+        }
+        if (left > right)
+            continue;
+        const int count = right - left + 1;
         for (int ty = part.top(); ty <= part.bottom(); ++ty) {
             const int row = ty - d.y();
-            if (withSource && (s.y() + row < 0 || s.y() + row >= source->m_target->height()))
+            if (withSource && (s.y() + row < 0 || s.y() + row >= sourceSize.height()))
                 continue;
-            auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(ty));
-            const auto* from = withSource ? reinterpret_cast<const QRgb*>(pixels.constScanLine(row)) : nullptr;
-            for (int tx = part.left(); tx <= part.right(); ++tx) {
-                const int col = tx - d.x();
-                if (withSource && (s.x() + col < 0 || s.x() + col >= source->m_target->width()))
-                    continue;
-                uint32_t raw = from ? from[col] : 0;
+            QRgb* line = reinterpret_cast<QRgb*>(m_target->scanLine(ty)) + left;
+            const QRgb* pixels = from
+                ? reinterpret_cast<const QRgb*>(from->constScanLine(read.y() + row)) + read.x() + (left - d.x())
+                : nullptr;
+            if (plainCopy) {
+                if (opaqueTarget) {
+                    for (int i = 0; i < count; ++i)
+                        line[i] = 0xFF000000 | pixels[i];
+                } else if (sourceAlpha) {
+                    std::memcpy(line, pixels, static_cast<size_t>(count) * sizeof(QRgb));
+                } else {
+                    for (int i = 0; i < count; ++i)
+                        line[i] = (line[i] & 0xFF000000) | (pixels[i] & 0xFFFFFF);
+                }
+                continue;
+            }
+            for (int i = 0; i < count; ++i) {
+                const uint32_t raw = pixels ? pixels[i] : 0;
                 uint32_t sc = raw & 0xFFFFFF;
                 // Colour to monochrome: the source's background colour becomes white, all else black.
                 // Monochrome to colour: white becomes the target's background colour, black its text colour.
@@ -666,15 +699,15 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
                     sc = sc == sourceKey ? 0xFFFFFF : 0;
                 else if (sourceBpp == 1 && targetBpp != 1)
                     sc = sc == 0xFFFFFF ? back : fore;
-                uint32_t dc = line[tx] & 0xFFFFFF;
-                uint32_t result = ApplyRop(rop, sc, dc) & 0xFFFFFF;
+                const uint32_t dc = line[i] & 0xFFFFFF;
+                const uint32_t result = ApplyRop(rop, sc, dc) & 0xFFFFFF;
                 uint32_t alpha = 0xFF000000;
                 if (!opaqueTarget)
-                    alpha = rop == SRCCOPY && from && pixels.hasAlphaChannel() ? (raw & 0xFF000000)
-                                                                                 : (line[tx] & 0xFF000000);
-                line[tx] = alpha | result;
+                    alpha = rop == SRCCOPY && pixels && sourceAlpha ? (raw & 0xFF000000) : (line[i] & 0xFF000000);
+                line[i] = alpha | result;
             }
         }
+    }
     return TRUE;
 }
 
@@ -713,13 +746,21 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, i
     if (s.x() < 0 || s.y() < 0 || s.x() + sw > source->m_target->width() ||
         s.y() + sh > source->m_target->height())
         return FALSE;
-    QImage part = source->m_target->copy(QRect(s, QSize(sw, sh)));
     const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
-    if (sw != width || sh != height) {
-        // Premultiplied pixels are scaled as such.
-        if (perPixel)
-            part.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-        part = part.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The source is read in place, unless it is scaled or is the target itself.
+    const QImage* from = source->m_target;
+    QImage part;
+    QPoint read = s;
+    if (sw != width || sh != height || from == m_target) {
+        part = from->copy(QRect(s, QSize(sw, sh)));
+        if (sw != width || sh != height) {
+            // Premultiplied pixels are scaled as such.
+            if (perPixel)
+                part.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+            part = part.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        from = &part;
+        read = QPoint(0, 0);
     }
     const uint32_t constant = blend.SourceConstantAlpha;
     const QPoint d = QPoint(x, y) + Offset();
@@ -727,9 +768,21 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, i
     for (const QRect& area : DrawArea(QRect(d, QSize(width, height))))
         for (int ty = area.top(); ty <= area.bottom(); ++ty) {
             auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(ty));
-            const auto* from = reinterpret_cast<const QRgb*>(part.constScanLine(ty - d.y()));
+            const auto* pixels = reinterpret_cast<const QRgb*>(from->constScanLine(read.y() + ty - d.y()));
+            const int shift = read.x() - d.x();
             for (int tx = area.left(); tx <= area.right(); ++tx) {
-                QRgb sp = from[tx - d.x()], dp = line[tx];
+                QRgb sp = pixels[tx + shift], dp = line[tx];
+                if (perPixel && constant == 255) {
+                    // The sums below for a pixel wholly covering or wholly clear.
+                    if (qAlpha(sp) == 255) {
+                        line[tx] = 0xFF000000 | sp;
+                        continue;
+                    }
+                    if (sp == 0) {
+                        line[tx] = opaqueTarget ? 0xFF000000 | dp : dp;
+                        continue;
+                    }
+                }
                 uint32_t sa = perPixel ? qAlpha(sp) * constant / 255 : constant;
                 auto channel = [&](uint32_t sc, uint32_t dc) -> uint32_t {
                     uint32_t scaledSource = sc * constant / 255;

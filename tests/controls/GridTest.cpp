@@ -25,6 +25,20 @@ public:
     std::vector<int> scrolls;
 };
 
+// A grid that fills each cell with its own colour and records the cells it drew.
+class CColourGrid : public CTestGrid {
+public:
+    CColourGrid() : CTestGrid(68, 68) {}
+    void DrawCell(CDC* dc, int index) override
+    {
+        drawn.push_back(index);
+        CRect cell = GetCellRect(index);
+        dc->FillSolidRect(&cell, colours[static_cast<size_t>(index)]);
+    }
+    std::vector<COLORREF> colours = std::vector<COLORREF>(10, RGB(10, 20, 30));
+    std::vector<int> drawn;
+};
+
 struct Selections : IListCtrlExSink {
     void OnCellSelected(int userValue, int index) override { calls.emplace_back(userValue, index); }
     std::vector<std::pair<int, int>> calls;
@@ -121,6 +135,32 @@ TEST_F(GridTest, CellsHitAndSelection)
     EXPECT_EQ(sink.calls, (std::vector<std::pair<int, int>>{{77, 8}}));
     EXPECT_EQ(grid.GetCurSel(), 8);
     EXPECT_EQ(grid.SendMessage(WM_GETDLGCODE), DLGC_WANTALLKEYS);
+}
+
+// Once drawn, a repaint of one cell draws that cell again and no other; a repaint of the whole
+// grid draws every cell.
+TEST_F(GridTest, ARepaintOfOneCellDrawsOnlyThatCell)
+{
+    CColourGrid grid;
+    Make(grid, 500, 300, 10);
+    Snapshot(grid);
+    PumpFor(100);  // the first paints, of the whole grid
+    grid.drawn.clear();
+    grid.colours[0] = RGB(200, 0, 0);  // changed, drawn with the next whole repaint
+    grid.colours[8] = RGB(0, 200, 0);
+    const CRect cell = grid.GetCellRect(8);
+    grid.InvalidateRect(&cell, FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return !grid.drawn.empty(); }));
+    PumpFor(50);
+    EXPECT_EQ(grid.drawn, std::vector<int>{8});
+    grid.drawn.clear();
+    grid.Invalidate(FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return !grid.drawn.empty(); }));
+    PumpFor(50);
+    EXPECT_EQ(grid.drawn.size(), 10u);
+    const QImage all = Snapshot(grid);
+    EXPECT_EQ(PixelAt(all, grid.GetCellRect(0).left + 5, grid.GetCellRect(0).top + 5), RGB(200, 0, 0));
+    EXPECT_EQ(PixelAt(all, cell.left + 5, cell.top + 5), RGB(0, 200, 0));
 }
 
 TEST_F(GridTest, ScrollingKeepsTheFirstRowWithinRowsLessPage)

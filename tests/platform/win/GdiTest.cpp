@@ -35,6 +35,50 @@ TEST_F(WinTest, BitBltAppliesRasterOperations)
     }
 }
 
+// A copy takes only what lies inside the source, reads a DC copying onto itself as it was before,
+// and keeps the alpha of a target with one: the source's when it has alpha, the target's own
+// otherwise; an opaque target stays opaque.
+TEST_F(WinTest, BitBltCopiesTheSourcesPixelsAndAlpha)
+{
+    Canvas source(4, 4, RGB(200, 0, 0)), target(8, 8, RGB(9, 9, 9));
+    ASSERT_TRUE(target.dc.BitBlt(0, 0, 8, 8, &source.dc, -2, -2, SRCCOPY));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
+            EXPECT_EQ(target.dc.GetPixel(x, y), inside ? RGB(200, 0, 0) : RGB(9, 9, 9)) << x << "," << y;
+        }
+
+    Canvas row(6, 1, RGB(0, 0, 0));
+    for (int x = 0; x < 6; ++x)
+        row.dc.SetPixel(x, 0, RGB(x + 1, 0, 0));
+    ASSERT_TRUE(row.dc.BitBlt(1, 0, 5, 1, &row.dc, 0, 0, SRCCOPY));
+    const int shifted[] = {1, 1, 2, 3, 4, 5};
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(row.dc.GetPixel(x, 0), RGB(shifted[x], 0, 0)) << x;
+
+    const auto alphaBitmap = [](CBitmap& bitmap, QRgb pixel) {
+        const std::vector<QRgb> bits(4, pixel);
+        bitmap.CreateBitmap(2, 2, 1, 32, bits.data());
+    };
+    const auto pixelOf = [](CBitmap& bitmap) { return static_cast<HBITMAP>(bitmap.m_hObject)->image.pixel(0, 0); };
+    CBitmap seeThrough, half;
+    alphaBitmap(seeThrough, qRgba(1, 2, 3, 0x40));
+    alphaBitmap(half, qRgba(10, 20, 30, 0x80));
+    CDC targetDc, sourceDc;
+    targetDc.CreateCompatibleDC(nullptr);
+    sourceDc.CreateCompatibleDC(nullptr);
+    CBitmap* oldTarget = targetDc.SelectObject(&seeThrough);
+    CBitmap* oldSource = sourceDc.SelectObject(&half);
+    ASSERT_TRUE(targetDc.BitBlt(0, 0, 2, 2, &source.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(pixelOf(seeThrough), qRgba(200, 0, 0, 0x40));
+    ASSERT_TRUE(targetDc.BitBlt(0, 0, 2, 2, &sourceDc, 0, 0, SRCCOPY));
+    EXPECT_EQ(pixelOf(seeThrough), qRgba(10, 20, 30, 0x80));
+    ASSERT_TRUE(target.dc.BitBlt(0, 0, 2, 2, &sourceDc, 0, 0, SRCCOPY));
+    EXPECT_EQ(static_cast<HBITMAP>(target.bitmap.m_hObject)->image.pixel(0, 0), qRgba(10, 20, 30, 0xFF));
+    targetDc.SelectObject(oldTarget);
+    sourceDc.SelectObject(oldSource);
+}
+
 TEST_F(WinTest, MonochromeConversionsFollowTheDcColours)
 {
     Canvas colour(2, 1, RGB(9, 9, 9));
@@ -84,6 +128,23 @@ TEST_F(WinTest, AlphaBlendUsesPremultipliedSourceAndConstantAlpha)
     ASSERT_TRUE(constant.dc.AlphaBlend(0, 0, 1, 1, &sourceDc, 0, 0, 1, 1,
                                        BLENDFUNCTION{AC_SRC_OVER, 0, 51, 0}));
     EXPECT_EQ(constant.dc.GetPixel(0, 0), RGB(100 * 51 / 255, 0, 200 * 204 / 255));
+    sourceDc.SelectObject(old);
+
+    // A strip read from its second pixel on: a pixel wholly covering replaces the target's, a clear
+    // one leaves it, a half one mixes; the target's pixels around stay.
+    QImage strip(4, 1, QImage::Format_ARGB32);
+    const QRgb stripPixels[] = {qRgba(1, 1, 1, 255), qRgba(10, 20, 30, 255), 0, qRgba(100, 0, 0, 128)};
+    for (int x = 0; x < 4; ++x)
+        strip.setPixel(x, 0, stripPixels[x]);
+    CBitmap stripBitmap;
+    stripBitmap.Attach(CreateBitmapFromImage(strip, 32));
+    old = sourceDc.SelectObject(&stripBitmap);
+    Canvas row(5, 1, RGB(0, 0, 200));
+    ASSERT_TRUE(row.dc.AlphaBlend(1, 0, 3, 1, &sourceDc, 1, 0, 3, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+    const COLORREF blended[] = {RGB(0, 0, 200), RGB(10, 20, 30), RGB(0, 0, 200), RGB(100, 0, 200 * 127 / 255),
+                                RGB(0, 0, 200)};
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(row.dc.GetPixel(x, 0), blended[x]) << x;
     sourceDc.SelectObject(old);
 }
 
