@@ -1,6 +1,7 @@
 // The mall and bag tables as the scripts get them: sorted copies and script tables of their items.
 #include "MallTables.h"
 
+#include "foundation/util/FieldText.h"
 #include "lobby/clients/PropTable.h"
 
 #include <algorithm>
@@ -29,11 +30,6 @@ std::vector<Item> SortedByOrder(const CPropTable<Item>& table)
 }
 
 }  // namespace
-
-std::string FieldText(const char* field, size_t limit)
-{
-    return std::string(field, strnlen(field, limit));
-}
 
 std::vector<PropInfo> SortedMallItems()
 {
