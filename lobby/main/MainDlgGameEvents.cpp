@@ -105,7 +105,7 @@ void CMainDlg::OnSeatRequest(CParvio*, const SeatRequest& record)
 void CMainDlg::OnPlayerStatus(CParvio* client, int32_t, int32_t, int32_t value3, int32_t value4, int32_t value5,
                               int32_t value6)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->OnPlayerStatus(value3, value4, value5, value6);
 }
 
@@ -129,7 +129,7 @@ void CMainDlg::OnGameServerClosed(CParvio* client, bool active, bool)
         // The room's close may free the client: it is not touched after this.
         SendMessage(LobbyMessage::kCloseRoom, static_cast<WPARAM>(client->GetMatchId()), 1);
     } else {
-        if (IPublicRoom* room = FindPublicRoom(client->GetMatchId()))
+        if (IPublicRoom* room = RoomOf(client))
             room->OnGameServerClose();
         // The table's game cannot go on: its seat went with the link, and a link that comes back
         // enters the room anew. The game client is told at once (it counts down and closes)
@@ -152,14 +152,14 @@ void CMainDlg::OnGameServerClosed(CParvio* client, bool active, bool)
 
 void CMainDlg::OnMovePlayer(CParvio* client, MovePlayerRecord record)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->MovePlayer(record.values[5], record.values[6], record.values[1], record.values[2], record.values[3],
                          record.values[4]);
 }
 
 void CMainDlg::SetPlayerListColumns(CParvio* client, const char* text)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->SetPlayerListColumns(text);
 }
 
@@ -168,25 +168,25 @@ void CMainDlg::OnEntryList(CParvio* client, const EntryList* record)
     if (!record)
         return;
     g_localPlayer.SetExchangeText(record->text);
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->OnEntryList(record);
 }
 
 void CMainDlg::SetRoomParam(CParvio* client, const char* text)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->SetRoomParam(text);
 }
 
 void CMainDlg::SetPlayerListSpec(CParvio* client, const char* text)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->SetPlayerListSpec(text);
 }
 
 void CMainDlg::OnTextRecord(CParvio* client, TextRecord record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
     if (IsVisible(room->GetDialogWindow(IPublicRoom::Dialog::Gm1)))
@@ -197,7 +197,7 @@ void CMainDlg::OnTextRecord(CParvio* client, TextRecord record)
 
 void CMainDlg::OnIdentityInfo(CParvio* client, IdentityInfo record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (room && IsVisible(room->GetDialogWindow(IPublicRoom::Dialog::Gm1)))
         room->ShowGmIdentity(record);
 }
@@ -278,7 +278,7 @@ void CMainDlg::OnPlayerGameinfo(CParvio* client, int32_t areaid, int32_t numberi
               info.status, info.tableid);
     if (IsLocal(areaid, numberid))
         g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.game = info; });
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
     auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
@@ -308,7 +308,7 @@ void CMainDlg::OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, 
 {
     if (IsLocal(areaid, numberid))
         g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.value = value; });
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
     auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
@@ -322,7 +322,7 @@ void CMainDlg::OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, 
 
 void CMainDlg::OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
     auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
@@ -367,7 +367,7 @@ void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
 void CMainDlg::OnMatchStart(CParvio* client)
 {
     MatchItem* entry = client ? FindItemDataByMatchId(client->GetMatchId()) : nullptr;
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!entry || !room)
         return;
     const RoomPlayer self = g_localPlayer.GetSelf();
@@ -421,14 +421,14 @@ void CMainDlg::OnRelation(CParvio* client, int32_t value1, int32_t value2, int32
     if (!IsLocal(value1, value2))
         return;
     g_localPlayer.SetRelation(value3, value4, value5);
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->SortDefault();
 }
 
 // A game-master answer for the room's user console, sent while that console is visible.
 void CMainDlg::ToUserConsole(CParvio* client, UINT message, const void* record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm1) : nullptr;
     if (IsVisible(window))
         ::SendMessage(window, message, 0, reinterpret_cast<LPARAM>(record));
@@ -436,7 +436,7 @@ void CMainDlg::ToUserConsole(CParvio* client, UINT message, const void* record)
 
 void CMainDlg::OnGmQueryText(CParvio* client, GmCommandRecord record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
     for (IPublicRoom::Dialog page : {IPublicRoom::Dialog::Gm1, IPublicRoom::Dialog::Gm2}) {
@@ -465,7 +465,7 @@ void CMainDlg::OnGmList29003(CParvio* client, GmRecordList record)
 
 void CMainDlg::OnGmTriples(CParvio* client, GmOnlineList record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm2) : nullptr;
     if (!IsVisible(window))
         return;
@@ -475,14 +475,14 @@ void CMainDlg::OnGmTriples(CParvio* client, GmOnlineList record)
 
 void CMainDlg::OnGmNotice(CParvio* client, NoticeRecord record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (CMessageDlg* box = room ? room->GetMessageDlg() : nullptr)
         box->ShowMessage(record.text, 64, &m_messageSink, 1, 15, 1);
 }
 
 void CMainDlg::OnGameData(CParvio* client, RelayBlob record)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->SendData(IPC_MAIN_GAME, GameMsgId::GameData, &record, sizeof record);
 }
 
