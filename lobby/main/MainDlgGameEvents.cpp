@@ -50,6 +50,32 @@ bool IsVisible(HWND hwnd)
     return hwnd && CWnd::FromHandle(hwnd)->IsWindowVisible();
 }
 
+// A listed player's record changes in two steps: the list is shown a copy that show changes, then
+// the room's own record is returned for the caller to update. Null when the room lists no such
+// player.
+template <typename Show> RoomPlayer* UpdateListedRow(IPublicRoom& room, int32_t areaid, int32_t numberid, Show show)
+{
+    auto it = room.PlayerMap().find(PlayerKey(numberid, areaid));
+    if (it == room.PlayerMap().end())
+        return nullptr;
+    RoomPlayer row = it->second;
+    show(row);
+    room.AddOrUpdatePlayer(row);
+    return &it->second;
+}
+
+// The game fields a list row takes from a game record: all but extra1..3 and the reserved one,
+// which keep the row's values.
+void CopyListedGame(PlayerGameInfo& row, const PlayerGameInfo& info)
+{
+    const PlayerGameInfo kept = row;
+    row = info;
+    row.reserved = kept.reserved;
+    row.extra1 = kept.extra1;
+    row.extra2 = kept.extra2;
+    row.extra3 = kept.extra3;
+}
+
 }  // namespace
 
 void CMainDlg::OnTableList(CParvio* client, int32_t matchid, int32_t, int32_t, const TableEntry* tables, int32_t count)
@@ -281,27 +307,11 @@ void CMainDlg::OnPlayerGameinfo(CParvio* client, int32_t areaid, int32_t numberi
     IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
-    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
-    if (it == room->PlayerMap().end())
-        return;
-    RoomPlayer row = it->second;
-    row.game.score = info.score;
-    row.game.wins = info.wins;
-    row.game.losses = info.losses;
-    row.game.draws = info.draws;
-    row.game.status = info.status;
-    row.game.matchid = info.matchid;
-    row.game.tableid = info.tableid;
-    row.game.seat = info.seat;
-    row.game.gameexperience = info.gameexperience;
-    row.game.gameduration = info.gameduration;
-    row.game.ext1 = info.ext1;
-    row.game.ext2 = info.ext2;
-    row.game.ext3 = info.ext3;
-    row.game.ext4 = info.ext4;
-    room->AddOrUpdatePlayer(row);
-    it->second.game = info;
-    room->RedrawTable(info.tableid);
+    if (RoomPlayer* kept = UpdateListedRow(*room, areaid, numberid,
+                                           [&](RoomPlayer& row) { CopyListedGame(row.game, info); })) {
+        kept->game = info;
+        room->RedrawTable(info.tableid);
+    }
 }
 
 void CMainDlg::OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, PlayerValue value)
@@ -311,13 +321,8 @@ void CMainDlg::OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, 
     IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
-    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
-    if (it == room->PlayerMap().end())
-        return;
-    RoomPlayer row = it->second;
-    row.value = value;
-    room->AddOrUpdatePlayer(row);
-    it->second.value = value;
+    if (RoomPlayer* kept = UpdateListedRow(*room, areaid, numberid, [&](RoomPlayer& row) { row.value = value; }))
+        kept->value = value;
 }
 
 void CMainDlg::OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info)
@@ -325,13 +330,9 @@ void CMainDlg::OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberi
     IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
-    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
-    if (it == room->PlayerMap().end())
-        return;
-    RoomPlayer row = it->second;
-    CopyPlayerBrief(row.base, info);
-    room->AddOrUpdatePlayer(row);
-    it->second.base = info;
+    if (RoomPlayer* kept = UpdateListedRow(*room, areaid, numberid,
+                                           [&](RoomPlayer& row) { CopyPlayerBrief(row.base, info); }))
+        kept->base = info;
 }
 
 void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
@@ -497,14 +498,11 @@ void CMainDlg::OnPlayerGameinfo(CCoinServer*, int32_t areaid, int32_t numberid, 
     IPublicRoom* room = FindPublicRoom(info.matchid);
     if (!room)
         return;
-    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
-    if (it == room->PlayerMap().end())
-        return;
-    RoomPlayer row = it->second;
-    row.game.score = info.score;
-    room->AddOrUpdatePlayer(row);
-    it->second.game.score = info.score;
-    room->RedrawTable(it->second.game.tableid);
+    if (RoomPlayer* kept = UpdateListedRow(*room, areaid, numberid,
+                                           [&](RoomPlayer& row) { row.game.score = info.score; })) {
+        kept->game.score = info.score;
+        room->RedrawTable(kept->game.tableid);
+    }
 }
 
 // Each room replaces the player's base information in its own record.
