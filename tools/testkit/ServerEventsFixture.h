@@ -397,11 +397,13 @@ protected:
     CParvio* ConnectGame(int32_t matchid)
     {
         entries.push_back(MakeEntry(3, matchid, "link"));
+        const int links = game.LinkCount();
         if (!events->ConnectGameServer("127.0.0.1", game.Port(), kLinkDirect, entries.back().get()))
             return nullptr;
         CParvio* client = events->GetGameClient();
-        // Connected once the enter-room request of its connect went out.
-        if (!PumpUntil([&] { return game.Latest() && game.Latest()->CountOf(18004) > 0; }, kEventWaitMs))
+        // Connected once the enter-room request of its own link went out: an earlier link has
+        // sent one too, and what is pushed next must reach the new link.
+        if (!PumpUntil([&] { return game.LinkCount() > links && game.Latest()->CountOf(18004) > 0; }, kEventWaitMs))
             return nullptr;
         if (auto it = events->publicRooms.find(matchid); it != events->publicRooms.end())
             it->second->gameServer = client;
