@@ -2,15 +2,12 @@
 #include "LuaIniFile.h"
 
 #include <cerrno>
-#include <cmath>
-#include <climits>
 #include <cstdio>
 #include <vector>
 
-#include <locale.h>
-
 #include "foundation/base/MessageBoxHook.h"
 #include "foundation/base/SystemUtil.h"
+#include "foundation/config/ConfigChunk.h"
 #include "foundation/config/FileBytes.h"
 #include "foundation/config/LuaSandbox.h"
 #include "foundation/util/PathUtil.h"
@@ -31,17 +28,6 @@ const char kLibraryGlobals[] =
 // Nested tables deeper than this are not walked: the stack and the time stay bounded.
 constexpr int kMaxDepth = 32;
 
-int32_t TruncateToInt32(lua_Number number)
-{
-    if (std::isnan(number))
-        return 0;
-    if (number <= static_cast<lua_Number>(INT32_MIN))
-        return INT32_MIN;
-    if (number >= static_cast<lua_Number>(INT32_MAX))
-        return INT32_MAX;
-    return static_cast<int32_t>(number);
-}
-
 std::string StackText(lua_State* state, int index)
 {
     size_t length = 0;
@@ -56,18 +42,6 @@ int Depth(const std::string& prefix)
         depth += c == '.';
     return depth;
 }
-
-// Lua reads and writes numbers in the "C" locale whatever the process locale is.
-class CLocaleGuard {
-public:
-    CLocaleGuard() : m_previous(uselocale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0)))) {}
-    ~CLocaleGuard() { freelocale(uselocale(m_previous)); }
-    CLocaleGuard(const CLocaleGuard&) = delete;
-    CLocaleGuard& operator=(const CLocaleGuard&) = delete;
-
-private:
-    locale_t m_previous;
-};
 
 }  // namespace
 
@@ -108,7 +82,7 @@ bool CLuaIniFile::Load(const std::string& path)
     LuaSandbox::OpenLibraries(m_state);
     if (!RunScript(path))
         return false;
-    CLocaleGuard locale;
+    ConfigChunk::CNumberLocale locale;
     ReadGlobals();
     m_loaded = true;
     return true;
@@ -116,40 +90,29 @@ bool CLuaIniFile::Load(const std::string& path)
 
 bool CLuaIniFile::RunScript(const std::string& path)
 {
-    CLocaleGuard locale;
+    ConfigChunk::CNumberLocale locale;
     std::string source;
     if (!ReadFileBytes(NativePath(path), &source)) {
         WriteLog("cannot open Lua file. ");
         return false;
     }
-    // A first line starting with "#" is skipped as the stand-alone interpreter does.
-    size_t skip = 0;
-    if (!source.empty() && source[0] == '#') {
-        skip = source.find('\n');
-        if (skip == std::string::npos)
-            skip = source.size();
-    }
-    // Only source text runs: precompiled chunks could break out of the restricted state.
-    const bool precompiled = skip < source.size() && source[skip] == LUA_SIGNATURE[0];
-    const std::string chunkName = "@" + path;
-    const int loaded = precompiled ? LUA_ERRRUN
-                                   : luaL_loadbuffer(m_state, source.data() + skip, source.size() - skip,
-                                                     chunkName.c_str());
-    if (loaded == LUA_ERRSYNTAX) {
+    // The chunk runs under the budget of configuration files: a script that loops fails.
+    switch (ConfigChunk::Run(m_state, source, path, LuaSandbox::kConfigBudget)) {
+    case ConfigChunk::Outcome::Ran:
+        lua_settop(m_state, 0);
+        return true;
+    case ConfigChunk::Outcome::SyntaxError:
         WriteLog("syntax error in Lua file. ");
         return false;
-    }
-    if (loaded != 0) {
-        WriteLog(" error loading Lua file.  ");
-        return false;
-    }
-    // The chunk runs under the budget of configuration files: a script that loops fails.
-    if (LuaSandbox::PCall(m_state, 0, LUA_MULTRET, LuaSandbox::kConfigBudget) != 0) {
+    case ConfigChunk::Outcome::RunError:
         WriteLog("  error in pcall.  ");
         return false;
+    case ConfigChunk::Outcome::Precompiled:
+    case ConfigChunk::Outcome::LoadError:
+        break;
     }
-    lua_settop(m_state, 0);
-    return true;
+    WriteLog(" error loading Lua file.  ");
+    return false;
 }
 
 void CLuaIniFile::Close()
@@ -217,7 +180,7 @@ void CLuaIniFile::ReadTable(const std::string& prefix)
         const std::string key = prefix + "." + StackText(m_state, -2);
         switch (lua_type(m_state, -1)) {
         case LUA_TNUMBER:
-            m_numbers[key] = TruncateToInt32(lua_tonumber(m_state, -1));
+            m_numbers[key] = ConfigChunk::TruncateToInt32(lua_tonumber(m_state, -1));
             break;
         case LUA_TSTRING:
             m_strings[key] = StackText(m_state, -1);

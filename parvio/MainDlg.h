@@ -181,8 +181,10 @@ private:
     void DeleteTipFonts();
     void OnSetChanged();
     LRESULT OnSound(const char* file, int mode);
-    void Maximise();
-    void Restore();
+    // The maximise and restore buttons: where the window options allow the size, a skin without a
+    // maximised size toggles full screen; otherwise the choice is saved and the window takes the
+    // work area, or its own size centred.
+    void SizeWindow(bool maximised);
     void OnFullScreenChanged();
     void OpenLink(const std::string& address);
     void OpenGroupLink();

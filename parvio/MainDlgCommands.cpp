@@ -67,7 +67,7 @@ void CMainDlg::OnButtonClick(int id)
         ShowWindow(SW_MINIMIZE);
         break;
     case kMaximiseButton:
-        Maximise();
+        SizeWindow(true);
         break;
     case kCloseButton:
         if (m_args.playmode == 0) {
@@ -89,7 +89,7 @@ void CMainDlg::OnButtonClick(int id)
         }
         break;
     case kRestoreButton:
-        Restore();
+        SizeWindow(false);
         break;
     default:
         LogFormat(LOG_INFO, "CMainDlg::OnButtonClick unknow button id = %d", id);
@@ -126,9 +126,10 @@ void CMainDlg::ShowSettings()
     m_setdlg->Window()->ShowWindow(SW_SHOW);
 }
 
-void CMainDlg::Maximise()
+void CMainDlg::SizeWindow(bool maximised)
 {
-    if (!m_windowoptions.count("enablemaxsize") || !m_windowoptions["enablemaxsize"])
+    const char* allowed = maximised ? "enablemaxsize" : "enablenormalsize";
+    if (!m_windowoptions.count(allowed) || !m_windowoptions[allowed])
         return;
     if (MaxType() < 1) {
         ToggleFullScreen();
@@ -136,24 +137,14 @@ void CMainDlg::Maximise()
     }
     CIniReader options(ExistingPath(OptionsFile()));
     options.ReadFile();
-    options.WriteValue("windowsize", "maxsize", "1");
-    const CRect work = GetWorkArea();
-    MoveWindow(work.left, work.top, work.Width(), work.Height(), TRUE);
-}
-
-void CMainDlg::Restore()
-{
-    if (!m_windowoptions.count("enablenormalsize") || !m_windowoptions["enablenormalsize"])
-        return;
-    if (MaxType() < 1) {
-        ToggleFullScreen();
-        return;
+    options.WriteValue("windowsize", "maxsize", maximised ? "1" : "0");
+    if (maximised) {
+        const CRect work = GetWorkArea();
+        MoveWindow(work.left, work.top, work.Width(), work.Height(), TRUE);
+    } else {
+        MoveWindow(0, 0, m_dlgwidth, m_dlgheight, TRUE);
+        CenterWindow();
     }
-    CIniReader options(ExistingPath(OptionsFile()));
-    options.ReadFile();
-    options.WriteValue("windowsize", "maxsize", "0");
-    MoveWindow(0, 0, m_dlgwidth, m_dlgheight, TRUE);
-    CenterWindow();
 }
 
 void CMainDlg::OnFullScreenChanged()

@@ -1,14 +1,13 @@
 // Reads configuration files written as Lua chunks and answers lookups by dotted path.
 #include "LuaConfig.h"
 
+#include "ConfigChunk.h"
 #include "FileBytes.h"
 #include "LuaSandbox.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <new>
 #include <unordered_set>
 
@@ -26,24 +25,6 @@ constexpr int kStackLimit = 20;
 
 // What one cached entry is charged beside its key and text: about a map node's own size.
 constexpr size_t kCacheEntryCost = 64;
-
-// Switches the calling thread to the "C" locale for the life of the guard (Lua's number parsing
-// and printing follow LC_NUMERIC).
-class CLocaleGuard {
-public:
-    CLocaleGuard() : m_previous(uselocale(CLocale())) {}
-    ~CLocaleGuard() { uselocale(m_previous); }
-    CLocaleGuard(const CLocaleGuard&) = delete;
-    CLocaleGuard& operator=(const CLocaleGuard&) = delete;
-
-private:
-    static locale_t CLocale()
-    {
-        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        return c;
-    }
-    locale_t m_previous;
-};
 
 // The parts of a dotted path, empty ones dropped.
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -79,18 +60,6 @@ int32_t ClampToInt32(long long value)
 int32_t IntegerOfText(const std::string& text)
 {
     return ClampToInt32(std::strtoll(text.c_str(), nullptr, 10));
-}
-
-// A number with its fraction dropped (toward zero), held to the int32 range; NaN gives 0.
-int32_t TruncateNumber(lua_Number number)
-{
-    if (std::isnan(number))
-        return 0;
-    if (number <= static_cast<lua_Number>(INT32_MIN))
-        return INT32_MIN;
-    if (number >= static_cast<lua_Number>(INT32_MAX))
-        return INT32_MAX;
-    return static_cast<int32_t>(number);
 }
 
 // The text a table entry is known by: a string key unchanged, a number key as "%d" of its integer.
@@ -157,27 +126,10 @@ CLuaConfig::~CLuaConfig()
 
 bool CLuaConfig::LoadFile(const std::string& path)
 {
-    CLocaleGuard locale;
+    ConfigChunk::CNumberLocale locale;
     std::string source;
-    if (!ReadFileBytes(path, &source))
-        return false;
-    // A first line starting with "#" is skipped as luaL_loadfile does; its line end stays.
-    size_t skip = 0;
-    if (!source.empty() && source[0] == '#') {
-        skip = source.find('\n');
-        if (skip == std::string::npos)
-            skip = source.size();
-    }
-    // Precompiled chunks could break out of the restricted state: only source text is run.
-    if (skip < source.size() && source[skip] == LUA_SIGNATURE[0])
-        return false;
-    const int top = lua_gettop(m_state);
-    const std::string chunkName = "@" + path;
-    bool ok = luaL_loadbuffer(m_state, source.data() + skip, source.size() - skip, chunkName.c_str()) == 0 &&
-              LuaSandbox::PCall(m_state, 0, LUA_MULTRET, m_instructionBudget) == 0;
-    // The error message, or whatever the chunk returned, is dropped.
-    lua_settop(m_state, top);
-    return ok;
+    return ReadFileBytes(path, &source) &&
+        ConfigChunk::Run(m_state, source, path, m_instructionBudget) == ConfigChunk::Outcome::Ran;
 }
 
 void CLuaConfig::PushGlobal(const std::string& name)
@@ -217,7 +169,7 @@ bool CLuaConfig::FindValue(const std::vector<std::string>& parts, int type, std:
 
 bool CLuaConfig::GetInt(const std::string& path, int32_t* out)
 {
-    CLocaleGuard locale;
+    ConfigChunk::CNumberLocale locale;
     const std::vector<std::string> parts = Split(path, '.');
     std::string text;
     if (parts.empty() || !FindValue(parts, LUA_TNUMBER, &text))
@@ -228,7 +180,7 @@ bool CLuaConfig::GetInt(const std::string& path, int32_t* out)
 
 bool CLuaConfig::GetBool(const std::string& path, bool* out)
 {
-    CLocaleGuard locale;
+    ConfigChunk::CNumberLocale locale;
     const std::vector<std::string> parts = Split(path, '.');
     std::string text;
     if (parts.empty() || !FindValue(parts, LUA_TBOOLEAN, &text))
@@ -239,7 +191,7 @@ bool CLuaConfig::GetBool(const std::string& path, bool* out)
 
 bool CLuaConfig::GetString(const std::string& path, std::string* out)
 {
-    CLocaleGuard locale;
+    ConfigChunk::CNumberLocale locale;
     out->clear();
     const std::vector<std::string> parts = Split(path, '.');
     return !parts.empty() && FindValue(parts, LUA_TSTRING, out);
@@ -247,7 +199,7 @@ bool CLuaConfig::GetString(const std::string& path, std::string* out)
 
 bool CLuaConfig::LoadTable(const std::string& name)
 {
-    CLocaleGuard locale;
+    ConfigChunk::CNumberLocale locale;
     m_stringCache.clear();
     m_intCache.clear();
     const int top = lua_gettop(m_state);
@@ -289,7 +241,7 @@ bool CLuaConfig::FlattenTable(const std::string& prefix, std::unordered_set<cons
                 *room -= size;
                 break;
             case LUA_TNUMBER:
-                m_intCache[dotted] = TruncateNumber(lua_tonumber(m_state, -1));
+                m_intCache[dotted] = ConfigChunk::TruncateToInt32(lua_tonumber(m_state, -1));
                 *room -= size;
                 break;
             case LUA_TSTRING:

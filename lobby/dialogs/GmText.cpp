@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "foundation/util/FieldText.h"
 #include "foundation/util/FileUtil.h"
 
 namespace {
@@ -63,13 +64,6 @@ const char* RechargeSource(int32_t value)
 int32_t ListCount(const GmRecordList& list)
 {
     return std::clamp(list.count, 0, GmRecordList::kCapacity);
-}
-
-// A text field of a record, never read past its end.
-template <size_t N>
-std::string FieldText(const char (&text)[N])
-{
-    return std::string(text, strnlen(text, N));
 }
 
 }  // namespace

@@ -333,6 +333,8 @@ protected:
     // The window side the server events use (MainDlgPending.cpp until it exists).
     // The room window of the matchid, or null; every room window of the room page.
     virtual IPublicRoom* FindPublicRoom(int32_t matchid);
+    // The room window a game link's events go to: the one of the link's matchid, or null.
+    IPublicRoom* RoomOf(const CParvio* client);
     virtual std::vector<IPublicRoom*> PublicRooms();
     // Whether the room page exists, and whether it has a window.
     virtual bool HasRoomPage();

@@ -50,6 +50,32 @@ bool IsVisible(HWND hwnd)
     return hwnd && CWnd::FromHandle(hwnd)->IsWindowVisible();
 }
 
+// A listed player's record changes in two steps: the list is shown a copy that show changes, then
+// the room's own record is returned for the caller to update. Null when the room lists no such
+// player.
+template <typename Show> RoomPlayer* UpdateListedRow(IPublicRoom& room, int32_t areaid, int32_t numberid, Show show)
+{
+    auto it = room.PlayerMap().find(PlayerKey(numberid, areaid));
+    if (it == room.PlayerMap().end())
+        return nullptr;
+    RoomPlayer row = it->second;
+    show(row);
+    room.AddOrUpdatePlayer(row);
+    return &it->second;
+}
+
+// The game fields a list row takes from a game record: all but extra1..3 and the reserved one,
+// which keep the row's values.
+void CopyListedGame(PlayerGameInfo& row, const PlayerGameInfo& info)
+{
+    const PlayerGameInfo kept = row;
+    row = info;
+    row.reserved = kept.reserved;
+    row.extra1 = kept.extra1;
+    row.extra2 = kept.extra2;
+    row.extra3 = kept.extra3;
+}
+
 }  // namespace
 
 void CMainDlg::OnTableList(CParvio* client, int32_t matchid, int32_t, int32_t, const TableEntry* tables, int32_t count)
@@ -105,7 +131,7 @@ void CMainDlg::OnSeatRequest(CParvio*, const SeatRequest& record)
 void CMainDlg::OnPlayerStatus(CParvio* client, int32_t, int32_t, int32_t value3, int32_t value4, int32_t value5,
                               int32_t value6)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->OnPlayerStatus(value3, value4, value5, value6);
 }
 
@@ -129,7 +155,7 @@ void CMainDlg::OnGameServerClosed(CParvio* client, bool active, bool)
         // The room's close may free the client: it is not touched after this.
         SendMessage(LobbyMessage::kCloseRoom, static_cast<WPARAM>(client->GetMatchId()), 1);
     } else {
-        if (IPublicRoom* room = FindPublicRoom(client->GetMatchId()))
+        if (IPublicRoom* room = RoomOf(client))
             room->OnGameServerClose();
         // The table's game cannot go on: its seat went with the link, and a link that comes back
         // enters the room anew. The game client is told at once (it counts down and closes)
@@ -152,14 +178,14 @@ void CMainDlg::OnGameServerClosed(CParvio* client, bool active, bool)
 
 void CMainDlg::OnMovePlayer(CParvio* client, MovePlayerRecord record)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->MovePlayer(record.values[5], record.values[6], record.values[1], record.values[2], record.values[3],
                          record.values[4]);
 }
 
 void CMainDlg::SetPlayerListColumns(CParvio* client, const char* text)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->SetPlayerListColumns(text);
 }
 
@@ -168,25 +194,25 @@ void CMainDlg::OnEntryList(CParvio* client, const EntryList* record)
     if (!record)
         return;
     g_localPlayer.SetExchangeText(record->text);
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->OnEntryList(record);
 }
 
 void CMainDlg::SetRoomParam(CParvio* client, const char* text)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->SetRoomParam(text);
 }
 
 void CMainDlg::SetPlayerListSpec(CParvio* client, const char* text)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->SetPlayerListSpec(text);
 }
 
 void CMainDlg::OnTextRecord(CParvio* client, TextRecord record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
     if (IsVisible(room->GetDialogWindow(IPublicRoom::Dialog::Gm1)))
@@ -197,7 +223,7 @@ void CMainDlg::OnTextRecord(CParvio* client, TextRecord record)
 
 void CMainDlg::OnIdentityInfo(CParvio* client, IdentityInfo record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (room && IsVisible(room->GetDialogWindow(IPublicRoom::Dialog::Gm1)))
         room->ShowGmIdentity(record);
 }
@@ -278,60 +304,35 @@ void CMainDlg::OnPlayerGameinfo(CParvio* client, int32_t areaid, int32_t numberi
               info.status, info.tableid);
     if (IsLocal(areaid, numberid))
         g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.game = info; });
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
-    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
-    if (it == room->PlayerMap().end())
-        return;
-    RoomPlayer row = it->second;
-    row.game.score = info.score;
-    row.game.wins = info.wins;
-    row.game.losses = info.losses;
-    row.game.draws = info.draws;
-    row.game.status = info.status;
-    row.game.matchid = info.matchid;
-    row.game.tableid = info.tableid;
-    row.game.seat = info.seat;
-    row.game.gameexperience = info.gameexperience;
-    row.game.gameduration = info.gameduration;
-    row.game.ext1 = info.ext1;
-    row.game.ext2 = info.ext2;
-    row.game.ext3 = info.ext3;
-    row.game.ext4 = info.ext4;
-    room->AddOrUpdatePlayer(row);
-    it->second.game = info;
-    room->RedrawTable(info.tableid);
+    if (RoomPlayer* kept = UpdateListedRow(*room, areaid, numberid,
+                                           [&](RoomPlayer& row) { CopyListedGame(row.game, info); })) {
+        kept->game = info;
+        room->RedrawTable(info.tableid);
+    }
 }
 
 void CMainDlg::OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, PlayerValue value)
 {
     if (IsLocal(areaid, numberid))
         g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.value = value; });
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
-    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
-    if (it == room->PlayerMap().end())
-        return;
-    RoomPlayer row = it->second;
-    row.value = value;
-    room->AddOrUpdatePlayer(row);
-    it->second.value = value;
+    if (RoomPlayer* kept = UpdateListedRow(*room, areaid, numberid, [&](RoomPlayer& row) { row.value = value; }))
+        kept->value = value;
 }
 
 void CMainDlg::OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
-    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
-    if (it == room->PlayerMap().end())
-        return;
-    RoomPlayer row = it->second;
-    CopyPlayerBrief(row.base, info);
-    room->AddOrUpdatePlayer(row);
-    it->second.base = info;
+    if (RoomPlayer* kept = UpdateListedRow(*room, areaid, numberid,
+                                           [&](RoomPlayer& row) { CopyPlayerBrief(row.base, info); }))
+        kept->base = info;
 }
 
 void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
@@ -367,7 +368,7 @@ void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
 void CMainDlg::OnMatchStart(CParvio* client)
 {
     MatchItem* entry = client ? FindItemDataByMatchId(client->GetMatchId()) : nullptr;
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!entry || !room)
         return;
     const RoomPlayer self = g_localPlayer.GetSelf();
@@ -421,14 +422,14 @@ void CMainDlg::OnRelation(CParvio* client, int32_t value1, int32_t value2, int32
     if (!IsLocal(value1, value2))
         return;
     g_localPlayer.SetRelation(value3, value4, value5);
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->SortDefault();
 }
 
 // A game-master answer for the room's user console, sent while that console is visible.
 void CMainDlg::ToUserConsole(CParvio* client, UINT message, const void* record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm1) : nullptr;
     if (IsVisible(window))
         ::SendMessage(window, message, 0, reinterpret_cast<LPARAM>(record));
@@ -436,7 +437,7 @@ void CMainDlg::ToUserConsole(CParvio* client, UINT message, const void* record)
 
 void CMainDlg::OnGmQueryText(CParvio* client, GmCommandRecord record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
     for (IPublicRoom::Dialog page : {IPublicRoom::Dialog::Gm1, IPublicRoom::Dialog::Gm2}) {
@@ -465,7 +466,7 @@ void CMainDlg::OnGmList29003(CParvio* client, GmRecordList record)
 
 void CMainDlg::OnGmTriples(CParvio* client, GmOnlineList record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     HWND window = room ? room->GetDialogWindow(IPublicRoom::Dialog::Gm2) : nullptr;
     if (!IsVisible(window))
         return;
@@ -475,14 +476,14 @@ void CMainDlg::OnGmTriples(CParvio* client, GmOnlineList record)
 
 void CMainDlg::OnGmNotice(CParvio* client, NoticeRecord record)
 {
-    IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr;
+    IPublicRoom* room = RoomOf(client);
     if (CMessageDlg* box = room ? room->GetMessageDlg() : nullptr)
         box->ShowMessage(record.text, 64, &m_messageSink, 1, 15, 1);
 }
 
 void CMainDlg::OnGameData(CParvio* client, RelayBlob record)
 {
-    if (IPublicRoom* room = client ? FindPublicRoom(client->GetMatchId()) : nullptr)
+    if (IPublicRoom* room = RoomOf(client))
         room->SendData(IPC_MAIN_GAME, GameMsgId::GameData, &record, sizeof record);
 }
 
@@ -497,14 +498,11 @@ void CMainDlg::OnPlayerGameinfo(CCoinServer*, int32_t areaid, int32_t numberid, 
     IPublicRoom* room = FindPublicRoom(info.matchid);
     if (!room)
         return;
-    auto it = room->PlayerMap().find(PlayerKey(numberid, areaid));
-    if (it == room->PlayerMap().end())
-        return;
-    RoomPlayer row = it->second;
-    row.game.score = info.score;
-    room->AddOrUpdatePlayer(row);
-    it->second.game.score = info.score;
-    room->RedrawTable(it->second.game.tableid);
+    if (RoomPlayer* kept = UpdateListedRow(*room, areaid, numberid,
+                                           [&](RoomPlayer& row) { row.game.score = info.score; })) {
+        kept->game.score = info.score;
+        room->RedrawTable(kept->game.tableid);
+    }
 }
 
 // Each room replaces the player's base information in its own record.

@@ -2,6 +2,7 @@
 #include "MainDlg.h"
 
 #include "foundation/base/Log.h"
+#include "foundation/util/FieldText.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/CoinServer.h"
 #include "lobby/clients/MainWindowPoster.h"

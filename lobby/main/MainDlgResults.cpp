@@ -407,7 +407,7 @@ void CMainDlg::OnSeatActionResult(CParvio* client, const ResultInfo& result)
                 FlashForAttention();
             }
         } else if (result.ext5 == 2 || result.ext5 == 3) {
-            IPublicRoom* room = FindPublicRoom(client->GetMatchId());
+            IPublicRoom* room = RoomOf(client);
             const RoomPlayer* invited = room ? room->FindPlayer(result.ext3, result.ext2) : nullptr;
             if (!invited)
                 return;
@@ -436,7 +436,7 @@ void CMainDlg::OnSeatActionResult(CParvio* client, const ResultInfo& result)
 // game program.
 void CMainDlg::SendTablePlayers(CParvio* client, int32_t requester)
 {
-    IPublicRoom* room = FindPublicRoom(client->GetMatchId());
+    IPublicRoom* room = RoomOf(client);
     if (!room || !room->GetGameServer())
         return;
     const int32_t table = g_localPlayer.GetSelf().game.tableid;
@@ -474,7 +474,7 @@ void CMainDlg::SendTablePlayers(CParvio* client, int32_t requester)
 void CMainDlg::ForwardDialogResult(CParvio* client, const ResultInfo& result)
 {
     auto visible = [](HWND hwnd) { return hwnd && CWnd::FromHandle(hwnd)->IsWindowVisible(); };
-    IPublicRoom* room = FindPublicRoom(client->GetMatchId());
+    IPublicRoom* room = RoomOf(client);
     switch (result.pid) {
     case GameMsgId::Chat:
         if (result.ext1 == ChatChannel::Wish && room && visible(room->GetDialogWindow(IPublicRoom::Dialog::Bless)))

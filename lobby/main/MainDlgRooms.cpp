@@ -2,6 +2,7 @@
 // page, the login object's account dialogs and the player card.
 #include "MainDlg.h"
 
+#include "lobby/clients/Parvio.h"
 #include "lobby/dialogs/DlgBank.h"
 #include "lobby/dialogs/DlgMe.h"
 #include "lobby/dialogs/WelfareDlg.h"
@@ -14,6 +15,11 @@
 IPublicRoom* CMainDlg::FindPublicRoom(int32_t matchid)
 {
     return m_roomPage ? m_roomPage->FindPublicRoom(matchid) : nullptr;
+}
+
+IPublicRoom* CMainDlg::RoomOf(const CParvio* client)
+{
+    return client ? FindPublicRoom(client->GetMatchId()) : nullptr;
 }
 
 // In matchid order.

@@ -1,6 +1,7 @@
 // The mall and bag tables as the scripts get them: sorted copies and script tables of their items.
 #include "MallTables.h"
 
+#include "foundation/util/FieldText.h"
 #include "lobby/clients/PropTable.h"
 
 #include <algorithm>
@@ -30,11 +31,6 @@ std::vector<Item> SortedByOrder(const CPropTable<Item>& table)
 
 }  // namespace
 
-std::string FieldText(const char* field, size_t limit)
-{
-    return std::string(field, strnlen(field, limit));
-}
-
 std::vector<PropInfo> SortedMallItems()
 {
     return SortedByOrder(g_mallprop);
@@ -45,12 +41,17 @@ std::vector<BagProp> SortedBagItems()
     return SortedByOrder(g_mybag);
 }
 
-ScriptValue MallItemTable(const PropInfo& item)
+namespace {
+
+// A shop item's table; with an amount, also the keys of the prop dialog's script (propamount, gain,
+// extra, ext3), each at its place among the others.
+ScriptValue ItemTable(const PropInfo& item, const int32_t* amount)
 {
     ScriptValue table = ScriptValue::Table();
-    table.Set("itemid", Number(item.itemid))
-        .Set("propareaid", Number(item.propareaid))
-        .Set("picid", Number(item.picid))
+    table.Set("itemid", Number(item.itemid)).Set("propareaid", Number(item.propareaid));
+    if (amount)
+        table.Set("propamount", Number(*amount));
+    table.Set("picid", Number(item.picid))
         .Set("order", Number(item.order))
         .Set("type", Number(item.type))
         .Set("name", Text(item.name, 51))
@@ -58,41 +59,30 @@ ScriptValue MallItemTable(const PropInfo& item)
         .Set("price", Number(item.price))
         .Set("pricetype", Number(item.pricetype))
         .Set("discount", Number(item.discount))
-        .Set("action", Number(item.action))
-        .Set("gaindesc", Text(item.gaindesc, 121))
+        .Set("action", Number(item.action));
+    if (amount)
+        table.Set("gain", Text(item.gain, 81)).Set("extra", Text(item.extra, 81));
+    table.Set("gaindesc", Text(item.gaindesc, 121))
         .Set("extradesc", Text(item.extradesc, 121))
         .Set("status", Number(item.status))
         .Set("stock", Number(item.stock))
-        .Set("unpack", Number(item.unpack))
-        .Set("tiptext", Text(item.tiptext, 121));
+        .Set("unpack", Number(item.unpack));
+    if (amount)
+        table.Set("ext3", Number(item.ext3));
+    table.Set("tiptext", Text(item.tiptext, 121));
     return table;
+}
+
+}  // namespace
+
+ScriptValue MallItemTable(const PropInfo& item)
+{
+    return ItemTable(item, nullptr);
 }
 
 ScriptValue PropDetailTable(const PropInfo& item, int32_t amount)
 {
-    ScriptValue table = ScriptValue::Table();
-    table.Set("itemid", Number(item.itemid))
-        .Set("propareaid", Number(item.propareaid))
-        .Set("propamount", Number(amount))
-        .Set("picid", Number(item.picid))
-        .Set("order", Number(item.order))
-        .Set("type", Number(item.type))
-        .Set("name", Text(item.name, 51))
-        .Set("desc", Text(item.desc, 281))
-        .Set("price", Number(item.price))
-        .Set("pricetype", Number(item.pricetype))
-        .Set("discount", Number(item.discount))
-        .Set("action", Number(item.action))
-        .Set("gain", Text(item.gain, 81))
-        .Set("extra", Text(item.extra, 81))
-        .Set("gaindesc", Text(item.gaindesc, 121))
-        .Set("extradesc", Text(item.extradesc, 121))
-        .Set("status", Number(item.status))
-        .Set("stock", Number(item.stock))
-        .Set("unpack", Number(item.unpack))
-        .Set("ext3", Number(item.ext3))
-        .Set("tiptext", Text(item.tiptext, 121));
-    return table;
+    return ItemTable(item, &amount);
 }
 
 ScriptValue BagItemTable(const BagProp& item)

@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-// The GBK text of a field, up to its first zero and at most limit bytes.
-std::string FieldText(const char* field, size_t limit);
-
 // Every item of the shop table (or the bag), sorted by order, ascending.
 std::vector<PropInfo> SortedMallItems();
 std::vector<BagProp> SortedBagItems();

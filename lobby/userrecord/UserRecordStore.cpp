@@ -2,6 +2,7 @@
 #include "lobby/userrecord/UserRecordStore.h"
 
 #include "foundation/base/Log.h"
+#include "foundation/util/FieldText.h"
 #include "foundation/util/ReplacingFile.h"
 
 #include <algorithm>
@@ -67,12 +68,6 @@ void ReadField(FILE* file, uint8_t* to, size_t size)
     std::memset(to, 0, size);
     size_t got = std::fread(to, 1, size, file);
     (void)got;
-}
-
-std::string FieldText(const uint8_t* field, size_t size)
-{
-    const char* text = reinterpret_cast<const char*>(field);
-    return std::string(text, strnlen(text, size));
 }
 
 } // namespace

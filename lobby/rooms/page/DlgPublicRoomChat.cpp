@@ -7,6 +7,7 @@
 #include "common/protocol/ChatRecord.h"
 #include "common/protocol/LobbyLinkRecords.h"
 #include "foundation/base/Log.h"
+#include "foundation/util/FieldText.h"
 #include "foundation/util/LocalPlayer.h"
 #include "foundation/util/TextConv.h"
 #include "lobby/clients/Parvio.h"
@@ -22,13 +23,6 @@ constexpr COLORREF kSystemBody = 0xFF;
 constexpr COLORREF kWishBody = 0x1717FA;
 constexpr COLORREF kRankingBody = 0xD89F67;
 constexpr int kRankingLines = 10;
-
-// A text of a record, which the sender may have left without its terminator.
-template <size_t N>
-std::string FieldText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
 
 }  // namespace
 

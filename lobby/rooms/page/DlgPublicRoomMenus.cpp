@@ -7,6 +7,7 @@
 
 #include "PlayerMenu.h"
 #include "TableOptionFile.h"
+#include "foundation/util/FieldText.h"
 #include "common/protocol/PlayerRecords.h"
 #include "controls/MessageDlg.h"
 #include "controls/PageItem.h"
@@ -108,7 +109,7 @@ bool CDlgPublicRoom::OnMenuCommand(int command)
         CopyToClipboard(m_hWnd, std::to_string(t.numberid));
         break;
     case PlayerMenu::kCopyNicknameCommand:
-        CopyToClipboard(m_hWnd, std::string(t.base.nickname, strnlen(t.base.nickname, sizeof t.base.nickname)));
+        CopyToClipboard(m_hWnd, FieldText(t.base.nickname));
         break;
     case PlayerMenu::kProfileCommand:
     case PlayerMenu::kGmUserCommand:

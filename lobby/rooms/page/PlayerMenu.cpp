@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "foundation/util/FieldText.h"
 #include "controls/MenuXP.h"
 #include "platform/win/ImageList.h"
 
@@ -127,8 +128,7 @@ Entry GiftSubmenu(const Context& c, int32_t category)
         if (gift.value1 != category || id < 0 || id > kLastGiftId)
             continue;
         const int32_t balance = gift.value2 == 2 ? c.self.value.coin2 : c.self.value.coin3;
-        submenu.items.push_back(
-            Item(kGiftCommandBase + id, std::string(gift.name, strnlen(gift.name, sizeof gift.name)), gift.value3 > balance));
+        submenu.items.push_back(Item(kGiftCommandBase + id, FieldText(gift.name), gift.value3 > balance));
     }
     return submenu;
 }

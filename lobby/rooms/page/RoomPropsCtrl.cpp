@@ -2,6 +2,7 @@
 #include "RoomPropsCtrl.h"
 
 #include "controls/ResourceFolder.h"
+#include "foundation/util/FieldText.h"
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/PropTable.h"
 #include "platform/draw/DrawingHelpers.h"
@@ -135,8 +136,7 @@ void CRoomPropsCtrl::UpdateTooltips()
         PropInfo item;
         if (!g_mallprop.Get(MakePropKey(itemid, areaid), &item))
             continue;
-        m_tooltip.AddTool(Button(buttonId), std::string(item.desc, strnlen(item.desc, sizeof item.desc)),
-                          kPanelTooltipStyle);
+        m_tooltip.AddTool(Button(buttonId), FieldText(item.desc), kPanelTooltipStyle);
     }
 }
 

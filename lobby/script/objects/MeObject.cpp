@@ -1,6 +1,7 @@
 // The "Quarn.Me" script object: the signed-in player, as the UI packages' scripts call it.
 #include "MeObject.h"
 
+#include "foundation/util/FieldText.h"
 #include "foundation/util/LocalPlayer.h"
 #include "common/script/ScriptArgs.h"
 #include "common/script/ScriptObject.h"
@@ -49,7 +50,7 @@ void RegisterMeObject(XL_LRT_ENV_HANDLE env)
 int CMeObject::GetNickName(lua_State* state)
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
-    PushAnsiAsUtf8(state, std::string(self.base.nickname, strnlen(self.base.nickname, sizeof self.base.nickname)));
+    PushAnsiAsUtf8(state, FieldText(self.base.nickname));
     return 1;
 }
 

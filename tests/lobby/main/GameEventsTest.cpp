@@ -218,6 +218,41 @@ TEST_F(GameEventsTest, GameTrafficGoesOnWhileTheUiThreadIsBusy)
               (std::vector<std::string>{"OnChangeSeatInGame 2 2", "RestartAutoStandUp 4 0", "KickAtSeat 6 1"}));
 }
 
+// A listed player's game record: the row shown takes every field but extra1..3, the room's own
+// record takes the whole; a record of a player the room does not list changes nothing.
+TEST_F(GameEventsTest, APlayerGameRecordUpdatesTheListedRowAndTheRoomsRecord)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    RoomPlayer listed{};
+    listed.numberid = 8;
+    listed.areaid = 7;
+    listed.game.extra1 = 40;
+    room.AddPlayer(listed);
+    ASSERT_NE(ConnectGame(55), nullptr);
+    auto gameBody = [](int32_t areaid, int32_t numberid) {
+        hallsim::BodyWriter out;
+        out.I32(areaid).I32(numberid);
+        for (int32_t value = 1; value <= 17; ++value)  // score ... ext4, extra1..3
+            out.I32(value);
+        return out.Data();
+    };
+    ASSERT_TRUE(PushGame(static_cast<int>(GameMsgId::PlayerGame), gameBody(7, 9)));
+    EXPECT_TRUE(room.updated.empty());
+    ASSERT_TRUE(PushGame(static_cast<int>(GameMsgId::PlayerGame), gameBody(7, 8)));
+    ASSERT_EQ(room.updated.size(), 1u);
+    const PlayerGameInfo& shown = room.updated[0].game;
+    EXPECT_EQ(shown.score, 1);
+    EXPECT_EQ(shown.tableid, 7);
+    EXPECT_EQ(shown.ext4, 14);
+    EXPECT_EQ(shown.extra1, 40);
+    const PlayerGameInfo& kept = room.players[PlayerKey(8, 7)].game;
+    EXPECT_EQ(kept.ext4, 14);
+    EXPECT_EQ(kept.extra1, 15);
+    EXPECT_TRUE(room.Called("RedrawTable 7"));
+}
+
 TEST_F(GameEventsTest, LoudspeakerChannelsReachAllRoomsOneRoomOrNone)
 {
     ASSERT_TRUE(game.Start());
