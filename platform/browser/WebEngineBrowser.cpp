@@ -7,7 +7,6 @@
 #include "foundation/base/Log.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -130,8 +129,6 @@ public:
     }
     ~CBrowserViewDeferred() override
     {
-        if (m_watch)
-            m_watch->m_owner = nullptr;
         m_page.reset();
         delete m_holder.data();
     }
@@ -141,13 +138,6 @@ public:
         std::string page;
         if (!PageAddress(address, &page))
             return false;
-        if (!m_page && !page.empty() && !WindowShown()) {
-            // A window being built: it is shown and drawn first, and the browser, whose start
-            // holds the UI thread a while, comes after, in a turn of the event loop of its own.
-            WaitForFirstPaint();
-            m_address = address;
-            return true;
-        }
         if (!m_page && !page.empty() && !StartPage())
             return false;
         if (m_page && !m_page->Navigate(address))
@@ -165,65 +155,6 @@ public:
     QWidget* Widget() override { return m_holder.data(); }
 
 private:
-    // Holds the first page until the window is drawn (the window's first paint). A window whose
-    // children cover it all gets no paint of its own: then the page starts a moment after the
-    // window shows.
-    class CFirstPaintWatch : public QObject {
-    public:
-        CFirstPaintWatch(QWidget* window, CBrowserViewDeferred* owner) : QObject(window), m_owner(owner)
-        {
-            window->installEventFilter(this);
-        }
-        CBrowserViewDeferred* m_owner;
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                StartAfter(watched, 0);  // once this paint has reached the screen
-            else if (event->type() == QEvent::Show)
-                QTimer::singleShot(kShownWaitMs, this, [this, watched] { StartAfter(watched, 0); });
-            return false;
-        }
-
-    private:
-        static constexpr int kShownWaitMs = 300;
-
-        void StartAfter(QObject* window, int ms)
-        {
-            if (m_started)
-                return;
-            m_started = true;
-            window->removeEventFilter(this);
-            QTimer::singleShot(ms, this, [this] {
-                if (m_owner)
-                    m_owner->StartDeferredPage();
-                deleteLater();
-            });
-        }
-
-        bool m_started = false;
-    };
-
-    bool WindowShown() const { return !m_holder || m_holder->window()->isVisible(); }
-
-    void WaitForFirstPaint()
-    {
-        if (!m_watch)
-            m_watch = new CFirstPaintWatch(m_holder->window(), this);
-    }
-
-    void StartDeferredPage()
-    {
-        if (m_page || m_address.empty())
-            return;
-        std::string page;
-        if (!PageAddress(m_address, &page) || page.empty())
-            return;
-        if (StartPage())
-            m_page->Navigate(m_address);
-    }
-
     bool StartPage()
     {
         const CreateViewFunction make = WebEngineViewMaker();
@@ -239,7 +170,6 @@ private:
     }
 
     QPointer<QWidget> m_holder;  // gone when its parent deleted it first
-    QPointer<CFirstPaintWatch> m_watch;  // while the first page waits for the window's first paint
     std::unique_ptr<IBrowserView> m_page;
     std::string m_address;
     IBrowserSink* m_sink = nullptr;

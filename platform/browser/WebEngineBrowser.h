@@ -4,11 +4,9 @@
 // UI thread only. UseWebEngineBrowser makes every later CreateBrowserView give a view that is a
 // blank widget until it is first given a web address; only then is the browser loaded (the
 // module libhall_webengine.so beside the program's libraries, with Qt WebEngine) and the page made
-// inside that widget, unless PrepareWebEngine started it ahead. A view whose window is not shown
-// yet (a window being built) keeps its address and starts only after the window's first paint, so
-// that the window comes first. A program that shows no page never starts the browser or its
-// helper processes. A module that cannot be loaded is logged once; the views then refuse every
-// address but the empty page.
+// inside that widget, unless PrepareWebEngine started it ahead. A program that shows no page never
+// starts the browser or its helper processes. A module that cannot be loaded is logged once; the
+// views then refuse every address but the empty page.
 
 // Call it at the start of main, before any thread starts (the application object starts some). It
 // sets the environment: pages drawn in software, without GL (unless QT_QUICK_BACKEND names another

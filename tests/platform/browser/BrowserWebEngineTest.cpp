@@ -93,67 +93,6 @@ TEST(BrowserWebEngineTest, StartsWithTheFirstPageLoadsItAndRefusesScriptAndFileA
     view.reset();
 }
 
-// A page asked for while its window is being built (not shown yet) waits for the window: the
-// browser starts only once the window has been drawn, and then loads that page.
-TEST(BrowserWebEngineTest, APageAskedForBeforeItsWindowShowsStartsOnceTheWindowIsDrawn)
-{
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
-    HttpTestServer server;
-    server.AddFile("/page.html", "<html><head><title>later</title></head><body>hello</body></html>", "text/html");
-    QWidget window;
-    window.resize(400, 300);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 400, 300);
-    const std::string address = server.Url("/page.html");
-    ASSERT_TRUE(view->Navigate(address));
-    EXPECT_EQ(view->Address(), address);
-    PumpFor(300);
-    EXPECT_FALSE(WebEngineStarted());
-    EXPECT_FALSE(Loaded("libQt6WebEngineCore"));
-
-    window.show();
-    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
-    EXPECT_TRUE(WebEngineStarted());
-    EXPECT_TRUE(sink.lastOk);
-    EXPECT_EQ(sink.loads.back(), address);
-    EXPECT_EQ(server.RequestCount("/page.html"), 1);
-    view.reset();
-}
-
-// A window its children cover all over gets no paint of its own: its page, asked for before it
-// showed, still starts once it is shown.
-TEST(BrowserWebEngineTest, APageOfAWindowItsChildrenCoverStartsOnceTheWindowShows)
-{
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
-    HttpTestServer server;
-    server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
-    QWidget window;
-    window.resize(400, 300);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 400, 150);
-    QWidget cover(&window);
-    cover.setAttribute(Qt::WA_OpaquePaintEvent);
-    cover.setGeometry(0, 150, 400, 150);
-    auto* top = new QWidget(view->Widget());  // the view's own
-    top->setAttribute(Qt::WA_OpaquePaintEvent);
-    top->setGeometry(0, 0, 400, 150);
-    const std::string address = server.Url("/page.html");
-    ASSERT_TRUE(view->Navigate(address));
-    PumpFor(200);
-    EXPECT_FALSE(WebEngineStarted());
-
-    window.show();
-    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
-    EXPECT_EQ(sink.loads.back(), address);
-    view.reset();
-}
-
 // Prepared ahead, the browser starts with no page asked for, after its delay and not before; the
 // first page then loads on the engine already running.
 TEST(BrowserWebEngineTest, APreparedBrowserStartsAfterItsDelayWithoutAPage)
