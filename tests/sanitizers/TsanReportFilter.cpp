@@ -35,6 +35,9 @@ int __tsan_get_report_data(void* report, const char** description, int* count, i
 int __tsan_get_report_stack(void* report, std::uintptr_t idx, void** trace, std::uintptr_t trace_size);
 int __tsan_get_report_mop(void* report, std::uintptr_t idx, int* tid, void** addr, int* size, int* write,
                           int* atomic, void** trace, std::uintptr_t trace_size);
+int __tsan_get_report_loc(void* report, std::uintptr_t idx, const char** type, void** addr, void** start,
+                          std::uintptr_t* size, int* tid, int* fd, int* suppressable, void** trace,
+                          std::uintptr_t trace_size);
 int __tsan_get_report_thread(void* report, std::uintptr_t idx, int* tid, std::uint64_t* os_id, int* running,
                              const char** name, int* parent_tid, void** trace, std::uintptr_t trace_size);
 
@@ -142,17 +145,44 @@ StackOwner OwnerOf(void* const* trace, bool cLibraryPassesOn)
     return owner;
 }
 
-// A race is ours when one of its accesses was made by our code (the other perhaps on a library's own
-// thread, reading what we wrote), or when each ran under code of ours (two of our threads calling
-// into a library), or when an access's stack names nothing. It is the library's only when an access
-// ran with no code of ours on its stack (Qt's D-Bus thread and its painting pool, the web engine's,
-// the X connection's reader) and the other access, if under our event loop, was made inside the
-// library too: the library's own locks, which the checker cannot see, order the two. The stacks tell
-// nothing by their depth: a library call of ours that writes and an event loop under a test's body
-// that allocates both show our frame right under one of Qt's.
+// A race is the library's only when one of its accesses ran with no code of ours on its stack (on a
+// library's own thread: Qt's D-Bus thread and its painting pool, the web engine's, the X
+// connection's reader) and no other access was made by our code on memory of ours: the library's
+// own locks, which the checker cannot see, order what it does with its memory (an event it posts
+// us, the picture it paints in parallel before our code draws on it). Memory is the library's when
+// a library frame allocated the block or the variable lies in a library. So a race is kept when no
+// access is the library's alone (two of our threads, also through library calls or with a stack
+// the checker could not restore), or when our code made an access on our own memory which a
+// library's thread also touched. The stacks tell nothing by their depth: a library call of ours
+// that writes and an event loop under a test's body that allocates both show our frame right
+// under one of Qt's.
 // A leaked thread is ours when our code started it, also through a library's thread class (QThread);
 // any other report (a mutex's misuse, a lock-order inversion, a call a signal handler must not
 // make) when our code made one of its calls itself, a signal handler's also through the C library.
+// A stack that names nothing keeps its report.
+bool MemoryIsTheLibrarys(void* report, int locations)
+{
+    void* trace[kTraceSize];
+    for (int i = 0; i < locations; ++i) {
+        const char* type = nullptr;
+        void *address = nullptr, *start = nullptr;
+        std::uintptr_t size = 0;
+        int tid = 0, fd = 0, suppressable = 0;
+        std::memset(trace, 0, sizeof trace);
+        __tsan_get_report_loc(report, i, &type, &address, &start, &size, &tid, &fd, &suppressable, trace, kTraceSize);
+        if (!type)
+            continue;
+        if (std::strcmp(type, "heap") == 0) {
+            const StackOwner allocation = OwnerOf(trace, false);
+            if (allocation.named && !allocation.madeByUs)
+                return true;
+        } else if (std::strcmp(type, "global") == 0 && start && ModuleOf(start) == Module::kLibrary) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ReportIsOurs(void* report)
 {
     const char* description = nullptr;
@@ -163,18 +193,18 @@ bool ReportIsOurs(void* report)
     const char* type = description ? description : "";
     void* trace[kTraceSize];
     if (mops > 0) {
-        bool allUnderOurs = true;
+        bool libraryAlone = false;
+        bool madeByUs = false;
         for (int i = 0; i < mops; ++i) {
             int tid = 0, size = 0, write = 0, atomic = 0;
             void* address = nullptr;
             std::memset(trace, 0, sizeof trace);
             __tsan_get_report_mop(report, i, &tid, &address, &size, &write, &atomic, trace, kTraceSize);
             const StackOwner owner = OwnerOf(trace, false);
-            if (!owner.named || owner.madeByUs)
-                return true;
-            allUnderOurs = allUnderOurs && owner.holdsOurs;
+            libraryAlone = libraryAlone || (owner.named && !owner.holdsOurs);
+            madeByUs = madeByUs || owner.madeByUs;
         }
-        return allUnderOurs;
+        return !libraryAlone || (madeByUs && !MemoryIsTheLibrarys(report, locations));
     }
     if (std::strcmp(type, "thread-leak") == 0) {
         for (int i = 0; i < threads; ++i) {
