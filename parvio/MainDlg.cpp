@@ -289,6 +289,16 @@ void CMainDlg::OnCancel()
     OnCancelCommand();
 }
 
+void CMainDlg::StopLinkAtExit()
+{
+    m_destroying = true;
+    if (m_netsink)
+        m_netsink->m_maindlg = nullptr;
+    m_linkWindow = nullptr;
+    if (m_pool)
+        m_pool->Stop();
+}
+
 // Nothing may reach the window once it closes: hand-offs are refused before the module goes and
 // the pool stops (the window layer answers a dispatcher or a module's thread waiting on the window
 // at once, from the start of its destruction).

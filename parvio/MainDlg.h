@@ -69,6 +69,9 @@ public:
     void LoadGame(const std::string& path);
     bool ModuleVersionMatches() const;
     void UnloadGame();
+    // As the process exits with the window's loop still running (the display lost): the link's
+    // threads stop and nothing reaches the window any more; the window itself is left as it is.
+    void StopLinkAtExit();
     bool LoadLexguardDll(const std::string& path);
     void FreeLexguardDll();
     void InitSound();

@@ -14,9 +14,14 @@ CUpdateTaskManager::CUpdateTaskManager() = default;
 
 CUpdateTaskManager::~CUpdateTaskManager()
 {
+    StopTasks();
+    m_tasks.clear();
+}
+
+void CUpdateTaskManager::StopTasks()
+{
     for (auto& [id, task] : m_tasks)
         task->StopThread();
-    m_tasks.clear();
 }
 
 int32_t CUpdateTaskManager::CreateTask(const std::string& key, const std::string& displayName, int32_t serverType,

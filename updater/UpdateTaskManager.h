@@ -35,6 +35,8 @@ public:
     CUpdateTask* FindTask(int32_t taskId);
     // Stops the task's thread and destroys it; an id not in the map changes nothing.
     void RemoveTask(int32_t taskId);
+    // Stops every task's thread (cancel, then join); the tasks stay in the map.
+    void StopTasks();
 
     void AddServer(const UpdateServerEntry& entry) { m_servers.push_back(entry); }
     const std::vector<UpdateServerEntry>& GetServers() const { return m_servers; }

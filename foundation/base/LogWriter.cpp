@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -380,10 +382,27 @@ void CLogWriter::AppendFileLine(const std::string& line)
     ++m_batchLines;
 }
 
+namespace {
+
+void CloseTheLogWriterAtExit()
+{
+    TheLogWriter().Close();
+}
+
+}  // namespace
+
+// Never destroyed: a thread still running as the process exits (one the exit cut short, a
+// library's) may log after the log has ended, and then finds it closed, which takes no line. The
+// exit hook closes it where its destructor would have run.
 CLogWriter& TheLogWriter()
 {
-    static CLogWriter writer;
-    return writer;
+    alignas(CLogWriter) static unsigned char storage[sizeof(CLogWriter)];
+    static CLogWriter* const writer = [] {
+        CLogWriter* made = new (storage) CLogWriter();
+        std::atexit(&CloseTheLogWriterAtExit);
+        return made;
+    }();
+    return *writer;
 }
 
 void LogInit(const char* name, int toFile, int level, ILogSink* sink)

@@ -57,7 +57,7 @@ bool CIndirClient::SendMsg(int id, const uint8_t* body, int length, int32_t h1, 
     std::memcpy(frame, &header, sizeof(header));
     // Encrypting and handing over under lock A: a key change can never fall between the two.
     CAutoLock a(m_lockA);
-    if (!m_protocol || !m_connection)
+    if (!m_protocol || !m_connection || m_pool->IsStopping())
         return false;
     if (!m_protocol->Encrypt(body, frame + kHeaderSize, length, m_pool->Iv(), 0)) {
         std::fputs("ERROR: CIndirClient::SendMsg encrypt failed\n", stderr);
@@ -243,6 +243,11 @@ void CIndirClient::OnConnectionLost(bool active, bool viaPool)
         CAutoLock a(m_lockA);
         m_connection = nullptr;
         m_keyDone = false;
+        // The pool began to stop since the look above (it sets the flag under the queue lock):
+        // the client is left as the stop leaves it, with no cipher call and no word to the
+        // application.
+        if (m_pool->IsStopping())
+            return;
         // A close the application asked for ends the client even when the peer's close came
         // first: it must not be connected again behind the application's back.
         reconnect = m_reconnect && !m_serverSide && !active && !m_closing && !m_closeRequested;
@@ -302,6 +307,8 @@ int32_t CIndirClient::OnReceive(const uint8_t* bytes, int32_t length)
         if (length - consumed < kHeaderSize + header.length)
             break;
         if (!DecryptBody(bytes + consumed + kHeaderSize, plain, header.length)) {
+            if (m_pool->IsStopping())
+                return length;  // the stop came first: nothing was decrypted
             // What follows is no better: the frame is dropped and the connection ended.
             std::fputs("ERROR: CIndirClient::OnMsg decrypt failed, closing\n", stderr);
             Close();
@@ -331,6 +338,8 @@ bool CIndirClient::AnswerPolicy(const uint8_t* bytes, int32_t length)
 bool CIndirClient::DecryptBody(const uint8_t* input, uint8_t* output, int length)
 {
     CAutoLock a(m_lockA);
+    if (m_pool->IsStopping())
+        return false;
     if (m_protocol)
         return m_protocol->Decrypt(input, output, length, m_pool->Iv(), 0);
     std::memcpy(output, input, static_cast<size_t>(length));
@@ -412,6 +421,8 @@ void CIndirClient::OnRecvReqKey(const uint8_t*, int)
     std::fputs("INFO: Server Receive Client get reqkey\n", stderr);
     {
         CAutoLock a(m_lockA);
+        if (m_pool->IsStopping())
+            return;
         if (!m_protocol) {
             std::fputs("ERROR: CIndirClient::OnRecvReqKey m_protocol = NULL\n", stderr);
             return;
@@ -454,6 +465,8 @@ void CIndirClient::OnRecvRespKey(const uint8_t* body, int length)
     }
     {
         CAutoLock a(m_lockA);
+        if (m_pool->IsStopping())
+            return;
         if (!m_protocol) {
             std::fputs("ERROR: CIndirClient::OnRecvRespKey m_protocol = NULL\n", stderr);
             return;

@@ -89,10 +89,16 @@ void CIndirPool::Stop()
 {
     {
         // From here on the network layer's last deliveries reach nobody (no call to the
-        // application), and a reconnect pass, which looks at the flag under this lock, gives
-        // no client a connection the network pool is about to release.
+        // application, no cipher call), and a reconnect pass, which looks at the flag under this
+        // lock, gives no client a connection the network pool is about to release. A loss the
+        // dispatcher is handling holds the queue lock: it ends before the stop begins, and every
+        // later one sees the flag. Dropping a client's connection waits for the cipher call it may
+        // be in (under its lock A); later ones see no connection.
         CAutoLock m(m_mapLock);
-        m_stopping = true;
+        {
+            CAutoLock q(m_queueLock);
+            m_stopping = true;
+        }
         for (auto& entry : m_connections)
             entry.first->DropConnection();
     }

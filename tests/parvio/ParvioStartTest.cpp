@@ -7,6 +7,8 @@
 #include "tools/hallsim/SimBody.h"
 
 #include <atomic>
+#include <csignal>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -232,15 +234,26 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     EXPECT_TRUE(WIFEXITED(parvio.Status()));
 }
 
-// The display goes while the table window hands the lobby's game data on: the dispatcher thread
-// waits in a hand-off when the program ends on the lost display.
-TEST_F(ParvioStartTest, LosingTheDisplayWhileTheLobbyFloodsGameDataEndsTheProgram)
+// The program ends while the lobby floods it with game data, a line logged for each: by the loss of
+// its display (Qt's exit() with the table window's loop still running), also with the lobby's link
+// gone at the same moment, or by the end signal as the link goes. The dispatcher thread is handing
+// data on, or telling of the link's loss, when the program ends: it stops before anything it uses
+// goes (the log, the window, the crypto library), every time.
+TEST_F(ParvioStartTest, EndingWhileTheLobbyFloodsGameDataStopsTheLinkFirstEveryTime)
 {
-    PrivateXServer display;
-    ASSERT_TRUE(display.Start());
+    struct Ending {
+        const char* name;
+        bool display;  // else SIGTERM
+        bool linkGoes;
+    };
+    const Ending endings[] = {
+        {"display lost", true, false},
+        {"display and link lost at once", true, true},
+        {"SIGTERM as the link goes", false, true},
+    };
+    constexpr int kRounds = 10;
     GameInstall install;
     install.name = "KXR";
-    install.extraConfig = "config.loglevel = 1\n";  // no line per message
     install.WriteTo(m_folder);
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
@@ -253,23 +266,48 @@ TEST_F(ParvioStartTest, LosingTheDisplayWhileTheLobbyFloodsGameDataEndsTheProgra
         });
     });
     ASSERT_TRUE(m_hall->Start());
-    ParvioProcess parvio(m_folder, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display()});
-    ASSERT_TRUE(parvio.Start(Line("KXR")));
-    hallsim::SimLink* link = m_hall->WaitLink(0, kWaitMs);
-    ASSERT_TRUE(link && link->WaitFrame(20001, kWaitMs));
-    // The program takes the data in: its socket's buffers alone hold far fewer frames.
-    WaitUntil([&] { return sent >= 20000; }, kWaitMs, 10);
-    EXPECT_GE(sent.load(), 20000);  // the flood thread is joined below either way
-    const auto lost = std::chrono::steady_clock::now();
-    display.Kill();
-    const bool exited = parvio.WaitExit(30000);
-    const auto took = std::chrono::steady_clock::now() - lost;
-    stop = true;
-    link->Drop();
-    flood.Join();
-    ASSERT_TRUE(exited) << "still running 30 s after its display went";
-    EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
-    EXPECT_TRUE(WIFEXITED(parvio.Status())) << parvio.Status() << parvio.Stderr();
+    for (const Ending& ending : endings) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(ending.name) + ", round " + std::to_string(round));
+            std::filesystem::remove_all(m_folder.Path() + "log");
+            stop = false;
+            sent = 0;
+            PrivateXServer display;
+            ASSERT_TRUE(display.Start());
+            const int links = m_hall->LinkCount();
+            ParvioProcess parvio(m_folder, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display()});
+            ASSERT_TRUE(parvio.Start(Line("KXR")));
+            hallsim::SimLink* link = m_hall->WaitLink(links, kWaitMs);
+            ASSERT_TRUE(link && link->WaitFrame(20001, kWaitMs));
+            // The program takes the data in: its socket's buffers alone hold far fewer frames.
+            WaitUntil([&] { return sent >= 5000; }, kWaitMs, 10);
+            EXPECT_GE(sent.load(), 5000);  // the flood thread is joined below either way
+            const auto ended = std::chrono::steady_clock::now();
+            if (ending.display)
+                display.Kill();
+            else
+                kill(parvio.Pid(), SIGTERM);
+            if (ending.linkGoes)
+                link->Drop();
+            const bool exited = parvio.WaitExit(30000);
+            const auto took = std::chrono::steady_clock::now() - ended;
+            stop = true;
+            link->Drop();
+            flood.Join();
+            ASSERT_TRUE(exited) << "still running 30 s after its end";
+            EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
+            // Qt's status for a lost display, 0 for the signal's orderly end; a fault or a sanitizer's
+            // report changes it.
+            ASSERT_TRUE(WIFEXITED(parvio.Status())) << parvio.Status() << parvio.Stderr();
+            EXPECT_EQ(WEXITSTATUS(parvio.Status()), ending.display ? 1 : 0) << parvio.Stderr();
+            if (ending.display) {
+                // The exit went through the program's own order.
+                EXPECT_NE(parvio.LogText("Parvio50006").find("显示连接已断开，游戏客户端退出"), std::string::npos);
+            }
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 }  // namespace

@@ -13,13 +13,14 @@ namespace {
 // Runs the racing program with the environment the suite runs with (its TSAN_OPTIONS name the
 // shipped suppressions), or with the shipped file when the test runs on its own. The program runs
 // to its end past the first report, so that every report it makes is seen.
-std::string RunSlotRace(const std::string& mode, int* status)
+// extraOptions: settings of the checker added after the suite's.
+std::string RunSlotRace(const std::string& mode, int* status, const std::string& extraOptions = "")
 {
     std::string options = "suppressions=" TSAN_SUPPRESSIONS;
     if (const char* suite = std::getenv("TSAN_OPTIONS"); suite && std::string(suite).find("suppressions=") != std::string::npos)
         options = suite;
-    const std::string command =
-        "TSAN_OPTIONS='" + options + " halt_on_error=0' " SLOT_RACE_PROGRAM " " + mode + " 2>&1";
+    const std::string command = "TSAN_OPTIONS='" + options + " halt_on_error=0 " + extraOptions +
+        "' " SLOT_RACE_PROGRAM " " + mode + " 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -74,6 +75,40 @@ TEST(TsanSuppressionsTest, ARaceWithAWriteInsideQtIsReported)
     EXPECT_NE(report.find("ReadTheBytes"), std::string::npos) << report;
     // The write is Qt's own: its stack tops in Qt's function.
     EXPECT_NE(report.find("QByteArray::fill"), std::string::npos) << report;
+}
+
+// Reports the filter must keep although a library's frame or no frame at all tops one of their
+// stacks.
+TEST(TsanSuppressionsTest, ReportsOfOursWithoutOurFrameOnTopAreReported)
+{
+    struct Case {
+        const char* mode;
+        const char* options;
+        const char* warning;
+        std::vector<const char*> names;  // in the report
+    };
+    const Case cases[] = {
+        // The first write is older than the checker's default history: restored with the settings
+        // the programs start with,
+        {"--old-access", "", "WARNING: ThreadSanitizer: data race", {"WriteTheGlobalSecond", "WriteTheGlobalFirst"}},
+        // and kept when its stack cannot be restored.
+        {"--old-access", "history_size=0", "WARNING: ThreadSanitizer: data race", {"WriteTheGlobalSecond"}},
+        // The allocation is the C library's, inside the function our handler called.
+        {"--signal",
+         "",
+         "WARNING: ThreadSanitizer: signal-unsafe call inside of a signal",
+         {"AllocateInASignalHandler"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.options);
+        int status = -1;
+        const std::string report = RunSlotRace(c.mode, &status, c.options);
+        ASSERT_TRUE(WIFEXITED(status)) << report;
+        EXPECT_NE(WEXITSTATUS(status), 0) << report;
+        EXPECT_NE(report.find(c.warning), std::string::npos) << report;
+        for (const char* name : c.names)
+            EXPECT_NE(report.find(name), std::string::npos) << name << "\n" << report;
+    }
 }
 
 }  // namespace

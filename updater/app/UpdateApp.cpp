@@ -14,13 +14,34 @@
 #include "common/update/UpdaterCopy.h"
 #include "platform/kit/UiKit.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Messaging.h"
 #include "platform/win/WinApp.h"
 #include "updater/FileHelpers.h"
 
+#include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
+
+// The dialog whose loop runs; the exit hook stops its threads.
+std::atomic<CUpdateDlg*> g_windowLoop{nullptr};
+
+// Qt ends the program with exit() when its display is lost, with the dialog's loop still running:
+// the pipe's and the tasks' threads stop before anything they use goes (the log, libcurl's
+// transfers), and the last lines reach the file.
+void EndUpdaterInExit()
+{
+    CUpdateDlg* dialog = g_windowLoop.exchange(nullptr);
+    if (!dialog)
+        return;
+    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，更新程序退出" : "更新程序在主窗口运行时退出");
+    EndMessagingAtExit();  // a thread waiting for the UI thread is answered, so it can stop
+    dialog->StopThreadsAtExit();
+    LogWaitIdle(1000);
+    LogClose();
+}
 
 std::u16string WideOf(const std::string& ansi)
 {
@@ -84,7 +105,12 @@ bool CUpdateApp::InitInstance()
     {
         CUpdateDlg dialog;
         AfxSetMainWnd(&dialog);
+        // Registered last of the exit hooks (the log's own end was registered at LogInit), it
+        // runs first.
+        static const bool exitHooked = std::atexit(&EndUpdaterInExit) == 0;
+        g_windowLoop = exitHooked ? &dialog : nullptr;
         dialog.DoModal();
+        g_windowLoop = nullptr;
         AfxSetMainWnd(nullptr);
     }
     return false;

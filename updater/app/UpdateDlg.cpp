@@ -118,6 +118,12 @@ CUpdateDlg::~CUpdateDlg()
     DestroyIcon(m_hIcon);
 }
 
+void CUpdateDlg::StopThreadsAtExit()
+{
+    m_pipeClient.Stop();
+    m_taskManager.StopTasks();
+}
+
 BOOL CUpdateDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();

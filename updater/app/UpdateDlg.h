@@ -59,6 +59,10 @@ public:
     const std::string& CurrentModuleName() const { return m_record.displayName; }
     const std::string& CurrentStateText() const { return m_record.text; }
 
+    // As the process exits with the dialog's loop still running (the display lost): the pipe to
+    // the lobby and every task's thread stop; the window is left as it is.
+    void StopThreadsAtExit();
+
     // Shows every record the task has queued (WM_TASK_STATE).
     void OnTaskState(int32_t taskId);
     LRESULT OnTaskFinished(int32_t taskId, int32_t state);

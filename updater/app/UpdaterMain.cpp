@@ -7,15 +7,33 @@
 #include <QApplication>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <thread>
+
+namespace {
+
+std::thread g_curl;
+std::thread g_fonts;
+
+// Also as the process exits from inside the dialog's loop (Qt's exit() on a lost display), after
+// the program's own exit hook.
+void JoinStartThreads()
+{
+    for (std::thread* thread : {&g_curl, &g_fonts})
+        if (thread->joinable())
+            thread->join();
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     // The first task fetches at once: libcurl and the libraries it brings load beside the window's.
-    std::thread curl(CurlPreload);
+    g_curl = std::thread(CurlPreload);
     // The font configuration is read beside the start-up too, not when the window's first text
     // is laid out: the lobby's first records wait for the window to be built.
-    std::thread fonts([] { FcInit(); });
+    g_fonts = std::thread([] { FcInit(); });
+    std::atexit(&JoinStartThreads);
     int result = 0;
     {
         QApplication application(argc, argv);
@@ -24,7 +42,6 @@ int main(int argc, char** argv)
         app->InitInstance();
         result = app->ExitInstance();
     }
-    fonts.join();
-    curl.join();
+    JoinStartThreads();
     return result;
 }

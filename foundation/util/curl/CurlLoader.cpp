@@ -4,6 +4,8 @@
 // functions itself, and those calls must reach libcurl, never these.
 #include "foundation/util/curl/CurlLoader.h"
 
+#include "foundation/util/crypto/CryptoLibrary.h"
+
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
@@ -46,6 +48,9 @@ bool Find(void* library, const char* name, Function* function)
 CurlFunctions Load()
 {
     CurlFunctions f{};
+    // libcrypto is set up by us before libcurl can set it up its own way: libcurl's set-up would
+    // give it an exit handler, which frees its state while our link threads may still use it.
+    Crypto();
     void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         std::fprintf(stderr, "Error: libcurl cannot be loaded: %s\n", dlerror());

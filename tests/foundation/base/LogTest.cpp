@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -325,4 +326,34 @@ TEST_F(LogTest, RepeatedLinesAreFoldedIntoOneLineWithACount)
               "times\n"
               "2016-03-01 00:00:01 [WARN ] unasked frame 28150 dropped\n");
     EXPECT_EQ(sink.count, 802) << "the console copy has every line";
+}
+
+namespace {
+
+void LogInAnExitHook()
+{
+    Log(LOG_INFO, "a line after the log ended");
+}
+
+}  // namespace
+
+// A thread still logging as the process exits (one the exit cut short, as a link's dispatcher
+// was) and an exit hook that runs after the log's own end find the log ended: their lines go
+// nowhere and touch nothing the exit took down.
+TEST(LogAtExit, LinesAfterTheLogsEndTouchNothingTheExitTookDown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempProgramFolder folder;
+    EXPECT_EXIT(
+        {
+            std::atexit(&LogInAnExitHook);  // before the log exists: it runs after the log's end
+            LogInit("exit", 1, LOG_DEBUG, nullptr);
+            std::thread([] {
+                for (int i = 0;; ++i)
+                    LogFormat(LOG_DEBUG, "line %d", i);
+            }).detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -200,61 +200,94 @@ std::string DeploymentFile(const hallsim::SimKeys& keys)
            "\n[login]\ndigestsuffix=@abcdefghij\n";
 }
 
-// The display goes while the coin server floods the lobby with account records, each handed to
-// the UI thread with a wait: the dispatcher thread waits in a hand-off when the program ends. The
-// lobby notices and stops its threads in order before it ends.
-TEST_F(LobbyProgramTest, LosingTheDisplayWhileAServerLinkHandsItsMessagesOnEndsTheLobby)
+// The lobby ends while the coin server floods it with account records, each handed to the UI thread
+// with a wait: by the loss of its display (Qt's exit() with the main window's loop running), also
+// with the hall gone at the same moment, or by the end signal as the hall goes. The dispatcher
+// thread waits in a hand-off, or resets a lost link's cipher for its reconnection, when the program
+// ends: the lobby stops its link threads before anything they use goes, every time.
+TEST_F(LobbyProgramTest, EndingWhileAServerLinkHandsItsMessagesOnStopsTheLinksFirstEveryTime)
 {
-    PrivateXServer display;
-    ASSERT_TRUE(display.Start());
+    struct Ending {
+        const char* name;
+        bool display;  // else SIGTERM
+        bool hallGoes;
+    };
+    const Ending endings[] = {
+        {"display lost", true, false},
+        {"display and hall lost at once", true, true},
+        {"SIGTERM as the hall goes", false, true},
+    };
+    constexpr int kRounds = 5;
     hallsim::SimKeys keys;
     RAND_bytes(keys.key, sizeof keys.key);
     RAND_bytes(keys.iv, sizeof keys.iv);
-    hallsim::HallRole coin(hallsim::HallKind::Coin, keys);
-    ASSERT_TRUE(coin.Start());
     lobbytest::Write(m_folder + "deploy.ini", DeploymentFile(keys));
-    lobbytest::Write(m_folder + "stringtable.dat",
-                     "config = { areaid = 7, coinserver = { postserver = \"127.0.0.1:" + std::to_string(coin.Port()) +
-                         "\", targetserver = \"10.1.2.4:7200\" } }\n");
-    Start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display()});
-    ASSERT_TRUE(coin.WaitFor(28201, 60000)) << "the coin link was made after the relay's answer";
-    std::atomic<bool> stop{false};
-    std::atomic<int> sent{0};
-    // Game records of a player (12): each is handed to the UI thread, whoever it names.
-    std::thread flood([&, link = coin.Latest()] {
-        std::vector<uint8_t> body = hallsim::BodyWriter().I32(7).I32(1).Data();
-        body.resize(body.size() + 17 * 4);
-        while (!stop && link->SendFrame(12, body.data(), static_cast<int>(body.size())))
-            ++sent;
-    });
-    // The lobby takes the records in: its socket's buffers alone hold far fewer.
-    for (int i = 0; i < 6000 && sent < 20000; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(sent.load(), 20000);
-    const auto lost = std::chrono::steady_clock::now();
-    display.Kill();
-    int status = 0;
-    while (waitpid(m_pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - lost < std::chrono::seconds(30))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const auto took = std::chrono::steady_clock::now() - lost;
-    const bool running = took >= std::chrono::seconds(30);
-    if (running)
-        kill(m_pid, SIGKILL);  // the flood's sends end only with the program's socket
-    stop = true;
-    flood.join();  // before the hall, whose link it sends on
-    coin.Stop();
-    if (running)
-        waitpid(m_pid, &status, 0);
-    m_pid = 0;
-    ASSERT_FALSE(running) << "still running 30 s after its display went";
-    EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
-    // Qt's status for a lost display; a sanitizer's report (a thread never joined) would change it.
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
-    // It noticed the lost display and ended in order (under the thread sanitizer, a thread left
-    // unjoined changes the status above).
-    EXPECT_NE(lobbytest::ReadLogs(m_folder).find("显示连接已断开，大厅退出"), std::string::npos);
+    for (const Ending& ending : endings) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(ending.name) + ", round " + std::to_string(round));
+            fs::remove_all(m_folder + "log");
+            PrivateXServer display;
+            ASSERT_TRUE(display.Start());
+            hallsim::HallRole coin(hallsim::HallKind::Coin, keys);
+            ASSERT_TRUE(coin.Start());
+            lobbytest::Write(m_folder + "stringtable.dat",
+                             "config = { areaid = 7, coinserver = { postserver = \"127.0.0.1:" +
+                                 std::to_string(coin.Port()) + "\", targetserver = \"10.1.2.4:7200\" } }\n");
+            Start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display()});
+            ASSERT_TRUE(coin.WaitFor(28201, 60000)) << "the coin link was made after the relay's answer";
+            std::atomic<bool> stop{false};
+            std::atomic<int> sent{0};
+            // Game records of a player (12): each is handed to the UI thread, whoever it names.
+            std::thread flood([&, link = coin.Latest()] {
+                std::vector<uint8_t> body = hallsim::BodyWriter().I32(7).I32(1).Data();
+                body.resize(body.size() + 17 * 4);
+                while (!stop && link->SendFrame(12, body.data(), static_cast<int>(body.size())))
+                    ++sent;
+            });
+            // The lobby takes the records in: its socket's buffers alone hold far fewer.
+            for (int i = 0; i < 6000 && sent < 20000; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_GE(sent.load(), 20000);
+            const auto ended = std::chrono::steady_clock::now();
+            if (ending.display)
+                display.Kill();
+            else
+                kill(m_pid, SIGTERM);
+            if (ending.hallGoes) {
+                stop = true;
+                flood.join();  // before the hall, whose link it sends on
+                coin.Stop();
+            }
+            int status = 0;
+            while (waitpid(m_pid, &status, WNOHANG) == 0 &&
+                   std::chrono::steady_clock::now() - ended < std::chrono::seconds(30))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const auto took = std::chrono::steady_clock::now() - ended;
+            const bool running = took >= std::chrono::seconds(30);
+            if (running)
+                kill(m_pid, SIGKILL);  // the flood's sends end only with the program's socket
+            stop = true;
+            if (flood.joinable())
+                flood.join();
+            coin.Stop();
+            if (running)
+                waitpid(m_pid, &status, 0);
+            m_pid = 0;
+            ASSERT_FALSE(running) << "still running 30 s after its end";
+            EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
+            // Qt's status for a lost display, 0 for the signal's orderly end; a fault or a sanitizer's
+            // report (a thread never joined) changes it.
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), ending.display ? 1 : 0);
+            EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
+            if (ending.display) {
+                // It noticed the lost display and ended in order.
+                EXPECT_NE(lobbytest::ReadLogs(m_folder).find("显示连接已断开，大厅退出"), std::string::npos);
+            }
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsThisProcesss)

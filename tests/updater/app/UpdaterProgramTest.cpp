@@ -8,6 +8,7 @@
 #include "platform/ipc/ChildProcess.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "tests/common/pipe/PipeTestEndpoint.h"
+#include "tests/support/PrivateXServer.h"
 #include "tools/testkit/HttpTestServer.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
 #include "tools/testkit/TempProgramFolder.h"
@@ -20,6 +21,7 @@
 #include <regex>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -282,6 +284,61 @@ TEST_F(UpdaterProgramTest, AGameTaskEndingWhileTheLobbyIsAwaitedReportsAsAGameTa
         EXPECT_TRUE(fs::exists(m_folder.Path() + "game/Vava/a.txt"));
         EXPECT_FALSE(fs::exists(m_folder.Path() + "game/Vava/config/versions.dat")) << "as the lobby's update";
         EXPECT_FALSE(WaitForExit(m_updater, 500)) << "the updater waits for the lobby still";
+    }
+    PipePortShutdown();
+}
+
+// The display goes while a task downloads and the lobby's pipe is open: Qt ends the program with
+// exit() with the dialog's loop still running. The pipe's and the task's threads stop before
+// anything they use goes (the log, libcurl's transfer), every time.
+TEST_F(UpdaterProgramTest, LosingTheDisplayDuringADownloadStopsItsThreadsFirstEveryTime)
+{
+    constexpr int kRounds = 6;
+    const std::string noise = NoiseBytes(400000, 11);
+    const ModuleFile game{"", "a.txt", noise};
+    m_server.AddFile("/Update/Games/Vava/Vava.xml.zip", ListZip("Vava", ListXml({game}, "", "2.0.1")));
+    m_server.AddSlow("/Update/Games/Vava/a.txt.zip", game.OwnZip(), 1000, 20);
+    const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    ASSERT_TRUE(PipePortStart("Test.Lobby"));
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(m_folder.Path() + "log");
+        fs::remove_all(m_folder.Path() + "tmp");
+        PrivateXServer display;
+        ASSERT_TRUE(display.Start());
+        CPipeTestEndpoint lobby;
+        ASSERT_TRUE(lobby.Open(PIPE_MODE_SERVER));
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("DISPLAY", display.Display().c_str(), 1);
+        const uint32_t updater = StartUpdater();
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+        ASSERT_NE(0u, updater);
+        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        ASSERT_TRUE(lobby.Send(ToString(WriteAddUpdateServer(AddUpdateServerMessage{m_server.Url(""), 0, 0}))));
+        StartTaskMessage task;
+        task.key = "Vava";
+        task.name = "Vava";
+        task.localPath = m_folder.Path() + "game/Vava/";
+        task.netPath = "Update/Games/Vava/";
+        task.tempPath = m_folder.Path() + "tmp/Vava/";
+        ASSERT_TRUE(lobby.Send(ToString(WriteStartTask(task))));
+        const int asked = m_server.RequestCount("/Update/Games/Vava/a.txt.zip");
+        ASSERT_TRUE(PumpUntil([&] { return m_server.RequestCount("/Update/Games/Vava/a.txt.zip") > asked; }, 20000))
+            << LogText();
+        PumpFor(100);  // the body is under way
+        display.Kill();
+        int status = 0;
+        const bool ended = PumpUntil([&] { return waitpid(static_cast<pid_t>(updater), &status, WNOHANG) > 0; }, 30000);
+        if (!ended)
+            kill(static_cast<pid_t>(updater), SIGKILL);
+        m_updater = 0;
+        ASSERT_TRUE(ended) << "still running 30 s after its display went";
+        // A fault or a sanitizer's report would show in the status or leave the line out.
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(LogText().find(AnsiToUtf8("显示连接已断开，更新程序退出")), std::string::npos) << LogText();
+        if (HasFailure())
+            break;
     }
     PipePortShutdown();
 }
