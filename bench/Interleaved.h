@@ -18,8 +18,7 @@
 namespace bench {
 
 // The seconds the work took.
-template <typename Work>
-double Seconds(Work&& work)
+template <typename Work> double Seconds(Work&& work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -36,8 +35,7 @@ inline double Median(std::vector<double> values)
 }
 
 // Use with ->UseManualTime().
-template <typename Ours, typename Anchor>
-void RunInterleaved(benchmark::State& state, Ours&& ours, Anchor&& anchor)
+template <typename Ours, typename Anchor> void RunInterleaved(benchmark::State& state, Ours&& ours, Anchor&& anchor)
 {
     std::vector<double> oursTimes, anchorTimes, ratios;
     bool oursFirst = true;

@@ -45,8 +45,7 @@ void StopLog()
 std::mutex g_samplesLock;
 std::vector<double> g_samples;
 
-template <typename Call>
-void MeasureCalls(benchmark::State& state, Call call)
+template <typename Call> void MeasureCalls(benchmark::State& state, Call call)
 {
     std::vector<double> mine;
     mine.reserve(1 << 20);
@@ -112,8 +111,7 @@ void BM_LogDeliveryAtFiveMicroseconds(benchmark::State& state)
         Clock::time_point next = Clock::now();
         for (int i = 0; i < lines; ++i) {
             Clock::time_point now;
-            while ((now = Clock::now()) < next) {
-            }
+            while ((now = Clock::now()) < next) {}
             // A sender held up by the machine goes on 5 us apart; it does not catch up in a burst.
             next = std::max(next, now) + std::chrono::microseconds(5);
             Log(LOG_INFO, kLine);

@@ -86,8 +86,8 @@ BOOL CAnimProgressCtrl::Create(CWnd* parent)
 {
     if (m_back->IsNull())
         return FALSE;
-    return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE,
-                        CRect(0, 0, m_back->GetWidth(), m_back->GetHeight()), parent, kId);
+    return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, m_back->GetWidth(), m_back->GetHeight()),
+                        parent, kId);
 }
 
 void CAnimProgressCtrl::MoveTo(int x, int y)

@@ -2,8 +2,8 @@
 #pragma once
 
 // UI thread only. The off-screen picture starts as what the parent shows under the bar, and
-// each paint draws over what the last one left. SetPos starts timer 1000 (the window layer ticks it at its 10 ms minimum),
-// which walks the shown value towards the target one step a tick.
+// each paint draws over what the last one left. SetPos starts timer 1000 (the window layer ticks it at its 10 ms
+// minimum), which walks the shown value towards the target one step a tick.
 
 #include "OffscreenDC.h"
 
@@ -20,7 +20,7 @@ public:
     ~CAnimProgressCtrl() override;
 
     bool SetBackImage(const char* path);
-    bool SetFillImage(const char* path);   // the cap
+    bool SetFillImage(const char* path);  // the cap
     void SetFillOffset(int x, int y);
     void SetThumbImage(const char* path);  // the bar; load it before SetThumbOffset
     void SetThumbOffset(int x, int y);

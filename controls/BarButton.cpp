@@ -3,8 +3,7 @@
 
 CBarButton::CBarButton(IButtonClickSink* sink, int id, int order, HBITMAP image, CWnd* parent)
     : m_id(id), m_order(order), m_parent(parent), m_image(image), m_sink(sink)
-{
-}
+{}
 
 BOOL CBarButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {

@@ -29,9 +29,8 @@ public:
 };
 
 // A bar without buttons, anchored left or right and top or bottom; null when out of memory.
-IButtonBar* CreateButtonBar(IButtonClickSink* sink, CWnd* parent, int marginX, int marginY,
-                            int spacing, bool alignLeft, bool alignTop);
+IButtonBar* CreateButtonBar(IButtonClickSink* sink, CWnd* parent, int marginX, int marginY, int spacing, bool alignLeft,
+                            bool alignTop);
 // A bar with spacing 0 and one button of order 0 (the skinned dialogs' close box).
-IButtonBar* CreateButtonBarWithButton(IButtonClickSink* sink, CWnd* parent, int marginX,
-                                      int marginY, int id, HBITMAP image, bool show,
-                                      bool alignLeft, bool alignTop);
+IButtonBar* CreateButtonBarWithButton(IButtonClickSink* sink, CWnd* parent, int marginX, int marginY, int id,
+                                      HBITMAP image, bool show, bool alignLeft, bool alignTop);

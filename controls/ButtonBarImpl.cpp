@@ -5,15 +5,14 @@
 
 #include <new>
 
-IButtonBar* CreateButtonBar(IButtonClickSink* sink, CWnd* parent, int marginX, int marginY,
-                            int spacing, bool alignLeft, bool alignTop)
+IButtonBar* CreateButtonBar(IButtonClickSink* sink, CWnd* parent, int marginX, int marginY, int spacing, bool alignLeft,
+                            bool alignTop)
 {
     return new (std::nothrow) CButtonBar(sink, parent, marginX, marginY, spacing, alignLeft, alignTop);
 }
 
-IButtonBar* CreateButtonBarWithButton(IButtonClickSink* sink, CWnd* parent, int marginX,
-                                      int marginY, int id, HBITMAP image, bool show,
-                                      bool alignLeft, bool alignTop)
+IButtonBar* CreateButtonBarWithButton(IButtonClickSink* sink, CWnd* parent, int marginX, int marginY, int id,
+                                      HBITMAP image, bool show, bool alignLeft, bool alignTop)
 {
     IButtonBar* bar = CreateButtonBar(sink, parent, marginX, marginY, 0, alignLeft, alignTop);
     if (bar)
@@ -23,12 +22,11 @@ IButtonBar* CreateButtonBarWithButton(IButtonClickSink* sink, CWnd* parent, int 
     return bar;
 }
 
-CButtonBar::CButtonBar(IButtonClickSink* sink, CWnd* parent, int marginX, int marginY,
-                       int spacing, bool alignLeft, bool alignTop)
-    : m_sink(sink), m_parent(parent), m_marginX(marginX), m_marginY(marginY),
-      m_spacing(spacing), m_alignLeft(alignLeft), m_alignTop(alignTop)
-{
-}
+CButtonBar::CButtonBar(IButtonClickSink* sink, CWnd* parent, int marginX, int marginY, int spacing, bool alignLeft,
+                       bool alignTop)
+    : m_sink(sink), m_parent(parent), m_marginX(marginX), m_marginY(marginY), m_spacing(spacing),
+      m_alignLeft(alignLeft), m_alignTop(alignTop)
+{}
 
 // Each button deletes its own bitmap with it.
 CButtonBar::~CButtonBar()

@@ -11,8 +11,8 @@
 
 class CButtonBar : public IButtonBar {
 public:
-    CButtonBar(IButtonClickSink* sink, CWnd* parent, int marginX, int marginY, int spacing,
-               bool alignLeft, bool alignTop);
+    CButtonBar(IButtonClickSink* sink, CWnd* parent, int marginX, int marginY, int spacing, bool alignLeft,
+               bool alignTop);
     ~CButtonBar() override;
 
     bool AddButton(int id, int order, HBITMAP image, bool show) override;

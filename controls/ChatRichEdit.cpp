@@ -21,8 +21,8 @@ constexpr COLORREF kLinkData = 0x7D7D7D;
 CChatRichEdit::CChatRichEdit()
 {
     m_defaultFormat.cbSize = sizeof(CHARFORMAT2);
-    m_defaultFormat.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_LINK | CFM_COLOR |
-                             CFM_SIZE | CFM_FACE;
+    m_defaultFormat.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_LINK | CFM_COLOR | CFM_SIZE |
+        CFM_FACE;
     m_defaultFormat.yHeight = 180;
     m_defaultFormat.crTextColor = 0x000000;
     std::strcpy(m_defaultFormat.szFaceName, "宋体");
@@ -55,24 +55,42 @@ BOOL CChatRichEdit::Create(CWnd* parent, UINT id, RECT rect, DWORD style)
 int CChatRichEdit::KindIcon(int kind)
 {
     switch (kind) {
-    case ChatChannel::System: return 0;
-    case ChatChannel::Whisper: return 16;
-    case ChatChannel::SmallSpeaker: return 10;
-    case ChatChannel::BigSpeaker: return 9;
-    case ChatChannel::Room: return 2;
-    case ChatChannel::SquareMatch: return 1;
-    case ChatChannel::Match: return 4;
-    case ChatChannel::GameMaster: return 5;
-    case ChatChannel::Patrol: return 6;
-    case ChatChannel::Relayed: return 7;
-    case ChatChannel::FarSight: return 8;
-    case ChatChannel::Wish: return 11;
-    case ChatChannel::Congratulation: return 12;
-    case ChatChannel::Congratulation2: return 13;
-    case ChatChannel::Congratulation3: return 14;
-    case ChatChannel::Warning: return 15;
-    case ChatChannel::Advert: return 3;
-    default: return -1;
+    case ChatChannel::System:
+        return 0;
+    case ChatChannel::Whisper:
+        return 16;
+    case ChatChannel::SmallSpeaker:
+        return 10;
+    case ChatChannel::BigSpeaker:
+        return 9;
+    case ChatChannel::Room:
+        return 2;
+    case ChatChannel::SquareMatch:
+        return 1;
+    case ChatChannel::Match:
+        return 4;
+    case ChatChannel::GameMaster:
+        return 5;
+    case ChatChannel::Patrol:
+        return 6;
+    case ChatChannel::Relayed:
+        return 7;
+    case ChatChannel::FarSight:
+        return 8;
+    case ChatChannel::Wish:
+        return 11;
+    case ChatChannel::Congratulation:
+        return 12;
+    case ChatChannel::Congratulation2:
+        return 13;
+    case ChatChannel::Congratulation3:
+        return 14;
+    case ChatChannel::Warning:
+        return 15;
+    case ChatChannel::Advert:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -128,7 +146,7 @@ void CChatRichEdit::InsertText(const std::string& text, COLORREF colour, HFONT f
         LOGFONT logFont{};
         CFont::FromHandle(font)->GetLogFont(&logFont);
         format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_CHARSET | CFM_FACE | CFM_COLOR |
-                        CFM_SIZE;
+            CFM_SIZE;
         format.dwEffects = CFE_PROTECTED;
         if (logFont.lfWeight >= FW_BOLD)
             format.dwEffects |= CFE_BOLD;

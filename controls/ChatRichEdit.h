@@ -34,8 +34,8 @@ public:
     using CRichEditCtrl::Create;
 
     void AppendText(int kind, const std::string& text, HFONT font, COLORREF colour);
-    void AppendMessage(int kind, const std::string& sender, const std::string& text, HFONT font,
-                       COLORREF senderColour, COLORREF textColour);
+    void AppendMessage(int kind, const std::string& sender, const std::string& text, HFONT font, COLORREF senderColour,
+                       COLORREF textColour);
     void InsertText(const std::string& text, COLORREF colour, HFONT font);
     void AppendLink(const std::string& shown, const std::string& linkText, int data, HFONT font);
     void AppendFormatted(const std::string& text, COLORREF colour, HFONT font);

@@ -52,8 +52,7 @@ CExplorer::~CExplorer()
     DestroyWindow();
 }
 
-BOOL CExplorer::Create(const char*, const char* windowName, DWORD style, const RECT& rect,
-                       CWnd* parent, UINT id, void*)
+BOOL CExplorer::Create(const char*, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id, void*)
 {
     if (!CWnd::Create(nullptr, windowName, style, rect, parent, id))
         return FALSE;

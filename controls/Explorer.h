@@ -19,8 +19,8 @@ public:
     ~CExplorer() override;
 
     // The class name and the last argument are not used.
-    BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
-                CWnd* parent, UINT id, void* context = nullptr) override;
+    BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                void* context = nullptr) override;
     // False when the address was refused or there is no window yet.
     bool Navigate(const char* address);
     // Null before Create.

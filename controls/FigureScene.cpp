@@ -14,8 +14,7 @@ constexpr Piece kFiguresBehind[] = {{152, 0, 76, 146, 28, 2}, {456, 0, 76, 146, 
 constexpr Piece kFiguresFront[] = {{0, 0, 76, 146, 35, 55}, {608, 0, 76, 146, 101, 55}};
 constexpr Piece kChairsFront[] = {{390, 0, 65, 96, 20, 115}, {455, 0, 65, 96, 124, 115}};
 
-template <size_t N>
-void Blend(CDC* dc, CImage* image, const Piece (&pieces)[N])
+template <size_t N> void Blend(CDC* dc, CImage* image, const Piece (&pieces)[N])
 {
     if (!image || image->IsNull())
         return;

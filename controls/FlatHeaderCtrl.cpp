@@ -257,7 +257,14 @@ LRESULT CFlatHeaderCtrl::OnLButtonDown(WPARAM, LPARAM lParam)
     m_hotFlags = info.flags;
     if (m_hotIndex >= 0) {
         m_hotItem = HDITEM{HDI_WIDTH | HDI_FORMAT | HDI_TEXT | HDI_IMAGE | HDI_BITMAP | HDI_ORDER | HDI_LPARAM,
-                           0, m_hotText, nullptr, static_cast<int>(sizeof(m_hotText)), 0, 0, 0, 0};
+                           0,
+                           m_hotText,
+                           nullptr,
+                           static_cast<int>(sizeof(m_hotText)),
+                           0,
+                           0,
+                           0,
+                           0};
         GetItem(m_hotIndex, &m_hotItem);
         GetItemEx(m_hotIndex, &m_hotItemEx);
         m_hotSizable = !(m_itemsEx.size() > static_cast<size_t>(m_hotIndex) &&
@@ -385,12 +392,26 @@ void CFlatHeaderCtrl::OnPaint()
         if (!meet.IntersectRect(rect, box))
             continue;
         char text[80] = {};
-        HDITEM item{HDI_WIDTH | HDI_FORMAT | HDI_TEXT | HDI_IMAGE | HDI_BITMAP | HDI_LPARAM, 0, text,
-                    nullptr, static_cast<int>(sizeof(text)), 0, 0, 0, 0};
+        HDITEM item{HDI_WIDTH | HDI_FORMAT | HDI_TEXT | HDI_IMAGE | HDI_BITMAP | HDI_LPARAM,
+                    0,
+                    text,
+                    nullptr,
+                    static_cast<int>(sizeof(text)),
+                    0,
+                    0,
+                    0,
+                    0};
         GetItem(index, &item);
         if (item.fmt & HDF_OWNERDRAW) {
-            DRAWITEMSTRUCT draw{ODT_HEADER, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(index), ODA_DRAWENTIRE,
-                                0, m_hWnd, &dc, rect, static_cast<uintptr_t>(item.lParam)};
+            DRAWITEMSTRUCT draw{ODT_HEADER,
+                                static_cast<UINT>(GetDlgCtrlID()),
+                                static_cast<UINT>(index),
+                                ODA_DRAWENTIRE,
+                                0,
+                                m_hWnd,
+                                &dc,
+                                rect,
+                                static_cast<uintptr_t>(item.lParam)};
             CHeaderCtrl::DrawItem(&draw);
         } else {
             RECT inner{rect.left + m_spacing, rect.top, rect.right - m_spacing, rect.bottom};
@@ -457,8 +478,8 @@ int CFlatHeaderCtrl::DrawItem(CDC* dc, RECT rect, HDITEM* item, bool, bool)
         CDC memory;
         memory.CreateCompatibleDC(dc);
         CBitmap* old = memory.SelectObject(CBitmap::FromHandle(item->hbm));
-        dc->BitBlt(x, rect.top + (rect.bottom - rect.top - bitmapSize.cy) / 2, bitmapSize.cx, bitmapSize.cy, &memory, 0, 0,
-                   SRCCOPY);
+        dc->BitBlt(x, rect.top + (rect.bottom - rect.top - bitmapSize.cy) / 2, bitmapSize.cx, bitmapSize.cy, &memory, 0,
+                   0, SRCCOPY);
         memory.SelectObject(old);
         x += bitmapSize.cx + m_spacing;
     };
@@ -467,8 +488,8 @@ int CFlatHeaderCtrl::DrawItem(CDC* dc, RECT rect, HDITEM* item, bool, bool)
     if (hasText && x < rect.right) {
         const UINT textAlign = align == HDF_RIGHT ? DT_RIGHT : align == HDF_CENTER ? DT_CENTER : DT_LEFT;
         const int textRight = (item->fmt & HDF_BITMAP_ON_RIGHT) && hasBitmap
-                                  ? std::min(static_cast<int>(rect.right), x + static_cast<int>(textSize.cx))
-                                  : static_cast<int>(rect.right);
+            ? std::min(static_cast<int>(rect.right), x + static_cast<int>(textSize.cx))
+            : static_cast<int>(rect.right);
         RECT space{x, rect.top, textRight, rect.bottom};
         dc->DrawText(item->pszText, -1, &space, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | textAlign);
         x = textRight + m_spacing;

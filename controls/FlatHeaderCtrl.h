@@ -18,10 +18,10 @@
 #include <vector>
 
 struct HeaderItemEx {
-    int32_t style = 0;     // bit 4: the item cannot be sized
+    int32_t style = 0;  // bit 4: the item cannot be sized
     int32_t minWidth = 0;  // 0 or less: no bound
     int32_t maxWidth = 0;
-    std::string tooltip;   // GBK; empty: no tip
+    std::string tooltip;  // GBK; empty: no tip
 };
 
 // A memory DC over the target's clip box, its window origin at the box's top-left; the box is

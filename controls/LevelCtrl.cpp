@@ -10,8 +10,8 @@ CLevelCtrl::~CLevelCtrl()
     DestroyWindow();
 }
 
-BOOL CLevelCtrl::Create(CImage* strip, int glyphCount, const std::string& text, int spacing, int x,
-                        int y, int, int, CWnd* parent)
+BOOL CLevelCtrl::Create(CImage* strip, int glyphCount, const std::string& text, int spacing, int x, int y, int, int,
+                        CWnd* parent)
 {
     if (!strip || strip->IsNull() || glyphCount <= 0 || text.empty())
         return FALSE;
@@ -21,8 +21,8 @@ BOOL CLevelCtrl::Create(CImage* strip, int glyphCount, const std::string& text, 
     m_spacing = spacing;
     m_width = strip->GetWidth() / glyphCount * static_cast<int>(text.size());
     m_height = strip->GetHeight();
-    return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                        CRect(x, y, x + m_width, y + m_height), parent, 0);
+    return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(x, y, x + m_width, y + m_height), parent,
+                        0);
 }
 
 void CLevelCtrl::DrawGlyphs(CDC* dc)

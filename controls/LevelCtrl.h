@@ -15,8 +15,8 @@ public:
 
     // A visible child at (x, y), (strip width / glyphCount) x text length wide and as high as
     // the strip. FALSE (no window) for a strip not loaded, a count not above 0 or an empty text.
-    BOOL Create(CImage* strip, int glyphCount, const std::string& text, int spacing, int x, int y,
-                int unused1, int unused2, CWnd* parent);
+    BOOL Create(CImage* strip, int glyphCount, const std::string& text, int spacing, int x, int y, int unused1,
+                int unused2, CWnd* parent);
     std::string GetText() const { return m_text; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

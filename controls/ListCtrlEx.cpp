@@ -29,16 +29,14 @@ void CListCtrlEx::ReleaseResources()
     m_frameRegion.DeleteObject();
 }
 
-CWnd* CListCtrlEx::Create(CWnd* parent, const RECT& rect, COLORREF background, int cellWidth,
-                          int cellHeight, int userValue, IListCtrlExSink* sink, double)
+CWnd* CListCtrlEx::Create(CWnd* parent, const RECT& rect, COLORREF background, int cellWidth, int cellHeight,
+                          int userValue, IListCtrlExSink* sink, double)
 {
-    constexpr DWORD kStyle =
-        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP;
+    constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP;
     if (!CWnd::Create(nullptr, "", kStyle, rect, parent, 0))
         return nullptr;
     LogFormat(LOG_DEBUG, "CListCtrlEx::Create gridsize.width=%d,gridsize.height=%d", cellWidth, cellHeight);
-    LogFormat(LOG_DEBUG, "CListCtrlEx::Create m_gridsize.width=%d,gridsize.height=%d", m_cellWidth,
-              m_cellHeight);
+    LogFormat(LOG_DEBUG, "CListCtrlEx::Create m_gridsize.width=%d,gridsize.height=%d", m_cellWidth, m_cellHeight);
     if (m_background == 0)
         m_background = background;
     CRgn inner;
@@ -46,8 +44,7 @@ CWnd* CListCtrlEx::Create(CWnd* parent, const RECT& rect, COLORREF background, i
     CreateRgnByFrameRect(&m_frameRegion, CRect(0, 0, m_cellWidth, m_cellHeight));
     CreateRgnByFrameRect(&inner, CRect(1, 1, m_cellWidth - 1, m_cellHeight - 1));
     m_frameRegion.CombineRgn(&m_frameRegion, &inner, RGN_OR);
-    LogFormat(LOG_DEBUG, "CListCtrlEx::Create rccursel.width=%d,rccursel.height=%d", m_cellWidth,
-              m_cellHeight);
+    LogFormat(LOG_DEBUG, "CListCtrlEx::Create rccursel.width=%d,rccursel.height=%d", m_cellWidth, m_cellHeight);
     CClientDC dc(this);
     m_cellCache = std::make_unique<COffscreenDC>(&dc, std::max(m_cellWidth, 1), std::max(m_cellHeight, 1));
     m_backgroundBrush.DeleteObject();
@@ -134,8 +131,13 @@ void CListCtrlEx::RecalcLayout()
     // The first row stays within rows - page: a view grown, or a count shrunk, while scrolled
     // would otherwise leave the first rows out of reach.
     m_firstRow = std::min(m_firstRow, std::max(m_rows - m_page, 0));
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
-                    m_rows - 1, static_cast<UINT>(m_page), kept / m_columns, 0};
+    SCROLLINFO info{sizeof(SCROLLINFO),
+                    SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
+                    0,
+                    m_rows - 1,
+                    static_cast<UINT>(m_page),
+                    kept / m_columns,
+                    0};
     SetScrollInfo(SB_VERT, &info, TRUE);
     EnsureVisible(kept);
     LogFormat(LOG_DEBUG, "RecalcLayout nMax = %d, nPage = %d, idx = %d", m_rows - 1, m_page, kept);
@@ -175,15 +177,30 @@ void CListCtrlEx::OnVScroll(int code, int thumb)
     GetScrollInfo(SB_VERT, &info);
     int pos = info.nPos;
     switch (code) {
-    case SB_LINEUP: pos -= 1; break;
-    case SB_LINEDOWN: pos += 1; break;
-    case SB_PAGEUP: pos -= m_page; break;
-    case SB_PAGEDOWN: pos += m_page; break;
-    case SB_TOP: pos = info.nMin; break;
-    case SB_BOTTOM: pos = info.nMax; break;
+    case SB_LINEUP:
+        pos -= 1;
+        break;
+    case SB_LINEDOWN:
+        pos += 1;
+        break;
+    case SB_PAGEUP:
+        pos -= m_page;
+        break;
+    case SB_PAGEDOWN:
+        pos += m_page;
+        break;
+    case SB_TOP:
+        pos = info.nMin;
+        break;
+    case SB_BOTTOM:
+        pos = info.nMax;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: pos = thumb; break;
-    default: return;
+    case SB_THUMBTRACK:
+        pos = thumb;
+        break;
+    default:
+        return;
     }
     ScrollToRow(std::clamp(pos, info.nMin, std::max(info.nMin, info.nMax)));
 }
@@ -266,8 +283,7 @@ LRESULT CListCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnVScroll(LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)));
         return 0;
     case WM_MOUSEWHEEL:
-        return OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam),
-                            CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
     case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS;
     case WM_LBUTTONDOWN: {

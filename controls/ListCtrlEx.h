@@ -27,8 +27,8 @@ public:
 
     // A visible child with a vertical bar; the cell size given is only logged (the class's
     // own counts). Null when the window could not be made.
-    CWnd* Create(CWnd* parent, const RECT& rect, COLORREF background, int cellWidth, int cellHeight,
-                 int userValue, IListCtrlExSink* sink, double ignored);
+    CWnd* Create(CWnd* parent, const RECT& rect, COLORREF background, int cellWidth, int cellHeight, int userValue,
+                 IListCtrlExSink* sink, double ignored);
     void SetItemCount(int count, int ignored = 0);
     int GetItemCount() const { return m_itemCount; }
     // Not beyond the last cell; -1 for none. With redraw the old and new frames are repainted and

@@ -34,8 +34,8 @@ void CListCtrlTableAvatar::DrawCell(CDC* dc, int index)
     // The scene starts white for every cell, so one avatar never shows through another's.
     DrawFigureScene(m_scene.get(), GetAvatarImage(index + kFigureBase), table);
     const int oldMode = dc->SetStretchBltMode(HALFTONE);
-    dc->StretchBlt(cell.left + 2, cell.top + 2, 130, 130, m_scene.get(), 0, 0, kFigureSceneWidth,
-                   kFigureSceneHeight, SRCCOPY);
+    dc->StretchBlt(cell.left + 2, cell.top + 2, 130, 130, m_scene.get(), 0, 0, kFigureSceneWidth, kFigureSceneHeight,
+                   SRCCOPY);
     dc->SetStretchBltMode(oldMode);
 }
 

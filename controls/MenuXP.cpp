@@ -78,14 +78,10 @@ CMenuXPItem::~CMenuXPItem()
 }
 
 CMenuXP::CMenuXP()
-    : m_backColour(GetSysColor(COLOR_MENU)),
-      m_highlightColour(GetSysColor(COLOR_HIGHLIGHT)),
-      m_textColour(GetSysColor(COLOR_MENUTEXT)),
-      m_highlightTextColour(GetSysColor(COLOR_HIGHLIGHTTEXT)),
-      m_disabledColour(GetSysColor(COLOR_GRAYTEXT)),
-      m_iconColumnColour(GetSysColor(COLOR_MENU)),
-      m_selectionStart(GetSysColor(COLOR_HIGHLIGHT)),
-      m_selectionEnd(GetSysColor(COLOR_HIGHLIGHT))
+    : m_backColour(GetSysColor(COLOR_MENU)), m_highlightColour(GetSysColor(COLOR_HIGHLIGHT)),
+      m_textColour(GetSysColor(COLOR_MENUTEXT)), m_highlightTextColour(GetSysColor(COLOR_HIGHLIGHTTEXT)),
+      m_disabledColour(GetSysColor(COLOR_GRAYTEXT)), m_iconColumnColour(GetSysColor(COLOR_MENU)),
+      m_selectionStart(GetSysColor(COLOR_HIGHLIGHT)), m_selectionEnd(GetSysColor(COLOR_HIGHLIGHT))
 {
     LOGFONT logFont{};
     GetMenuLogFont(&logFont);
@@ -338,7 +334,8 @@ void CMenuXP::DrawText(CDC* dc, RECT rect, std::string text, bool bold, bool sel
     CFont* old = dc->SelectObject(bold ? &boldFont : &m_font);
     dc->SetBkMode(TRANSPARENT);
     if (disabled && !(selected && m_style == 2)) {
-        DrawColorText(dc, RECT{rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1}, text, m_highlightTextColour);
+        DrawColorText(dc, RECT{rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1}, text,
+                      m_highlightTextColour);
         DrawColorText(dc, rect, text, m_disabledColour);
     } else {
         DrawColorText(dc, rect, text, selected ? m_highlightTextColour : m_textColour);

@@ -28,9 +28,9 @@ public:
     bool m_separator = true;
     bool m_sideBar = false;
     bool m_iconOnly = false;
-    std::string m_text;       // GBK; the accelerator follows a tab
-    HICON m_icon = nullptr;   // owned
-    int32_t m_size = 16;      // icon size and side-bar width
+    std::string m_text;  // GBK; the accelerator follows a tab
+    HICON m_icon = nullptr;  // owned
+    int32_t m_size = 16;  // icon size and side-bar width
 };
 
 class CMenuXP : public CMenu {
@@ -70,9 +70,9 @@ public:
     COLORREF m_selectionStart;
     COLORREF m_selectionEnd;
     uint32_t m_selectionBorder = 0xFF000000;  // ARGB
-    CBitmap* m_backPicture = nullptr;         // owned; unselected items show it when set
+    CBitmap* m_backPicture = nullptr;  // owned; unselected items show it when set
     CDC m_pictureDC;
-    int32_t m_style = 0;                      // 2: the flat variant
+    int32_t m_style = 0;  // 2: the flat variant
 
 private:
     void MakeBoldFont(CFont* bold) const;

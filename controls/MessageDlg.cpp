@@ -20,8 +20,7 @@ HBITMAP LoadMessageBoxBitmap(const char* name)
 CMessageDlg::CMessageDlg(CWnd* parent) : CDlgBkgnd(kTemplateId, parent)
 {
     if (m_background.IsNull())
-        LoadImageFile(&m_background, (ResourceFolder() + "MessageBox/MessageBox.png").c_str(),
-                      true);
+        LoadImageFile(&m_background, (ResourceFolder() + "MessageBox/MessageBox.png").c_str(), true);
     if (!m_background.IsNull()) {
         const int width = m_background.GetWidth();
         const int height = m_background.GetHeight();
@@ -53,8 +52,8 @@ BOOL CMessageDlg::OnInitDialog()
 {
     if (m_facePicture.IsNull())
         LoadImageFile(&m_facePicture, (ResourceFolder() + "MessageBox/face.png").c_str(), true);
-    m_closeBar = CreateButtonBarWithButton(this, this, 0, 0, kClose, LoadMessageBoxBitmap("cls.bmp"),
-                                           true, false, true);
+    m_closeBar = CreateButtonBarWithButton(this, this, 0, 0, kClose, LoadMessageBoxBitmap("cls.bmp"), true, false,
+                                           true);
     m_buttonBar = CreateButtonBar(this, this, 10, 153, 10, true, true);
     if (m_buttonBar) {
         m_buttonBar->AddButton(kOk, 0, LoadMessageBoxBitmap("ok.bmp"), true);
@@ -68,8 +67,8 @@ BOOL CMessageDlg::OnInitDialog()
     return TRUE;
 }
 
-BOOL CMessageDlg::ShowMessage(const char* text, int flags, IMessageDlgSink* sink, int userValue,
-                              int countDown, int countDownButton)
+BOOL CMessageDlg::ShowMessage(const char* text, int flags, IMessageDlgSink* sink, int userValue, int countDown,
+                              int countDownButton)
 {
     m_sink = sink;
     m_userValue = userValue;
@@ -187,8 +186,7 @@ void CMessageDlg::OnPaint()
     if (!m_facePicture.IsNull()) {
         const int w3 = m_facePicture.GetWidth() / 3;
         const int height = m_facePicture.GetHeight();
-        m_facePicture.AlphaBlend(&dc, 59, 53, w3, height, m_face * w3, 0, w3, height, 0xFF,
-                                 AC_SRC_OVER);
+        m_facePicture.AlphaBlend(&dc, 59, 53, w3, height, m_face * w3, 0, w3, height, 0xFF, AC_SRC_OVER);
     }
     CFont* oldFont = dc.SelectObject(&m_textFont);
     const CSize extent = dc.GetTextExtent(m_text);
@@ -197,8 +195,8 @@ void CMessageDlg::OnPaint()
     DrawTextTransparent(&dc, m_textRect, format, m_text.c_str(), RGB(0, 0, 0), &m_textFont);
     if (m_countDownRunning) {
         const std::string number = std::to_string(m_countDown);
-        DrawTextTransparent(&dc, m_countDownRect, DT_SINGLELINE | DT_VCENTER, number.c_str(),
-                            RGB(0, 0, 0), &m_textFont);
+        DrawTextTransparent(&dc, m_countDownRect, DT_SINGLELINE | DT_VCENTER, number.c_str(), RGB(0, 0, 0),
+                            &m_textFont);
     }
 }
 

@@ -25,8 +25,8 @@ public:
     // Flags: 0x40, 0x10, 0x20 choose face 0, 1, 2 (none keeps the face); 0x1 OK and Cancel,
     // else 0x2 Charge and Cancel, else OK alone. A count-down other than 0 presses the
     // count-down button when it ends. Always TRUE.
-    BOOL ShowMessage(const char* text, int flags, IMessageDlgSink* sink, int userValue,
-                     int countDown, int countDownButton);
+    BOOL ShowMessage(const char* text, int flags, IMessageDlgSink* sink, int userValue, int countDown,
+                     int countDownButton);
     void OnButtonClick(int id) override;
 
     BOOL PreTranslateMessage(MSG* msg) override;

@@ -35,8 +35,8 @@ void CPageCtrl::ReleaseResources()
     m_normalFont.DeleteObject();
 }
 
-CWnd* CPageCtrl::Create(CWnd* parent, const RECT& rect, UINT id, HBITMAP tabPicture,
-                        CImage* defaultIcons, COLORREF background)
+CWnd* CPageCtrl::Create(CWnd* parent, const RECT& rect, UINT id, HBITMAP tabPicture, CImage* defaultIcons,
+                        COLORREF background)
 {
     m_tabPicture = tabPicture;
     m_defaultIcons = defaultIcons;
@@ -62,8 +62,7 @@ void CPageCtrl::SetCloseImage(const char* path)
         m_closeSize = CSize(m_closeImage->GetWidth() / 4, m_closeImage->GetHeight());
 }
 
-int CPageCtrl::AddPage(const std::string& title, void* key, int iconFrame, bool closable,
-                       bool coversList, int value)
+int CPageCtrl::AddPage(const std::string& title, void* key, int iconFrame, bool closable, bool coversList, int value)
 {
     auto page = std::make_unique<PageItem>();
     page->title = title;
@@ -78,8 +77,8 @@ int CPageCtrl::AddPage(const std::string& title, void* key, int iconFrame, bool 
     return index;
 }
 
-int CPageCtrl::AddIconPage(const std::string& title, void* key, const std::string& iconPath,
-                           bool closable, bool coversList, int value)
+int CPageCtrl::AddIconPage(const std::string& title, void* key, const std::string& iconPath, bool closable,
+                           bool coversList, int value)
 {
     const int index = AddPage(title, key, 0, closable, coversList, value);
     auto icon = std::make_unique<CImage>();
@@ -191,8 +190,7 @@ void CPageCtrl::Draw(CDC* dc, const CRect& client)
         CFont* old = dc->SelectObject(selected ? &m_boldFont : &m_normalFont);
         const int textWidth = dc->GetTextExtent(page.title).cx;
         dc->SelectObject(old);
-        const int iconWidth = page.icon && !page.icon->IsNull() ? page.icon->GetWidth()
-                                                                 : m_defaultIconSize.cx;
+        const int iconWidth = page.icon && !page.icon->IsNull() ? page.icon->GetWidth() : m_defaultIconSize.cx;
         int width = iconWidth + textWidth + 13;
         if (selected && page.closable)
             width += m_closeSize.cx + 5;
@@ -209,24 +207,22 @@ void CPageCtrl::DrawTab(CDC* dc, PageItem& page, bool selected, int textWidth, i
         DrawPageTab(dc, m_tabPicture, r, selected);
     if (page.icon && !page.icon->IsNull()) {
         const int h = page.icon->GetHeight();
-        page.icon->AlphaBlend(dc, r.left + 5, r.top + (r.Height() - h) / 2, iconWidth, h,
-                              page.iconFrame * iconWidth, 0, iconWidth, h);
+        page.icon->AlphaBlend(dc, r.left + 5, r.top + (r.Height() - h) / 2, iconWidth, h, page.iconFrame * iconWidth, 0,
+                              iconWidth, h);
     } else if (m_defaultIcons && !m_defaultIcons->IsNull()) {
         const int w = m_defaultIconSize.cx, h = m_defaultIconSize.cy;
-        m_defaultIcons->AlphaBlend(dc, r.left + 5, r.top + (r.Height() - h) / 2, w, h,
-                                   page.iconFrame * w, 0, w, h);
+        m_defaultIcons->AlphaBlend(dc, r.left + 5, r.top + (r.Height() - h) / 2, w, h, page.iconFrame * w, 0, w, h);
     }
     CRect text(r.left + iconWidth + 6, r.top + 1, r.left + iconWidth + 6 + textWidth, r.bottom + 1);
-    DrawTextTransparent(dc, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, page.title.c_str(),
-                        RGB(0, 0, 0), selected ? &m_boldFont : &m_normalFont);
+    DrawTextTransparent(dc, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, page.title.c_str(), RGB(0, 0, 0),
+                        selected ? &m_boldFont : &m_normalFont);
     if (!selected || !page.closable)
         return;
     const int top = r.top + (r.Height() - m_closeSize.cy) / 2;
     m_closeRect = CRect(text.right + 3, top, text.right + 3 + m_closeSize.cx, top + m_closeSize.cy);
     if (m_closeImage && !m_closeImage->IsNull())
-        m_closeImage->AlphaBlend(dc, m_closeRect.left, m_closeRect.top, m_closeSize.cx,
-                                 m_closeSize.cy, m_closeState * m_closeSize.cx, 0, m_closeSize.cx,
-                                 m_closeSize.cy);
+        m_closeImage->AlphaBlend(dc, m_closeRect.left, m_closeRect.top, m_closeSize.cx, m_closeSize.cy,
+                                 m_closeState * m_closeSize.cx, 0, m_closeSize.cx, m_closeSize.cy);
 }
 
 int CPageCtrl::HitTab(CPoint point) const
@@ -261,9 +257,7 @@ void CPageCtrl::OnLButtonUp(CPoint point)
     if (index >= 0 && m_closeRect.PtInRect(point)) {
         PageItem* page = GetPage(index);
         CWnd* main = AfxGetMainWnd();
-        const LRESULT allowed = main ? main->SendMessage(WM_QUERY_PAGE_CLOSE,
-                                                         reinterpret_cast<WPARAM>(page), 0)
-                                     : 0;
+        const LRESULT allowed = main ? main->SendMessage(WM_QUERY_PAGE_CLOSE, reinterpret_cast<WPARAM>(page), 0) : 0;
         if (allowed && m_listener)
             m_listener->OnPageClose(page);
     }

@@ -40,10 +40,9 @@ public:
 
     // Both return the new tab's index. Icon frame n of the default icon strip (16 x 16 each), or
     // the tab's own icon loaded from the path (frame 0).
-    int AddPage(const std::string& title, void* key, int iconFrame, bool closable, bool coversList,
-                int value);
-    int AddIconPage(const std::string& title, void* key, const std::string& iconPath, bool closable,
-                    bool coversList, int value);
+    int AddPage(const std::string& title, void* key, int iconFrame, bool closable, bool coversList, int value);
+    int AddIconPage(const std::string& title, void* key, const std::string& iconPath, bool closable, bool coversList,
+                    int value);
     // Selects the tab now at the index (the first when the last tab went), telling the listener
     // the tab selected before as previous, or none when that was the removed tab.
     void RemovePage(int index);

@@ -20,8 +20,8 @@ CPageCtrlEx::~CPageCtrlEx()
     m_normalFont.DeleteObject();
 }
 
-CWnd* CPageCtrlEx::Create(CWnd* parent, const RECT& rect, UINT id, HBITMAP tabPicture,
-                          COLORREF background, COLORREF lineColor)
+CWnd* CPageCtrlEx::Create(CWnd* parent, const RECT& rect, UINT id, HBITMAP tabPicture, COLORREF background,
+                          COLORREF lineColor)
 {
     m_tabPicture = tabPicture;
     m_background = background;
@@ -35,8 +35,7 @@ CWnd* CPageCtrlEx::Create(CWnd* parent, const RECT& rect, UINT id, HBITMAP tabPi
     return this;
 }
 
-int CPageCtrlEx::AddPage(const std::string& title, void* key, int iconFrame, bool closable,
-                         bool coversList, int value)
+int CPageCtrlEx::AddPage(const std::string& title, void* key, int iconFrame, bool closable, bool coversList, int value)
 {
     auto page = std::make_unique<PageItem>();
     page->title = title;
@@ -129,8 +128,7 @@ void CPageCtrlEx::Draw(CDC* dc, const CRect& client)
         x = page.rect.right + kGap;
         DrawPageTab(dc, m_tabPicture, page.rect, selected);
         CRect text(page.rect.left + 11, page.rect.top, page.rect.left + 11 + textWidth, page.rect.bottom);
-        DrawTextTransparent(dc, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, page.title.c_str(),
-                            RGB(0, 0, 0), font);
+        DrawTextTransparent(dc, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, page.title.c_str(), RGB(0, 0, 0), font);
         // The selected tab opens into the page below: only its edge pixels keep the line.
         const bool first = i == 0;
         if (!selected) {

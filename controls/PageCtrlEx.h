@@ -26,12 +26,10 @@ public:
 
     // A hidden child at the rectangle; the strip owns the tab picture from here on (also on
     // failure). Null when the window could not be made.
-    CWnd* Create(CWnd* parent, const RECT& rect, UINT id, HBITMAP tabPicture, COLORREF background,
-                 COLORREF lineColor);
+    CWnd* Create(CWnd* parent, const RECT& rect, UINT id, HBITMAP tabPicture, COLORREF background, COLORREF lineColor);
     void SetListener(IPageCtrlSink* listener) { m_listener = listener; }
 
-    int AddPage(const std::string& title, void* key, int iconFrame, bool closable, bool coversList,
-                int value);
+    int AddPage(const std::string& title, void* key, int iconFrame, bool closable, bool coversList, int value);
     // With repaint the new and the previous tab are repainted.
     void SetCurSel(int index, bool repaint);
     int GetCurSel() const { return m_selected; }

@@ -54,8 +54,7 @@ uint64_t PlayerKey(int32_t numberid, int32_t areaid)
 }
 
 // Runs the work where the list lives: at once on the UI thread, else handed over and waited for.
-template <class Work>
-auto OnUiThread(Work work) -> decltype(work())
+template <class Work> auto OnUiThread(Work work) -> decltype(work())
 {
     using Result = decltype(work());
     if (IsUiThread())
@@ -63,7 +62,10 @@ auto OnUiThread(Work work) -> decltype(work())
     if constexpr (std::is_pointer_v<Result>)
         return reinterpret_cast<Result>(RunOnUiThread([&] { return reinterpret_cast<LRESULT>(work()); }));
     else if constexpr (std::is_void_v<Result>)
-        RunOnUiThread([&] { work(); return LRESULT{0}; });
+        RunOnUiThread([&] {
+            work();
+            return LRESULT{0};
+        });
     else
         return static_cast<Result>(RunOnUiThread([&] { return static_cast<LRESULT>(work()); }));
 }
@@ -102,14 +104,20 @@ BOOL CPlayerListCtrlEx::Create(const RECT& rect, CWnd* parent, int, UINT id)
 int CPlayerListCtrlEx::StatusIcon(int32_t status)
 {
     switch (status) {
-    case 1: return 0;
-    case 2: return 4;
-    case 4: return 3;
+    case 1:
+        return 0;
+    case 2:
+        return 4;
+    case 4:
+        return 3;
     case 8:
     case 0x20000:
-    case 0x30000: return 1;
-    case 0x80000: return 5;
-    default: return -1;
+    case 0x30000:
+        return 1;
+    case 0x80000:
+        return 5;
+    default:
+        return -1;
     }
 }
 
@@ -246,8 +254,16 @@ int CPlayerListCtrlEx::InsertRow(const RoomPlayer* player)
 RoomPlayer* CPlayerListCtrlEx::AddRow(const RoomPlayer* player)
 {
     auto* record = new RoomPlayer(*player);
-    LVITEM item{LVIF_TEXT | LVIF_PARAM, GetItemCount(), 0, 0, 0, const_cast<char*>(""), 0, 0,
-                static_cast<LPARAM>(reinterpret_cast<uintptr_t>(record)), 0};
+    LVITEM item{LVIF_TEXT | LVIF_PARAM,
+                GetItemCount(),
+                0,
+                0,
+                0,
+                const_cast<char*>(""),
+                0,
+                0,
+                static_cast<LPARAM>(reinterpret_cast<uintptr_t>(record)),
+                0};
     const int row = InsertItem(&item);
     if (row < 0) {
         delete record;
@@ -590,7 +606,8 @@ void CPlayerListCtrlEx::OnRButtonUp(POINT point)
         return;
     const int row = HitTest(CPoint(point));
     if (m_sink)
-        m_sink->OnPlayerClick(row >= 0 ? reinterpret_cast<RoomPlayer*>(GetItemData(row)) : nullptr, point.x, point.y, 2);
+        m_sink->OnPlayerClick(row >= 0 ? reinterpret_cast<RoomPlayer*>(GetItemData(row)) : nullptr, point.x, point.y,
+                              2);
 }
 
 void CPlayerListCtrlEx::FreeRecords()

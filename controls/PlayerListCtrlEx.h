@@ -48,7 +48,7 @@ public:
     int SetLevelTitles(const char* text);
     void AddOrUpdatePlayer(const RoomPlayer* player);
     int UpdatePlayer(const RoomPlayer* player);  // 0, or -1 when no row has the player
-    int InsertRow(const RoomPlayer* player);     // the new row's index
+    int InsertRow(const RoomPlayer* player);  // the new row's index
     int UpdatePlayerValues(int numberid, int areaid, const PlayerValue* values);
     int RemovePlayer(int numberid, int areaid);
     RoomPlayer* FindPlayerByName(const char* nickname);
@@ -76,7 +76,7 @@ private:
         int32_t relation;
         int icon;
         std::string text;  // the sort column's text; empty without a definition or for kind 37
-        long number;       // the text as a decimal number
+        long number;  // the text as a decimal number
     };
     // What the order of the rows depends on besides their records: the rows put in order under one
     // state stay in order under it, but for those whose records changed since.

@@ -74,8 +74,8 @@ CSignalCtrl::~CSignalCtrl()
     DestroyWindow();
 }
 
-BOOL CSignalCtrl::Create(CImage* strip, int glyphCount, const std::string& text, int spacing, int x,
-                         int y, int unused1, int unused2, CWnd* parent)
+BOOL CSignalCtrl::Create(CImage* strip, int glyphCount, const std::string& text, int spacing, int x, int y, int unused1,
+                         int unused2, CWnd* parent)
 {
     return CLevelCtrl::Create(strip, glyphCount, text, spacing, x, y, unused1, unused2, parent);
 }

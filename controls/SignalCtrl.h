@@ -20,8 +20,8 @@ public:
     CSignalCtrl();
     ~CSignalCtrl() override;
 
-    BOOL Create(CImage* strip, int glyphCount, const std::string& text, int spacing, int x, int y,
-                int unused1, int unused2, CWnd* parent);
+    BOOL Create(CImage* strip, int glyphCount, const std::string& text, int spacing, int x, int y, int unused1,
+                int unused2, CWnd* parent);
     // Pings the host every 10 seconds from now on.
     void StartPing(const std::string& host);
     // Stops pinging; level 0 shows at the next paint.

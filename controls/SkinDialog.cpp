@@ -15,8 +15,8 @@ namespace {
 CFont* g_captionFont = nullptr;  // made once, never freed
 
 // The corner slots in the order of the corner regions.
-constexpr int kCornerSlots[4] = {CSkinDialog::kTopLeft, CSkinDialog::kTopRight,
-                                 CSkinDialog::kBottomLeft, CSkinDialog::kBottomRight};
+constexpr int kCornerSlots[4] = {CSkinDialog::kTopLeft, CSkinDialog::kTopRight, CSkinDialog::kBottomLeft,
+                                 CSkinDialog::kBottomRight};
 }  // namespace
 
 CFont* GetCaptionFont()
@@ -37,8 +37,7 @@ BOOL CSkinDialog::OnInitDialog()
     CDialog::OnInitDialog();
     if (!g_captionFont) {
         g_captionFont = new CFont;
-        g_captionFont->CreateFont(12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 48,
-                                  "宋体");
+        g_captionFont->CreateFont(12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 48, "宋体");
     }
     return TRUE;
 }
@@ -54,9 +53,8 @@ bool CSkinDialog::LoadSkin(long skin)
     static const struct {
         const char* piece;
         int slot;
-    } kPieces[] = {{"a1", kTopLeft}, {"a3", kTopRight}, {"c1", kBottomLeft},
-                   {"c3", kBottomRight}, {"a2", kTopEdge}, {"c2", kBottomEdge},
-                   {"b1", kLeftEdge}, {"b3", kRightEdge}};
+    } kPieces[] = {{"a1", kTopLeft}, {"a3", kTopRight},   {"c1", kBottomLeft}, {"c3", kBottomRight},
+                   {"a2", kTopEdge}, {"c2", kBottomEdge}, {"b1", kLeftEdge},   {"b3", kRightEdge}};
     const std::string folder = ResourceFolder();
     int loaded = 0;
     for (const auto& piece : kPieces) {
@@ -133,16 +131,38 @@ CRect CSkinDialog::AnchorRect(const RECT& given, int anchor, int refWidth, int r
     int x = l;
     int y = t;
     switch (anchor) {
-    case 0: break;
-    case 1: x = (refWidth - w) / 2; break;
-    case 2: x = refWidth - r; break;
-    case 3: y = t + (refHeight - h) / 2; break;
-    case 4: x = l + (refWidth - w) / 2; y = t + (refHeight - h) / 2; break;
-    case 5: x = refWidth - r; y = t + (refHeight - h) / 2; break;
-    case 6: y = refHeight - b; break;
-    case 7: x = (refWidth - w) / 2; y = refHeight - b; break;
-    case 8: x = refWidth - r; y = refHeight - b; break;
-    default: return CRect(given);
+    case 0:
+        break;
+    case 1:
+        x = (refWidth - w) / 2;
+        break;
+    case 2:
+        x = refWidth - r;
+        break;
+    case 3:
+        y = t + (refHeight - h) / 2;
+        break;
+    case 4:
+        x = l + (refWidth - w) / 2;
+        y = t + (refHeight - h) / 2;
+        break;
+    case 5:
+        x = refWidth - r;
+        y = t + (refHeight - h) / 2;
+        break;
+    case 6:
+        y = refHeight - b;
+        break;
+    case 7:
+        x = (refWidth - w) / 2;
+        y = refHeight - b;
+        break;
+    case 8:
+        x = refWidth - r;
+        y = refHeight - b;
+        break;
+    default:
+        return CRect(given);
     }
     return CRect(x, y, x + w, y + h);
 }
@@ -156,8 +176,8 @@ void CSkinDialog::PlaceControl(const ControlPlacement& placement)
         reference = m_contentRect;
     else
         GetClientRect(&reference);
-    CRect place = AnchorRect(RECT{placement.left, placement.top, placement.right, placement.bottom},
-                             placement.anchor, reference.Width(), reference.Height());
+    CRect place = AnchorRect(RECT{placement.left, placement.top, placement.right, placement.bottom}, placement.anchor,
+                             reference.Width(), reference.Height());
     if (placement.relativeToContent)
         place.OffsetRect(m_contentOrigin.x, m_contentOrigin.y);
     placement.wnd->MoveWindow(&place, TRUE);
@@ -186,8 +206,8 @@ void CSkinDialog::OnSkinResize(int cx, int cy)
     }
     m_contentOrigin = CPoint(m_borderSize[kLeftEdge].cx, m_borderSize[kTopLeft].cy);
     m_frameRect = CRect(0, 0, cx, cy);
-    m_contentRect = CRect(m_borderSize[kLeftEdge].cx, m_borderSize[kTopEdge].cy,
-                          cx - m_borderSize[kRightEdge].cx, cy - m_borderSize[kBottomEdge].cy);
+    m_contentRect = CRect(m_borderSize[kLeftEdge].cx, m_borderSize[kTopEdge].cy, cx - m_borderSize[kRightEdge].cx,
+                          cy - m_borderSize[kBottomEdge].cy);
     {
         // A screen-compatible memory DC is the background's reference: a client DC would make the
         // window's whole drawing buffer now, while a dialog sized before it shows is not drawn yet.
@@ -265,10 +285,9 @@ void CSkinDialog::RebuildWindowRegion()
     GetWindowRect(&window);
     const int width = window.Width();
     const int height = window.Height();
-    const CPoint corners[4] = {
-        CPoint(0, 0), CPoint(width - m_borderSize[kTopRight].cx, 0),
-        CPoint(0, height - m_borderSize[kBottomLeft].cy),
-        CPoint(width - m_borderSize[kBottomRight].cx, height - m_borderSize[kBottomRight].cy)};
+    const CPoint corners[4] = {CPoint(0, 0), CPoint(width - m_borderSize[kTopRight].cx, 0),
+                               CPoint(0, height - m_borderSize[kBottomLeft].cy),
+                               CPoint(width - m_borderSize[kBottomRight].cx, height - m_borderSize[kBottomRight].cy)};
     CRgn region;
     if (region.CreateRectRgn(0, 0, width, height)) {
         for (int i = 0; i < 4; ++i) {
@@ -305,23 +324,21 @@ void CSkinDialog::BuildFrameCache(CDC* reference, int w, int h)
     DrawBitmap(cache, 0, 0, m_border[kTopLeft], 0, 0, SRCCOPY);
     DrawBitmap(cache, w - size[kTopRight].cx, 0, m_border[kTopRight], 0, 0, SRCCOPY);
     DrawBitmap(cache, 0, h - size[kBottomLeft].cy, m_border[kBottomLeft], 0, 0, SRCCOPY);
-    DrawBitmap(cache, w - size[kBottomRight].cx, h - size[kBottomRight].cy, m_border[kBottomRight],
-               0, 0, SRCCOPY);
+    DrawBitmap(cache, w - size[kBottomRight].cx, h - size[kBottomRight].cy, m_border[kBottomRight], 0, 0, SRCCOPY);
 
     TileBitmap(cache, size[kTopLeft].cx, 0, w - size[kTopRight].cx, 0, m_border[kTopEdge], false);
     m_captionBand = CRect(size[kTopLeft].cx, 0, w - size[kTopRight].cx, size[kTopEdge].cy);
     TileBitmap(cache, size[kBottomLeft].cx, h - size[kBottomEdge].cy, w - size[kBottomRight].cx, 0,
                m_border[kBottomEdge], false);
     const int sideHeight = h - size[kTopEdge].cy - size[kBottomEdge].cy;
-    TileBitmap(cache, 0, size[kTopLeft].cy, 0, size[kTopLeft].cy + sideHeight, m_border[kLeftEdge],
-               true);
+    TileBitmap(cache, 0, size[kTopLeft].cy, 0, size[kTopLeft].cy + sideHeight, m_border[kLeftEdge], true);
     TileBitmap(cache, w - size[kRightEdge].cx, size[kTopLeft].cy, 0, size[kTopLeft].cy + sideHeight,
                m_border[kRightEdge], true);
 
     CFont* oldFont = cache->SelectObject(g_captionFont);
     m_captionTextRect = CRect(27, 8, 327, 28);
-    DrawOutlinedText(cache, m_captionTextRect, m_title.c_str(), g_captionFont, DT_SINGLELINE,
-                     RGB(255, 255, 255), 0xFF8901);
+    DrawOutlinedText(cache, m_captionTextRect, m_title.c_str(), g_captionFont, DT_SINGLELINE, RGB(255, 255, 255),
+                     0xFF8901);
     if (COffscreenDC* background = ContentBackground(reference)) {
         cache->SetViewportOrg(m_contentOrigin.x, m_contentOrigin.y);
         cache->BitBlt(0, 0, m_contentRect.Width(), m_contentRect.Height(), background, 0, 0, SRCCOPY);

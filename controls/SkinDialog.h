@@ -27,8 +27,17 @@ struct ControlPlacement {
 class CSkinDialog : public CDialog {
 public:
     // Frame slots filled by LoadSkin.
-    enum Slot { kLeftEdge = 0, kRightEdge = 1, kTopLeft = 2, kTopEdge = 3, kTopRight = 4,
-                kBottomLeft = 8, kBottomEdge = 9, kBottomRight = 10, kSlotCount = 13 };
+    enum Slot {
+        kLeftEdge = 0,
+        kRightEdge = 1,
+        kTopLeft = 2,
+        kTopEdge = 3,
+        kTopRight = 4,
+        kBottomLeft = 8,
+        kBottomEdge = 9,
+        kBottomRight = 10,
+        kSlotCount = 13
+    };
 
     CSkinDialog(UINT templateId, CWnd* parent);
     ~CSkinDialog() override;

@@ -28,7 +28,8 @@ QRectF TiltedInk(const LOGFONT& font, char digit)
     const QString text(QChar::fromLatin1(digit));
     QRectF ink = metrics.tightBoundingRect(text).translated(0, metrics.ascent());
     if (font.lfUnderline)
-        ink |= QRectF(0, metrics.ascent() + metrics.underlinePos(), metrics.horizontalAdvance(text), metrics.lineWidth());
+        ink |= QRectF(0, metrics.ascent() + metrics.underlinePos(), metrics.horizontalAdvance(text),
+                      metrics.lineWidth());
     QTransform tilt;
     tilt.rotate(-font.lfEscapement / 10.0);  // as the text is drawn: counter-clockwise round its origin
     return tilt.mapRect(ink);
@@ -97,8 +98,7 @@ void CVerifyCodeCtrl::MakeFonts()
         const int weight = 300 + 100 * (std::rand() % 4);
         const int escapement = std::rand() % 360;
         const int height = 18 + std::rand() % 4;
-        font.CreateFont(height, 0, escapement, 0, weight, italic, underline, 0, DEFAULT_CHARSET, 0, 0,
-                        0, 48, face);
+        font.CreateFont(height, 0, escapement, 0, weight, italic, underline, 0, DEFAULT_CHARSET, 0, 0, 0, 48, face);
     }
 }
 

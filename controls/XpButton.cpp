@@ -26,19 +26,12 @@ void DrawFocusRect(CDC* dc, const RECT& rect)
 }  // namespace
 
 CXpButton::CXpButton()
-    : m_framePen(PS_INSIDEFRAME, 1, RGB(0, 0, 0)),
-      m_hoverLeft(PS_INSIDEFRAME, 3, 0x58C4FA),
-      m_hoverRight(PS_INSIDEFRAME, 3, 0x6ACAFB),
-      m_hoverTop(PS_INSIDEFRAME, 2, 0x79D2FC),
-      m_hoverBottom(PS_INSIDEFRAME, 2, 0x0097E5),
-      m_focusLeft(PS_INSIDEFRAME, 3, 0xFCC699),
-      m_focusRight(PS_INSIDEFRAME, 3, 0xFCBDA2),
-      m_focusTop(PS_INSIDEFRAME, 2, 0xFFC9A2),
-      m_focusBottom(PS_INSIDEFRAME, 2, 0xFFC9A2),
-      m_hoverBrush(0xECDEDF),
-      m_normalBrush(0xECDFDE)
-{
-}
+    : m_framePen(PS_INSIDEFRAME, 1, RGB(0, 0, 0)), m_hoverLeft(PS_INSIDEFRAME, 3, 0x58C4FA),
+      m_hoverRight(PS_INSIDEFRAME, 3, 0x6ACAFB), m_hoverTop(PS_INSIDEFRAME, 2, 0x79D2FC),
+      m_hoverBottom(PS_INSIDEFRAME, 2, 0x0097E5), m_focusLeft(PS_INSIDEFRAME, 3, 0xFCC699),
+      m_focusRight(PS_INSIDEFRAME, 3, 0xFCBDA2), m_focusTop(PS_INSIDEFRAME, 2, 0xFFC9A2),
+      m_focusBottom(PS_INSIDEFRAME, 2, 0xFFC9A2), m_hoverBrush(0xECDEDF), m_normalBrush(0xECDFDE)
+{}
 
 CXpButton::~CXpButton()
 {
@@ -58,8 +51,7 @@ void CXpButton::SetBitmap(HBITMAP image)
 
 BOOL CXpButton::Create(int id, CWnd* parent)
 {
-    return CButton::Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent,
-                           static_cast<UINT>(id));
+    return CButton::Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, static_cast<UINT>(id));
 }
 
 void CXpButton::PreSubclassWindow()
@@ -149,8 +141,7 @@ void CXpButton::DrawFace(CDC* dc, const RECT& rect)
     const int height = rect.bottom - rect.top;
     for (int k = 0; k <= height; ++k) {
         const int step = height > 0 ? k * 63 / height : 0;
-        dc->FillSolidRect(rect.left, rect.top + k, rect.right - rect.left, 1,
-                          steps[static_cast<size_t>(step)]);
+        dc->FillSolidRect(rect.left, rect.top + k, rect.right - rect.left, 1, steps[static_cast<size_t>(step)]);
     }
 }
 

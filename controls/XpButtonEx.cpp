@@ -18,8 +18,7 @@ CXpButtonEx::~CXpButtonEx()
 BOOL CXpButtonEx::Create(CWnd* parent, int id)
 {
     m_id = id;
-    return CButton::Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent,
-                           static_cast<UINT>(id));
+    return CButton::Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, static_cast<UINT>(id));
 }
 
 void CXpButtonEx::PreSubclassWindow()
@@ -52,8 +51,8 @@ void CXpButtonEx::DrawItem(DRAWITEMSTRUCT* item)
         m_state = 3;
     DrawParentBackground(item->hDC);
     if (m_image && !m_image->IsNull())
-        m_image->AlphaBlend(item->hDC, 0, 0, m_cellWidth, m_cellHeight, m_state * m_cellWidth, 0,
-                            m_cellWidth, m_cellHeight, 0xFF, AC_SRC_OVER);
+        m_image->AlphaBlend(item->hDC, 0, 0, m_cellWidth, m_cellHeight, m_state * m_cellWidth, 0, m_cellWidth,
+                            m_cellHeight, 0xFF, AC_SRC_OVER);
 }
 
 // A child window here has a surface of its own: what the parent painted under the button is

@@ -69,8 +69,8 @@ void CAdvertWnd::Navigate(const std::string& url)
     m_browser->Browser().Navigate(url.c_str());
 }
 
-int CAdvertWnd::AddText(const std::string& text, int left, int top, int right, int bottom, int align,
-                        COLORREF colour, HFONT font, bool visible)
+int CAdvertWnd::AddText(const std::string& text, int left, int top, int right, int bottom, int align, COLORREF colour,
+                        HFONT font, bool visible)
 {
     const int32_t key = static_cast<int32_t>(m_texts.size());
     AdvertText& field = m_texts[key];
@@ -97,8 +97,7 @@ void CAdvertWnd::SetText(int key, const std::string& text)
         InvalidateRect(&rect, TRUE);
 }
 
-int CAdvertWnd::AddNumber(int left, int top, int right, int bottom, int align, HBITMAP digits, int value,
-                          bool visible)
+int CAdvertWnd::AddNumber(int left, int top, int right, int bottom, int align, HBITMAP digits, int value, bool visible)
 {
     const int32_t key = static_cast<int32_t>(m_numbers.size());
     AdvertNumber& number = m_numbers[key];

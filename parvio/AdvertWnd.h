@@ -31,9 +31,9 @@ struct AdvertNumber {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
-    int32_t align = 0;        // 1 centred, 2 right-aligned, other values left-aligned
+    int32_t align = 0;  // 1 centred, 2 right-aligned, other values left-aligned
     HBITMAP digits = nullptr;  // not owned
-    int32_t value = 0;        // 0 shows "--", a negative value nothing
+    int32_t value = 0;  // 0 shows "--", a negative value nothing
 };
 
 // UI thread only. A child window of the table window sized to its background. Keys of texts and

@@ -123,9 +123,8 @@ void ReleaseButtonGroup(CButtonGroup* group)
     delete group;
 }
 
-bool BuildButtonGroup(CButtonGroup** out, int firstId, const std::string& groupText,
-                      const std::string& textButtonText, IButtonClickSink* sink, const std::string& resourceFolder,
-                      CWnd* owner)
+bool BuildButtonGroup(CButtonGroup** out, int firstId, const std::string& groupText, const std::string& textButtonText,
+                      IButtonClickSink* sink, const std::string& resourceFolder, CWnd* owner)
 {
     std::vector<std::string> parts;
     const int count = SplitByChar(groupText, ',', &parts);

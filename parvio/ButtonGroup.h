@@ -31,8 +31,7 @@ class CButtonGroup : public IButtonGroup {
 public:
     CButtonGroup(IButtonClickSink* sink, int x, int y, int gap, bool leftToRight)
         : m_sink(sink), m_x(x), m_y(y), m_gap(gap), m_leftToRight(leftToRight)
-    {
-    }
+    {}
     ~CButtonGroup() override;
 
     bool AddTextButton(int id, HBITMAP image, const std::string& caption, int left, int top, int right, int bottom,
@@ -56,7 +55,7 @@ private:
 
     std::map<int, std::unique_ptr<CGroupButton>> m_buttons;  // ascending by id
     std::vector<std::unique_ptr<CGdiObject>> m_objects;
-    IButtonClickSink* m_sink;                                // not owned
+    IButtonClickSink* m_sink;  // not owned
     int m_x;
     int m_y;
     int m_gap;
@@ -69,6 +68,5 @@ void ReleaseButtonGroup(CButtonGroup* group);
 // The owners' common builder: "N,dir,x,y,gap,img1,...,imgN" with each image name appended to the
 // resource folder; the optional text-button text "caption,l,t,r,b,red,green,blue,face,size,bold"
 // makes the first button a text button. False (and *out untouched) for a malformed group text.
-bool BuildButtonGroup(CButtonGroup** out, int firstId, const std::string& groupText,
-                      const std::string& textButtonText, IButtonClickSink* sink, const std::string& resourceFolder,
-                      CWnd* owner);
+bool BuildButtonGroup(CButtonGroup** out, int firstId, const std::string& groupText, const std::string& textButtonText,
+                      IButtonClickSink* sink, const std::string& resourceFolder, CWnd* owner);

@@ -27,7 +27,8 @@ std::string ChatWebAddress(const std::string& target)
 CChatView::CChatView()
 {
     m_format.cbSize = sizeof(CHARFORMAT);
-    m_format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_LINK;
+    m_format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT |
+        CFM_LINK;
     m_format.dwEffects = 0;
     m_format.yHeight = 180;
     m_format.crTextColor = RGB(255, 255, 255);
@@ -68,8 +69,13 @@ void CChatView::MirrorScrollBar()
     m_mirroring = true;
     for (int round = 0; round < 3; ++round) {
         const QScrollBar* bar = GetTextEdit()->verticalScrollBar();
-        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, bar->minimum(),
-                        bar->maximum() + bar->pageStep() - 1, static_cast<UINT>(bar->pageStep()), bar->value(), 0};
+        SCROLLINFO info{sizeof(SCROLLINFO),
+                        SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
+                        bar->minimum(),
+                        bar->maximum() + bar->pageStep() - 1,
+                        static_cast<UINT>(bar->pageStep()),
+                        bar->value(),
+                        0};
         SCROLLINFO now{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
         GetScrollInfo(SB_VERT, &now);
         if (round > 0 && now.nMin == info.nMin && now.nMax == info.nMax && now.nPage == info.nPage &&
@@ -171,7 +177,7 @@ const CChatView::ChatLink* CChatView::LinkAt(CPoint point) const
         bool hit = false;
         if (p2.y > p1.y)
             hit = CRect(p1.x, p1.y, format.right, p1.y + kLinkLineHeight).PtInRect(point) ||
-                  CRect(format.left, p2.y, p2.x, p2.y + kLinkLineHeight).PtInRect(point);
+                CRect(format.left, p2.y, p2.x, p2.y + kLinkLineHeight).PtInRect(point);
         else
             hit = CRect(p1.x, p1.y, p2.x, p1.y + kLinkLineHeight).PtInRect(point);
         if (hit)

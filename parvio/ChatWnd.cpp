@@ -181,10 +181,17 @@ void CChatWnd::OnButtonClick(int id)
         Log(LOG_INFO, "CChatWnd::OnButtonClick() 俏皮话");
         message = WM_TABLE_SHOW_QUIPS;
         break;
-    case kTableChatButton: channel = ChatChannel::Table; break;
-    case kSpeakerButton: channel = ChatChannel::BigSpeaker; break;
-    case kWhisperButton: channel = ChatChannel::Whisper; break;
-    default: return;
+    case kTableChatButton:
+        channel = ChatChannel::Table;
+        break;
+    case kSpeakerButton:
+        channel = ChatChannel::BigSpeaker;
+        break;
+    case kWhisperButton:
+        channel = ChatChannel::Whisper;
+        break;
+    default:
+        return;
     }
     if (CWnd* parent = GetParent())
         parent->PostMessage(message, channel, 0);

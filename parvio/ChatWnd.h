@@ -57,7 +57,7 @@ private:
 
     std::unique_ptr<CChatView> m_view;
     HBITMAP m_background = nullptr;  // owned
-    HBITMAP m_scroll = nullptr;      // owned
+    HBITMAP m_scroll = nullptr;  // owned
     std::deque<ChatLine> m_history;
     std::string m_folder;
     CButtonGroup* m_buttons = nullptr;

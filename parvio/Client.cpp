@@ -65,8 +65,7 @@ void OnMatchStartMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn
 {
     MatchStart record;
     Deserialize18040(stream, record);
-    LogFormat(LOG_DEBUG, "CClient::OnMatchStartMsg matchid = %d, startlongs = %d", record.matchid,
-              record.startlongs);
+    LogFormat(LOG_DEBUG, "CClient::OnMatchStartMsg matchid = %d, startlongs = %d", record.matchid, record.startlongs);
     toTable([&](ITableLink& t) { t.OnMatchStartMsg(record.matchid, record.startlongs); });
 }
 
@@ -99,8 +98,8 @@ void OnBonusMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toT
 {
     MatchBonus record;
     Deserialize18105(stream, record);
-    LogFormat(LOG_DEBUG, "CClient::OnBonusMsg greet = %s, bonusnum = %d, bestrank = %s", record.text1,
-              record.count, record.text2);
+    LogFormat(LOG_DEBUG, "CClient::OnBonusMsg greet = %s, bonusnum = %d, bestrank = %s", record.text1, record.count,
+              record.text2);
     toTable([&](ITableLink& t) { t.OnBonusMsg(record); });
 }
 
@@ -212,8 +211,7 @@ ITableLink* CClient::Table() const
     return m_sink ? m_sink->m_maindlg.load() : nullptr;
 }
 
-template <typename Call>
-void CClient::ToTable(ITableLink* table, Call call)
+template <typename Call> void CClient::ToTable(ITableLink* table, Call call)
 {
     std::function<void()> work = [&] { call(*table); };
     if (SendMessage(table->GetLinkWindow(), WM_LINK_CALL, reinterpret_cast<WPARAM>(&work), 0) == kLinkCallThrew)

@@ -35,8 +35,7 @@ BOOL CDlgMessage::OnInitDialog()
     return TRUE;
 }
 
-void CDlgMessage::Init(const std::string& bitmapName, const std::string& buttonText,
-                       const std::string& resourceFolder)
+void CDlgMessage::Init(const std::string& bitmapName, const std::string& buttonText, const std::string& resourceFolder)
 {
     m_folder = resourceFolder;
     m_background.DeleteObject();

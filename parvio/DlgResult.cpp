@@ -59,7 +59,8 @@ BOOL CDlgResult::OnInitDialog()
     CDialog::OnInitDialog();
     ModifyStyleEx(0, WS_EX_LAYERED);
     SetLayeredWindowAttributes(0, 220, LWA_ALPHA);
-    SetField(&m_heading, "恭喜[belmarou]，在比赛中获得冠军", CRect(35, 92, 365, 120), DT_WORDBREAK, kBrown, "宋体,14,1");
+    SetField(&m_heading, "恭喜[belmarou]，在比赛中获得冠军", CRect(35, 92, 365, 120), DT_WORDBREAK, kBrown,
+             "宋体,14,1");
     SetField(&m_caption, "奖品如下：", CRect(35, 120, 365, 134), DT_LEFT, kBrown, "宋体,14,1");
     for (int i = 0; i < 3; ++i)
         SetField(&m_prizes[i], "", CRect(100, 142 + 20 * i, 340, 156 + 20 * i), DT_LEFT, kOrange, "宋体,14,1");

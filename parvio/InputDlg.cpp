@@ -47,8 +47,7 @@ std::string CutGbkText(const std::string& text, size_t max)
 {
     size_t end = 0;
     while (end < text.size()) {
-        const size_t step =
-            IsGbkLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
+        const size_t step = IsGbkLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
         if (end + step > max)
             break;
         end += step;
@@ -63,7 +62,8 @@ HRGN CreateRoundedPopupRegion(int width, int height)
     if (width <= 2 || height <= 2)
         region.CreateRectRgn(0, 0, std::max(0, width), std::max(0, height));
     else
-        region.CreateFromRects({RECT{1, 0, width - 1, 1}, RECT{0, 1, width, height - 1}, RECT{1, height - 1, width - 1, height}});
+        region.CreateFromRects(
+            {RECT{1, 0, width - 1, 1}, RECT{0, 1, width, height - 1}, RECT{1, height - 1, width - 1, height}});
     return static_cast<HRGN>(region.Detach());
 }
 

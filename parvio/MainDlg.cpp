@@ -43,8 +43,7 @@ void LogStartFailure(const char* text, bool loggerRunning)
 
 CMainDlg::CMainDlg(const std::string& commandLine, CWnd* parent)
     : CSkinFrameDlg(kDialogTemplate, parent), m_commandLine(commandLine), m_factory(&DefaultTablePanels())
-{
-}
+{}
 
 CMainDlg::~CMainDlg()
 {
@@ -72,7 +71,8 @@ BOOL CMainDlg::OnInitDialog()
     if (!m_config.Load(path.c_str())) {
         EndDialog(IDCANCEL);
         char line[1200];
-        std::snprintf(line, sizeof line, "CMainDlg::OnInitDialog(), 打开配置文件config.ini失败! filename=%s", path.c_str());
+        std::snprintf(line, sizeof line, "CMainDlg::OnInitDialog(), 打开配置文件config.ini失败! filename=%s",
+                      path.c_str());
         LogStartFailure(line, false);
         return TRUE;
     }
@@ -420,7 +420,8 @@ bool CMainDlg::ModuleVersionMatches() const
     const int32_t found = version ? version() : -1;
     if (found == kGameModuleVersion)
         return true;
-    LogFormat(LOG_ERROR, "CMainDlg::LoadGame(), 游戏模块版本%d与游戏客户端的版本%d不符, 不加载", found, kGameModuleVersion);
+    LogFormat(LOG_ERROR, "CMainDlg::LoadGame(), 游戏模块版本%d与游戏客户端的版本%d不符, 不加载", found,
+              kGameModuleVersion);
     return false;
 }
 
@@ -598,4 +599,3 @@ void CMainDlg::InitSound()
     if (!m_soundwnd->StartDevice())
         LogFormat(LOG_ERROR, "CMainDlg::InitSound() errcode = %d", m_soundwnd->Backend()->LastError());
 }
-

@@ -32,12 +32,12 @@ extern RoomPlayer g_my;
 
 // The table window's timers.
 enum : uintptr_t {
-    kTipTimer = 1,        // 500 ms: hide the tip pop-up
-    kClockTimer = 2,      // 1 s: the match clock
-    kCloseTimer = 3,      // 1 s: the closing countdown
-    kAwardTimer = 4,      // 5500 ms once: the award dialog
+    kTipTimer = 1,  // 500 ms: hide the tip pop-up
+    kClockTimer = 2,  // 1 s: the match clock
+    kCloseTimer = 3,  // 1 s: the closing countdown
+    kAwardTimer = 4,  // 5500 ms once: the award dialog
     kMatchDataTimer = 5,  // 1 s tick, one match-data request per 30 s
-    kChatTimer = 7,       // 1 s: the chat countdown
+    kChatTimer = 7,  // 1 s: the chat countdown
 };
 
 // Thread contract: the UI thread, except what ITableLink and IGameFrame say: the link client
@@ -48,8 +48,15 @@ class CMainDlg : public CSkinFrameDlg, public ITableLink, public IGameFrame, pub
 public:
     // The buttons of the title bar; the skin gives the last ones of the row, ending with kRestoreButton.
     enum SystemButton {
-        kShopButton = 999, kComplaintButton = 1000, kBankButton = 1001, kGroupButton = 1002, kScreenshotButton = 1003,
-        kSettingsButton = 1004, kMinimiseButton = 1005, kMaximiseButton = 1006, kCloseButton = 1007,
+        kShopButton = 999,
+        kComplaintButton = 1000,
+        kBankButton = 1001,
+        kGroupButton = 1002,
+        kScreenshotButton = 1003,
+        kSettingsButton = 1004,
+        kMinimiseButton = 1005,
+        kMaximiseButton = 1006,
+        kCloseButton = 1007,
         kRestoreButton = 1008,
     };
 

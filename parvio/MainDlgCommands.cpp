@@ -410,8 +410,8 @@ void CMainDlg::InitPun()
         LogFormat(LOG_INFO, "CMainDlg::InitPun() 打开配置文件 pun.ini成功, punnum = %d, puntype = %s", count,
                   m_punext.c_str());
     else
-        LogFormat(LOG_INFO, "CMainDlg::InitPun() 打开配置文件%s成功, punnum = %d, puntype = %s", fileLine.c_str(), count,
-                  m_punext.c_str());
+        LogFormat(LOG_INFO, "CMainDlg::InitPun() 打开配置文件%s成功, punnum = %d, puntype = %s", fileLine.c_str(),
+                  count, m_punext.c_str());
     for (int n = 1; n <= count; ++n) {
         char key[32];
         std::snprintf(key, sizeof key, "pun.pun%d", n);

@@ -122,8 +122,7 @@ void CMainDlg::InitPlayerPanel()
     const int n = m_args.playerlayout;
     const std::string title0 = m_config.GetString(GroupKey("players", n, ".title0"), "", true);
     const std::string title1 = m_config.GetString(GroupKey("players", n, ".title1"), "", true);
-    HBITMAP background =
-        LoadSkinBitmap(m_skinfolder, m_config.GetString(GroupKey("players", n, ".bkgbmp"), "", true));
+    HBITMAP background = LoadSkinBitmap(m_skinfolder, m_config.GetString(GroupKey("players", n, ".bkgbmp"), "", true));
     const std::string size = m_config.GetString(GroupKey("players", n, ".size"), "", true);
     const std::string scroll = m_config.GetString(GroupKey("players", n, ".scroll"), "", true);
     for (const char* unused : {".font", ".boxrect", ".column", ".icon", ".color"})
@@ -197,8 +196,7 @@ void CMainDlg::InitPropPanel()
 void CMainDlg::InitChatPanel()
 {
     const int n = m_args.chatlayout;
-    HBITMAP background =
-        LoadSkinBitmap(m_skinfolder, m_config.GetString(GroupKey("chat", n, ".bkgbmp"), "", true));
+    HBITMAP background = LoadSkinBitmap(m_skinfolder, m_config.GetString(GroupKey("chat", n, ".bkgbmp"), "", true));
     const std::string size = m_config.GetString(GroupKey("chat", n, ".size"), "", true);
     const std::string colour = m_config.GetString(GroupKey("chat", n, ".color"), "", true);
     const std::string scroll = m_config.GetString(GroupKey("chat", n, ".scroll"), "", true);
@@ -212,8 +210,8 @@ void CMainDlg::InitChatPanel()
     GetClientRect(&client);
     m_chatSize = CSize(configured.cx, client.Height() - BottomEdge() - m_nextTop);
     m_chat->Init(colour, scroll, m_skinfolder, buttons, m_args.chatbuttons);
-    m_chat->Window()->MoveWindow(client.Width() - RightEdge() - m_chatSize.cx, m_nextTop, m_chatSize.cx,
-                                 m_chatSize.cy, TRUE);
+    m_chat->Window()->MoveWindow(client.Width() - RightEdge() - m_chatSize.cx, m_nextTop, m_chatSize.cx, m_chatSize.cy,
+                                 TRUE);
     m_nextTop = client.Height() - BottomEdge();
 }
 
@@ -383,8 +381,8 @@ void CMainDlg::OnSize(int cx, int cy)
         const struct {
             int id;
             int offset;
-        } places[] = {{kBankButton, 310}, {kGroupButton, 253}, {kScreenshotButton, 196}, {kSettingsButton, 139},
-                      {kMinimiseButton, 82}, {kCloseButton, 34}};
+        } places[] = {{kBankButton, 310},     {kGroupButton, 253},   {kScreenshotButton, 196},
+                      {kSettingsButton, 139}, {kMinimiseButton, 82}, {kCloseButton, 34}};
         for (const auto& place : places)
             m_systembuttons->MoveButton(place.id, true, cx - place.offset, 5);
         const bool wide = cx > m_dlgwidth;

@@ -133,8 +133,8 @@ void CMainDlg::OnMatchInitMsg(const MatchInit& record)
 {
     m_signupnum = record.signup;
     if (m_gamewnd) {
-        gamemodule::MatchInit init{record.matchid, record.lefttime, record.signup, {}, {}, record.sex,
-                                   record.avatar, record.identity, record.baseextra};
+        gamemodule::MatchInit init{record.matchid, record.lefttime, record.signup,   {}, {}, record.sex,
+                                   record.avatar,  record.identity, record.baseextra};
         std::memcpy(init.waitmatch, record.waitmatch, sizeof init.waitmatch);
         std::memcpy(init.nickname, record.nickname, sizeof init.nickname);
         m_gamewnd->OnMatchInit(init);
@@ -334,7 +334,7 @@ void CMainDlg::OnPlayerList(PlayerListBatch& batch)
     for (int32_t i = 0; i < batch.count && i < PlayerListBatch::kCapacity; ++i) {
         const RoomPlayer& player = batch.players[i];
         const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(player.areaid)) << 32) |
-                             static_cast<uint32_t>(player.numberid);
+            static_cast<uint32_t>(player.numberid);
         m_collecting[key] = player;
     }
     if (batch.batchid != batch.totalbatch)
@@ -350,12 +350,14 @@ void CMainDlg::OnPlayerList(PlayerListBatch& batch)
     LogFormat(LOG_DEBUG, "CMainDlg::OnPlayerList _my.areaid = %d, _my.numberid = %d", myArea, myNumber);
     int index = 0;
     for (const auto& [key, player] : m_collecting) {
-        LogFormat(LOG_DEBUG, "CMainDlg::OnPlayerList 【index = %d, nickname = %s, seat = %d, areaid = %d, numberid = %d】",
-                  index, player.base.nickname, player.game.seat, player.areaid, player.numberid);
+        LogFormat(LOG_DEBUG,
+                  "CMainDlg::OnPlayerList 【index = %d, nickname = %s, seat = %d, areaid = %d, numberid = %d】", index,
+                  player.base.nickname, player.game.seat, player.areaid, player.numberid);
         if (player.numberid == myNumber && player.areaid == myArea) {
-            LogFormat(LOG_DEBUG,
-                      "CMainDlg::OnPlayerList 找到相同的ID index = %d, nickname = %s, seat = %d, areaid = %d, numberid = %d",
-                      index, player.base.nickname, player.game.seat, player.areaid, player.numberid);
+            LogFormat(
+                LOG_DEBUG,
+                "CMainDlg::OnPlayerList 找到相同的ID index = %d, nickname = %s, seat = %d, areaid = %d, numberid = %d",
+                index, player.base.nickname, player.game.seat, player.areaid, player.numberid);
             {
                 std::lock_guard<std::mutex> lock(m_seatLock);
                 g_my = player;

@@ -41,9 +41,18 @@ std::string Nickname(const char* field, size_t size)
 
 // A ranking entry's fields as the table window reads them: rank, status and the value after val1
 // (on the wire: rank, nickname, status, val1, that value, and a last one the list does not use).
-int32_t RankOf(const RankEntry& entry) { return entry.value1; }
-int32_t RankStatusOf(const RankEntry& entry) { return entry.value2; }
-int32_t RankLastOf(const RankEntry& entry) { return entry.value4; }
+int32_t RankOf(const RankEntry& entry)
+{
+    return entry.value1;
+}
+int32_t RankStatusOf(const RankEntry& entry)
+{
+    return entry.value2;
+}
+int32_t RankLastOf(const RankEntry& entry)
+{
+    return entry.value4;
+}
 
 bool SamePlayer(const RoomPlayer& a, const RoomPlayer& b)
 {
@@ -66,8 +75,14 @@ bool HasPlace(const RoomPlayer& player)
 }
 
 // The two game counts in the order the menu shows them (in the record the second comes first).
-int32_t FirstCount(const RoomPlayer& player) { return player.game.gameduration; }
-int32_t SecondCount(const RoomPlayer& player) { return player.game.gameexperience; }
+int32_t FirstCount(const RoomPlayer& player)
+{
+    return player.game.gameduration;
+}
+int32_t SecondCount(const RoomPlayer& player)
+{
+    return player.game.gameexperience;
+}
 
 int Ordered(int64_t a, int64_t b, bool ascending)
 {
@@ -76,8 +91,7 @@ int Ordered(int64_t a, int64_t b, bool ascending)
 }
 
 // Runs the work where the list lives: at once on the UI thread, else handed over and waited for.
-template <class Work>
-void OnUiThread(Work work)
+template <class Work> void OnUiThread(Work work)
 {
     if (IsUiThread())
         work();
@@ -98,13 +112,19 @@ uint64_t PlayerKey(int32_t numberid, int32_t areaid)
 int RoomStatusIcon(int32_t status)
 {
     switch (status) {
-    case kStatusStanding: return 0;
-    case kStatusSeated: return 4;
-    case kStatusReady: return 3;
+    case kStatusStanding:
+        return 0;
+    case kStatusSeated:
+        return 4;
+    case kStatusReady:
+        return 3;
     case kStatusPlaying:
-    case kStatusPlayingToo: return 1;
-    case kStatusWatching: return 5;
-    default: return -1;
+    case kStatusPlayingToo:
+        return 1;
+    case kStatusWatching:
+        return 5;
+    default:
+        return -1;
     }
 }
 
@@ -135,8 +155,9 @@ std::vector<PlayerMenuItem> BuildPlayerMenu(const RoomPlayer& p, const RoomPlaye
     menu.push_back({kMenuPlayerName,
                     Format(member ? "%s[数字ID：%d]，会员" : "%s[数字ID：%d]，普通权限", nick.c_str(), p.numberid)});
     menu.push_back({kMenuBeans, Format("欢乐豆：%d", p.value.coin3)});
-    menu.push_back({kMenuScore, Format("积分：%d，赢：%d，输：%d，和：%d", p.game.score, p.game.wins, p.game.losses,
-                                       p.game.draws)});
+    menu.push_back(
+        {kMenuScore,
+         Format("积分：%d，赢：%d，输：%d，和：%d", p.game.score, p.game.wins, p.game.losses, p.game.draws)});
     if (matchid == 20022)
         menu.push_back({kMenuCounts, Format("锅数：%d，大端锅：%d", FirstCount(p), SecondCount(p))});
     else if (matchid == 20021)
@@ -154,7 +175,7 @@ std::vector<PlayerMenuItem> BuildPlayerMenu(const RoomPlayer& p, const RoomPlaye
     const bool sameTable = p.game.tableid != -1 && p.game.tableid == l.game.tableid;
     if (sameTable && !self) {
         const bool mayKick = l.base.identity >= 2 && l.base.memberleftdays >= 0 && l.game.status != kStatusWatching &&
-                             Waiting(p.game.status);
+            Waiting(p.game.status);
         menu.push_back({kMenuKick, "请他离开", !mayKick});
     }
     if (p.game.tableid != -1 && !sameTable) {
@@ -339,8 +360,8 @@ bool CPlayerListCtrl::SetPlayerOnItem(int row, const RoomPlayer* player, const R
             const std::string nick = match ? Nickname(entry->name, sizeof entry->name)
                                            : Nickname(player->base.nickname, sizeof player->base.nickname);
             const std::string old = fresh ? std::string()
-                                   : match ? Nickname(oldEntry->name, sizeof oldEntry->name)
-                                           : Nickname(oldPlayer->base.nickname, sizeof oldPlayer->base.nickname);
+                : match                   ? Nickname(oldEntry->name, sizeof oldEntry->name)
+                                          : Nickname(oldPlayer->base.nickname, sizeof oldPlayer->base.nickname);
             if (fresh || nick != old)
                 text = nick;
             break;

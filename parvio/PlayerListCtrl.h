@@ -146,7 +146,7 @@ private:
     CWnd* m_maindlg = nullptr;
     int m_sortColumn = 0;
     bool m_ascending = true;
-    std::map<uint64_t, RoomPlayer*> m_players;   // the row records of room play
+    std::map<uint64_t, RoomPlayer*> m_players;  // the row records of room play
     std::map<uint64_t, RoomPlayer> m_allPlayers;  // every player of the last update
     const RoomPlayer* m_chosen = nullptr;
     int32_t m_kick[3] = {0, 0, 0};  // match id, table, seat of the chosen player, sent with 13031

@@ -336,8 +336,8 @@ void CPropGrid::PaintItem(CDC* dc, const PropItem& item)
     CDC source;
     source.CreateCompatibleDC(dc);
     HGDIOBJ old = source.SelectObject(type->second.picture);
-    DrawTransparentStretch(dc, item.left, item.top, item.right - item.left, item.bottom - item.top, &source, 0, 0,
-                           side, side, kPropGridKey);
+    DrawTransparentStretch(dc, item.left, item.top, item.right - item.left, item.bottom - item.top, &source, 0, 0, side,
+                           side, kPropGridKey);
     source.SelectObject(old);
     source.DeleteDC();
 }

@@ -11,7 +11,6 @@
 #include "TablePanels.h"
 #include "platform/win/Bitmap.h"
 
-
 // A cell of the grid (panel coordinates) and the prop item in it (-1: free).
 struct PropSlot {
     int32_t id = -1;

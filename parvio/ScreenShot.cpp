@@ -41,8 +41,7 @@ QImage GrabScreen(const CRect& rect)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (screen) {
-        const QImage grabbed =
-            screen->grabWindow(0, rect.left, rect.top, rect.Width(), rect.Height()).toImage();
+        const QImage grabbed = screen->grabWindow(0, rect.left, rect.top, rect.Width(), rect.Height()).toImage();
         if (!grabbed.isNull())
             image = grabbed.convertToFormat(QImage::Format_RGB32);
     }
@@ -60,7 +59,8 @@ bool SaveImage(const QImage& image, const char* format, const std::string& nativ
         return true;
     QImageWriter writer(&buffer, format);
     if (!writer.write(image)) {
-        LogFormat(LOG_ERROR, "CScreenShot: %s image not encoded: %s", format, writer.errorString().toUtf8().constData());
+        LogFormat(LOG_ERROR, "CScreenShot: %s image not encoded: %s", format,
+                  writer.errorString().toUtf8().constData());
         return true;
     }
     return ReplaceFileBytes(nativePath, std::string(bytes.constData(), static_cast<size_t>(bytes.size())), 0644,
@@ -85,7 +85,7 @@ std::string CScreenShot::GetCurrentFolder()
 bool CScreenShot::Take(const CRect& rect, const std::string& logo, const std::string& output, int x, int y, int alpha)
 {
     const bool written = CaptureWithLogo(rect, logo, kLogoCapture, x, y) && Capture(rect, kPlainCapture) &&
-                         BlendLogo(logo, kLogoCapture, kPlainCapture, output, x, y, alpha);
+        BlendLogo(logo, kLogoCapture, kPlainCapture, output, x, y, alpha);
     // The temporary files go whether or not the shot was written.
     std::remove(InCurrentFolder(kLogoCapture).c_str());
     std::remove(InCurrentFolder(kPlainCapture).c_str());
@@ -100,8 +100,7 @@ bool CScreenShot::Capture(const CRect& rect, const std::string& output)
     return SaveBitmap(capture, "bmp", output);
 }
 
-bool CScreenShot::CaptureWithLogo(const CRect& rect, const std::string& logo, const std::string& output, int x,
-                                  int y)
+bool CScreenShot::CaptureWithLogo(const CRect& rect, const std::string& logo, const std::string& output, int x, int y)
 {
     CBitmap capture;
     capture.CreateCompatibleBitmap(nullptr, rect.Width(), rect.Height());

@@ -58,8 +58,8 @@ void CSetDlg::Init(const std::string& bkgbmp, const std::string& buttons, const 
     m_checkHeight = size.cy;
 }
 
-void CSetDlg::AddOption(const std::string& key, const std::string& text, const RECT& rect, int format,
-                        COLORREF colour, HFONT font, bool checked)
+void CSetDlg::AddOption(const std::string& key, const std::string& text, const RECT& rect, int format, COLORREF colour,
+                        HFONT font, bool checked)
 {
     SetOption& option = m_options[key];
     if (option.font && option.font != font)

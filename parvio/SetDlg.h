@@ -16,10 +16,10 @@ constexpr UINT kSetDlgTemplate = 133;
 // One check-box line of the dialog.
 struct SetOption {
     std::string text;
-    CRect rect;               // the text's rectangle, client coordinates
-    UINT format = 16;         // word break, left aligned
+    CRect rect;  // the text's rectangle, client coordinates
+    UINT format = 16;  // word break, left aligned
     COLORREF colour = RGB(255, 255, 255);
-    HFONT font = nullptr;     // owned by the dialog; none: the DC's font
+    HFONT font = nullptr;  // owned by the dialog; none: the DC's font
     bool checked = true;
 };
 

@@ -14,7 +14,7 @@ ShellArgs ParseShellArgs(const std::string& line)
     ShellArgs args;
     if (count < 11 || count > 13 || !IsPlainName(fields.back()))
         return args;
-    int32_t* numbers[] = {&args.matchid,    &args.lobbyport,  &args.playmode,  &args.advertlayout,
+    int32_t* numbers[] = {&args.matchid,      &args.lobbyport,  &args.playmode,   &args.advertlayout,
                           &args.playerlayout, &args.proplayout, &args.chatlayout, &args.chatinputflag};
     for (int i = 0; i < 8; ++i)
         *numbers[i] = std::atoi(fields[i].c_str());

@@ -41,8 +41,8 @@ void CSkinButton::SetImage(HBITMAP image)
         m_imageMode = 1;
 }
 
-void CSkinButton::SetCaptionStyle(const std::string& caption, int left, int top, int right, int bottom,
-                                  COLORREF colour, HFONT font)
+void CSkinButton::SetCaptionStyle(const std::string& caption, int left, int top, int right, int bottom, COLORREF colour,
+                                  HFONT font)
 {
     m_caption = caption;
     m_captionRect = CRect(left, top, right, bottom);

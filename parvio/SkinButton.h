@@ -42,7 +42,7 @@ private:
     int m_focus = 0;
     int m_pressedLook = 0;
     int m_imageState = 0;  // 0 normal, 1 hover, 2 pressed, 3 disabled
-    int m_imageMode = 0;   // 1 once a strip was set
+    int m_imageMode = 0;  // 1 once a strip was set
     HBITMAP m_image = nullptr;
     std::string m_caption;
     CRect m_captionRect;

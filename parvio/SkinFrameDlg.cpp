@@ -99,11 +99,26 @@ void CSkinFrameDlg::ToggleFullScreen()
     SendMessage(WM_FRAME_FULLSCREEN, 0, 0);
 }
 
-int CSkinFrameDlg::LeftEdge() const { return PieceSize(B1).cx; }
-int CSkinFrameDlg::RightEdge() const { return PieceSize(B3).cx; }
-int CSkinFrameDlg::TopEdge() const { return PieceSize(A2).cy; }
-int CSkinFrameDlg::BottomEdge() const { return PieceSize(C2).cy; }
-int CSkinFrameDlg::BottomLeftHeight() const { return PieceSize(C1).cy; }
+int CSkinFrameDlg::LeftEdge() const
+{
+    return PieceSize(B1).cx;
+}
+int CSkinFrameDlg::RightEdge() const
+{
+    return PieceSize(B3).cx;
+}
+int CSkinFrameDlg::TopEdge() const
+{
+    return PieceSize(A2).cy;
+}
+int CSkinFrameDlg::BottomEdge() const
+{
+    return PieceSize(C2).cy;
+}
+int CSkinFrameDlg::BottomLeftHeight() const
+{
+    return PieceSize(C1).cy;
+}
 
 void CSkinFrameDlg::DrawFrame(CDC* dc)
 {

@@ -11,7 +11,6 @@
 class CDlgFullScreen;
 class CDlgHideFullScreen;
 
-
 // UI thread only. The window has no system frame: nine bitmaps of the skin folder draw its border,
 // the magenta pixels of the four corners are cut out of its shape, any point drags it, and a
 // double-click maximises, restores or toggles full screen.

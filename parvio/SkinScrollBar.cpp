@@ -9,18 +9,26 @@
 namespace {
 
 constexpr uintptr_t kFirstRepeatTimer = 200;  // 500 ms after a press
-constexpr uintptr_t kRepeatTimer = 100;       // then every 100 ms
-constexpr int kCap = 3;                       // the thumb's end caps along the bar
+constexpr uintptr_t kRepeatTimer = 100;  // then every 100 ms
+constexpr int kCap = 3;  // the thumb's end caps along the bar
 
 // The tile column of a part: 0-3 vertical, 4-7 horizontal.
 int Column(int part, bool vertical)
 {
     int column = 0;
     switch (part) {
-    case kPartLineUp: column = 0; break;
-    case kPartLineDown: column = 1; break;
-    case kPartThumb: column = 2; break;
-    default: column = 3; break;
+    case kPartLineUp:
+        column = 0;
+        break;
+    case kPartLineDown:
+        column = 1;
+        break;
+    case kPartThumb:
+        column = 2;
+        break;
+    default:
+        column = 3;
+        break;
     }
     return vertical ? column : column + 4;
 }
@@ -169,12 +177,23 @@ CRect CSkinScrollBar::PartRect(int part, bool forHit) const
     const SkinBarGeometry g = ComputeSkinBarGeometry(m_length, m_tile, m_info, forHit);
     int from = 0, to = 0;
     switch (part) {
-    case kPartLineUp: from = 0, to = g.arrow; break;
-    case kPartPageUp: from = g.arrow, to = g.start; break;
-    case kPartThumb: from = g.start, to = g.start + g.thumb; break;
-    case kPartPageDown: from = g.start + g.thumb, to = m_length - g.arrow; break;
-    case kPartLineDown: from = m_length - g.arrow, to = m_length; break;
-    default: return CRect();
+    case kPartLineUp:
+        from = 0, to = g.arrow;
+        break;
+    case kPartPageUp:
+        from = g.arrow, to = g.start;
+        break;
+    case kPartThumb:
+        from = g.start, to = g.start + g.thumb;
+        break;
+    case kPartPageDown:
+        from = g.start + g.thumb, to = m_length - g.arrow;
+        break;
+    case kPartLineDown:
+        from = m_length - g.arrow, to = m_length;
+        break;
+    default:
+        return CRect();
     }
     to = std::max(from, to);
     return Vertical() ? CRect(0, from, m_tile, to) : CRect(from, 0, to, m_tile);

@@ -13,7 +13,14 @@ constexpr UINT SBM_SETSCROLLINFO = 0x00E9, SBM_GETSCROLLINFO = 0x00EA;
 constexpr DWORD SBS_VERT = 0x0001;
 
 // The parts of a bar along its length, by their scroll codes; -1 is none.
-enum SkinBarPart { kPartNone = -1, kPartLineUp = 0, kPartLineDown = 1, kPartPageUp = 2, kPartPageDown = 3, kPartThumb = 5 };
+enum SkinBarPart {
+    kPartNone = -1,
+    kPartLineUp = 0,
+    kPartLineDown = 1,
+    kPartPageUp = 2,
+    kPartPageDown = 3,
+    kPartThumb = 5
+};
 
 // Where the parts of a bar of length L with tiles of side w lie for a scroll state.
 struct SkinBarGeometry {

@@ -127,7 +127,8 @@ BOOL CSkinScrollFrame::SkinWindow(CWnd* target, HBITMAP bitmap)
     target->MoveWindow(0, 0, std::max<int>(0, size.cx), std::max<int>(0, size.cy), TRUE);
     // The frame is new, so the target's client area is worked out again with the hook in place.
     target->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    SendMessage(WM_SCROLL_FRAME_LAYOUT, (target->GetStyle() & WS_VSCROLL) != 0, (target->GetExStyle() & kLeftScrollBar) != 0);
+    SendMessage(WM_SCROLL_FRAME_LAYOUT, (target->GetStyle() & WS_VSCROLL) != 0,
+                (target->GetExStyle() & kLeftScrollBar) != 0);
     return TRUE;
 }
 

@@ -6,8 +6,7 @@
 
 CSoundWnd::CSoundWnd(std::unique_ptr<ISoundBackend> backend, const std::string& root)
     : m_backend(std::move(backend)), m_engine(m_backend.get(), root)
-{
-}
+{}
 
 CSoundWnd::~CSoundWnd()
 {

@@ -9,7 +9,6 @@
 #include "platform/sound/SoundEngine.h"
 #include "platform/win/Wnd.h"
 
-
 // Thread contract: UI thread only, except the backend's end sink, which posts WM_SOUND_NOTIFY
 // (code 1) here from the sound thread.
 class CSoundWnd : public CWnd {

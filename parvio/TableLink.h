@@ -22,22 +22,22 @@ public:
     virtual HWND GetLinkWindow() = 0;
     virtual int32_t GetMatchId() = 0;
 
-    virtual void OnGameMsg(const RelayBlob& record) = 0;                  // 18002
-    virtual void OnChat(const ChatRecord& record) = 0;                    // 18003
+    virtual void OnGameMsg(const RelayBlob& record) = 0;  // 18002
+    virtual void OnChat(const ChatRecord& record) = 0;  // 18003
     virtual void OnChangeSeatInGame(const SeatChangeInGame& record) = 0;  // 18010
-    virtual void OnPlayerList(PlayerListBatch& batch) = 0;                // 18022
+    virtual void OnPlayerList(PlayerListBatch& batch) = 0;  // 18022
     virtual void OnMatchStartMsg(int32_t matchid, int32_t startlongs) = 0;  // 18040
-    virtual void OnMatchStepMsg(const MatchStep& record) = 0;             // 18041
-    virtual void OnGameResultMsg(const GameResult& record) = 0;           // 18060
-    virtual void OnRankMsg(const RankList& record) = 0;                   // 18103
-    virtual void OnBonusMsg(const MatchBonus& record) = 0;                // 18105
-    virtual void OnGsPlayerLeaveMsg(const MatchLeave& record) = 0;        // 18106
-    virtual void OnMatchData(const MatchParams& record) = 0;              // 18110
-    virtual void OnSignUpNumMsg(int32_t signupnum) = 0;                   // 20003
-    virtual void OnEndGameMsg(int32_t value) = 0;                         // 20004
-    virtual void OnBeKickedMsg(const BeKickedRecord& record) = 0;         // 20008
-    virtual void OnUpdateInfoMsg(const ShellRoomInfo& record) = 0;        // 20009
-    virtual void OnMatchInitMsg(const MatchInit& record) = 0;             // 20010
+    virtual void OnMatchStepMsg(const MatchStep& record) = 0;  // 18041
+    virtual void OnGameResultMsg(const GameResult& record) = 0;  // 18060
+    virtual void OnRankMsg(const RankList& record) = 0;  // 18103
+    virtual void OnBonusMsg(const MatchBonus& record) = 0;  // 18105
+    virtual void OnGsPlayerLeaveMsg(const MatchLeave& record) = 0;  // 18106
+    virtual void OnMatchData(const MatchParams& record) = 0;  // 18110
+    virtual void OnSignUpNumMsg(int32_t signupnum) = 0;  // 20003
+    virtual void OnEndGameMsg(int32_t value) = 0;  // 20004
+    virtual void OnBeKickedMsg(const BeKickedRecord& record) = 0;  // 20008
+    virtual void OnUpdateInfoMsg(const ShellRoomInfo& record) = 0;  // 20009
+    virtual void OnMatchInitMsg(const MatchInit& record) = 0;  // 20010
 
     // The table's message box (type 3 closes the table).
     virtual void ShowTableMessage(const char* text, int type) = 0;

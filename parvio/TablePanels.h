@@ -23,7 +23,7 @@ struct TipItem {
     UINT format = 16;  // 16 word-break left, 17 centred, 18 right
     COLORREF colour = 0;
     HFONT font = nullptr;  // owned by the table window
-    std::string id;        // a quip number as text, or empty
+    std::string id;  // a quip number as text, or empty
 };
 
 // One image item of the tip pop-up.
@@ -79,8 +79,7 @@ public:
     virtual int AddText(const std::string& text, const CRect& rect, int alignment, COLORREF colour,
                         const std::string& font, bool visible) = 0;
     // The value drawn with the digit strip (skin file), "--" for 0.
-    virtual int AddImageNumber(const CRect& rect, int alignment, const std::string& strip, int value,
-                               bool visible) = 0;
+    virtual int AddImageNumber(const CRect& rect, int alignment, const std::string& strip, int value, bool visible) = 0;
     virtual void SetItemText(int item, const std::string& text) = 0;
     virtual void SetImageNumber(int item, int value) = 0;
 };

@@ -20,8 +20,7 @@ bool IsWebAction(const std::string& action)
     return action.compare(0, 4, "www.") == 0 || action.compare(0, 5, "http:") == 0;
 }
 
-template <typename Item>
-bool ItemContains(const Item& item, CPoint point)
+template <typename Item> bool ItemContains(const Item& item, CPoint point)
 {
     return item.left <= point.x && point.x < item.right && item.top <= point.y && point.y < item.bottom;
 }
@@ -39,8 +38,7 @@ void DrawImage(CDC* dc, const CTipDlg::TipImageItem& item)
     // The image's own alpha where it has one, over all at 255.
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, static_cast<BYTE>(info.bmBitsPixel == 32 ? AC_SRC_ALPHA : 0)};
     if (item.kind == 1)
-        dc->AlphaBlend(item.left, item.top, item.right - item.left, item.bottom - item.top, &source, 0, 0, w, h,
-                       blend);
+        dc->AlphaBlend(item.left, item.top, item.right - item.left, item.bottom - item.top, &source, 0, 0, w, h, blend);
     else
         dc->AlphaBlend(item.left, item.top, w / 4, h, &source, item.state * w / 4, 0, w / 4, h, blend);
     source.SelectObject(old);
@@ -77,8 +75,8 @@ void CTipDlg::SetBkColor(const std::string& colour)
 {
     std::vector<std::string> parts;
     m_background = SplitByChar(colour, ',', &parts) == 3
-                       ? RGB(std::atoi(parts[0].c_str()), std::atoi(parts[1].c_str()), std::atoi(parts[2].c_str()))
-                       : 0;
+        ? RGB(std::atoi(parts[0].c_str()), std::atoi(parts[1].c_str()), std::atoi(parts[2].c_str()))
+        : 0;
 }
 
 void CTipDlg::Clear()

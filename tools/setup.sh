@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ lld cmake ninja-build pkg-config git
+  g++ lld cmake ninja-build pkg-config git clang-format
   libssl-dev zlib1g-dev libminizip-dev libtinyxml-dev libcurl4-openssl-dev liblua5.1-0-dev libasio-dev
   qt6-base-dev libxcb1-dev libfontconfig-dev qt6-webengine-dev libsdl2-mixer-dev libunwind-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev

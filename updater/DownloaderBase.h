@@ -16,8 +16,7 @@ class CDownloaderBase {
 public:
     CDownloaderBase(CUpdateTask& task, const std::vector<UpdateServerEntry>& servers, int32_t serverType)
         : m_servers(std::make_unique<CServerAddressList>(servers, serverType)), m_task(task)
-    {
-    }
+    {}
     virtual ~CDownloaderBase() = default;
     CDownloaderBase(const CDownloaderBase&) = delete;
     CDownloaderBase& operator=(const CDownloaderBase&) = delete;

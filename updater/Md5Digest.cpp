@@ -11,7 +11,7 @@
 namespace {
 // Only speed depends on the block size.
 constexpr size_t kReadBlock = 256 * 1024;
-}
+}  // namespace
 
 std::string CMd5Digest::FileDigest(const std::string& path) const
 {

@@ -174,7 +174,8 @@ void CPackageStream::ReadHeaders()
         auto target = m_targets.find(StreamEntryKey(name));
         if (target != m_targets.end() && (method == kStored || method == kDeflated) && size == target->second.size &&
             FolderOfExists(target->second.path)) {
-            m_jobs.push_back(Job{target->second.path, dataStart, dataStart + compressed, method, Le32(header + 14), size});
+            m_jobs.push_back(
+                Job{target->second.path, dataStart, dataStart + compressed, method, Le32(header + 14), size});
             m_targets.erase(target);  // a name listed twice: the first entry counts, as a lookup finds it
         }
         m_nextHeader = dataStart + compressed;

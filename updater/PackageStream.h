@@ -19,7 +19,7 @@ struct UnpackedFile {
     std::string temporary;  // file-system path
     uint32_t crc = 0;
     uint32_t size = 0;
-    bool taken = false;     // the installer has it; taken atomically (one list entry of the target wins)
+    bool taken = false;  // the installer has it; taken atomically (one list entry of the target wins)
 };
 
 // The files unpacked ahead from one package, by target (file-system path). Whatever the installer
@@ -96,13 +96,13 @@ private:
     std::unordered_map<std::string, StreamTarget> m_targets;
     std::mutex m_lock;
     std::condition_variable m_wake;  // bytes arrived, or the end
-    int64_t m_arrived = 0;           // guarded by m_lock, as everything down to m_threads
+    int64_t m_arrived = 0;  // guarded by m_lock, as everything down to m_threads
     int64_t m_nextHeader = 0;
-    bool m_headersEnded = false;     // no more entries are read in the stream
-    bool m_finished = false;         // no more bytes come
+    bool m_headersEnded = false;  // no more entries are read in the stream
+    bool m_finished = false;  // no more bytes come
     std::atomic<bool> m_stopped{false};  // also read by the unpacking outside the lock
     std::vector<Job> m_jobs;
-    size_t m_ready = 0;    // the jobs before this one have all their data in
+    size_t m_ready = 0;  // the jobs before this one have all their data in
     size_t m_nextJob = 0;  // the next job a thread takes, never beyond m_ready
     std::map<std::string, UnpackedFile> m_done;
     std::vector<std::thread> m_threads;

@@ -128,9 +128,9 @@ private:
     std::condition_variable m_wake;  // bytes queued, or the end
     std::condition_variable m_room;  // room in the queue
     std::deque<std::string> m_queue;  // guarded by m_lock
-    size_t m_queuedBytes = 0;         // guarded by m_lock
-    bool m_done = false;              // guarded by m_lock
-    Md5Context m_md5;                 // the digest thread's until it has ended
+    size_t m_queuedBytes = 0;  // guarded by m_lock
+    bool m_done = false;  // guarded by m_lock
+    Md5Context m_md5;  // the digest thread's until it has ended
     std::string m_hex;
     std::thread m_thread;  // last: it starts once the rest is made
 };
@@ -144,7 +144,7 @@ struct LocalFile {
     std::unique_ptr<CPackageStream> stream;
     int64_t bytes = 0;
     int64_t limit = 0;  // more bytes than this fail the transfer
-    int error = 0;      // why the file could not be written (errno), 0 while it could
+    int error = 0;  // why the file could not be written (errno), 0 while it could
 };
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* target)
@@ -179,8 +179,8 @@ bool IsBehindPace(const DownloadProgressContext& context, curl_off_t total, curl
     const uint64_t elapsed = tick - context.transferStart;
     if (size <= 0 || now >= size || elapsed <= context.pace.graceMs)
         return false;
-    const double allowedMs =
-        context.pace.graceMs + static_cast<double>(size) * 1000.0 / std::max<uint32_t>(1, context.pace.minBytesPerSecond);
+    const double allowedMs = context.pace.graceMs +
+        static_cast<double>(size) * 1000.0 / std::max<uint32_t>(1, context.pace.minBytesPerSecond);
     return static_cast<double>(now) * allowedMs < static_cast<double>(size) * static_cast<double>(elapsed);
 }
 
@@ -208,10 +208,10 @@ int OnDownloadProgress(void* data, curl_off_t total, curl_off_t now, curl_off_t,
     if (tick - *context->lastReportTime >= static_cast<uint64_t>(context->reportInterval)) {
         *context->lastReportTime = tick;
         if (tick > context->startTime)
-            *context->speed = static_cast<int32_t>(std::min(
-                static_cast<double>(context->bytesSinceStart) * 1000.0 / static_cast<double>(tick - context->startTime) +
-                    0.5,
-                static_cast<double>(INT32_MAX)));
+            *context->speed = static_cast<int32_t>(std::min(static_cast<double>(context->bytesSinceStart) * 1000.0 /
+                                                                    static_cast<double>(tick - context->startTime) +
+                                                                0.5,
+                                                            static_cast<double>(INT32_MAX)));
         if (entry)
             report(TASK_SPEED);
     }
@@ -288,13 +288,13 @@ struct CTaskDownloader::Prefetch {
     enum class State { kWaiting, kFetching, kFetched, kFailed, kDropped };
     struct Item {
         UpdateFileEntry entry;  // the package as ResolvePackages queues it
-        std::string relative;   // its address relative to the server, for the log
-        std::string address;    // its full address on the server
+        std::string relative;  // its address relative to the server, for the log
+        std::string address;  // its full address on the server
         std::string host;
         std::string localPath;
         State state = State::kWaiting;
-        std::string reason;       // why it failed; empty when it was stopped
-        bool written = false;     // the fetch wrote the local file; read once the fetch has ended
+        std::string reason;  // why it failed; empty when it was stopped
+        bool written = false;  // the fetch wrote the local file; read once the fetch has ended
         bool handedOver = false;  // the task thread took it, or fetches it itself
         std::unordered_map<std::string, StreamTarget> targets;  // its listed files, unpacked as it comes
         CUnpackedFiles unpacked;  // what was unpacked, once it was fetched whole
@@ -385,11 +385,9 @@ bool CTaskDownloader::FetchAhead(void* handle, size_t index, std::string* reason
     return reason->empty();
 }
 
-CTaskDownloader::CTaskDownloader(CUpdateTask& task, const std::vector<UpdateServerEntry>& servers,
-                                 int32_t serverType)
+CTaskDownloader::CTaskDownloader(CUpdateTask& task, const std::vector<UpdateServerEntry>& servers, int32_t serverType)
     : CDownloaderBase(task, servers, serverType), m_progress(std::make_unique<DownloadProgressContext>())
-{
-}
+{}
 
 CTaskDownloader::~CTaskDownloader()
 {
@@ -683,7 +681,7 @@ bool CTaskDownloader::IsZipCurrent(const UpdateFileEntry& entry)
 {
     std::string path = m_task.TempFolder() + entry.folder + entry.name + ".zip";
     return FileExists(path) && GetFileSize64(path) == static_cast<double>(entry.zipSize) &&
-           m_md5.FileDigest(path) == entry.zipMd5;
+        m_md5.FileDigest(path) == entry.zipMd5;
 }
 
 int32_t CTaskDownloader::SumPendingBytes(const std::vector<UpdateFileEntry>& updateList) const
@@ -724,24 +722,24 @@ void CTaskDownloader::StartPrefetch(const std::vector<UpdateFileEntry>& listed)
         item.localPath = m_task.TempFolder() + package->name + ".zip";
         UrlHandle url;
         const bool resolved = url.url &&
-                              curl_url_set(url.url, CURLUPART_URL, base.c_str(), CURLU_DEFAULT_SCHEME) == CURLUE_OK &&
-                              curl_url_set(url.url, CURLUPART_URL, item.relative.c_str(), CURLU_DEFAULT_SCHEME) ==
-                                  CURLUE_OK;
+            curl_url_set(url.url, CURLUPART_URL, base.c_str(), CURLU_DEFAULT_SCHEME) == CURLUE_OK &&
+            curl_url_set(url.url, CURLUPART_URL, item.relative.c_str(), CURLU_DEFAULT_SCHEME) == CURLUE_OK;
         item.address = resolved ? UrlPart(url.url, CURLUPART_URL) : std::string();
         item.host = resolved ? UrlPart(url.url, CURLUPART_HOST) : std::string();
         // What cannot be fetched ahead, is listed twice or lies in the temporary folder already (a
         // zip an earlier run fetched, whole or not) is left to the transfer in list order.
         const bool twice = std::any_of(prefetch->items.begin(), prefetch->items.end(),
-                                        [&](const Prefetch::Item& other) { return other.entry.name == package->name; });
+                                       [&](const Prefetch::Item& other) { return other.entry.name == package->name; });
         if (!item.address.empty() && !item.host.empty() && !twice && !FileExists(item.localPath)) {
             // Only a package the list gives a digest for is unpacked ahead: what it unpacked is
             // taken once the whole package matched that digest.
             if (!package->md5.empty() && (m_task.Flags() & CUpdateTask::kInstall)) {
                 for (const UpdateFileEntry& file : listed) {
                     if (package->files.count(file.md5))
-                        item.targets.emplace(CPackageStream::StreamEntryKey(file.folder + file.name),
-                                             StreamTarget{ExistingPath(m_task.InstallFolder() + file.folder + file.name),
-                                                          static_cast<uint32_t>(std::max(0, file.size))});
+                        item.targets.emplace(
+                            CPackageStream::StreamEntryKey(file.folder + file.name),
+                            StreamTarget{ExistingPath(m_task.InstallFolder() + file.folder + file.name),
+                                         static_cast<uint32_t>(std::max(0, file.size))});
                 }
             }
             prefetch->items.push_back(std::move(item));
@@ -783,8 +781,8 @@ void CTaskDownloader::RunPrefetch()
             std::lock_guard<std::mutex> lock(prefetch.lock);
             dropped = !fetched && prefetch.dropCurrent.load();
             item.state = fetched ? Prefetch::State::kFetched
-                         : dropped ? Prefetch::State::kDropped
-                                   : Prefetch::State::kFailed;
+                : dropped        ? Prefetch::State::kDropped
+                                 : Prefetch::State::kFailed;
             item.reason = reason;
         }
         prefetch.changed.notify_all();
@@ -836,14 +834,14 @@ bool CTaskDownloader::TakePrefetched(const UpdateFileEntry& packageEntry)
         return false;
     Prefetch& prefetch = *m_prefetch;
     std::unique_lock<std::mutex> lock(prefetch.lock);
-    auto item = std::find_if(prefetch.items.begin(), prefetch.items.end(),
-                             [&](const Prefetch::Item& candidate) { return candidate.entry.name == packageEntry.name; });
+    auto item = std::find_if(prefetch.items.begin(), prefetch.items.end(), [&](const Prefetch::Item& candidate) {
+        return candidate.entry.name == packageEntry.name;
+    });
     if (item == prefetch.items.end())
         return false;
     item->handedOver = true;
     int64_t reported = 0;
-    while (item->state == Prefetch::State::kFetching ||
-           (item->state == Prefetch::State::kWaiting && !prefetch.ended)) {
+    while (item->state == Prefetch::State::kFetching || (item->state == Prefetch::State::kWaiting && !prefetch.ended)) {
         prefetch.changed.wait_for(lock, std::chrono::milliseconds(100));
         const int64_t now = prefetch.bytes.load();
         if (item->state != Prefetch::State::kFetching || now == reported)
@@ -851,8 +849,8 @@ bool CTaskDownloader::TakePrefetched(const UpdateFileEntry& packageEntry)
         reported = now;
         const double elapsedMs = static_cast<double>(GetTickMs() - prefetch.startTime);
         if (elapsedMs > 0)
-            m_speed = static_cast<int32_t>(std::min(static_cast<double>(now) * 1000.0 / elapsedMs,
-                                                    static_cast<double>(INT32_MAX)));
+            m_speed = static_cast<int32_t>(
+                std::min(static_cast<double>(now) * 1000.0 / elapsedMs, static_cast<double>(INT32_MAX)));
         lock.unlock();
         m_task.Notify(TASK_DOWNLOADING, packageEntry.name, m_speed, static_cast<int32_t>(now), packageEntry.zipSize);
         lock.lock();

@@ -24,14 +24,14 @@ struct DownloadProgressContext {
     CUpdateTask* task = nullptr;
     int32_t* speed = nullptr;
     uint64_t* lastReportTime = nullptr;
-    int64_t lastNow = 0;          // bytes of the current transfer already counted
-    uint64_t startTime = 0;       // tick of the first transfer of the task
+    int64_t lastNow = 0;  // bytes of the current transfer already counted
+    uint64_t startTime = 0;  // tick of the first transfer of the task
     int64_t bytesSinceStart = 0;  // bytes counted over every transfer of the task
-    int32_t reportInterval = 500; // milliseconds between speed reports
-    uint64_t transferStart = 0;   // tick of the current transfer's start
-    int64_t expectedBytes = 0;    // the current transfer's size as the list gives it, 0 when unknown
-    DownloadPace pace;            // the setting when the current transfer began
-    bool tooSlow = false;         // the current transfer fell behind its pace and was ended
+    int32_t reportInterval = 500;  // milliseconds between speed reports
+    uint64_t transferStart = 0;  // tick of the current transfer's start
+    int64_t expectedBytes = 0;  // the current transfer's size as the list gives it, 0 when unknown
+    DownloadPace pace;  // the setting when the current transfer began
+    bool tooSlow = false;  // the current transfer fell behind its pace and was ended
 };
 
 // Runs on its task's thread, libcurl's call-backs included; the task's cancel event is the only
@@ -47,8 +47,7 @@ public:
 
     bool Init(const std::string& serverAddress) override;
     void Cleanup() override;
-    bool DownloadFile(const std::string& relative, const std::string& localPath,
-                      const UpdateFileEntry* entry) override;
+    bool DownloadFile(const std::string& relative, const std::string& localPath, const UpdateFileEntry* entry) override;
     bool IsReady() const override { return m_curl != nullptr; }
 
     // Starts fetching the list's packages ahead, in list order, from the server that gave the list;

@@ -93,8 +93,7 @@ bool CTaskInstaller::Install()
     std::atomic<size_t> stopAt{count};
     auto stop = [&](size_t at) {
         size_t seen = stopAt.load();
-        while (at < seen && !stopAt.compare_exchange_weak(seen, at)) {
-        }
+        while (at < seen && !stopAt.compare_exchange_weak(seen, at)) {}
     };
     const size_t runs = std::min(kUnpackThreads, count);
     RunInParallel(runs, runs, [&](size_t run) {
@@ -102,7 +101,7 @@ bool CTaskInstaller::Install()
         for (size_t i = run * count / runs; i < (run + 1) * count / runs && i < stopAt.load(); ++i) {
             const UpdateFileEntry& entry = *files[i];
             staged[i] = m_task.FindPackagesContaining(entry.md5).empty() ? StageFromOwnZip(entry, targets[i], reader)
-                                                                          : StageFromPackages(entry, targets[i], reader);
+                                                                         : StageFromPackages(entry, targets[i], reader);
             // A failure ends the install before its file, a cancel after the file being unpacked.
             if (!staged[i].ready || m_task.IsCancelled()) {
                 stop(staged[i].ready ? i + 1 : i);
@@ -224,7 +223,7 @@ CTaskInstaller::Outcome CTaskInstaller::StageFromZip(CZipReader& zip, const std:
     Md5Context digest;
     int64_t size = 0;
     bool good = true;  // what the zip gave is whole
-    int error = 0;     // why the file could not be written (errno)
+    int error = 0;  // why the file could not be written (errno)
     if (!reader.block)
         reader.block = std::make_unique<char[]>(kCopyBlock);
     for (;;) {
@@ -248,8 +247,9 @@ CTaskInstaller::Outcome CTaskInstaller::StageFromZip(CZipReader& zip, const std:
     digest.Finish(bytes);
     // A zip that matches the list's MD5 holds exactly what the list names; its entries' checksums
     // and sizes then suffice. Any other zip must give each file the list's MD5.
-    good = good && (error != 0 || (size == entry.size && (zipVerified || entry.md5.empty() ||
-                                                          SameDigest(Md5DigestToHex(bytes), entry.md5))));
+    good = good &&
+        (error != 0 ||
+         (size == entry.size && (zipVerified || entry.md5.empty() || SameDigest(Md5DigestToHex(bytes), entry.md5))));
     if (error == 0 && fchmod(fd, ModeFor(native, info)) != 0)
         error = errno;
     if (good && error == 0)
@@ -290,8 +290,8 @@ bool CTaskInstaller::TakeUnpacked(UpdatePackage& package, const std::string& nat
     return true;
 }
 
-bool CTaskInstaller::Commit(const std::vector<const UpdateFileEntry*>& files, std::vector<Staged>& staged,
-                            size_t count, int32_t total)
+bool CTaskInstaller::Commit(const std::vector<const UpdateFileEntry*>& files, std::vector<Staged>& staged, size_t count,
+                            int32_t total)
 {
     // Flushes run side by side, so the file system writes them in few journal commits.
     std::vector<int> flushErrors(count, 0);  // errno of a file that could not be flushed

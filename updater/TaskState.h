@@ -11,14 +11,14 @@ constexpr unsigned WM_TASK_FINISHED = 4024;
 
 enum TaskState : int32_t {
     TASK_CHECKING = 1,
-    TASK_CANCELLED = 2,       // final
-    TASK_UP_TO_DATE = 3,      // final
+    TASK_CANCELLED = 2,  // final
+    TASK_UP_TO_DATE = 3,  // final
     TASK_DOWNLOADING = 4,
     TASK_SPEED = 5,
     TASK_DOWNLOAD_TOTAL = 6,
     TASK_INSTALLING = 7,
-    TASK_FAILED = 8,          // final
-    TASK_INSTALLED = 9,       // final
+    TASK_FAILED = 8,  // final
+    TASK_INSTALLED = 9,  // final
 };
 
 // Byte counts from an update list are int32, as the records carry them: sums of them stop at

@@ -51,7 +51,6 @@ bool EndsWith(const std::string& text, const std::string& tail)
 
 }  // namespace
 
-
 bool CUpdateListFile::ExtractList(const std::string& zipPath)
 {
     const std::string xmlPath = zipPath.substr(0, zipPath.size() - 4);
@@ -62,8 +61,8 @@ bool CUpdateListFile::ExtractList(const std::string& zipPath)
     CZipReader reader;
     ZipEntryInfo info;
     return reader.Open(zipPath) && reader.LocateFile(xmlPath.substr(folder.size()), false) &&
-           reader.GetCurrentFileInfo(&info) && !info.isFolder && info.uncompressedSize <= kMaxListBytes &&
-           reader.ExtractCurrentFile(folder.empty() ? "./" : folder, nullptr, false);
+        reader.GetCurrentFileInfo(&info) && !info.isFolder && info.uncompressedSize <= kMaxListBytes &&
+        reader.ExtractCurrentFile(folder.empty() ? "./" : folder, nullptr, false);
 }
 
 bool CUpdateListFile::Load(const std::string& path)

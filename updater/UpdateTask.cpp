@@ -74,8 +74,7 @@ int32_t CUpdateTask::Run()
     if ((m_flags & kDownload) && !m_downloader->DownloadFile(m_listPath, localList, nullptr))
         return 0;
     // The list file starts fetching packages ahead while it compares the installed files.
-    const bool fetched = m_listFile->Load(localList) &&
-                         (!(m_flags & kDownload) || m_downloader->DownloadPackages());
+    const bool fetched = m_listFile->Load(localList) && (!(m_flags & kDownload) || m_downloader->DownloadPackages());
     m_downloader->StopPrefetch();
     const bool installed = fetched && (!(m_flags & kInstall) || m_installer->Install());
     for (auto& package : m_packages)
@@ -86,8 +85,7 @@ int32_t CUpdateTask::Run()
     return 1;
 }
 
-void CUpdateTask::Notify(int32_t state, const std::string& text, int32_t a, int32_t b, int32_t c, int32_t d,
-                         int32_t e)
+void CUpdateTask::Notify(int32_t state, const std::string& text, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
 {
     {
         CAutoLock lock(m_stateLock);

@@ -40,9 +40,9 @@ public:
 
     // Stores the request, makes the cancel event and the three workers; the downloader copies the
     // manager's servers now.
-    void Setup(const std::string& key, const std::string& displayName, int32_t serverType,
-               const std::string& listPath, const std::string& netPath, const std::string& installFolder,
-               const std::string& tempFolder, int32_t flags);
+    void Setup(const std::string& key, const std::string& displayName, int32_t serverType, const std::string& listPath,
+               const std::string& netPath, const std::string& installFolder, const std::string& tempFolder,
+               int32_t flags);
 
     // Starts the thread that calls Run; false (nothing done) when one was started before.
     bool StartThread();
@@ -50,8 +50,8 @@ public:
     void StopThread();
 
     // Queues a state record and asks the manager to post WM_TASK_STATE.
-    void Notify(int32_t state, const std::string& text, int32_t a = 0, int32_t b = 0, int32_t c = 0,
-                int32_t d = 0, int32_t e = 0);
+    void Notify(int32_t state, const std::string& text, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0,
+                int32_t e = 0);
     // Moves the oldest queued record into out; false when none is queued.
     bool PopState(TaskStateRecord* out);
     // The state of the oldest queued record; 0 when none is queued.
@@ -109,7 +109,7 @@ private:
     std::vector<std::unique_ptr<UpdatePackage>> m_packages;
     std::deque<TaskStateRecord> m_states;
     int32_t m_flags = 0;
-    bool m_ended = false;     // a final state was reported; guarded by m_stateLock
+    bool m_ended = false;  // a final state was reported; guarded by m_stateLock
     std::string m_finalText;  // guarded by m_stateLock
     mutable CCritSec m_stateLock;
 };

@@ -8,7 +8,7 @@
 namespace {
 // Raised before each task is made, so the first task of a run is 2034.
 std::atomic<int32_t> g_lastTaskId{2033};
-}
+}  // namespace
 
 CUpdateTaskManager::CUpdateTaskManager() = default;
 

@@ -206,9 +206,10 @@ void BM_ChatViewAppend(benchmark::State& state)
                 edit.resize(400, 280);
                 edit.setReadOnly(true);
                 for (int i = 0; i < kLines; ++i)
-                    edit.append(QString::fromUtf16(
-                                    u"<span style=\"color:#0000ff\">张三：</span>see <a href=\"1001\">the table</a> at line ") +
-                                QString::number(i));
+                    edit.append(
+                        QString::fromUtf16(
+                            u"<span style=\"color:#0000ff\">张三：</span>see <a href=\"1001\">the table</a> at line ") +
+                        QString::number(i));
                 QCoreApplication::processEvents();
                 benchmark::DoNotOptimize(edit.document()->characterCount());
             });
@@ -224,8 +225,9 @@ std::string ChatText(int i)
 }
 QString ChatHtml(int i)
 {
-    return QString::fromUtf16(u"<span style=\"color:#0000ff\">张三：</span>see <a href=\"1001\">the table</a> at line ") +
-           QString::number(i);
+    return QString::fromUtf16(
+               u"<span style=\"color:#0000ff\">张三：</span>see <a href=\"1001\">the table</a> at line ") +
+        QString::number(i);
 }
 
 // The default skin's pictures of the chat lines' kinds ("msg.bmp", 42 x 16 each).
@@ -247,7 +249,8 @@ struct ShownChat {
     {
         parent.CreateEx(0, nullptr, "", WS_POPUP, RECT{0, 0, 420, 300}, nullptr, 0);
         font.CreatePointFont(90, "宋体");
-        view.Create(&parent, 1234, RECT{0, 0, 400, 280}, WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY);
+        view.Create(&parent, 1234, RECT{0, 0, 400, 280},
+                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY);
         icons.Create(42, 16, ILC_COLOR32 | ILC_MASK, 0, 2);
         if (HBITMAP strip = LoadBitmapFile(KindPictures().c_str())) {
             ImageList_AddMasked(icons, strip, 0xFF00FF);
@@ -266,8 +269,7 @@ struct ShownChat {
     CRoomChatView view;
 };
 
-template <typename Edit>
-struct ShownAnchor {
+template <typename Edit> struct ShownAnchor {
     explicit ShownAnchor(int history)
     {
         edit.resize(400, 280);
@@ -293,8 +295,7 @@ struct ShownAnchor {
 // holds the history, then the events it posted handled and the view repainted before the next
 // comes. The anchor does the same with a shown Qt view of the same history, the kind's picture
 // first, the sender coloured and the link a link.
-template <typename Edit>
-void ChatLineByLine(benchmark::State& state)
+template <typename Edit> void ChatLineByLine(benchmark::State& state)
 {
     EnsureApp();
     const int history = static_cast<int>(state.range(0));
@@ -328,8 +329,20 @@ void BM_ChatLineByLinePlain(benchmark::State& state)
 {
     ChatLineByLine<QPlainTextEdit>(state);
 }
-BENCHMARK(BM_ChatLineByLine)->Arg(1000)->Arg(10000)->Arg(20000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChatLineByLinePlain)->Arg(1000)->Arg(10000)->Arg(20000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatLineByLine)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatLineByLinePlain)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

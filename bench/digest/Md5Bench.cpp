@@ -67,7 +67,7 @@ void BM_Md5Hex64MB(benchmark::State& state)
 void BM_Md5sum64MB(benchmark::State& state)
 {
     const std::string& path = BufferFile();
-    static RemoveFileAtExit cleanup; // made after the path, so it is destroyed before it
+    static RemoveFileAtExit cleanup;  // made after the path, so it is destroyed before it
     for (auto _ : state) {
         pid_t child = fork();
         if (child == 0) {
@@ -86,7 +86,7 @@ void BM_Md5sum64MB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSize));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_Md5Hex64MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Md5sum64MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -254,7 +254,8 @@ private:
 class AsioHandOffEcho {
 public:
     AsioHandOffEcho(size_t frame, int serverCpu)
-        : m_frame(frame), m_acceptor(m_context), m_server(m_context), m_client(m_context), m_work(m_context.get_executor())
+        : m_frame(frame), m_acceptor(m_context), m_server(m_context), m_client(m_context),
+          m_work(m_context.get_executor())
     {
         m_acceptor.open(asio::ip::tcp::v4());
         m_acceptor.bind(asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
@@ -335,13 +336,13 @@ private:
     void Read(asio::ip::tcp::socket& socket, std::vector<uint8_t>& buffer, HandOff& to)
     {
         buffer.resize(65536);
-        socket.async_read_some(asio::buffer(buffer), [this, &socket, &buffer, &to](const asio::error_code& error,
-                                                                                     size_t bytes) {
-            if (error)
-                return;
-            to.Put(bytes);
-            Read(socket, buffer, to);
-        });
+        socket.async_read_some(asio::buffer(buffer),
+                               [this, &socket, &buffer, &to](const asio::error_code& error, size_t bytes) {
+                                   if (error)
+                                       return;
+                                   to.Put(bytes);
+                                   Read(socket, buffer, to);
+                               });
     }
     // Written from the end's own thread while its I/O thread may wait to read, as the pools write.
     static void SendAll(asio::ip::tcp::socket& socket, const std::vector<uint8_t>& frame)
@@ -383,7 +384,9 @@ void BM_EncryptedRoundTripVersusAsioEcho(benchmark::State& state)
     const auto [first, second] = FirstTwoCpus();
     const int clientCpu = placement == kFree ? -1 : first;
     const int serverCpu = placement == kFree ? -1 : placement == kTogether ? first : second;
-    state.SetLabel(std::string(placement == kFree ? "free" : placement == kTogether ? "together" : "apart") +
+    state.SetLabel(std::string(placement == kFree           ? "free"
+                                   : placement == kTogether ? "together"
+                                                            : "apart") +
                    (busy ? ", busy cores" : "") + (handOffs ? ", anchor with hand-offs" : ""));
     cpu_set_t allowed;
     sched_getaffinity(0, sizeof(allowed), &allowed);

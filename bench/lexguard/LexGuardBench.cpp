@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using HasSensitiveWordFn = const char* (*)(const char*);
 
 constexpr int kWordCount = 10000;
-constexpr int kLineChars = 100; // two-byte characters: 200 bytes
+constexpr int kLineChars = 100;  // two-byte characters: 200 bytes
 
 struct Random {
     uint32_t x = 2463534242u;
@@ -72,7 +72,7 @@ struct Fixture {
         if (handle)
             check = reinterpret_cast<HasSensitiveWordFn>(dlsym(handle, "HasSensitiveWord"));
         if (check)
-            check(""); // builds the automaton outside the timed loop
+            check("");  // builds the automaton outside the timed loop
     }
     ~Fixture()
     {
@@ -114,7 +114,7 @@ void BM_StrstrPerWord(benchmark::State& state)
         benchmark::DoNotOptimize(f.StrstrCheck(f.line.c_str()));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_HasSensitiveWord)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StrstrPerWord)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -75,6 +75,6 @@ void BM_ServerList(benchmark::State& state)
 }
 BENCHMARK(BM_ServerList);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

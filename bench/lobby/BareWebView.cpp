@@ -23,9 +23,8 @@ int main(int argc, char** argv)
     QWebEngineView view;
     view.setWindowTitle(QStringLiteral("bare web view"));
     view.resize(argc > 3 ? std::atoi(argv[2]) : 760, argc > 3 ? std::atoi(argv[3]) : 560);
-    QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view](bool) {
-        view.setWindowTitle(QStringLiteral("bare web view loaded"));
-    });
+    QObject::connect(&view, &QWebEngineView::loadFinished, &view,
+                     [&view](bool) { view.setWindowTitle(QStringLiteral("bare web view loaded")); });
     view.setUrl(QUrl::fromUserInput(QString::fromLocal8Bit(argv[1])));
     view.show();
     return app.exec();

@@ -27,16 +27,17 @@ std::string GameListText(int rooms)
     std::string text = "gamelist01 = {\n";
     int room = 0;
     for (int top = 1; top <= kPerGroup && room < rooms; ++top) {
-        text += "match0" + std::to_string(top) + " = { id = " + std::to_string(top) + ", name = 'g', style = 'group',\n";
+        text += "match0" + std::to_string(top) + " = { id = " + std::to_string(top) +
+            ", name = 'g', style = 'group',\n";
         for (int mid = 1; mid <= kPerGroup && room < rooms; ++mid) {
             text += " match0" + std::to_string(mid) + " = { id = " + std::to_string(top * 10 + mid) +
-                    ", name = 'g', style = 'group',\n";
+                ", name = 'g', style = 'group',\n";
             for (int low = 1; low <= kPerGroup && room < rooms; ++low) {
                 text += "  match0" + std::to_string(low) + " = { id = " + std::to_string(top * 100 + mid * 10 + low) +
-                        ", name = 'g', style = 'group',\n";
+                    ", name = 'g', style = 'group',\n";
                 for (int at = 1; at <= kPerGroup && room < rooms; ++at, ++room)
                     text += "   match0" + std::to_string(at) + " = { id = " + std::to_string(10000 + room) +
-                            ", type = 4, name = 'room " + std::to_string(room) + "', style = 'room' },\n";
+                        ", type = 4, name = 'room " + std::to_string(room) + "', style = 'room' },\n";
                 text += "  },\n";
             }
             text += " },\n";
@@ -44,7 +45,8 @@ std::string GameListText(int rooms)
         text += "},\n";
     }
     // After the rooms' groups: a group with one repeated match.
-    const std::string last = std::to_string((rooms + kPerGroup * kPerGroup * kPerGroup - 1) / (kPerGroup * kPerGroup * kPerGroup) + 1);
+    const std::string last = std::to_string(
+        (rooms + kPerGroup * kPerGroup * kPerGroup - 1) / (kPerGroup * kPerGroup * kPerGroup) + 1);
     text += "match0" + last + " = { id = 9, name = 'm', style = 'group',\n";
     text += " match01 = { id = 90000, type = 1, name = 'match', style = 'match' },\n},\n";
     return text + "}\n";
@@ -149,8 +151,7 @@ struct AnchorTree {
 // Runs the counts on a thread of their own, as the lobby client's network thread delivers them,
 // while the UI thread serves its events; returns once the thread has given the last count and
 // the UI thread has handled the Qt events posted before that.
-template <typename Counts>
-void FromNetworkThread(Counts&& counts)
+template <typename Counts> void FromNetworkThread(Counts&& counts)
 {
     QEventLoop loop;
     std::thread network([&] {
@@ -216,7 +217,13 @@ void BM_GameListRoomCounts(benchmark::State& state)
     state.counters["rooms"] = rooms;
     Close(main);
 }
-BENCHMARK(BM_GameListRoomCounts)->Arg(128)->Arg(512)->Arg(2048)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameListRoomCounts)
+    ->Arg(128)
+    ->Arg(512)
+    ->Arg(2048)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The match timer's check with 2,048 rooms, beside the same check with 16: what a logged-in
 // lobby does every second while idle.

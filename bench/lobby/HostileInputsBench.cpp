@@ -24,7 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int32_t kArea = 1;
 constexpr int32_t kPlayer = 10001;  // player1's number
-constexpr int32_t kRoom = 101;      // the sample game's first room
+constexpr int32_t kRoom = 101;  // the sample game's first room
 
 std::string ProgramFolder()
 {
@@ -190,7 +190,9 @@ void BM_AnswersNobodyAskedFor(benchmark::State& state)
         std::vector<std::string> windows;
         if (lobby.Alive())
             RunXdotool("search --all --onlyvisible --pid " + std::to_string(lobby.m_install.Pid()), 300, &windows);
-        state.counters["open_boxes"] = windows.empty() ? 0 : static_cast<double>(windows.size() - 1);  // not the main window
+        state.counters["open_boxes"] = windows.empty()
+            ? 0
+            : static_cast<double>(windows.size() - 1);  // not the main window
         lobby.Report(state, Since(start));
     }
 }
@@ -303,8 +305,8 @@ void BM_LoginWindowAfterUncountedWork(benchmark::State& state)
             const std::string script = LobbyInstall::Read(onload);
             const std::string logged = "local log = GetObject('Quarn.Log') local big = string.rep('x', 1024 * 1024)\n"
                                        "for i = 1, 100 do log:LOGI(big) end\n";
-            std::ofstream(onload, std::ios::binary) << (kind == 1 ? loop.substr(0, loop.size() - 1) + " " : logged)
-                                                     << script;
+            std::ofstream(onload, std::ios::binary)
+                << (kind == 1 ? loop.substr(0, loop.size() - 1) + " " : logged) << script;
         });
         if (!prepared || !lobby.Start())
             return state.SkipWithError("the lobby did not start");
@@ -313,11 +315,19 @@ void BM_LoginWindowAfterUncountedWork(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const double shown = Since(lobby.m_started);
         state.counters["first_window_s"] = shown;
-        state.counters["login_window"] = lobbyx::FindWindow(lobby.m_install.Pid(), lobbyx::kLoginTitle, 2000).empty() ? 0 : 1;
+        state.counters["login_window"] = lobbyx::FindWindow(lobby.m_install.Pid(), lobbyx::kLoginTitle, 2000).empty()
+            ? 0
+            : 1;
         lobby.Report(state, shown);
     }
 }
-BENCHMARK(BM_LoginWindowAfterUncountedWork)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LoginWindowAfterUncountedWork)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

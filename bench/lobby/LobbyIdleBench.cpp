@@ -25,8 +25,8 @@ namespace {
 using namespace lobbyx;
 
 constexpr int kIdleWindowMs = 5000;  // one idle sample: the CPU time used over this much wall time
-constexpr int kSettleMs = 3000;      // after a page has loaded: scripts, caches and layout done
-constexpr int32_t kRoom = 101;       // the sample game's first room
+constexpr int kSettleMs = 3000;  // after a page has loaded: scripts, caches and layout done
+constexpr int32_t kRoom = 101;  // the sample game's first room
 // The middle of the first seat's click area in the sample game's table cell (its table.ini).
 constexpr QPoint kFirstSeat{53, 66};
 
@@ -36,8 +36,7 @@ public:
     BareWebView(std::string address, int width, int height, std::string home)
         : m_address(std::move(address)), m_width(std::to_string(width)), m_height(std::to_string(height)),
           m_home(std::move(home))
-    {
-    }
+    {}
     ~BareWebView()
     {
         if (m_pid > 0) {
@@ -127,7 +126,8 @@ public:
         const QPoint button = LobbyDriver::FirstEnterButton(
             WaitShot(m_main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
         Click(m_main, 80, button.y() + 4, 2);
-        const QImage room = WaitShot(m_main, [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() >= 0; });
+        const QImage room = WaitShot(m_main,
+                                     [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() >= 0; });
         const QPoint table = FirstPixel(room, kSampleTableColour);
         if (table.x() < 0 || m_lobby.Hall().Rooms().Players(kRoom) != 1) {
             *error = "the room did not open";

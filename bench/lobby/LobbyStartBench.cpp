@@ -53,8 +53,7 @@ public:
     }
 
     // Waits for a window whose title passes the test to be mapped; false on time-out.
-    template <typename Pred>
-    bool WaitMappedWhere(Pred pred, int ms)
+    template <typename Pred> bool WaitMappedWhere(Pred pred, int ms)
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < deadline) {
@@ -179,8 +178,8 @@ void BM_LobbyStartToLoginWindow(benchmark::State& state)
         return;
     bool shown = true;
     const auto lobbyRun = [&] {
-        const double seconds =
-            bench::Seconds([&] { shown = shown && lobby.Start() && watcher.WaitMapped(kLoginTitle, kWaitMs); });
+        const double seconds = bench::Seconds(
+            [&] { shown = shown && lobby.Start() && watcher.WaitMapped(kLoginTitle, kWaitMs); });
         lobby.Stop();
         return seconds;
     };
@@ -251,7 +250,7 @@ void BM_LoginToMainWindow(benchmark::State& state)
             return;
         }
         const std::string search = "search --all --sync --onlyvisible --pid " + std::to_string(lobby.Pid()) +
-                                   " --name '^" + kLoginTitle + "$' windowfocus --sync ";
+            " --name '^" + kLoginTitle + "$' windowfocus --sync ";
         XdoTool(search + "type --delay 10 player1");
         XdoTool("key Tab type --delay 10 hall123");
         std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));

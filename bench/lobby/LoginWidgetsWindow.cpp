@@ -17,9 +17,7 @@ int main(int argc, char** argv)
     // Literals here are GBK (the build's narrow character set): the texts are built from UTF-16.
     window.setWindowTitle(QString::fromUtf16(u"用户登录"));
     window.resize(360, 236);
-    auto place = [](QWidget* widget, int x, int y, int width, int height) {
-        widget->setGeometry(x, y, width, height);
-    };
+    auto place = [](QWidget* widget, int x, int y, int width, int height) { widget->setGeometry(x, y, width, height); };
     place(new QLabel(QString::fromUtf16(u"欢迎来到游戏大厅"), &window), 24, 14, 300, 22);
     place(new QLabel(QString::fromUtf16(u"账  号："), &window), 24, 52, 60, 22);
     auto* account = new QComboBox(&window);

@@ -33,8 +33,8 @@ constexpr int32_t kArea = 5;
 constexpr int32_t kSelf = 1;
 constexpr int kTables = 200;
 constexpr int kSeats = 2;
-constexpr int kEvents = 200;         // events of one run
-constexpr int kSortColumn = 1;       // the list sorts by its column 1 after a refresh
+constexpr int kEvents = 200;  // events of one run
+constexpr int kSortColumn = 1;  // the list sorts by its column 1 after a refresh
 constexpr int kLookingOn = 0x80000;
 constexpr int kStanding = 1, kSeated = 2;
 // The development hall's columns and titles.
@@ -188,10 +188,7 @@ public:
         m_table.insertRow(row);
         SetRow(row, p);
     }
-    void Remove(int32_t numberid)
-    {
-        m_table.removeRow(m_items.take(Key(numberid))->row());
-    }
+    void Remove(int32_t numberid) { m_table.removeRow(m_items.take(Key(numberid))->row()); }
     int32_t NextId() { return m_next++; }
 
 private:
@@ -200,8 +197,7 @@ private:
         auto* first = new QTableWidgetItem;
         first->setData(Qt::DisplayRole, p.game.status);
         m_items.insert(Key(p.numberid), first);
-        const QVariant values[4] = {p.game.status, p.base.identity, QString::fromUtf8(p.base.nickname),
-                                    p.game.score};
+        const QVariant values[4] = {p.game.status, p.base.identity, QString::fromUtf8(p.base.nickname), p.game.score};
         m_table.setItem(row, 0, first);
         for (int column = 1; column < 4; ++column) {
             auto* item = new QTableWidgetItem;
@@ -226,8 +222,7 @@ template <typename Event> double EventShown(Event&& event)
 }
 
 // Times each of kEvents calls of event(i) into samples, each with the repaint it causes.
-template <typename Event>
-void TimeEvents(bench::Samples& samples, Event&& event)
+template <typename Event> void TimeEvents(bench::Samples& samples, Event&& event)
 {
     for (int i = 0; i < kEvents; ++i)
         samples.push_back(EventShown([&] { event(i); }));
@@ -273,7 +268,13 @@ void BM_RoomSeatChange(benchmark::State& state)
         "us");
     state.counters["players"] = count;
 }
-BENCHMARK(BM_RoomSeatChange)->Arg(500)->Arg(5000)->Arg(15000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomSeatChange)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(15000)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A standing player looks on at a table and stands up again, as the hall reports a move (18090);
 // the anchor replaces the player's row.
@@ -304,7 +305,13 @@ void BM_RoomMovePlayer(benchmark::State& state)
         "us");
     state.counters["players"] = count;
 }
-BENCHMARK(BM_RoomMovePlayer)->Arg(500)->Arg(5000)->Arg(15000)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomMovePlayer)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(15000)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Who leaves next: every player but the signed-in one, in a spread order, then those who joined.
 class Leavers {
@@ -410,7 +417,13 @@ void BM_RoomTablePaint(benchmark::State& state)
         "us");
     state.counters["players"] = count;
 }
-BENCHMARK(BM_RoomTablePaint)->Arg(500)->Arg(5000)->Arg(15000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomTablePaint)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(15000)
+    ->Iterations(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

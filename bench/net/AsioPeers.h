@@ -13,8 +13,7 @@
 // The socket buffer sizes the pool uses, for a baseline with the same TCP window.
 inline constexpr int kPoolSocketBuffer = 4096;
 
-template <typename Socket>
-void SetPoolBuffers(Socket& socket)
+template <typename Socket> void SetPoolBuffers(Socket& socket)
 {
     socket.set_option(asio::socket_base::send_buffer_size(kPoolSocketBuffer));
     socket.set_option(asio::socket_base::receive_buffer_size(kPoolSocketBuffer));
@@ -63,11 +62,10 @@ private:
                 Read();
                 return;
             }
-            asio::async_write(m_socket, asio::buffer(m_buffer, bytes),
-                              [this](const asio::error_code& e, size_t) {
-                                  if (!e)
-                                      Read();
-                              });
+            asio::async_write(m_socket, asio::buffer(m_buffer, bytes), [this](const asio::error_code& e, size_t) {
+                if (!e)
+                    Read();
+            });
         });
     }
 

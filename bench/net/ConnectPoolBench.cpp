@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kEchoSize = 64;
 constexpr int32_t kBulkSize = 1024;
 constexpr int kBulkMessages = 4096;  // 4 MiB per iteration
-constexpr int kBatch = 100;          // round trips per iteration of the batch benchmarks
+constexpr int kBatch = 100;  // round trips per iteration of the batch benchmarks
 
 // The server side of the pool: echoes what arrives on each accepted connection.
 class EchoSink : public IConnectPoolSink, public IConnectSink {
@@ -80,8 +80,7 @@ private:
 };
 
 // A server pool and a client pool joined by one connection.
-template <typename Server, typename Client>
-struct PoolPair {
+template <typename Server, typename Client> struct PoolPair {
     PoolPair()
     {
         serverPool = CreateConnectPool();

@@ -177,7 +177,8 @@ void RoundTripsBesideUi(PoolClient& client, bool busy, bench::Samples& samples)
     std::thread trips([&] {
         client.RoundTrips(kRoundTrips, samples);
         done = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
     while (!done) {
         if (busy) {

@@ -107,8 +107,8 @@ private:
     {
         std::vector<uint8_t> body(PIPE_MAX_BODY);
         PipeMessageHeader header;
-        while (ReadAll(m_fds[1], reinterpret_cast<uint8_t*>(&header), sizeof header) && header.length <= PIPE_MAX_BODY &&
-               ReadAll(m_fds[1], body.data(), header.length))
+        while (ReadAll(m_fds[1], reinterpret_cast<uint8_t*>(&header), sizeof header) &&
+               header.length <= PIPE_MAX_BODY && ReadAll(m_fds[1], body.data(), header.length))
             counter.OnMessage(nullptr, body.data(), header.length);
     }
 

@@ -92,7 +92,7 @@ TEST_F(LobbySoak, GameMessagesFlowThroughDropsWithoutRepeatsAndMemoryStaysFlat)
     hallsim::LinkOptions quiet;
     quiet.recordFrames = false;
 
-    Direction up;    // game client → lobby → game server
+    Direction up;  // game client → lobby → game server
     Direction down;  // game server → lobby → game client
     std::atomic<int64_t> downSequence{0};
     std::atomic<int> gameEntries{0};
@@ -166,8 +166,7 @@ TEST_F(LobbySoak, GameMessagesFlowThroughDropsWithoutRepeatsAndMemoryStaysFlat)
     long highest = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int second = 1; second <= g_seconds; ++second) {
-        PumpUntil([&] { return std::chrono::steady_clock::now() >= start + std::chrono::seconds(second); },
-                  2000);
+        PumpUntil([&] { return std::chrono::steady_clock::now() >= start + std::chrono::seconds(second); }, 2000);
         if (second % g_dropPeriod == 0 && second < g_seconds) {
             game.Latest()->Drop();
             lobby.Latest()->Drop();
@@ -185,17 +184,20 @@ TEST_F(LobbySoak, GameMessagesFlowThroughDropsWithoutRepeatsAndMemoryStaysFlat)
     stop = true;
     sender.join();
     // The last drop's reconnect and login have had time to happen (reconnect every 3 s).
-    PumpUntil([&] { return game.LinkCount() == drops + 1 && lobby.LinkCount() == drops + 1 &&
-                           gameEntries.load() >= drops + 1 && logins.load() >= drops + 1; },
-              10000);
+    PumpUntil(
+        [&] {
+            return game.LinkCount() == drops + 1 && lobby.LinkCount() == drops + 1 && gameEntries.load() >= drops + 1 &&
+                logins.load() >= drops + 1;
+        },
+        10000);
 
     std::printf("sent %lld, at the server %lld, back at the game client %lld, to the child program %lld\n",
                 static_cast<long long>(sent.load()), static_cast<long long>(up.received.load()),
                 static_cast<long long>(down.received.load()), static_cast<long long>(room.childMessages));
-    std::printf("drops %d, game links %d, enter-room requests %d, lobby links %d, logins %d\n", drops,
-                game.LinkCount(), gameEntries.load(), lobby.LinkCount(), logins.load());
-    std::printf("resident memory at %d s %ld kB, highest afterwards %ld kB (growth %ld kB)\n", kSettleSeconds,
-                settled, highest, highest - settled);
+    std::printf("drops %d, game links %d, enter-room requests %d, lobby links %d, logins %d\n", drops, game.LinkCount(),
+                gameEntries.load(), lobby.LinkCount(), logins.load());
+    std::printf("resident memory at %d s %ld kB, highest afterwards %ld kB (growth %ld kB)\n", kSettleSeconds, settled,
+                highest, highest - settled);
     EXPECT_EQ(up.duplicatesOrReordered.load(), 0);
     EXPECT_EQ(down.duplicatesOrReordered.load(), 0);
     EXPECT_EQ(game.LinkCount(), drops + 1);

@@ -119,7 +119,7 @@ private:
             const std::string name = "file" + std::to_string(i) + ".dat";
             const std::string md5 = BytesMd5(data);
             files += "<Directory Name=\"" + folder + "\"><File Name=\"" + name + "\" Size=\"" +
-                     std::to_string(kFileBytes) + "\" ZipSize=\"1\" MD5=\"" + md5 + "\" ZipMD5=\"\"/></Directory>\n";
+                std::to_string(kFileBytes) + "\" ZipSize=\"1\" MD5=\"" + md5 + "\" ZipMD5=\"\"/></Directory>\n";
             md5s += "<File MD5=\"" + md5 + "\"/>";
             m_old.emplace_back(folder + "/" + name, std::string(kFileBytes, static_cast<char>('a' + i % 26)));
             entries.push_back(ZipFixtureEntry::File(folder + "/" + name, std::move(data)));
@@ -129,15 +129,16 @@ private:
         if (!WriteZipFixture(www + "pack.zip", entries))
             return false;
         const std::string zip = ReadWhole(www + "pack.zip");
-        const std::string xml = "<?xml version=\"1.0\"?>\n<List Name=\"Bench\" AppKey=\"Bench\" Version=\"2\"><Directory>\n" +
-                                files + "<ZipPackages><Package Name=\"pack\" Size=\"" + std::to_string(zip.size()) +
-                                "\" MD5=\"" + BytesMd5(zip) + "\">" + md5s +
-                                "</Package></ZipPackages></Directory></List>\n";
+        const std::string xml =
+            "<?xml version=\"1.0\"?>\n<List Name=\"Bench\" AppKey=\"Bench\" Version=\"2\"><Directory>\n" + files +
+            "<ZipPackages><Package Name=\"pack\" Size=\"" + std::to_string(zip.size()) + "\" MD5=\"" + BytesMd5(zip) +
+            "\">" + md5s + "</Package></ZipPackages></Directory></List>\n";
         if (!WriteZipFixture(www + "Bench.xml.zip", {ZipFixtureEntry::File("Bench.xml", xml)}))
             return false;
         const std::string manifest = "<modules><module key=\"Bench\" name=\"Bench\" localpath=\"game\\\" "
                                      "netpath=\"Update/Games/\" temppath=\"Update\\Games\\\"><versions version=\"2\" "
-                                     "checksum=\"" + BytesMd5(xml) + "\"/></module></modules>";
+                                     "checksum=\"" +
+            BytesMd5(xml) + "\"/></module></modules>";
         return WriteZipFixture(Folder() + "gameversioncombine.zip",
                                {ZipFixtureEntry::File("versioncombine.xml", manifest)});
     }
@@ -238,7 +239,7 @@ void BM_UpdaterProgramBesideCurlThenUnzip(benchmark::State& state)
     }
     SetModulePath(setting.Folder());
     const std::string command = "curl -s -f -o '" + setting.Folder() + "pack.zip' '" + setting.PackageUrl() +
-                                "' && unzip -q -o '" + setting.Folder() + "pack.zip' -d '" + setting.GameFolder() + "'";
+        "' && unzip -q -o '" + setting.Folder() + "pack.zip' -d '" + setting.GameFolder() + "'";
     // Each side starts over the old files; a failed run gives no time.
     auto anchorRun = [&]() -> double {
         setting.PutOldFiles();
@@ -303,8 +304,7 @@ BENCHMARK(BM_UpdaterProgramBesideCurlThenUnzip)
 // (seconds at no file) and its cost per 100 KB file (ms).
 void BM_FixedAndPerFileCosts(benchmark::State& state)
 {
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     if (Medians().size() < 2) {
         state.SkipWithError("needs the update benchmarks of two sizes or more first");
         return;

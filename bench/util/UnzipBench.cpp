@@ -34,8 +34,8 @@ public:
                 data[j] = static_cast<char>(random());
             for (size_t j = kFileBytes * 3 / 4; j < kFileBytes; ++j)
                 data[j] = "player score table chat "[j % 24];
-            entries.push_back(ZipFixtureEntry::File("dir" + std::to_string(i % 20) + "/file" + std::to_string(i) + ".dat",
-                                                    std::move(data)));
+            entries.push_back(ZipFixtureEntry::File(
+                "dir" + std::to_string(i % 20) + "/file" + std::to_string(i) + ".dat", std::move(data)));
         }
         m_ok = !m_folder.empty() && WriteZipFixture(Path(), entries);
     }
@@ -59,8 +59,7 @@ Archive& TheArchive()
     return archive;
 }
 
-template <typename Extract>
-void RunExtraction(benchmark::State& state, Extract extract)
+template <typename Extract> void RunExtraction(benchmark::State& state, Extract extract)
 {
     Archive& archive = TheArchive();
     if (!archive.Ok()) {

@@ -12,10 +12,9 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {MSG_ADD_UPDATE_SERVER, 1040}, {MSG_START_TASK, 3596},        {MSG_TASK_STATUS, 1548},
-    {MSG_UPDATE_AFTER_EXIT, 4128}, {MSG_LOBBY_UPDATE_RESULT, 12}, {MSG_CLOSE_UPDATER, 12},
-    {MSG_SET_WINDOW_POS, 32},      {MSG_KEY_CASE, 12},            {MSG_LOBBY_VALUE, 12},
-    {MSG_UPDATER_REPORT, 24},      {MSG_CLOSE_LOBBY, 12},         {MSG_LOBBY_SIGNAL, 8},
+    {MSG_ADD_UPDATE_SERVER, 1040}, {MSG_START_TASK, 3596},   {MSG_TASK_STATUS, 1548},  {MSG_UPDATE_AFTER_EXIT, 4128},
+    {MSG_LOBBY_UPDATE_RESULT, 12}, {MSG_CLOSE_UPDATER, 12},  {MSG_SET_WINDOW_POS, 32}, {MSG_KEY_CASE, 12},
+    {MSG_LOBBY_VALUE, 12},         {MSG_UPDATER_REPORT, 24}, {MSG_CLOSE_LOBBY, 12},    {MSG_LOBBY_SIGNAL, 8},
 };
 
 // Builds one record: cleared to zero, the head filled in.
@@ -65,8 +64,7 @@ private:
 };
 
 // The task fields that 12818 and 12820 share, at the same offsets (8 to 3596).
-template <class Task>
-void PutTask(RecordWriter& writer, const Task& task)
+template <class Task> void PutTask(RecordWriter& writer, const Task& task)
 {
     writer.PutInt(8, task.serverType);
     writer.PutText(12, 256, task.name);
@@ -76,8 +74,7 @@ void PutTask(RecordWriter& writer, const Task& task)
     writer.PutText(2572, 1024, task.tempPath);
 }
 
-template <class Task>
-void ReadTask(const RecordReader& reader, Task* task)
+template <class Task> void ReadTask(const RecordReader& reader, Task* task)
 {
     task->serverType = reader.Int(8);
     task->name = reader.Text(12, 256);

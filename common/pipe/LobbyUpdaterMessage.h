@@ -13,18 +13,18 @@
 #include <vector>
 
 enum LobbyUpdaterMessageId : uint32_t {
-    MSG_ADD_UPDATE_SERVER = 12817,    // lobby -> updater
-    MSG_START_TASK = 12818,           // lobby -> updater
-    MSG_TASK_STATUS = 12819,          // updater -> lobby
-    MSG_UPDATE_AFTER_EXIT = 12820,    // lobby -> updater
+    MSG_ADD_UPDATE_SERVER = 12817,  // lobby -> updater
+    MSG_START_TASK = 12818,  // lobby -> updater
+    MSG_TASK_STATUS = 12819,  // updater -> lobby
+    MSG_UPDATE_AFTER_EXIT = 12820,  // lobby -> updater
     MSG_LOBBY_UPDATE_RESULT = 12821,  // updater -> lobby
-    MSG_CLOSE_UPDATER = 12822,        // lobby -> updater
-    MSG_SET_WINDOW_POS = 12823,       // lobby -> updater
-    MSG_KEY_CASE = 12824,             // lobby -> updater
-    MSG_LOBBY_VALUE = 12825,          // lobby -> updater
-    MSG_UPDATER_REPORT = 12826,       // updater -> lobby
-    MSG_CLOSE_LOBBY = 12827,          // updater -> lobby
-    MSG_LOBBY_SIGNAL = 12828,         // lobby -> updater
+    MSG_CLOSE_UPDATER = 12822,  // lobby -> updater
+    MSG_SET_WINDOW_POS = 12823,  // lobby -> updater
+    MSG_KEY_CASE = 12824,  // lobby -> updater
+    MSG_LOBBY_VALUE = 12825,  // lobby -> updater
+    MSG_UPDATER_REPORT = 12826,  // updater -> lobby
+    MSG_CLOSE_LOBBY = 12827,  // updater -> lobby
+    MSG_LOBBY_SIGNAL = 12828,  // lobby -> updater
 };
 
 // The size of an id's layout (for 12821 its fixed part); 0 for an id outside 12817-12828.
@@ -49,16 +49,16 @@ struct AddUpdateServerMessage {
 // 12818: one module record to download and install.
 struct StartTaskMessage {
     int32_t serverType = 0;
-    std::string name;       // 256
-    std::string key;        // 256
+    std::string name;  // 256
+    std::string key;  // 256
     std::string localPath;  // 1024
-    std::string netPath;    // 1024
-    std::string tempPath;   // 1024
+    std::string netPath;  // 1024
+    std::string tempPath;  // 1024
 };
 
 // 12819: how a task ended; status 0 success, 1 failed, 2 cancelled.
 struct TaskStatusMessage {
-    std::string key;   // 256
+    std::string key;  // 256
     std::string name;  // 256
     int32_t status = 0;
     std::string text;  // 1024
@@ -67,15 +67,15 @@ struct TaskStatusMessage {
 // 12820: update the lobby once it has exited.
 struct UpdateAfterExitMessage {
     int32_t serverType = 0;
-    std::string name;       // 256
-    std::string key;        // 256
+    std::string name;  // 256
+    std::string key;  // 256
     std::string localPath;  // 1024
-    std::string netPath;    // 1024
-    std::string tempPath;   // 1024
+    std::string netPath;  // 1024
+    std::string tempPath;  // 1024
     int32_t mode = 0;
     int32_t flags = 0;
     int32_t stay = 0;
-    std::string version;    // 260
+    std::string version;  // 260
     std::string lobbyPath;  // 260
 };
 

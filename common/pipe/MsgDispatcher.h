@@ -54,9 +54,9 @@ private:
     IMsgDispatchOwner* m_owner;
     CMsgDispatcherWnd m_wnd;
     mutable std::mutex m_lock;
-    HWND m_hWnd = nullptr;                    // guarded by m_lock
+    HWND m_hWnd = nullptr;  // guarded by m_lock
     std::unordered_set<std::string*> m_bodies;  // posted, not yet handed over; guarded by m_lock
-    uint64_t m_posted = 0;     // events posted to the window; guarded by m_lock
-    uint64_t m_arrived = 0;    // events that reached the window, in posting order; guarded by m_lock
-    uint64_t m_dropUpTo = 0;   // events up to this count are dropped; guarded by m_lock
+    uint64_t m_posted = 0;  // events posted to the window; guarded by m_lock
+    uint64_t m_arrived = 0;  // events that reached the window, in posting order; guarded by m_lock
+    uint64_t m_dropUpTo = 0;  // events up to this count are dropped; guarded by m_lock
 };

@@ -35,8 +35,7 @@ int ErrorOf(const std::error_code& error)
 CPipeChannel* CreatePipeChannel(const char* channelName, IPipeChannelSink* sink, int mode)
 {
     try {
-        auto channel = std::shared_ptr<CPipeChannel>(
-            new CPipeChannel(channelName ? channelName : "", sink, mode));
+        auto channel = std::shared_ptr<CPipeChannel>(new CPipeChannel(channelName ? channelName : "", sink, mode));
         channel->m_self = channel;
         return channel.get();
     } catch (const std::bad_alloc&) {
@@ -176,8 +175,7 @@ bool CPipeChannel::WaitForHello(uint32_t timeoutMs)
     return WaitFor(timeoutMs, [this] { return m_helloReceived.load(); });
 }
 
-template <class Done>
-bool CPipeChannel::WaitFor(uint32_t timeoutMs, Done done)
+template <class Done> bool CPipeChannel::WaitFor(uint32_t timeoutMs, Done done)
 {
     std::unique_lock<std::mutex> lock(m_waitLock);
     return m_progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
@@ -254,9 +252,8 @@ void CPipeChannel::Teardown()
 
 void CPipeChannel::BeginAccept()
 {
-    m_acceptor.async_accept(m_socket, [self = shared_from_this()](const std::error_code& error) {
-        self->OnAccepted(error);
-    });
+    m_acceptor.async_accept(m_socket,
+                            [self = shared_from_this()](const std::error_code& error) { self->OnAccepted(error); });
 }
 
 void CPipeChannel::OnAccepted(const std::error_code& error)
@@ -292,10 +289,9 @@ void CPipeChannel::OnAccepted(const std::error_code& error)
 
 void CPipeChannel::BeginRead()
 {
-    m_socket.async_read_some(asio::buffer(m_readBuffer),
-                             [self = shared_from_this()](const std::error_code& error, size_t bytes) {
-                                 self->OnRead(error, bytes);
-                             });
+    m_socket.async_read_some(
+        asio::buffer(m_readBuffer),
+        [self = shared_from_this()](const std::error_code& error, size_t bytes) { self->OnRead(error, bytes); });
 }
 
 void CPipeChannel::OnRead(const std::error_code& error, size_t bytes)
@@ -379,10 +375,9 @@ void CPipeChannel::BeginWrite()
     }
     m_writePending = true;
     const CPipeMessage* front = m_queue.front();
-    asio::async_write(m_socket, asio::buffer(front->Data(), front->TotalSize()),
-                      [self = shared_from_this()](const std::error_code& error, size_t bytes) {
-                          self->OnWritten(error, bytes);
-                      });
+    asio::async_write(
+        m_socket, asio::buffer(front->Data(), front->TotalSize()),
+        [self = shared_from_this()](const std::error_code& error, size_t bytes) { self->OnWritten(error, bytes); });
 }
 
 void CPipeChannel::OnWritten(const std::error_code& error, size_t bytes)

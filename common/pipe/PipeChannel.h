@@ -82,8 +82,7 @@ private:
     // change they look at, with m_lock not held.
     void WakeWaiters();
     // Waits at most timeoutMs until done() (called under m_waitLock) is true; done()'s value.
-    template <class Done>
-    bool WaitFor(uint32_t timeoutMs, Done done);
+    template <class Done> bool WaitFor(uint32_t timeoutMs, Done done);
 
     const int m_mode;
     std::shared_ptr<CPipeChannel> m_self;  // the owner's reference, dropped by Release
@@ -94,9 +93,9 @@ private:
 
     CCritSec m_lock;
     std::deque<CPipeMessage*> m_queue;  // owned; the front one is being written
-    bool m_open = false;                // the pipe is open
+    bool m_open = false;  // the pipe is open
     bool m_started = false;
-    bool m_writable = false;            // a client has started, or a server's client is there
+    bool m_writable = false;  // a client has started, or a server's client is there
     bool m_writePending = false;
 
     std::atomic<bool> m_helloReceived{false};

@@ -92,8 +92,8 @@ void CPipeMessage::SetBodyLength(uint32_t length)
 
 PipeMessageHeader CPipeMessage::Header() const
 {
-    return {GetU32(m_buffer), static_cast<int32_t>(GetU32(m_buffer + 4)), GetU16(m_buffer + 8),
-            GetU16(m_buffer + 10), GetU32(m_buffer + 12)};
+    return {GetU32(m_buffer), static_cast<int32_t>(GetU32(m_buffer + 4)), GetU16(m_buffer + 8), GetU16(m_buffer + 10),
+            GetU32(m_buffer + 12)};
 }
 
 bool CPipeMessage::Append(const void* data, uint32_t size)

@@ -14,10 +14,10 @@ constexpr uint32_t PIPE_MAX_BODY = 64 * 1024;
 
 // The header as it lies on the link, little-endian.
 struct PipeMessageHeader {
-    uint32_t length;    // body bytes after the header
-    int32_t id;         // always PIPE_MESSAGE_ID
-    uint16_t kind;      // PIPE_KIND_HELLO or PIPE_KIND_DATA
-    uint16_t version;   // always PIPE_VERSION
+    uint32_t length;  // body bytes after the header
+    int32_t id;  // always PIPE_MESSAGE_ID
+    uint16_t kind;  // PIPE_KIND_HELLO or PIPE_KIND_DATA
+    uint16_t version;  // always PIPE_VERSION
     uint32_t sequence;  // the process-wide counter when the message was queued
 };
 static_assert(sizeof(PipeMessageHeader) == PIPE_HEADER_SIZE);

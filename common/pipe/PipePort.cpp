@@ -76,8 +76,7 @@ bool PipePortStart(const char* portName)
         state.worker = std::thread(&PipePortWorker);
     } catch (const std::system_error& e) {
         state.guard.reset();
-        LogFormat(LOG_ERROR, "pipe port %s cannot start its worker: %s", portName ? portName : "",
-                  e.what());
+        LogFormat(LOG_ERROR, "pipe port %s cannot start its worker: %s", portName ? portName : "", e.what());
         return false;
     }
     g_running.store(true, std::memory_order_release);
@@ -110,6 +109,5 @@ void RunOnPipePort(const std::function<void()>& work)
         done->Set();
     });
     // The worker never waits for the UI thread, so this ends as soon as the queue ahead has run.
-    while (!done->Wait(1000)) {
-    }
+    while (!done->Wait(1000)) {}
 }

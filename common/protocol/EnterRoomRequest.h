@@ -11,8 +11,8 @@ struct EnterRoomRequest {
     int32_t areaid;
     char pwddigest[33];
     char address[20];  // the lobby's public address text
-    char spare[23];    // empty
-    int32_t last;      // -1
+    char spare[23];  // empty
+    int32_t last;  // -1
 };
 
 CBinaryStream& Serialize18004(CBinaryStream& stream, const EnterRoomRequest& record);

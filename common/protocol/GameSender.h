@@ -13,8 +13,7 @@
 #include "TypedSender.h"
 
 // The record and writer of each id the game link sends; a raw id sends one int32 as 4 bytes.
-template <int32_t Id>
-struct GameSendRecord;
+template <int32_t Id> struct GameSendRecord;
 
 template <> struct GameSendRecord<GameMsgId::Request> : EncodedSend<FiveIntRecord, Serialize18001> {};
 template <> struct GameSendRecord<GameMsgId::Chat> : EncodedSend<ChatRecord, Serialize18003> {};

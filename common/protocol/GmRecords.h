@@ -9,10 +9,10 @@
 
 // Message 29001, both ways: a game-master command and its answer.
 struct GmCommandRecord {
-    int32_t code;      // the command; in an answer, the command answered
-    int32_t result;    // -1 in a request; 0 success, 105001 no such player
+    int32_t code;  // the command; in an answer, the command answered
+    int32_t result;  // -1 in a request; 0 success, 105001 no such player
     int32_t numberid;  // the target player
-    int32_t areaid;    // the target's area id
+    int32_t areaid;  // the target's area id
     int32_t reserved;  // always 0
     int32_t operand1;  // in an answer, the flag word of the reading commands
     int32_t operand2;

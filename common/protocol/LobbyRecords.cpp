@@ -14,9 +14,7 @@ constexpr auto Fields25005 = [](auto& io, auto& r) {
     for (auto& time : r.stepTimes)
         io(time);
 };
-constexpr auto Fields25010 = [](auto& io, auto& r) {
-    io(r.areaid, r.value2, r.kind, r.account, r.pwddigest, r.mac);
-};
+constexpr auto Fields25010 = [](auto& io, auto& r) { io(r.areaid, r.value2, r.kind, r.account, r.pwddigest, r.mac); };
 constexpr auto Fields25040 = [](auto& io, auto& r) {
     io(r.areaid, r.numberid, r.account, r.pwddigest, r.type, r.value);
 };

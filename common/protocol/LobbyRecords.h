@@ -13,8 +13,8 @@ struct LobbyRequest25005 {
     int32_t numberid;
     int32_t areaid;
     uint16_t totalMemory;  // MiB
-    uint16_t freeMemory;   // MiB
-    uint16_t unsent;       // held in the record, never sent
+    uint16_t freeMemory;  // MiB
+    uint16_t unsent;  // held in the record, never sent
     uint16_t screenWidth;
     uint16_t screenHeight;
     uint16_t screenDpi;
@@ -24,11 +24,11 @@ struct LobbyRequest25005 {
     uint8_t systemClass;
     char mac[18];
     char publicAddress[21];  // the start-up lookup's, at most 18 characters
-    int32_t city;            // the location lookup's numbers, 0 when unknown
+    int32_t city;  // the location lookup's numbers, 0 when unknown
     int32_t provider;
     char serverAddress[20];
     int32_t stepTimes[20];  // milliseconds of the start-up and login steps
-    int32_t value3;         // sent before stepTimes
+    int32_t value3;  // sent before stepTimes
 };
 
 // Message 25010 (login), as the login script object fills it; the 11-byte tail is not sent.
@@ -60,15 +60,15 @@ struct LobbyRequest25050 {
     char nickname[22];
     int16_t constant;  // always 1
     char pwddigest[36];
-    int32_t gender;    // 0 female, 1 male
-    char mac[20];      // the machine address
+    int32_t gender;  // 0 female, 1 male
+    char mac[20];  // the machine address
     int32_t question;  // the security question, 1 to 7
     char answer[24];
-    int32_t figure;       // the lobby figure
+    int32_t figure;  // the lobby figure
     int32_t headpicture;  // the client head picture
-    int32_t referrer;     // the numberid of the player who recommended the new one, or 0
+    int32_t referrer;  // the numberid of the player who recommended the new one, or 0
     char legalname[17];
-    char idcard[19];   // the identity card number
+    char idcard[19];  // the identity card number
 };
 
 // Message 25060 (personal information; also on the coin link).
@@ -91,7 +91,7 @@ struct IdentityInfo {
     char legalname[50];
     char idcard[20];  // the identity card number
     char mobile[30];
-    char qq[15];      // the QQ number
+    char qq[15];  // the QQ number
     char email[30];
 };
 static_assert(sizeof(IdentityInfo) == 188);
@@ -185,9 +185,9 @@ struct NoticeRecord {
 struct LobbyRequest25200 {
     int32_t areaid;
     int32_t numberid;
-    char pwddigest[33];   // the login password's
+    char pwddigest[33];  // the login password's
     char bankdigest[35];  // the bank password's
-    int32_t question;     // 1 to 7
+    int32_t question;  // 1 to 7
     char answer[kLastTextSize];
 };
 

@@ -18,9 +18,7 @@ constexpr auto FieldsStatusEntry = [](auto& io, auto& r) {
     io(r.value1, r.value2, r.value3, r.value4, r.value5, r.value6, r.value7, r.value8);
 };
 constexpr auto Fields18106 = [](auto& io, auto& r) { io(r.matchid, r.value2, r.text); };
-constexpr auto Fields18110 = [](auto& io, auto& r) {
-    io(r.kind, r.matchid, r.value2, r.value3, r.value4, r.text);
-};
+constexpr auto Fields18110 = [](auto& io, auto& r) { io(r.kind, r.matchid, r.value2, r.value3, r.value4, r.text); };
 
 }  // namespace
 

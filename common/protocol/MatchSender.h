@@ -12,7 +12,7 @@ public:
     bool Send18001(const FiveIntRecord* record, int32_t h1, int32_t h2);
     bool Send18102(const FiveIntRecord* record, int32_t h1, int32_t h2);
     bool Send20001(int32_t matchid, int32_t h1, int32_t h2);  // raw 4 bytes
-    bool Send20006(int32_t value, int32_t h1, int32_t h2);    // raw 4 bytes
+    bool Send20006(int32_t value, int32_t h1, int32_t h2);  // raw 4 bytes
 
 protected:
     CMatchSender() : CTypedSender(Failure::Silent) {}

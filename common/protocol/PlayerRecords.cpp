@@ -17,8 +17,8 @@ void CopyBriefText(char (&target)[21], const char (&source)[21])
 }
 
 constexpr auto FieldsBaseInfo = [](auto& io, auto& r) {
-    io(r.account, r.nickname, r.sex, r.avatar, r.clientavatar, r.identity, r.baseextra, r.memberleftdays,
-       r.memberdays, r.seniorleftdays, r.seniordays);
+    io(r.account, r.nickname, r.sex, r.avatar, r.clientavatar, r.identity, r.baseextra, r.memberleftdays, r.memberdays,
+       r.seniorleftdays, r.seniordays);
 };
 constexpr auto FieldsValue = [](auto& io, auto& r) {
     io(r.experience, r.gametime, r.coin1, r.coin2, r.coin3, r.bankcoin3, r.charm, r.flowers, r.prestige, r.morality);
@@ -29,8 +29,8 @@ constexpr auto FieldsGameInfo = [](auto& io, auto& r) {
 };
 constexpr auto FieldsTableOption = [](auto& io, auto& r) {
     io(r.membersOnly, r.noUnwelcome, Prefix<21>(r.password), r.inviteMode, r.limitDelay, r.maxDelay, r.limitMinCoin,
-       r.minCoin, r.limitMaxCoin, r.maxCoin, r.limitMinScore, r.minScore, r.limitMaxScore, r.maxScore,
-       r.refuseSameIp, r.followedExempt);
+       r.minCoin, r.limitMaxCoin, r.maxCoin, r.limitMinScore, r.minScore, r.limitMaxScore, r.maxScore, r.refuseSameIp,
+       r.followedExempt);
 };
 constexpr auto Fields10 = [](auto& io, auto& r) {
     io(r.areaid, r.numberid);
@@ -170,9 +170,9 @@ void CopyPlayerBrief(PlayerBaseInfo& target, const PlayerBaseInfo& source)
 bool MatchInfoEquals(const TableOption& a, const TableOption& b)
 {
     return a.membersOnly == b.membersOnly && a.noUnwelcome == b.noUnwelcome &&
-           std::strncmp(a.password, b.password, sizeof a.password) == 0 && a.inviteMode == b.inviteMode &&
-           a.limitDelay == b.limitDelay && a.maxDelay == b.maxDelay && a.limitMinCoin == b.limitMinCoin &&
-           a.minCoin == b.minCoin && a.limitMaxCoin == b.limitMaxCoin && a.maxCoin == b.maxCoin &&
-           a.limitMinScore == b.limitMinScore && a.minScore == b.minScore && a.limitMaxScore == b.limitMaxScore &&
-           a.maxScore == b.maxScore && a.refuseSameIp == b.refuseSameIp && a.followedExempt == b.followedExempt;
+        std::strncmp(a.password, b.password, sizeof a.password) == 0 && a.inviteMode == b.inviteMode &&
+        a.limitDelay == b.limitDelay && a.maxDelay == b.maxDelay && a.limitMinCoin == b.limitMinCoin &&
+        a.minCoin == b.minCoin && a.limitMaxCoin == b.limitMaxCoin && a.maxCoin == b.maxCoin &&
+        a.limitMinScore == b.limitMinScore && a.minScore == b.minScore && a.limitMaxScore == b.limitMaxScore &&
+        a.maxScore == b.maxScore && a.refuseSameIp == b.refuseSameIp && a.followedExempt == b.followedExempt;
 }

@@ -10,8 +10,7 @@
 namespace recordio {
 
 // Fills a fixed-size record with zero bytes before it is read.
-template <typename Record>
-void Zero(Record& record)
+template <typename Record> void Zero(Record& record)
 {
     static_assert(std::is_trivially_copyable_v<Record>);
     std::memset(static_cast<void*>(&record), 0, sizeof record);
@@ -19,34 +18,29 @@ void Zero(Record& record)
 
 // Writes the text of an array up to its terminator; an array without one gives its first N-1 bytes,
 // so that the peer's reader of the same array size accepts it.
-template <size_t N>
-void WriteText(CBinaryStream& stream, const char (&text)[N])
+template <size_t N> void WriteText(CBinaryStream& stream, const char (&text)[N])
 {
     stream.WriteString(text, strnlen(text, N - 1));
 }
 
 // Reads a text into an array; a text of N or more bytes is a decoding failure.
-template <size_t N>
-void ReadText(CBinaryStream& stream, char (&text)[N])
+template <size_t N> void ReadText(CBinaryStream& stream, char (&text)[N])
 {
     stream.ReadString(text, N);
 }
 
-template <typename... Values>
-void WriteInts(CBinaryStream& stream, const Values&... values)
+template <typename... Values> void WriteInts(CBinaryStream& stream, const Values&... values)
 {
     (stream.WriteValue(values), ...);
 }
 
-template <typename... Values>
-void ReadInts(CBinaryStream& stream, Values&... values)
+template <typename... Values> void ReadInts(CBinaryStream& stream, Values&... values)
 {
     (stream.ReadValue(&values), ...);
 }
 
 // A count bounded by the record's capacity: above it a decoding failure, below 0 no entries.
-template <typename Count>
-Count CheckCount(Count count, int32_t capacity)
+template <typename Count> Count CheckCount(Count count, int32_t capacity)
 {
     if (count > capacity)
         throw agproexception{2};
@@ -54,8 +48,7 @@ Count CheckCount(Count count, int32_t capacity)
 }
 
 // A count that the reader or writer cuts to 0..capacity.
-template <typename Count>
-Count CutCount(Count count, int32_t capacity)
+template <typename Count> Count CutCount(Count count, int32_t capacity)
 {
     if (count < 0)
         return 0;
@@ -64,13 +57,11 @@ Count CutCount(Count count, int32_t capacity)
 
 // A text field that the wire holds to Capacity bytes although its array is larger: read with
 // that capacity, written cut to Capacity - 1 bytes. Made by Prefix<Capacity>(array).
-template <size_t Capacity, typename Char>
-struct TextPrefix {
+template <size_t Capacity, typename Char> struct TextPrefix {
     Char* text;
 };
 
-template <size_t Capacity, typename Char, size_t N>
-TextPrefix<Capacity, Char> Prefix(Char (&text)[N])
+template <size_t Capacity, typename Char, size_t N> TextPrefix<Capacity, Char> Prefix(Char (&text)[N])
 {
     static_assert(Capacity > 0 && Capacity <= N);
     return {text};
@@ -80,51 +71,24 @@ TextPrefix<Capacity, Char> Prefix(Char (&text)[N])
 struct Reader {
     CBinaryStream& stream;
 
-    template <typename... Fields>
-    void operator()(Fields&&... fields)
-    {
-        (One(fields), ...);
-    }
+    template <typename... Fields> void operator()(Fields&&... fields) { (One(fields), ...); }
     template <typename T>
-        requires std::is_arithmetic_v<T>
-    void One(T& value)
-    {
-        stream.ReadValue(&value);
-    }
-    template <size_t N>
-    void One(char (&text)[N])
-    {
-        ReadText(stream, text);
-    }
-    template <size_t Capacity>
-    void One(TextPrefix<Capacity, char> prefix)
-    {
-        stream.ReadString(prefix.text, Capacity);
-    }
+    requires std::is_arithmetic_v<T>
+    void One(T& value) { stream.ReadValue(&value); }
+    template <size_t N> void One(char (&text)[N]) { ReadText(stream, text); }
+    template <size_t Capacity> void One(TextPrefix<Capacity, char> prefix) { stream.ReadString(prefix.text, Capacity); }
 };
 
 // Writes each field given in wire order; the counterpart of Reader.
 struct Writer {
     CBinaryStream& stream;
 
-    template <typename... Fields>
-    void operator()(const Fields&... fields)
-    {
-        (One(fields), ...);
-    }
+    template <typename... Fields> void operator()(const Fields&... fields) { (One(fields), ...); }
     template <typename T>
-        requires std::is_arithmetic_v<T>
-    void One(const T& value)
-    {
-        stream.WriteValue(value);
-    }
-    template <size_t N>
-    void One(const char (&text)[N])
-    {
-        WriteText(stream, text);
-    }
-    template <size_t Capacity>
-    void One(TextPrefix<Capacity, const char> prefix)
+    requires std::is_arithmetic_v<T>
+    void One(const T& value) { stream.WriteValue(value); }
+    template <size_t N> void One(const char (&text)[N]) { WriteText(stream, text); }
+    template <size_t Capacity> void One(TextPrefix<Capacity, const char> prefix)
     {
         stream.WriteString(prefix.text, strnlen(prefix.text, Capacity - 1));
     }

@@ -7,9 +7,9 @@
 #include "foundation/stream/BinaryStream.h"
 
 struct ResultInfo {
-    int32_t pid;     // the id of the request that this answers
+    int32_t pid;  // the id of the request that this answers
     int32_t reason;  // the server's result code
-    int32_t ext1;    // ext1 to ext5: values whose meaning depends on pid
+    int32_t ext1;  // ext1 to ext5: values whose meaning depends on pid
     int32_t ext2;
     int32_t ext3;
     int32_t ext4;

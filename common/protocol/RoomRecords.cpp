@@ -10,7 +10,9 @@ namespace {
 
 constexpr auto Fields18006 = [](auto& io, auto& r) { io(r.value, r.columns, r.params, r.titles); };
 constexpr auto FieldsEntry = [](auto& io, auto& r) { io(r.key, r.name, r.value1, r.value2, r.value3); };
-constexpr auto FieldsTable = [](auto& io, auto& r) { io(r.tableid, r.value2, r.name, r.flag, r.lookerOnCount, r.text); };
+constexpr auto FieldsTable = [](auto& io, auto& r) {
+    io(r.tableid, r.value2, r.name, r.flag, r.lookerOnCount, r.text);
+};
 constexpr auto Fields18030 = [](auto& io, auto& r) {
     io(r.matchid, r.numberid, r.areaid, r.oldtableid, r.oldseat, r.oldtablelock, r.tableid, r.seat, r.tablelock,
        r.password, r.numberid1, r.areaid1, r.watch);

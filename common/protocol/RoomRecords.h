@@ -8,10 +8,10 @@
 
 // Message 18006.
 struct RoomTexts {
-    int32_t value;          // read and not used
-    char columns[1024];     // the player-list column definitions
-    char params[1024];      // the room parameters
-    char titles[1024];      // the player-list title table
+    int32_t value;  // read and not used
+    char columns[1024];  // the player-list column definitions
+    char params[1024];  // the room parameters
+    char titles[1024];  // the player-list title table
 };
 
 // Message 18010.

@@ -8,8 +8,7 @@
 #include "ShellMsgId.h"
 
 // The record and writer of each id the lobby sends to a game client.
-template <int32_t Id>
-struct ShellSendRecord;
+template <int32_t Id> struct ShellSendRecord;
 
 template <> struct ShellSendRecord<ShellMsgId::GameData> : EncodedSend<RelayBlob, WriteRelayBlob> {};
 template <> struct ShellSendRecord<ShellMsgId::RoomTexts> : EncodedSend<RoomTexts, Serialize18006> {};

@@ -21,8 +21,7 @@ void CTypedSender::ReportTooLong() const
         Log(LOG_ERROR, "SendProtocol memcpy error");
 }
 
-bool CTypedSender::SendBody(IIndirConnect* link, int32_t id, const uint8_t* body, size_t length, int32_t h1,
-                            int32_t h2)
+bool CTypedSender::SendBody(IIndirConnect* link, int32_t id, const uint8_t* body, size_t length, int32_t h1, int32_t h2)
 {
     if (m_debugText)
         Log(LOG_DEBUG, m_debugText);

@@ -7,12 +7,10 @@
 #include "foundation/stream/BinaryStream.h"
 
 // A record's writer: Serialize followed by the id.
-template <typename Record>
-using RecordWriter = CBinaryStream& (*)(CBinaryStream&, const Record&);
+template <typename Record> using RecordWriter = CBinaryStream& (*)(CBinaryStream&, const Record&);
 
 // How an id is sent (the Send of SendTyped): its record, encoded by its writer.
-template <typename Record, RecordWriter<Record> Writer>
-struct EncodedSend {
+template <typename Record, RecordWriter<Record> Writer> struct EncodedSend {
     using Type = Record;
     static constexpr bool kRaw = false;
     static constexpr RecordWriter<Record> Write = Writer;
@@ -33,10 +31,8 @@ public:
 
 protected:
     // debugText, when set, is logged at debug level before each send.
-    explicit CTypedSender(Failure failure, const char* debugText = nullptr)
-        : m_failure(failure), m_debugText(debugText)
-    {
-    }
+    explicit CTypedSender(Failure failure, const char* debugText = nullptr) : m_failure(failure), m_debugText(debugText)
+    {}
     virtual ~CTypedSender() = default;
 
     // The connection to send on when the family's check passes (the connection exists, and for
@@ -72,8 +68,7 @@ protected:
     }
 
     // Sends the record as the id's send trait (EncodedSend or RawIntSend) says.
-    template <typename Send>
-    bool SendTyped(int32_t id, const typename Send::Type& record, int32_t h1, int32_t h2)
+    template <typename Send> bool SendTyped(int32_t id, const typename Send::Type& record, int32_t h1, int32_t h2)
     {
         if constexpr (Send::kRaw)
             return SendRawInt(id, record, h1, h2);

@@ -18,7 +18,7 @@ public:
     };
     struct Listeners {
         std::map<std::string, Entry> entries;  // at most one listener per event name
-        int32_t counter = 0;                   // the next cookie
+        int32_t counter = 0;  // the next cookie
     };
 
     static CLuaListener* GetInstance();

@@ -78,12 +78,12 @@ private:
     const char* ParseElement(const char* p);
 
     const char* m_text;
-    const char* m_end; // the text's terminating NUL
+    const char* m_end;  // the text's terminating NUL
     int m_limit;
     Encoding m_encoding = kUnknown;
     XmlParseCost m_cost;
-    std::vector<std::string_view> m_open; // names of the elements entered and not yet closed
-    const char* m_semicolon = nullptr;     // the last ';' found, or null with m_searched: none left
+    std::vector<std::string_view> m_open;  // names of the elements entered and not yet closed
+    const char* m_semicolon = nullptr;  // the last ';' found, or null with m_searched: none left
     bool m_searched = false;
 };
 
@@ -176,7 +176,7 @@ const char* CXmlWalk::GetEntity(const char* p, std::string* value)
             factor *= hex ? 16 : 10;
         }
         if (value != nullptr)
-            value->push_back(static_cast<char>(code)); // only read before the encoding is known
+            value->push_back(static_cast<char>(code));  // only read before the encoding is known
         return semicolon + 1;
     }
     static const struct {
@@ -191,7 +191,7 @@ const char* CXmlWalk::GetEntity(const char* p, std::string* value)
             return p + length;
         }
     }
-    return p + 1; // an unknown reference: the parser drops the '&'
+    return p + 1;  // an unknown reference: the parser drops the '&'
 }
 
 const char* CXmlWalk::GetChar(const char* p, std::string* value)
@@ -201,7 +201,7 @@ const char* CXmlWalk::GetChar(const char* p, std::string* value)
         return GetEntity(p, value);
     if (value != nullptr)
         value->append(p, strnlen(p, static_cast<size_t>(length)));
-    return p + length; // may step over the text's end into the padding, as the parser does
+    return p + length;  // may step over the text's end into the padding, as the parser does
 }
 
 // Characters up to endTag and past it; null when the text ends first or right after it.
@@ -276,7 +276,7 @@ const char* CXmlWalk::ParseLeaf(Kind kind, const char* p, std::string* encoding)
     switch (kind) {
     case kDeclaration:
         return ParseDeclaration(p, encoding);
-    case kComment: // byte by byte: no references, no multi-byte characters
+    case kComment:  // byte by byte: no references, no multi-byte characters
         p = Skip(p);
         if (!Equal(p, "<!--", false))
             return nullptr;
@@ -358,7 +358,7 @@ const char* CXmlWalk::ParseElement(const char* p)
         if (*p != '<') {
             p = ReadText(p, "<", nullptr);
             if (p != nullptr)
-                --p; // the '<' that ended the text begins the next node
+                --p;  // the '<' that ended the text begins the next node
         } else if (p[1] == '/') {
             // "</name", white space allowed, then '>'.
             const std::string_view name = m_open.back();
@@ -397,8 +397,8 @@ XmlParseCost CXmlWalk::Run()
         std::string encoding;
         p = kind == kElement ? ParseElement(p) : ParseLeaf(kind, p, &encoding);
         if (m_encoding == kUnknown && kind == kDeclaration) {
-            const bool utf8 = encoding.empty() || Equal(encoding.c_str(), "UTF-8", true)
-                || Equal(encoding.c_str(), "UTF8", true);
+            const bool utf8 = encoding.empty() || Equal(encoding.c_str(), "UTF-8", true) ||
+                Equal(encoding.c_str(), "UTF8", true);
             m_encoding = utf8 ? kUtf8 : kLegacy;
         }
         p = Skip(p);
@@ -406,7 +406,7 @@ XmlParseCost CXmlWalk::Run()
     return m_cost;
 }
 
-} // namespace
+}  // namespace
 
 XmlParseCost MeasureXmlParse(const char* text, int depthLimit)
 {

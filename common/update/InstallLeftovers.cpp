@@ -86,8 +86,7 @@ bool CInstallFolderLock::Hold(const std::string& folder)
     m_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd < 0)
         return false;
-    while (flock(m_fd, LOCK_SH) != 0 && errno == EINTR) {
-    }
+    while (flock(m_fd, LOCK_SH) != 0 && errno == EINTR) {}
     return true;
 }
 

@@ -29,5 +29,5 @@ public:
 private:
     std::deque<std::string> m_remaining;
     std::vector<std::string> m_ordered;
-    std::string m_current; // the lead while building, the last address handed out afterwards
+    std::string m_current;  // the lead while building, the last address handed out afterwards
 };

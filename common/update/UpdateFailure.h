@@ -6,8 +6,8 @@
 #include <string>
 
 enum class UpdateFailureCause {
-    kOther,         // the update server, the network or the files it sent
-    kNoSpace,       // a local file could not be written: the disk (or the user's quota) is full
+    kOther,  // the update server, the network or the files it sent
+    kNoSpace,  // a local file could not be written: the disk (or the user's quota) is full
     kNoPermission,  // a local file could not be made or replaced: no right to write it
 };
 

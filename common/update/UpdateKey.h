@@ -10,7 +10,7 @@ inline std::string LowerUpdateKey(std::string key)
     for (size_t i = 0; i < key.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(key[i]);
         if (c >= 0x81 && c <= 0xFE) {
-            ++i; // a GBK pair
+            ++i;  // a GBK pair
         } else if (c >= 'A' && c <= 'Z') {
             key[i] = static_cast<char>(c - 'A' + 'a');
         }

@@ -18,7 +18,7 @@ const uint32_t kReadBlock = 2048;
 // Far above any real manifest (a few hundred kilobytes for every module of a hall).
 const uint32_t kMaxManifestSize = 16u << 20;
 
-} // namespace
+}  // namespace
 
 std::string CUpdateManifest::MapKey(const std::string& key) const
 {
@@ -47,7 +47,7 @@ bool CUpdateManifest::LoadText(const std::string& text)
     for (; node != nullptr; node = node->NextSibling()) {
         const TiXmlElement* element = node->ToElement();
         if (element == nullptr) {
-            return false; // a comment or text among the modules ends the load
+            return false;  // a comment or text among the modules ends the load
         }
         auto module = std::make_unique<CUpdateModule>();
         module->m_ignoreCase = m_ignoreCase;
@@ -57,7 +57,7 @@ bool CUpdateManifest::LoadText(const std::string& text)
                       module->m_main.key.c_str());
             continue;
         }
-        m_modules.emplace(MapKey(module->m_main.key), std::move(module)); // the first of a key stays
+        m_modules.emplace(MapKey(module->m_main.key), std::move(module));  // the first of a key stays
     }
     return true;
 }
@@ -91,9 +91,9 @@ bool CUpdateManifest::LoadZip(const std::string& zipPath)
     }
     if (read >= 0 && filled == text.size()) {
         char probe;
-        read = zip.ReadCurrentFile(&probe, 1); // reaches the end, so the size and CRC are judged
+        read = zip.ReadCurrentFile(&probe, 1);  // reaches the end, so the size and CRC are judged
     }
-    bool intact = zip.CloseCurrentFile() && read == 0; // a read error, short data or a CRC mismatch fails
+    bool intact = zip.CloseCurrentFile() && read == 0;  // a read error, short data or a CRC mismatch fails
     zip.Close();
     if (!intact || text.empty()) {
         return false;
@@ -104,7 +104,7 @@ bool CUpdateManifest::LoadZip(const std::string& zipPath)
 const CUpdateModule* CUpdateManifest::Find(const std::string& key) const
 {
     if (key.empty()) {
-        return nullptr; // an empty key equals nothing
+        return nullptr;  // an empty key equals nothing
     }
     auto found = m_modules.find(MapKey(key));
     return found != m_modules.end() ? found->second.get() : nullptr;

@@ -72,14 +72,14 @@ bool IsInsidePath(const std::string& path)
 // A key names one folder: no separator, no drive, not "." or "..".
 bool IsSingleFolderName(const std::string& key)
 {
-    return IsInsidePath(key) && key != "." && key.find("..") == std::string::npos
-        && GbkFindFirst(key, '\\') == std::string::npos && GbkFindFirst(key, '/') == std::string::npos;
+    return IsInsidePath(key) && key != "." && key.find("..") == std::string::npos &&
+        GbkFindFirst(key, '\\') == std::string::npos && GbkFindFirst(key, '/') == std::string::npos;
 }
 
 bool IsSafeRecord(const UpdateModuleRecord& record)
 {
-    return IsSingleFolderName(record.key) && IsInsidePath(record.localpath) && IsInsidePath(record.netpath)
-        && IsInsidePath(record.temppath);
+    return IsSingleFolderName(record.key) && IsInsidePath(record.localpath) && IsInsidePath(record.netpath) &&
+        IsInsidePath(record.temppath);
 }
 
 // Hexadecimal digests are compared without regard to letter case: a list written with upper-case
@@ -99,7 +99,7 @@ bool SameChecksum(const std::string& a, const std::string& b)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void CUpdateModule::ReadModule(const TiXmlElement& element)
 {

@@ -15,7 +15,7 @@ class CVersionIni;
 class CUpdateModule {
 public:
     UpdateModuleRecord m_main;
-    std::vector<UpdateModuleRecord> m_required; // from "reqmodules", in document order
+    std::vector<UpdateModuleRecord> m_required;  // from "reqmodules", in document order
     int32_t m_ignoreCase = 0;
 
     // Fills the main record from a module element and appends one required record per "module"

@@ -12,9 +12,9 @@ namespace {
 
 const char kVersions[] = "VERSIONS";
 const char kChecksum[] = "CHECKSUM";
-const size_t kValueLimit = 259; // values are read into buffers of 260 bytes
+const size_t kValueLimit = 259;  // values are read into buffers of 260 bytes
 
-} // namespace
+}  // namespace
 
 CVersionIni::CVersionIni(const std::string& path) : m_path(path)
 {

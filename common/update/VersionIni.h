@@ -25,6 +25,6 @@ public:
 private:
     std::string KeyName(const std::string& key) const;
 
-    std::string m_path; // a program path (GBK, "\" or "/")
+    std::string m_path;  // a program path (GBK, "\" or "/")
     int32_t m_ignoreCase = 0;
 };

@@ -10,8 +10,7 @@
 // Safe from any thread: takes the list's own lock only to link or unlink one block.
 // Blocks fit one T; a free block carries the link to the next one in its first bytes.
 // Take never fails: when the list is empty it allocates `refill` blocks and tries again.
-template <typename T>
-class CFreeList {
+template <typename T> class CFreeList {
 public:
     explicit CFreeList(int refill) : m_refill(refill > 0 ? refill : 1) {}
     ~CFreeList() { FreeAll(); }
@@ -85,8 +84,7 @@ private:
 // Base of a class whose objects live in blocks of one process-wide free list: `new` takes a
 // block, `delete` runs the destructor and gives the block back. The list is never destroyed,
 // so objects may be deleted during static destruction.
-template <typename T, int Refill>
-class CPooled {
+template <typename T, int Refill> class CPooled {
 public:
     static CFreeList<T>& FreeList()
     {

@@ -235,8 +235,8 @@ void CLogWriter::FlushBatch()
         if (written > 0)
             m_fileMidLine = m_batch[written - 1] != '\n';
         if (written >= markSize)
-            m_lostLines = static_cast<uint64_t>(std::count(m_batch.begin() + static_cast<std::ptrdiff_t>(written),
-                                                           m_batch.end(), '\n'));
+            m_lostLines = static_cast<uint64_t>(
+                std::count(m_batch.begin() + static_cast<std::ptrdiff_t>(written), m_batch.end(), '\n'));
         else
             m_lostLines += m_batchLines;
     }
@@ -247,7 +247,8 @@ void CLogWriter::FlushBatch()
 std::string CLogWriter::LostLinesLine()
 {
     char text[160];
-    std::snprintf(text, sizeof(text), "CLogWriter: %llu lines of the log were lost (the log file could not be written)\n",
+    std::snprintf(text, sizeof(text),
+                  "CLogWriter: %llu lines of the log were lost (the log file could not be written)\n",
                   static_cast<unsigned long long>(m_lostLines));
     return TimeText(GetUnixSeconds()) + kLevelTags[LOG_WARN] + text;
 }

@@ -74,8 +74,8 @@ private:
     std::mutex m_queueLock;
     LogRecord m_records[2][kMaxQueued];
     size_t m_counts[2] = {0, 0};
-    int m_filling = 0;            // the half callers write into
-    bool m_writerIdle = false;    // the writer waits for m_wake
+    int m_filling = 0;  // the half callers write into
+    bool m_writerIdle = false;  // the writer waits for m_wake
     std::string m_logFolder;
     std::string m_folderSetting;  // guarded by m_lifeLock
     std::string m_monthFolder;
@@ -95,7 +95,7 @@ private:
     std::string m_timeText;
     int64_t m_dateSeconds = -1;  // the second m_today (local year, month, day) was taken at
     int m_today[3] = {0, 0, 0};
-    std::string m_line;   // the line being written
+    std::string m_line;  // the line being written
     std::string m_batch;  // lines gathered for one write
     size_t m_batchLines = 0;
     // Lines that did not reach the file (no folder, no file, a failed write); said in the file

@@ -51,10 +51,8 @@ void CNamedThread::Stop(uint32_t ms)
     if (m_thread.get_id() == std::this_thread::get_id())
         return;
     if (!m_finished.WaitUnlocked(m_lock, ms)) {
-        std::fprintf(stderr, "Warning: thread %s did not stop within %u ms, waiting for it\n",
-                     m_name.c_str(), ms);
-        while (!m_finished.WaitUnlocked(m_lock, 100)) {
-        }
+        std::fprintf(stderr, "Warning: thread %s did not stop within %u ms, waiting for it\n", m_name.c_str(), ms);
+        while (!m_finished.WaitUnlocked(m_lock, 100)) {}
     }
     m_thread.join();
 }
@@ -65,8 +63,7 @@ void CNamedThread::ThreadProc()
     pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
     try {
         Run();
-    } catch (...) {
-    }
+    } catch (...) {}
     CAutoLock lock(m_lock);
     m_finished.Set();
 }

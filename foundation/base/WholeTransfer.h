@@ -14,8 +14,7 @@
 // Calls step(done, left) until size bytes have moved; step moves at most left bytes from offset
 // done and answers as read(2) does. A call interrupted by a signal is made again; an error or an
 // end (0) stops the loop. How many bytes moved.
-template <typename Step>
-size_t TransferWhole(size_t size, Step&& step)
+template <typename Step> size_t TransferWhole(size_t size, Step&& step)
 {
     size_t done = 0;
     while (done < size) {
@@ -53,7 +52,6 @@ inline bool WriteAll(int fd, const void* from, size_t size)
 inline bool SendAll(int socket, const void* from, size_t size)
 {
     const auto* bytes = static_cast<const uint8_t*>(from);
-    return TransferWhole(size, [&](size_t done, size_t left) {
-               return send(socket, bytes + done, left, MSG_NOSIGNAL);
-           }) == size;
+    return TransferWhole(
+               size, [&](size_t done, size_t left) { return send(socket, bytes + done, left, MSG_NOSIGNAL); }) == size;
 }

@@ -14,11 +14,11 @@ const char kFileName[] = "deploy.ini";
 
 struct Store {
     std::mutex lock;
-    bool known = false;                 // the file was read, or settings were installed
+    bool known = false;  // the file was read, or settings were installed
     const DeploymentSettings* current = nullptr;
     std::string error;
-    std::list<DeploymentSettings> kept; // every value handed out stays valid until exit
-    std::vector<std::string> folders;   // empty: the program folder
+    std::list<DeploymentSettings> kept;  // every value handed out stays valid until exit
+    std::vector<std::string> folders;  // empty: the program folder
 };
 
 Store& TheStore()
@@ -96,7 +96,7 @@ bool ReadSettings(const std::vector<std::string>& folders, DeploymentSettings* s
     return true;
 }
 
-} // namespace
+}  // namespace
 
 const DeploymentSettings* GetDeploymentSettings(std::string* error)
 {

@@ -46,7 +46,7 @@ std::string ReadText(std::string GlobalState::*member)
     return state.*member;
 }
 
-} // namespace
+}  // namespace
 
 bool CGlobalConfig::Init()
 {

@@ -15,7 +15,7 @@ namespace {
 struct IniLine {
     enum Kind { Other, Comment, Section, Key } kind = Other;
     std::string first;  // comment text, section name or key
-    std::string second; // value
+    std::string second;  // value
 };
 
 std::string Trim(const std::string& text, const char* characters)
@@ -75,7 +75,7 @@ bool HasLineBreak(const std::string& text)
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
 CIniReader::CIniReader(const std::string& path) : m_path(path) {}
 
@@ -122,8 +122,7 @@ bool CIniReader::ReadFile()
     return !m_sectionNames.empty();
 }
 
-std::string CIniReader::GetValue(const std::string& section, const std::string& key,
-                                 const std::string& defValue) const
+std::string CIniReader::GetValue(const std::string& section, const std::string& key, const std::string& defValue) const
 {
     int sectionIndex = FindKey(section);
     if (sectionIndex < 0)
@@ -202,7 +201,7 @@ void CIniReader::PlaceValue(std::vector<std::string>& lines, const std::string& 
     int keyLine = -1;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string line = StripCarriageReturn(lines[i].back() == '\n' ? lines[i].substr(0, lines[i].size() - 1)
-                                                                         : lines[i]);
+                                                                       : lines[i]);
         if (line.empty())
             continue;
         IniLine parsed = ParseLine(line);

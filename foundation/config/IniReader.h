@@ -8,9 +8,9 @@
 
 // The keys, values and comment lines of one section, in file order.
 struct IniSection {
-    std::vector<std::string> keys;     // names as written (case kept)
-    std::vector<std::string> values;   // same index as keys
-    std::vector<std::string> comments; // comment lines that followed the section's header
+    std::vector<std::string> keys;  // names as written (case kept)
+    std::vector<std::string> values;  // same index as keys
+    std::vector<std::string> comments;  // comment lines that followed the section's header
 };
 
 // One key's value to write, and the section it goes in.

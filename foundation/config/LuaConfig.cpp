@@ -109,7 +109,7 @@ bool KnownType(int type)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 CLuaConfig::CLuaConfig() : m_state(LuaSandbox::NewState()), m_instructionBudget(LuaSandbox::kConfigBudget)
 {

@@ -30,7 +30,7 @@ struct MatchState {
     const char* sourceInit;
     const char* sourceEnd;
     lua_State* state;
-    int level; // captures open or closed so far
+    int level;  // captures open or closed so far
     int64_t steps;
     struct {
         const char* init;
@@ -75,7 +75,7 @@ const char* ClassEnd(MatchState* ms, const char* p)
     case '[':
         if (*p == '^')
             p++;
-        do { // the first character of a set is literal, even ']'
+        do {  // the first character of a set is literal, even ']'
             if (*p == '\0')
                 luaL_error(ms->state, "malformed pattern (missing ']')");
             if (*(p++) == kEscape && *p != '\0')
@@ -91,17 +91,38 @@ bool MatchClass(int c, int cl)
 {
     bool result;
     switch (std::tolower(cl)) {
-    case 'a': result = std::isalpha(c); break;
-    case 'c': result = std::iscntrl(c); break;
-    case 'd': result = std::isdigit(c); break;
-    case 'l': result = std::islower(c); break;
-    case 'p': result = std::ispunct(c); break;
-    case 's': result = std::isspace(c); break;
-    case 'u': result = std::isupper(c); break;
-    case 'w': result = std::isalnum(c); break;
-    case 'x': result = std::isxdigit(c); break;
-    case 'z': result = c == 0; break;
-    default: return cl == c;
+    case 'a':
+        result = std::isalpha(c);
+        break;
+    case 'c':
+        result = std::iscntrl(c);
+        break;
+    case 'd':
+        result = std::isdigit(c);
+        break;
+    case 'l':
+        result = std::islower(c);
+        break;
+    case 'p':
+        result = std::ispunct(c);
+        break;
+    case 's':
+        result = std::isspace(c);
+        break;
+    case 'u':
+        result = std::isupper(c);
+        break;
+    case 'w':
+        result = std::isalnum(c);
+        break;
+    case 'x':
+        result = std::isxdigit(c);
+        break;
+    case 'z':
+        result = c == 0;
+        break;
+    default:
+        return cl == c;
     }
     return std::isupper(cl) ? !result : result;
 }
@@ -133,10 +154,14 @@ bool MatchBracketClass(int c, const char* p, const char* ec)
 bool SingleMatch(int c, const char* p, const char* ep)
 {
     switch (*p) {
-    case '.': return true;
-    case kEscape: return MatchClass(c, static_cast<unsigned char>(*(p + 1)));
-    case '[': return MatchBracketClass(c, p, ep - 1);
-    default: return static_cast<unsigned char>(*p) == c;
+    case '.':
+        return true;
+    case kEscape:
+        return MatchClass(c, static_cast<unsigned char>(*(p + 1)));
+    case '[':
+        return MatchBracketClass(c, p, ep - 1);
+    default:
+        return static_cast<unsigned char>(*p) == c;
     }
 }
 
@@ -199,7 +224,7 @@ const char* StartCapture(MatchState* ms, const char* s, const char* p, ptrdiff_t
     ms->level++;
     const char* result = Match(ms, s, p);
     if (result == nullptr)
-        ms->level--; // undoes the capture
+        ms->level--;  // undoes the capture
     return result;
 }
 
@@ -250,8 +275,8 @@ const char* Match(MatchState* ms, const char* s, const char* p)
                     luaL_error(ms->state, "missing '[' after '%%f' in pattern");
                 const char* ep = ClassEnd(ms, p);
                 const int previous = s == ms->sourceInit ? '\0' : static_cast<unsigned char>(*(s - 1));
-                if (MatchBracketClass(previous, p, ep - 1)
-                    || !MatchBracketClass(static_cast<unsigned char>(*s), p, ep - 1))
+                if (MatchBracketClass(previous, p, ep - 1) ||
+                    !MatchBracketClass(static_cast<unsigned char>(*s), p, ep - 1))
                     return nullptr;
                 p = ep;
                 continue;
@@ -300,7 +325,7 @@ void PushOneCapture(MatchState* ms, int i, const char* s, const char* e)
 {
     if (i >= ms->level) {
         if (i == 0)
-            lua_pushlstring(ms->state, s, static_cast<size_t>(e - s)); // the whole match
+            lua_pushlstring(ms->state, s, static_cast<size_t>(e - s));  // the whole match
         else
             luaL_error(ms->state, "invalid capture index");
         return;
@@ -489,7 +514,7 @@ int GmatchNext(lua_State* state)
             Settle(&ms);
             lua_Integer next = end - s;
             if (end == source)
-                next++; // an empty match moves on by one
+                next++;  // an empty match moves on by one
             lua_pushinteger(state, next);
             lua_replace(state, lua_upvalueindex(3));
             return PushCaptures(&ms, source, end);
@@ -520,7 +545,7 @@ void AddReplacementString(MatchState* ms, luaL_Buffer* b, const char* s, const c
             luaL_addchar(b, text[i]);
             continue;
         }
-        i++; // a '%' at the very end takes the string's terminating NUL, as in Lua 5.1
+        i++;  // a '%' at the very end takes the string's terminating NUL, as in Lua 5.1
         if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
             luaL_addchar(b, text[i]);
         } else if (text[i] == '0') {
@@ -551,7 +576,7 @@ void AddReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e
         lua_gettable(state, 3);
         break;
     }
-    if (!lua_toboolean(state, -1)) { // nil or false keeps the original text
+    if (!lua_toboolean(state, -1)) {  // nil or false keeps the original text
         lua_pop(state, 1);
         lua_pushlstring(state, s, static_cast<size_t>(e - s));
     } else if (!lua_isstring(state, -1)) {
@@ -570,8 +595,8 @@ int Gsub(lua_State* state)
     const int replacementType = lua_type(state, 3);
     const lua_Integer maxCount = luaL_optinteger(state, 4, static_cast<lua_Integer>(sourceLength) + 1);
     luaL_argcheck(state,
-                  replacementType == LUA_TNUMBER || replacementType == LUA_TSTRING
-                      || replacementType == LUA_TFUNCTION || replacementType == LUA_TTABLE,
+                  replacementType == LUA_TNUMBER || replacementType == LUA_TSTRING ||
+                      replacementType == LUA_TFUNCTION || replacementType == LUA_TTABLE,
                   3, "string/function/table expected");
     const bool anchor = *p == '^';
     if (anchor)
@@ -586,7 +611,7 @@ int Gsub(lua_State* state)
         const char* end = Match(&ms, source, p);
         if (end != nullptr) {
             count++;
-            Settle(&ms); // a replacement function runs under the same budget
+            Settle(&ms);  // a replacement function runs under the same budget
             AddReplacement(&ms, &b, source, end);
         }
         if (end != nullptr && end > source)
@@ -605,7 +630,7 @@ int Gsub(lua_State* state)
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 void InstallPatternFunctions(lua_State* state)
 {

@@ -167,8 +167,7 @@ int ChargedByte(lua_State* state)
         return at < 0 ? static_cast<int64_t>(length) + at + 1 : static_cast<int64_t>(at);
     };
     const int64_t first = std::max<int64_t>(position(luaL_optinteger(state, 2, 1)), 1);
-    const int64_t last =
-        std::min<int64_t>(position(luaL_optinteger(state, 3, first)), static_cast<int64_t>(length));
+    const int64_t last = std::min<int64_t>(position(luaL_optinteger(state, 3, first)), static_cast<int64_t>(length));
     return CallLibraryFunction(state, last >= first ? last - first + 1 : 0);
 }
 
@@ -261,8 +260,7 @@ int ChargedMaxn(lua_State* state)
 
 // Puts each charging function in place of the library function of its name in the table on top
 // of the stack, which it calls as its upvalue.
-void ChargeLibraryFunctions(lua_State* state,
-                            std::initializer_list<std::pair<const char*, lua_CFunction>> functions)
+void ChargeLibraryFunctions(lua_State* state, std::initializer_list<std::pair<const char*, lua_CFunction>> functions)
 {
     for (const auto& [name, function] : functions) {
         lua_getfield(state, -1, name);
@@ -280,7 +278,7 @@ void Exhaust(lua_State* state, StateData* data)
     luaL_error(state, "instruction budget exhausted");
 }
 
-} // namespace
+}  // namespace
 
 int64_t ThreadCpuNs()
 {
@@ -335,20 +333,22 @@ void OpenLibraries(lua_State* state)
     lua_getfield(state, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
     lua_pushcfunction(state, BoundedRep);
     lua_setfield(state, -2, "rep");
-    ChargeLibraryFunctions(state, {{"upper", ChargedWholeText},
-                                   {"lower", ChargedWholeText},
-                                   {"reverse", ChargedWholeText},
-                                   {"format", ChargedFormat},
-                                   {"sub", ChargedSub},
-                                   {"char", ChargedByValues},
-                                   {"byte", ChargedByte}});
+    ChargeLibraryFunctions(state,
+                           {{"upper", ChargedWholeText},
+                            {"lower", ChargedWholeText},
+                            {"reverse", ChargedWholeText},
+                            {"format", ChargedFormat},
+                            {"sub", ChargedSub},
+                            {"char", ChargedByValues},
+                            {"byte", ChargedByte}});
     lua_pop(state, 1);
     lua_pushvalue(state, LUA_GLOBALSINDEX);
     ChargeLibraryFunctions(state, {{"unpack", ChargedUnpack}, {"select", ChargedByValues}});
     lua_pop(state, 1);
     lua_getfield(state, LUA_GLOBALSINDEX, LUA_TABLIBNAME);
     ChargeLibraryFunctions(
-        state, {{"insert", ChargedInsert}, {"remove", ChargedRemove}, {"concat", ChargedConcat}, {"sort", ChargedSort}});
+        state,
+        {{"insert", ChargedInsert}, {"remove", ChargedRemove}, {"concat", ChargedConcat}, {"sort", ChargedSort}});
     lua_pushcfunction(state, ChargedMaxn);
     lua_setfield(state, -2, "maxn");
     lua_pop(state, 1);
@@ -377,4 +377,4 @@ void RestoreHookStep(lua_State* state)
     lua_sethook(state, BudgetHook, LUA_MASKCOUNT, kHookStep);
 }
 
-} // namespace LuaSandbox
+}  // namespace LuaSandbox

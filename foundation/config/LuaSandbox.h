@@ -88,14 +88,13 @@ public:
     // calls cost no clock reading.
     CBudgetScope(lua_State* state, StateData* data, int64_t budget)
         : m_state(state), m_data(data), m_previousRemaining(data->remaining), m_previousLimited(data->limited),
-          m_previousCpuAllowed(data->cpuAllowed), m_previousCpuStart(data->cpuStart),
-          m_previousCpuLent(data->cpuLent)
+          m_previousCpuAllowed(data->cpuAllowed), m_previousCpuStart(data->cpuStart), m_previousCpuLent(data->cpuLent)
     {
         data->remaining = budget;
         data->limited = budget != kUnlimited;
         data->exhausted = false;
         data->cpuAllowed = budget / kInstructionsPerSecond * 1'000'000'000 +
-                           budget % kInstructionsPerSecond * (1'000'000'000 / kInstructionsPerSecond);
+            budget % kInstructionsPerSecond * (1'000'000'000 / kInstructionsPerSecond);
         data->cpuStart = 0;
         data->cpuLent = 0;
     }
@@ -124,4 +123,4 @@ private:
     int64_t m_previousCpuLent;
 };
 
-} // namespace LuaSandbox
+}  // namespace LuaSandbox

@@ -9,7 +9,7 @@
 namespace {
 // The area whose servers expect the plain MD5 of the password.
 constexpr int32_t kPlainDigestArea = 430000;
-}
+}  // namespace
 
 std::string PasswordDigest(const char* password)
 {

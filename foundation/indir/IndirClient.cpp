@@ -24,12 +24,11 @@ constexpr int kMaxReceivedBody = 32767;
 
 }  // namespace
 
-CIndirClient::CIndirClient(CIndirPool* pool, IConnect* connection, bool serverSide, bool reconnect,
-                           const char* address, int32_t port)
+CIndirClient::CIndirClient(CIndirPool* pool, IConnect* connection, bool serverSide, bool reconnect, const char* address,
+                           int32_t port)
     : m_connection(connection), m_pool(pool), m_serverSide(serverSide), m_reconnect(reconnect),
       m_address(address ? address : ""), m_port(port), m_keyBudget(serverSide ? kAcceptedKeyBudget : kKeyBudget)
-{
-}
+{}
 
 CIndirClient::~CIndirClient()
 {
@@ -94,8 +93,7 @@ void CIndirClient::Close()
     if (IIndirCallback* callback = m_callback.load()) {
         try {
             callback->OnClose(true, false);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     if (m_pool->ForgetReconnect(this))
         m_pool->Release(this);
@@ -124,8 +122,7 @@ void CIndirClient::TellClosedAndRelease(bool active)
     if (IIndirCallback* callback = m_callback.load()) {
         try {
             callback->OnClose(active, false);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     m_pool->Release(this);
 }
@@ -275,8 +272,7 @@ void CIndirClient::OnConnectionLost(bool active, bool viaPool)
     if (callback) {
         try {
             callback->OnClose(reconnect ? false : active, reconnect);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     if (!reconnect)
         m_pool->Release(this);

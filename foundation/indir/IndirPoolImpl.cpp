@@ -166,7 +166,7 @@ void CIndirPool::QueueReconnectLocked(CIndirClient* client)
 bool CIndirPool::IsQueuedLocked(CIndirClient* client) const
 {
     return client == m_connecting ||
-           std::find(m_reconnectQueue.begin(), m_reconnectQueue.end(), client) != m_reconnectQueue.end();
+        std::find(m_reconnectQueue.begin(), m_reconnectQueue.end(), client) != m_reconnectQueue.end();
 }
 
 bool CIndirPool::ForgetReconnect(CIndirClient* client)

@@ -105,12 +105,12 @@ private:
     CCritSec m_mapLock;
     CCritSec m_queueLock;
     std::condition_variable_any m_queued;  // a client was queued, or the thread is to stop
-    int32_t m_ticks30 = 0;   // the dispatcher's
+    int32_t m_ticks30 = 0;  // the dispatcher's
     int32_t m_ticks180 = 0;
     int32_t m_ticks6 = 0;
     CIndirClient* m_connecting = nullptr;  // queue lock: the client a reconnect pass connects now
-    bool m_connectingClosed = false;       // queue lock: the application closed it meanwhile
-    int32_t m_connectsInFlight = 0;        // map lock
-    std::set<IConnect*> m_orphans;         // map lock: closed before their client was registered
-    std::atomic<bool> m_stopping{false};   // set by Stop under the map lock; a pass reads it there
+    bool m_connectingClosed = false;  // queue lock: the application closed it meanwhile
+    int32_t m_connectsInFlight = 0;  // map lock
+    std::set<IConnect*> m_orphans;  // map lock: closed before their client was registered
+    std::atomic<bool> m_stopping{false};  // set by Stop under the map lock; a pass reads it there
 };

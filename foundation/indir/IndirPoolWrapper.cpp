@@ -33,8 +33,7 @@ void CIndirPoolWrapper::SetSink(IIndirPoolSink* sink, int32_t reconnectSeconds)
     m_pool->SetSink(sink, reconnectSeconds);
 }
 
-bool CIndirPoolWrapper::Start(int32_t listenPort, int32_t acceptCount, int32_t outgoingLimit,
-                              const char* listenAddress)
+bool CIndirPoolWrapper::Start(int32_t listenPort, int32_t acceptCount, int32_t outgoingLimit, const char* listenAddress)
 {
     return m_pool->Start(listenPort, acceptCount, outgoingLimit, listenAddress);
 }

@@ -76,7 +76,7 @@ bool CStreamCipher::Install(const uint8_t* key, int length)
     std::memmove(m_key, key, static_cast<size_t>(length));
     m_keyLength = length;
     return Crypto().EVP_EncryptInit_ex(m_blocks, cipher, nullptr, m_key, nullptr) == 1 &&
-           Crypto().EVP_CIPHER_CTX_set_padding(m_blocks, 0) == 1;
+        Crypto().EVP_CIPHER_CTX_set_padding(m_blocks, 0) == 1;
 }
 
 bool CStreamCipher::Encrypt(const uint8_t* input, uint8_t* output, int length, const uint8_t* iv, int num)

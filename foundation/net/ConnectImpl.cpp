@@ -24,8 +24,7 @@
 namespace {
 
 // The console reads UTF-8: the Chinese texts of the diagnostics are UTF-8 literals, not GBK ones.
-template <typename... Args>
-void Diagnose(const char8_t* format, Args... args)
+template <typename... Args> void Diagnose(const char8_t* format, Args... args)
 {
     std::fprintf(stderr, reinterpret_cast<const char*>(format), args...);
 }
@@ -73,8 +72,7 @@ int WaitConnected(int fd, const std::atomic<bool>& cancel, uint32_t timeoutMs)
 
 // Opens a TCP socket for asio that is close-on-exec from its making on (asio's own open is not),
 // so that no program the process starts inherits it.
-template <typename Socket>
-void OpenCloseOnExec(Socket& socket, asio::error_code& error)
+template <typename Socket> void OpenCloseOnExec(Socket& socket, asio::error_code& error)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
@@ -87,8 +85,7 @@ void OpenCloseOnExec(Socket& socket, asio::error_code& error)
 }
 
 // Sets one option; false when the system refused it.
-template <typename Socket, typename Option>
-bool SetOption(Socket& socket, const Option& option)
+template <typename Socket, typename Option> bool SetOption(Socket& socket, const Option& option)
 {
     asio::error_code error;
     socket.set_option(option, error);
@@ -96,8 +93,7 @@ bool SetOption(Socket& socket, const Option& option)
 }
 
 // No delay and the two buffer sizes; a refused option is reported under who and not fatal.
-template <typename Socket>
-void SetSocketOptions(Socket& socket, int32_t recvSize, int32_t sendSize, const char* who)
+template <typename Socket> void SetSocketOptions(Socket& socket, int32_t recvSize, int32_t sendSize, const char* who)
 {
     if (!SetOption(socket, asio::ip::tcp::no_delay(true)))
         std::fprintf(stderr, "Error: %s setnodelay failed\n", who);
@@ -111,8 +107,8 @@ void SetSocketOptions(Socket& socket, int32_t recvSize, int32_t sendSize, const 
 
 CConnect::CConnect(asio::io_context& context) : m_socket(context), m_acceptor(context), m_timer(context) {}
 
-bool CConnect::Connect(CDispatcher* dispatcher, const char* host, int32_t port, int32_t sendSize,
-                       int32_t recvSize, const std::atomic<bool>& cancel, uint32_t timeoutMs)
+bool CConnect::Connect(CDispatcher* dispatcher, const char* host, int32_t port, int32_t sendSize, int32_t recvSize,
+                       const std::atomic<bool>& cancel, uint32_t timeoutMs)
 {
     CAutoLock lock(m_lock);
     m_dispatcher = dispatcher;
@@ -161,8 +157,7 @@ void CConnect::Attach()
     PostReceive();
 }
 
-bool CConnect::Listen(CDispatcher* dispatcher, const char* address, uint16_t port, int32_t recvSize,
-                      int32_t sendSize)
+bool CConnect::Listen(CDispatcher* dispatcher, const char* address, uint16_t port, int32_t recvSize, int32_t sendSize)
 {
     CAutoLock lock(m_lock);
     m_dispatcher = dispatcher;
@@ -228,10 +223,9 @@ bool CConnect::PostAccept()
     if (!m_listener->m_acceptor.is_open())
         return false;
     // The new socket belongs to this object's context (the pool's).
-    m_listener->m_acceptor.async_accept(m_socket.get_executor(),
-                                        [this](const asio::error_code& error, asio::ip::tcp::socket peer) {
-                                            OnAccepted(error, std::move(peer));
-                                        });
+    m_listener->m_acceptor.async_accept(
+        m_socket.get_executor(),
+        [this](const asio::error_code& error, asio::ip::tcp::socket peer) { OnAccepted(error, std::move(peer)); });
     m_acceptPosted = true;
     return true;
 }
@@ -246,7 +240,7 @@ void CConnect::OnAccepted(const asio::error_code& error, asio::ip::tcp::socket p
         // The place is kept: accept again, after a pause when the process is out of descriptors.
         Diagnose(u8"Error: CConnect::WaitForAccepted 出现异常，错误代码 err = %d\n", error.value());
         bool exhausted = error.value() == EMFILE || error.value() == ENFILE || error.value() == ENOBUFS ||
-                         error.value() == ENOMEM;
+            error.value() == ENOMEM;
         if (!exhausted) {
             PostAccept();
             return;

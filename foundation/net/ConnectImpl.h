@@ -19,14 +19,13 @@ class IConnectSink;
 
 // Thread contract: the IConnect operations are safe from any thread; the manager's operations
 // come from owner threads or the dispatcher under the manager's lock; the completion handlers
-// run on the pool's dispatcher thread (or the thread stopping the pool, once it has ended). All of them take m_lock (recursive) for every change of the socket,
-// the status and the send side; the dispatcher reads the status without it. The sink, the held
-// packets and the reassembly buffer belong to the dispatcher thread (or to Stop after that
-// thread has ended); sink calls are made without m_lock. Lock order: manager -> this connection -> a listener's lock -> dispatcher queue.
-// A close packet is queued under m_lock when the last outstanding operation has completed, so
-// whoever takes m_lock after receiving it knows that no handler can touch the object again.
-// Sends are written directly under m_lock as far as the socket takes them (the socket is in
-// non-blocking mode); only the rest waits for a posted send.
+// run on the pool's dispatcher thread (or the thread stopping the pool, once it has ended). All of them take m_lock
+// (recursive) for every change of the socket, the status and the send side; the dispatcher reads the status without it.
+// The sink, the held packets and the reassembly buffer belong to the dispatcher thread (or to Stop after that thread
+// has ended); sink calls are made without m_lock. Lock order: manager -> this connection -> a listener's lock ->
+// dispatcher queue. A close packet is queued under m_lock when the last outstanding operation has completed, so whoever
+// takes m_lock after receiving it knows that no handler can touch the object again. Sends are written directly under
+// m_lock as far as the socket takes them (the socket is in non-blocking mode); only the rest waits for a posted send.
 class CConnect : public IConnect, public CPooled<CConnect, 1> {
 public:
     enum Kind : int32_t { kAccepted = 1, kOutgoing = 2, kListener = 3 };
@@ -116,7 +115,7 @@ private:
     std::atomic<int32_t> m_status{0};  // 0 closed, 1 connected with sink, 2 connected awaiting the sink, 3 listening
     std::atomic<bool> m_activeClose{false};  // IConnect::Close was called
     bool m_open = false;  // live since connect or accept; its one close is still to be queued
-    bool m_stopped = false;      // the pool stops: post nothing more
+    bool m_stopped = false;  // the pool stops: post nothing more
     bool m_timerArmed = false;
     CConnect* m_listener = nullptr;  // for an accepting object: whose acceptor it waits on
     bool m_acceptPosted = false;
@@ -127,7 +126,7 @@ private:
     bool m_sendPosted = false;
     bool m_recvPosted = false;
     std::atomic<int64_t> m_unhandledBytes{0};  // received and queued, not yet handled
-    std::atomic<bool> m_recvPaused{false};    // set under m_lock, before the packets that made it so are queued
+    std::atomic<bool> m_recvPaused{false};  // set under m_lock, before the packets that made it so are queued
     std::string m_peerText;
     uint32_t m_peerAddress = 0;
     int32_t m_listenPort = 0;

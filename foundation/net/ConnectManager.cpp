@@ -15,7 +15,7 @@ constexpr int32_t kMaxAcceptCount = 20000;
 // The accept places made with the listener; the rest follow the accepts (connections beyond the
 // waiting places wait in the listen backlog meanwhile), so a large count costs nothing at start.
 constexpr int32_t kFirstAcceptPlaces = 8;
-}
+}  // namespace
 
 CConnectManager::CConnectManager(CDispatcher* dispatcher) : m_dispatcher(dispatcher) {}
 
@@ -89,8 +89,8 @@ CConnect* CConnectManager::Connect(const char* host, int32_t port, int32_t sendS
     if (!ReserveOutgoing())
         return nullptr;
     CConnect* connection = new CConnect(m_dispatcher->Context());
-    bool connected =
-        connection->Connect(m_dispatcher, host, port & 0xFFFF, sendSize, recvSize, m_cancelConnects, timeoutMs);
+    bool connected = connection->Connect(m_dispatcher, host, port & 0xFFFF, sendSize, recvSize, m_cancelConnects,
+                                         timeoutMs);
     CAutoLock lock(m_lock);
     --m_connecting;
     if (!connected || m_cancelConnects) {

@@ -49,7 +49,7 @@ private:
     // Objects waiting for an accept and the connections they became: a few at first, one more
     // with each accept, at most the accept count.
     std::deque<CConnect*> m_accepted;
-    int32_t m_outgoingCount = 0;       // connected and still connecting
+    int32_t m_outgoingCount = 0;  // connected and still connecting
     std::deque<CConnect*> m_outgoing;
     int32_t m_connecting = 0;
     std::atomic<bool> m_cancelConnects{false};

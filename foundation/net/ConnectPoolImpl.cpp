@@ -133,13 +133,11 @@ void CConnectPool::OnClose(IConnect* connect, bool active, bool notify)
     if (notify && m_sink) {
         try {
             m_sink->OnClose(connect, active);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     try {
         m_manager.Close(static_cast<CConnect*>(connect));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 IConnectPool* CreateConnectPool()

@@ -130,8 +130,7 @@ void CDispatcher::Run()
         bool paused = false;
         try {
             paused = m_owner->IsPaused();
-        } catch (...) {
-        }
+        } catch (...) {}
         if (paused) {
             // A paused owner gets no packet, but its sockets are served and the loop must not spin.
             m_context.poll();
@@ -154,8 +153,7 @@ void CDispatcher::GiveTick()
     try {
         m_owner->OnTick();
         m_lastTick = now;
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void CDispatcher::Step()
@@ -170,8 +168,7 @@ void CDispatcher::Step()
             OnPacket(packet);
         else
             m_owner->OnIdle();
-    } catch (...) {
-    }
+    } catch (...) {}
     delete packet;
 }
 
@@ -210,10 +207,10 @@ void CDispatcher::OnClosePacket(CPacket* packet)
     bool notify = false;
     try {
         notify = !connection->NotifyClosing(active);
-    } catch (...) {
-    }
+    } catch (...) {}
     m_owner->OnClose(connection, active, notify);
-    std::fprintf(stderr, active ? "Info: CDispatcher::OnPacket delete socket active %p\n"
-                                : "Info: CDispatcher::OnPacket delete socket passtive %p\n",
+    std::fprintf(stderr,
+                 active ? "Info: CDispatcher::OnPacket delete socket active %p\n"
+                        : "Info: CDispatcher::OnPacket delete socket passtive %p\n",
                  static_cast<void*>(connection));
 }

@@ -83,12 +83,10 @@ public:
     void WriteString(const char* text, size_t length);
     // Reads one text into a fixed buffer of capacity bytes, terminated after the text.
     void ReadString(char* target, size_t capacity);
-    template <size_t N>
-    void ReadString(char (&target)[N]) { ReadString(target, N); }
+    template <size_t N> void ReadString(char (&target)[N]) { ReadString(target, N); }
 
     // One integer field in its own width, byte-reversed when swap is set.
-    template <typename T>
-    void WriteValue(T value)
+    template <typename T> void WriteValue(T value)
     {
         static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>);
         if (m_swap)
@@ -96,8 +94,7 @@ public:
         else
             Write(&value, sizeof(T));
     }
-    template <typename T>
-    void ReadValue(T* target)
+    template <typename T> void ReadValue(T* target)
     {
         static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>);
         if (m_swap)
@@ -105,8 +102,7 @@ public:
         else
             Read(target, sizeof(T));
     }
-    template <typename T>
-    T ReadValue()
+    template <typename T> T ReadValue()
     {
         T value{};
         ReadValue(&value);

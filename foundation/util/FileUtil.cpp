@@ -65,7 +65,8 @@ bool LogFileDate(const std::string& name, int64_t* midnight)
     static const char kSuffix[] = ".log";
     const size_t dateLength = 10;
     const size_t suffixLength = sizeof(kSuffix) - 1;
-    if (name.size() < dateLength + suffixLength + 1 || name.compare(name.size() - suffixLength, suffixLength, kSuffix) != 0)
+    if (name.size() < dateLength + suffixLength + 1 ||
+        name.compare(name.size() - suffixLength, suffixLength, kSuffix) != 0)
         return false;
     size_t at = name.size() - suffixLength - dateLength;
     struct tm date;
@@ -267,8 +268,9 @@ bool DeleteFileIfOld(const std::string& path)
 std::string FormatIpAddress(uint32_t address)
 {
     char text[16];
-    std::snprintf(text, sizeof(text), "%d.%d.%d.%d", static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
-                  static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF));
+    std::snprintf(text, sizeof(text), "%d.%d.%d.%d", static_cast<int>(address >> 24),
+                  static_cast<int>((address >> 16) & 0xFF), static_cast<int>((address >> 8) & 0xFF),
+                  static_cast<int>(address & 0xFF));
     return text;
 }
 

@@ -30,11 +30,16 @@ const char* SexText(int32_t sex)
 const char* IdentityName(int32_t identity)
 {
     switch (identity) {
-    case 2: return "会员";
-    case 4: return "高级会员";
-    case 8: return "网管";
-    case 16: return "高级网管";
-    default: return "普通权限";
+    case 2:
+        return "会员";
+    case 4:
+        return "高级会员";
+    case 8:
+        return "网管";
+    case 16:
+        return "高级网管";
+    default:
+        return "普通权限";
     }
 }
 
@@ -79,59 +84,100 @@ std::string BaseColumnText(int32_t kind, const RoomPlayer& player)
 {
     const PlayerBaseInfo& base = player.base;
     switch (kind) {
-    case 1: return FixedText(base.account, sizeof base.account);
-    case 2: return FixedText(base.nickname, sizeof base.nickname);
-    case 3: return SexText(base.sex);
-    case 4: return Number(base.avatar);
-    case 5: return Number(base.clientavatar);
-    case 6: return Number(player.GetEffectiveIdentity());
-    case 7: return Number(base.baseextra);
-    case 8: return Number(base.memberleftdays);
-    case 9: return Number(base.memberdays);
-    default: return std::string();
+    case 1:
+        return FixedText(base.account, sizeof base.account);
+    case 2:
+        return FixedText(base.nickname, sizeof base.nickname);
+    case 3:
+        return SexText(base.sex);
+    case 4:
+        return Number(base.avatar);
+    case 5:
+        return Number(base.clientavatar);
+    case 6:
+        return Number(player.GetEffectiveIdentity());
+    case 7:
+        return Number(base.baseextra);
+    case 8:
+        return Number(base.memberleftdays);
+    case 9:
+        return Number(base.memberdays);
+    default:
+        return std::string();
     }
 }
 
 std::string ValueColumnText(int32_t kind, const PlayerValue& value)
 {
     switch (kind) {
-    case 10: return Number(value.experience);
-    case 11: return Number(value.coin1);
-    case 12: return Number(value.coin2);
-    case 13: return Number(value.coin3);
-    case 14: return Number(value.bankcoin3);
-    case 40: return Number(LevelFromExperience(value.experience));
-    case 41: return Number(value.charm);
-    case 42: return Number(value.prestige);
-    case 43: return Number(value.morality);
-    case 44: return Number(value.flowers);
-    default: return std::string();
+    case 10:
+        return Number(value.experience);
+    case 11:
+        return Number(value.coin1);
+    case 12:
+        return Number(value.coin2);
+    case 13:
+        return Number(value.coin3);
+    case 14:
+        return Number(value.bankcoin3);
+    case 40:
+        return Number(LevelFromExperience(value.experience));
+    case 41:
+        return Number(value.charm);
+    case 42:
+        return Number(value.prestige);
+    case 43:
+        return Number(value.morality);
+    case 44:
+        return Number(value.flowers);
+    default:
+        return std::string();
     }
 }
 
 std::string GameColumnText(int32_t kind, const PlayerGameInfo& game)
 {
     switch (kind) {
-    case 15: return Number(game.score);
-    case 16: return Number(int64_t(game.wins) + game.losses + game.draws);
-    case 17: return WinRateText(game);
-    case 18: return Number(game.wins);
-    case 19: return Number(game.losses);
-    case 20: return Number(game.draws);
-    case 21: return Number(game.status);
-    case 22: return Number(game.matchid);
-    case 23: return game.tableid == -1 ? std::string() : Number(game.tableid);
-    case 24: return game.seat == -1 ? std::string() : Number(game.seat);
-    case 25: return Number(game.gameexperience);
-    case 26: return Number(game.gameduration);
-    case 27: return Number(game.ext1);
-    case 28: return Number(game.ext2);
-    case 29: return game.ext3 == 0 ? std::string("-") : Number(game.ext3);
-    case 30: return Number(game.ext4);
-    case 31: return Number(game.extra1);
-    case 32: return Number(game.extra2);
-    case 33: return Number(game.extra3);
-    default: return std::string();
+    case 15:
+        return Number(game.score);
+    case 16:
+        return Number(int64_t(game.wins) + game.losses + game.draws);
+    case 17:
+        return WinRateText(game);
+    case 18:
+        return Number(game.wins);
+    case 19:
+        return Number(game.losses);
+    case 20:
+        return Number(game.draws);
+    case 21:
+        return Number(game.status);
+    case 22:
+        return Number(game.matchid);
+    case 23:
+        return game.tableid == -1 ? std::string() : Number(game.tableid);
+    case 24:
+        return game.seat == -1 ? std::string() : Number(game.seat);
+    case 25:
+        return Number(game.gameexperience);
+    case 26:
+        return Number(game.gameduration);
+    case 27:
+        return Number(game.ext1);
+    case 28:
+        return Number(game.ext2);
+    case 29:
+        return game.ext3 == 0 ? std::string("-") : Number(game.ext3);
+    case 30:
+        return Number(game.ext4);
+    case 31:
+        return Number(game.extra1);
+    case 32:
+        return Number(game.extra2);
+    case 33:
+        return Number(game.extra3);
+    default:
+        return std::string();
     }
 }
 
@@ -268,12 +314,18 @@ std::string PlayerColumnText(int32_t kind, const RoomPlayer& player, const std::
     if (kind >= 15 && kind <= 33)
         return GameColumnText(kind, player.game);
     switch (kind) {
-    case 34: return Number(player.numberid);
-    case 35: return Number(player.areaid);
-    case 36: return "1";
+    case 34:
+        return Number(player.numberid);
+    case 35:
+        return Number(player.areaid);
+    case 36:
+        return "1";
     case 37:
-    case 39: return TitleText(kind, player, titles);
-    case 38: return IdentityName(player.GetEffectiveIdentity());
-    default: return std::string();
+    case 39:
+        return TitleText(kind, player, titles);
+    case 38:
+        return IdentityName(player.GetEffectiveIdentity());
+    default:
+        return std::string();
     }
 }

@@ -24,8 +24,7 @@ public:
     // Overwrites the whole self record (at login, or with a record the server sent).
     void SetSelf(const RoomPlayer& self);
     // Runs change(self) under the lock, for updates of single fields in place.
-    template <typename Change>
-    void UpdateSelf(Change&& change)
+    template <typename Change> void UpdateSelf(Change&& change)
     {
         CAutoLock lock(&m_lock);
         change(m_self);

@@ -28,11 +28,11 @@ inline void Store32(uint8_t* p, uint32_t v)
 #define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
-#define MD5_STEP(f, a, b, c, d, x, t, s) \
-    (a) += f((b), (c), (d)) + (x) + (t); \
+#define MD5_STEP(f, a, b, c, d, x, t, s)                                                                               \
+    (a) += f((b), (c), (d)) + (x) + (t);                                                                               \
     (a) = Rotl((a), (s)) + (b)
 
-} // namespace
+}  // namespace
 
 void Md5Context::Init()
 {

@@ -22,7 +22,7 @@ private:
 
     uint64_t m_bits = 0;  // message length so far, in bits
     uint32_t m_state[4];  // the chaining values A, B, C, D
-    uint8_t m_buffer[64]; // the incomplete block
+    uint8_t m_buffer[64];  // the incomplete block
 };
 
 // 32 lower-case hexadecimal digits of a digest, two per byte in digest order.

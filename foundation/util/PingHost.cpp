@@ -146,8 +146,8 @@ int32_t ParsePingOutput(const char* output, int32_t* average)
     if (!output)
         return 0;
     int32_t result = 0;
-    if (ParseWindowsOutput(output, "Request timed out", "Minimum",
-                           "Minimum = %dms, Maximum = %dms, Average = %dms", average, &result) ||
+    if (ParseWindowsOutput(output, "Request timed out", "Minimum", "Minimum = %dms, Maximum = %dms, Average = %dms",
+                           average, &result) ||
         ParseWindowsOutput(output, "请求超时", "最短", "最短 = %dms， 最长 = %dms， 平均 = %dms", average, &result))
         return result;
     return ParseLinuxOutput(output, average);
@@ -197,8 +197,7 @@ bool RunPingProgram(const char* host, uint32_t timeLimitMs, std::string* output)
     if (!ended) {
         kill(-child, SIGKILL);
         int status;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     }
     close(pipes[0]);
     return ended;

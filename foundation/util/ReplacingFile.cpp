@@ -109,8 +109,7 @@ bool CReplacingFile::Finish(bool replace)
         Fail("close", errno);
         return false;
     }
-    if (replace ? std::rename(m_temporary.c_str(), m_path.c_str()) != 0
-                : !RenameNoReplace(m_temporary, m_path)) {
+    if (replace ? std::rename(m_temporary.c_str(), m_path.c_str()) != 0 : !RenameNoReplace(m_temporary, m_path)) {
         const int error = errno;
         if (!replace && error == EEXIST) {
             unlink(m_temporary.c_str());
@@ -133,8 +132,8 @@ void CReplacingFile::Abandon(const char* step, int error)
 
 void CReplacingFile::Fail(const char* step, int error)
 {
-    LogFormat(LOG_ERROR, "%s: %s not written (%s: %s), the file is kept as it was", m_who,
-              Utf8ToAnsi(m_path).c_str(), step, std::strerror(error));
+    LogFormat(LOG_ERROR, "%s: %s not written (%s: %s), the file is kept as it was", m_who, Utf8ToAnsi(m_path).c_str(),
+              step, std::strerror(error));
     Discard();
     m_error = error;
 }

@@ -44,7 +44,7 @@ struct PlayerGameInfo {
     int32_t status = 0;  // 1 standing, 2/4 seated, 8/0x20000 playing, 0x80000 looking on
     int32_t matchid = 0;
     int32_t tableid = -1;  // -1: not at a table
-    int32_t seat = -1;     // -1: not seated
+    int32_t seat = -1;  // -1: not seated
     int32_t gameexperience = 0;
     int32_t gameduration = 0;
     int32_t reserved = 0;  // never carried by any record

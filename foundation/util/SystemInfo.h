@@ -7,13 +7,13 @@
 // record of message 25005 takes them from here.
 struct SystemFacts {
     uint16_t totalMemory;  // MiB, at most 65535; 0 when unknown
-    uint16_t freeMemory;   // available MiB, at most 65535; 0 when unknown
+    uint16_t freeMemory;  // available MiB, at most 65535; 0 when unknown
     uint16_t screenWidth;
     uint16_t screenHeight;
     uint16_t screenDpi;
     char cpuVendor[13];  // CPUID leaf 0: EBX, EDX, ECX
-    int32_t cpuFamily;   // bits 8-11 of EAX of CPUID leaf 1
-    int32_t mmx;         // bit 23 of EDX of CPUID leaf 1, kept in place
+    int32_t cpuFamily;  // bits 8-11 of EAX of CPUID leaf 1
+    int32_t mmx;  // bit 23 of EDX of CPUID leaf 1, kept in place
     uint8_t systemClass;
     char macAddress[18];
     int32_t stepTimes[20];  // milliseconds per start-up or login step

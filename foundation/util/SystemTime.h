@@ -6,7 +6,7 @@
 // Field names follow the system structure the programs were written against.
 struct SYSTEMTIME {
     uint16_t wYear;
-    uint16_t wMonth;      // 1-12
+    uint16_t wMonth;  // 1-12
     uint16_t wDayOfWeek;  // 0 is Sunday
     uint16_t wDay;
     uint16_t wHour;

@@ -27,8 +27,7 @@ public:
     // Converts inputBytes bytes into *out (replaced). unitSize is the size of one input unit,
     // the step taken over an input unit that cannot be converted; replacement is what is
     // written in its place. False only when the handle could not be opened.
-    bool Run(const char* input, size_t inputBytes, size_t unitSize, const std::string& replacement,
-             std::string* out);
+    bool Run(const char* input, size_t inputBytes, size_t unitSize, const std::string& replacement, std::string* out);
 
 private:
     static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
@@ -103,12 +102,12 @@ void FromWide(Converter& converter, const char16_t* units, size_t length, const 
               std::string* out)
 {
     std::string result;
-    converter.Run(reinterpret_cast<const char*>(units), length * sizeof(char16_t), sizeof(char16_t),
-                  replacement, &result);
+    converter.Run(reinterpret_cast<const char*>(units), length * sizeof(char16_t), sizeof(char16_t), replacement,
+                  &result);
     out->swap(result);
 }
 
-} // namespace
+}  // namespace
 
 void Utf8ToWide(const char* bytes, size_t length, std::u16string* out)
 {

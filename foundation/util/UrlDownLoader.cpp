@@ -164,7 +164,8 @@ int32_t Transfer(const ParsedUrl& parsed, const char* url, WriteTarget* target, 
     LogFormat(LOG_DEBUG, "CUrlDownLoader::Download, return_code_ = %d, dwServerType = %d", static_cast<int>(*code),
               static_cast<int>(parsed.serviceType));
     if (*code != CURLE_OK)
-        LogFormat(LOG_ERROR, "libCurl 下载出错:%s 服务器:%s 文件:%s", curl_easy_strerror(*code), parsed.server.c_str(), url);
+        LogFormat(LOG_ERROR, "libCurl 下载出错:%s 服务器:%s 文件:%s", curl_easy_strerror(*code), parsed.server.c_str(),
+                  url);
     return ResultOf(*code, parsed.serviceType, response);
 }
 

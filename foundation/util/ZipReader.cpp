@@ -303,7 +303,7 @@ bool CZipReader::GetCurrentFileInfo(ZipEntryInfo* info)
     info->externalAttributes = static_cast<uint32_t>(raw.external_fa);
     // Archives mark a folder by the directory attribute; a name ending in "/" is one too.
     info->isFolder = (info->externalAttributes & kFolderAttribute) != 0 ||
-                     (!info->name.empty() && info->name.back() == '/');
+        (!info->name.empty() && info->name.back() == '/');
     return true;
 }
 
@@ -379,7 +379,8 @@ bool CZipReader::CloseCurrentFile()
         return true;
     // The library checks the CRC only when the declared size was read; an entry whose data ends
     // before its declared size is damaged as well.
-    const bool damaged = m_reading.ended && (m_reading.size != m_reading.declaredSize || m_reading.crc != m_reading.declaredCrc);
+    const bool damaged = m_reading.ended &&
+        (m_reading.size != m_reading.declaredSize || m_reading.crc != m_reading.declaredCrc);
     m_reading = EntryRead();
     return unzCloseCurrentFile(Handle(m_archive)) != UNZ_CRCERROR && !damaged;
 }
@@ -427,7 +428,7 @@ bool CZipReader::WriteEntryTo(int folder, const std::string& leaf, const ZipEntr
 {
     struct stat existing;
     bool wasExecutable = fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISREG(existing.st_mode) && (existing.st_mode & S_IXUSR);
+        S_ISREG(existing.st_mode) && (existing.st_mode & S_IXUSR);
     mode_t mode = ((UnixMode(info) & 0111) || wasExecutable) ? 0755 : 0644;
 
     int fd = -1;

@@ -7,7 +7,7 @@
 
 // What CZipReader::GetCurrentFileInfo tells of the current entry.
 struct ZipEntryInfo {
-    std::string name;     // the entry's path in the archive, GBK, every "\" turned into "/"
+    std::string name;  // the entry's path in the archive, GBK, every "\" turned into "/"
     std::string comment;  // at most 255 characters
     uint32_t versionMadeBy = 0;
     uint32_t versionNeeded = 0;

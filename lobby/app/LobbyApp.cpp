@@ -34,8 +34,7 @@
 
 namespace {
 
-constexpr const char* kDamagedInstall =
-    "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。";
+constexpr const char* kDamagedInstall = "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。";
 // The local port the main window tries first for game clients.
 constexpr int32_t kFirstListenPort = 10000;
 // The longest a worker thread may take to notice its stop.
@@ -50,7 +49,7 @@ void EndLobbyInExit()
         lobby->EndInExit();
 }
 
-} // namespace
+}  // namespace
 
 CLobbyApp::CLobbyApp() = default;
 
@@ -167,7 +166,7 @@ int CLobbyApp::ExitInstance()
     // Nothing may still write the avatar map or the address when they go.
     StopWorkers();
     CAvatarMap::Instance().FreeAll();
-    LogWaitIdle(kThreadStopMs); // an orderly end keeps its last lines
+    LogWaitIdle(kThreadStopMs);  // an orderly end keeps its last lines
     LogClose();
     DeleteOldLogs(MakeModulePath("log"));
     return 0;

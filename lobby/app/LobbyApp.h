@@ -40,5 +40,5 @@ private:
     std::unique_ptr<CAvatarPreloader> m_preloader;
     std::unique_ptr<QObject> m_preloadRelease;  // the context of the preloader's release; goes first
     CMainDlg* m_mainDlg = nullptr;  // while its loop runs
-    bool m_crashReporter = false; // installed
+    bool m_crashReporter = false;  // installed
 };

@@ -217,8 +217,8 @@ void CCoinServer::OnPropInfo(CBinaryStream& stream)
     PropInfoReply reply;
     Deserialize28216(stream, reply);
     if (!g_mallprop.Replace(MakePropKey(reply.propid, reply.propareaid), reply.info)) {
-        LogFormat(LOG_ERROR, "CCoinServer::OnMsg() PID_PROPINFO 商城无此道具 propid = %d, propareaid = %d", reply.propid,
-                  reply.propareaid);
+        LogFormat(LOG_ERROR, "CCoinServer::OnMsg() PID_PROPINFO 商城无此道具 propid = %d, propareaid = %d",
+                  reply.propid, reply.propareaid);
         return;
     }
     SendToMain(LobbyMessage::kPropInfo, static_cast<uintptr_t>(static_cast<uint32_t>(reply.propid)), reply.propareaid);

@@ -24,8 +24,8 @@ public:
     virtual void OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
                                     int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr) = 0;
     // Message 18021: matchid, the third and fourth fields, the tables.
-    virtual void OnTableList(CParvio* client, int32_t matchid, int32_t value3, int32_t value4,
-                             const TableEntry* tables, int32_t count) = 0;
+    virtual void OnTableList(CParvio* client, int32_t matchid, int32_t value3, int32_t value4, const TableEntry* tables,
+                             int32_t count) = 0;
     // Message 18022: one page of the room's players.
     virtual void OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int32_t pagecount,
                               const RoomPlayer* players, int32_t count) = 0;

@@ -34,7 +34,7 @@ void CLinkClient::Release()
         std::unique_lock<std::recursive_mutex> lock(m_link.Lock());
         if (m_closing) {
             m_released = true;  // the close being delivered may still use the client
-            return;             // FinishLinkClose deletes it
+            return;  // FinishLinkClose deletes it
         }
         if (!m_closed && m_link.IsAttached()) {
             m_released = true;

@@ -37,8 +37,8 @@ protected:
     CLinkProxy m_link;
 
 private:
-    bool m_closing = false;    // the final close is being delivered; guarded by m_link's lock
-    bool m_closed = false;     // the final close was delivered; guarded by m_link's lock
-    bool m_released = false;   // Release waits for the final close
+    bool m_closing = false;  // the final close is being delivered; guarded by m_link's lock
+    bool m_closed = false;  // the final close was delivered; guarded by m_link's lock
+    bool m_released = false;  // Release waits for the final close
     bool m_inRelease = false;  // the final close arrived inside Release's own Close
 };

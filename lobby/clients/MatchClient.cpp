@@ -20,7 +20,7 @@ constexpr int32_t kMatchLoginElsewhere = 98020;
 bool IsMatchAnswer(int32_t pid, int32_t reason)
 {
     return pid == GameMsgId::Relay || pid == GameMsgId::SignUp ||
-           (pid == GameMsgId::EnterRoom && reason != kMatchLoginElsewhere);
+        (pid == GameMsgId::EnterRoom && reason != kMatchLoginElsewhere);
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ bool CParvio::DispatchPlayer(int id, CBinaryStream& stream)
             return true;
         if (m_sink)
             m_sink.load()->OnGameServerResult(this, result.pid, result.reason, result.ext1, result.ext2, result.ext3,
-                                       result.ext4, result.ext5, result.extstr);
+                                              result.ext4, result.ext5, result.extstr);
         return true;
     }
     case GameMsgId::PlayerBase: {
@@ -231,7 +231,8 @@ bool CParvio::DispatchRoom(int id, CBinaryStream& stream)
         PlayerList record;
         Deserialize18022(stream, record);
         if (m_sink)
-            m_sink.load()->OnPlayerList(this, record.matchid, record.page, record.pagecount, record.players, record.count);
+            m_sink.load()->OnPlayerList(this, record.matchid, record.page, record.pagecount, record.players,
+                                        record.count);
         return true;
     }
     case GameMsgId::ChangeSeat: {
@@ -402,8 +403,7 @@ void CParvio::RelayToShell(int id, const uint8_t* body, int length)
         shell->SendRaw(id, body, length);
 }
 
-template <int32_t Id, typename Record>
-void CParvio::ForwardToShell(const Record& record)
+template <int32_t Id, typename Record> void CParvio::ForwardToShell(const Record& record)
 {
     if (CShellClient* shell = m_shell.load())
         shell->SendProtocol<Id>(record);
@@ -436,9 +436,9 @@ bool CParvio::SendChangeSeat(int32_t matchid, int32_t numberid, int32_t areaid, 
                             watch);
 }
 
-bool CParvio::SendChangeSeatEx(int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid,
-                               int32_t oldseat, int32_t tableid, int32_t seat, const char* password, int32_t,
-                               int32_t numberid1, int32_t areaid1, uint8_t watch)
+bool CParvio::SendChangeSeatEx(int32_t matchid, int32_t numberid, int32_t areaid, int32_t oldtableid, int32_t oldseat,
+                               int32_t tableid, int32_t seat, const char* password, int32_t, int32_t numberid1,
+                               int32_t areaid1, uint8_t watch)
 {
     SeatRequest request;
     std::memset(&request, 0, sizeof request);
@@ -472,14 +472,12 @@ bool CParvio::SendInvite(int32_t matchid, int32_t areaid, int32_t numberid, int3
     return SendProtocol<GameMsgId::SeatAction>(SeatAction{matchid, 3, numberid, areaid, tableid, 0});
 }
 
-bool CParvio::SendRelation(int32_t areaid, int32_t numberid, int32_t otherAreaid, int32_t otherNumberid,
-                           int32_t kind)
+bool CParvio::SendRelation(int32_t areaid, int32_t numberid, int32_t otherAreaid, int32_t otherNumberid, int32_t kind)
 {
     return SendProtocol<GameMsgId::Relation>(FiveIntRecord{areaid, numberid, otherAreaid, otherNumberid, kind});
 }
 
-bool CParvio::SendGift(int32_t areaid, int32_t numberid, int32_t otherAreaid, int32_t otherNumberid,
-                       int32_t giftIndex)
+bool CParvio::SendGift(int32_t areaid, int32_t numberid, int32_t otherAreaid, int32_t otherNumberid, int32_t giftIndex)
 {
     return SendProtocol<GameMsgId::Gift>(FiveIntRecord{areaid, numberid, otherAreaid, otherNumberid, giftIndex});
 }

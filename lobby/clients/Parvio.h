@@ -69,8 +69,7 @@ private:
     bool DispatchMatch(int id, CBinaryStream& stream, const uint8_t* body, int length);
     bool DispatchGm(int id, CBinaryStream& stream);
     void RelayToShell(int id, const uint8_t* body, int length);
-    template <int32_t Id, typename Record>
-    void ForwardToShell(const Record& record);
+    template <int32_t Id, typename Record> void ForwardToShell(const Record& record);
     intptr_t SendToMain(uint32_t message, uintptr_t wParam, intptr_t lParam);
     // The answers a message the client sends (or relays) may bring.
     void NoteRequest(int id, const uint8_t* body, int length);

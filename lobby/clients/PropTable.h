@@ -14,8 +14,7 @@ uint64_t MakePropKey(int32_t low, int32_t high);
 
 // Safe from any thread: m_lock guards the items. The coin client's dispatcher thread is the only
 // writer; the mall reads on the UI thread.
-template <typename Value>
-class CPropTable {
+template <typename Value> class CPropTable {
 public:
     // The most entries a table holds: a shop list's most (CCoinServer::kMaxShopBatches batches of
     // ten items), and as many bag items.

@@ -13,8 +13,7 @@
 namespace {
 
 // Copies at most limit characters of a text into an array and terminates it.
-template <size_t N>
-void CopyText(char (&target)[N], const char* text, size_t limit)
+template <size_t N> void CopyText(char (&target)[N], const char* text, size_t limit)
 {
     std::memset(target, 0, N);
     if (text)
@@ -164,8 +163,8 @@ bool CShellClient::SendRoomTexts(const char* columns, const char* params, const 
     return SendProtocol<ShellMsgId::RoomTexts>(texts);
 }
 
-bool CShellClient::SendRoomInfo(const char* textA, const char* textC, const char* textB, int32_t value1,
-                                int32_t value2, int32_t value3)
+bool CShellClient::SendRoomInfo(const char* textA, const char* textC, const char* textB, int32_t value1, int32_t value2,
+                                int32_t value3)
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
     ShellRoomInfo info;

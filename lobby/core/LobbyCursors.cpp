@@ -17,8 +17,8 @@ void LoadLobbyCursors(const std::string& resourceFolder)
     g_loaded = true;
     g_cursors[static_cast<int>(LobbyCursor::Sit)] = LoadCursorFromFile((resourceFolder + "cursor7133.ani").c_str());
     g_cursors[static_cast<int>(LobbyCursor::Remove)] = LoadCursorFromFile((resourceFolder + "cursor7134.ani").c_str());
-    g_cursors[static_cast<int>(LobbyCursor::Cursor7135)] =
-        LoadCursorFromFile((resourceFolder + "cursor7135.cur").c_str());
+    g_cursors[static_cast<int>(LobbyCursor::Cursor7135)] = LoadCursorFromFile(
+        (resourceFolder + "cursor7135.cur").c_str());
     g_cursors[static_cast<int>(LobbyCursor::Arrow)] = LoadCursor(nullptr, IDC_ARROW);
     g_cursors[static_cast<int>(LobbyCursor::Hand)] = LoadCursor(nullptr, IDC_HAND);
 }

@@ -50,5 +50,4 @@ protected:
     void ClampAmount(int editId, int capitalId, int32_t limit);
     // Focus to the edit, its caret at the start.
     void FocusEdit(int editId);
-
 };

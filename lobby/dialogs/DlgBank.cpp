@@ -4,13 +4,9 @@
 
 // The pages start 2 pixels below the strip's picture, over the strip's last 2 pixels.
 CDlgBank::CDlgBank(const BankBridges& bridges, CWnd* parent)
-    : CTabbedSkinDialog(IDD, parent, "银行（初始密码为580247）", 420, 300, 2),
-      m_withdraw(bridges.bank),
-      m_deposit(bridges.bank),
-      m_password(bridges.password),
-      m_transfer(bridges.transfer, bridges.lobbyRequest)
-{
-}
+    : CTabbedSkinDialog(IDD, parent, "银行（初始密码为580247）", 420, 300, 2), m_withdraw(bridges.bank),
+      m_deposit(bridges.bank), m_password(bridges.password), m_transfer(bridges.transfer, bridges.lobbyRequest)
+{}
 
 CDlgBank::~CDlgBank()
 {

@@ -20,19 +20,20 @@ constexpr DWORD kWithdrawEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VIS
 
 CDlgBankPage1::CDlgBankPage1(IBankSink* sink) : CBankAmountPage(IDD, sink, kWithdrawDirection, kAmount, kCapital)
 {
-    RegisterDialogTemplate(IDD, BankPageTemplate({
-        {"Static", 1110, "当前欢乐豆：", kWithdrawLabel, 19, 22, 120, 15},
-        {"Static", 1111, "银行内欢乐豆：", kWithdrawLabel, 19, 50, 120, 15},
-        {"Static", 1112, "取出欢乐豆：", kWithdrawLabel, 19, 81, 120, 15},
-        {"Static", 1113, "游戏银行密码：", kWithdrawLabel, 19, 112, 120, 15},
-        {"Static", kBeans, "", kWithdrawLabel, 157, 22, 150, 15},
-        {"Static", kBankBeans, "", kWithdrawLabel, 157, 50, 150, 15},
-        {"Edit", kAmount, "", kWithdrawEdit | ES_NUMBER, 157, 78, 138, 21},
-        {"Edit", kPassword, "", kWithdrawEdit | ES_PASSWORD, 157, 106, 138, 21},
-        {"Button", kAll, "全部取出", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 305, 78, 70, 21},
-        {"Static", kCapital, "豆数大写：", kWithdrawLabel, 35, 144, 300, 15},
-        {"Static", 1114, "注意：游戏银行初始密码为580247", kWithdrawLabel, 35, 170, 300, 15},
-    }));
+    RegisterDialogTemplate(IDD,
+                           BankPageTemplate({
+                               {"Static", 1110, "当前欢乐豆：", kWithdrawLabel, 19, 22, 120, 15},
+                               {"Static", 1111, "银行内欢乐豆：", kWithdrawLabel, 19, 50, 120, 15},
+                               {"Static", 1112, "取出欢乐豆：", kWithdrawLabel, 19, 81, 120, 15},
+                               {"Static", 1113, "游戏银行密码：", kWithdrawLabel, 19, 112, 120, 15},
+                               {"Static", kBeans, "", kWithdrawLabel, 157, 22, 150, 15},
+                               {"Static", kBankBeans, "", kWithdrawLabel, 157, 50, 150, 15},
+                               {"Edit", kAmount, "", kWithdrawEdit | ES_NUMBER, 157, 78, 138, 21},
+                               {"Edit", kPassword, "", kWithdrawEdit | ES_PASSWORD, 157, 106, 138, 21},
+                               {"Button", kAll, "全部取出", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 305, 78, 70, 21},
+                               {"Static", kCapital, "豆数大写：", kWithdrawLabel, 35, 144, 300, 15},
+                               {"Static", 1114, "注意：游戏银行初始密码为580247", kWithdrawLabel, 35, 170, 300, 15},
+                           }));
 }
 
 void CDlgBankPage1::ResetFields()
@@ -69,13 +70,22 @@ LRESULT CDlgBankPage1::OnResultMessage(WPARAM wParam, LPARAM)
         SetDlgItemText(kPassword, "");
         ShowDone("取出成功");
         return 0;
-    case ResultCode::BalanceTooLow: ShowMessage("银行欢乐豆余额不足，取出失败", 0x10, kAmount); break;
-    case ResultCode::AboveDailyLimit: ShowMessage("您今天已经到达银行单日取出上限，取出失败", 0x10, kAmount); break;
-    case ResultCode::BelowLeast: ShowMessage("取出额度小于最低取出额，取出失败", 0x10, kAmount); break;
-    case ResultCode::WrongBankPassword: ShowMessage("银行密码不正确，请输入正确的银行密码", 0x10, kPassword); break;
+    case ResultCode::BalanceTooLow:
+        ShowMessage("银行欢乐豆余额不足，取出失败", 0x10, kAmount);
+        break;
+    case ResultCode::AboveDailyLimit:
+        ShowMessage("您今天已经到达银行单日取出上限，取出失败", 0x10, kAmount);
+        break;
+    case ResultCode::BelowLeast:
+        ShowMessage("取出额度小于最低取出额，取出失败", 0x10, kAmount);
+        break;
+    case ResultCode::WrongBankPassword:
+        ShowMessage("银行密码不正确，请输入正确的银行密码", 0x10, kPassword);
+        break;
     default: {
         char text[192];
-        std::snprintf(text, sizeof text, "系统繁忙，不能为您取出欢乐豆，错误代码 = %ld，请稍后重试，更多信息，请联系客服",
+        std::snprintf(text, sizeof text,
+                      "系统繁忙，不能为您取出欢乐豆，错误代码 = %ld，请稍后重试，更多信息，请联系客服",
                       static_cast<long>(code));
         ShowMessage(text, 0x10, kNoFocus);
         break;

@@ -126,11 +126,16 @@ LRESULT CDlgBankPage3::OnResultMessage(WPARAM wParam, LPARAM)
         ShowMessage("银行密码修改成功", 0x40, kNoFocus);
         SetHasBankPassword(1);
         return 0;
-    case ResultCode::PasswordChanged: ShowMessage("银行密码修改成功", 0x40, kNoFocus); break;
-    case ResultCode::WrongBankPassword: ShowMessage("银行密码修改失败，当前银行密码错误", 0x10, kCurrent); break;
+    case ResultCode::PasswordChanged:
+        ShowMessage("银行密码修改成功", 0x40, kNoFocus);
+        break;
+    case ResultCode::WrongBankPassword:
+        ShowMessage("银行密码修改失败，当前银行密码错误", 0x10, kCurrent);
+        break;
     default: {
         char text[192];
-        std::snprintf(text, sizeof text, "系统繁忙，不能为您修改银行密码，错误代码 = %ld，请稍后重试，更多信息，请联系客服",
+        std::snprintf(text, sizeof text,
+                      "系统繁忙，不能为您修改银行密码，错误代码 = %ld，请稍后重试，更多信息，请联系客服",
                       static_cast<long>(code));
         ShowMessage(text, 0x10, kNoFocus);
         break;

@@ -50,18 +50,9 @@ struct RestrictionText {
     const char* text;
 };
 constexpr RestrictionText kRestrictionReasons[] = {
-    {1, "不雅发言"},
-    {2, "参与货币交易"},
-    {3, "作弊"},
-    {4, "被玩家举报"},
-    {5, "涉嫌货币交易"},
-    {6, "盗取其他玩家账号"},
-    {7, "调查"},
-    {96, "长的太丑"},
-    {97, "人品太差"},
-    {98, "长的太帅"},
-    {99, "人品爆发"},
-    {100, "GM心情不好"},
+    {1, "不雅发言"},     {2, "参与货币交易"},     {3, "作弊"},      {4, "被玩家举报"},
+    {5, "涉嫌货币交易"}, {6, "盗取其他玩家账号"}, {7, "调查"},      {96, "长的太丑"},
+    {97, "人品太差"},    {98, "长的太帅"},        {99, "人品爆发"}, {100, "GM心情不好"},
 };
 
 const char* RestrictionReason(int32_t code)
@@ -238,13 +229,14 @@ void CDlgBankPage5::OnOk()
         return;
     }
     if (amount < m_minimum || amount > m_maximum) {
-        std::snprintf(text, sizeof text, "请正确填写赠送欢乐豆的数目，每次最少 %ld，最多 %ld", static_cast<long>(m_minimum),
-                      static_cast<long>(m_maximum));
+        std::snprintf(text, sizeof text, "请正确填写赠送欢乐豆的数目，每次最少 %ld，最多 %ld",
+                      static_cast<long>(m_minimum), static_cast<long>(m_maximum));
         ShowMessage(text, 0x40, kAmount);
         return;
     }
     if (self.value.bankcoin3 < m_reserve) {
-        std::snprintf(text, sizeof text, "要使用转账功能，请先在银行内存入至少%d欢乐豆，转账成功后直接从银行扣除", m_reserve);
+        std::snprintf(text, sizeof text, "要使用转账功能，请先在银行内存入至少%d欢乐豆，转账成功后直接从银行扣除",
+                      m_reserve);
         ShowMessage(text, 0x40, kAmount);
         return;
     }
@@ -320,7 +312,8 @@ void CDlgBankPage5::ShowTransferResult(const ResultInfo& result)
             m_messageDlg->ShowMessage(text, 0x40, nullptr, 0, 0, 1);
         return;
     case ResultCode::GiftRestricted:
-        std::snprintf(text, sizeof text, "您因%s， 已被限制使用赠送功能，如有疑问，请咨询在线客服。", RestrictionReason(result.ext1));
+        std::snprintf(text, sizeof text, "您因%s， 已被限制使用赠送功能，如有疑问，请咨询在线客服。",
+                      RestrictionReason(result.ext1));
         ShowMessage(text, 0x10, kNoFocus);
         return;
     case ResultCode::DailyTotalReached:

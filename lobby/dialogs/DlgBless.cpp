@@ -17,7 +17,7 @@ namespace {
 
 constexpr int32_t kWishPrice = 800000;
 constexpr int32_t kHeadlineWishPrice = 2000000;
-constexpr size_t kNameLimit = 16;   // an addressee holds fewer bytes
+constexpr size_t kNameLimit = 16;  // an addressee holds fewer bytes
 constexpr size_t kNamesLimit = 18;  // two addressees together
 constexpr size_t kWishLimit = 200;
 
@@ -27,25 +27,28 @@ DialogTemplate BlessTemplate()
     constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
     constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
     constexpr DWORD kGroup = BS_GROUPBOX | WS_VISIBLE;
-    return {.width = 530, .height = 580, .caption = "祝福", .controls = {
-        {"Static", C::kPrice, "价格：800000欢乐豆/条", kLabel, 24, 14, 200, 18},
-        {"Button", C::kHeadline, "成为房间头条，另加1200000/条", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 240, 12,
-         260, 20},
-        {"Button", C::kNamesGroup, "请填写对方称呼", kGroup, 14, 42, 492, 92},
-        {"Button", C::kOne, "一位：", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 28, 64, 60, 20},
-        {"Edit", C::kOneName, "", kEdit, 92, 62, 170, 23},
-        {"Button", C::kTwo, "两位：", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_VISIBLE, 28, 100, 60, 20},
-        {"Static", C::kFirstLabel, "玩家1：", kLabel, 92, 103, 50, 18},
-        {"Edit", C::kFirstName, "", kEdit, 142, 98, 140, 23},
-        {"Static", C::kSecondLabel, "玩家2：", kLabel, 298, 103, 50, 18},
-        {"Edit", C::kSecondName, "", kEdit, 348, 98, 146, 23},
-        {"Button", C::kWishGroup, "祝福内容选择", kGroup, 14, 142, 492, 222},
-        {"Static", C::kWishLabel, "祝福：", kLabel, 18, 378, 50, 18},
-        {"Edit", C::kWish, "", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 68, 374,
-         438, 96},
-        {"Button", IDOK, "确定", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 150, 484, 90, 28},
-        {"Button", IDCANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 290, 484, 90, 28},
-    }};
+    return {.width = 530,
+            .height = 580,
+            .caption = "祝福",
+            .controls = {
+                {"Static", C::kPrice, "价格：800000欢乐豆/条", kLabel, 24, 14, 200, 18},
+                {"Button", C::kHeadline, "成为房间头条，另加1200000/条", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 240,
+                 12, 260, 20},
+                {"Button", C::kNamesGroup, "请填写对方称呼", kGroup, 14, 42, 492, 92},
+                {"Button", C::kOne, "一位：", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 28, 64, 60, 20},
+                {"Edit", C::kOneName, "", kEdit, 92, 62, 170, 23},
+                {"Button", C::kTwo, "两位：", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_VISIBLE, 28, 100, 60, 20},
+                {"Static", C::kFirstLabel, "玩家1：", kLabel, 92, 103, 50, 18},
+                {"Edit", C::kFirstName, "", kEdit, 142, 98, 140, 23},
+                {"Static", C::kSecondLabel, "玩家2：", kLabel, 298, 103, 50, 18},
+                {"Edit", C::kSecondName, "", kEdit, 348, 98, 146, 23},
+                {"Button", C::kWishGroup, "祝福内容选择", kGroup, 14, 142, 492, 222},
+                {"Static", C::kWishLabel, "祝福：", kLabel, 18, 378, 50, 18},
+                {"Edit", C::kWish, "", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE,
+                 68, 374, 438, 96},
+                {"Button", IDOK, "确定", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 150, 484, 90, 28},
+                {"Button", IDCANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 290, 484, 90, 28},
+            }};
 }
 
 // The tree's place inside the wish group, from the content's top left.
@@ -53,10 +56,7 @@ constexpr RECT kTreePlace{26, 164, 494, 354};
 
 }  // namespace
 
-CDlgBless::CDlgBless(CParvio* client, CWnd* parent)
-    : CServiceDialog(IDD, parent, BlessTemplate()), m_client(client)
-{
-}
+CDlgBless::CDlgBless(CParvio* client, CWnd* parent) : CServiceDialog(IDD, parent, BlessTemplate()), m_client(client) {}
 
 CDlgBless::~CDlgBless()
 {
@@ -99,7 +99,8 @@ void CDlgBless::FillTree()
         insert.hInsertAfter = TVI_LAST;
         insert.item.mask = TVIF_TEXT;
         insert.item.pszText = const_cast<char*>(text);
-        const auto item = static_cast<HTREEITEM>(m_tree.SendMessage(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+        const auto item = static_cast<HTREEITEM>(
+            m_tree.SendMessage(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
         if (title)
             group = item;
     }

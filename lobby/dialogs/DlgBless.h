@@ -17,9 +17,20 @@ class CDlgBless : public CServiceDialog, public IMessageDlgSink {
 public:
     enum { IDD = 190 };
     enum Control {
-        kPrice = 1133, kHeadline = 1123, kNamesGroup = 1066, kOne = 1046, kOneName = 1145, kTwo = 1047,
-        kFirstLabel = 1139, kFirstName = 1141, kSecondLabel = 1140, kSecondName = 1032, kWishGroup = 1142,
-        kTree = 1126, kWishLabel = 1143, kWish = 1144,
+        kPrice = 1133,
+        kHeadline = 1123,
+        kNamesGroup = 1066,
+        kOne = 1046,
+        kOneName = 1145,
+        kTwo = 1047,
+        kFirstLabel = 1139,
+        kFirstName = 1141,
+        kSecondLabel = 1140,
+        kSecondName = 1032,
+        kWishGroup = 1142,
+        kTree = 1126,
+        kWishLabel = 1143,
+        kWish = 1144,
     };
 
     CDlgBless(CParvio* client, CWnd* parent);

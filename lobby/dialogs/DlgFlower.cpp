@@ -23,18 +23,21 @@ DialogTemplate FlowerTemplate()
 {
     using C = CDlgFlower;
     constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
-    DialogTemplate t{.width = 580, .height = 200, .caption = "魅力兑换", .controls = {
-        {"Static", 1110, "当前鲜花数：", kLabel, 52, 58, 84, 18},
-        {"Static", C::kFlowers, "0", kLabel, 136, 58, 76, 18},
-        {"Static", 1111, "账户欢乐豆：", kLabel, 52, 91, 84, 18},
-        {"Static", C::kBeans, "0", kLabel, 136, 91, 76, 18},
-    }};
+    DialogTemplate t{.width = 580,
+                     .height = 200,
+                     .caption = "魅力兑换",
+                     .controls = {
+                         {"Static", 1110, "当前鲜花数：", kLabel, 52, 58, 84, 18},
+                         {"Static", C::kFlowers, "0", kLabel, 136, 58, 76, 18},
+                         {"Static", 1111, "账户欢乐豆：", kLabel, 52, 91, 84, 18},
+                         {"Static", C::kBeans, "0", kLabel, 136, 91, 76, 18},
+                     }};
     for (int i = 0; i < kFlowerRows; ++i) {
         const int y = 40 + 36 * i;
         t.controls.push_back({"Button", C::kFirstRadio + i, "将",
                               BS_AUTORADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), 272, y + 2, 36, 20});
-        t.controls.push_back({"Edit", C::kFirstCount + i, "", ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
-                              308, y, 60, 23});
+        t.controls.push_back(
+            {"Edit", C::kFirstCount + i, "", ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 308, y, 60, 23});
         t.controls.push_back({"Static", C::kFirstAmount + i, "", SS_LEFT, 374, y + 4, 196, 18});
         t.controls.push_back({"Static", C::kFirstRate + i, "", SS_LEFT, 20, 118 + 20 * i, 240, 18});
     }
@@ -48,8 +51,7 @@ int32_t FlowerNumber(const std::string& text)
     return StrToLong32(text.c_str());
 }
 
-template <typename... Values>
-std::string FlowerText(const char* format, Values... values)
+template <typename... Values> std::string FlowerText(const char* format, Values... values)
 {
     char text[256];
     std::snprintf(text, sizeof text, format, values...);
@@ -90,10 +92,8 @@ int32_t FlowersUsed(const FlowerExchangeOption& option, int32_t n, int32_t flowe
     return used <= flowers ? static_cast<int32_t>(used) : 0;
 }
 
-CDlgFlower::CDlgFlower(CParvio* client, CWnd* parent)
-    : CServiceDialog(IDD, parent, FlowerTemplate()), m_client(client)
-{
-}
+CDlgFlower::CDlgFlower(CParvio* client, CWnd* parent) : CServiceDialog(IDD, parent, FlowerTemplate()), m_client(client)
+{}
 
 CDlgFlower::~CDlgFlower()
 {
@@ -125,8 +125,10 @@ void CDlgFlower::LoadExchangeOptions()
     for (size_t i = 0; i < m_options.size(); ++i) {
         const FlowerExchangeOption& option = m_options[i];
         const int row = static_cast<int>(i);
-        SetDlgItemText(kFirstRate + row, FlowerText("兑换比例：%ld 鲜花 = %ld %s", long{option.flowersPerUnit},
-                                                long{option.amountPerUnit}, option.name.c_str()).c_str());
+        SetDlgItemText(kFirstRate + row,
+                       FlowerText("兑换比例：%ld 鲜花 = %ld %s", long{option.flowersPerUnit},
+                                  long{option.amountPerUnit}, option.name.c_str())
+                           .c_str());
         SetDlgItemText(kFirstAmount + row, FlowerText("鲜花兑换为0%s", option.name.c_str()).c_str());
         for (int id : {kFirstRate, kFirstRadio, kFirstCount, kFirstAmount})
             GetDlgItem(id + row)->ShowWindow(SW_SHOW);
@@ -192,8 +194,10 @@ void CDlgFlower::OnCountChanged()
 {
     for (size_t i = 0; i < m_options.size(); ++i) {
         const int row = static_cast<int>(i);
-        SetDlgItemText(kFirstAmount + row, FlowerText("鲜花兑换为%lld%s", static_cast<long long>(AmountFor(m_options[i], Count(row))),
-                                                  m_options[i].name.c_str()).c_str());
+        SetDlgItemText(kFirstAmount + row,
+                       FlowerText("鲜花兑换为%lld%s", static_cast<long long>(AmountFor(m_options[i], Count(row))),
+                                  m_options[i].name.c_str())
+                           .c_str());
     }
 }
 
@@ -214,7 +218,8 @@ void CDlgFlower::OnExchange()
     m_pendingFlowers = used;
     m_pendingKind = option.kind;
     m_messageDlg->ShowMessage(FlowerText("您决定将 %ld 鲜花 兑换为 %lld %s 吗？", long{used},
-                                     static_cast<long long>(AmountFor(option, n)), option.name.c_str()).c_str(),
+                                         static_cast<long long>(AmountFor(option, n)), option.name.c_str())
+                                  .c_str(),
                               0x21, this, kConfirmExchange, 0, 1);
 }
 
@@ -229,8 +234,9 @@ void CDlgFlower::OnMessageResult(int result, int userValue)
 void CDlgFlower::OnResult(int32_t code)
 {
     if (code != 0) {
-        m_messageDlg->ShowMessage(FlowerText("赠送出现异常，错误代码 = %ld，更多的信息，请与客服联系", long{code}).c_str(),
-                                  0x10, nullptr, 0, 0, 1);
+        m_messageDlg->ShowMessage(
+            FlowerText("赠送出现异常，错误代码 = %ld，更多的信息，请与客服联系", long{code}).c_str(), 0x10, nullptr, 0,
+            0, 1);
         return;
     }
     const RoomPlayer self = g_localPlayer.GetSelf();

@@ -36,8 +36,14 @@ class CDlgFlower : public CServiceDialog, public IMessageDlgSink {
 public:
     enum { IDD = 199 };
     static constexpr int kConfirmExchange = 30;
-    enum Control { kFlowers = 1175, kBeans = 1072, kFirstRadio = 1046, kFirstCount = 1031, kFirstAmount = 1176,
-                   kFirstRate = 1073 };
+    enum Control {
+        kFlowers = 1175,
+        kBeans = 1072,
+        kFirstRadio = 1046,
+        kFirstCount = 1031,
+        kFirstAmount = 1176,
+        kFirstRate = 1073
+    };
 
     CDlgFlower(CParvio* client, CWnd* parent);
     ~CDlgFlower() override;

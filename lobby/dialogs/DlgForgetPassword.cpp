@@ -1,4 +1,5 @@
-// Password recovery in two steps: the account's security question (25040 kind 12), then the answer and a new password (25160).
+// Password recovery in two steps: the account's security question (25040 kind 12), then the answer and a new password
+// (25160).
 #include "DlgForgetPassword.h"
 
 #include <cstdio>
@@ -21,8 +22,14 @@
 namespace {
 
 enum RecoveryControl {
-    kRecoveryAccount = 1008, kRecoveryCode = 149, kRecoveryCodeFrame = 1023, kRecoveryCodeLink = 1092,
-    kQuestionText = 1093, kRecoveryAnswer = 1094, kNewPassword = 1057, kRecoveryConfirm = 1033,
+    kRecoveryAccount = 1008,
+    kRecoveryCode = 149,
+    kRecoveryCodeFrame = 1023,
+    kRecoveryCodeLink = 1092,
+    kQuestionText = 1093,
+    kRecoveryAnswer = 1094,
+    kNewPassword = 1057,
+    kRecoveryConfirm = 1033,
 };
 constexpr int kRecoveryEditIds[] = {kRecoveryAccount, kRecoveryCode, kRecoveryAnswer, kNewPassword, kRecoveryConfirm};
 constexpr UINT kRecoveryEditLimits[] = {16, 4, 20, 16, 16};
@@ -35,11 +42,15 @@ struct ControlPlace {
     int id, x, y, width, height;
 };
 constexpr ControlPlace kStep1[] = {
-    {kRecoveryAccount, 183, 61, 145, 22}, {kRecoveryCode, 183, 115, 145, 22}, {kRecoveryCodeFrame, 183, 154, 55, 22},
+    {kRecoveryAccount, 183, 61, 145, 22},
+    {kRecoveryCode, 183, 115, 145, 22},
+    {kRecoveryCodeFrame, 183, 154, 55, 22},
     {kRecoveryCodeLink, 245, 159, 145, 22},
 };
 constexpr ControlPlace kStep2[] = {
-    {kQuestionText, 138, 59, 145, 22}, {kRecoveryAnswer, 138, 96, 145, 22}, {kNewPassword, 138, 137, 145, 22},
+    {kQuestionText, 138, 59, 145, 22},
+    {kRecoveryAnswer, 138, 96, 145, 22},
+    {kNewPassword, 138, 137, 145, 22},
     {kRecoveryConfirm, 138, 179, 145, 22},
 };
 
@@ -84,7 +95,8 @@ BOOL CDlgForgetPassword::OnInitDialog()
     CSkinDialog::OnInitDialog();
     SetTitle("找回密码");
     if (!LoadSkin(0)) {
-        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr, MB_ICONERROR);
+        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr,
+                     MB_ICONERROR);
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -260,8 +272,7 @@ LRESULT CDlgForgetPassword::OnResultMessage(int32_t code)
         return 1;
     default: {
         char text[192];
-        std::snprintf(text, sizeof text,
-                      "系统繁忙，不能为您找回密码，错误代码 = %ld，请稍后重试，更多信息，请联系客服",
+        std::snprintf(text, sizeof text, "系统繁忙，不能为您找回密码，错误代码 = %ld，请稍后重试，更多信息，请联系客服",
                       static_cast<long>(code));
         m_messageDlg->ShowMessage(text, 0x10, this, kRecoveryEndCancel, 0, 1);
         return 1;

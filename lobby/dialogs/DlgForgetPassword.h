@@ -1,4 +1,5 @@
-// Password recovery in two steps: the account's security question (25040 kind 12), then the answer and a new password (25160).
+// Password recovery in two steps: the account's security question (25040 kind 12), then the answer and a new password
+// (25160).
 #pragma once
 
 // The login object runs it modally before any login and reads the account name (and the emptied

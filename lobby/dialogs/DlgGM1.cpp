@@ -19,13 +19,14 @@ constexpr std::pair<int, int32_t> kUserChatFlags[] = {
     {CDlgGM1::kLobbyChat, 8}, {CDlgGM1::kGameChat, 4}, {CDlgGM1::kPrivateChat, 2}, {CDlgGM1::kPropChat, 1}};
 constexpr std::pair<int, int32_t> kUserGameFlags[] = {{CDlgGM1::kNoGame, 2}, {CDlgGM1::kNoLookOn, 1}};
 constexpr const char* kBanTimes[] = {"1", "3", "5", "7", "15", "30", "90", "180", "365", "永久"};
-constexpr const char* kQuestions[] = {"您父亲的名字？", "您母亲的名字？", "您身份证后6位数字是？", "您的学号/工号是？",
-                                      "您最喜爱的歌曲是？", "您最喜爱的电影是？", "您最喜爱的书是？"};
+constexpr const char* kQuestions[] = {"您父亲的名字？",    "您母亲的名字？",     "您身份证后6位数字是？",
+                                      "您的学号/工号是？", "您最喜爱的歌曲是？", "您最喜爱的电影是？",
+                                      "您最喜爱的书是？"};
 // The buttons that send a command on the player typed in 1104.
 constexpr int kCommandButtons[] = {
-    CDlgGM1::kResetLogin, CDlgGM1::kResetBank, CDlgGM1::kClearMac, CDlgGM1::kResetQuestion, CDlgGM1::kRename,
-    CDlgGM1::kChatRefresh, CDlgGM1::kChatApply, CDlgGM1::kGameRefresh, CDlgGM1::kGameApply, CDlgGM1::kDissolve,
-    CDlgGM1::kKick, CDlgGM1::kBan, CDlgGM1::kWarn,
+    CDlgGM1::kResetLogin,  CDlgGM1::kResetBank, CDlgGM1::kClearMac,    CDlgGM1::kResetQuestion, CDlgGM1::kRename,
+    CDlgGM1::kChatRefresh, CDlgGM1::kChatApply, CDlgGM1::kGameRefresh, CDlgGM1::kGameApply,     CDlgGM1::kDissolve,
+    CDlgGM1::kKick,        CDlgGM1::kBan,       CDlgGM1::kWarn,
 };
 constexpr int32_t kSelfKickSteps = 3;
 // The player's switches: read with 6 and 12, set with 7 and 13.
@@ -40,52 +41,64 @@ DialogTemplate UserConsoleTemplate()
     constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
     constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE;
     constexpr CGmConsole::SwitchPlaces kSwitches = {{
-        {7, 236, 220, 48}, {14, 248, 72, 10}, {90, 248, 72, 10}, {14, 266, 72, 10}, {90, 266, 72, 10},
-        {168, 246, 52, 15}, {168, 264, 52, 15},
-        {7, 288, 445, 48}, {14, 301, 60, 10}, {78, 301, 72, 10}, {14, 316, 50, 15}, {70, 316, 50, 15},
+        {7, 236, 220, 48},
+        {14, 248, 72, 10},
+        {90, 248, 72, 10},
+        {14, 266, 72, 10},
+        {90, 266, 72, 10},
+        {168, 246, 52, 15},
+        {168, 264, 52, 15},
+        {7, 288, 445, 48},
+        {14, 301, 60, 10},
+        {78, 301, 72, 10},
+        {14, 316, 50, 15},
+        {70, 316, 50, 15},
     }};
-    return C::ConsoleTemplate("网管特权工具箱-用户", 459, 411, {
-        {"Static", 0, "操作用户：", kLabel, 7, 9, 40, 10},
-        {"Edit", C::kTarget, "", kEdit, 48, 7, 80, 13},
-        {"Static", 0, "IP地址：", kLabel, 140, 9, 34, 10},
-        {"Static", C::kAddress, "", kLabel, 175, 9, 90, 10},
-        {"Static", 0, "MAC地址：", kLabel, 270, 9, 38, 10},
-        {"Static", C::kMachine, "", kLabel, 309, 9, 140, 10},
-        {"Edit", C::kPlayerPane, "", kPane | WS_VISIBLE, 7, 26, 370, 170},
-        {"Edit", C::kLoginPane, "", kPane, 7, 26, 370, 170},
-        {"Edit", C::kTransferPane, "", kPane, 7, 26, 370, 170},
-        {"Edit", C::kRechargePane, "", kPane, 7, 26, 370, 170},
-        {"Button", C::kPlayerQuery, "个人资料", kButton, 384, 26, 68, 16},
-        {"Button", C::kLoginQuery, "登录记录", kButton, 384, 46, 68, 16},
-        {"Button", C::kTransferQuery, "转账记录", kButton, 384, 66, 68, 16},
-        {"Button", C::kRechargeQuery, "充值记录", kButton, 384, 86, 68, 16},
-        {"Button", 0, "昵称", kGroup, 7, 200, 220, 32},
-        {"Edit", C::kNickname, "", kEdit, 14, 213, 150, 13},
-        {"Button", C::kRename, "修改", kButton, 170, 212, 50, 15},
-        {"Button", 0, "重置", kGroup, 232, 200, 220, 84},
-        {"Button", C::kResetLogin, "重置登录密码", kButton, 238, 212, 68, 15},
-        {"Button", C::kResetBank, "重置银行密码", kButton, 309, 212, 68, 15},
-        {"Button", C::kClearMac, "清除MAC地址绑定", kButton, 380, 212, 68, 15},
-        {"Static", 0, "密保问题", kLabel, 238, 236, 40, 10},
-        {"ComboBox", C::kQuestion, "", kList, 280, 234, 120, 100},
-        {"Static", 0, "密保答案：", kLabel, 238, 256, 40, 10},
-        {"Edit", C::kAnswer, "", kEdit, 280, 254, 120, 13},
-        {"Button", C::kResetQuestion, "重置密保", kButton, 404, 253, 44, 15},
-    }, kSwitches, {
-        {"Static", 0, "理由：", kLabel, 160, 303, 26, 10},
-        {"Edit", C::kReason, "", kEdit, 186, 301, 150, 13},
-        {"Button", C::kDissolve, "解散游戏", kButton, 342, 300, 50, 15},
-        {"Button", C::kKick, "踢出房间", kButton, 396, 300, 50, 15},
-        {"Button", 0, "封号", kGroup, 7, 340, 445, 32},
-        {"Static", 0, "原因：", kLabel, 14, 354, 26, 10},
-        {"Edit", C::kBanReason, "", kEdit, 40, 352, 200, 13},
-        {"Static", 0, "时间：", kLabel, 250, 354, 26, 10},
-        {"ComboBox", C::kBanTime, "", kList, 276, 352, 60, 120},
-        {"Button", C::kBan, "执行", kButton, 396, 351, 50, 15},
-        {"Button", 0, "警告", kGroup, 7, 374, 445, 32},
-        {"Edit", C::kWarning, "", kEdit, 14, 388, 372, 13},
-        {"Button", C::kWarn, "执行", kButton, 396, 387, 50, 15},
-    });
+    return C::ConsoleTemplate("网管特权工具箱-用户", 459, 411,
+                              {
+                                  {"Static", 0, "操作用户：", kLabel, 7, 9, 40, 10},
+                                  {"Edit", C::kTarget, "", kEdit, 48, 7, 80, 13},
+                                  {"Static", 0, "IP地址：", kLabel, 140, 9, 34, 10},
+                                  {"Static", C::kAddress, "", kLabel, 175, 9, 90, 10},
+                                  {"Static", 0, "MAC地址：", kLabel, 270, 9, 38, 10},
+                                  {"Static", C::kMachine, "", kLabel, 309, 9, 140, 10},
+                                  {"Edit", C::kPlayerPane, "", kPane | WS_VISIBLE, 7, 26, 370, 170},
+                                  {"Edit", C::kLoginPane, "", kPane, 7, 26, 370, 170},
+                                  {"Edit", C::kTransferPane, "", kPane, 7, 26, 370, 170},
+                                  {"Edit", C::kRechargePane, "", kPane, 7, 26, 370, 170},
+                                  {"Button", C::kPlayerQuery, "个人资料", kButton, 384, 26, 68, 16},
+                                  {"Button", C::kLoginQuery, "登录记录", kButton, 384, 46, 68, 16},
+                                  {"Button", C::kTransferQuery, "转账记录", kButton, 384, 66, 68, 16},
+                                  {"Button", C::kRechargeQuery, "充值记录", kButton, 384, 86, 68, 16},
+                                  {"Button", 0, "昵称", kGroup, 7, 200, 220, 32},
+                                  {"Edit", C::kNickname, "", kEdit, 14, 213, 150, 13},
+                                  {"Button", C::kRename, "修改", kButton, 170, 212, 50, 15},
+                                  {"Button", 0, "重置", kGroup, 232, 200, 220, 84},
+                                  {"Button", C::kResetLogin, "重置登录密码", kButton, 238, 212, 68, 15},
+                                  {"Button", C::kResetBank, "重置银行密码", kButton, 309, 212, 68, 15},
+                                  {"Button", C::kClearMac, "清除MAC地址绑定", kButton, 380, 212, 68, 15},
+                                  {"Static", 0, "密保问题", kLabel, 238, 236, 40, 10},
+                                  {"ComboBox", C::kQuestion, "", kList, 280, 234, 120, 100},
+                                  {"Static", 0, "密保答案：", kLabel, 238, 256, 40, 10},
+                                  {"Edit", C::kAnswer, "", kEdit, 280, 254, 120, 13},
+                                  {"Button", C::kResetQuestion, "重置密保", kButton, 404, 253, 44, 15},
+                              },
+                              kSwitches,
+                              {
+                                  {"Static", 0, "理由：", kLabel, 160, 303, 26, 10},
+                                  {"Edit", C::kReason, "", kEdit, 186, 301, 150, 13},
+                                  {"Button", C::kDissolve, "解散游戏", kButton, 342, 300, 50, 15},
+                                  {"Button", C::kKick, "踢出房间", kButton, 396, 300, 50, 15},
+                                  {"Button", 0, "封号", kGroup, 7, 340, 445, 32},
+                                  {"Static", 0, "原因：", kLabel, 14, 354, 26, 10},
+                                  {"Edit", C::kBanReason, "", kEdit, 40, 352, 200, 13},
+                                  {"Static", 0, "时间：", kLabel, 250, 354, 26, 10},
+                                  {"ComboBox", C::kBanTime, "", kList, 276, 352, 60, 120},
+                                  {"Button", C::kBan, "执行", kButton, 396, 351, 50, 15},
+                                  {"Button", 0, "警告", kGroup, 7, 374, 445, 32},
+                                  {"Edit", C::kWarning, "", kEdit, 14, 388, 372, 13},
+                                  {"Button", C::kWarn, "执行", kButton, 396, 387, 50, 15},
+                              });
 }
 
 std::string FormatTarget(const char* format, long value, const std::string& a = "", const std::string& b = "")
@@ -234,11 +247,20 @@ const RoomPlayer* CDlgGM1::TargetRecord() const
 void CDlgGM1::OnButton(int id)
 {
     switch (id) {
-    case kPlayerQuery: Query(id, kPlayerPane); return;
-    case kLoginQuery: Query(id, kLoginPane); return;
-    case kTransferQuery: Query(id, kTransferPane); return;
-    case kRechargeQuery: Query(id, kRechargePane); return;
-    default: break;
+    case kPlayerQuery:
+        Query(id, kPlayerPane);
+        return;
+    case kLoginQuery:
+        Query(id, kLoginPane);
+        return;
+    case kTransferQuery:
+        Query(id, kTransferPane);
+        return;
+    case kRechargeQuery:
+        Query(id, kRechargePane);
+        return;
+    default:
+        break;
     }
     // The switch boxes click too: ticking one is no command and needs no target.
     if (std::find(std::begin(kCommandButtons), std::end(kCommandButtons), id) == std::end(kCommandButtons))
@@ -261,9 +283,15 @@ void CDlgGM1::Query(int button, int pane)
         SendCommand(numberid, 0, 37, 0, 0, 0, "");
         SendCommand(numberid, 0, 38, 0, 0, 0, "");
         break;
-    case kLoginQuery: SendCommand(numberid, 0, 33, 0, 0, 0, ""); break;
-    case kTransferQuery: SendCommand(numberid, 0, 34, 0, 0, 0, ""); break;
-    default: SendCommand(numberid, 0, 35, 0, 0, 0, ""); break;
+    case kLoginQuery:
+        SendCommand(numberid, 0, 33, 0, 0, 0, "");
+        break;
+    case kTransferQuery:
+        SendCommand(numberid, 0, 34, 0, 0, 0, "");
+        break;
+    default:
+        SendCommand(numberid, 0, 35, 0, 0, 0, "");
+        break;
     }
     GetDlgItem(button)->EnableWindow(FALSE);
 }
@@ -294,7 +322,8 @@ void CDlgGM1::RunCommand(int id, int32_t numberid)
             ShowError("请选择正确的密保问题及填写相应的答案");
             return;
         }
-        if (Confirm(FormatTarget("您决定将数字id = %ld的玩家密保问题重置为\n%s\n%s\n", numberid, kQuestions[question], answer)))
+        if (Confirm(FormatTarget("您决定将数字id = %ld的玩家密保问题重置为\n%s\n%s\n", numberid, kQuestions[question],
+                                 answer)))
             SendCommand(numberid, 0, 4, question, 0, 0, answer);
         return;
     }
@@ -389,16 +418,19 @@ void CDlgGM1::OnAnswer(const GmCommandRecord& answer)
     const int32_t code = answer.code;
     if (ShowFailure(answer)) {
         // A refused query frees its button again (32 is the player-data query's).
-        const int button = code == 32 ? kPlayerQuery : code == 33 ? kLoginQuery
-                         : code == 34 ? kTransferQuery : code == 35 ? kRechargeQuery : 0;
+        const int button = code == 32 ? kPlayerQuery
+            : code == 33              ? kLoginQuery
+            : code == 34              ? kTransferQuery
+            : code == 35              ? kRechargeQuery
+                                      : 0;
         if (button)
             GetDlgItem(button)->EnableWindow(TRUE);
         return;
     }
     static const std::pair<int32_t, const char*> kSuccess[] = {
-        {1, "重置用户登录密码成功。"}, {2, "重置银行密码成功。"}, {3, "mac地址绑定清除成功。"},
-        {4, "重置密保问题成功。"}, {5, "修改用户昵称成功。"}, {7, "修改玩家聊天状态成功。"},
-        {10, "解散游戏桌成功。"}, {11, "成功将玩家踢出房间。"}, {13, "修改玩家游戏状态成功。"},
+        {1, "重置用户登录密码成功。"},  {2, "重置银行密码成功。"},    {3, "mac地址绑定清除成功。"},
+        {4, "重置密保问题成功。"},      {5, "修改用户昵称成功。"},    {7, "修改玩家聊天状态成功。"},
+        {10, "解散游戏桌成功。"},       {11, "成功将玩家踢出房间。"}, {13, "修改玩家游戏状态成功。"},
         {20, "发送玩家警告消息成功。"}, {21, "封号成功。"},
     };
     for (const auto& [known, text] : kSuccess) {
@@ -415,8 +447,11 @@ void CDlgGM1::OnAnswer(const GmCommandRecord& answer)
         SetDlgItemText(kAddress, text.c_str());
         Expect(36);
         break;
-    case 36: SetDlgItemText(kMachine, text.c_str()); break;
-    default: break;
+    case 36:
+        SetDlgItemText(kMachine, text.c_str());
+        break;
+    default:
+        break;
     }
 }
 

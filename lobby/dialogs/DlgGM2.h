@@ -13,7 +13,12 @@ class CDlgGM2 : public CGmConsole {
 public:
     enum { IDD = 196 };
     enum Control {
-        kPane = 1168, kSameIp = 1174, kRoomNotice = 1157, kRoomPublish = 1158, kWorldNotice = 1161, kWorldPublish = 1162,
+        kPane = 1168,
+        kSameIp = 1174,
+        kRoomNotice = 1157,
+        kRoomPublish = 1158,
+        kWorldNotice = 1161,
+        kWorldPublish = 1162,
     };
 
     explicit CDlgGM2(CParvio* client);

@@ -121,8 +121,8 @@ void CDlgMatch::NavigateIntroduction()
 {
     if (!m_browser.GetSafeHwnd())
         return;
-    const std::string address =
-        m_entry->info.intro[0] ? std::string(m_entry->info.intro) : CGlobalConfig::GetString("config.link.intro");
+    const std::string address = m_entry->info.intro[0] ? std::string(m_entry->info.intro)
+                                                       : CGlobalConfig::GetString("config.link.intro");
     if (!address.empty())
         m_browser.Navigate(address.c_str());
 }

@@ -12,8 +12,7 @@ constexpr int32_t kIdentityRequest = 8;
 // The pages fill the content area below the strip.
 CDlgMe::CDlgMe(MeDialogBridges bridges, CWnd* parent)
     : CTabbedSkinDialog(IDD, parent, "个人中心", 450, 400, 0), m_bridges(std::move(bridges))
-{
-}
+{}
 
 CDlgMe::~CDlgMe()
 {
@@ -44,10 +43,17 @@ BOOL CDlgMe::OnInitDialog()
 void CDlgMe::SelectPage(int templateId)
 {
     switch (templateId) {
-    case CDlgMePage1::IDD: m_tabs.SetCurSel(kGameInfoTab, true); break;
-    case CDlgMePage2::IDD: m_tabs.SetCurSel(kPasswordTab, true); break;
-    case CDlgMePage3::IDD: m_tabs.SetCurSel(kSettingsTab, true); break;
-    default: break;
+    case CDlgMePage1::IDD:
+        m_tabs.SetCurSel(kGameInfoTab, true);
+        break;
+    case CDlgMePage2::IDD:
+        m_tabs.SetCurSel(kPasswordTab, true);
+        break;
+    case CDlgMePage3::IDD:
+        m_tabs.SetCurSel(kSettingsTab, true);
+        break;
+    default:
+        break;
     }
 }
 
@@ -99,4 +105,3 @@ void CDlgMe::OnButtonClick(int id)
     m_page4.ClearPasswords();
     ShowWindow(SW_HIDE);
 }
-

@@ -17,15 +17,25 @@
 namespace {
 
 enum GameInfoControl {
-    kNumberId = 1066, kAccount = 1065, kNickname = 1011, kMale = 1051, kFemale = 1052, kBeans = 1070,
-    kBankBeans = 1071, kCharm = 1072, kHeadFrame = 1025, kFigureFrame = 1024, kHeadLink = 162, kFigureLink = 163,
+    kNumberId = 1066,
+    kAccount = 1065,
+    kNickname = 1011,
+    kMale = 1051,
+    kFemale = 1052,
+    kBeans = 1070,
+    kBankBeans = 1071,
+    kCharm = 1072,
+    kHeadFrame = 1025,
+    kFigureFrame = 1024,
+    kHeadLink = 162,
+    kFigureLink = 163,
     kCharmLabel = 1116,
 };
 
 std::vector<DialogControl> GameInfoControls()
 {
     std::vector<DialogControl> controls;
-    const char* labels[] = {"数字账号：", "用  户  名：", "昵        称：", "性        别：",
+    const char* labels[] = {"数字账号：",   "用  户  名：",   "昵        称：", "性        别：",
                             "欢  乐  豆：", "银        行：", "魅        力："};
     for (int n = 0; n < 7; ++n)
         controls.push_back({"Static", 1110 + n, labels[n], SS_LEFT | WS_VISIBLE, 10, 23 + 26 * n, 80, 15});
@@ -98,7 +108,9 @@ BOOL CDlgMePage1::OnInitDialog()
     m_nickname.LimitText(16);
     if (m_tips.Create(this, TTS_BALLOON)) {
         m_tips.SetMaxTipWidth(300);
-        m_tips.AddTool(&m_nickname, "通过昵称您可以展示您的个性。\r\n  您的昵称由4到16个字符组成，可以使用汉字、字母、数字，不能使用特殊字符。");
+        m_tips.AddTool(&m_nickname,
+                       "通过昵称您可以展示您的个性。\r\n  "
+                       "您的昵称由4到16个字符组成，可以使用汉字、字母、数字，不能使用特殊字符。");
     }
     const int linkIds[] = {kHeadLink, kFigureLink};
     for (int i = 0; i < 2; ++i) {
@@ -228,7 +240,8 @@ LRESULT CDlgMePage1::OnResultMessage(int32_t code)
         return 1;
     }
     char text[192];
-    std::snprintf(text, sizeof text, "系统繁忙，修改游戏信息失败，错误代码 = %d，请稍后重试，更多信息，请联系客服", code);
+    std::snprintf(text, sizeof text, "系统繁忙，修改游戏信息失败，错误代码 = %d，请稍后重试，更多信息，请联系客服",
+                  code);
     m_messageDlg->ShowMessage(text, 0x10, nullptr, 0, 0, 1);
     return 1;
 }
@@ -269,5 +282,6 @@ void CDlgMePage1::PaintFace(CDC* dc)
     ScreenToClient(&head);
     ScreenToClient(&figure);
     DrawHeadPicture(dc, m_request.value6, head.left, head.top - 1);
-    DrawFigurePicture(dc, m_figure, m_request.value5, CRect(figure.left - 1, figure.top - 1, figure.left + 64, figure.top + 63));
+    DrawFigurePicture(dc, m_figure, m_request.value5,
+                      CRect(figure.left - 1, figure.top - 1, figure.left + 64, figure.top + 63));
 }

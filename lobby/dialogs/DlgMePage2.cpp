@@ -41,7 +41,8 @@ std::vector<DialogControl> IdentityControls()
     for (int n = 0; n < 5; ++n)
         controls.push_back({"Edit", kIdentityItems[n].id, "", styles[n], 125, 34 + 29 * n, 200, 23});
     controls.push_back({"Static", 1115,
-                        "注意：身份信息将作为官方活动发送奖品、确认身份以及找回密码的重要依据，请认真填写并请妥善保管，提交后不能修改。",
+                        "注意：身份信息将作为官方活动发送奖品、确认身份以及找回密码的重要依据，请认真填写并请妥善保管，"
+                        "提交后不能修改。",
                         SS_LEFT | WS_VISIBLE, 48, 194, 300, 50});
     return controls;
 }
@@ -130,12 +131,23 @@ void CDlgMePage2::Submit()
             continue;
         const char* failure = nullptr;
         switch (item.id) {
-        case kLegalName: failure = text.size() <= 2 ? "真实姓名不能只有一个字哦!" : nullptr; break;
-        case kIdCard: failure = text.size() != 15 && text.size() != 18 ? "身份证号只能为15位或者18位!" : nullptr; break;
-        case kMobile: failure = text.size() != 11 ? "手机号只能为11位!" : nullptr; break;
-        case kQq: failure = text.size() < 5 ? "QQ号填写有误!" : nullptr; break;
-        case kEmail: failure = !IsEmailAddress(text) ? "邮箱格式有误,请重新填写" : nullptr; break;
-        default: break;
+        case kLegalName:
+            failure = text.size() <= 2 ? "真实姓名不能只有一个字哦!" : nullptr;
+            break;
+        case kIdCard:
+            failure = text.size() != 15 && text.size() != 18 ? "身份证号只能为15位或者18位!" : nullptr;
+            break;
+        case kMobile:
+            failure = text.size() != 11 ? "手机号只能为11位!" : nullptr;
+            break;
+        case kQq:
+            failure = text.size() < 5 ? "QQ号填写有误!" : nullptr;
+            break;
+        case kEmail:
+            failure = !IsEmailAddress(text) ? "邮箱格式有误,请重新填写" : nullptr;
+            break;
+        default:
+            break;
         }
         if (failure) {
             m_messageDlg->ShowMessage(failure, 0x10, this, item.id, 0, 1);
@@ -172,7 +184,8 @@ LRESULT CDlgMePage2::OnResultMessage(int32_t code)
         return 0;
     }
     char text[160];
-    std::snprintf(text, sizeof text, "系统繁忙，错误代码 = %ld，请稍后重试，更多信息，请联系客服", static_cast<long>(code));
+    std::snprintf(text, sizeof text, "系统繁忙，错误代码 = %ld，请稍后重试，更多信息，请联系客服",
+                  static_cast<long>(code));
     m_messageDlg->ShowMessage(text, 0x10, this, 2, 0, 1);
     return 1;
 }

@@ -39,7 +39,7 @@ private:
     bool IsOnFace(int id) const override { return id >= 1110; }
 
     IIdentitySink* m_sink = nullptr;
-    IdentityRecord m_working;    // sent on submit
+    IdentityRecord m_working;  // sent on submit
     IdentityRecord m_confirmed;  // what the server holds, as far as the page knows
     CEdit m_edits[5];
 };

@@ -25,7 +25,8 @@ std::vector<DialogControl> PasswordControls()
     for (int n = 0; n < 3; ++n) {
         controls.push_back({"Static", 1110 + n, labels[n], SS_LEFT | WS_VISIBLE, 10, 81 + 30 * n, 120, 15});
         controls.push_back({"Edit", kPasswordBoxes[n], "",
-                            ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 160, 76 + 30 * n, 200, 23});
+                            ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 160, 76 + 30 * n, 200,
+                            23});
     }
     controls.push_back({"Static", 1113, "注意：银行密码修改在银行模块中。", SS_LEFT | WS_VISIBLE, 34, 171, 300, 15});
     return controls;

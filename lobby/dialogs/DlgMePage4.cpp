@@ -14,7 +14,13 @@
 
 namespace {
 
-enum SettingsControl { kQuestion = 1032, kAnswer = 1094, kLoginPassword = 1178, kBankPassword = 1012, kSignature = 1031 };
+enum SettingsControl {
+    kQuestion = 1032,
+    kAnswer = 1094,
+    kLoginPassword = 1178,
+    kBankPassword = 1012,
+    kSignature = 1031
+};
 constexpr int kSettingsBoxes[] = {kAnswer, kLoginPassword, kBankPassword, kSignature};
 constexpr UINT kSettingsBoxLimits[] = {20, 16, 16, 0};
 
@@ -31,7 +37,8 @@ std::vector<DialogControl> SettingsControls()
         {"Static", 1113, "银行密码：", SS_LEFT | WS_VISIBLE, 40, 114, 70, 15},
         {"Edit", kBankPassword, "", kEdit | ES_PASSWORD, 117, 110, 200, 23},
         {"Static", 1114, "个性签名：", SS_LEFT | WS_VISIBLE, 40, 200, 70, 15},
-        {"Edit", kSignature, "", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 117, 196, 260, 92},
+        {"Edit", kSignature, "", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 117, 196, 260,
+         92},
     };
 }
 
@@ -115,9 +122,10 @@ void CDlgMePage4::AskReset()
     GetDlgItemText(kAnswer, answer);
     const int question = m_questions.GetCurSel();
     if (!IsSecurityResetValid(question, answer, loginPassword, bankPassword)) {
-        m_messageDlg->ShowMessage("重置密保有误，可能是如下的原因：\n(1) 没有正确选择问题或者问题答案长度不正确（6-20个字符）\n(2) "
-                                  "登录或者银行密码长度不正确",
-                                  0x10, nullptr, 0, 0, 1);
+        m_messageDlg->ShowMessage(
+            "重置密保有误，可能是如下的原因：\n(1) 没有正确选择问题或者问题答案长度不正确（6-20个字符）\n(2) "
+            "登录或者银行密码长度不正确",
+            0x10, nullptr, 0, 0, 1);
         return;
     }
     const RoomPlayer self = g_localPlayer.GetSelf();
@@ -157,13 +165,22 @@ void CDlgMePage4::OnResult(int32_t code)
     case 0:
         m_messageDlg->ShowMessage("更新成功", 0x40, nullptr, 0, 0, 1);
         return;
-    case ResultCode::NotEnoughCoins: text = "您的欢乐豆不够更新个性签名"; break;
-    case ResultCode::StillSeated: text = "您现在在座位上，请站起后再更新个性签名"; break;
-    case ResultCode::MembersOnly: text = "必须会员以上的玩家才能更新个性签名"; break;
+    case ResultCode::NotEnoughCoins:
+        text = "您的欢乐豆不够更新个性签名";
+        break;
+    case ResultCode::StillSeated:
+        text = "您现在在座位上，请站起后再更新个性签名";
+        break;
+    case ResultCode::MembersOnly:
+        text = "必须会员以上的玩家才能更新个性签名";
+        break;
     case ResultCode::WrongLoginPassword:
     case ResultCode::WrongPassword:
-    case ResultCode::WrongBankPassword: text = "登录密码或者银行密码不正确，请输入正确的密码"; break;
-    default: break;
+    case ResultCode::WrongBankPassword:
+        text = "登录密码或者银行密码不正确，请输入正确的密码";
+        break;
+    default:
+        break;
     }
     if (text) {
         m_messageDlg->ShowMessage(text, 0x10, nullptr, 0, 0, 1);

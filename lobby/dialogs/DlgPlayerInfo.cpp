@@ -21,22 +21,25 @@ DialogTemplate ProfileTemplate()
 {
     using C = CDlgPlayerInfo;
     constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
-    return {.width = 360, .height = 400, .caption = "个人资料", .controls = {
-        {"Static", C::kAvatar, "", SS_LEFT, 20, 16, kAvatarSize, kAvatarSize},
-        {"Static", 1110, "数字账号：", kLabel, 130, 20, 76, 18},
-        {"Static", C::kNumberid, "", kLabel, 206, 20, 130, 18},
-        {"Static", 1111, "昵        称：", kLabel, 130, 46, 76, 18},
-        {"Static", C::kNickname, "", kLabel, 206, 46, 130, 18},
-        {"Static", 1115, "欢  乐  豆：", kLabel, 130, 72, 76, 18},
-        {"Static", C::kBeans, "", kLabel, 206, 72, 130, 18},
-        {"Static", 1116, "魅        力：", kLabel, 130, 98, 76, 18},
-        {"Static", C::kCharm, "", kLabel, 206, 98, 130, 18},
-        {"Static", 1117, "金        币：", SS_LEFT, 130, 124, 76, 18},
-        {"Static", 1114, "个人资料：", kLabel, 20, 130, 90, 18},
-        {"Edit", C::kSignature, "", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_VISIBLE,
-         20, 152, 310, 150},
-        {"Button", IDOK, "关闭", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 130, 316, 90, 28},
-    }};
+    return {.width = 360,
+            .height = 400,
+            .caption = "个人资料",
+            .controls = {
+                {"Static", C::kAvatar, "", SS_LEFT, 20, 16, kAvatarSize, kAvatarSize},
+                {"Static", 1110, "数字账号：", kLabel, 130, 20, 76, 18},
+                {"Static", C::kNumberid, "", kLabel, 206, 20, 130, 18},
+                {"Static", 1111, "昵        称：", kLabel, 130, 46, 76, 18},
+                {"Static", C::kNickname, "", kLabel, 206, 46, 130, 18},
+                {"Static", 1115, "欢  乐  豆：", kLabel, 130, 72, 76, 18},
+                {"Static", C::kBeans, "", kLabel, 206, 72, 130, 18},
+                {"Static", 1116, "魅        力：", kLabel, 130, 98, 76, 18},
+                {"Static", C::kCharm, "", kLabel, 206, 98, 130, 18},
+                {"Static", 1117, "金        币：", SS_LEFT, 130, 124, 76, 18},
+                {"Static", 1114, "个人资料：", kLabel, 20, 130, 90, 18},
+                {"Edit", C::kSignature, "",
+                 ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_VISIBLE, 20, 152, 310, 150},
+                {"Button", IDOK, "关闭", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 130, 316, 90, 28},
+            }};
 }
 
 }  // namespace
@@ -63,7 +66,8 @@ BOOL CDlgPlayerInfo::OnInitDialog()
     SetTitle(title);
     if (!OpenFrame(0, 360, 400))
         return FALSE;
-    MoveIntoContent({kAvatar, 1110, kNumberid, 1111, kNickname, 1115, kBeans, 1116, kCharm, 1117, 1114, kSignature, IDOK});
+    MoveIntoContent(
+        {kAvatar, 1110, kNumberid, 1111, kNickname, 1115, kBeans, 1116, kCharm, 1117, 1114, kSignature, IDOK});
     return TRUE;
 }
 

@@ -15,7 +15,14 @@ class CParvio;
 class CDlgPlayerInfo : public CServiceDialog {
 public:
     enum { IDD = 200 };
-    enum Control { kNumberid = 1066, kNickname = 1179, kBeans = 1072, kCharm = 1180, kSignature = 1031, kAvatar = 1025 };
+    enum Control {
+        kNumberid = 1066,
+        kNickname = 1179,
+        kBeans = 1072,
+        kCharm = 1180,
+        kSignature = 1031,
+        kAvatar = 1025
+    };
 
     // A null player shows an empty profile.
     CDlgPlayerInfo(const RoomPlayer* player, CParvio* client, CWnd* parent);

@@ -30,9 +30,9 @@
 namespace {
 
 // The edit boxes in m_edits, in this order.
-constexpr int kRegisterEditIds[] = {CDlgRegister::kAccount,  CDlgRegister::kNickname, CDlgRegister::kPassword,
-                                    CDlgRegister::kConfirm,  CDlgRegister::kAnswer,   CDlgRegister::kReferrer,
-                                    CDlgRegister::kLegalName, CDlgRegister::kIdCard,  CDlgRegister::kCode};
+constexpr int kRegisterEditIds[] = {CDlgRegister::kAccount,   CDlgRegister::kNickname, CDlgRegister::kPassword,
+                                    CDlgRegister::kConfirm,   CDlgRegister::kAnswer,   CDlgRegister::kReferrer,
+                                    CDlgRegister::kLegalName, CDlgRegister::kIdCard,   CDlgRegister::kCode};
 // The longest text each box takes (its record field less the terminating zero).
 constexpr UINT kRegisterEditLimits[] = {16, 16, 16, 16, 20, 11, 16, 18, 4};
 constexpr int kRegisterLinkIds[] = {CDlgRegister::kHeadLink, CDlgRegister::kFigureLink, CDlgRegister::kCodeLink,
@@ -111,7 +111,8 @@ BOOL CDlgRegister::OnInitDialog()
     m_messageDlg = std::make_unique<CMessageDlg>(this);
     m_messageDlg->Create(this);
     if (!LoadSkin(0)) {
-        ::MessageBox(m_hWnd, "初始化失败，可能因为缺少文件，请重新安装，更多的信息，请与客服联系", nullptr, MB_ICONERROR);
+        ::MessageBox(m_hWnd, "初始化失败，可能因为缺少文件，请重新安装，更多的信息，请与客服联系", nullptr,
+                     MB_ICONERROR);
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -182,8 +183,11 @@ void CDlgRegister::InitTooltips()
         int id;
         const char* text;
     } kTips[] = {
-        {kAccount, "您可以用QQ或手机号作为您的用户名，这样更好记。\r\n 您的用户名可由4到16个字母数字组成，不能使用汉字及 @ . _ 以外特殊字符。"},
-        {kNickname, "通过昵称您可以展示您的个性。\r\n  您的昵称由4到16个字符组成，可以使用汉字、字母、数字，不能使用特殊字符。"},
+        {kAccount,
+         "您可以用QQ或手机号作为您的用户名，这样更好记。\r\n 您的用户名可由4到16个字母数字组成，不能使用汉字及 @ . _ "
+         "以外特殊字符。"},
+        {kNickname,
+         "通过昵称您可以展示您的个性。\r\n  您的昵称由4到16个字符组成，可以使用汉字、字母、数字，不能使用特殊字符。"},
         {kPassword, "您的密码由6到16个的字母、数字组成，不能使用特殊字符。"},
         {kCode, "请输入与右侧框内完全一致的数字，如右侧框内数字看不清楚，可以单击再更换一张。"},
         {kReferrer, "请输入推荐您到本平台来的玩家数字id，平台将可能给予您和他一定的奖励，也可以不填写。"},
@@ -205,7 +209,7 @@ bool CDlgRegister::SwallowInAccountBox(const MSG* msg) const
     switch (msg->message) {
     case WM_KEYDOWN:
         return msg->wParam > 128 || (msg->wParam == 'V' && GetKeyState(VK_CONTROL) < 0) ||
-               (msg->wParam == VK_INSERT && GetKeyState(VK_SHIFT) < 0);
+            (msg->wParam == VK_INSERT && GetKeyState(VK_SHIFT) < 0);
     case WM_CHAR:
         return msg->wParam >= 0x80;
     case WM_RBUTTONDOWN:
@@ -464,7 +468,8 @@ void CDlgRegister::DrawContent(COffscreenDC* dc)
     ScreenToClient(&head);
     ScreenToClient(&figure);
     DrawHeadPicture(dc, m_request.headpicture, head.left, head.top);
-    DrawFigurePicture(dc, m_figure, m_request.figure, CRect(figure.left, figure.top, figure.left + 64, figure.top + 64));
+    DrawFigurePicture(dc, m_figure, m_request.figure,
+                      CRect(figure.left, figure.top, figure.left + 64, figure.top + 64));
 }
 
 void CDlgRegister::OnDestroy()

@@ -34,9 +34,24 @@ public:
     enum { IDD = 165 };
     enum ButtonId { kRegisterButton = 1, kCloseButton = 2 };
     enum Control {
-        kAccount = 1008, kNickname = 1011, kPassword = 148, kConfirm = 1010, kQuestion = 1086, kAnswer = 1087,
-        kFemale = 1030, kMale = 1029, kHeadFrame = 1025, kFigureFrame = 1024, kHeadLink = 162, kFigureLink = 163,
-        kReferrer = 1088, kLegalName = 1089, kIdCard = 1090, kCode = 149, kCodeFrame = 1023, kCodeLink = 164,
+        kAccount = 1008,
+        kNickname = 1011,
+        kPassword = 148,
+        kConfirm = 1010,
+        kQuestion = 1086,
+        kAnswer = 1087,
+        kFemale = 1030,
+        kMale = 1029,
+        kHeadFrame = 1025,
+        kFigureFrame = 1024,
+        kHeadLink = 162,
+        kFigureLink = 163,
+        kReferrer = 1088,
+        kLegalName = 1089,
+        kIdCard = 1090,
+        kCode = 149,
+        kCodeFrame = 1023,
+        kCodeLink = 164,
         kAgreementLink = 161,
     };
 

@@ -80,8 +80,8 @@ LRESULT CGmConsole::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 DialogTemplate CGmConsole::ConsoleTemplate(const char* caption, int width, int height,
-                                          std::vector<DialogControl> before, const SwitchPlaces& switches,
-                                          const std::vector<DialogControl>& after)
+                                           std::vector<DialogControl> before, const SwitchPlaces& switches,
+                                           const std::vector<DialogControl>& after)
 {
     constexpr DWORD kGroup = kGroupStyle, kCheck = kCheckStyle, kButton = kButtonStyle;
     const struct {
@@ -89,10 +89,10 @@ DialogTemplate CGmConsole::ConsoleTemplate(const char* caption, int width, int h
         const char* text;
         DWORD style;
     } kSwitchControls[] = {
-        {0, "聊天行为控制", kGroup}, {kLobbyChat, "禁止大厅聊天", kCheck}, {kGameChat, "禁止游戏聊天", kCheck},
-        {kPrivateChat, "禁止私聊", kCheck}, {kPropChat, "禁止道具聊天", kCheck}, {kChatRefresh, "刷新", kButton},
-        {kChatApply, "执行", kButton}, {0, "游戏行为控制", kGroup}, {kNoGame, "禁止游戏", kCheck},
-        {kNoLookOn, "禁止旁观游戏", kCheck}, {kGameRefresh, "刷新", kButton}, {kGameApply, "执行", kButton},
+        {0, "聊天行为控制", kGroup},         {kLobbyChat, "禁止大厅聊天", kCheck}, {kGameChat, "禁止游戏聊天", kCheck},
+        {kPrivateChat, "禁止私聊", kCheck},  {kPropChat, "禁止道具聊天", kCheck},  {kChatRefresh, "刷新", kButton},
+        {kChatApply, "执行", kButton},       {0, "游戏行为控制", kGroup},          {kNoGame, "禁止游戏", kCheck},
+        {kNoLookOn, "禁止旁观游戏", kCheck}, {kGameRefresh, "刷新", kButton},      {kGameApply, "执行", kButton},
     };
     static_assert(std::size(kSwitchControls) == std::tuple_size_v<SwitchPlaces>);
     std::vector<DialogControl> controls = std::move(before);
@@ -102,24 +102,35 @@ DialogTemplate CGmConsole::ConsoleTemplate(const char* caption, int width, int h
         controls.push_back({"Button", id, text, style, at.x, at.y, at.cx, at.cy});
     }
     controls.insert(controls.end(), after.begin(), after.end());
-    return {.width = width, .height = height, .style = WS_POPUP | WS_CAPTION | WS_SYSMENU, .caption = caption,
-            .controls = std::move(controls), .dialogUnits = true, .font = "宋体", .fontPoints = 9};
+    return {.width = width,
+            .height = height,
+            .style = WS_POPUP | WS_CAPTION | WS_SYSMENU,
+            .caption = caption,
+            .controls = std::move(controls),
+            .dialogUnits = true,
+            .font = "宋体",
+            .fontPoints = 9};
 }
 
 bool CGmConsole::RunSwitch(int id, const Switches& switches, const std::function<void(int32_t, int32_t)>& send)
 {
     switch (id) {
-    case kChatRefresh: send(switches.readChat, 0); return true;
+    case kChatRefresh:
+        send(switches.readChat, 0);
+        return true;
     case kChatApply:
         if (Confirm(switches.question))
             send(switches.setChat, FlagsOf(switches.chat));
         return true;
-    case kGameRefresh: send(switches.readGame, 0); return true;
+    case kGameRefresh:
+        send(switches.readGame, 0);
+        return true;
     case kGameApply:
         if (Confirm(switches.question))
             send(switches.setGame, FlagsOf(switches.game));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -27,8 +27,16 @@ public:
     // The boxes and buttons of the chat and game switches, the same in both consoles (the boxes'
     // bits come with each console's Switches).
     enum SwitchControl {
-        kLobbyChat = 1146, kGameChat = 1147, kPrivateChat = 1148, kPropChat = 1149, kChatRefresh = 1151,
-        kChatApply = 1150, kNoGame = 1159, kNoLookOn = 1160, kGameRefresh = 1152, kGameApply = 1153,
+        kLobbyChat = 1146,
+        kGameChat = 1147,
+        kPrivateChat = 1148,
+        kPropChat = 1149,
+        kChatRefresh = 1151,
+        kChatApply = 1150,
+        kNoGame = 1159,
+        kNoLookOn = 1160,
+        kGameRefresh = 1152,
+        kGameApply = 1153,
     };
     // The styles of the consoles' controls.
     static constexpr DWORD kButtonStyle = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;

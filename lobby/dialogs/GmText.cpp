@@ -10,8 +10,7 @@
 
 namespace {
 
-template <typename... Values>
-void AppendLine(std::string& out, const char* format, Values... values)
+template <typename... Values> void AppendLine(std::string& out, const char* format, Values... values)
 {
     char line[512];
     std::snprintf(line, sizeof line, format, values...);
@@ -32,12 +31,18 @@ std::string LocalDateTime(int32_t seconds)
 const char* IdentityName(int32_t level)
 {
     switch (level) {
-    case 0: return "普通玩家";
-    case 2: return "会员";
-    case 4: return "高级会员";
-    case 8: return "网管";
-    case 16: return "高级网管";
-    default: return "";
+    case 0:
+        return "普通玩家";
+    case 2:
+        return "会员";
+    case 4:
+        return "高级会员";
+    case 8:
+        return "网管";
+    case 16:
+        return "高级网管";
+    default:
+        return "";
     }
 }
 
@@ -84,10 +89,11 @@ std::string FormatGmPlayer(const RoomPlayer& p)
     AppendLine(out, "金币：%ld 欢乐豆：%ld 银行：%ld\n", long{v.coin1}, long{v.coin3}, long{v.bankcoin3});
     AppendLine(out, "经验：%ld 游戏时长：%ld", long{v.experience}, long{v.gametime});
     out += "\n\n";
-    AppendLine(out, "游戏积分：%ld 胜：%ld，负：%ld，和：%ld\n", long{g.score}, long{g.wins}, long{g.losses}, long{g.draws});
+    AppendLine(out, "游戏积分：%ld 胜：%ld，负：%ld，和：%ld\n", long{g.score}, long{g.wins}, long{g.losses},
+               long{g.draws});
     AppendLine(out, "状态：%ld，桌号：%ld，位置：%ld\n", long{g.status}, long{g.tableid}, long{g.seat});
     AppendLine(out, "游戏经验：%ld，时长：%ld 扩展：%ld / %ld / %ld\n", long{g.gameexperience}, long{g.gameduration},
-           long{g.ext1}, long{g.ext2}, long{g.ext3});
+               long{g.ext1}, long{g.ext2}, long{g.ext3});
     out += "\n";
     return out;
 }
@@ -97,7 +103,7 @@ std::string FormatGmIdentity(const IdentityInfo& r)
     std::string out;
     AppendLine(out, "真实姓名：%s 身份证号：%s\n", FieldText(r.legalname).c_str(), FieldText(r.idcard).c_str());
     AppendLine(out, "手机号：%s qq号：%s email：%s\n", FieldText(r.mobile).c_str(), FieldText(r.qq).c_str(),
-           FieldText(r.email).c_str());
+               FieldText(r.email).c_str());
     out += "\n";
     return out;
 }
@@ -107,8 +113,8 @@ std::string FormatGmLoginRecords(const GmRecordList& list)
     std::string out;
     for (int32_t i = 0; i < ListCount(list); ++i) {
         const GmRecordEntry& e = list.entries[i];
-        out += LocalDateTime(e.valueA) + LocalDateTime(e.valueB) + FormatIpAddress(static_cast<uint32_t>(e.valueC)) + " " +
-               FieldText(e.text) + "\r\n";
+        out += LocalDateTime(e.valueA) + LocalDateTime(e.valueB) + FormatIpAddress(static_cast<uint32_t>(e.valueC)) +
+            " " + FieldText(e.text) + "\r\n";
     }
     return out;
 }
@@ -173,10 +179,10 @@ std::string FormatSameIpList(const std::vector<SameIpEntry>& entries)
         const std::string address = FormatIpAddress(e.address);
         if (e.tableid == -1)
             AppendLine(out, "(%ld@%ld) %s - %s \r\n", long{e.numberid}, long{e.areaid}, FieldText(e.nickname).c_str(),
-                   address.c_str());
+                       address.c_str());
         else
             AppendLine(out, "(%ld@%ld) %s - 第%d桌:%ld %s \r\n", long{e.numberid}, long{e.areaid},
-                   FieldText(e.nickname).c_str(), e.tableid, long{e.seat}, address.c_str());
+                       FieldText(e.nickname).c_str(), e.tableid, long{e.seat}, address.c_str());
     }
     return out;
 }

@@ -53,22 +53,32 @@ DialogTemplate CardTemplate()
 const char* CurrencyName(int32_t currency, int32_t areaid)
 {
     switch (currency) {
-    case 1: return "点券";
-    case 2: return areaid == kChuArea ? "楚币" : "金币";
-    case 3: return "欢乐豆";
-    default: return "";
+    case 1:
+        return "点券";
+    case 2:
+        return areaid == kChuArea ? "楚币" : "金币";
+    case 3:
+        return "欢乐豆";
+    default:
+        return "";
     }
 }
 
 const char* FailureFormat(int32_t reason)
 {
     switch (reason) {
-    case ResultCode::NoSuchPlayer: return "充值异常，错误码：%ld，您要充值的账号不存在，为确保您的利益，请及时与客服联系";
-    case ResultCode::NoSuchCard: return "充值异常，错误码：%ld，您充值的卡密不存在，请仔细核对后再尝试，为确保您的利益，请及时与客服联系";
-    case ResultCode::CardUsed: return "充值异常，错误码：%ld，您使用的卡密已经被使用，为确保您的利益，请及时与客服联系";
-    case ResultCode::CardExpired: return "充值异常，错误码：%ld，您使用的卡密已经过期，为确保您的利益，请及时与客服联系";
-    case ResultCode::NoviceCardTaken: return "充值异常，错误码：%ld，您充值的账号已经使用过新手卡";
-    case ResultCode::CardOfAnotherPlatform: return "充值异常，错误码：%ld，您使用的卡密不是本平台的卡密，为确保您的利益，请及时与客服联系";
+    case ResultCode::NoSuchPlayer:
+        return "充值异常，错误码：%ld，您要充值的账号不存在，为确保您的利益，请及时与客服联系";
+    case ResultCode::NoSuchCard:
+        return "充值异常，错误码：%ld，您充值的卡密不存在，请仔细核对后再尝试，为确保您的利益，请及时与客服联系";
+    case ResultCode::CardUsed:
+        return "充值异常，错误码：%ld，您使用的卡密已经被使用，为确保您的利益，请及时与客服联系";
+    case ResultCode::CardExpired:
+        return "充值异常，错误码：%ld，您使用的卡密已经过期，为确保您的利益，请及时与客服联系";
+    case ResultCode::NoviceCardTaken:
+        return "充值异常，错误码：%ld，您充值的账号已经使用过新手卡";
+    case ResultCode::CardOfAnotherPlatform:
+        return "充值异常，错误码：%ld，您使用的卡密不是本平台的卡密，为确保您的利益，请及时与客服联系";
     case ResultCode::NoviceCardOverused:
         return "充值异常，错误码：%ld，您使用的为新手卡密，使用超过了平台限制，为确保您的利益，请及时与客服联系";
     case ResultCode::PublicNoviceCardOverused:
@@ -76,8 +86,10 @@ const char* FailureFormat(int32_t reason)
     case ResultCode::NoviceCardClosed:
         return "充值异常，错误码：%ld，您使用的为新手卡密，本平台暂未开放其充值功能，为确保您的利益，请及时与客服联系";
     case ResultCode::PublicNoviceCardClosed:
-        return "充值异常，错误码：%ld，您使用的为新手公开卡密，本平台暂未开放其充值功能，为确保您的利益，请及时与客服联系";
-    default: return "充值异常，未知错误，错误码：%ld，为确保您的利益，请及时与客服联系";
+        return "充值异常，错误码：%"
+               "ld，您使用的为新手公开卡密，本平台暂未开放其充值功能，为确保您的利益，请及时与客服联系";
+    default:
+        return "充值异常，未知错误，错误码：%ld，为确保您的利益，请及时与客服联系";
     }
 }
 
@@ -115,9 +127,8 @@ BOOL CNoviceCardDlg::OnInitDialog()
     if (!m_title.empty())
         SetWindowText(m_title.c_str());
     const std::string folder = ResourceFolder();
-    m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kCloseButton,
-                                           LoadBitmapFile((folder + "NoviceCard/cls.bmp").c_str(), 0), true, false,
-                                           true);
+    m_closeBar = CreateButtonBarWithButton(
+        this, this, 5, 0, kCloseButton, LoadBitmapFile((folder + "NoviceCard/cls.bmp").c_str(), 0), true, false, true);
     m_okBar = CreateButtonBar(this, this, 166, 153, 0, true, true);
     m_okBar->AddButton(kOkButton, 0, LoadBitmapFile((folder + "NoviceCard/ok.bmp").c_str(), 0), true);
     m_boldFont.CreateFont(12, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "宋体");
@@ -278,9 +289,11 @@ LRESULT CNoviceCardDlg::OnResultMessage(const ResultInfo& result)
     if (result.reason == 0) {
         const char* currency = CurrencyName(result.ext2, g_localPlayer.GetSelf().areaid);
         if (result.ext1 == 0)
-            std::snprintf(text, sizeof text, "恭喜您激活新手卡成功，获得%d%s。祝您玩的开心，赢的漂亮！", result.ext3, currency);
+            std::snprintf(text, sizeof text, "恭喜您激活新手卡成功，获得%d%s。祝您玩的开心，赢的漂亮！", result.ext3,
+                          currency);
         else if (result.ext1 == 1)
-            std::snprintf(text, sizeof text, "恭喜您充值成功，获得%d%s。祝您玩的开心，赢的漂亮！", result.ext3, currency);
+            std::snprintf(text, sizeof text, "恭喜您充值成功，获得%d%s。祝您玩的开心，赢的漂亮！", result.ext3,
+                          currency);
         m_messageDlg->ShowMessage(text, 0x40, this, 1, 0, 1);
     } else {
         std::snprintf(text, sizeof text, FailureFormat(result.reason), static_cast<long>(result.reason));

@@ -21,7 +21,7 @@ protected:
 // What a paste of the text does.
 struct PasteSplit {
     enum Kind { kNothing, kIntoBox, kFourGroups } kind = kNothing;
-    std::string text;                   // kIntoBox
+    std::string text;  // kIntoBox
     std::array<std::string, 4> groups;  // kFourGroups
 };
 PasteSplit SplitPastedCode(const std::string& text);

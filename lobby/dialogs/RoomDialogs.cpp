@@ -36,8 +36,7 @@ CRoomDialogs::~CRoomDialogs() = default;
 
 bool CRoomDialogs::Open(int command, const RoomPlayer* target)
 {
-    if (command != kBless && command != kFlower && command != kPlayerInfo && command != kGmUser &&
-        command != kGmServer)
+    if (command != kBless && command != kFlower && command != kPlayerInfo && command != kGmUser && command != kGmServer)
         return false;
     CWnd* dialog = Make(command, target);
     if (!dialog)
@@ -64,7 +63,7 @@ CWnd* CRoomDialogs::Make(int command, const RoomPlayer* target)
     case kPlayerInfo:
         return m_playerInfo ? m_playerInfo.get()
                             : KeepMade(m_playerInfo, std::make_unique<CDlgPlayerInfo>(target, client, m_roomWindow),
-                                   m_roomWindow, true);
+                                       m_roomWindow, true);
     case kGmUser: {
         if (m_gmUser)
             return m_gmUser.get();
@@ -73,8 +72,8 @@ CWnd* CRoomDialogs::Make(int command, const RoomPlayer* target)
         auto lookup = [room](int32_t numberid, int32_t areaid) -> const RoomPlayer* {
             return room->FindPlayer(numberid, areaid);
         };
-        return KeepMade(m_gmUser, std::make_unique<CDlgGM1>(client, entry ? entry->info.gameid : 0, lookup), m_roomWindow,
-                    false);
+        return KeepMade(m_gmUser, std::make_unique<CDlgGM1>(client, entry ? entry->info.gameid : 0, lookup),
+                        m_roomWindow, false);
     }
     case kGmServer:
         return m_gmServer ? m_gmServer.get()
@@ -87,11 +86,16 @@ CWnd* CRoomDialogs::Make(int command, const RoomPlayer* target)
 HWND CRoomDialogs::GetWindow(IPublicRoom::Dialog which) const
 {
     switch (which) {
-    case IPublicRoom::Dialog::Gm1: return DialogWindowOf(m_gmUser.get());
-    case IPublicRoom::Dialog::Gm2: return DialogWindowOf(m_gmServer.get());
-    case IPublicRoom::Dialog::PlayerInfo: return DialogWindowOf(m_playerInfo.get());
-    case IPublicRoom::Dialog::Bless: return DialogWindowOf(m_bless.get());
-    case IPublicRoom::Dialog::Flower: return DialogWindowOf(m_flower.get());
+    case IPublicRoom::Dialog::Gm1:
+        return DialogWindowOf(m_gmUser.get());
+    case IPublicRoom::Dialog::Gm2:
+        return DialogWindowOf(m_gmServer.get());
+    case IPublicRoom::Dialog::PlayerInfo:
+        return DialogWindowOf(m_playerInfo.get());
+    case IPublicRoom::Dialog::Bless:
+        return DialogWindowOf(m_bless.get());
+    case IPublicRoom::Dialog::Flower:
+        return DialogWindowOf(m_flower.get());
     }
     return nullptr;
 }

@@ -39,8 +39,8 @@ bool CServiceDialog::OpenFrame(long skin, int width, int height)
     }
     SetFrameSize(width, height);
     m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kServiceCloseButton,
-                                           LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true,
-                                           false, true);
+                                           LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true, false,
+                                           true);
     return true;
 }
 

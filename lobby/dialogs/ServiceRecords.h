@@ -33,8 +33,7 @@ using SignatureRequest = TextRecord;
 using SecurityResetRequest = LobbyRequest25200;
 
 // At most limit bytes of the text into the field, which always keeps its terminating zero.
-template <size_t N>
-void CopyField(char (&field)[N], const std::string& text, size_t limit = N - 1)
+template <size_t N> void CopyField(char (&field)[N], const std::string& text, size_t limit = N - 1)
 {
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), std::min({text.size(), limit, N - 1}));

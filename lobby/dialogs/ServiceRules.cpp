@@ -10,7 +10,7 @@
 #include "lobby/startup/LobbyGlobals.h"
 
 const char* const kSecurityQuestions[kQuestionCount] = {
-    "您父亲的名字？", "您母亲的名字？", "您身份证后6位数字是？", "您的学号/工号是？",
+    "您父亲的名字？",     "您母亲的名字？",     "您身份证后6位数字是？", "您的学号/工号是？",
     "您最喜爱的歌曲是？", "您最喜爱的电影是？", "您最喜爱的书是？",
 };
 
@@ -150,7 +150,8 @@ bool CheckIdCardNumber(const char* text, char* message)
     const char* failure = nullptr;
     if (number.empty())
         failure = "请输入15 位或者 18 位身份证号码！";
-    else if ((number.size() != 15 && number.size() != 18) || number.find_first_not_of("0123456789xX") != std::string::npos)
+    else if ((number.size() != 15 && number.size() != 18) ||
+             number.find_first_not_of("0123456789xX") != std::string::npos)
         failure = "身份证号码必须为 15 位或者 18 位数字，请重新输入！";
     else if (!IsValidIdNumber(number))
         failure = "您输入的身份证号码不正确，请重新输入正确的身份证号码！";
@@ -168,11 +169,20 @@ std::string MaskIdentityText(const std::string& text, int kind)
     for (size_t i = 0; i < count; ++i) {
         bool shown = false;
         switch (kind) {
-        case 2: shown = i + 1 == count; break;
-        case 3: shown = i <= 2 || i >= 7; break;
-        case 4: shown = i + 4 < count; break;
-        case 5: shown = i == 0 || (at != std::u16string::npos && i >= at); break;
-        default: break;
+        case 2:
+            shown = i + 1 == count;
+            break;
+        case 3:
+            shown = i <= 2 || i >= 7;
+            break;
+        case 4:
+            shown = i + 4 < count;
+            break;
+        case 5:
+            shown = i == 0 || (at != std::u16string::npos && i >= at);
+            break;
+        default:
+            break;
         }
         if (!shown)
             wide[i] = u'*';
@@ -254,8 +264,7 @@ FieldFailure CheckNickname(const std::string& nickname)
 }
 
 FieldFailure CheckPasswordChange(const std::string& currentDigest, const std::string& storedDigest,
-                                 const std::string& password, const std::string& confirm,
-                                 const std::string& newDigest)
+                                 const std::string& password, const std::string& confirm, const std::string& newDigest)
 {
     if (currentDigest != storedDigest)
         return {1056, "当前密码输入错误"};
@@ -289,5 +298,5 @@ bool IsSecurityResetValid(int32_t question, const std::string& answer, const std
                           const std::string& bankPassword)
 {
     return question >= 1 && question <= kQuestionCount && LengthWithin(answer, 4, 20) && loginPassword.size() >= 6 &&
-           bankPassword.size() >= 6;
+        bankPassword.size() >= 6;
 }

@@ -29,9 +29,9 @@ const char* QuestionText(int32_t number);
 // True when the text holds one of the characters of the set (multi-byte characters skipped whole,
 // so the trail byte of a Chinese character never counts as one of them).
 bool HasCharacterOf(const std::string& text, const char* set);
-bool IsAccountNameLength(const std::string& name);   // 4 to 16 bytes
+bool IsAccountNameLength(const std::string& name);  // 4 to 16 bytes
 bool HasAccountNameCharacters(const std::string& name);  // none of the twenty forbidden ones
-bool IsNicknameLength(const std::string& name);      // 4 to 16 bytes
+bool IsNicknameLength(const std::string& name);  // 4 to 16 bytes
 bool HasNicknameCharacters(const std::string& name);  // none of the twenty-three forbidden ones
 // The lobby's sensitive-word check found a word; false when no check is bound.
 bool HasSensitiveWord(const std::string& text);
@@ -54,15 +54,15 @@ std::string MaskIdentityText(const std::string& text, int kind);
 
 // The registration form (controls of template 165).
 struct RegisterForm {
-    std::string account;    // 1008
-    std::string nickname;   // 1011
-    std::string password;   // 148
-    std::string confirm;    // 1010
-    int32_t question = 0;   // 1086: 0 none chosen
-    std::string answer;     // 1087
+    std::string account;  // 1008
+    std::string nickname;  // 1011
+    std::string password;  // 148
+    std::string confirm;  // 1010
+    int32_t question = 0;  // 1086: 0 none chosen
+    std::string answer;  // 1087
     std::string legalName;  // 1089
-    std::string idCard;     // 1090
-    std::string code;       // 149, the verification code typed
+    std::string idCard;  // 1090
+    std::string code;  // 149, the verification code typed
     std::string shownCode;  // what the verification picture shows
 };
 // The message of a failed identity card check is written to idMessage (128 bytes).
@@ -80,8 +80,7 @@ FieldFailure CheckNickname(const std::string& nickname);
 // The login password change of the user centre (current 1056, new 1057, confirmation 1058); the
 // digests are those of the current and the new password, stored the one the lobby keeps.
 FieldFailure CheckPasswordChange(const std::string& currentDigest, const std::string& storedDigest,
-                                 const std::string& password, const std::string& confirm,
-                                 const std::string& newDigest);
+                                 const std::string& password, const std::string& confirm, const std::string& newDigest);
 
 struct RoomPlayer;
 // The personal signature (1031) of the signed-in player.

@@ -9,12 +9,8 @@
 
 CTabbedSkinDialog::CTabbedSkinDialog(UINT templateId, CWnd* parent, std::string caption, int width, int height,
                                      int pageOverlap)
-    : CSkinDialog(templateId, parent),
-      m_messageDlg(std::make_unique<CMessageDlg>(this)),
-      m_caption(std::move(caption)),
-      m_width(width),
-      m_height(height),
-      m_pageOverlap(pageOverlap)
+    : CSkinDialog(templateId, parent), m_messageDlg(std::make_unique<CMessageDlg>(this)), m_caption(std::move(caption)),
+      m_width(width), m_height(height), m_pageOverlap(pageOverlap)
 {
     RegisterDialogTemplate(templateId, {.width = width, .height = height, .caption = m_caption});
     m_canMaximize = false;
@@ -28,15 +24,16 @@ bool CTabbedSkinDialog::OpenFrame()
     CSkinDialog::OnInitDialog();
     SetTitle(m_caption);
     if (!LoadSkin(1)) {
-        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr, MB_ICONERROR);
+        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr,
+                     MB_ICONERROR);
         Log(LOG_ERROR, "边框图片装载失败...");
         EndDialog(IDCANCEL);
         return false;
     }
     SetFrameSize(m_width, m_height);
     m_closeBar = CreateButtonBarWithButton(this, this, 5, 0, kCloseButton,
-                                           LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true,
-                                           false, true);
+                                           LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true, false,
+                                           true);
     return true;
 }
 

@@ -48,7 +48,8 @@ BOOL CWelfareDlg::OnInitDialog()
     CSkinDialog::OnInitDialog();
     SetTitle("领取欢乐豆");
     if (!LoadSkin(1)) {
-        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr, MB_ICONERROR);
+        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr,
+                     MB_ICONERROR);
         Log(LOG_ERROR, "边框图片装载失败...");
         EndDialog(IDCANCEL);
         return FALSE;
@@ -146,23 +147,25 @@ LRESULT CWelfareDlg::OnResultMessage(const ResultInfo* record)
     switch (claim ? record->reason : -1) {
     case 0:
         if (record->ext3 != 0)
-            std::snprintf(text, sizeof text, "领取欢乐豆成功，本次领取%d欢乐豆，今天还可以领取%d次。祝您游戏愉快！", record->ext2,
-                          record->ext3);
+            std::snprintf(text, sizeof text, "领取欢乐豆成功，本次领取%d欢乐豆，今天还可以领取%d次。祝您游戏愉快！",
+                          record->ext2, record->ext3);
         else
-            std::snprintf(text, sizeof text, "领取欢乐豆成功，本次领取%d欢乐豆，今天所有免费领取机会已经用完。祝您游戏愉快！",
+            std::snprintf(text, sizeof text,
+                          "领取欢乐豆成功，本次领取%d欢乐豆，今天所有免费领取机会已经用完。祝您游戏愉快！",
                           record->ext2);
         m_messageDlg->ShowMessage(text, 0x40, this, kClosesWithOk, 0, 1);
         return 0;
     case ResultCode::DailyTotalReached:
-        m_messageDlg->ShowMessage("您今天所有免费领取机会已经用完，请明天再来领取吧。", 0x40, this, kClosesWithCancel, 0, 1);
+        m_messageDlg->ShowMessage("您今天所有免费领取机会已经用完，请明天再来领取吧。", 0x40, this, kClosesWithCancel,
+                                  0, 1);
         return 1;
     case ResultCode::ClaimedLately:
         std::snprintf(text, sizeof text, "您最近领取过欢乐豆，请%d秒后再领取。", record->ext2);
         m_messageDlg->ShowMessage(text, 0x40, this, kClosesWithCancel, 0, 1);
         return 1;
     case ResultCode::TooRichToClaim:
-        std::snprintf(text, sizeof text, "您当前的账户与银行中的欢乐豆多于%d，无法领取，请检查您银行中是否存放有欢乐豆。",
-                      record->ext2);
+        std::snprintf(text, sizeof text,
+                      "您当前的账户与银行中的欢乐豆多于%d，无法领取，请检查您银行中是否存放有欢乐豆。", record->ext2);
         m_messageDlg->ShowMessage(text, 0x40, this, kClosesWithCancel, 0, 1);
         return 1;
     default:
@@ -170,7 +173,8 @@ LRESULT CWelfareDlg::OnResultMessage(const ResultInfo* record)
     }
     if (!claim && record->reason >= ResultCode::DailyTotalReached && record->reason <= ResultCode::TooRichToClaim)
         return 1;
-    std::snprintf(text, sizeof text, "系统繁忙，不能为您免费领取欢乐豆，错误代码 = %ld(%ld)，请稍后重试，更多信息，请联系客服",
+    std::snprintf(text, sizeof text,
+                  "系统繁忙，不能为您免费领取欢乐豆，错误代码 = %ld(%ld)，请稍后重试，更多信息，请联系客服",
                   static_cast<long>(record->reason), static_cast<long>(record->ext1));
     m_messageDlg->ShowMessage(text, 0x10, this, kClosesWithCancel, 0, 1);
     return 1;

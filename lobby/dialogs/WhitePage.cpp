@@ -1,4 +1,5 @@
-// A white child page of a service dialog (the bank's, the user centre's): its face, its button, its dialog's message box.
+// A white child page of a service dialog (the bank's, the user centre's): its face, its button, its dialog's message
+// box.
 #include "WhitePage.h"
 
 #include "platform/win/PaintDC.h"

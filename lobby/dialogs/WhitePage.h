@@ -1,4 +1,5 @@
-// A white child page of a service dialog (the bank's, the user centre's): its face, its button, its dialog's message box.
+// A white child page of a service dialog (the bank's, the user centre's): its face, its button, its dialog's message
+// box.
 #pragma once
 
 // UI thread only. The page never erases its ground: each paint fills it white and draws over it
@@ -24,5 +25,5 @@ protected:
     virtual void PaintFace(CDC*) {}
 
     CMessageDlg* m_messageDlg = nullptr;  // the dialog's, not owned
-    IButtonBar* m_buttonBar = nullptr;    // the page's button, made by the page and deleted with its window
+    IButtonBar* m_buttonBar = nullptr;  // the page's button, made by the page and deleted with its window
 };

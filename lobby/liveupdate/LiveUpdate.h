@@ -8,10 +8,10 @@ class ILiveUpdateSink;
 
 // Results of ILiveUpdate::UpdateModule.
 enum LiveUpdateResult : int32_t {
-    LIVEUPDATE_QUEUED = 0,       // being updated; the result comes through ILiveUpdateSink::OnUpdateResult
-    LIVEUPDATE_NO_INFO = 1,      // not in the manifest and its description cannot be fetched or read
-    LIVEUPDATE_UP_TO_DATE = 2,   // every record is installed in the listed version and checksum
-    LIVEUPDATE_BUSY = 4,         // too many records in progress, or the updater is connected and working
+    LIVEUPDATE_QUEUED = 0,  // being updated; the result comes through ILiveUpdateSink::OnUpdateResult
+    LIVEUPDATE_NO_INFO = 1,  // not in the manifest and its description cannot be fetched or read
+    LIVEUPDATE_UP_TO_DATE = 2,  // every record is installed in the listed version and checksum
+    LIVEUPDATE_BUSY = 4,  // too many records in progress, or the updater is connected and working
 };
 
 // Every operation runs on the lobby's UI thread (the one that opened the pipe server); the
@@ -33,8 +33,7 @@ public:
     virtual void SetPreferredServerType(int32_t type) = 0;
     // Asks for an update of the lobby itself, installed by the updater after the lobby exits.
     virtual void UpdateLobby(int32_t mode, const std::string& version, const std::string& localPath,
-                             const std::string& netPath, const std::string& tempPath, int32_t flags,
-                             int32_t stay) = 0;
+                             const std::string& netPath, const std::string& tempPath, int32_t flags, int32_t stay) = 0;
     // The same with the default paths.
     virtual void UpdateLobbyDefault(int32_t mode, const std::string& version, int32_t flags, int32_t stay) = 0;
     // Starts (or joins) the update of a module and its required modules; a LiveUpdateResult. The

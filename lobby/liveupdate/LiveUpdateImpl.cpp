@@ -442,8 +442,8 @@ bool CLiveUpdate::GetInstalledVersion(const std::string& key, std::string* versi
 void CLiveUpdate::StartProgram(const std::string& programPath)
 {
     // Kept open for the whole run, as the other system did for its child's output; never written.
-    static const int debugLog =
-        open(NativePath(ProgramFolder() + "Debug.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    static const int debugLog = open(NativePath(ProgramFolder() + "Debug.log").c_str(),
+                                     O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     (void)debugLog;
     m_updaterPid = StartChildProgram(NativePath(programPath), GetModulePath());
     if (m_updaterPid == 0)
@@ -463,8 +463,8 @@ bool CLiveUpdate::IsUpdaterRunning()
 bool CLiveUpdate::IsGameInstalled(const std::string& name)
 {
     // A game's name names one folder of the game folder, and nothing outside it.
-    if (name.empty() || name == "." || name.find("..") != std::string::npos
-        || GbkFindFirst(name, '\\') != std::string::npos || GbkFindFirst(name, '/') != std::string::npos)
+    if (name.empty() || name == "." || name.find("..") != std::string::npos ||
+        GbkFindFirst(name, '\\') != std::string::npos || GbkFindFirst(name, '/') != std::string::npos)
         return false;
     return FileExists(ProgramFolder() + "game\\" + name + "\\" + name);
 }
@@ -484,8 +484,7 @@ void CLiveUpdate::CloseUpdater(int32_t value)
         Send(WriteValueMessage(MSG_CLOSE_UPDATER, value));
 }
 
-void CLiveUpdate::SetUpdaterWindowPos(int32_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                                      int32_t flags)
+void CLiveUpdate::SetUpdaterWindowPos(int32_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t flags)
 {
     Send(WriteSetWindowPos(SetWindowPosMessage{insertAfter, x, y, cx, cy, flags}));
 }

@@ -34,16 +34,15 @@ public:
     void ClosePipe() override;
     bool IsGameInstalled(const std::string& name) override;
     void SetPreferredServerType(int32_t type) override;
-    void UpdateLobby(int32_t mode, const std::string& version, const std::string& localPath,
-                     const std::string& netPath, const std::string& tempPath, int32_t flags, int32_t stay) override;
+    void UpdateLobby(int32_t mode, const std::string& version, const std::string& localPath, const std::string& netPath,
+                     const std::string& tempPath, int32_t flags, int32_t stay) override;
     void UpdateLobbyDefault(int32_t mode, const std::string& version, int32_t flags, int32_t stay) override;
     int32_t UpdateModule(const std::string& name, const std::string& key, int32_t force) override;
     int32_t GetPendingUpdateCount() override;
     bool LoadManifest(const std::string& zipPath) override;
     bool GetInstalledVersion(const std::string& key, std::string* version, std::string* checksum) override;
     void CloseUpdater(int32_t value) override;
-    void SetUpdaterWindowPos(int32_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                             int32_t flags) override;
+    void SetUpdaterWindowPos(int32_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t flags) override;
     void SetSink(ILiveUpdateSink* sink) override;
     void AddUpdateServer(const std::string& address, int32_t type, int32_t extra) override;
     bool IsLobbyPackageReady() override;

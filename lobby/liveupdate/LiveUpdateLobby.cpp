@@ -70,8 +70,8 @@ void CLiveUpdate::RequestLobbyUpdate(int32_t mode, const std::string& version, i
 }
 
 void CLiveUpdate::RequestLobbyUpdateWithPaths(int32_t mode, const std::string& version, const std::string& localPath,
-                                              const std::string& netPath, const std::string& tempPath,
-                                              int32_t flags, int32_t stay)
+                                              const std::string& netPath, const std::string& tempPath, int32_t flags,
+                                              int32_t stay)
 {
     UpdateAfterExitMessage request;
     request.serverType = m_preferredType;

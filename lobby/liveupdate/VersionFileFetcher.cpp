@@ -9,8 +9,8 @@ namespace {
 
 const char kAgent[] = "KW_VERSION_SESSION";
 const long kConnectTimeoutMs = 10000;
-const long kLowSpeedSeconds = 30;        // a transfer that moves nothing for this long fails
-const size_t kMaxContent = 1u << 20;     // far above any module description
+const long kLowSpeedSeconds = 30;  // a transfer that moves nothing for this long fails
+const size_t kMaxContent = 1u << 20;  // far above any module description
 const long kMaxRedirects = 10;
 
 struct UrlDeleter {
@@ -82,7 +82,7 @@ EasyHandle MakeTransfer(const std::string& url, const char* protocols, long limi
     return easy;
 }
 
-} // namespace
+}  // namespace
 
 void CVersionFileFetcher::Clear()
 {
@@ -117,9 +117,9 @@ size_t CVersionFileFetcher::OnBody(char* data, size_t size, size_t count, void* 
     if (self->m_http) {
         curl_easy_getinfo(static_cast<CURL*>(self->m_transfer), CURLINFO_RESPONSE_CODE, &code);
     }
-    bool refused = code != 0 && code != 200; // the body of a refused HTTP request is not content
+    bool refused = code != 0 && code != 200;  // the body of a refused HTTP request is not content
     if (refused || self->m_content.size() + bytes > kMaxContent) {
-        return 0; // ends the transfer with an error
+        return 0;  // ends the transfer with an error
     }
     self->m_content.append(data, bytes);
     return bytes;
@@ -129,7 +129,7 @@ size_t CVersionFileFetcher::OnHeader(char* data, size_t size, size_t count, void
 {
     auto* self = static_cast<CVersionFileFetcher*>(fetcher);
     std::string line(data, size * count);
-    if (line.rfind("HTTP/", 0) == 0) { // "HTTP/1.1 404 Not Found": the text after the code
+    if (line.rfind("HTTP/", 0) == 0) {  // "HTTP/1.1 404 Not Found": the text after the code
         size_t code = line.find(' ');
         size_t text = code == std::string::npos ? std::string::npos : line.find(' ', code + 1);
         std::string reason = text == std::string::npos ? std::string() : line.substr(text + 1);
@@ -149,7 +149,7 @@ bool CVersionFileFetcher::FetchFtp(const std::string& address)
         return false;
     }
     if (!HasFileName(url.get())) {
-        return false; // a folder would be listed instead
+        return false;  // a folder would be listed instead
     }
     // The folder is the absolute path of the address, not one below the login folder: "%2F"
     // makes the library change to it from the root.
@@ -207,6 +207,6 @@ bool CVersionFileFetcher::FetchHttp(const std::string& address)
         m_content.clear();
         return false;
     }
-    m_statusText.clear(); // the text is kept for a refused request only
+    m_statusText.clear();  // the text is kept for a refused request only
     return result == CURLE_OK && !m_content.empty();
 }

@@ -33,9 +33,9 @@ private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* fetcher);
 
     uint32_t m_statusCode = 0;  // 0 until an HTTP answer arrives
-    std::string m_statusText;   // the reason text of the last HTTP status line
+    std::string m_statusText;  // the reason text of the last HTTP status line
     std::string m_content;
     long m_transferLimitMs = kDefaultTransferLimitMs;
-    void* m_transfer = nullptr; // the transfer in progress, for the call-backs
-    bool m_http = false;        // whether that transfer speaks HTTP
+    void* m_transfer = nullptr;  // the transfer in progress, for the call-backs
+    bool m_http = false;  // whether that transfer speaks HTTP
 };

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr size_t kBlock = 2048;
-constexpr uLong kFolderAttribute = 0x10;         // the directory bit of the attributes byte
+constexpr uLong kFolderAttribute = 0x10;  // the directory bit of the attributes byte
 constexpr uLong kMadeByUnix = (3u << 8) | 20u;  // host Unix, zip 2.0: the high 16 bits hold the mode
 
 zipFile Zip(void* handle)
@@ -38,8 +38,8 @@ bool ClimbsOut(const std::string& path)
 // Holds a ".." step anywhere.
 bool HasParentStep(const std::string& slashed)
 {
-    return slashed == ".." || slashed.rfind("../", 0) == 0 || slashed.find("/../") != std::string::npos
-        || (slashed.size() >= 3 && slashed.compare(slashed.size() - 3, 3, "/..") == 0);
+    return slashed == ".." || slashed.rfind("../", 0) == 0 || slashed.find("/../") != std::string::npos ||
+        (slashed.size() >= 3 && slashed.compare(slashed.size() - 3, 3, "/..") == 0);
 }
 
 // The name after the last separator.
@@ -179,7 +179,7 @@ bool CZipWriter::OpenEntry(const std::string& name, const std::string& nativePat
     struct stat st {};
     if (stat(nativePath.c_str(), &st) != 0)
         return false;
-    zip_fileinfo info {};
+    zip_fileinfo info{};
     struct tm local {};
     const time_t modified = st.st_mtime;
     if (localtime_r(&modified, &local)) {

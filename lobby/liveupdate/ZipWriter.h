@@ -48,5 +48,5 @@ private:
 
     void* m_zip = nullptr;  // minizip's zipFile
     std::unique_ptr<CReplacingFile> m_file;  // the archive being written, while m_zip is open
-    std::string m_root;     // absolute, "/" separators, no trailing "/"
+    std::string m_root;  // absolute, "/" separators, no trailing "/"
 };

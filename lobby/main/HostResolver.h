@@ -28,7 +28,7 @@ private:
         std::mutex lock;
         std::condition_variable ended;
         bool finished = false;  // guarded by lock
-        std::string address;    // guarded by lock
+        std::string address;  // guarded by lock
     };
     void JoinFinished();
 

@@ -67,8 +67,7 @@ void CMainDlg::SetLiveUpdateFactory(LiveUpdateFactory factory)
     g_liveUpdateFactory = factory;
 }
 
-CMainDlg::CMainDlg(CWnd* parent)
-    : CMainFrameDialog(IDD, parent), m_gameSink(std::make_unique<CGameSinkPart>(*this))
+CMainDlg::CMainDlg(CWnd* parent) : CMainFrameDialog(IDD, parent), m_gameSink(std::make_unique<CGameSinkPart>(*this))
 {
     DialogTemplate frame;
     frame.width = 1024;
@@ -476,8 +475,8 @@ void CMainDlg::CheckMatchSignups()
 {
     for (MatchItem* entry : GameListMatchEntries()) {
         const int16_t status = entry->liveStatus.status;
-        if (entry->liveStatus.lefttime < 120 && (entry->info.type == 1 || entry->info.type == 2) &&
-            entry->signedUp && (status == 1 || status == 2) && entry->info.matchid != 0) {
+        if (entry->liveStatus.lefttime < 120 && (entry->info.type == 1 || entry->info.type == 2) && entry->signedUp &&
+            (status == 1 || status == 2) && entry->info.matchid != 0) {
             LogFormat(LOG_DEBUG, "报名了该比赛，并且比赛处于%d状态", status);
             StartClientForMatch(entry);
         }

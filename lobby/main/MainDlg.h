@@ -177,10 +177,21 @@ public:
 
     // The window side (MainDlgFrame.cpp, MainDlgPages.cpp, MainDlgCommands.cpp).
     // Button ids of the two bars and the player card.
-    enum : int { kCloseButton = 1000, kMaximiseButton = 1001, kRestoreButton = 1002, kMinimiseButton = 1003,
-                 kOptionButton = 1004, kSiteCommand = 2000, kHelpCommand = 2001, kCustomCareCommand = 2002,
-                 kCoinInCommand = 2003, kMeButton = 3000, kChargeButton = 3001, kMallButton = 3002,
-                 kBankButton = 3003 };
+    enum : int {
+        kCloseButton = 1000,
+        kMaximiseButton = 1001,
+        kRestoreButton = 1002,
+        kMinimiseButton = 1003,
+        kOptionButton = 1004,
+        kSiteCommand = 2000,
+        kHelpCommand = 2001,
+        kCustomCareCommand = 2002,
+        kCoinInCommand = 2003,
+        kMeButton = 3000,
+        kChargeButton = 3001,
+        kMallButton = 3002,
+        kBankButton = 3003
+    };
 
     void LayoutWindows();
     void RecalcLayout();
@@ -368,8 +379,7 @@ protected:
 private:
     // Runs the work on the UI thread through the window and waits for it; 0 when it did not run.
     LRESULT HandOff(const std::function<LRESULT()>& work);
-    template <typename Work>
-    void OnUi(Work&& work)
+    template <typename Work> void OnUi(Work&& work)
     {
         HandOff([&work]() -> LRESULT {
             work();
@@ -481,14 +491,14 @@ private:
 
     // On the dispatcher thread: the result is handed over as WM_USER+4096 (OnResultInfo).
     void OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3,
-        int32_t ext4, int32_t ext5, const std::string& extstr);
+                            int32_t ext4, int32_t ext5, const std::string& extstr);
     void OnTableList(CParvio* client, int32_t matchid, int32_t value3, int32_t value4, const TableEntry* tables,
-        int32_t count);
+                     int32_t count);
     void OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int32_t pagecount, const RoomPlayer* players,
-        int32_t count);
+                      int32_t count);
     void OnSeatRequest(CParvio* client, const SeatRequest& record);
-    void OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
-        int32_t value5, int32_t value6);
+    void OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5,
+                        int32_t value6);
     void OnConnect(CParvio* client, bool connected);
     void OnGameServerClosed(CParvio* client, bool active, bool reconnect);
     void OnMovePlayer(CParvio* client, MovePlayerRecord record);
@@ -570,8 +580,8 @@ private:
     class CLobbySinkPart : public ILobbyClientSink {
     public:
         explicit CLobbySinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
-        void OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
-                           int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr) override;
+        void OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3,
+                           int32_t ext4, int32_t ext5, const std::string& extstr) override;
         void OnConnected(CLobbyClient* client, bool connected) override;
         void OnDisconnected(CLobbyClient* client, bool active, bool reconnect) override;
         void OnPlayerBaseInfo(CLobbyClient* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info) override;
@@ -828,8 +838,7 @@ private:
         bool Post(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
     private:
-        template <typename Record>
-        void HandOverCopy(uint32_t message, uintptr_t wParam, intptr_t lParam)
+        template <typename Record> void HandOverCopy(uint32_t message, uintptr_t wParam, intptr_t lParam)
         {
             if (const auto* record = reinterpret_cast<const Record*>(lParam))
                 m_dlg.HandOverRecord(message, wParam, *record, true);
@@ -933,7 +942,7 @@ private:
     CPlayerInfoDlg* m_playerCard = nullptr;
     CDlgOnlineTime* m_onlineTime = nullptr;
     CDlgMe* m_dlgMe = nullptr;  // the user centre, made on its first request
-    CDlgBank* m_dlgBank = nullptr;      // the bank, made on its first request
+    CDlgBank* m_dlgBank = nullptr;  // the bank, made on its first request
     CWelfareDlg* m_welfare = nullptr;  // the welfare dialog, made on its first request
     CNoviceCardDlg* m_noviceCard = nullptr;  // the card dialog, made on its first showing
     std::string m_advertAddress;

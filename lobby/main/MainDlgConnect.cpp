@@ -47,8 +47,8 @@ bool CMainDlg::Connect(std::string address, int port, int mode)
         m_lobbyClient->Release();
     m_lobbyClient = new CLobbyClient();
     m_lobbyClient->SetConnection(connect);
-    const RelayTarget target =
-        ReadTarget(mode, CGlobalConfig::GetString("config.login.targetserver"), "连接验证服务，读取目标服务地址失败, targetip=");
+    const RelayTarget target = ReadTarget(mode, CGlobalConfig::GetString("config.login.targetserver"),
+                                          "连接验证服务，读取目标服务地址失败, targetip=");
     if (mode == kLinkRelayed)
         LogFormat(LOG_DEBUG, "连接的服务， port =%d, ip = %s", target.port, target.address);
     m_lobbyClient->SetRelay(mode, target);
@@ -74,8 +74,9 @@ bool CMainDlg::ConnectMatchServer(std::string address, int port, int mode)
     }
     auto* client = new CMatchClient();
     client->SetConnection(connect);
-    client->SetRelay(mode, ReadTarget(mode, CGlobalConfig::GetString("config.match.targetserver"),
-                                      "连接比赛服务，读取目标服务地址失败, targetip="));
+    client->SetRelay(mode,
+                     ReadTarget(mode, CGlobalConfig::GetString("config.match.targetserver"),
+                                "连接比赛服务，读取目标服务地址失败, targetip="));
     client->SetHost(address);
     client->SetSink(&m_matchSink);
     m_matchClient = client;
@@ -99,8 +100,9 @@ bool CMainDlg::ConnectCoinServer(std::string address, int port, int mode)
     }
     auto* client = new CCoinServer();
     client->SetConnection(connect);
-    client->SetRelay(mode, ReadTarget(mode, CGlobalConfig::GetString("config.coinserver.targetserver"),
-                                      "连接CoinServer，读取目标服务地址失败, targetip="));
+    client->SetRelay(mode,
+                     ReadTarget(mode, CGlobalConfig::GetString("config.coinserver.targetserver"),
+                                "连接CoinServer，读取目标服务地址失败, targetip="));
     client->SetPoster(&m_poster);
     client->SetSink(&m_coinSink);
     m_coinClient = client;
@@ -129,7 +131,8 @@ bool CMainDlg::ConnectGameServer(std::string address, int port, int mode, MatchI
     RelayTarget target = {};
     if (mode == kLinkRelayed) {
         LogFormat(LOG_DEBUG, "尝试连接游戏服务");
-        target = ReadTarget(mode, entry ? entry->info.targetserver : "", "连接游戏服务，读取目标服务地址失败, targetip=");
+        target = ReadTarget(mode, entry ? entry->info.targetserver : "",
+                            "连接游戏服务，读取目标服务地址失败, targetip=");
     }
     client->SetRelay(mode, target);
     client->SetPoster(&m_poster);

@@ -127,8 +127,8 @@ void CMainDlg::LayoutWindows()
             m_advertBrowser->MoveWindow(0, 0, 0, 0);
     }
     if (m_gameList && ::IsWindow(m_gameList->GetSafeHwnd()))
-        PlaceControl({m_gameList, m_leftPaneRect.left, m_leftPaneRect.top, m_leftPaneRect.right,
-                      m_leftPaneRect.bottom, 0, true});
+        PlaceControl({m_gameList, m_leftPaneRect.left, m_leftPaneRect.top, m_leftPaneRect.right, m_leftPaneRect.bottom,
+                      0, true});
     RecalcLayout();
 }
 

@@ -101,10 +101,10 @@ void CMainDlg::OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int3
     // that goes beyond either has its list dropped.
     const size_t limit = MaxListedPlayers(entry->maxplayers);
     const size_t pageLimit = (limit + PlayerList::kCapacity - 1) / PlayerList::kCapacity;
-    if (page < 1 || page > pagecount || static_cast<size_t>(pagecount) > pageLimit
-        || m_playerBatch.size() + static_cast<size_t>(count) > limit) {
-        LogFormat(LOG_WARN, "player list of room %d refused: page %d of %d, %zu players held", matchid, page,
-                  pagecount, m_playerBatch.size());
+    if (page < 1 || page > pagecount || static_cast<size_t>(pagecount) > pageLimit ||
+        m_playerBatch.size() + static_cast<size_t>(count) > limit) {
+        LogFormat(LOG_WARN, "player list of room %d refused: page %d of %d, %zu players held", matchid, page, pagecount,
+                  m_playerBatch.size());
         std::vector<RoomPlayer>().swap(m_playerBatch);
         return;
     }
@@ -286,7 +286,8 @@ void CMainDlg::OnCoinLimit(CParvio* client, SeatAction record)
         if (!local || record.value1 != 1)
             return;
         if (record.value2 == ResultCode::NotEnoughCoins) {
-            ShowBoxEx("您的欢乐豆不足以继续游戏，从座位站起。您可以免费领取欢乐豆或充值来继续游戏。", 65, kChargeBoxValue);
+            ShowBoxEx("您的欢乐豆不足以继续游戏，从座位站起。您可以免费领取欢乐豆或充值来继续游戏。", 65,
+                      kChargeBoxValue);
             SendStandUpNotice(client->GetMatchId(), ResultCode::NotEnoughCoins);
         } else if (record.value2 == ResultCode::TooManyCoins) {
             ShowBoxEx("您的欢乐豆超过当前房间限制，别在这里虐新人了，请到其它房间体验更精彩的游戏。", 64, 0);

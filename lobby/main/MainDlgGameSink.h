@@ -11,16 +11,16 @@ class CMainDlg::CGameSinkPart : public IGameServerSink {
 public:
     explicit CGameSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
     void OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2, int32_t ext3,
-        int32_t ext4, int32_t ext5, const std::string& extstr) override;
+                            int32_t ext4, int32_t ext5, const std::string& extstr) override;
     void OnTableList(CParvio* client, int32_t matchid, int32_t value3, int32_t value4, const TableEntry* tables,
-        int32_t count) override;
+                     int32_t count) override;
     void OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int32_t pagecount, const RoomPlayer* players,
-        int32_t count) override;
+                      int32_t count) override;
     void OnSeatRequest(CParvio* client, SeatRequest record) override;
     void OnRankList(CParvio* client, RankList record) override;
     void OnMatchStep(CParvio* client, MatchStep record) override;
-    void OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
-        int32_t value5, int32_t value6) override;
+    void OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5,
+                        int32_t value6) override;
     void OnConnect(CParvio* client, bool connected) override;
     void OnGameServerClosed(CParvio* client, bool active, bool reconnect) override;
     void OnMovePlayer(CParvio* client, MovePlayerRecord record) override;
@@ -39,7 +39,7 @@ public:
     void OnTableRestart(CParvio* client, int32_t value1, int32_t value2, int32_t value3) override;
     void OnChangeSeatInGame(CParvio* client, SeatChangeInGame record) override;
     void OnRelation(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
-        int32_t value5) override;
+                    int32_t value5) override;
     void OnGmQueryText(CParvio* client, GmCommandRecord record) override;
     void OnGmPlayer(CParvio* client, GmPlayerData record) override;
     void OnGmList29002(CParvio* client, GmRecordList record) override;

@@ -44,8 +44,9 @@ void CMainDlg::OnResultMatchClient(CMatchClient* client, int32_t pid, int32_t re
             Log(LOG_ERROR, "账号未通过比赛服务验证");
             ShowBox("账号未通过比赛服务验证", 16);
         } else if (reason == ResultCode::LoggedInElsewhere) {
-            ShowBox("您的账号在其它地方登录，与比赛服务断开连接。如果这不是您自己的操作，请立即修改密码、联系在线客服。",
-                    16);
+            ShowBox(
+                "您的账号在其它地方登录，与比赛服务断开连接。如果这不是您自己的操作，请立即修改密码、联系在线客服。",
+                16);
             if (IIndirConnect* connect = client->GetConnection())
                 connect->SetReconnect(false);
         }

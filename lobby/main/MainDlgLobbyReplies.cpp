@@ -67,7 +67,8 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
     switch (pid) {
     case LobbyMsgId::Relay: {
         char text[256];
-        snprintf(text, sizeof text, "服务器连接失败，错误代码 = %ld，更多的信息，请与客服联系", static_cast<long>(reason));
+        snprintf(text, sizeof text, "服务器连接失败，错误代码 = %ld，更多的信息，请与客服联系",
+                 static_cast<long>(reason));
         ShowBoxEx(text, 16, 0);
         return true;
     }
@@ -76,9 +77,10 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
             return false;
         if (reason == ResultCode::OutdatedLobby) {
             FlashForAttention();
-            ShowBoxEx("您的大厅不是最新版本，请重新登录。关闭此对话框将会同时关闭大厅，若您在游戏中，可以在游戏结束后再进行"
-                      "操作。",
-                      kOutdatedFlags, kOutdatedBoxValue);
+            ShowBoxEx(
+                "您的大厅不是最新版本，请重新登录。关闭此对话框将会同时关闭大厅，若您在游戏中，可以在游戏结束后再进行"
+                "操作。",
+                kOutdatedFlags, kOutdatedBoxValue);
             EnableWindow(FALSE);
         }
         return true;
@@ -105,8 +107,9 @@ bool CMainDlg::HandleLobbyFailure(int32_t pid, int32_t reason, int32_t ext1, int
             ::SendMessage(options, DialogMessage::kResult, static_cast<WPARAM>(reason));
         HWND card = FindDialogWindow(MainDialog::PlayerCard);
         const int32_t values[3] = {ext1, ext2, ext3};
-        return card && ::SendMessage(card, DialogMessage::kToggleMachineLock, static_cast<WPARAM>(reason),
-                                     reinterpret_cast<LPARAM>(values)) == 1;
+        return card &&
+            ::SendMessage(card, DialogMessage::kToggleMachineLock, static_cast<WPARAM>(reason),
+                          reinterpret_cast<LPARAM>(values)) == 1;
     }
     case LobbyMsgId::Question:
         return SendResultMessage(MainDialog::Recovery, reason, ext1);

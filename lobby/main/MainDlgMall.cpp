@@ -1,4 +1,5 @@
-// The main window's mall, bag, stock, find-player, prop-dialog and loudspeaker handlers, which call the package scripts.
+// The main window's mall, bag, stock, find-player, prop-dialog and loudspeaker handlers, which call the package
+// scripts.
 #include "MainDlg.h"
 
 #include "foundation/base/Log.h"
@@ -103,7 +104,8 @@ LRESULT CMainDlg::OnMallBag(WPARAM, LPARAM)
     Log(LOG_INFO, "CMainDlg::OnMallBag(), 更新背包信息 begin");
     const std::vector<BagProp> items = SortedBagItems();
     Log(LOG_INFO, "CMainDlg::OnMallBag(), 更新背包信息 1");
-    LogFormat(LOG_INFO, "CMainDlg::OnMallBag(), 更新背包信息 2 vectbagprop.size() = %d", static_cast<int>(items.size()));
+    LogFormat(LOG_INFO, "CMainDlg::OnMallBag(), 更新背包信息 2 vectbagprop.size() = %d",
+              static_cast<int>(items.size()));
     Log(LOG_INFO, "CMainDlg::OnMallBag(), 更新背包信息 3");
     Log(LOG_INFO, "CMainDlg::OnMallBag(), 更新背包信息 4");
     {
@@ -226,7 +228,8 @@ LRESULT CMainDlg::OnMallResult(const ResultInfo& result)
     } else if (result.pid == CoinMsgId::Lottery) {
         if (HandleLobbyFailure(result.pid, result.reason, result.ext1, result.ext2, result.ext3))
             return 1;
-        int32_t values[7] = {result.pid, result.reason, result.ext1, result.ext2, result.ext3, result.ext4, result.ext5};
+        int32_t values[7] = {result.pid,  result.reason, result.ext1, result.ext2,
+                             result.ext3, result.ext4,   result.ext5};
         SendMessage(LobbyMessage::kLotteryResult, reinterpret_cast<WPARAM>(values), 0);
         return 1;
     }
@@ -260,10 +263,10 @@ LRESULT CMainDlg::OnFindPlayer(WPARAM, LPARAM lParam)
               record->areaid, record->numberid, record->findnumberid, record->matchid, record->tableid, record->seat,
               record->status);
     LogFormat(LOG_INFO, "CMainDlg::OnFindPlayer(), 查找玩家所在位置:%s, 状态:%s", position.c_str(), status);
-    CallScriptFunction(kRoomScript, "PlayerStatus",
-                       {Number(record->findnumberid), ScriptValue::Text(position),
-                        ScriptValue::Text(FieldText(status, 51))},
-                       GetSafeHwnd());
+    CallScriptFunction(
+        kRoomScript, "PlayerStatus",
+        {Number(record->findnumberid), ScriptValue::Text(position), ScriptValue::Text(FieldText(status, 51))},
+        GetSafeHwnd());
     return 0;
 }
 
@@ -328,7 +331,7 @@ LRESULT CMainDlg::OnShowPropDlg(WPARAM wParam, LPARAM)
 LRESULT CMainDlg::OnShowSpeakerDlg(WPARAM wParam, LPARAM lParam)
 {
     const auto* request = reinterpret_cast<const int32_t*>(wParam);  // command, kind, gameid, matchid
-    const auto* point = reinterpret_cast<const int32_t*>(lParam);    // x, y on the screen
+    const auto* point = reinterpret_cast<const int32_t*>(lParam);  // x, y on the screen
     if (!request || !point)
         return 0;
     const int32_t kind = request[1];

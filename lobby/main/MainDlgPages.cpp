@@ -97,8 +97,7 @@ bool CMainDlg::CreateTabs()
 {
     if (!m_tabPicture)
         m_tabPicture = LoadBitmapFile((ResourceFolder() + "pagetab.bmp").c_str());
-    if (!m_pageCtrl->Create(this, CRect(0, 0, 0, 0), kTabsId, m_tabPicture, GetAvatarImage(kRoomIcon),
-                            kTabsBackground))
+    if (!m_pageCtrl->Create(this, CRect(0, 0, 0, 0), kTabsId, m_tabPicture, GetAvatarImage(kRoomIcon), kTabsBackground))
         return false;
     m_pageCtrl->SetCloseImage((ResourceFolder() + "pagetabbtn.png").c_str());
     CDlgChildExplorer* home = m_roomPage->GetChildExplorer();

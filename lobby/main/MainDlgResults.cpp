@@ -42,14 +42,14 @@ struct ReasonRow {
 
 // The enter-room reasons (pid 18004) with a fixed text; 0, 98006 and the rest are handled apart.
 const ReasonRow kEnterRoomRows[] = {
-    {80011, "您不在游戏房间许可的白名单之内，无法进入房间，若有疑问，请联系客服。", 16, 3029, false, -1, nullptr, false},
+    {80011, "您不在游戏房间许可的白名单之内，无法进入房间，若有疑问，请联系客服。", 16, 3029, false, -1, nullptr,
+     false},
     {80012, "您在游戏房间的黑名单中，无法进入房间，若有疑问，请联系客服。", 16, 3029, false, -1, nullptr, false},
     {98000, nullptr, kNoBox, 0, false, LOG_ERROR, "账号未通过验证", false},
-    {98004, "您想进入的房间已经满员，请您选择其它房间进行游戏，如果成为会员可以畅通无阻。", 16, 3029, false, -1, nullptr,
-     false},
-    {98020,
-     "您的账号在其它地方登录，如果这不是您自己的操作，可能您的账号已经被盗，请立即修改密码，并联系客服。", 16, 3029,
-     false, LOG_DEBUG, "同名顶替", false},
+    {98004, "您想进入的房间已经满员，请您选择其它房间进行游戏，如果成为会员可以畅通无阻。", 16, 3029, false, -1,
+     nullptr, false},
+    {98020, "您的账号在其它地方登录，如果这不是您自己的操作，可能您的账号已经被盗，请立即修改密码，并联系客服。", 16,
+     3029, false, LOG_DEBUG, "同名顶替", false},
     {98021, "您当前处于托管退出状态，请等待该桌游戏结束。", 64, 0, false, -1, nullptr, false},
     {98031, "您的欢乐豆不足，无法进入房间。请到大厅免费领取欢乐豆或充值。", 18, 3030, false, -1, nullptr, false},
     {98072, "您的欢乐豆超过当前房间限制，别在这里虐新人了，请到其它房间体验更精彩的游戏。", 64, 3029, false, -1,
@@ -80,11 +80,11 @@ const ReasonRow kChangeSeatRows[] = {
      false},
     {98040, "您设置了只有会员可以就座，桌上并不是所有人都是会员，请选择其它桌就座或者修改配置", 16, 0, false, -1,
      nullptr, false},
-    {98041, "您设置了不和不受欢迎玩家游戏，桌上有玩家您设置为不受欢迎，请选择其它桌就座或者修改配置", 16, 0, false,
-     -1, nullptr, false},
-    {98042, "您设置了网速要求，桌上有玩家网速较慢，请选择其它桌就座或者修改配置", 16, 0, false, -1, nullptr, false},
-    {98043, "您设置了积分限制，桌上有玩家不符合您的的积分设置，请选择其它桌就座或者修改配置", 16, 0, false, -1,
+    {98041, "您设置了不和不受欢迎玩家游戏，桌上有玩家您设置为不受欢迎，请选择其它桌就座或者修改配置", 16, 0, false, -1,
      nullptr, false},
+    {98042, "您设置了网速要求，桌上有玩家网速较慢，请选择其它桌就座或者修改配置", 16, 0, false, -1, nullptr, false},
+    {98043, "您设置了积分限制，桌上有玩家不符合您的的积分设置，请选择其它桌就座或者修改配置", 16, 0, false, -1, nullptr,
+     false},
     {98044, "您设置了欢乐豆限制，桌上有玩家不符合您的的积分设置，请选择其它桌就座或者修改配置", 16, 0, false, -1,
      nullptr, false},
     {98052, "本桌异常，您被强制站起。", 64, 0, false, LOG_ERROR, "本桌异常", true},
@@ -99,8 +99,7 @@ const ReasonRow kChangeSeatRows[] = {
     {105040, "您的账号因存在违规行为，被限制无法坐下。", 16, 3029, false, -1, nullptr, false},
 };
 
-template <size_t N>
-const ReasonRow* FindRow(const ReasonRow (&rows)[N], int32_t reason)
+template <size_t N> const ReasonRow* FindRow(const ReasonRow (&rows)[N], int32_t reason)
 {
     for (const ReasonRow& row : rows)
         if (row.reason == reason)
@@ -173,9 +172,10 @@ LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)
             client->ResetCloseCount();
             SendEnterRoomRequest(client);
         } else {
-            ShowBoxEx(FormatText("服务器连接失败，错误代码 = %ld，更多的信息，请与客服联系", static_cast<long>(result.reason))
-                          .c_str(),
-                      16, 0);
+            ShowBoxEx(
+                FormatText("服务器连接失败，错误代码 = %ld，更多的信息，请与客服联系", static_cast<long>(result.reason))
+                    .c_str(),
+                16, 0);
         }
         break;
     case GameMsgId::EnterRoom:
@@ -200,9 +200,10 @@ LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)
         if (result.reason == ResultCode::NotEnoughCoins)
             ShowBoxEx("欢乐豆不足，不能赠送道具", 16, 0);
         else
-            ShowBoxEx(FormatText("赠送出现异常，错误代码 = %ld，更多的信息，请与客服联系", static_cast<long>(result.reason))
-                          .c_str(),
-                      16, 0);
+            ShowBoxEx(
+                FormatText("赠送出现异常，错误代码 = %ld，更多的信息，请与客服联系", static_cast<long>(result.reason))
+                    .c_str(),
+                16, 0);
         break;
     default:
         ForwardDialogResult(client, result);
@@ -295,8 +296,8 @@ void CMainDlg::OnEnterRoomResult(CParvio* client, const ResultInfo& result)
     }
     const ReasonRow* row = FindRow(kEnterRoomRows, result.reason);
     if (!row) {
-        ShowBoxEx(FormatText("系统繁忙，进入房间失败，错误代码 = %d，更多信息，请与客服联系", result.reason).c_str(), 16,
-                  kLeaveBoxValue);
+        ShowBoxEx(FormatText("系统繁忙，进入房间失败，错误代码 = %d，更多信息，请与客服联系", result.reason).c_str(),
+                  16, kLeaveBoxValue);
         return;
     }
     if (row->log)
@@ -320,8 +321,9 @@ void CMainDlg::OnChangeSeatResult(CParvio* client, const ResultInfo& result)
             ShowBoxEx("您已托管退出，不能旁观!", 64, 0);
         return;
     case ResultCode::NotEnoughCoins:
-        ShowBoxEx(FormatText("您的欢乐豆不符合第%d桌的准坐条件，请到大厅免费领取欢乐豆或充值后再尝试。", result.ext2).c_str(),
-                  66, kChargeBoxValue);
+        ShowBoxEx(
+            FormatText("您的欢乐豆不符合第%d桌的准坐条件，请到大厅免费领取欢乐豆或充值后再尝试。", result.ext2).c_str(),
+            66, kChargeBoxValue);
         SendStandUpNotice(matchid, 0);
         return;
     case ResultCode::TableDissolved:
@@ -402,7 +404,8 @@ void CMainDlg::OnSeatActionResult(CParvio* client, const ResultInfo& result)
                 const int32_t invitation[6] = {result.ext1, 3, result.ext3, result.ext2, result.ext4, 1};
                 std::memcpy(m_waitingInvitation, invitation, sizeof invitation);
                 box->ShowMessage(
-                    FormatText("玩家%s邀请您加入第%d桌游戏，是否接受邀请？", inviter->base.nickname, result.ext4).c_str(),
+                    FormatText("玩家%s邀请您加入第%d桌游戏，是否接受邀请？", inviter->base.nickname, result.ext4)
+                        .c_str(),
                     33, &m_messageSink, kInviteBoxValue, 15, CMessageDlg::kCancel);
                 FlashForAttention();
             }
@@ -420,7 +423,8 @@ void CMainDlg::OnSeatActionResult(CParvio* client, const ResultInfo& result)
         if (!local || result.ext4 != 1)
             return;
         if (result.ext5 == ResultCode::NotEnoughCoins) {
-            ShowBoxEx("您的欢乐豆不足以继续游戏，从座位站起。您可以免费领取欢乐豆或充值来继续游戏。", 66, kChargeBoxValue);
+            ShowBoxEx("您的欢乐豆不足以继续游戏，从座位站起。您可以免费领取欢乐豆或充值来继续游戏。", 66,
+                      kChargeBoxValue);
             SendStandUpNotice(client->GetMatchId(), ResultCode::NotEnoughCoins);
         } else if (result.ext5 == ResultCode::TooManyCoins) {
             ShowBoxEx("您的欢乐豆超过当前房间限制，别在这里虐新人了，请到其它房间体验更精彩的游戏。", 64, 0);
@@ -447,7 +451,8 @@ void CMainDlg::SendTablePlayers(CParvio* client, int32_t requester)
                 players.push_back(row);
     if (players.empty())
         return;
-    const int32_t pagecount = static_cast<int32_t>((players.size() + PlayerList::kCapacity - 1) / PlayerList::kCapacity);
+    const int32_t pagecount = static_cast<int32_t>((players.size() + PlayerList::kCapacity - 1) /
+                                                   PlayerList::kCapacity);
     CShellClient* shell = room->GetGameServer()->GetShell();
     for (int32_t page = 0; page < pagecount; ++page) {
         auto child = std::make_unique<ChildPlayerPage>();

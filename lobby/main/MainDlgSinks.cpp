@@ -3,7 +3,8 @@
 #include "MainDlgGameSink.h"
 
 void CMainDlg::CLobbySinkPart::OnLobbyResult(CLobbyClient* client, int32_t pid, int32_t reason, int32_t ext1,
-    int32_t ext2, int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
+                                             int32_t ext2, int32_t ext3, int32_t ext4, int32_t ext5,
+                                             const std::string& extstr)
 {
     m_dlg.OnLobbyResult(client, pid, reason, ext1, ext2, ext3, ext4, ext5, extstr);
 }
@@ -19,13 +20,13 @@ void CMainDlg::CLobbySinkPart::OnDisconnected(CLobbyClient* client, bool active,
 }
 
 void CMainDlg::CLobbySinkPart::OnPlayerBaseInfo(CLobbyClient* client, int32_t areaid, int32_t numberid,
-    PlayerBaseInfo info)
+                                                PlayerBaseInfo info)
 {
     m_dlg.OnUi([&] { m_dlg.OnPlayerBaseInfo(client, areaid, numberid, info); });
 }
 
 void CMainDlg::CLobbySinkPart::OnPlayerValueAS(CLobbyClient* client, int32_t areaid, int32_t numberid,
-    PlayerValue value)
+                                               PlayerValue value)
 {
     m_dlg.OnUi([&] { m_dlg.OnPlayerValueAS(client, areaid, numberid, value); });
 }
@@ -34,7 +35,8 @@ void CMainDlg::CLobbySinkPart::OnRoomOnlineCount(CLobbyClient*, int32_t matchid,
 {
     // A count only changes a number in the game list: the link does not wait for it. The work
     // names no client, which may be gone by the time it runs.
-    m_dlg.HandOver([&dlg = m_dlg, matchid, online, further] { dlg.OnRoomOnlineCount(nullptr, matchid, online, further); });
+    m_dlg.HandOver(
+        [&dlg = m_dlg, matchid, online, further] { dlg.OnRoomOnlineCount(nullptr, matchid, online, further); });
 }
 
 void CMainDlg::CLobbySinkPart::OnIdentityInfo(CLobbyClient* client, const IdentityInfo* record)
@@ -89,19 +91,20 @@ void CMainDlg::CMatchRoomSinkPart::OnShellTrySit(CShellClient* shell, int32_t ma
 }
 
 void CMainDlg::CGameSinkPart::OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1,
-    int32_t ext2, int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
+                                                 int32_t ext2, int32_t ext3, int32_t ext4, int32_t ext5,
+                                                 const std::string& extstr)
 {
     m_dlg.OnGameServerResult(client, pid, reason, ext1, ext2, ext3, ext4, ext5, extstr);
 }
 
 void CMainDlg::CGameSinkPart::OnTableList(CParvio* client, int32_t matchid, int32_t value3, int32_t value4,
-    const TableEntry* tables, int32_t count)
+                                          const TableEntry* tables, int32_t count)
 {
     m_dlg.OnUi([&] { m_dlg.OnTableList(client, matchid, value3, value4, tables, count); });
 }
 
 void CMainDlg::CGameSinkPart::OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int32_t pagecount,
-    const RoomPlayer* players, int32_t count)
+                                           const RoomPlayer* players, int32_t count)
 {
     m_dlg.OnUi([&] { m_dlg.OnPlayerList(client, matchid, page, pagecount, players, count); });
 }
@@ -117,7 +120,7 @@ void CMainDlg::CGameSinkPart::OnRankList(CParvio*, RankList) {}
 void CMainDlg::CGameSinkPart::OnMatchStep(CParvio*, MatchStep) {}
 
 void CMainDlg::CGameSinkPart::OnPlayerStatus(CParvio* client, int32_t value1, int32_t value2, int32_t value3,
-    int32_t value4, int32_t value5, int32_t value6)
+                                             int32_t value4, int32_t value5, int32_t value6)
 {
     m_dlg.OnUi([&] { m_dlg.OnPlayerStatus(client, value1, value2, value3, value4, value5, value6); });
 }
@@ -210,7 +213,7 @@ void CMainDlg::CGameSinkPart::OnChangeSeatInGame(CParvio* client, SeatChangeInGa
 }
 
 void CMainDlg::CGameSinkPart::OnRelation(CParvio* client, int32_t value1, int32_t value2, int32_t value3,
-    int32_t value4, int32_t value5)
+                                         int32_t value4, int32_t value5)
 {
     m_dlg.OnUi([&] { m_dlg.OnRelation(client, value1, value2, value3, value4, value5); });
 }
@@ -261,7 +264,7 @@ void CMainDlg::CMatchSinkPart::OnMatchClosed(CMatchClient* client, bool active, 
 }
 
 void CMainDlg::CMatchSinkPart::OnResultMatchClient(CMatchClient* client, int32_t pid, int32_t reason, int32_t ext1,
-    int32_t ext2, int32_t ext3)
+                                                   int32_t ext2, int32_t ext3)
 {
     m_dlg.OnUi([&] { m_dlg.OnResultMatchClient(client, pid, reason, ext1, ext2, ext3); });
 }
@@ -271,8 +274,7 @@ void CMainDlg::CMatchSinkPart::OnMatchStatus(CMatchClient* client, const MatchSt
     m_dlg.OnUi([&] { m_dlg.OnMatchStatus(client, entries, count); });
 }
 
-void CMainDlg::CMatchSinkPart::OnPlayerValue(CMatchClient* client, int32_t areaid, int32_t numberid,
-    PlayerValue value)
+void CMainDlg::CMatchSinkPart::OnPlayerValue(CMatchClient* client, int32_t areaid, int32_t numberid, PlayerValue value)
 {
     m_dlg.OnUi([&] { m_dlg.OnPlayerValue(client, areaid, numberid, value); });
 }
@@ -288,13 +290,13 @@ void CMainDlg::CCoinSinkPart::OnConnect(CCoinServer* client, bool connected)
 }
 
 void CMainDlg::CCoinSinkPart::OnPlayerGameinfo(CCoinServer* client, int32_t areaid, int32_t numberid,
-    PlayerGameInfo info)
+                                               PlayerGameInfo info)
 {
     m_dlg.OnUi([&] { m_dlg.OnPlayerGameinfo(client, areaid, numberid, info); });
 }
 
 void CMainDlg::CCoinSinkPart::OnPlayerBaseInfo(CCoinServer* client, int32_t areaid, int32_t numberid,
-    PlayerBaseInfo info)
+                                               PlayerBaseInfo info)
 {
     m_dlg.OnUi([&] { m_dlg.OnPlayerBaseInfo(client, areaid, numberid, info); });
 }

@@ -11,7 +11,7 @@
 void AdoptChildProcess(pid_t pid)
 {
     if (pid <= 0 || waitpid(pid, nullptr, WNOHANG) != 0)
-        return; // already collected, or not our child
+        return;  // already collected, or not our child
     int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0)
         return;

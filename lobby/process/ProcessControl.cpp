@@ -31,7 +31,7 @@ unsigned long long Tick()
     return static_cast<unsigned long long>(GetTickMs());
 }
 
-} // namespace
+}  // namespace
 
 CProcessControl::~CProcessControl()
 {
@@ -61,7 +61,8 @@ bool CProcessControl::SetSink(IUnknownEx* sink)
         m_sink = nullptr;
         return true;
     }
-    m_sink = static_cast<IProcessControlSink*>(sink->QueryInterface(&IID_IProcessControlSink, kProcessInterfaceVersion));
+    m_sink = static_cast<IProcessControlSink*>(
+        sink->QueryInterface(&IID_IProcessControlSink, kProcessInterfaceVersion));
     return m_sink != nullptr;
 }
 

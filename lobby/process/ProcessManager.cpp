@@ -62,7 +62,7 @@ pid_t Spawn(const std::string& file, int childEnd)
     return static_cast<pid_t>(StartChildProgram(ChildProgram{file, {"/Transmittal:3"}, "", {childEnd}}));
 }
 
-} // namespace
+}  // namespace
 
 void CProcessManager::SetTimerPeriods(const ProcessTimerPeriods& periods)
 {
@@ -100,7 +100,8 @@ bool CProcessManager::SetSink(IUnknownEx* owner)
         m_sink = nullptr;
         return true;
     }
-    m_sink = static_cast<IProcessManagerSink*>(owner->QueryInterface(&IID_IProcessManagerSink, kProcessInterfaceVersion));
+    m_sink = static_cast<IProcessManagerSink*>(
+        owner->QueryInterface(&IID_IProcessManagerSink, kProcessInterfaceVersion));
     return m_sink != nullptr;
 }
 
@@ -136,7 +137,7 @@ bool CProcessManager::StartProcess(const char* path)
         return true;
     }
     if (m_pid > 0)
-        ReleaseChild(); // it ended by itself; its status was collected just now
+        ReleaseChild();  // it ended by itself; its status was collected just now
 
     std::string file = ProgramFile(path);
     int ends[2];
@@ -189,9 +190,8 @@ bool CProcessManager::StopProcess(bool notify)
     }
     DWORD exitCode = 0;
     if (done == 0) {
-        kill(m_pid, SIGKILL); // terminated with exit code 0
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        kill(m_pid, SIGKILL);  // terminated with exit code 0
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
     } else if (done == m_pid) {
         exitCode = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
                                      : static_cast<DWORD>(128 + WTERMSIG(status));

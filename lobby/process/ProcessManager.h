@@ -52,9 +52,9 @@ private:
     // Forgets the child without stopping it; its exit is still collected.
     void ReleaseChild();
 
-    pid_t m_pid = 0;                       // the child's process, 0 when none
-    IProcessManagerSink* m_sink = nullptr; // the owner's
-    HWND m_hWndChild = nullptr;            // the child's control window, once it said it is ready
+    pid_t m_pid = 0;  // the child's process, 0 when none
+    IProcessManagerSink* m_sink = nullptr;  // the owner's
+    HWND m_hWndChild = nullptr;  // the child's control window, once it said it is ready
     CProcessControl* m_pControl = nullptr;
-    HWND m_link = nullptr;                 // the link to the child's end of the socket pair
+    HWND m_link = nullptr;  // the link to the child's end of the socket pair
 };

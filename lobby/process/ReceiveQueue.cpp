@@ -69,7 +69,7 @@ bool CReceiveQueue::Take(uint16_t* kind, uint8_t* record, size_t capacity, size_
     if (m_dataSize == 0)
         return false;
     if (m_readPos == m_terminal && m_insertPos <= m_readPos)
-        m_readPos = 0; // the top is used up; the rest starts at the bottom
+        m_readPos = 0;  // the top is used up; the rest starts at the bottom
     const uint8_t* at = m_buffer.data() + m_readPos;
     size_t recordLength = static_cast<size_t>(at[0] | at[1] << 8);
     *kind = static_cast<uint16_t>(at[2] | at[3] << 8);

@@ -10,7 +10,7 @@
 // is larger, and the live records move to its start. Used on one thread (the UI thread).
 class CReceiveQueue {
 public:
-    static constexpr size_t kHeaderSize = 4; // uint16 record length, uint16 kind
+    static constexpr size_t kHeaderSize = 4;  // uint16 record length, uint16 kind
 
     // False when the record is dropped (no memory, or longer than a header can say).
     bool Insert(uint16_t kind, const uint8_t* record, size_t length);
@@ -28,7 +28,7 @@ private:
 
     std::vector<uint8_t> m_buffer;
     size_t m_dataSize = 0;  // bytes of live records and their headers
-    size_t m_readPos = 0;   // the oldest record
-    size_t m_insertPos = 0; // where the next record goes
+    size_t m_readPos = 0;  // the oldest record
+    size_t m_insertPos = 0;  // where the next record goes
     size_t m_terminal = 0;  // end of the records at the top of the buffer once writing wrapped
 };

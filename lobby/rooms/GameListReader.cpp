@@ -23,8 +23,7 @@ int32_t ReadInt(const CLuaConfig& config, const std::string& key, const char* su
 }
 
 // Copies a text into a terminated field of size bytes, cut to size - 1 bytes.
-template <size_t size>
-void CopyText(const std::string& text, char (&field)[size])
+template <size_t size> void CopyText(const std::string& text, char (&field)[size])
 {
     const size_t length = std::min(text.size(), size - 1);
     std::memcpy(field, text.data(), length);

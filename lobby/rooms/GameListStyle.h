@@ -10,11 +10,11 @@
 struct NodeStyle {
     std::string name;
     int32_t collapsedImage = 0;  // column 1 of a collapsed node
-    int32_t expandedImage = 0;   // column 1 of an expanded node
-    int32_t iconImage = 0;       // the icon of a group heading (type 0)
-    int32_t backColour = 0;      // colour index of the row's background
-    int32_t textColour = 0;      // colour index of the name column's text
-    int32_t bold = 0;            // non-zero: bold name without counts
+    int32_t expandedImage = 0;  // column 1 of an expanded node
+    int32_t iconImage = 0;  // the icon of a group heading (type 0)
+    int32_t backColour = 0;  // colour index of the row's background
+    int32_t textColour = 0;  // colour index of the name column's text
+    int32_t bold = 0;  // non-zero: bold name without counts
 };
 
 // "r,g,b" in decimal as a COLORREF, each part cut to its low 8 bits; a missing part reads as 0.

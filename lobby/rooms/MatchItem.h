@@ -20,7 +20,7 @@ struct MatchInfo {
     char shelltitle[50];
     char shellmode[100];
     char serverAddress[20];  // the relay address of postserver, filled when the entry is opened
-    int32_t serverPort;      // the relay port of postserver
+    int32_t serverPort;  // the relay port of postserver
     int32_t iconid;
     char championaward[100];
     int32_t limitnum;
@@ -29,7 +29,7 @@ struct MatchInfo {
     char displayName[60];
     char shortname[10];
     bool lottery;
-    char postserver[100];    // "host:port" of the relay of the room's game server
+    char postserver[100];  // "host:port" of the relay of the room's game server
     char targetserver[100];  // "host:port" of the room's game server
     int32_t standuptime;
 
@@ -49,7 +49,7 @@ struct MatchStatus {
     int32_t matchid;
     int16_t status;  // 0 or 1 open for sign-up, 2 started, 3 ended, 4 ended and removed
     int32_t signup;
-    int32_t online;    // players present; the sign-ups for a match of type 1
+    int32_t online;  // players present; the sign-ups for a match of type 1
     int32_t lefttime;  // seconds until the match starts
     int32_t starttime;
     uint8_t flag;

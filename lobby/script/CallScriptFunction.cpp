@@ -9,7 +9,8 @@
 void CallScriptFunction(const std::string& relativePath, const char* function, const std::vector<ScriptValue>& args,
                         HWND owner)
 {
-    CallScriptFunctionWhenReady(relativePath, function, [&args] { return args; }, owner);
+    CallScriptFunctionWhenReady(
+        relativePath, function, [&args] { return args; }, owner);
 }
 
 void ShowScriptCallError(HWND owner, const std::string& text)

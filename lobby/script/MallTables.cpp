@@ -19,8 +19,7 @@ ScriptValue Number(int32_t value)
     return ScriptValue::Number(value);
 }
 
-template <typename Item>
-std::vector<Item> SortedByOrder(const CPropTable<Item>& table)
+template <typename Item> std::vector<Item> SortedByOrder(const CPropTable<Item>& table)
 {
     std::vector<Item> items;
     for (const auto& entry : table.Copy())

@@ -45,10 +45,10 @@ bool CScriptCall::Call()
     const std::vector<ScriptValue> args = std::move(m_args);
     m_args.clear();
     return m_chunk && KitCallChunk(m_runtime, m_chunk, [&args](lua_State* state) {
-        for (const ScriptValue& value : args)
-            value.Push(state);
-        return static_cast<int>(args.size());
-    }) == 0;
+                          for (const ScriptValue& value : args)
+                              value.Push(state);
+                          return static_cast<int>(args.size());
+                      }) == 0;
 }
 
 std::string CScriptCall::LastError() const

@@ -52,14 +52,14 @@ void CScriptCaller::CallFunction(const char* chunkName, const char* path, const 
     Call(chunkName, path, function, {a1});
 }
 
-void CScriptCaller::CallFunction(const char* chunkName, const char* path, const char* function, int a1, int a2,
-                                 int a3, int a4, int a5)
+void CScriptCaller::CallFunction(const char* chunkName, const char* path, const char* function, int a1, int a2, int a3,
+                                 int a4, int a5)
 {
     Call(chunkName, path, function, {a1, a2, a3, a4, a5});
 }
 
-void CScriptCaller::CallFunction(const char* chunkName, const char* path, const char* function, int a1, int a2,
-                                 int a3, int a4, int a5, int a6, int a7)
+void CScriptCaller::CallFunction(const char* chunkName, const char* path, const char* function, int a1, int a2, int a3,
+                                 int a4, int a5, int a6, int a7)
 {
     Call(chunkName, path, function, {a1, a2, a3, a4, a5, a6, a7});
 }
@@ -109,8 +109,7 @@ void CScriptCaller::Call(const char*, const char* path, const char* function, st
     if (!call && !(call = PrepareNew(path, function)))
         return;
     ++m_running;
-    const int result =
-        KitCallChunkWithIntegers(m_runtime, call->chunk, args.begin(), static_cast<int>(args.size()));
+    const int result = KitCallChunkWithIntegers(m_runtime, call->chunk, args.begin(), static_cast<int>(args.size()));
     --m_running;
     if (result != 0)
         ShowScriptCallError(nullptr, XLLRT_GetLastError(m_state));

@@ -23,10 +23,10 @@ public:
     // box without owner. The script stack is left as it was found.
     void CallFunction(const char* chunkName, const char* path, const char* function);
     void CallFunction(const char* chunkName, const char* path, const char* function, int a1);
-    void CallFunction(const char* chunkName, const char* path, const char* function, int a1, int a2, int a3,
-                      int a4, int a5);
-    void CallFunction(const char* chunkName, const char* path, const char* function, int a1, int a2, int a3,
-                      int a4, int a5, int a6, int a7);
+    void CallFunction(const char* chunkName, const char* path, const char* function, int a1, int a2, int a3, int a4,
+                      int a5);
+    void CallFunction(const char* chunkName, const char* path, const char* function, int a1, int a2, int a3, int a4,
+                      int a5, int a6, int a7);
 
     lua_State* State() const { return m_state; }
 
@@ -52,5 +52,5 @@ private:
     XL_LRT_ENV_HANDLE m_env = nullptr;
     XL_LRT_RUNTIME_HANDLE m_runtime = nullptr;
     std::deque<KnownCall> m_known;  // the most recently made last
-    int m_running = 0;              // calls under way (a script may call the lobby, which calls again)
+    int m_running = 0;  // calls under way (a script may call the lobby, which calls again)
 };

@@ -46,7 +46,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<DownloadTask> m_queue;
-    size_t m_idle = 0; // workers waiting for a task
+    size_t m_idle = 0;  // workers waiting for a task
     std::vector<std::thread> m_workers;
     size_t m_started = 0;
     std::atomic<bool> m_stop{false};

@@ -15,9 +15,7 @@
 #include <memory>
 #include <string>
 
-CAvatarPreloader::CAvatarPreloader(int32_t count) : CNamedThread("avatarload"), m_count(count)
-{
-}
+CAvatarPreloader::CAvatarPreloader(int32_t count) : CNamedThread("avatarload"), m_count(count) {}
 
 CAvatarPreloader::~CAvatarPreloader()
 {

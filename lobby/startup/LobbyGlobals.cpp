@@ -16,7 +16,7 @@ std::string g_address;
 int32_t g_city = 0;
 int32_t g_provider = 0;
 
-} // namespace
+}  // namespace
 
 SensitiveWordCheck GetSensitiveWordCheck()
 {

@@ -15,10 +15,10 @@ void SetSensitiveWordCheck(SensitiveWordCheck check);
 // The avatar counts of the configuration. Set on the UI thread before the main window exists,
 // read afterwards.
 struct AvatarCounts {
-    int32_t lobby = 4;     // "config.lobbylogocount", 4 to 25
-    int32_t client = 0;    // "config.clientlogocount"
+    int32_t lobby = 4;  // "config.lobbylogocount", 4 to 25
+    int32_t client = 0;  // "config.clientlogocount"
     int32_t vipLobby = 0;  // "config.viplobbylogocount"
-    int32_t vipClient = 0; // "config.vipclientlogocount", also the number of avatars preloaded
+    int32_t vipClient = 0;  // "config.vipclientlogocount", also the number of avatars preloaded
 };
 const AvatarCounts& GetAvatarCounts();
 void SetAvatarCounts(const AvatarCounts& counts);

@@ -23,7 +23,7 @@ std::u16string Wide(const std::string& ansi)
     return wide;
 }
 
-} // namespace
+}  // namespace
 
 bool InitUiKit()
 {

@@ -28,7 +28,7 @@ size_t OnBytes(char* bytes, size_t size, size_t count, void* user)
     auto* transfer = static_cast<Transfer*>(user);
     size_t length = size * count;
     if (transfer->reply->size() + length > kMaxReply)
-        return 0; // ends the transfer as failed
+        return 0;  // ends the transfer as failed
     transfer->reply->append(bytes, length);
     return length;
 }
@@ -56,12 +56,11 @@ int32_t ReadDecimal(const std::string& text)
     return static_cast<int32_t>(value);
 }
 
-} // namespace
+}  // namespace
 
 CPublicAddressLookup::CPublicAddressLookup(std::string pageUrl, std::string locationUrl)
     : CNamedThread("publicip"), m_pageUrl(std::move(pageUrl)), m_locationUrl(std::move(locationUrl))
-{
-}
+{}
 
 CPublicAddressLookup::~CPublicAddressLookup()
 {

@@ -13,7 +13,7 @@ namespace {
 
 void* g_module = nullptr;
 
-} // namespace
+}  // namespace
 
 bool LoadSensitiveWordModule()
 {

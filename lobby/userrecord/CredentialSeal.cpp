@@ -40,7 +40,7 @@ bool CreateKeyFile(const std::string& path, uint8_t* key)
     return file.Write(key, 32) && file.CommitNew();
 }
 
-} // namespace
+}  // namespace
 
 std::string CCredentialSeal::KeyFilePath()
 {
@@ -66,7 +66,7 @@ bool CCredentialSeal::LoadKey()
     }
     struct stat info {};
     bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-                  (info.st_mode & 077) == 0 && info.st_size == 32 && ReadAll(fd, m_key, 32);
+        (info.st_mode & 077) == 0 && info.st_size == 32 && ReadAll(fd, m_key, 32);
     close(fd);
     if (!usable) {
         std::memset(m_key, 0, sizeof(m_key));
@@ -91,11 +91,11 @@ bool CCredentialSeal::Seal(const std::string& text, const uint8_t* context, size
     CipherContext ctx(crypto.EVP_CIPHER_CTX_new());
     int length = 0;
     bool sealed = ctx && crypto.RAND_bytes(nonce, kNonceSize) == 1 &&
-                  crypto.EVP_EncryptInit_ex(ctx.get(), crypto.EVP_aes_256_gcm(), nullptr, m_key, nonce) == 1 &&
-                  crypto.EVP_EncryptUpdate(ctx.get(), nullptr, &length, context, static_cast<int>(contextSize)) == 1 &&
-                  crypto.EVP_EncryptUpdate(ctx.get(), cipher, &length, plain, kTextSize) == 1 &&
-                  crypto.EVP_EncryptFinal_ex(ctx.get(), cipher + length, &length) == 1 &&
-                  crypto.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
+        crypto.EVP_EncryptInit_ex(ctx.get(), crypto.EVP_aes_256_gcm(), nullptr, m_key, nonce) == 1 &&
+        crypto.EVP_EncryptUpdate(ctx.get(), nullptr, &length, context, static_cast<int>(contextSize)) == 1 &&
+        crypto.EVP_EncryptUpdate(ctx.get(), cipher, &length, plain, kTextSize) == 1 &&
+        crypto.EVP_EncryptFinal_ex(ctx.get(), cipher + length, &length) == 1 &&
+        crypto.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
     SecureZero(plain, sizeof(plain));
     if (!sealed)
         std::memset(out, 0, kSealedSize);
@@ -116,10 +116,10 @@ bool CCredentialSeal::Unseal(const uint8_t* sealed, const uint8_t* context, size
     CipherContext ctx(crypto.EVP_CIPHER_CTX_new());
     int length = 0;
     bool opened = ctx && crypto.EVP_DecryptInit_ex(ctx.get(), crypto.EVP_aes_256_gcm(), nullptr, m_key, nonce) == 1 &&
-                  crypto.EVP_DecryptUpdate(ctx.get(), nullptr, &length, context, static_cast<int>(contextSize)) == 1 &&
-                  crypto.EVP_DecryptUpdate(ctx.get(), plain, &length, cipher, kTextSize) == 1 &&
-                  crypto.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-                  crypto.EVP_DecryptFinal_ex(ctx.get(), plain + length, &length) == 1;
+        crypto.EVP_DecryptUpdate(ctx.get(), nullptr, &length, context, static_cast<int>(contextSize)) == 1 &&
+        crypto.EVP_DecryptUpdate(ctx.get(), plain, &length, cipher, kTextSize) == 1 &&
+        crypto.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
+        crypto.EVP_DecryptFinal_ex(ctx.get(), plain + length, &length) == 1;
     if (opened)
         text->assign(reinterpret_cast<const char*>(plain), strnlen(reinterpret_cast<const char*>(plain), kTextSize));
     SecureZero(plain, sizeof(plain));

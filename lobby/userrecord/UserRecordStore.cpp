@@ -70,7 +70,7 @@ void ReadField(FILE* file, uint8_t* to, size_t size)
     (void)got;
 }
 
-} // namespace
+}  // namespace
 
 CUserRecordStore& CUserRecordStore::GetInstance()
 {

@@ -40,7 +40,7 @@ const CWordMatcher& Matcher()
     return matcher;
 }
 
-} // namespace
+}  // namespace
 
 // The first listed word found in a GBK text, or null for a clean text. Safe from any thread.
 extern "C" __attribute__((visibility("default"))) const char* HasSensitiveWord(const char* text)

@@ -12,7 +12,7 @@ bool IsLeadByte(uint8_t c)
     return c >= 0x81 && c <= 0xFE;
 }
 
-} // namespace
+}  // namespace
 
 void CWordMatcher::Add(const std::string& word)
 {
@@ -108,7 +108,7 @@ const char* CWordMatcher::Find(const char* text) const
     uint8_t* starts = local;
     size_t capacity = sizeof(local);
     int32_t state = 0;
-    bool trail = false; // the current byte is the second byte of a two-byte character
+    bool trail = false;  // the current byte is the second byte of a two-byte character
     for (size_t i = 0; text[i] != '\0'; ++i) {
         if (i == capacity) {
             if (spill.empty())

@@ -28,11 +28,11 @@ private:
         int32_t next;
     };
     struct State {
-        uint32_t firstEdge = 0; // edges of a state sit together in m_edges once built
+        uint32_t firstEdge = 0;  // edges of a state sit together in m_edges once built
         uint32_t edgeCount = 0;
         int32_t fail = 0;
-        int32_t output = -1; // the nearest state on the failure chain (itself included) that ends a word
-        int32_t word = -1;   // the word this state ends, or -1
+        int32_t output = -1;  // the nearest state on the failure chain (itself included) that ends a word
+        int32_t word = -1;  // the word this state ends, or -1
         uint32_t depth = 0;  // bytes from the root
     };
 
@@ -42,5 +42,5 @@ private:
     std::vector<std::string> m_words;
     std::vector<State> m_states;
     std::vector<Edge> m_edges;
-    int32_t m_rootNext[256] = {}; // the root's transitions, dense: 0 stays at the root
+    int32_t m_rootNext[256] = {};  // the root's transitions, dense: 0 stays at the root
 };

@@ -85,14 +85,15 @@ bool WriteButton(const std::string& path, char glyph)
                     ink = x >= 4 && x <= 11 && y >= 6 && y <= 13 && (x <= 5 || x >= 10 || y <= 7 || y >= 12);
                 else if (glyph == 'c')  // a camera: body and lens
                     ink = (x >= 3 && x <= 14 && y >= 6 && y <= 13 && (x == 3 || x == 14 || y == 6 || y == 13)) ||
-                          (x >= 6 && x <= 8 && y == 5) || ((x - 9) * (x - 9) + (y - 10) * (y - 10) <= 4);
+                        (x >= 6 && x <= 8 && y == 5) || ((x - 9) * (x - 9) + (y - 10) * (y - 10) <= 4);
                 else if (glyph == 'g')  // a gear: a ring with four teeth
                     ink = std::abs((x - 9) * (x - 9) + (y - 9) * (y - 9) - 12) <= 5 ||
-                          ((x == 8 || x == 9) && (y == 3 || y == 4 || y == 14 || y == 15)) ||
-                          ((y == 8 || y == 9) && (x == 3 || x == 4 || x == 14 || x == 15));
+                        ((x == 8 || x == 9) && (y == 3 || y == 4 || y == 14 || y == 15)) ||
+                        ((y == 8 || y == 9) && (x == 3 || x == 4 || x == 14 || x == 15));
                 const bool rim = x == 0 || y == 0 || x == size - 1 || y == size - 1;
-                pixels[static_cast<size_t>(y * size * 4 + frame * size + x)] =
-                    ink ? Rgb(250, 235, 200) : rim ? Rgb(60, 40, 20) : faces[frame];
+                pixels[static_cast<size_t>(y * size * 4 + frame * size + x)] = ink ? Rgb(250, 235, 200)
+                    : rim                                                          ? Rgb(60, 40, 20)
+                                                                                   : faces[frame];
             }
     return WriteBmp24(path, size * 4, size, pixels);
 }
@@ -151,7 +152,8 @@ bool WriteIcon(const std::string& path)
         put32(i == 1 ? xorBytes + andBytes : 0);
     for (int y = size - 1; y >= 0; --y)
         for (int x = 0; x < size; ++x) {
-            const bool cross = x >= 6 && x < 26 && y >= 6 && y < 26 && (std::abs(x - y) <= 2 || std::abs(x + y - 31) <= 2);
+            const bool cross = x >= 6 && x < 26 && y >= 6 && y < 26 &&
+                (std::abs(x - y) <= 2 || std::abs(x + y - 31) <= 2);
             put32(0xFF000000u | (cross ? Rgb(230, 70, 60) : Rgb(150, 110, 50)));
         }
     data.append(andBytes, '\0');
@@ -266,7 +268,8 @@ bool WriteAdvert(const std::string& path)
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(QColor(255, 211, 106));
-    painter.drawText(QRect(0, 8, width, 30), Qt::AlignCenter, QString::fromUtf8(reinterpret_cast<const char*>(u8"井字棋")));
+    painter.drawText(QRect(0, 8, width, 30), Qt::AlignCenter,
+                     QString::fromUtf8(reinterpret_cast<const char*>(u8"井字棋")));
     // A small board: X has the diagonal.
     const QRectF board(66, 44, 48, 48);
     painter.setPen(QPen(QColor(240, 225, 190), 1.5));
@@ -319,8 +322,9 @@ bool WriteCheckBox(const std::string& path)
             for (int x = 0; x < size; ++x) {
                 const bool rim = x == 0 || y == 0 || x == size - 1 || y == size - 1;
                 const bool tick = half == 1 && x >= 3 && x <= 10 && y >= 3 && y <= 10;
-                pixels[static_cast<size_t>(y * size * 2 + half * size + x)] =
-                    rim ? Rgb(200, 170, 110) : tick ? Rgb(120, 200, 90) : Rgb(40, 30, 25);
+                pixels[static_cast<size_t>(y * size * 2 + half * size + x)] = rim ? Rgb(200, 170, 110)
+                    : tick                                                        ? Rgb(120, 200, 90)
+                                                                                  : Rgb(40, 30, 25);
             }
     return WriteBmp24(path, size * 2, size, pixels);
 }
@@ -330,8 +334,9 @@ bool WriteCheckBox(const std::string& path)
 bool WriteStatusIcons(const std::string& path)
 {
     const int width = 17, height = 16, count = 12;
-    const uint32_t colours[count] = {Rgb(200, 200, 200), Rgb(240, 200, 40), 0, Rgb(90, 200, 90), Rgb(220, 80, 60),
-                                     Rgb(160, 120, 230), 0, 0, 0, 0, Rgb(240, 200, 40), Rgb(90, 200, 90)};
+    const uint32_t colours[count] = {
+        Rgb(200, 200, 200), Rgb(240, 200, 40), 0, Rgb(90, 200, 90), Rgb(220, 80, 60), Rgb(160, 120, 230), 0, 0, 0, 0,
+        Rgb(240, 200, 40),  Rgb(90, 200, 90)};
     std::vector<uint32_t> pixels(static_cast<size_t>(width * count * height), kMagenta);
     for (int i = 0; i < count; ++i)
         for (int y = 0; y < height; ++y)
@@ -425,7 +430,7 @@ int main(int argc, char** argv)
         int width;
         int height;
         int corner;
-    } pieces[] = {{"a1", 12, 32, 1}, {"a2", 16, 32, 0}, {"a3", 12, 32, 2}, {"b1", 6, 16, 0}, {"b3", 6, 16, 0},
+    } pieces[] = {{"a1", 12, 32, 1}, {"a2", 16, 32, 0}, {"a3", 12, 32, 2}, {"b1", 6, 16, 0},   {"b3", 6, 16, 0},
                   {"c1", 12, 10, 3}, {"c2", 16, 10, 0}, {"c3", 12, 10, 4}, {"bg_m", 32, 32, 0}};
     bool ok = true;
     for (const auto& piece : pieces)
@@ -446,8 +451,8 @@ int main(int argc, char** argv)
     const struct {
         const char* name;
         char glyph;
-    } buttons[] = {{"shot", 'c'}, {"settings", 'g'}, {"min", '_'},  {"max", 'o'},
-                   {"close", 'x'}, {"restore", 'r'},    {"ok", 'o'},  {"cancel", 'x'}};
+    } buttons[] = {{"shot", 'c'},  {"settings", 'g'}, {"min", '_'}, {"max", 'o'},
+                   {"close", 'x'}, {"restore", 'r'},  {"ok", 'o'},  {"cancel", 'x'}};
     for (const auto& button : buttons)
         ok = WriteButton(folder + "/skin/" + button.name + ".bmp", button.glyph) && ok;
     const struct {
@@ -464,7 +469,7 @@ int main(int argc, char** argv)
     for (const auto& button : captioned)
         ok = WriteTextButton(folder + "/skin/" + button.name + ".bmp", button.width, button.height, button.caption,
                              button.panel) &&
-             ok;
+            ok;
     ok = WriteScrollSkin(folder + "/skin/scroll.bmp", 12) && ok;
     ok = WriteIcon(folder + "/skin/icon.ico") && ok;
     ok = WriteDesk(folder + "/desk.png", false) && ok;

@@ -40,7 +40,7 @@ private:
     std::unique_ptr<CBoardWnd> m_board;
     std::string m_gamename;
     int m_seat = -1;
-    bool m_playing = false;    // a round runs
+    bool m_playing = false;  // a round runs
     bool m_matchMode = false;  // the table of a match (play mode 0), not of a room
     bool m_confirmingResign = false;  // the button asks to confirm resigning the round
 };

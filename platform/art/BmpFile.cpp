@@ -23,7 +23,7 @@ bool Fits(const BmpImage& image)
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return false;
     return image.width > 0 && image.height > 0 &&
-           image.pixels.size() == static_cast<size_t>(image.width) * image.height;
+        image.pixels.size() == static_cast<size_t>(image.width) * image.height;
 }
 
 // One row of pixels in the file's layout, padded to 4 bytes.

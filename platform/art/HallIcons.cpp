@@ -20,9 +20,15 @@ namespace {
 constexpr QRgb kKey = 0xFFFF00FF;
 constexpr QRgb kChatGround = 0xFFF9F4F4;  // the chat view's background
 
-QString Text(const char8_t* utf8) { return QString::fromUtf8(reinterpret_cast<const char*>(utf8)); }
+QString Text(const char8_t* utf8)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+}
 
-bool CanDrawText() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool CanDrawText()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 QPainterPath Star(QPointF centre, qreal outer, qreal inner, int points = 5)
 {
@@ -215,8 +221,8 @@ void CGlyphPainter::Draw(Glyph glyph)
     }
     case Glyph::kQuestion: {
         Fill(Ellipse(QPointF(8, 8), 7, 7), 0xFF2AA8A0);
-        const QPainterPath q = CurvePath({5.6, 6}, {{{5.6, 2.6}, {10.6, 2.6}, {10.6, 5.8}},
-                                                    {{10.6, 7.8}, {8, 7.8}, {8, 9.8}}});
+        const QPainterPath q = CurvePath({5.6, 6},
+                                         {{{5.6, 2.6}, {10.6, 2.6}, {10.6, 5.8}}, {{10.6, 7.8}, {8, 7.8}, {8, 9.8}}});
         Stroke(q, 0xFFFFFFFF, 1.9, true);
         Detail(Ellipse(QPointF(8, 12.2), 1.2, 1.2), 0xFFFFFFFF);
         break;
@@ -388,15 +394,18 @@ QImage OnKey(const QImage& drawn, QRgb ground)
                 continue;
             }
             const auto mix = [a](int over, int under) { return (over * a + under * (255 - a)) / 255; };
-            out.setPixel(x, y, qRgb(mix(qRed(c), qRed(ground)), mix(qGreen(c), qGreen(ground)),
-                                    mix(qBlue(c), qBlue(ground))));
+            out.setPixel(
+                x, y, qRgb(mix(qRed(c), qRed(ground)), mix(qGreen(c), qGreen(ground)), mix(qBlue(c), qBlue(ground))));
         }
     return out;
 }
 
 }  // namespace
 
-void DrawGlyph(QPainter& painter, Glyph glyph, const QRectF& box) { PaintGlyph(painter, glyph, box, nullptr); }
+void DrawGlyph(QPainter& painter, Glyph glyph, const QRectF& box)
+{
+    PaintGlyph(painter, glyph, box, nullptr);
+}
 
 void DrawGlyphInk(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& ink)
 {
@@ -442,9 +451,9 @@ QImage LogoPicture(int size)
 
 QImage SmallIconStrip()
 {
-    const Glyph glyphs[] = {Glyph::kSun,  Glyph::kMoon,   Glyph::kStar, Glyph::kCard,   Glyph::kTrophy,
-                            Glyph::kBubble, Glyph::kGear, Glyph::kHouse, Glyph::kGift,  Glyph::kBag,
-                            Glyph::kCoin, Glyph::kPerson, Glyph::kQuestion, Glyph::kGlobe};
+    const Glyph glyphs[] = {Glyph::kSun,    Glyph::kMoon,   Glyph::kStar,     Glyph::kCard, Glyph::kTrophy,
+                            Glyph::kBubble, Glyph::kGear,   Glyph::kHouse,    Glyph::kGift, Glyph::kBag,
+                            Glyph::kCoin,   Glyph::kPerson, Glyph::kQuestion, Glyph::kGlobe};
     constexpr int kCount = sizeof glyphs / sizeof glyphs[0];
     QImage image = Transparent(16 * kCount, 16);
     QPainter p(&image);
@@ -457,9 +466,9 @@ QImage ChatKindStrip()
 {
     // By image index: 0 the system's lines, 1 notices to every room, 2 lines to a room, 9 the
     // loudspeaker, 10 chat, 11 wishes, the others for kinds the rooms do not show today.
-    const Glyph glyphs[17] = {Glyph::kInfo,   Glyph::kBell,      Glyph::kPeople, Glyph::kCrown,  Glyph::kStar,
-                              Glyph::kGift,   Glyph::kGem,       Glyph::kTrophy, Glyph::kFlower, Glyph::kMegaphone,
-                              Glyph::kBubble, Glyph::kHeart,     Glyph::kShield, Glyph::kDice,   Glyph::kBolt,
+    const Glyph glyphs[17] = {Glyph::kInfo,   Glyph::kBell,    Glyph::kPeople, Glyph::kCrown,  Glyph::kStar,
+                              Glyph::kGift,   Glyph::kGem,     Glyph::kTrophy, Glyph::kFlower, Glyph::kMegaphone,
+                              Glyph::kBubble, Glyph::kHeart,   Glyph::kShield, Glyph::kDice,   Glyph::kBolt,
                               Glyph::kFlag,   Glyph::kEnvelope};
     QImage drawn = Transparent(42 * 17, 16);
     QPainter p(&drawn);
@@ -541,10 +550,11 @@ QImage BeanIcon()
         bean.setColorAt(1, QColor(0xFFE8A010));
         p.setPen(QPen(QColor(0xFFA06A08), 0.9));
         p.setBrush(bean);
-        p.drawPath(CurvePath({3, 9}, {{{1, 3}, {9, -0.5}, {13, 4}},
-                                      {{15.5, 7}, {13, 9.5}, {10.5, 10}},
-                                      {{8.5, 10.5}, {9, 15}, {5.5, 14.5}},
-                                      {{3.8, 14.2}, {3.2, 11.5}, {3, 9}}}));
+        p.drawPath(CurvePath({3, 9},
+                             {{{1, 3}, {9, -0.5}, {13, 4}},
+                              {{15.5, 7}, {13, 9.5}, {10.5, 10}},
+                              {{8.5, 10.5}, {9, 15}, {5.5, 14.5}},
+                              {{3.8, 14.2}, {3.2, 11.5}, {3, 9}}}));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 150));
         p.drawEllipse(QPointF(6.2, 5.4), 1.8, 1.2);
@@ -569,8 +579,8 @@ QImage SampleGameIcon()
         p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
         p.setPen(QPen(QColor(0xFF8A5A2A), 1.1));
         for (qreal at : {5.5, 10.5}) {
-        p.drawLine(QPointF(at, 2.5), QPointF(at, 13.5));
-        p.drawLine(QPointF(2.5, at), QPointF(13.5, at));
+            p.drawLine(QPointF(at, 2.5), QPointF(at, 13.5));
+            p.drawLine(QPointF(2.5, at), QPointF(13.5, at));
         }
         p.setPen(QPen(QColor(0xFFD0302A), 1.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(1.8, 1.8), QPointF(4.2, 4.2));

@@ -9,8 +9,34 @@ class QColor;
 
 // What the pictures show, drawn in a 16 x 16 box (scaled for larger ones).
 enum class Glyph {
-    kSun, kMoon, kStar, kCard, kTrophy, kBubble, kGear, kHouse, kGift, kBag, kCoin, kPerson, kQuestion, kGlobe,
-    kInfo, kBell, kPeople, kCrown, kFlower, kMegaphone, kHeart, kShield, kDice, kBolt, kFlag, kEnvelope, kBank, kGem,
+    kSun,
+    kMoon,
+    kStar,
+    kCard,
+    kTrophy,
+    kBubble,
+    kGear,
+    kHouse,
+    kGift,
+    kBag,
+    kCoin,
+    kPerson,
+    kQuestion,
+    kGlobe,
+    kInfo,
+    kBell,
+    kPeople,
+    kCrown,
+    kFlower,
+    kMegaphone,
+    kHeart,
+    kShield,
+    kDice,
+    kBolt,
+    kFlag,
+    kEnvelope,
+    kBank,
+    kGem,
 };
 
 // The glyph in its own colours inside the box.

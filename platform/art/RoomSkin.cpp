@@ -186,12 +186,24 @@ void BackFigure(QPainter& p, const Look& look, qreal lean, bool playing)
 void DrawFigure(QPainter& p, int direction, bool playing, const Look& look)
 {
     switch (direction) {
-    case kBackLeft: FrontFigure(p, look, 3, playing); break;
-    case kBackCentre: FrontFigure(p, look, 0, playing); break;
-    case kBackRight: FrontFigure(p, look, -3, playing); break;
-    case kFrontLeft: BackFigure(p, look, 3, playing); break;
-    case kFrontRight: BackFigure(p, look, -3, playing); break;
-    default: BackFigure(p, look, 0, playing); break;
+    case kBackLeft:
+        FrontFigure(p, look, 3, playing);
+        break;
+    case kBackCentre:
+        FrontFigure(p, look, 0, playing);
+        break;
+    case kBackRight:
+        FrontFigure(p, look, -3, playing);
+        break;
+    case kFrontLeft:
+        BackFigure(p, look, 3, playing);
+        break;
+    case kFrontRight:
+        BackFigure(p, look, -3, playing);
+        break;
+    default:
+        BackFigure(p, look, 0, playing);
+        break;
     }
 }
 

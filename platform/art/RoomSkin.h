@@ -9,12 +9,12 @@
 // ("chairindex"): the players at the back of a table face the viewer, the players at the front
 // are seen from behind and cover the table.
 enum RoomDirection {
-    kFrontLeft = 1,   // seen from behind, facing up to the right
-    kBackLeft = 2,    // facing the viewer, turned to the right
+    kFrontLeft = 1,  // seen from behind, facing up to the right
+    kBackLeft = 2,  // facing the viewer, turned to the right
     kBackCentre = 3,  // facing the viewer
-    kBackRight = 4,   // facing the viewer, turned to the left
+    kBackRight = 4,  // facing the viewer, turned to the left
     kFrontRight = 5,  // seen from behind, facing up to the left
-    kFrontCentre = 6, // seen from behind
+    kFrontCentre = 6,  // seen from behind
     kDirectionCount = 6,
 };
 

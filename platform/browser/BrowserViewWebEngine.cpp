@@ -114,7 +114,7 @@ private:
         request.openIn(window);
     }
 
-    bool m_filePage = false;            // the main frame shows a page of the program folder
+    bool m_filePage = false;  // the main frame shows a page of the program folder
     QPointer<QWebEnginePage> m_window;  // the window a click opened, until its address has gone
 };
 

@@ -4,9 +4,9 @@
 // UI thread only. The page follows links only to http and https addresses (and the empty page);
 // a page's request for a new window, made by a person's click, hands its address to the system's
 // web browser (OpenWebAddress), one window at a time; a script's window of its own is refused. A
-// page of the program folder makes no network request. Needs a real display (xcb); not for offscreen tests. Programs do not make it
-// themselves: WebEngineBrowser.h loads the module and makes it (CreateWebEngineView) when a view
-// is first given a page.
+// page of the program folder makes no network request. Needs a real display (xcb); not for offscreen tests. Programs do
+// not make it themselves: WebEngineBrowser.h loads the module and makes it (CreateWebEngineView) when a view is first
+// given a page.
 
 #include "BrowserView.h"
 

@@ -142,7 +142,7 @@ bool IsProgramPageUrl(const std::string& fileAddress)
 {
     const QUrl url(QString::fromStdString(fileAddress), QUrl::StrictMode);
     return url.isValid() && url.isLocalFile() && url.host().isEmpty() &&
-           !FileInProgramFolder(url.toLocalFile().toStdString()).empty();
+        !FileInProgramFolder(url.toLocalFile().toStdString()).empty();
 }
 
 bool PageAddress(const std::string& address, std::string* load)
@@ -164,8 +164,7 @@ bool IsWebAddress(const std::string& address)
     for (unsigned char c : address)
         if (c <= 0x20 || c == 0x7F)
             return false;
-    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
-                   QUrl::StrictMode);
+    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();

@@ -33,7 +33,7 @@ constexpr const char* kModule = "libhall_webengine.so";  // beside this library,
 
 using CreateViewFunction = IBrowserView* (*)(QWidget* parent);
 
-bool g_chosen = false;   // UseWebEngineBrowser was called
+bool g_chosen = false;  // UseWebEngineBrowser was called
 bool g_started = false;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -191,8 +191,9 @@ void UseWebEngineBrowser()
         if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
             qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
-    SetBrowserViewFactory(
-        [](QWidget* parent) -> std::unique_ptr<IBrowserView> { return std::make_unique<CBrowserViewDeferred>(parent); });
+    SetBrowserViewFactory([](QWidget* parent) -> std::unique_ptr<IBrowserView> {
+        return std::make_unique<CBrowserViewDeferred>(parent);
+    });
     g_chosen = true;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kMaxFrames = 64;
 
-} // namespace
+}  // namespace
 
 void WriteBackTrace(CSignalSafeWriter& out, ucontext_t* context)
 {

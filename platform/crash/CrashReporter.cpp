@@ -40,7 +40,7 @@ constexpr off_t kAttachmentTailBytes = 1 << 20;
 struct Attachment {
     char path[1024];
     char description[128];
-    char name[256]; // the file name the copy gets
+    char name[256];  // the file name the copy gets
 };
 
 // Everything the handlers read is fixed-size and filled before they can run.
@@ -55,17 +55,17 @@ struct ReporterState {
     struct sigaction previousTrace;
     char altStack[64 * 1024];
     stack_t previousAltStack;
-    int senderFd;        // our end of the socket to the sender, -1 without one (set on install)
-    pid_t installPid;    // a forked child that crashes tells the sender nothing
-    char reportPath[1400]; // the report being written, empty until its folder is made
+    int senderFd;  // our end of the socket to the sender, -1 without one (set on install)
+    pid_t installPid;  // a forked child that crashes tells the sender nothing
+    char reportPath[1400];  // the report being written, empty until its folder is made
 };
 
 ReporterState g_state;
 std::atomic<bool> g_installed{false};
 std::atomic<bool> g_senderTold{false};
-std::atomic<pid_t> g_reportingThread{0}; // the thread writing a report, 0 while none does
+std::atomic<pid_t> g_reportingThread{0};  // the thread writing a report, 0 while none does
 std::atomic<int> g_fatalSignal{0};
-std::atomic<int> g_traceFd{-1};          // where the asked thread writes its trace
+std::atomic<int> g_traceFd{-1};  // where the asked thread writes its trace
 std::atomic<bool> g_traceDone{false};
 
 // Other threads are asked for their traces with this signal.
@@ -91,25 +91,30 @@ pid_t ThreadId()
     sigaddset(&set, signal);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     syscall(SYS_tgkill, getpid(), ThreadId(), signal);
-    _exit(128 + signal); // only when the signal could not end the process
+    _exit(128 + signal);  // only when the signal could not end the process
 }
 
 void SleepMs(int ms)
 {
     timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
 const char* SignalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "signal";
     }
 }
 
@@ -229,7 +234,8 @@ void CopyAttachment(const char* from, const char* folder, const char* name)
         char buffer[4096];
         CSignalSafeWriter out(to);
         while (at < end) {
-            const size_t want = static_cast<size_t>(end - at) < sizeof(buffer) ? static_cast<size_t>(end - at) : sizeof(buffer);
+            const size_t want = static_cast<size_t>(end - at) < sizeof(buffer) ? static_cast<size_t>(end - at)
+                                                                               : sizeof(buffer);
             ssize_t n = pread(in, buffer, want, at);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -270,7 +276,7 @@ void WriteFileTail(CSignalSafeWriter& out, const char* path)
     if (n <= 0)
         return;
     size_t start = 0;
-    if (from > 0) { // skip the first, partial line
+    if (from > 0) {  // skip the first, partial line
         while (start < static_cast<size_t>(n) && tail[start] != '\n')
             ++start;
         ++start;
@@ -422,7 +428,12 @@ void WriteReport(int signal, siginfo_t* info, ucontext_t* context)
     UtcTime t = ToUtc(now);
     PathBuffer folder;
     folder.Add(g_state.folder).Add("/").AddDec(static_cast<uint64_t>(t.year)).AddDec(t.month, 2).AddDec(t.day, 2);
-    folder.Add("-").AddDec(t.hour, 2).AddDec(t.minute, 2).AddDec(t.second, 2).Add("-").AddDec(static_cast<uint64_t>(getpid()));
+    folder.Add("-")
+        .AddDec(t.hour, 2)
+        .AddDec(t.minute, 2)
+        .AddDec(t.second, 2)
+        .Add("-")
+        .AddDec(static_cast<uint64_t>(getpid()));
     if (mkdir(folder.text, 0700) != 0)
         return;
     CopyText(g_state.reportPath, sizeof(g_state.reportPath), folder.text);
@@ -481,9 +492,9 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context)
     pid_t none = 0;
     if (!g_reportingThread.compare_exchange_strong(none, self)) {
         if (none == self)
-            EndWithSignal(signal); // a fault while reporting
+            EndWithSignal(signal);  // a fault while reporting
         for (;;)
-            pause(); // another thread reports; it ends the process
+            pause();  // another thread reports; it ends the process
     }
     g_fatalSignal.store(signal);
     struct sigaction timeout {};
@@ -558,8 +569,8 @@ int StartSender(const CrashInstallInfo& info)
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t sender = 0;
-    const bool started =
-        theirs >= 0 && posix_spawn(&sender, args[0].c_str(), &actions, &attributes, argv.data(), environ) == 0;
+    const bool started = theirs >= 0 &&
+        posix_spawn(&sender, args[0].c_str(), &actions, &attributes, argv.data(), environ) == 0;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (theirs >= 0)
@@ -571,7 +582,7 @@ int StartSender(const CrashInstallInfo& info)
     return pair[0];
 }
 
-} // namespace
+}  // namespace
 
 int CrashInstall(const CrashInstallInfo& info)
 {
@@ -599,7 +610,7 @@ int CrashInstall(const CrashInstallInfo& info)
 
     struct sigaction fatal {};
     fatal.sa_sigaction = OnFatalSignal;
-    fatal.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER; // a fault inside the handler comes back to it
+    fatal.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;  // a fault inside the handler comes back to it
     sigemptyset(&fatal.sa_mask);
     for (size_t i = 0; i < kSignalCount; ++i)
         sigaction(kFatalSignals[i], &fatal, &g_state.previous[i]);

@@ -5,13 +5,13 @@
 
 // What the reports of this process carry, and what becomes of them.
 struct CrashInstallInfo {
-    std::string appName;      // GBK, as the program names itself
+    std::string appName;  // GBK, as the program names itself
     std::string appVersion;
-    std::string subject;      // the report's subject line
-    std::string reportFolder; // each report is a new folder below it, made when needed
-    std::string uploadAddress; // each report is posted there over HTTP; empty: it stays local
-    bool restart = false;     // the program is started again after a crash (see CrashSender.h)
-    std::string senderPath;   // the sender program, which uploads and restarts
+    std::string subject;  // the report's subject line
+    std::string reportFolder;  // each report is a new folder below it, made when needed
+    std::string uploadAddress;  // each report is posted there over HTTP; empty: it stays local
+    bool restart = false;  // the program is started again after a crash (see CrashSender.h)
+    std::string senderPath;  // the sender program, which uploads and restarts
 };
 
 // Install, AddFile and Uninstall run on the UI thread, before and after the threads that may

@@ -122,8 +122,8 @@ std::string Restart(const CrashSenderOptions& options, bool ended)
     if (!ended)
         return "not started again: the crashed program did not end";
     if (RestartedLately())
-        return "not started again: it had been started again after a crash less than " +
-               std::to_string(kQuietSeconds) + " s before";
+        return "not started again: it had been started again after a crash less than " + std::to_string(kQuietSeconds) +
+            " s before";
     const pid_t started = StartAgain(options.command);
     return started > 0 ? "started again as process " + std::to_string(started)
                        : "not started again: " + std::string(std::strerror(errno));

@@ -7,8 +7,9 @@ int main(int argc, char** argv)
 {
     CrashSenderOptions options;
     if (!ParseCrashSenderArgs(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: CrashSender --report-fd N --program-pid P [--upload ADDRESS]"
-                             " [--restart -- PROGRAM ARGS...]\n");
+        std::fprintf(stderr,
+                     "usage: CrashSender --report-fd N --program-pid P [--upload ADDRESS]"
+                     " [--restart -- PROGRAM ARGS...]\n");
         return 2;
     }
     return RunCrashSender(options);

@@ -16,8 +16,8 @@ public:
     CSignalSafeWriter& Text(const char* text);
     CSignalSafeWriter& Bytes(const char* bytes, size_t length);
     CSignalSafeWriter& Dec(int64_t value);
-    CSignalSafeWriter& Hex(uint64_t value); // "0x" and lower-case digits
-    CSignalSafeWriter& Pad2(unsigned value); // two digits with a leading zero
+    CSignalSafeWriter& Hex(uint64_t value);  // "0x" and lower-case digits
+    CSignalSafeWriter& Pad2(unsigned value);  // two digits with a leading zero
     void Flush();
 
     // Whether a write of any writer failed or fell short since the last call (a full disk, say),

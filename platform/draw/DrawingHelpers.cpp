@@ -29,9 +29,8 @@ private:
 
 bool IsKey16(QRgb pixel, COLORREF key)
 {
-    return (qRed(pixel) >> 3) == (GetRValue(key) >> 3) &&
-           (qGreen(pixel) >> 2) == (GetGValue(key) >> 2) &&
-           (qBlue(pixel) >> 3) == (GetBValue(key) >> 3);
+    return (qRed(pixel) >> 3) == (GetRValue(key) >> 3) && (qGreen(pixel) >> 2) == (GetGValue(key) >> 2) &&
+        (qBlue(pixel) >> 3) == (GetBValue(key) >> 3);
 }
 }  // namespace
 
@@ -104,8 +103,7 @@ void TileBitmap(CDC* dc, int x, int y, int endX, int endY, HBITMAP bitmap, bool 
     }
 }
 
-void DrawTransparentBitmap(CDC* dc, HBITMAP bitmap, int x, int y, int width, int height, int sx,
-                           int sy, COLORREF key)
+void DrawTransparentBitmap(CDC* dc, HBITMAP bitmap, int x, int y, int width, int height, int sx, int sy, COLORREF key)
 {
     if (!dc || !bitmap || width <= 0 || height <= 0)
         return;
@@ -206,8 +204,7 @@ void CreateRgnByFrameRect(CRgn* region, const RECT& rect)
     region->OffsetRgn(rect.left, rect.top);
 }
 
-void DrawTextTransparent(CDC* dc, const RECT& rect, UINT format, const char* text,
-                         COLORREF color, CFont* font)
+void DrawTextTransparent(CDC* dc, const RECT& rect, UINT format, const char* text, COLORREF color, CFont* font)
 {
     if (!dc || !text)
         return;
@@ -222,8 +219,8 @@ void DrawTextTransparent(CDC* dc, const RECT& rect, UINT format, const char* tex
     dc->SetBkMode(oldMode);
 }
 
-void DrawOutlinedText(CDC* dc, const RECT& rect, const char* text, CFont* font, UINT format,
-                      COLORREF textColor, COLORREF outlineColor)
+void DrawOutlinedText(CDC* dc, const RECT& rect, const char* text, CFont* font, UINT format, COLORREF textColor,
+                      COLORREF outlineColor)
 {
     if (!dc || !text)
         return;

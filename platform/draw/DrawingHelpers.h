@@ -29,8 +29,7 @@ void DrawBitmap(CDC* dc, int x, int y, HBITMAP bitmap, int sx, int sy, DWORD rop
 // is cut to what remains.
 void TileBitmap(CDC* dc, int x, int y, int endX, int endY, HBITMAP bitmap, bool vertical);
 // Draws width x height pixels from (sx, sy) to (x, y), leaving pixels of the key colour out.
-void DrawTransparentBitmap(CDC* dc, HBITMAP bitmap, int x, int y, int width, int height, int sx,
-                           int sy, COLORREF key);
+void DrawTransparentBitmap(CDC* dc, HBITMAP bitmap, int x, int y, int width, int height, int sx, int sy, COLORREF key);
 // A new region (owned by the caller) of every pixel not of the key colour, in bitmap
 // coordinates; empty for depths other than 8, 16, 24 and 32 bits. Null without a bitmap.
 HRGN BitmapToRegion(HBITMAP bitmap, COLORREF key);
@@ -39,8 +38,7 @@ void CreateRgnByFrameRect(CRgn* region, const RECT& rect);
 
 // Draws the text on a transparent background in the colour (and the font, when given);
 // the DC's background mode, text colour and font are restored.
-void DrawTextTransparent(CDC* dc, const RECT& rect, UINT format, const char* text,
-                         COLORREF color, CFont* font);
+void DrawTextTransparent(CDC* dc, const RECT& rect, UINT format, const char* text, COLORREF color, CFont* font);
 // Draws the text with a one-pixel outline around it (single line, end ellipsis).
-void DrawOutlinedText(CDC* dc, const RECT& rect, const char* text, CFont* font, UINT format,
-                      COLORREF textColor, COLORREF outlineColor);
+void DrawOutlinedText(CDC* dc, const RECT& rect, const char* text, CFont* font, UINT format, COLORREF textColor,
+                      COLORREF outlineColor);

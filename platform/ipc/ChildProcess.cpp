@@ -84,7 +84,7 @@ bool IsProcessAlive(uint32_t processId)
     if (waited == pid)
         return false;  // our child, ended and now reaped
     if (waited == 0)
-        return true;   // our child, still running
+        return true;  // our child, still running
     if (kill(pid, 0) != 0 && errno != EPERM)
         return false;
     const char state = ProcessState(processId);

@@ -11,9 +11,9 @@
 // a shell, and inherits no descriptor of ours but standard input, output and error and the ones
 // handed over: in the child those are 3, 4, ... in the order given.
 struct ChildProgram {
-    std::string path;                    // the program's file-system path
+    std::string path;  // the program's file-system path
     std::vector<std::string> arguments;  // after the program's own name, each one argument
-    std::string workFolder;              // empty: the folder the program is in
+    std::string workFolder;  // empty: the folder the program is in
     std::vector<int> handOver;
 };
 

@@ -21,7 +21,7 @@ int ConnectLocalPipe(const std::string& channelName, PeerCredentials* server, in
         *error = errno;
         return -1;
     }
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     // A local connect completes at once or fails; EAGAIN means the server's queue is full.

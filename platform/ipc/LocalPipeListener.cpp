@@ -41,11 +41,11 @@ bool CLocalPipeListener::Open(const std::string& channelName, int* error)
         m_lock.Release();
         return false;
     }
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        chmod(path.c_str(), 0600) != 0 || listen(fd, 1) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || chmod(path.c_str(), 0600) != 0 ||
+        listen(fd, 1) != 0) {
         *error = errno;
         close(fd);
         unlink(path.c_str());

@@ -12,7 +12,7 @@ PeerUserCheck g_check;
 
 bool ReadPeerCredentials(int fd, PeerCredentials* out)
 {
-    ucred cred {};
+    ucred cred{};
     socklen_t size = sizeof(cred);
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof(cred))
         return false;

@@ -34,9 +34,9 @@ struct KitRuntime {
 // and deleted when released.
 struct KitChunk {
     int environment = LUA_NOREF;  // registry reference of the file's environment; none when it failed
-    int function = LUA_NOREF;     // registry reference of the function
-    std::string failure;          // UTF-8 error of a file that failed to load or run
-    bool owned = false;           // the caller's: deleted by XLLRT_ReleaseChunk
+    int function = LUA_NOREF;  // registry reference of the function
+    std::string failure;  // UTF-8 error of a file that failed to load or run
+    bool owned = false;  // the caller's: deleted by XLLRT_ReleaseChunk
 };
 
 class CKitHost {
@@ -73,9 +73,9 @@ public:
         // Lengths first; then the library's compares (faster here than a loop of ours, even for
         // short names), each reading no further than its texts' ends.
         return m_lastChunk && path.size() == m_lastPath.size() && std::strcmp(function, m_lastFunction.c_str()) == 0 &&
-                       std::memcmp(path.data(), m_lastPath.data(), path.size() * sizeof(char16_t)) == 0
-                   ? m_lastChunk
-                   : nullptr;
+                std::memcmp(path.data(), m_lastPath.data(), path.size() * sizeof(char16_t)) == 0
+            ? m_lastChunk
+            : nullptr;
     }
     // Pushes the function the chunk found: 0; non-zero with the last error set for a failed file.
     int PrepareChunk(KitChunk* chunk)
@@ -186,7 +186,7 @@ private:
     KitRuntime m_runtime;
     XLLRT_ErrorHandler m_errorHandler = nullptr;
     std::map<std::string, XLLRTGlobalObject> m_objects;
-    std::map<std::string, int> m_fileEnvs;          // path -> registry reference of its environment
+    std::map<std::string, int> m_fileEnvs;  // path -> registry reference of its environment
     struct WideHash {
         using is_transparent = void;
         size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
@@ -200,11 +200,11 @@ private:
     std::u16string m_lastPath;
     std::string m_lastFunction;
     KitChunk* m_lastChunk = nullptr;
-    int m_traceback = LUA_NOREF;                     // registry reference of the message handler
-    int m_protectedStep = LUA_NOREF;                 // registry reference of Protect's step runner
-    std::vector<std::string> m_searchPaths;          // file-system form
-    std::map<std::string, std::string> m_packages;   // name -> folder
-    std::string m_lastError;                         // GBK, for XLLRT_GetLastError
+    int m_traceback = LUA_NOREF;  // registry reference of the message handler
+    int m_protectedStep = LUA_NOREF;  // registry reference of Protect's step runner
+    std::vector<std::string> m_searchPaths;  // file-system form
+    std::map<std::string, std::string> m_packages;  // name -> folder
+    std::string m_lastError;  // GBK, for XLLRT_GetLastError
     std::string m_lastErrorUtf8;
-    std::string m_lastStack;                         // UTF-8, set by the traceback handler
+    std::string m_lastStack;  // UTF-8, set by the traceback handler
 };

@@ -14,8 +14,7 @@ lua_State* NewSandboxState()
     return state;
 }
 
-bool LoadSandboxedChunk(lua_State* state, const std::string& source, const std::string& chunkName,
-                        std::string* error)
+bool LoadSandboxedChunk(lua_State* state, const std::string& source, const std::string& chunkName, std::string* error)
 {
     size_t skip = 0;
     if (!source.empty() && source[0] == '#') {

@@ -23,5 +23,4 @@ lua_State* NewSandboxState();
 
 // Compiles source text (a first line starting with "#" is skipped, its line end kept) and pushes
 // the function; precompiled chunks are refused. False with the UTF-8 error text, nothing pushed.
-bool LoadSandboxedChunk(lua_State* state, const std::string& source, const std::string& chunkName,
-                        std::string* error);
+bool LoadSandboxedChunk(lua_State* state, const std::string& source, const std::string& chunkName, std::string* error);

@@ -51,7 +51,7 @@ constexpr int kMaxItems = 10000;
 constexpr size_t kMaxTextBytes = 64 * 1024;
 constexpr size_t kMaxTimers = 1000;
 constexpr qsizetype kMaxPictureBytes = qsizetype{256} << 20;
-int g_objectCount = 0; // windows and controls alive, each with its binding
+int g_objectCount = 0;  // windows and controls alive, each with its binding
 
 // The events each kind of control fires, by the names scripts give their functions.
 using EventNames = std::span<const char* const>;
@@ -239,8 +239,7 @@ QString ToQString(lua_State* state, int index)
 // Pushes the text text() gives as a UTF-8 string, its length charged as ScriptText charges. Each
 // copy text() gives is gone before anything here can raise: the text is encoded into a userdata
 // the state owns, and the string made from that.
-template <typename Text>
-void PushText(lua_State* state, const Text& text)
+template <typename Text> void PushText(lua_State* state, const Text& text)
 {
     const auto units = static_cast<qsizetype>(text().size());
     LuaSandbox::ChargeBudget(state, static_cast<int64_t>(units / 16));
@@ -265,7 +264,7 @@ constexpr double kNumberBound = 1 << 30;
 int ScriptInt(lua_State* state, int index, double bound)
 {
     const lua_Number value = lua_tonumber(state, index);
-    return value == value ? static_cast<int>(std::clamp(value, -bound, bound)) : 0; // NaN reads as 0
+    return value == value ? static_cast<int>(std::clamp(value, -bound, bound)) : 0;  // NaN reads as 0
 }
 
 int CheckInt(lua_State* state, int index, double bound = kNumberBound)
@@ -291,8 +290,7 @@ bool BoolField(lua_State* state, int table, const char* name)
 }
 
 // Hands the text of the field to set() when the table has one; the text is gone when it returns.
-template <typename Set>
-void TextField(lua_State* state, int table, const char* name, const Set& set)
+template <typename Set> void TextField(lua_State* state, int table, const char* name, const Set& set)
 {
     lua_getfield(state, table, name);
     if (lua_isstring(state, -1))
@@ -318,8 +316,7 @@ QWidget* CheckWidget(lua_State* state)
     return CKitWindow::IsInClosedWindow(widget) ? nullptr : widget;
 }
 
-template <typename T>
-T* CheckKind(lua_State* state, const char* what)
+template <typename T> T* CheckKind(lua_State* state, const char* what)
 {
     QWidget* widget = CheckWidget(state);
     if (!widget)
@@ -405,8 +402,7 @@ void ChargePicture(lua_State* state, const PictureLoad& load)
 // ---- Creating controls -----------------------------------------------------------------------
 
 // Places a new control of the window (argument 1) by the options table (argument 2).
-template <typename T>
-T* NewControl(lua_State* state, CKitWindow** windowOut)
+template <typename T> T* NewControl(lua_State* state, CKitWindow** windowOut)
 {
     CKitWindow* window = CheckKind<CKitWindow>(state, "a window");
     luaL_checktype(state, 2, LUA_TTABLE);
@@ -969,10 +965,13 @@ int SetTimer(lua_State* state)
         // until the call ends.
         if (once)
             g_timers.erase(found);
-        host->RunCallback(function, [id](lua_State* s) {
-            lua_pushinteger(s, id);
-            return 1;
-        }, "timer");
+        host->RunCallback(
+            function,
+            [id](lua_State* s) {
+                lua_pushinteger(s, id);
+                return 1;
+            },
+            "timer");
         if (once) {
             host->Unref(function);
             timer->deleteLater();
@@ -997,9 +996,12 @@ int KillTimer(lua_State* state)
 int UnansweredBox(UINT type)
 {
     switch (type & 0x0F) {
-    case MB_OKCANCEL: return IDCANCEL;
-    case MB_YESNO: return IDNO;
-    default: return IDOK;
+    case MB_OKCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
     }
 }
 
@@ -1025,9 +1027,15 @@ int ShowKitBox(const QString& text, const QString& caption, UINT type)
     label->setGeometry(kMargin, kMargin, textWidth, textHeight);
     std::vector<std::pair<const char8_t*, int>> buttons;
     switch (type & 0x0F) {
-    case MB_OKCANCEL: buttons = {{u8"确定", IDOK}, {u8"取消", IDCANCEL}}; break;
-    case MB_YESNO: buttons = {{u8"是", IDYES}, {u8"否", IDNO}}; break;
-    default: buttons = {{u8"确定", IDOK}}; break;
+    case MB_OKCANCEL:
+        buttons = {{u8"确定", IDOK}, {u8"取消", IDCANCEL}};
+        break;
+    case MB_YESNO:
+        buttons = {{u8"是", IDYES}, {u8"否", IDNO}};
+        break;
+    default:
+        buttons = {{u8"确定", IDOK}};
+        break;
     }
     const int buttonsTop = kMargin + textHeight + kGap;
     int x = kWidth - kMargin - static_cast<int>(buttons.size()) * (kButtonWidth + kGap) + kGap;
@@ -1113,10 +1121,7 @@ const luaL_Reg kWidgetMethods[] = {
 };
 
 const luaL_Reg kUiFunctions[] = {
-    {"Window", NewWindow},
-    {"SetTimer", SetTimer},
-    {"KillTimer", KillTimer},
-    {"MessageBox", ScriptMessageBox},
+    {"Window", NewWindow}, {"SetTimer", SetTimer}, {"KillTimer", KillTimer}, {"MessageBox", ScriptMessageBox},
     {nullptr, nullptr},
 };
 

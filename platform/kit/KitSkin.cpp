@@ -48,7 +48,8 @@ bool CKitFrame::Load()
     const std::string folder = KitSkinFolder();
     m_loaded = true;
     for (int i = 0; i < kPieceCount; ++i) {
-        m_pieces[i] = ReadPictureFile(FindPathNoCase(folder + kNames[i] + ".bmp")).convertToFormat(QImage::Format_RGB32);
+        m_pieces[i] =
+            ReadPictureFile(FindPathNoCase(folder + kNames[i] + ".bmp")).convertToFormat(QImage::Format_RGB32);
         m_loaded = m_loaded && !m_pieces[i].isNull();
     }
     if (!m_loaded)
@@ -94,14 +95,14 @@ void CKitFrame::Paint(QPainter& painter, int w, int h, const QString& title) con
     // Edges first, tiled between the corners; the corners on top.
     painter.drawTiledPixmap(QRect(p[kA1].width(), 0, w - p[kA1].width() - p[kA3].width(), p[kA2].height()),
                             QPixmap::fromImage(p[kA2]));
-    painter.drawTiledPixmap(QRect(p[kC1].width(), h - p[kC2].height(), w - p[kC1].width() - p[kC3].width(),
-                                  p[kC2].height()),
-                            QPixmap::fromImage(p[kC2]));
+    painter.drawTiledPixmap(
+        QRect(p[kC1].width(), h - p[kC2].height(), w - p[kC1].width() - p[kC3].width(), p[kC2].height()),
+        QPixmap::fromImage(p[kC2]));
     painter.drawTiledPixmap(QRect(0, p[kA1].height(), p[kB1].width(), h - p[kA1].height() - p[kC1].height()),
                             QPixmap::fromImage(p[kB1]));
-    painter.drawTiledPixmap(QRect(w - p[kB3].width(), p[kA3].height(), p[kB3].width(),
-                                  h - p[kA3].height() - p[kC3].height()),
-                            QPixmap::fromImage(p[kB3]));
+    painter.drawTiledPixmap(
+        QRect(w - p[kB3].width(), p[kA3].height(), p[kB3].width(), h - p[kA3].height() - p[kC3].height()),
+        QPixmap::fromImage(p[kB3]));
     painter.drawImage(0, 0, p[kA1]);
     painter.drawImage(w - p[kA3].width(), 0, p[kA3]);
     painter.drawImage(0, h - p[kC1].height(), p[kC1]);

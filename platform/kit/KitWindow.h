@@ -71,9 +71,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static inline int s_scripts = 0;                              // script calls running now
-    static inline int s_closedAlive = 0;                          // closed windows not yet deleted
-    static inline std::vector<QPointer<CKitWindow>> s_closing;   // closed while scripts ran
+    static inline int s_scripts = 0;  // script calls running now
+    static inline int s_closedAlive = 0;  // closed windows not yet deleted
+    static inline std::vector<QPointer<CKitWindow>> s_closing;  // closed while scripts ran
 
     void Layout();
 

@@ -104,8 +104,9 @@ int KitCallChunk(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk, const
 // integers takes no memory, so on a stack with room for them the call's own protected call is
 // the only one. Errors, budget and stack as KitCallChunk.
 int KitCallChunkWithIntegers(XL_LRT_RUNTIME_HANDLE runtime, XL_LRT_CHUNK_HANDLE chunk, const int* args, int count);
-// Calls the function below the nargs arguments on the stack, as lua_pcall does, with a traceback. 0 leaves nresults results; non-zero leaves nothing and sets
-// the last error. The context (a file path, or empty) names the call in the last error.
+// Calls the function below the nargs arguments on the stack, as lua_pcall does, with a traceback. 0 leaves nresults
+// results; non-zero leaves nothing and sets the last error. The context (a file path, or empty) names the call in the
+// last error.
 int XLLRT_LuaCall(lua_State* state, int nargs, int nresults, const char16_t* context);
 // The last error of the state in the system code page (GBK), ready for a message box: the error
 // text, then the stack traceback. Empty when none occurred. Valid until the next kit call.

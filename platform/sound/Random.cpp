@@ -14,7 +14,7 @@ CRandom::CRandom()
 void CRandom::Seed()
 {
     m_seed = static_cast<uint32_t>(std::time(nullptr)) * static_cast<uint32_t>(GetTickMs()) *
-             static_cast<uint32_t>(__rdtsc());
+        static_cast<uint32_t>(__rdtsc());
 }
 
 int CRandom::Next(int n)

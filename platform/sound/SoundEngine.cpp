@@ -9,8 +9,7 @@
 
 CSoundEngine::CSoundEngine(ISoundBackend* backend, const std::string& root)
     : m_backend(backend), m_root(FullPath(root.empty() || root.back() == '/' ? root : root + "/"))
-{
-}
+{}
 
 std::string CSoundEngine::ResolveInRoot(const std::string& file) const
 {
@@ -25,10 +24,14 @@ std::string CSoundEngine::ResolveInRoot(const std::string& file) const
 std::map<uint32_t, std::list<std::string>>* CSoundEngine::ListMap(int mode)
 {
     switch (mode) {
-    case 3: return &m_lists3;
-    case 4: return &m_lists4;
-    case 5: return &m_lists5;
-    default: return nullptr;
+    case 3:
+        return &m_lists3;
+    case 4:
+        return &m_lists4;
+    case 5:
+        return &m_lists5;
+    default:
+        return nullptr;
     }
 }
 

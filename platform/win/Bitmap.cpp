@@ -28,8 +28,7 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const
                     image.setPixel(x, y, qRgb(255, 255, 255));
     } else if (bits && bitsPerPixel == 32) {
         for (int y = 0; y < height; ++y)
-            std::memcpy(image.scanLine(y), static_cast<const uint8_t*>(bits) + y * width * 4,
-                        width * 4);
+            std::memcpy(image.scanLine(y), static_cast<const uint8_t*>(bits) + y * width * 4, width * 4);
         image.reinterpretAsFormat(QImage::Format_ARGB32);
     }
     return Attach(CreateBitmapFromImage(std::move(image), static_cast<int>(bitsPerPixel)));

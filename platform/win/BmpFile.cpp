@@ -14,9 +14,9 @@ constexpr uint32_t kBiRgb = 0, kBiBitfields = 3;
 uint32_t Read32(const std::string& b, size_t at)
 {
     return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+        static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+        static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+        static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 
 uint16_t Read16(const std::string& b, size_t at)
@@ -140,8 +140,8 @@ HBITMAP ReadBmpBytes(const std::string& b)
             return nullptr;
         for (uint32_t i = 0; i < entries; ++i) {
             size_t at = tableAt + 4 * i;
-            palette.push_back(qRgb(static_cast<uint8_t>(b[at + 2]), static_cast<uint8_t>(b[at + 1]),
-                                   static_cast<uint8_t>(b[at])));
+            palette.push_back(
+                qRgb(static_cast<uint8_t>(b[at + 2]), static_cast<uint8_t>(b[at + 1]), static_cast<uint8_t>(b[at])));
         }
     }
     const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
@@ -154,7 +154,7 @@ HBITMAP ReadBmpBytes(const std::string& b)
         return nullptr;
     for (int32_t row = 0; row < height; ++row) {
         const auto* src = reinterpret_cast<const uint8_t*>(b.data()) + dataOffset +
-                          stride * static_cast<uint64_t>(topDown ? row : height - 1 - row);
+            stride * static_cast<uint64_t>(topDown ? row : height - 1 - row);
         ConvertRow(src, reinterpret_cast<QRgb*>(image.scanLine(row)), width, bpp, compression, masks, palette);
     }
     return CreateBitmapFromImage(std::move(image), bpp);

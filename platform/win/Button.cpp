@@ -88,8 +88,7 @@ void CButton::Clicked()
         // The others of its group let go of their check.
         if (CWnd* parent = GetParent()) {
             CWnd* first = parent->GetNextDlgGroupItem(this, FALSE);
-            for (CWnd* item = first; item && item != this;
-                 item = parent->GetNextDlgGroupItem(item, FALSE))
+            for (CWnd* item = first; item && item != this; item = parent->GetNextDlgGroupItem(item, FALSE))
                 if (item->SendMessage(WM_GETDLGCODE) & DLGC_RADIOBUTTON)
                     item->SendMessage(BM_SETCHECK, BST_UNCHECKED);
         }
@@ -98,8 +97,7 @@ void CButton::Clicked()
     if (m_hWnd != self)
         return;
     if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED),
-                            reinterpret_cast<LPARAM>(m_hWnd));
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -235,8 +233,8 @@ void CButton::Paint()
         return;
     }
     // The parent draws owner-drawn buttons; it hands the message back to the button first.
-    DRAWITEMSTRUCT item{ODT_BUTTON, static_cast<UINT>(GetDlgCtrlID()), 0, ODA_DRAWENTIRE, state,
-                        m_hWnd, &dc, client, 0};
+    DRAWITEMSTRUCT item{ODT_BUTTON, static_cast<UINT>(GetDlgCtrlID()), 0, ODA_DRAWENTIRE, state, m_hWnd, &dc, client,
+                        0};
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&item));
     else

@@ -16,7 +16,7 @@ struct CHOOSECOLOR {
     DWORD lStructSize;
     HWND hwndOwner;
     void* hInstance;
-    COLORREF rgbResult;      // in: the first colour with CC_RGBINIT; out: the chosen one
+    COLORREF rgbResult;  // in: the first colour with CC_RGBINIT; out: the chosen one
     COLORREF* lpCustColors;  // 16 colours, or null
     DWORD Flags;
     LPARAM lCustData;

@@ -265,13 +265,26 @@ void CComboList::keyPressEvent(QKeyEvent* event)
     const int count = m_owner->Count();
     int to = m_hot;
     switch (key) {
-    case Qt::Key_Up: to = std::max(0, m_hot - 1); break;
-    case Qt::Key_Down: to = std::min(count - 1, m_hot + 1); break;
-    case Qt::Key_PageUp: to = std::max(0, m_hot - (m_visible - 1)); break;
-    case Qt::Key_PageDown: to = std::min(count - 1, m_hot + m_visible - 1); break;
-    case Qt::Key_Home: to = 0; break;
-    case Qt::Key_End: to = count - 1; break;
-    default: return;
+    case Qt::Key_Up:
+        to = std::max(0, m_hot - 1);
+        break;
+    case Qt::Key_Down:
+        to = std::min(count - 1, m_hot + 1);
+        break;
+    case Qt::Key_PageUp:
+        to = std::max(0, m_hot - (m_visible - 1));
+        break;
+    case Qt::Key_PageDown:
+        to = std::min(count - 1, m_hot + m_visible - 1);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = count - 1;
+        break;
+    default:
+        return;
     }
     // Moving in the dropped list changes the selection at each step.
     if (to >= 0 && to != m_hot) {
@@ -316,7 +329,7 @@ std::pair<COLORREF, COLORREF> CComboWindow::Colours(CDC* dc)
     dc->SetTextColor(IsWindowEnabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT));
     HBRUSH brush = AskControlBrush(this, dc, WM_CTLCOLORLISTBOX);
     const COLORREF back = brush && !brush->hollow ? brush->color
-                          : IsWindowEnabled()     ? GetSysColor(COLOR_WINDOW)
+        : IsWindowEnabled()                       ? GetSysColor(COLOR_WINDOW)
                                                   : GetSysColor(COLOR_BTNFACE);
     return {dc->GetTextColor(), back};
 }
@@ -441,8 +454,12 @@ void CComboWindow::OnKeyDown(UINT key)
         return;
     }
     switch (key) {
-    case VK_UP: StepSelection(m_current < 0 ? 0 : m_current - 1); break;
-    case VK_DOWN: StepSelection(m_current + 1); break;
+    case VK_UP:
+        StepSelection(m_current < 0 ? 0 : m_current - 1);
+        break;
+    case VK_DOWN:
+        StepSelection(m_current + 1);
+        break;
     case VK_HOME:
         if (!IsDropDown())
             StepSelection(0);
@@ -451,7 +468,8 @@ void CComboWindow::OnKeyDown(UINT key)
         if (!IsDropDown())
             StepSelection(Count() - 1);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -541,8 +559,8 @@ LRESULT CComboWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (IsDropDown()) {
             m_edit = new CComboEdit;
             const CRect button = ButtonRect();
-            if (!m_edit->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(2, 2, button.left - 1, FieldHeight() - 2), this,
-                                kComboEditId)) {
+            if (!m_edit->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(2, 2, button.left - 1, FieldHeight() - 2),
+                                this, kComboEditId)) {
                 delete m_edit;
                 m_edit = nullptr;
             }
@@ -614,11 +632,20 @@ LRESULT CComboWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (m_edit && reinterpret_cast<HWND>(lParam) == m_edit->m_hWnd) {
             switch (HIWORD(wParam)) {
-            case EN_UPDATE: Notify(CBN_EDITUPDATE); break;
-            case EN_CHANGE: Notify(CBN_EDITCHANGE); break;
-            case EN_SETFOCUS: FocusIn(); break;
-            case EN_KILLFOCUS: FocusOut(GetFocusHwnd()); break;
-            default: break;
+            case EN_UPDATE:
+                Notify(CBN_EDITUPDATE);
+                break;
+            case EN_CHANGE:
+                Notify(CBN_EDITCHANGE);
+                break;
+            case EN_SETFOCUS:
+                FocusIn();
+                break;
+            case EN_KILLFOCUS:
+                FocusOut(GetFocusHwnd());
+                break;
+            default:
+                break;
             }
         }
         return 0;
@@ -709,7 +736,8 @@ LRESULT CComboWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case CB_SETEDITSEL:
         if (!m_edit || !m_edit->m_hWnd)
             return CB_ERR;
-        m_edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)))),
+        m_edit->SendMessage(EM_SETSEL,
+                            static_cast<WPARAM>(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)))),
                             static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
         return TRUE;
     case CB_SHOWDROPDOWN:

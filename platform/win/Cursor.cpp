@@ -37,13 +37,20 @@ constexpr uint32_t kMaxJiffies = 60 * 60 * 60;  // an hour a step: longer rates 
 Qt::CursorShape QtShapeOf(HCURSOR cursor)
 {
     switch (reinterpret_cast<uintptr_t>(cursor)) {
-    case 32513: return Qt::IBeamCursor;
-    case 32514: return Qt::WaitCursor;
-    case 32644: return Qt::SplitHCursor;
-    case 32645: return Qt::SplitVCursor;
-    case 32646: return Qt::SizeAllCursor;
-    case 32649: return Qt::PointingHandCursor;
-    default: return Qt::ArrowCursor;
+    case 32513:
+        return Qt::IBeamCursor;
+    case 32514:
+        return Qt::WaitCursor;
+    case 32644:
+        return Qt::SplitHCursor;
+    case 32645:
+        return Qt::SplitVCursor;
+    case 32646:
+        return Qt::SizeAllCursor;
+    case 32649:
+        return Qt::PointingHandCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -184,7 +191,13 @@ void Animate()
 HCURSOR LoadCursor(void*, const char* id)
 {
     switch (reinterpret_cast<uintptr_t>(id)) {
-    case 32512: case 32513: case 32514: case 32644: case 32645: case 32646: case 32649:
+    case 32512:
+    case 32513:
+    case 32514:
+    case 32644:
+    case 32645:
+    case 32646:
+    case 32649:
         return reinterpret_cast<HCURSOR>(const_cast<char*>(id));
     default:
         return nullptr;

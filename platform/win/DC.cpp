@@ -40,21 +40,29 @@ QString StripPrefixes(const QString& text)
 uint32_t ApplyRop(DWORD rop, uint32_t s, uint32_t d)
 {
     switch (rop) {
-    case SRCCOPY: return s;
-    case SRCAND: return s & d;
-    case SRCPAINT: return s | d;
-    case SRCINVERT: return s ^ d;
-    case NOTSRCCOPY: return ~s & 0xFFFFFF;
-    case BLACKNESS: return 0;
-    case WHITENESS: return 0xFFFFFF;
-    default: return d;
+    case SRCCOPY:
+        return s;
+    case SRCAND:
+        return s & d;
+    case SRCPAINT:
+        return s | d;
+    case SRCINVERT:
+        return s ^ d;
+    case NOTSRCCOPY:
+        return ~s & 0xFFFFFF;
+    case BLACKNESS:
+        return 0;
+    case WHITENESS:
+        return 0xFFFFFF;
+    default:
+        return d;
     }
 }
 
 bool KnownRop(DWORD rop)
 {
-    return rop == SRCCOPY || rop == SRCAND || rop == SRCPAINT || rop == SRCINVERT ||
-           rop == NOTSRCCOPY || rop == BLACKNESS || rop == WHITENESS;
+    return rop == SRCCOPY || rop == SRCAND || rop == SRCPAINT || rop == SRCINVERT || rop == NOTSRCCOPY ||
+        rop == BLACKNESS || rop == WHITENESS;
 }
 }  // namespace
 
@@ -112,8 +120,7 @@ void CDC::SetSelection(const State& state)
         m_target = m_state.bitmap ? &m_state.bitmap->image : &m_defaultBitmap->image;
 }
 
-template <class H>
-H CDC::Select(H State::*slot, H object)
+template <class H> H CDC::Select(H State::*slot, H object)
 {
     H old = m_state.*slot;
     if (object)
@@ -131,8 +138,7 @@ CPen* CDC::SelectObject(CPen* pen)
 
 CBrush* CDC::SelectObject(CBrush* brush)
 {
-    return CBrush::FromHandle(
-        Select(&State::brush, brush ? static_cast<HBRUSH>(*brush) : nullptr));
+    return CBrush::FromHandle(Select(&State::brush, brush ? static_cast<HBRUSH>(*brush) : nullptr));
 }
 
 CFont* CDC::SelectObject(CFont* font)
@@ -142,8 +148,7 @@ CFont* CDC::SelectObject(CFont* font)
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap)
 {
-    return CBitmap::FromHandle(
-        static_cast<HBITMAP>(SelectObject(bitmap ? bitmap->GetSafeHandle() : nullptr)));
+    return CBitmap::FromHandle(static_cast<HBITMAP>(SelectObject(bitmap ? bitmap->GetSafeHandle() : nullptr)));
 }
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ object)
@@ -173,9 +178,8 @@ HGDIOBJ CDC::SelectStockObject(int index)
 
 int CDC::SaveDC()
 {
-    for (HGDIOBJ object :
-         {static_cast<HGDIOBJ>(m_state.pen), static_cast<HGDIOBJ>(m_state.brush),
-          static_cast<HGDIOBJ>(m_state.font), static_cast<HGDIOBJ>(m_state.bitmap)})
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(m_state.pen), static_cast<HGDIOBJ>(m_state.brush),
+                           static_cast<HGDIOBJ>(m_state.font), static_cast<HGDIOBJ>(m_state.bitmap)})
         if (object)
             ++object->selectedCount;
     m_saved.push_back(m_state);
@@ -229,8 +233,7 @@ CPoint CDC::SetWindowOrg(int x, int y)
 
 QPoint CDC::Offset() const
 {
-    return QPoint(m_state.viewportOrg.x - m_state.windowOrg.x,
-                  m_state.viewportOrg.y - m_state.windowOrg.y);
+    return QPoint(m_state.viewportOrg.x - m_state.windowOrg.x, m_state.viewportOrg.y - m_state.windowOrg.y);
 }
 
 int CDC::GetBitsPerPixel() const
@@ -290,11 +293,16 @@ int CDC::SelectClipRgn(CRgn* region, int mode)
     const QRegion now = m_state.clipped ? m_state.clip : QRegion(m_target->rect());
     const QRegion with = region->Region();
     switch (mode) {
-    case RGN_AND: return SetClip(now & with);
-    case RGN_OR: return SetClip(now | with);
-    case RGN_XOR: return SetClip(now ^ with);
-    case RGN_DIFF: return SetClip(now - with);
-    default: return ERROR;
+    case RGN_AND:
+        return SetClip(now & with);
+    case RGN_OR:
+        return SetClip(now | with);
+    case RGN_XOR:
+        return SetClip(now ^ with);
+    case RGN_DIFF:
+        return SetClip(now - with);
+    default:
+        return ERROR;
     }
 }
 
@@ -330,11 +338,16 @@ int CDC::GetDeviceCaps(int index) const
 {
     switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case BITSPIXEL: return GetBitsPerPixel();
-    case HORZRES: return m_memory ? (m_target ? m_target->width() : 0) : GetScreenWidth();
-    case VERTRES: return m_memory ? (m_target ? m_target->height() : 0) : GetScreenHeight();
-    default: return 0;
+    case LOGPIXELSY:
+        return 96;
+    case BITSPIXEL:
+        return GetBitsPerPixel();
+    case HORZRES:
+        return m_memory ? (m_target ? m_target->width() : 0) : GetScreenWidth();
+    case VERTRES:
+        return m_memory ? (m_target ? m_target->height() : 0) : GetScreenHeight();
+    default:
+        return 0;
     }
 }
 
@@ -373,8 +386,7 @@ void CDC::FillDevice(const QRect& rect, COLORREF color)
 void CDC::FillSolidRect(const RECT* rect, COLORREF color)
 {
     if (rect)
-        FillSolidRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
-                      color);
+        FillSolidRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, color);
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
@@ -442,8 +454,8 @@ BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int hei
     if (!BeginPainter(painter))
         return FALSE;
     UseBrushAndPen(painter);
-    painter.drawRoundedRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1),
-                            width / 2.0, height / 2.0);
+    painter.drawRoundedRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1), width / 2.0,
+                            height / 2.0);
     return TRUE;
 }
 
@@ -461,7 +473,8 @@ void CDC::DrawFocusRect(const RECT* rect)
 {
     if (!rect || !m_target)
         return;
-    const QRect r = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).translated(Offset());
+    const QRect r =
+        QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).translated(Offset());
     auto invert = [this](int x, int y) {
         if (!Visible(x, y))
             return;
@@ -711,8 +724,7 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
     return TRUE;
 }
 
-BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw,
-                     int sh, DWORD rop)
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, DWORD rop)
 {
     if (sw == width && sh == height)
         return BitBlt(x, y, width, height, source, sx, sy, rop);
@@ -726,8 +738,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
     CBitmap bitmap;
     bitmap.Attach(CreateBitmapFromImage(
         part.scaled(width, height, Qt::IgnoreAspectRatio,
-                    m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation
-                                                    : Qt::FastTransformation),
+                    m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation),
         source->GetBitsPerPixel()));
     CBitmap* old = scaled.SelectObject(&bitmap);
     scaled.SetBkColor(source->GetBkColor());
@@ -736,15 +747,13 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
     return done;
 }
 
-BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw,
-                     int sh, BLENDFUNCTION blend)
+BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
+                     BLENDFUNCTION blend)
 {
-    if (!m_target || !source || !source->m_target || width <= 0 || height <= 0 || sw <= 0 ||
-        sh <= 0)
+    if (!m_target || !source || !source->m_target || width <= 0 || height <= 0 || sw <= 0 || sh <= 0)
         return FALSE;
     QPoint s = QPoint(sx, sy) + source->Offset();
-    if (s.x() < 0 || s.y() < 0 || s.x() + sw > source->m_target->width() ||
-        s.y() + sh > source->m_target->height())
+    if (s.x() < 0 || s.y() < 0 || s.x() + sw > source->m_target->width() || s.y() + sh > source->m_target->height())
         return FALSE;
     const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
     // The source is read in place, unless it is scaled or is the target itself.

@@ -96,11 +96,10 @@ public:
     CSize GetTextExtent(const std::string& text) const;
 
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, DWORD rop);
-    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw,
-                    int sh, DWORD rop);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, DWORD rop);
     // Per-pixel alpha expects premultiplied source pixels, as GDI does.
-    BOOL AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw,
-                    int sh, BLENDFUNCTION blend);
+    BOOL AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
+                    BLENDFUNCTION blend);
 
     COLORREF GetPixel(int x, int y) const;
     COLORREF SetPixel(int x, int y, COLORREF color);
@@ -133,8 +132,7 @@ private:
         QRegion clip;  // device coordinates, while clipped
     };
 
-    template <class H>
-    H Select(H State::*slot, H object);
+    template <class H> H Select(H State::*slot, H object);
     void SetSelection(const State& state);
     void Unselect(State& state);
     QPoint Offset() const;

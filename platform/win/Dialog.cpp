@@ -33,8 +33,7 @@ CDialog::~CDialog()
 
 namespace {
 // A control a template made: it belongs to its window and goes with it.
-template <class T>
-class CTemplateControl : public T {
+template <class T> class CTemplateControl : public T {
 protected:
     void PostNcDestroy() override { delete this; }
 };
@@ -51,9 +50,9 @@ void CreateControl(const DialogControl& control, const RECT& rect, CWnd* dialog)
         return;
     }
     CWnd* made = kind == "BUTTON" ? static_cast<CWnd*>(new CTemplateControl<CButton>)
-                 : kind == "EDIT" ? static_cast<CWnd*>(new CTemplateControl<CEdit>)
-                 : kind == "STATIC" ? static_cast<CWnd*>(new CTemplateControl<CStatic>)
-                                    : static_cast<CWnd*>(new CTemplateControl<CWnd>);
+        : kind == "EDIT"          ? static_cast<CWnd*>(new CTemplateControl<CEdit>)
+        : kind == "STATIC"        ? static_cast<CWnd*>(new CTemplateControl<CStatic>)
+                                  : static_cast<CWnd*>(new CTemplateControl<CWnd>);
     if (!made->CreateEx(control.exStyle, control.className.c_str(), control.text.c_str(), style, rect, dialog, id))
         delete made;
 }
@@ -92,8 +91,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
     m_ended = false;
     m_result = IDCANCEL;
     m_modal = modal;
-    if (!CreateEx(0, "#32770", dialog.caption.c_str(), style & ~WS_VISIBLE,
-                  CRect(0, 0, dialog.width, dialog.height), parent, 0))
+    if (!CreateEx(0, "#32770", dialog.caption.c_str(), style & ~WS_VISIBLE, CRect(0, 0, dialog.width, dialog.height),
+                  parent, 0))
         return FALSE;
     CreateControls(dialog);
     if (m_hWnd && dialog.dialogUnits) {

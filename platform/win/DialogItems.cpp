@@ -119,7 +119,8 @@ SIZE DialogBaseUnits(HWND dialog)
         handle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     // As the system measures: the letters' average width, rounded; the character height.
     const QFontMetrics metrics(handle->font);
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     const LONG height = handle->logFont.lfHeight;
     return SIZE{(letters / 26 + 1) / 2, height != 0 ? std::abs(height) : metrics.height()};
 }

@@ -21,8 +21,7 @@ std::vector<CWindowHost*> ChildrenInOrder(CWindowHost* parent)
         if (auto* child = dynamic_cast<CWindowHost*>(object))
             if (child->m_hWnd && !child->isWindow() && !child->m_destroying)
                 kids.push_back(child);
-    std::sort(kids.begin(), kids.end(),
-              [](CWindowHost* a, CWindowHost* b) { return a->m_order < b->m_order; });
+    std::sort(kids.begin(), kids.end(), [](CWindowHost* a, CWindowHost* b) { return a->m_order < b->m_order; });
     return kids;
 }
 
@@ -223,13 +222,26 @@ SHORT GetKeyState(int virtualKey)
     bool down = false;
     const Qt::KeyboardModifiers modifiers = KeyModifiers();
     switch (virtualKey) {
-    case VK_SHIFT: down = modifiers & Qt::ShiftModifier; break;
-    case VK_CONTROL: down = modifiers & Qt::ControlModifier; break;
-    case VK_MENU: down = modifiers & Qt::AltModifier; break;
-    case VK_LBUTTON: down = QGuiApplication::mouseButtons() & Qt::LeftButton; break;
-    case VK_RBUTTON: down = QGuiApplication::mouseButtons() & Qt::RightButton; break;
-    case VK_MBUTTON: down = QGuiApplication::mouseButtons() & Qt::MiddleButton; break;
-    default: break;
+    case VK_SHIFT:
+        down = modifiers & Qt::ShiftModifier;
+        break;
+    case VK_CONTROL:
+        down = modifiers & Qt::ControlModifier;
+        break;
+    case VK_MENU:
+        down = modifiers & Qt::AltModifier;
+        break;
+    case VK_LBUTTON:
+        down = QGuiApplication::mouseButtons() & Qt::LeftButton;
+        break;
+    case VK_RBUTTON:
+        down = QGuiApplication::mouseButtons() & Qt::RightButton;
+        break;
+    case VK_MBUTTON:
+        down = QGuiApplication::mouseButtons() & Qt::MiddleButton;
+        break;
+    default:
+        break;
     }
     return down ? static_cast<SHORT>(0x8000) : 0;
 }

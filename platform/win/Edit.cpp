@@ -186,8 +186,7 @@ void CEdit::Embed(DWORD style)
         m_lines = new CTextArea(host);
         m_lines->setFrameShape(QFrame::NoFrame);
         m_lines->setReadOnly((style & ES_READONLY) != 0);
-        m_lines->setLineWrapMode((style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
-                                                          : QPlainTextEdit::WidgetWidth);
+        m_lines->setLineWrapMode((style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         m_lines->setTabChangesFocus(true);
         m_lines->viewport()->installEventFilter(m_filter);  // its mouse events
         QObject::connect(m_lines, &QPlainTextEdit::textChanged, m_lines, [this] { OnMultiLineChanged(); });
@@ -196,9 +195,9 @@ void CEdit::Embed(DWORD style)
         m_edit = new QLineEdit(host);
         m_edit->setFrame(false);
         m_edit->setReadOnly((style & ES_READONLY) != 0);
-        m_edit->setAlignment((style & ES_RIGHT) ? Qt::AlignRight
-                             : (style & ES_CENTER) ? Qt::AlignHCenter
-                                                   : Qt::AlignLeft);
+        m_edit->setAlignment((style & ES_RIGHT)        ? Qt::AlignRight
+                                 : (style & ES_CENTER) ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft);
         m_edit->setMaxLength(32767);
         auto* validator = new CLimitValidator(this);
         validator->setParent(m_edit);
@@ -438,8 +437,9 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_SIZE:
         if (auto* host = dynamic_cast<CWindowHost*>(GetWidget()); host && input) {
-            input->setGeometry(QRect(host->ClientOrigin(), QSize(LOWORD(static_cast<uintptr_t>(lParam)),
-                                                                 HIWORD(static_cast<uintptr_t>(lParam)))));
+            input->setGeometry(
+                QRect(host->ClientOrigin(),
+                      QSize(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)))));
             ApplyFormatRect();
         }
         break;
@@ -712,15 +712,15 @@ void CEdit::ShowBalloon(const std::string& title, const std::string& text, int i
         if (!m_balloon)
             return;
         ::SendMessage(m_balloon, TTM_SETMAXTIPWIDTH, 0, 300);
-        TOOLINFOA tool{sizeof(TOOLINFOA), TTF_TRACK | TTF_ABSOLUTE, m_hWnd, kBalloonTool, {}, nullptr,
-                       const_cast<char*>(""), 0, nullptr};
+        TOOLINFOA tool{sizeof(TOOLINFOA), TTF_TRACK | TTF_ABSOLUTE, m_hWnd, kBalloonTool, {},
+                       nullptr,           const_cast<char*>(""),    0,      nullptr};
         ::SendMessage(m_balloon, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
         m_balloonTimer = new QTimer(input);
         m_balloonTimer->setSingleShot(true);
         QObject::connect(m_balloonTimer, &QTimer::timeout, input, [this] { HideBalloon(); });
     }
-    TOOLINFOA tool{sizeof(TOOLINFOA), TTF_TRACK | TTF_ABSOLUTE, m_hWnd, kBalloonTool, {}, nullptr,
-                   const_cast<char*>(text.c_str()), 0, nullptr};
+    TOOLINFOA tool{sizeof(TOOLINFOA), TTF_TRACK | TTF_ABSOLUTE,        m_hWnd, kBalloonTool, {},
+                   nullptr,           const_cast<char*>(text.c_str()), 0,      nullptr};
     ::SendMessage(m_balloon, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
     ::SendMessage(m_balloon, TTM_SETTITLEA, static_cast<WPARAM>(icon), reinterpret_cast<LPARAM>(title.c_str()));
     // The stem points at the foot of the caret.
@@ -778,7 +778,10 @@ bool CEdit::FilterKey(int key, Qt::KeyboardModifiers modifiers, bool release)
         return false;
     // Alt and a letter or digit is a mnemonic for the dialog (WM_SYSCHAR), not typing.
     if ((modifiers & Qt::AltModifier) && !release && vk >= '0' && vk <= 'Z') {
-        MSG sys{m_hWnd, WM_SYSCHAR, static_cast<WPARAM>(std::tolower(static_cast<int>(vk))), 1 | (1 << 29),
+        MSG sys{m_hWnd,
+                WM_SYSCHAR,
+                static_cast<WPARAM>(std::tolower(static_cast<int>(vk))),
+                1 | (1 << 29),
                 {QCursor::pos().x(), QCursor::pos().y()}};
         for (CWnd* wnd = first; wnd; wnd = wnd->GetParent()) {
             if (wnd->PreTranslateMessage(&sys))
@@ -788,7 +791,10 @@ bool CEdit::FilterKey(int key, Qt::KeyboardModifiers modifiers, bool release)
         }
         return !m_hWnd;
     }
-    MSG msg{m_hWnd, release ? WM_KEYUP : WM_KEYDOWN, vk, release ? static_cast<LPARAM>(0xC0000001u) : 1,
+    MSG msg{m_hWnd,
+            release ? WM_KEYUP : WM_KEYDOWN,
+            vk,
+            release ? static_cast<LPARAM>(0xC0000001u) : 1,
             {QCursor::pos().x(), QCursor::pos().y()}};
     // Walks from this window to its dialog, as the message loop does before dispatching.
     for (CWnd* wnd = first; wnd; wnd = wnd->GetParent()) {
@@ -809,7 +815,7 @@ void CEdit::ForwardMouse(QEvent* event)
     QWidget* host = GetWidget();
     if (!host)
         return;
-    QMouseEvent copy(QEvent::MouseMove, move->position(), move->scenePosition(),
-                     move->globalPosition(), move->button(), move->buttons(), move->modifiers());
+    QMouseEvent copy(QEvent::MouseMove, move->position(), move->scenePosition(), move->globalPosition(), move->button(),
+                     move->buttons(), move->modifiers());
     QCoreApplication::sendEvent(host, &copy);
 }

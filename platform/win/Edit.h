@@ -31,16 +31,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
 
-constexpr UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_GETRECT = 0x00B2, EM_SETRECT = 0x00B3,
-               EM_SETRECTNP = 0x00B4, EM_REPLACESEL = 0x00C2, EM_LIMITTEXT = 0x00C5,
-               EM_SETLIMITTEXT = EM_LIMITTEXT, EM_CANUNDO = 0x00C6, EM_UNDO = 0x00C7,
-               EM_SETPASSWORDCHAR = 0x00CC, EM_SETREADONLY = 0x00CF, EM_GETPASSWORDCHAR = 0x00D2,
+constexpr UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_GETRECT = 0x00B2, EM_SETRECT = 0x00B3, EM_SETRECTNP = 0x00B4,
+               EM_REPLACESEL = 0x00C2, EM_LIMITTEXT = 0x00C5, EM_SETLIMITTEXT = EM_LIMITTEXT, EM_CANUNDO = 0x00C6,
+               EM_UNDO = 0x00C7, EM_SETPASSWORDCHAR = 0x00CC, EM_SETREADONLY = 0x00CF, EM_GETPASSWORDCHAR = 0x00D2,
                EM_GETLIMITTEXT = 0x00D5, EM_SHOWBALLOONTIP = 0x1503, EM_HIDEBALLOONTIP = 0x1504;
-constexpr UINT EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300,
-               EN_UPDATE = 0x0400, EN_MAXTEXT = 0x0501;
-constexpr DWORD ES_LEFT = 0x0, ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTILINE = 0x4,
-                ES_PASSWORD = 0x20, ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80,
-                ES_READONLY = 0x800, ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000;
+constexpr UINT EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_UPDATE = 0x0400, EN_MAXTEXT = 0x0501;
+constexpr DWORD ES_LEFT = 0x0, ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTILINE = 0x4, ES_PASSWORD = 0x20,
+                ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800, ES_WANTRETURN = 0x1000,
+                ES_NUMBER = 0x2000;
 
 // EM_SHOWBALLOONTIP's record: the title and text are wide, the icon a TTI_ value.
 struct EDITBALLOONTIP {
@@ -58,8 +56,8 @@ public:
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The system's way: any class name; WS_BORDER and WS_EX_CLIENTEDGE frame the input.
-    BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
-                  const RECT& rect, CWnd* parent, UINT id, void* param = nullptr) override;
+    BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, const RECT& rect,
+                  CWnd* parent, UINT id, void* param = nullptr) override;
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -118,15 +116,15 @@ private:
     void HideBalloon();
     void ReleaseInput();
 
-    QLineEdit* m_edit = nullptr;       // a child of the window's widget, deleted with it
+    QLineEdit* m_edit = nullptr;  // a child of the window's widget, deleted with it
     QPlainTextEdit* m_lines = nullptr;  // instead of m_edit for ES_MULTILINE
     CInputFilter* m_filter = nullptr;
     UINT m_limit = 0x7FFFFFFE;
-    QString m_lastText;                // the text before the change being checked
+    QString m_lastText;  // the text before the change being checked
     bool m_settingText = false;
     bool m_hasFormatRect = false;
     RECT m_formatRect{};
     char m_passwordChar = 0;
-    HWND m_balloon = nullptr;          // the balloon tip at the caret, made on first use
+    HWND m_balloon = nullptr;  // the balloon tip at the caret, made on first use
     QTimer* m_balloonTimer = nullptr;  // hides it
 };

@@ -52,13 +52,12 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* logFont)
     return Attach(font);
 }
 
-BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight,
-                       BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
-                       BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
-                       const char* face)
+BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                       BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                       BYTE pitchAndFamily, const char* face)
 {
-    LOGFONT lf{height, width, escapement, orientation, weight, italic, underline, strikeOut,
-               charSet, outPrecision, clipPrecision, quality, pitchAndFamily, {}};
+    LOGFONT lf{height,    width,   escapement,   orientation,   weight,  italic,         underline,
+               strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily, {}};
     FillLogFontFace(&lf, face);
     return CreateFontIndirect(&lf);
 }

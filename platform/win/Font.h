@@ -14,9 +14,9 @@ public:
     CFont() = default;
 
     BOOL CreateFontIndirect(const LOGFONT* logFont);
-    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight,
-                    BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
-                    BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, const char* face);
+    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                    BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                    BYTE pitchAndFamily, const char* face);
     // Point size in tenths of a point, at 96 pixels per inch.
     BOOL CreatePointFont(int pointSize, const char* face, CDC* dc = nullptr);
     int GetLogFont(LOGFONT* logFont) const;

@@ -19,8 +19,8 @@ struct GdiObjectData {
     GdiObjectData(const GdiObjectData&) = delete;
     GdiObjectData& operator=(const GdiObjectData&) = delete;
 
-    bool stock = false;          // stock objects are never freed
-    int selectedCount = 0;       // a selected object cannot be deleted, as in GDI
+    bool stock = false;  // stock objects are never freed
+    int selectedCount = 0;  // a selected object cannot be deleted, as in GDI
     CGdiObject* owner = nullptr;  // the C++ object holding the handle, if any
     std::unique_ptr<CGdiObject> temporary;  // the wrapper FromHandle made for an unowned handle
 };

@@ -70,8 +70,7 @@ HBITMAP CreateBitmapFromImage(QImage image, int bitsPerPixel)
 }
 
 namespace {
-template <class T>
-T* MakeStock()
+template <class T> T* MakeStock()
 {
     T* object = new T;
     object->stock = true;

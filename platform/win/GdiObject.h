@@ -24,8 +24,7 @@ public:
 protected:
     friend BOOL DeleteObject(HGDIOBJ object);
     // The wrapper FromHandle hands out for a handle nobody owns: it never deletes it.
-    template <class T, class H>
-    static T* FromHandleOf(H handle)
+    template <class T, class H> static T* FromHandleOf(H handle)
     {
         if (!handle)
             return nullptr;

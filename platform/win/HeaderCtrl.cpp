@@ -55,12 +55,12 @@ private:
     std::vector<HeaderItem> m_items;
     std::vector<int> m_order;  // display position -> item index
     HIMAGELIST m_images = nullptr;
-    int m_tracking = -1;       // the item whose divider is dragged
+    int m_tracking = -1;  // the item whose divider is dragged
     int m_trackStartX = 0;
     int m_trackStartWidth = 0;
-    int m_pressed = -1;        // the item pressed as a button
+    int m_pressed = -1;  // the item pressed as a button
     bool m_pressedInside = false;
-    POINT m_lastHit{};         // client position of the last WM_NCHITTEST
+    POINT m_lastHit{};  // client position of the last WM_NCHITTEST
     bool m_inCallback = false;
 };
 
@@ -74,16 +74,17 @@ LRESULT CHeaderWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!item)
             return -1;
         std::string text = (item->mask & HDI_TEXT) && item->pszText && item->pszText != LPSTR_TEXTCALLBACK
-                               ? item->pszText : "";
+            ? item->pszText
+            : "";
         return Insert(static_cast<int>(wParam), *item, text);
     }
     case HDM_INSERTITEMW: {
         auto* item = reinterpret_cast<HDITEMW*>(lParam);
         if (!item)
             return -1;
-        HDITEMA narrow{item->mask, item->cxy, nullptr, item->hbm, 0, item->fmt, item->lParam, item->iImage, item->iOrder};
-        std::string text = (item->mask & HDI_TEXT) && item->pszText
-                               ? ToGbk(QString::fromUtf16(item->pszText)) : "";
+        HDITEMA narrow{item->mask, item->cxy,    nullptr,      item->hbm,   0,
+                       item->fmt,  item->lParam, item->iImage, item->iOrder};
+        std::string text = (item->mask & HDI_TEXT) && item->pszText ? ToGbk(QString::fromUtf16(item->pszText)) : "";
         return Insert(static_cast<int>(wParam), narrow, text);
     }
     case HDM_DELETEITEM:
@@ -103,7 +104,8 @@ LRESULT CHeaderWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         auto* item = reinterpret_cast<HDITEMW*>(lParam);
         if (!item)
             return FALSE;
-        HDITEMA narrow{item->mask, item->cxy, nullptr, item->hbm, 0, item->fmt, item->lParam, item->iImage, item->iOrder};
+        HDITEMA narrow{item->mask, item->cxy,    nullptr,      item->hbm,   0,
+                       item->fmt,  item->lParam, item->iImage, item->iOrder};
         std::string text = item->pszText ? ToGbk(QString::fromUtf16(item->pszText)) : "";
         return Set(static_cast<int>(wParam), narrow, (item->mask & HDI_TEXT) ? &text : nullptr, true);
     }
@@ -407,7 +409,8 @@ int CHeaderWindow::Layout(HDLAYOUT* layout)
     if (!(GetStyle() & HDS_HIDDEN)) {
         CClientDC dc(this);
         CFont* font = GetFont();
-        CFont* old = dc.SelectObject(font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+        CFont* old = dc.SelectObject(font ? font
+                                          : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
         height = dc.GetTextExtent("Ag", 2).cy + 6;
         dc.SelectObject(old);
     }
@@ -424,7 +427,8 @@ void CHeaderWindow::Paint()
     GetClientRect(&client);
     dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
     CFont* font = GetFont();
-    CFont* oldFont = dc.SelectObject(font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    CFont* oldFont = dc.SelectObject(font ? font
+                                          : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
     CWnd* parent = GetParent();
@@ -434,8 +438,15 @@ void CHeaderWindow::Paint()
         const HeaderItem& item = m_items[static_cast<size_t>(index)];
         if (item.format & HDF_OWNERDRAW) {
             const UINT state = (m_pressed == index && m_pressedInside) ? ODS_SELECTED : 0;
-            DRAWITEMSTRUCT draw{ODT_HEADER, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(index), ODA_DRAWENTIRE,
-                                state, m_hWnd, &dc, rect, static_cast<uintptr_t>(item.lParam)};
+            DRAWITEMSTRUCT draw{ODT_HEADER,
+                                static_cast<UINT>(GetDlgCtrlID()),
+                                static_cast<UINT>(index),
+                                ODA_DRAWENTIRE,
+                                state,
+                                m_hWnd,
+                                &dc,
+                                rect,
+                                static_cast<uintptr_t>(item.lParam)};
             if (parent)
                 parent->SendMessage(WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&draw));
             continue;
@@ -465,9 +476,9 @@ void CHeaderWindow::DrawPlain(CDC& dc, int index, const RECT& rect)
         }
     }
     if ((item.format & HDF_STRING) && !item.text.empty() && space.right > space.left) {
-        UINT align = (item.format & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
-                     : (item.format & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
-                                                                     : DT_LEFT;
+        UINT align = (item.format & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT
+            : (item.format & HDF_JUSTIFYMASK) == HDF_CENTER       ? DT_CENTER
+                                                                  : DT_LEFT;
         dc.DrawText(item.text, &space, align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
 }

@@ -48,11 +48,26 @@ int CImage::Load(const char* path)
     return 0;
 }
 
-int CImage::GetWidth() const { return m_bitmap ? m_bitmap->image.width() : 0; }
-int CImage::GetHeight() const { return m_bitmap ? m_bitmap->image.height() : 0; }
-int CImage::GetBPP() const { return m_bitmap ? m_bitmap->bitsPerPixel : 0; }
-int CImage::GetPitch() const { return m_bitmap ? static_cast<int>(m_bitmap->image.bytesPerLine()) : 0; }
-void* CImage::GetBits() { return m_bitmap ? m_bitmap->image.bits() : nullptr; }
+int CImage::GetWidth() const
+{
+    return m_bitmap ? m_bitmap->image.width() : 0;
+}
+int CImage::GetHeight() const
+{
+    return m_bitmap ? m_bitmap->image.height() : 0;
+}
+int CImage::GetBPP() const
+{
+    return m_bitmap ? m_bitmap->bitsPerPixel : 0;
+}
+int CImage::GetPitch() const
+{
+    return m_bitmap ? static_cast<int>(m_bitmap->image.bytesPerLine()) : 0;
+}
+void* CImage::GetBits()
+{
+    return m_bitmap ? m_bitmap->image.bits() : nullptr;
+}
 
 void* CImage::GetPixelAddress(int x, int y)
 {
@@ -106,8 +121,8 @@ BOOL CImage::AlphaBlend(CDC* dc, int x, int y, BYTE alpha, BYTE op) const
     return AlphaBlend(dc, x, y, GetWidth(), GetHeight(), 0, 0, GetWidth(), GetHeight(), alpha, op);
 }
 
-BOOL CImage::AlphaBlend(CDC* dc, int x, int y, int width, int height, int sx, int sy, int sw,
-                        int sh, BYTE alpha, BYTE op) const
+BOOL CImage::AlphaBlend(CDC* dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh, BYTE alpha,
+                        BYTE op) const
 {
     if (!dc || !m_bitmap)
         return FALSE;

@@ -37,8 +37,8 @@ public:
     BOOL Draw(CDC* dc, int x, int y) const;
     BOOL Draw(CDC* dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh) const;
     BOOL AlphaBlend(CDC* dc, int x, int y, BYTE alpha = 0xFF, BYTE op = AC_SRC_OVER) const;
-    BOOL AlphaBlend(CDC* dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
-                    BYTE alpha = 0xFF, BYTE op = AC_SRC_OVER) const;
+    BOOL AlphaBlend(CDC* dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh, BYTE alpha = 0xFF,
+                    BYTE op = AC_SRC_OVER) const;
     BOOL BitBlt(CDC* dc, int x, int y, DWORD rop = SRCCOPY) const;
 
     operator HBITMAP() const { return m_bitmap; }

@@ -14,8 +14,7 @@ QImage Premultiplied(const QImage& image)
 }
 
 // Cuts the strip into images of the list's size; keep(x, y) says which pixels stay.
-template <class Keep>
-int AddStrip(HIMAGELIST list, const QImage& strip, Keep keep)
+template <class Keep> int AddStrip(HIMAGELIST list, const QImage& strip, Keep keep)
 {
     if (!list || strip.isNull() || list->cx <= 0 || list->cy <= 0)
         return -1;
@@ -43,8 +42,8 @@ void BlendOnto(CDC* dc, int x, int y, const QImage& picture)
     CBitmap bitmap;
     bitmap.Attach(CreateBitmapFromImage(picture, 32));
     CBitmap* old = memory.SelectObject(&bitmap);
-    dc->AlphaBlend(x, y, picture.width(), picture.height(), &memory, 0, 0, picture.width(),
-                   picture.height(), BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+    dc->AlphaBlend(x, y, picture.width(), picture.height(), &memory, 0, 0, picture.width(), picture.height(),
+                   BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
     memory.SelectObject(old);
 }
 
@@ -112,7 +111,7 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
     if (mask && (list && (list->flags & ILC_MASK)))
         return AddStrip(list, strip, [&](int x, int y) {
             return x >= mask->image.width() || y >= mask->image.height() ||
-                   (mask->image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+                (mask->image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
         });
     return AddStrip(list, strip, [](int, int) { return true; });
 }

@@ -21,7 +21,7 @@ struct IMAGELIST__ {
     UINT flags = 0;
     int grow = 1;
     COLORREF background = 0xFFFFFFFF;  // CLR_NONE: drawn transparently
-    std::vector<QImage> images;        // ARGB32 premultiplied; masked pixels are 0
+    std::vector<QImage> images;  // ARGB32 premultiplied; masked pixels are 0
 };
 using HIMAGELIST = IMAGELIST__*;
 
@@ -31,15 +31,13 @@ struct HICON__ {
 };
 using HICON = HICON__*;
 
-constexpr UINT ILC_MASK = 0x0001, ILC_COLOR = 0x0000, ILC_COLORDDB = 0x00FE, ILC_COLOR4 = 0x0004,
-               ILC_COLOR8 = 0x0008, ILC_COLOR16 = 0x0010, ILC_COLOR24 = 0x0018,
-               ILC_COLOR32 = 0x0020;
+constexpr UINT ILC_MASK = 0x0001, ILC_COLOR = 0x0000, ILC_COLORDDB = 0x00FE, ILC_COLOR4 = 0x0004, ILC_COLOR8 = 0x0008,
+               ILC_COLOR16 = 0x0010, ILC_COLOR24 = 0x0018, ILC_COLOR32 = 0x0020;
 // ILD_NORMAL draws over the list's background colour, or transparently when it is CLR_NONE;
 // ILD_TRANSPARENT always transparently; ILD_BLEND25/ILD_BLEND50 blend with the highlight
 // colour; ILD_MASK draws the mask (black where the image is, white where it is not).
-constexpr UINT ILD_NORMAL = 0x0000, ILD_TRANSPARENT = 0x0001, ILD_BLEND25 = 0x0002,
-               ILD_FOCUS = 0x0002, ILD_BLEND50 = 0x0004, ILD_SELECTED = 0x0004,
-               ILD_BLEND = 0x0004, ILD_MASK = 0x0010;
+constexpr UINT ILD_NORMAL = 0x0000, ILD_TRANSPARENT = 0x0001, ILD_BLEND25 = 0x0002, ILD_FOCUS = 0x0002,
+               ILD_BLEND50 = 0x0004, ILD_SELECTED = 0x0004, ILD_BLEND = 0x0004, ILD_MASK = 0x0010;
 constexpr COLORREF CLR_NONE = 0xFFFFFFFF, CLR_DEFAULT = 0xFF000000;
 
 // The handle API. A bitmap wider than one image adds as many images as it holds.

@@ -26,8 +26,8 @@ bool CompositorRunning()
     if (!connection)
         return false;
     const char name[] = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
     if (!atom)
         return false;
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
@@ -183,8 +183,8 @@ void CWindowHost::ApplyKeyShape(const QImage& shown)
         setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape);
 }
 
-BOOL UpdateLayeredWindow(HWND hwnd, CDC*, POINT* dstPoint, SIZE* size, CDC* src, POINT* srcPoint,
-                         COLORREF key, BLENDFUNCTION* blend, DWORD flags)
+BOOL UpdateLayeredWindow(HWND hwnd, CDC*, POINT* dstPoint, SIZE* size, CDC* src, POINT* srcPoint, COLORREF key,
+                         BLENDFUNCTION* blend, DWORD flags)
 {
     AssertUiThread("UpdateLayeredWindow");
     CWindowHost* host = CWindowHost::FromHwnd(hwnd);
@@ -192,8 +192,8 @@ BOOL UpdateLayeredWindow(HWND hwnd, CDC*, POINT* dstPoint, SIZE* size, CDC* src,
         return FALSE;
     if (dstPoint || size) {
         const QRect now = host->geometry();
-        host->MoveTo(dstPoint ? dstPoint->x : now.x(), dstPoint ? dstPoint->y : now.y(),
-                     size ? size->cx : now.width(), size ? size->cy : now.height(), SWP_NOZORDER);
+        host->MoveTo(dstPoint ? dstPoint->x : now.x(), dstPoint ? dstPoint->y : now.y(), size ? size->cx : now.width(),
+                     size ? size->cy : now.height(), SWP_NOZORDER);
     }
     QImage* source = src ? src->GetImage() : nullptr;
     if (!source || source->isNull())

@@ -15,7 +15,7 @@
 namespace {
 struct ListRow {
     std::vector<std::string> texts;  // per sub-item, GBK
-    std::vector<int> images;         // per sub-item; -1 none
+    std::vector<int> images;  // per sub-item; -1 none
     UINT state = 0;
     LPARAM lParam = 0;
 };
@@ -81,8 +81,8 @@ private:
     COLORREF m_text = GetSysColor(COLOR_WINDOWTEXT);
     COLORREF m_textBack = GetSysColor(COLOR_WINDOW);
     DWORD m_exStyle = 0;
-    int m_top = 0;           // the first row shown
-    int m_rowHeight = 0;     // 0: not measured yet
+    int m_top = 0;  // the first row shown
+    int m_rowHeight = 0;  // 0: not measured yet
     int m_selectionMark = -1;
     bool m_leftDown = false;
     bool m_rightDown = false;
@@ -116,10 +116,11 @@ void CListWindow::MeasureRows()
         height = std::max(height, cy);
     m_rowHeight = height + 4;
     if (GetStyle() & LVS_OWNERDRAWFIXED) {
-        MEASUREITEMSTRUCT measure{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID()), 0, 0,
-                                  static_cast<UINT>(m_rowHeight), 0};
+        MEASUREITEMSTRUCT measure{
+            ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID()), 0, 0, static_cast<UINT>(m_rowHeight), 0};
         if (CWnd* parent = GetParent())
-            parent->SendMessage(WM_MEASUREITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&measure));
+            parent->SendMessage(WM_MEASUREITEM, static_cast<WPARAM>(GetDlgCtrlID()),
+                                reinterpret_cast<LPARAM>(&measure));
         m_rowHeight = std::max(1, static_cast<int>(measure.itemHeight));
     }
 }
@@ -139,7 +140,8 @@ RECT CListWindow::RowRect(int index)
 
 bool CListWindow::ColumnRect(int column, RECT* rect) const
 {
-    return m_header && ::SendMessage(m_header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(rect));
+    return m_header &&
+        ::SendMessage(m_header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(rect));
 }
 
 int CListWindow::TotalWidth() const
@@ -181,8 +183,13 @@ void CListWindow::UpdateScrollBar()
     const int page = RowsPerPage();
     const int last = std::max(0, Count() - std::max(1, page));
     m_top = std::clamp(m_top, 0, last);
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count() - 1),
-                    static_cast<UINT>(std::max(0, page)), m_top, 0};
+    SCROLLINFO info{sizeof(SCROLLINFO),
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    0,
+                    std::max(0, Count() - 1),
+                    static_cast<UINT>(std::max(0, page)),
+                    m_top,
+                    0};
     SetScrollInfo(SB_VERT, &info, TRUE);
 }
 
@@ -229,7 +236,8 @@ int CListWindow::InsertColumn(int column, const LVCOLUMNA& info)
         item.iImage = info.iImage;
         item.fmt |= HDF_IMAGE;
     }
-    const int at = static_cast<int>(::SendMessage(m_header, HDM_INSERTITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)));
+    const int at = static_cast<int>(
+        ::SendMessage(m_header, HDM_INSERTITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)));
     if (at < 0)
         return -1;
     ListColumn entry;
@@ -260,8 +268,15 @@ BOOL CListWindow::GetColumn(int column, LVCOLUMNA* info) const
 {
     if (!info || column < 0 || column >= ColumnCount())
         return FALSE;
-    HDITEMA item{HDI_WIDTH | HDI_TEXT | HDI_IMAGE, 0, info->pszText, nullptr,
-                 (info->mask & LVCF_TEXT) ? info->cchTextMax : 0, 0, 0, 0, 0};
+    HDITEMA item{HDI_WIDTH | HDI_TEXT | HDI_IMAGE,
+                 0,
+                 info->pszText,
+                 nullptr,
+                 (info->mask & LVCF_TEXT) ? info->cchTextMax : 0,
+                 0,
+                 0,
+                 0,
+                 0};
     if (!(info->mask & LVCF_TEXT) || !info->pszText)
         item.mask &= ~HDI_TEXT;
     ::SendMessage(m_header, HDM_GETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
@@ -293,12 +308,16 @@ BOOL CListWindow::SetColumn(int column, const LVCOLUMNA& info)
         ListColumn& entry = m_columns[static_cast<size_t>(column)];
         entry.format = column == 0 ? LVCFMT_LEFT : info.fmt & LVCFMT_JUSTIFYMASK;
         item.mask |= HDI_FORMAT;
-        item.fmt = HDF_STRING | (entry.format == LVCFMT_RIGHT ? HDF_RIGHT : entry.format == LVCFMT_CENTER ? HDF_CENTER : HDF_LEFT);
+        item.fmt = HDF_STRING |
+            (entry.format == LVCFMT_RIGHT        ? HDF_RIGHT
+                 : entry.format == LVCFMT_CENTER ? HDF_CENTER
+                                                 : HDF_LEFT);
     }
     if (info.mask & LVCF_SUBITEM)
         m_columns[static_cast<size_t>(column)].subItem = info.iSubItem;
     Invalidate();
-    return static_cast<BOOL>(::SendMessage(m_header, HDM_SETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)));
+    return static_cast<BOOL>(
+        ::SendMessage(m_header, HDM_SETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)));
 }
 
 int CListWindow::InsertItem(const LVITEMA& item)
@@ -407,9 +426,17 @@ BOOL CListWindow::SetItem(const LVITEMA& item)
     if (item.iSubItem == 0 && (item.mask & LVIF_PARAM)) {
         const HWND self = m_hWnd;
         const int index = item.iItem;
-        NMLISTVIEW note{{m_hWnd, static_cast<uintptr_t>(GetDlgCtrlID()), LVN_ITEMCHANGING}, index, 0, 0, 0, LVIF_PARAM, {}, m_rows[static_cast<size_t>(index)].lParam};
+        NMLISTVIEW note{{m_hWnd, static_cast<uintptr_t>(GetDlgCtrlID()), LVN_ITEMCHANGING},
+                        index,
+                        0,
+                        0,
+                        0,
+                        LVIF_PARAM,
+                        {},
+                        m_rows[static_cast<size_t>(index)].lParam};
         CWnd* parent = GetParent();
-        if (!parent || !parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&note))) {
+        if (!parent ||
+            !parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&note))) {
             if (m_hWnd != self || !Valid(index))
                 return FALSE;
             m_rows[static_cast<size_t>(index)].lParam = item.lParam;
@@ -604,8 +631,9 @@ LRESULT CListWindow::Notify(UINT code, int item, int subItem, POINT point, UINT 
     CWnd* parent = GetParent();
     if (!parent)
         return 0;
-    NMITEMACTIVATE note{{m_hWnd, static_cast<uintptr_t>(GetDlgCtrlID()), code}, item, subItem, newState, oldState,
-                        changed, point, Valid(item) ? m_rows[static_cast<size_t>(item)].lParam : 0, 0};
+    NMITEMACTIVATE note{
+        {m_hWnd, static_cast<uintptr_t>(GetDlgCtrlID()), code},     item, subItem, newState, oldState, changed, point,
+        Valid(item) ? m_rows[static_cast<size_t>(item)].lParam : 0, 0};
     return parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&note));
 }
 
@@ -678,8 +706,15 @@ void CListWindow::Paint()
                 state |= ODS_SELECTED;
             if ((row.state & LVIS_FOCUSED) && GetFocus() == this)
                 state |= ODS_FOCUS;
-            DRAWITEMSTRUCT draw{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(index), ODA_DRAWENTIRE,
-                                state, m_hWnd, &dc, bounds, static_cast<uintptr_t>(row.lParam)};
+            DRAWITEMSTRUCT draw{ODT_LISTVIEW,
+                                static_cast<UINT>(GetDlgCtrlID()),
+                                static_cast<UINT>(index),
+                                ODA_DRAWENTIRE,
+                                state,
+                                m_hWnd,
+                                &dc,
+                                bounds,
+                                static_cast<uintptr_t>(row.lParam)};
             if (parent)
                 parent->SendMessage(WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&draw));
         } else {
@@ -694,7 +729,8 @@ void CListWindow::DrawPlainRow(CDC& dc, int index, const RECT& bounds)
     const ListRow& row = m_rows[static_cast<size_t>(index)];
     const bool selected = (row.state & LVIS_SELECTED) && (GetFocus() == this || (GetStyle() & LVS_SHOWSELALWAYS));
     CFont* font = GetFont();
-    CFont* oldFont = dc.SelectObject(font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    CFont* oldFont = dc.SelectObject(font ? font
+                                          : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
     dc.SetBkMode(TRANSPARENT);
     for (int column = 0; column < ColumnCount(); ++column) {
         RECT cell{};
@@ -713,7 +749,8 @@ void CListWindow::DrawPlainRow(CDC& dc, int index, const RECT& bounds)
         int cx = 0, cy = 0;
         if (image >= 0 && (column == 0 || (m_exStyle & LVS_EX_SUBITEMIMAGES)) &&
             ImageList_GetIconSize(m_images[LVSIL_SMALL], &cx, &cy)) {
-            ImageList_Draw(m_images[LVSIL_SMALL], image, &dc, cell.left + 1, (cell.top + cell.bottom - cy) / 2, ILD_TRANSPARENT);
+            ImageList_Draw(m_images[LVSIL_SMALL], image, &dc, cell.left + 1, (cell.top + cell.bottom - cy) / 2,
+                           ILD_TRANSPARENT);
             text.left += cx + 1;
         }
         dc.SetTextColor(highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : m_text);
@@ -721,7 +758,9 @@ void CListWindow::DrawPlainRow(CDC& dc, int index, const RECT& bounds)
             const int format = m_columns[static_cast<size_t>(column)].format;
             dc.DrawText(row.texts[sub], &text,
                         DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
-                            (format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT));
+                            (format == LVCFMT_RIGHT        ? DT_RIGHT
+                                 : format == LVCFMT_CENTER ? DT_CENTER
+                                                           : DT_LEFT));
         }
         if (m_exStyle & LVS_EX_GRIDLINES) {
             dc.FillSolidRect(cell.right - 1, cell.top, 1, cell.bottom - cell.top, GetSysColor(COLOR_BTNFACE));
@@ -775,12 +814,24 @@ LRESULT CListWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL: {
         const int page = std::max(1, RowsPerPage());
         switch (LOWORD(wParam)) {
-        case SB_LINEUP: ScrollTo(m_top - 1); break;
-        case SB_LINEDOWN: ScrollTo(m_top + 1); break;
-        case SB_PAGEUP: ScrollTo(m_top - page); break;
-        case SB_PAGEDOWN: ScrollTo(m_top + page); break;
-        case SB_TOP: ScrollTo(0); break;
-        case SB_BOTTOM: ScrollTo(Count()); break;
+        case SB_LINEUP:
+            ScrollTo(m_top - 1);
+            break;
+        case SB_LINEDOWN:
+            ScrollTo(m_top + 1);
+            break;
+        case SB_PAGEUP:
+            ScrollTo(m_top - page);
+            break;
+        case SB_PAGEDOWN:
+            ScrollTo(m_top + page);
+            break;
+        case SB_TOP:
+            ScrollTo(0);
+            break;
+        case SB_BOTTOM:
+            ScrollTo(Count());
+            break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
             SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
@@ -788,7 +839,8 @@ LRESULT CListWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ScrollTo(info.nTrackPos);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return 0;
     }
@@ -868,7 +920,8 @@ LRESULT CListWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return DeleteColumn(static_cast<int>(wParam));
     case LVM_GETCOLUMNWIDTH: {
         HDITEMA item{HDI_WIDTH, 0, nullptr, nullptr, 0, 0, 0, 0, 0};
-        return m_header && ::SendMessage(m_header, HDM_GETITEMA, wParam, reinterpret_cast<LPARAM>(&item)) ? item.cxy : 0;
+        return m_header && ::SendMessage(m_header, HDM_GETITEMA, wParam, reinterpret_cast<LPARAM>(&item)) ? item.cxy
+                                                                                                          : 0;
     }
     case LVM_SETCOLUMNWIDTH: {
         HDITEMA item{HDI_WIDTH, std::max(0, static_cast<int>(lParam)), nullptr, nullptr, 0, 0, 0, 0, 0};
@@ -914,7 +967,8 @@ LRESULT CListWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case LVM_REORDERITEMS:
         return Reorder(reinterpret_cast<const int*>(lParam), static_cast<size_t>(wParam));
     case LVM_GETSELECTEDCOUNT:
-        return std::count_if(m_rows.begin(), m_rows.end(), [](const ListRow& r) { return (r.state & LVIS_SELECTED) != 0; });
+        return std::count_if(m_rows.begin(), m_rows.end(),
+                             [](const ListRow& r) { return (r.state & LVIS_SELECTED) != 0; });
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
         const DWORD old = m_exStyle;
         const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
@@ -962,7 +1016,8 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
 
 int CListCtrl::InsertColumn(int column, const LVCOLUMN* info)
 {
-    return static_cast<int>(SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(info)));
+    return static_cast<int>(
+        SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(info)));
 }
 
 int CListCtrl::InsertColumn(int column, const char* heading, int format, int width, int subItem)
@@ -1045,7 +1100,8 @@ BOOL CListCtrl::SetItem(const LVITEM* item)
 BOOL CListCtrl::SetItemText(int index, int subItem, const char* text)
 {
     LVITEM item{LVIF_TEXT, index, subItem, 0, 0, const_cast<char*>(text ? text : ""), 0, 0, 0, 0};
-    return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
+    return static_cast<BOOL>(
+        SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
 }
 
 std::string CListCtrl::GetItemText(int index, int subItem) const
@@ -1071,7 +1127,8 @@ uintptr_t CListCtrl::GetItemData(int index) const
 BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask)
 {
     LVITEM item{LVIF_STATE, index, 0, state, mask, nullptr, 0, 0, 0, 0};
-    return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
+    return static_cast<BOOL>(
+        SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
 }
 
 UINT CListCtrl::GetItemState(int index, UINT mask) const
@@ -1130,7 +1187,8 @@ BOOL CListCtrl::GetSubItemRect(int index, int subItem, int code, CRect& rect)
 {
     rect.top = subItem;
     rect.left = code;
-    return static_cast<BOOL>(SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect)));
+    return static_cast<BOOL>(
+        SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect)));
 }
 
 BOOL CListCtrl::EnsureVisible(int index, BOOL partialOK)
@@ -1160,7 +1218,8 @@ BOOL CListCtrl::Update(int index)
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int which)
 {
-    SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr));
+    SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(which),
+                reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr));
     return nullptr;
 }
 

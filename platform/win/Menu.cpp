@@ -25,25 +25,25 @@
 
 namespace {
 class CMenuPopup;
-constexpr int kBorder = 3;         // the popup's frame
-constexpr int kCheckColumn = 17;   // the tick column of plain items
-constexpr int kArrowColumn = 17;   // the submenu arrow column
+constexpr int kBorder = 3;  // the popup's frame
+constexpr int kCheckColumn = 17;  // the tick column of plain items
+constexpr int kArrowColumn = 17;  // the submenu arrow column
 constexpr int kSeparatorHeight = 9;
 
 struct MenuItem {
     UINT flags = 0;
     uintptr_t id = 0;
-    std::string text;     // plain items, GBK
+    std::string text;  // plain items, GBK
     HMENU sub = nullptr;  // MF_POPUP
-    uintptr_t data = 0;   // owner-drawn items
+    uintptr_t data = 0;  // owner-drawn items
 };
 
 struct MenuData {
     std::vector<MenuItem> items;
-    CMenu* object = nullptr;             // the object attached to the handle
-    std::unique_ptr<CMenu> temporary;    // what GetSubMenu hands out for an unattached handle
+    CMenu* object = nullptr;  // the object attached to the handle
+    std::unique_ptr<CMenu> temporary;  // what GetSubMenu hands out for an unattached handle
     int defaultItem = -1;
-    CMenuPopup* popup = nullptr;         // while the menu shows
+    CMenuPopup* popup = nullptr;  // while the menu shows
 };
 
 std::map<uintptr_t, std::unique_ptr<MenuData>>& Menus()
@@ -141,7 +141,8 @@ public:
 
     QRect ItemRect(int position) const
     {
-        return position >= 0 && position < static_cast<int>(m_rects.size()) ? m_rects[static_cast<size_t>(position)] : QRect();
+        return position >= 0 && position < static_cast<int>(m_rects.size()) ? m_rects[static_cast<size_t>(position)]
+                                                                            : QRect();
     }
     // Places the popup with its corner at the point as the alignment flags say, on the screen.
     void Place(QPoint at, UINT flags)
@@ -200,9 +201,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         switch (event->key()) {
-        case Qt::Key_Up: Step(-1); break;
-        case Qt::Key_Down: Step(+1); break;
-        case Qt::Key_Right: OpenChild(true); break;
+        case Qt::Key_Up:
+            Step(-1);
+            break;
+        case Qt::Key_Down:
+            Step(+1);
+            break;
+        case Qt::Key_Right:
+            OpenChild(true);
+            break;
         case Qt::Key_Left:
             if (m_parent)
                 m_parent->CloseChild();
@@ -263,10 +270,7 @@ private:
         SetHot(item);
         OpenChild(false);
     }
-    void ChooseAt(QPoint local)
-    {
-        Activate(ItemAt(local), false);
-    }
+    void ChooseAt(QPoint local) { Activate(ItemAt(local), false); }
     void Activate(int item, bool byKey)
     {
         MenuData* data = Data(m_menu);
@@ -302,14 +306,17 @@ private:
         if (item == m_hot)
             return;
         m_hot = item;
-        if (m_child && (!Data(m_menu) || item < 0 || Data(m_menu)->items[static_cast<size_t>(item)].sub != m_child->m_menu))
+        if (m_child &&
+            (!Data(m_menu) || item < 0 || Data(m_menu)->items[static_cast<size_t>(item)].sub != m_child->m_menu))
             CloseChild();
         MenuData* data = Data(m_menu);
         if (data && item >= 0 && m_state->owner) {
             const MenuItem& entry = data->items[static_cast<size_t>(item)];
-            const UINT flags = (entry.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_OWNERDRAW)) | MF_HILITE;
+            const UINT flags = (entry.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_OWNERDRAW)) |
+                MF_HILITE;
             ::SendMessage(m_state->owner, WM_MENUSELECT,
-                          MAKEWPARAM(static_cast<int>(entry.sub ? static_cast<uintptr_t>(item) : entry.id), static_cast<int>(flags)),
+                          MAKEWPARAM(static_cast<int>(entry.sub ? static_cast<uintptr_t>(item) : entry.id),
+                                     static_cast<int>(flags)),
                           reinterpret_cast<LPARAM>(m_menu));
         }
         Render();
@@ -365,8 +372,8 @@ void CMenuPopup::Measure(const MenuItem& item, int, int* width, int* height)
     if (item.flags & MF_OWNERDRAW) {
         MEASUREITEMSTRUCT measure{ODT_MENU, 0, static_cast<UINT>(item.id), 0, 0, item.data};
         const LRESULT answered = m_state->owner
-                                     ? ::SendMessage(m_state->owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure))
-                                     : 0;
+            ? ::SendMessage(m_state->owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure))
+            : 0;
         if (!answered)
             if (CMenu* object = CMenu::FromHandlePermanent(m_menu))
                 object->MeasureItem(&measure);
@@ -459,9 +466,11 @@ void CMenuPopup::Render()
                 state |= ODS_CHECKED;
             if (data->defaultItem == static_cast<int>(i))
                 state |= ODS_DEFAULT;
-            DRAWITEMSTRUCT draw{ODT_MENU, 0, static_cast<UINT>(item.id), ODA_DRAWENTIRE, state, nullptr, &dc, rect, item.data};
-            const LRESULT answered =
-                m_state->owner ? ::SendMessage(m_state->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw)) : 0;
+            DRAWITEMSTRUCT draw{ODT_MENU, 0,        static_cast<UINT>(item.id), ODA_DRAWENTIRE, state, nullptr, &dc,
+                                rect,     item.data};
+            const LRESULT answered = m_state->owner
+                ? ::SendMessage(m_state->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw))
+                : 0;
             if (!answered && object)
                 object->DrawItem(&draw);
             // As the system does, the arrow of a submenu is drawn over the owner's drawing.
@@ -486,7 +495,8 @@ void CMenuPopup::DrawPlain(CDC& dc, const MenuItem& item, const CRect& rect, boo
     }
     const bool enabled = Enabled(item);
     dc.FillSolidRect(&rect, GetSysColor(hot ? COLOR_HIGHLIGHT : COLOR_MENU));
-    const COLORREF text = !enabled ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    const COLORREF text = !enabled ? GetSysColor(COLOR_GRAYTEXT)
+                                   : GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     CFont* oldFont = dc.SelectObject(MenuFont(m_font));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(text);
@@ -639,8 +649,9 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
     MenuItem* entry = FindItem(menu, item, flags);
     if (!entry)
         return static_cast<UINT>(-1);
-    UINT state = entry->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_OWNERDRAW | MF_POPUP |
-                                 MF_MENUBREAK | MF_MENUBARBREAK);
+    UINT state = entry->flags &
+        (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_OWNERDRAW | MF_POPUP | MF_MENUBREAK |
+         MF_MENUBARBREAK);
     if (entry->sub)
         state |= static_cast<UINT>(GetMenuItemCount(entry->sub)) << 8;
     return state;
@@ -773,22 +784,68 @@ struct KeyName {
 };
 // Scan codes of the standard keyboard and the names its layout gives them.
 constexpr KeyName kKeys[] = {
-    {VK_ESCAPE, 0x01, "Esc"},    {VK_BACK, 0x0E, "Backspace"}, {VK_TAB, 0x0F, "Tab"},
-    {VK_RETURN, 0x1C, "Enter"},  {VK_SPACE, 0x39, "Space"},    {VK_INSERT, 0x152, "Insert"},
-    {VK_DELETE, 0x153, "Delete"}, {VK_HOME, 0x147, "Home"},    {VK_END, 0x14F, "End"},
-    {VK_PRIOR, 0x149, "Page Up"}, {VK_NEXT, 0x151, "Page Down"}, {VK_LEFT, 0x14B, "Left"},
-    {VK_RIGHT, 0x14D, "Right"},  {VK_UP, 0x148, "Up"},         {VK_DOWN, 0x150, "Down"},
-    {VK_F1, 0x3B, "F1"},         {VK_F1 + 1, 0x3C, "F2"},      {VK_F1 + 2, 0x3D, "F3"},
-    {VK_F1 + 3, 0x3E, "F4"},     {VK_F1 + 4, 0x3F, "F5"},      {VK_F1 + 5, 0x40, "F6"},
-    {VK_F1 + 6, 0x41, "F7"},     {VK_F1 + 7, 0x42, "F8"},      {VK_F1 + 8, 0x43, "F9"},
-    {VK_F1 + 9, 0x44, "F10"},    {VK_F1 + 10, 0x57, "F11"},    {VK_F1 + 11, 0x58, "F12"},
-    {'1', 0x02, "1"}, {'2', 0x03, "2"}, {'3', 0x04, "3"}, {'4', 0x05, "4"}, {'5', 0x06, "5"},
-    {'6', 0x07, "6"}, {'7', 0x08, "7"}, {'8', 0x09, "8"}, {'9', 0x0A, "9"}, {'0', 0x0B, "0"},
-    {'Q', 0x10, "Q"}, {'W', 0x11, "W"}, {'E', 0x12, "E"}, {'R', 0x13, "R"}, {'T', 0x14, "T"},
-    {'Y', 0x15, "Y"}, {'U', 0x16, "U"}, {'I', 0x17, "I"}, {'O', 0x18, "O"}, {'P', 0x19, "P"},
-    {'A', 0x1E, "A"}, {'S', 0x1F, "S"}, {'D', 0x20, "D"}, {'F', 0x21, "F"}, {'G', 0x22, "G"},
-    {'H', 0x23, "H"}, {'J', 0x24, "J"}, {'K', 0x25, "K"}, {'L', 0x26, "L"}, {'Z', 0x2C, "Z"},
-    {'X', 0x2D, "X"}, {'C', 0x2E, "C"}, {'V', 0x2F, "V"}, {'B', 0x30, "B"}, {'N', 0x31, "N"},
+    {VK_ESCAPE, 0x01, "Esc"},
+    {VK_BACK, 0x0E, "Backspace"},
+    {VK_TAB, 0x0F, "Tab"},
+    {VK_RETURN, 0x1C, "Enter"},
+    {VK_SPACE, 0x39, "Space"},
+    {VK_INSERT, 0x152, "Insert"},
+    {VK_DELETE, 0x153, "Delete"},
+    {VK_HOME, 0x147, "Home"},
+    {VK_END, 0x14F, "End"},
+    {VK_PRIOR, 0x149, "Page Up"},
+    {VK_NEXT, 0x151, "Page Down"},
+    {VK_LEFT, 0x14B, "Left"},
+    {VK_RIGHT, 0x14D, "Right"},
+    {VK_UP, 0x148, "Up"},
+    {VK_DOWN, 0x150, "Down"},
+    {VK_F1, 0x3B, "F1"},
+    {VK_F1 + 1, 0x3C, "F2"},
+    {VK_F1 + 2, 0x3D, "F3"},
+    {VK_F1 + 3, 0x3E, "F4"},
+    {VK_F1 + 4, 0x3F, "F5"},
+    {VK_F1 + 5, 0x40, "F6"},
+    {VK_F1 + 6, 0x41, "F7"},
+    {VK_F1 + 7, 0x42, "F8"},
+    {VK_F1 + 8, 0x43, "F9"},
+    {VK_F1 + 9, 0x44, "F10"},
+    {VK_F1 + 10, 0x57, "F11"},
+    {VK_F1 + 11, 0x58, "F12"},
+    {'1', 0x02, "1"},
+    {'2', 0x03, "2"},
+    {'3', 0x04, "3"},
+    {'4', 0x05, "4"},
+    {'5', 0x06, "5"},
+    {'6', 0x07, "6"},
+    {'7', 0x08, "7"},
+    {'8', 0x09, "8"},
+    {'9', 0x0A, "9"},
+    {'0', 0x0B, "0"},
+    {'Q', 0x10, "Q"},
+    {'W', 0x11, "W"},
+    {'E', 0x12, "E"},
+    {'R', 0x13, "R"},
+    {'T', 0x14, "T"},
+    {'Y', 0x15, "Y"},
+    {'U', 0x16, "U"},
+    {'I', 0x17, "I"},
+    {'O', 0x18, "O"},
+    {'P', 0x19, "P"},
+    {'A', 0x1E, "A"},
+    {'S', 0x1F, "S"},
+    {'D', 0x20, "D"},
+    {'F', 0x21, "F"},
+    {'G', 0x22, "G"},
+    {'H', 0x23, "H"},
+    {'J', 0x24, "J"},
+    {'K', 0x25, "K"},
+    {'L', 0x26, "L"},
+    {'Z', 0x2C, "Z"},
+    {'X', 0x2D, "X"},
+    {'C', 0x2E, "C"},
+    {'V', 0x2F, "V"},
+    {'B', 0x30, "B"},
+    {'N', 0x31, "N"},
     {'M', 0x32, "M"},
 };
 }  // namespace

@@ -18,11 +18,16 @@ MessageBoxOverride g_override;
 QMessageBox::Icon IconOf(UINT type)
 {
     switch (type & 0xF0) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -31,9 +36,12 @@ QMessageBox::Icon IconOf(UINT type)
 int Unanswered(UINT type)
 {
     switch (type & 0x0F) {
-    case MB_OKCANCEL: return IDCANCEL;
-    case MB_YESNO: return IDNO;
-    default: return IDOK;
+    case MB_OKCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
     }
 }
 
@@ -42,8 +50,8 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
     CWindowHost* host = CWindowHost::FromHwnd(owner);
     // Made on the heap and watched: the box is a child of the owner's window, which may be
     // destroyed and deleted (taking the box with it) while the box runs its loop.
-    QPointer<QMessageBox> box = new QMessageBox(IconOf(type), FromGbk(caption), FromGbk(text),
-                                                QMessageBox::NoButton, host ? host->window() : nullptr);
+    QPointer<QMessageBox> box = new QMessageBox(IconOf(type), FromGbk(caption), FromGbk(text), QMessageBox::NoButton,
+                                                host ? host->window() : nullptr);
     box->setTextFormat(Qt::PlainText);
     box->setEnabled(true);  // its owner may be disabled by a modal dialog
     switch (type & 0x0F) {
@@ -73,11 +81,16 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
     QMessageBox::StandardButton clicked = box->standardButton(box->clickedButton());
     delete box;
     switch (clicked) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Cancel: return IDCANCEL;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    default: return Unanswered(type);
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return Unanswered(type);
     }
 }
 }  // namespace
@@ -110,8 +123,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     // A box may come before the program's first window: on the application's thread that
     // starts the layer (elsewhere it does nothing), so the box is shown rather than answered 0.
     WinLayerInit();
-    return static_cast<int>(
-        RunOnUiThread([&]() -> LRESULT { return ShowBox(owner, shownText, shownCaption, type); }));
+    return static_cast<int>(RunOnUiThread([&]() -> LRESULT { return ShowBox(owner, shownText, shownCaption, type); }));
 }
 
 int AfxMessageBox(const char* text, UINT type, UINT)

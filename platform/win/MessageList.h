@@ -13,17 +13,16 @@
 #define HALL_MESSAGE_CONSTANT(name, number) constexpr UINT name = (number);
 #define HALL_MESSAGE_CASE(name, number) case (number):
 
-#define HALL_CHECK_MESSAGES(checkName, ...)              \
-    [[maybe_unused]] constexpr bool checkName(UINT message) \
-    {                                                     \
-        switch (message) {                                \
-            __VA_ARGS__                                   \
-            return true;                                  \
-        default:                                          \
-            return false;                                 \
-        }                                                 \
+#define HALL_CHECK_MESSAGES(checkName, ...)                                                                            \
+    [[maybe_unused]] constexpr bool checkName(UINT message)                                                            \
+    {                                                                                                                  \
+        switch (message) {                                                                                             \
+            __VA_ARGS__                                                                                                \
+            return true;                                                                                               \
+        default:                                                                                                       \
+            return false;                                                                                              \
+        }                                                                                                              \
     }
 
-#define HALL_DECLARE_MESSAGES(list) \
-    list(HALL_MESSAGE_CONSTANT)     \
-    HALL_CHECK_MESSAGES(list##_AreDistinct, list(HALL_MESSAGE_CASE))
+#define HALL_DECLARE_MESSAGES(list)                                                                                    \
+    list(HALL_MESSAGE_CONSTANT) HALL_CHECK_MESSAGES(list##_AreDistinct, list(HALL_MESSAGE_CASE))

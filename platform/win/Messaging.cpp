@@ -220,8 +220,10 @@ void AssertUiThread(const char* call)
 {
     if (!g_started.load(std::memory_order_acquire) || std::this_thread::get_id() == g_uiThread)
         return;
-    std::fprintf(stderr, "window layer: %s is a UI-only call, made on a thread other than the UI "
-                         "thread (hand it over with SendMessage or RunOnUiThread)\n", call);
+    std::fprintf(stderr,
+                 "window layer: %s is a UI-only call, made on a thread other than the UI "
+                 "thread (hand it over with SendMessage or RunOnUiThread)\n",
+                 call);
     std::fflush(stderr);
     std::abort();
 }
@@ -406,7 +408,8 @@ void PostQuitMessage(int exitCode)
     // QCoreApplication::exec, which the programs never run (their loops are the main window's).
     BeginMessagingShutdown();
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 BOOL IsWindow(HWND hwnd)

@@ -17,8 +17,12 @@ QByteArray FormatOf(const std::string& bytes)
     static const struct {
         std::string_view magic;
         const char* format;
-    } kFormats[] = {{"\x89PNG\r\n\x1A\n", "png"}, {"BM", "bmp"},     {"\xFF\xD8\xFF", "jpeg"},
-                    {"GIF87a", "gif"},            {"GIF89a", "gif"}, {std::string_view("\0\0\1\0", 4), "ico"}};
+    } kFormats[] = {{"\x89PNG\r\n\x1A\n", "png"},
+                    {"BM", "bmp"},
+                    {"\xFF\xD8\xFF", "jpeg"},
+                    {"GIF87a", "gif"},
+                    {"GIF89a", "gif"},
+                    {std::string_view("\0\0\1\0", 4), "ico"}};
     for (const auto& known : kFormats)
         if (std::string_view(bytes).substr(0, known.magic.size()) == known.magic)
             return known.format;

@@ -84,12 +84,23 @@ int CRgn::CombineRgn(const CRgn* src1, const CRgn* src2, int mode)
         return ERROR;
     QRegion a = src1->Region();
     switch (mode) {
-    case RGN_AND: handle->region = a & src2->Region(); break;
-    case RGN_OR: handle->region = a | src2->Region(); break;
-    case RGN_XOR: handle->region = a ^ src2->Region(); break;
-    case RGN_DIFF: handle->region = a - src2->Region(); break;
-    case RGN_COPY: handle->region = a; break;
-    default: return ERROR;
+    case RGN_AND:
+        handle->region = a & src2->Region();
+        break;
+    case RGN_OR:
+        handle->region = a | src2->Region();
+        break;
+    case RGN_XOR:
+        handle->region = a ^ src2->Region();
+        break;
+    case RGN_DIFF:
+        handle->region = a - src2->Region();
+        break;
+    case RGN_COPY:
+        handle->region = a;
+        break;
+    default:
+        return ERROR;
     }
     return KindOf(handle->region);
 }
@@ -106,8 +117,7 @@ int CRgn::OffsetRgn(int dx, int dy)
 void CRgn::SetRectRgn(int left, int top, int right, int bottom)
 {
     if (auto* handle = static_cast<HRGN>(m_hObject))
-        handle->region = right > left && bottom > top ? QRegion(ToQRect(left, top, right, bottom))
-                                                      : QRegion();
+        handle->region = right > left && bottom > top ? QRegion(ToQRect(left, top, right, bottom)) : QRegion();
 }
 
 BOOL CRgn::PtInRegion(int x, int y) const

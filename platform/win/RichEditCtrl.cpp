@@ -276,7 +276,7 @@ void ReadFormat(const QTextCharFormat& from, CHARFORMATA* out)
 {
     const UINT size = out->cbSize;
     out->dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_LINK | CFM_COLOR |
-                  CFM_SIZE | CFM_FACE;
+        CFM_SIZE | CFM_FACE;
     out->dwEffects = 0;
     if (from.fontWeight() >= QFont::Bold)
         out->dwEffects |= CFE_BOLD;
@@ -303,8 +303,8 @@ void ReadFormat(const QTextCharFormat& from, CHARFORMATA* out)
 QTextCharFormat CRichEditWindow::Converted(const CHARFORMATA& format)
 {
     // Histories set the same few formats over and over: the last one is kept converted.
-    const size_t size = std::min<size_t>(format.cbSize >= sizeof(CHARFORMAT2A) ? sizeof(CHARFORMAT2A) : sizeof(CHARFORMATA),
-                                         sizeof(m_lastFormat));
+    const size_t size = std::min<size_t>(
+        format.cbSize >= sizeof(CHARFORMAT2A) ? sizeof(CHARFORMAT2A) : sizeof(CHARFORMATA), sizeof(m_lastFormat));
     if (m_lastSize == size && std::memcmp(&m_lastFormat, &format, size) == 0)
         return m_lastConverted;
     m_lastConverted = QTextCharFormat();
@@ -381,12 +381,24 @@ BOOL CRichEditWindow::SetParaFormat(const PARAFORMAT2* format)
     if (format->dwMask & PFM_LINESPACING) {
         const double pixels = format->dyLineSpacing / static_cast<double>(kTwipsPerPixel);
         switch (format->bLineSpacingRule) {
-        case 1: change.setLineHeight(150, QTextBlockFormat::ProportionalHeight); break;
-        case 2: change.setLineHeight(200, QTextBlockFormat::ProportionalHeight); break;
-        case 3: change.setLineHeight(pixels, QTextBlockFormat::MinimumHeight); break;
-        case 4: change.setLineHeight(pixels, QTextBlockFormat::FixedHeight); break;
-        case 5: change.setLineHeight(format->dyLineSpacing * 5, QTextBlockFormat::ProportionalHeight); break;
-        default: change.setLineHeight(100, QTextBlockFormat::ProportionalHeight); break;
+        case 1:
+            change.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+            break;
+        case 2:
+            change.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+            break;
+        case 3:
+            change.setLineHeight(pixels, QTextBlockFormat::MinimumHeight);
+            break;
+        case 4:
+            change.setLineHeight(pixels, QTextBlockFormat::FixedHeight);
+            break;
+        case 5:
+            change.setLineHeight(format->dyLineSpacing * 5, QTextBlockFormat::ProportionalHeight);
+            break;
+        default:
+            change.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+            break;
         }
     }
     QTextCursor cursor = Cursor();
@@ -402,7 +414,7 @@ bool CRichEditWindow::LinkAt(int position, CHARRANGE* range) const
         QTextCursor probe(m_view->document());
         probe.setPosition(at + 1);
         return probe.charFormat().property(kLinkProperty).toBool() &&
-               m_view->document()->characterAt(at) != QChar::ParagraphSeparator;
+            m_view->document()->characterAt(at) != QChar::ParagraphSeparator;
     };
     if (!isLink(position))
         return false;
@@ -428,7 +440,8 @@ LRESULT CRichEditWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
             m_view->viewport()->setCursor(Qt::PointingHandCursor);
             ENLINK link{{m_hWnd, static_cast<uintptr_t>(GetDlgCtrlID()), EN_LINK}, message, wParam, lParam, range};
             CWnd* parent = GetParent();
-            if (parent && parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&link)))
+            if (parent &&
+                parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&link)))
                 return 0;
         } else {
             m_view->viewport()->setCursor(Qt::IBeamCursor);
@@ -446,13 +459,26 @@ void CRichEditWindow::Scroll(int code)
 {
     QScrollBar* bar = m_view->verticalScrollBar();
     switch (code) {
-    case SB_LINEUP: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case SB_LINEDOWN: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case SB_PAGEUP: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case SB_PAGEDOWN: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case SB_TOP: bar->setValue(bar->minimum()); break;
-    case SB_BOTTOM: bar->setValue(bar->maximum()); break;
-    default: break;
+    case SB_LINEUP:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case SB_LINEDOWN:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case SB_PAGEUP:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case SB_PAGEDOWN:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case SB_TOP:
+        bar->setValue(bar->minimum());
+        break;
+    case SB_BOTTOM:
+        bar->setValue(bar->maximum());
+        break;
+    default:
+        break;
     }
 }
 
@@ -539,7 +565,8 @@ LRESULT CRichEditWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPara
     case EM_SETBKGNDCOLOR: {
         QPalette palette = m_view->palette();
         const COLORREF old = RgbToColor(palette.color(QPalette::Base).rgb());
-        palette.setColor(QPalette::Base, wParam ? QColor(255, 255, 255) : QColor(ColorToRgb(static_cast<COLORREF>(lParam))));
+        palette.setColor(QPalette::Base,
+                         wParam ? QColor(255, 255, 255) : QColor(ColorToRgb(static_cast<COLORREF>(lParam))));
         m_view->setPalette(palette);
         return old;
     }
@@ -636,8 +663,7 @@ HWND CreateRichEditWindow(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     auto* edit = new CRichEditWindow;
     // The text view draws its own bars.
-    if (!edit->Create("RichEdit20A", "", (style | WS_CHILD) & ~(WS_VSCROLL | WS_HSCROLL), rect, parent, id,
-                      nullptr)) {
+    if (!edit->Create("RichEdit20A", "", (style | WS_CHILD) & ~(WS_VSCROLL | WS_HSCROLL), rect, parent, id, nullptr)) {
         delete edit;
         return nullptr;
     }
@@ -689,7 +715,8 @@ LONG CRichEditCtrl::GetTextLength() const
 
 std::string CRichEditCtrl::GetTextRange(LONG first, LONG last) const
 {
-    std::string buffer(static_cast<size_t>(std::max<LONG>(0, last < 0 ? GetTextLength() - first : last - first)) * 4 + 1, '\0');
+    std::string buffer(
+        static_cast<size_t>(std::max<LONG>(0, last < 0 ? GetTextLength() - first : last - first)) * 4 + 1, '\0');
     TEXTRANGEA range{{first, last}, buffer.data()};
     const auto n = static_cast<size_t>(SendMessage(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range)));
     buffer.resize(n);
@@ -736,7 +763,8 @@ BOOL CRichEditCtrl::SetParaFormat(PARAFORMAT2& format)
 
 COLORREF CRichEditCtrl::SetBackgroundColor(BOOL useSystem, COLORREF color)
 {
-    return static_cast<COLORREF>(SendMessage(EM_SETBKGNDCOLOR, static_cast<WPARAM>(useSystem), static_cast<LPARAM>(color)));
+    return static_cast<COLORREF>(
+        SendMessage(EM_SETBKGNDCOLOR, static_cast<WPARAM>(useSystem), static_cast<LPARAM>(color)));
 }
 
 DWORD CRichEditCtrl::SetEventMask(DWORD mask)

@@ -10,9 +10,7 @@ std::optional<CRect> g_workArea;
 
 QScreen* Primary()
 {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-               ? QGuiApplication::primaryScreen()
-               : nullptr;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
 }
 }  // namespace
 
@@ -68,17 +66,24 @@ int GetSystemMetrics(int index)
 {
     // The values of the classic Windows look, which the skins were drawn for.
     switch (index) {
-    case SM_CXSCREEN: return GetScreenWidth();
-    case SM_CYSCREEN: return GetScreenHeight();
+    case SM_CXSCREEN:
+        return GetScreenWidth();
+    case SM_CYSCREEN:
+        return GetScreenHeight();
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 17;
+    case SM_CYHSCROLL:
+        return 17;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+        return 1;
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+        return 2;
     case SM_CXMENUCHECK:
-    case SM_CYMENUCHECK: return 13;
-    default: return 0;
+    case SM_CYMENUCHECK:
+        return 13;
+    default:
+        return 0;
     }
 }
 

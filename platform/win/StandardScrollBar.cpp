@@ -13,8 +13,7 @@
 #include <algorithm>
 
 CStandardScrollBar::CStandardScrollBar(CWindowHost* host, bool vertical)
-    : m_host(host), m_vertical(vertical),
-      m_bar(new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, host))
+    : m_host(host), m_vertical(vertical), m_bar(new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, host))
 {
     m_bar->setFocusPolicy(Qt::NoFocus);
     m_bar->setContextMenuPolicy(Qt::NoContextMenu);
@@ -145,16 +144,28 @@ void CStandardScrollBar::OnAction(int action)
         return;
     int code = -1;
     const bool backward = action == QAbstractSlider::SliderSingleStepSub ||
-                          action == QAbstractSlider::SliderPageStepSub ||
-                          action == QAbstractSlider::SliderToMinimum;
+        action == QAbstractSlider::SliderPageStepSub || action == QAbstractSlider::SliderToMinimum;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    default: return;  // the thumb's moves come through OnThumbMoved
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
+    default:
+        return;  // the thumb's moves come through OnThumbMoved
     }
     const UINT blocked = backward ? ESB_DISABLE_LTUP : ESB_DISABLE_RTDN;
     if (!(m_disabled & blocked))
@@ -180,9 +191,8 @@ bool CStandardScrollBar::eventFilter(QObject*, QEvent* event)
     case QEvent::Wheel: {
         // The wheel over the bar scrolls the window as the wheel over its client area does.
         auto* wheel = static_cast<QWheelEvent*>(event);
-        QWheelEvent copy(m_host->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
-                         wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
-                         wheel->phase(), wheel->inverted());
+        QWheelEvent copy(m_host->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                         wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
         QApplication::sendEvent(m_host, &copy);
         return true;
     }
@@ -199,8 +209,8 @@ bool CStandardScrollBar::eventFilter(QObject*, QEvent* event)
             return true;
         // The bar takes the release (it stops repeating and lets go of the thumb), then the
         // thumb shows the window's position.
-        QMouseEvent copy(mouse->type(), mouse->position(), mouse->scenePosition(),
-                         mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+        QMouseEvent copy(mouse->type(), mouse->position(), mouse->scenePosition(), mouse->globalPosition(),
+                         mouse->button(), mouse->buttons(), mouse->modifiers());
         m_syncing = true;
         QApplication::sendEvent(m_bar, &copy);
         m_syncing = false;

@@ -57,6 +57,6 @@ private:
     int m_pos = 0;
     int m_trackPos = 0;
     bool m_tracking = false;  // the thumb is being dragged
-    bool m_syncing = false;   // the layer is moving the thumb, not the user
+    bool m_syncing = false;  // the layer is moving the thumb, not the user
     UINT m_disabled = ESB_ENABLE_BOTH;
 };

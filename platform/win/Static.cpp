@@ -80,8 +80,15 @@ void CStatic::Paint()
     const DWORD style = GetStyle();
     CWnd* parent = GetParent();
     if ((style & SS_TYPEMASK) == SS_OWNERDRAW) {
-        DRAWITEMSTRUCT item{ODT_STATIC, static_cast<UINT>(GetDlgCtrlID()), 0, ODA_DRAWENTIRE,
-                            IsWindowEnabled() ? 0u : ODS_DISABLED, m_hWnd, &dc, client, 0};
+        DRAWITEMSTRUCT item{ODT_STATIC,
+                            static_cast<UINT>(GetDlgCtrlID()),
+                            0,
+                            ODA_DRAWENTIRE,
+                            IsWindowEnabled() ? 0u : ODS_DISABLED,
+                            m_hWnd,
+                            &dc,
+                            client,
+                            0};
         if (parent)
             parent->SendMessage(WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&item));
         else
@@ -101,11 +108,19 @@ void CStatic::Paint()
     GetWindowText(text);
     UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
     switch (style & SS_TYPEMASK) {
-    case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
-    case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
+    case SS_CENTER:
+        format |= DT_CENTER | DT_WORDBREAK;
+        break;
+    case SS_RIGHT:
+        format |= DT_RIGHT | DT_WORDBREAK;
+        break;
     case SS_SIMPLE:
-    case SS_LEFTNOWORDWRAP: format |= DT_LEFT | DT_SINGLELINE; break;
-    default: format |= DT_LEFT | DT_WORDBREAK; break;
+    case SS_LEFTNOWORDWRAP:
+        format |= DT_LEFT | DT_SINGLELINE;
+        break;
+    default:
+        format |= DT_LEFT | DT_WORDBREAK;
+        break;
     }
     if (style & SS_CENTERIMAGE)
         format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;

@@ -90,8 +90,8 @@ void CWindowHost::TrackSystemMenu(QPoint screen)
     if (!menu)
         return;
     const HWND self = m_hWnd;
-    const UINT id = static_cast<UINT>(::TrackPopupMenu(menu->m_hMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x(),
-                                                       screen.y(), 0, self, nullptr));
+    const UINT id = static_cast<UINT>(
+        ::TrackPopupMenu(menu->m_hMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x(), screen.y(), 0, self, nullptr));
     if (id != 0)
         ::PostMessage(self, WM_SYSCOMMAND, id, MAKELPARAM(screen.x(), screen.y()));
 }

@@ -23,8 +23,7 @@ constexpr uintptr_t kShowTimer = 1, kPopTimer = 2;
 constexpr int kCursorHeight = 20;  // the tip shows this far below the mouse
 // A balloon: its stem's height and how far from the balloon's left edge it starts, the corner
 // radius, the padding round the title and text, the title icon's size and the gaps.
-constexpr int kStem = 14, kStemOffset = 18, kStemWidth = 12, kRadius = 7, kPadding = 8, kIcon = 16,
-              kBalloonGap = 5;
+constexpr int kStem = 14, kStemOffset = 18, kStemWidth = 12, kRadius = 7, kPadding = 8, kIcon = 16, kBalloonGap = 5;
 
 struct Tool {
     UINT flags = 0;
@@ -75,13 +74,13 @@ private:
     uintptr_t m_currentId = 0;
     bool m_hasCurrent = false;
     bool m_shown = false;
-    bool m_suppressed = false;     // a button went down on the tool: no tip until it is left
+    bool m_suppressed = false;  // a button went down on the tool: no tip until it is left
     POINT m_lastScreen{};
     POINT m_trackPos{};
-    std::string m_title;           // GBK, balloons only
+    std::string m_title;  // GBK, balloons only
     WPARAM m_titleIcon = TTI_NONE;
-    bool m_stemBelow = false;      // the balloon is above its point
-    int m_stemX = kStemOffset;     // the stem's tip, from the window's left edge
+    bool m_stemBelow = false;  // the balloon is above its point
+    int m_stemX = kStemOffset;  // the stem's tip, from the window's left edge
     CFont m_boldFont;
 };
 
@@ -159,7 +158,8 @@ CSize CToolTipWindow::Measure(const std::string& text)
         if (!m_boldFont.GetSafeHandle()) {
             LOGFONT logFont{};
             CFont* font = GetFont();
-            (font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))))->GetLogFont(&logFont);
+            (font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))))
+                ->GetLogFont(&logFont);
             logFont.lfWeight = FW_BOLD;
             m_boldFont.CreateFontIndirect(&logFont);
         }
@@ -321,7 +321,8 @@ void CToolTipWindow::Paint()
     CFont* old = dc.SelectObject(font ? font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(m_textColor);
-    CRect inner(m_margin.left + 2, m_margin.top + 1, client.Width() - m_margin.right - 2, client.Height() - m_margin.bottom - 1);
+    CRect inner(m_margin.left + 2, m_margin.top + 1, client.Width() - m_margin.right - 2,
+                client.Height() - m_margin.bottom - 1);
     dc.DrawText(text, &inner, DT_NOPREFIX | (m_maxWidth > 0 ? DT_WORDBREAK : 0));
     dc.SelectObject(old);
 }
@@ -373,12 +374,13 @@ void CToolTipWindow::PaintBalloon(CDC& dc, const std::string& text)
             painter.setRenderHint(QPainter::Antialiasing);
             const QRectF icon(x, y + (line - kIcon) / 2.0, kIcon, kIcon);
             const QColor fill = m_titleIcon == TTI_INFO ? QColor(49, 106, 197)
-                                : m_titleIcon == TTI_WARNING ? QColor(240, 190, 30)
-                                                             : QColor(206, 36, 36);
+                : m_titleIcon == TTI_WARNING            ? QColor(240, 190, 30)
+                                                        : QColor(206, 36, 36);
             painter.setPen(Qt::NoPen);
             painter.setBrush(fill);
             if (m_titleIcon == TTI_WARNING)
-                painter.drawPolygon(QPolygonF{icon.bottomLeft(), QPointF(icon.center().x(), icon.top()), icon.bottomRight()});
+                painter.drawPolygon(
+                    QPolygonF{icon.bottomLeft(), QPointF(icon.center().x(), icon.top()), icon.bottomRight()});
             else
                 painter.drawEllipse(icon);
             painter.setPen(QPen(m_titleIcon == TTI_WARNING ? Qt::black : Qt::white, 2));
@@ -387,7 +389,8 @@ void CToolTipWindow::PaintBalloon(CDC& dc, const std::string& text)
                 painter.drawLine(c + QPointF(-3.5, -3.5), c + QPointF(3.5, 3.5));
                 painter.drawLine(c + QPointF(-3.5, 3.5), c + QPointF(3.5, -3.5));
             } else {
-                painter.drawLine(c + QPointF(0, m_titleIcon == TTI_INFO ? -1 : -3), c + QPointF(0, m_titleIcon == TTI_INFO ? 4 : 2));
+                painter.drawLine(c + QPointF(0, m_titleIcon == TTI_INFO ? -1 : -3),
+                                 c + QPointF(0, m_titleIcon == TTI_INFO ? 4 : 2));
                 painter.drawPoint(c + QPointF(0, m_titleIcon == TTI_INFO ? -4 : 4));
             }
             x += kIcon + kBalloonGap;
@@ -519,10 +522,17 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
             m_autoPop = m_initial * 10;
             m_reshow = m_initial / 5;
             break;
-        case TTDT_INITIAL: m_initial = delay < 0 ? 500 : delay; break;
-        case TTDT_AUTOPOP: m_autoPop = delay < 0 ? m_initial * 10 : delay; break;
-        case TTDT_RESHOW: m_reshow = delay < 0 ? m_initial / 5 : delay; break;
-        default: break;
+        case TTDT_INITIAL:
+            m_initial = delay < 0 ? 500 : delay;
+            break;
+        case TTDT_AUTOPOP:
+            m_autoPop = delay < 0 ? m_initial * 10 : delay;
+            break;
+        case TTDT_RESHOW:
+            m_reshow = delay < 0 ? m_initial / 5 : delay;
+            break;
+        default:
+            break;
         }
         return 0;
     }
@@ -629,8 +639,8 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
 HWND CreateToolTipWindow(CWnd* owner, DWORD style)
 {
     auto* tip = new CToolTipWindow;
-    if (!tip->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | style,
-                       RECT{0, 0, 0, 0}, owner, 0)) {
+    if (!tip->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | style, RECT{0, 0, 0, 0},
+                       owner, 0)) {
         delete tip;
         return nullptr;
     }

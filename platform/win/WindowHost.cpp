@@ -38,18 +38,27 @@ struct FrameDrag {
     HWND hwnd = nullptr;
     LRESULT hit = HTNOWHERE;
     QPoint start;  // the mouse on the screen at the press
-    QRect place;   // the window's place at the press
+    QRect place;  // the window's place at the press
 };
 FrameDrag g_frameDrag;
 
 Qt::CursorShape EdgeCursor(LRESULT hit)
 {
     switch (hit) {
-    case HTLEFT: case HTRIGHT: return Qt::SizeHorCursor;
-    case HTTOP: case HTBOTTOM: return Qt::SizeVerCursor;
-    case HTTOPLEFT: case HTBOTTOMRIGHT: return Qt::SizeFDiagCursor;
-    case HTTOPRIGHT: case HTBOTTOMLEFT: return Qt::SizeBDiagCursor;
-    default: return Qt::ArrowCursor;
+    case HTLEFT:
+    case HTRIGHT:
+        return Qt::SizeHorCursor;
+    case HTTOP:
+    case HTBOTTOM:
+        return Qt::SizeVerCursor;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+        return Qt::SizeFDiagCursor;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        return Qt::SizeBDiagCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -121,61 +130,101 @@ UINT VirtualKeyOf(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Backspace:
+        return VK_BACK;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backtab:
+        return VK_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
     // The digit keys with Shift (a US keyboard), as their unshifted keys.
-    case Qt::Key_ParenRight: return '0';
-    case Qt::Key_Exclam: return '1';
-    case Qt::Key_At: return '2';
-    case Qt::Key_NumberSign: return '3';
-    case Qt::Key_Dollar: return '4';
-    case Qt::Key_Percent: return '5';
-    case Qt::Key_AsciiCircum: return '6';
-    case Qt::Key_Ampersand: return '7';
-    case Qt::Key_Asterisk: return '8';
-    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight:
+        return '0';
+    case Qt::Key_Exclam:
+        return '1';
+    case Qt::Key_At:
+        return '2';
+    case Qt::Key_NumberSign:
+        return '3';
+    case Qt::Key_Dollar:
+        return '4';
+    case Qt::Key_Percent:
+        return '5';
+    case Qt::Key_AsciiCircum:
+        return '6';
+    case Qt::Key_Ampersand:
+        return '7';
+    case Qt::Key_Asterisk:
+        return '8';
+    case Qt::Key_ParenLeft:
+        return '9';
     // The punctuation keys, with or without Shift.
     case Qt::Key_Semicolon:
-    case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Colon:
+        return VK_OEM_1;
     case Qt::Key_Equal:
-    case Qt::Key_Plus: return VK_OEM_PLUS;
+    case Qt::Key_Plus:
+        return VK_OEM_PLUS;
     case Qt::Key_Comma:
-    case Qt::Key_Less: return VK_OEM_COMMA;
+    case Qt::Key_Less:
+        return VK_OEM_COMMA;
     case Qt::Key_Minus:
-    case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_Underscore:
+        return VK_OEM_MINUS;
     case Qt::Key_Period:
-    case Qt::Key_Greater: return VK_OEM_PERIOD;
+    case Qt::Key_Greater:
+        return VK_OEM_PERIOD;
     case Qt::Key_Slash:
-    case Qt::Key_Question: return VK_OEM_2;
+    case Qt::Key_Question:
+        return VK_OEM_2;
     case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_AsciiTilde:
+        return VK_OEM_3;
     case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_BraceLeft:
+        return VK_OEM_4;
     case Qt::Key_Backslash:
-    case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_Bar:
+        return VK_OEM_5;
     case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_BraceRight:
+        return VK_OEM_6;
     case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl: return VK_OEM_7;
-    default: return 0;
+    case Qt::Key_QuoteDbl:
+        return VK_OEM_7;
+    default:
+        return 0;
     }
 }
 
@@ -198,16 +247,28 @@ private:
     CWindowHost* m_host;
 };
 
-HWND GetCaptureHwnd() { return g_capture; }
-HWND GetFocusHwnd() { return g_focus; }
+HWND GetCaptureHwnd()
+{
+    return g_capture;
+}
+HWND GetFocusHwnd()
+{
+    return g_focus;
+}
 
 namespace {
 Qt::KeyboardModifiers g_modifiers;
 uint64_t g_created = 0;
 }  // namespace
 
-void NoteKeyModifiers(Qt::KeyboardModifiers modifiers) { g_modifiers = modifiers; }
-Qt::KeyboardModifiers KeyModifiers() { return g_modifiers; }
+void NoteKeyModifiers(Qt::KeyboardModifiers modifiers)
+{
+    g_modifiers = modifiers;
+}
+Qt::KeyboardModifiers KeyModifiers()
+{
+    return g_modifiers;
+}
 
 void MoveFocusRecord(HWND hwnd)
 {
@@ -247,7 +308,10 @@ void FollowQtFocus()
         }
     });
 }
-CWindowHost* CursorHost() { return g_cursorHost; }
+CWindowHost* CursorHost()
+{
+    return g_cursorHost;
+}
 
 HBRUSH AskControlBrush(CWnd* control, CDC* dc, UINT message)
 {
@@ -323,8 +387,7 @@ LRESULT CWindowHost::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     CFrame frame(this);
     MSG saved = t_current;
     t_current = MSG{m_hWnd, message, wParam, lParam, {}};
-    LRESULT result = m_wnd ? m_wnd->WindowProc(message, wParam, lParam)
-                           : DefaultProc(message, wParam, lParam);
+    LRESULT result = m_wnd ? m_wnd->WindowProc(message, wParam, lParam) : DefaultProc(message, wParam, lParam);
     t_current = saved;
     return result;
 }
@@ -515,13 +578,11 @@ void CWindowHost::LayoutNonClient()
     const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
     const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
     if (CStandardScrollBar* bar = Bar(SB_VERT, (m_style & WS_VSCROLL) != 0))
-        bar->Place((m_style & WS_VSCROLL)
-                       ? QRect(m_client.right() + 1, m_client.top(), barWidth, m_client.height())
-                       : QRect());
+        bar->Place((m_style & WS_VSCROLL) ? QRect(m_client.right() + 1, m_client.top(), barWidth, m_client.height())
+                                          : QRect());
     if (CStandardScrollBar* bar = Bar(SB_HORZ, (m_style & WS_HSCROLL) != 0))
-        bar->Place((m_style & WS_HSCROLL)
-                       ? QRect(m_client.left(), m_client.bottom() + 1, m_client.width(), barHeight)
-                       : QRect());
+        bar->Place((m_style & WS_HSCROLL) ? QRect(m_client.left(), m_client.bottom() + 1, m_client.width(), barHeight)
+                                          : QRect());
     update();
 }
 
@@ -579,9 +640,13 @@ void CWindowHost::MoveTo(int x, int y, int width, int height, UINT flags)
 void CWindowHost::ShowHost(bool show)
 {
     QRect place = PlaceInParent();
-    WINDOWPOS pos{m_hWnd, nullptr, place.x(), place.y(), place.width(), place.height(),
-                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
-                      static_cast<UINT>(show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)};
+    WINDOWPOS pos{m_hWnd,
+                  nullptr,
+                  place.x(),
+                  place.y(),
+                  place.width(),
+                  place.height(),
+                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | static_cast<UINT>(show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)};
     Dispatch(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     if (m_hWnd && (pos.flags & (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW))) {
         if (show)
@@ -674,7 +739,7 @@ bool CWindowHost::InUse() const
 {
     const std::vector<CWindowHost*> inside = HostsInside();
     return m_frames > 0 ||
-           std::any_of(inside.begin(), inside.end(), [](const CWindowHost* host) { return host->m_frames > 0; });
+        std::any_of(inside.begin(), inside.end(), [](const CWindowHost* host) { return host->m_frames > 0; });
 }
 
 void CWindowHost::DeleteWhenUnused()
@@ -830,9 +895,9 @@ void CWindowHost::HandleMouse(QMouseEvent* event, MouseKind kind)
             return;
         }
         g_cursorHost = this;
-        UINT trigger = kind == MouseKind::Move ? WM_MOUSEMOVE
-                       : event->button() == Qt::RightButton ? WM_RBUTTONDOWN
-                                                            : WM_LBUTTONDOWN;
+        UINT trigger = kind == MouseKind::Move   ? WM_MOUSEMOVE
+            : event->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                                                 : WM_LBUTTONDOWN;
         Dispatch(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, trigger));
     }
     if (m_hWnd)
@@ -857,27 +922,37 @@ void CWindowHost::DeliverMouse(QMouseEvent* event, MouseKind kind, QPoint client
         break;
     case MouseKind::Press:
         message = button == Qt::RightButton ? WM_RBUTTONDOWN
-                  : button == Qt::MiddleButton ? WM_MBUTTONDOWN
-                                               : WM_LBUTTONDOWN;
+            : button == Qt::MiddleButton    ? WM_MBUTTONDOWN
+                                            : WM_LBUTTONDOWN;
         break;
     case MouseKind::Release:
-        message = button == Qt::RightButton ? WM_RBUTTONUP
-                  : button == Qt::MiddleButton ? WM_MBUTTONUP
-                                               : WM_LBUTTONUP;
+        message = button == Qt::RightButton ? WM_RBUTTONUP : button == Qt::MiddleButton ? WM_MBUTTONUP : WM_LBUTTONUP;
         break;
     case MouseKind::DoubleClick:
         message = button == Qt::RightButton ? WM_RBUTTONDBLCLK
-                  : button == Qt::MiddleButton ? WM_MBUTTONDBLCLK
-                                               : WM_LBUTTONDBLCLK;
+            : button == Qt::MiddleButton    ? WM_MBUTTONDBLCLK
+                                            : WM_LBUTTONDBLCLK;
         break;
     }
     DeliverInput(message, keys, where, screen);
 }
 
-void CWindowHost::mousePressEvent(QMouseEvent* event) { HandleMouse(event, MouseKind::Press); }
-void CWindowHost::mouseReleaseEvent(QMouseEvent* event) { HandleMouse(event, MouseKind::Release); }
-void CWindowHost::mouseDoubleClickEvent(QMouseEvent* event) { HandleMouse(event, MouseKind::DoubleClick); }
-void CWindowHost::mouseMoveEvent(QMouseEvent* event) { HandleMouse(event, MouseKind::Move); }
+void CWindowHost::mousePressEvent(QMouseEvent* event)
+{
+    HandleMouse(event, MouseKind::Press);
+}
+void CWindowHost::mouseReleaseEvent(QMouseEvent* event)
+{
+    HandleMouse(event, MouseKind::Release);
+}
+void CWindowHost::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    HandleMouse(event, MouseKind::DoubleClick);
+}
+void CWindowHost::mouseMoveEvent(QMouseEvent* event)
+{
+    HandleMouse(event, MouseKind::Move);
+}
 
 void CWindowHost::wheelEvent(QWheelEvent* event)
 {
@@ -885,8 +960,8 @@ void CWindowHost::wheelEvent(QWheelEvent* event)
         return;
     QPoint screen = event->globalPosition().toPoint();
     WPARAM keys = KeyFlags(event->buttons(), event->modifiers());
-    DeliverInput(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(keys), event->angleDelta().y()),
-                 PointParam(screen), screen);
+    DeliverInput(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(keys), event->angleDelta().y()), PointParam(screen),
+                 screen);
 }
 
 void CWindowHost::keyPressEvent(QKeyEvent* event)
@@ -929,8 +1004,8 @@ void CWindowHost::keyReleaseEvent(QKeyEvent* event)
     NoteKeyModifiers(event->modifiers());
     const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
     if (UINT vk = VirtualKeyOf(event->key()))
-        DeliverInput(alt ? WM_SYSKEYUP : WM_KEYUP, vk,
-                     static_cast<LPARAM>(0xC0000001u | (alt ? (1u << 29) : 0u)), QCursor::pos());
+        DeliverInput(alt ? WM_SYSKEYUP : WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u | (alt ? (1u << 29) : 0u)),
+                     QCursor::pos());
 }
 
 void CWindowHost::enterEvent(QEnterEvent*)

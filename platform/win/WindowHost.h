@@ -105,35 +105,35 @@ public:
     LRESULT DefaultIconMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_hWnd = nullptr;
-    CWnd* m_wnd = nullptr;                 // the object whose WindowProc gets the messages
-    std::vector<CWnd*> m_attached;         // every object attached to the handle
-    std::unique_ptr<CWnd> m_plain;         // the object FromHandle hands out when none is attached
+    CWnd* m_wnd = nullptr;  // the object whose WindowProc gets the messages
+    std::vector<CWnd*> m_attached;  // every object attached to the handle
+    std::unique_ptr<CWnd> m_plain;  // the object FromHandle hands out when none is attached
     DWORD m_style = 0;
     DWORD m_exStyle = 0;
     int m_id = 0;
     intptr_t m_userData = 0;
-    bool m_disabled = false;               // the window's own WS_DISABLED
-    std::string m_text;                    // GBK
+    bool m_disabled = false;  // the window's own WS_DISABLED
+    std::string m_text;  // GBK
     HFONT__* m_font = nullptr;
-    HCURSOR m_classCursor = nullptr;       // shown when WM_SETCURSOR is left to the default
-    QImage m_buffer;                       // what WM_PAINT draws into
-    QRect m_updateRect;                    // while WM_PAINT runs: see UpdateRect
+    HCURSOR m_classCursor = nullptr;  // shown when WM_SETCURSOR is left to the default
+    QImage m_buffer;  // what WM_PAINT draws into
+    QRect m_updateRect;  // while WM_PAINT runs: see UpdateRect
     bool m_erasePending = true;
     bool m_seeThrough = false;
     bool m_hasRegion = false;
     QRegion m_region;
     bool m_destroying = false;
-    uint64_t m_order = 0;                  // creation order: the dialog manager's tab order
-    QRect m_client;                        // the client area in the widget's coordinates
+    uint64_t m_order = 0;  // creation order: the dialog manager's tab order
+    QRect m_client;  // the client area in the widget's coordinates
     std::unique_ptr<CStandardScrollBar> m_bars[2];  // SB_HORZ, SB_VERT
-    DWORD m_layeredFlags = 0;              // LWA_COLORKEY, LWA_ALPHA
+    DWORD m_layeredFlags = 0;  // LWA_COLORKEY, LWA_ALPHA
     COLORREF m_layeredKey = 0;
     BYTE m_layeredAlpha = 255;
-    QImage m_layeredImage;                 // UpdateLayeredWindow's picture, premultiplied
-    QImage m_backdrop;                     // the screen beneath, when the layer blends
-    QRegion m_keyShape;                    // the shape last given for the colour key
-    std::unique_ptr<CMenu> m_systemMenu;   // the window's own system menu, once asked for
-    HICON__* m_icons[2] = {};              // WM_SETICON's small and big icons (the caller's)
+    QImage m_layeredImage;  // UpdateLayeredWindow's picture, premultiplied
+    QImage m_backdrop;  // the screen beneath, when the layer blends
+    QRegion m_keyShape;  // the shape last given for the colour key
+    std::unique_ptr<CMenu> m_systemMenu;  // the window's own system menu, once asked for
+    HICON__* m_icons[2] = {};  // WM_SETICON's small and big icons (the caller's)
 
 protected:
     bool event(QEvent* event) override;
@@ -186,17 +186,17 @@ private:
     bool BlendsItself() const;
     void ApplyKeyShape(const QImage& shown);
 
-    std::map<int, uintptr_t> m_timerIds;   // Qt timer id -> window timer id
+    std::map<int, uintptr_t> m_timerIds;  // Qt timer id -> window timer id
     DWORD m_trackFlags = 0;
     QTimer m_hoverTimer;
     bool m_inside = false;
     QPoint m_lastMouse;
     WPARAM m_lastKeys = 0;
-    int m_wheelRest = 0;                   // wheel delta not yet turned into lines
+    int m_wheelRest = 0;  // wheel delta not yet turned into lines
     QSize m_reportedSize{-1, -1};
     QPoint m_reportedPos{INT32_MIN, INT32_MIN};
-    int m_frames = 0;                      // CFrame scopes of this window on the stack
-    bool m_deletePending = false;          // destroyed while in use: deleted when no longer
+    int m_frames = 0;  // CFrame scopes of this window on the stack
+    bool m_deletePending = false;  // destroyed while in use: deleted when no longer
 };
 
 // A window object's handle, which other threads read in CWnd::SendMessage and PostMessage:

@@ -3,7 +3,6 @@
 
 #include "WindowHost.h"
 
-
 CWindowRegistry& CWindowRegistry::Instance()
 {
     static auto* registry = new CWindowRegistry;

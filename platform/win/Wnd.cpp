@@ -46,14 +46,14 @@ QWidget* CWnd::GetWidget() const
     return Host();
 }
 
-BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
-                  CWnd* parent, UINT id, void* param)
+BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                  void* param)
 {
     return CreateEx(0, className, windowName, style, rect, parent, id, param);
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, const char*, const char* windowName, DWORD style,
-                    const RECT& rect, CWnd* parent, UINT id, void* param)
+BOOL CWnd::CreateEx(DWORD exStyle, const char*, const char* windowName, DWORD style, const RECT& rect, CWnd* parent,
+                    UINT id, void* param)
 {
     if (m_hWnd)
         return FALSE;
@@ -82,8 +82,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char*, const char* windowName, DWORD st
     if (!child)
         host->setWindowTitle(FromGbk(host->m_text));
     host->m_hWnd = CWindowRegistry::Instance().Add(host);
-    host->setGeometry(rect.left, rect.top, std::max(0, rect.right - rect.left),
-                      std::max(0, rect.bottom - rect.top));
+    host->setGeometry(rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top));
     // A window owned by a disabled one still takes input.
     host->SetDisabled((style & WS_DISABLED) != 0);
     // Hidden for good until shown: Qt would otherwise show a child along with its parent.
@@ -97,9 +96,15 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char*, const char* windowName, DWORD st
     // As on Windows, WM_NCCALCSIZE comes before WM_CREATE.
     host->LayoutNonClient();
 
-    CREATESTRUCT create{param, parent ? parent->m_hWnd : nullptr, rect.bottom - rect.top,
-                        rect.right - rect.left, rect.top, rect.left, static_cast<LONG>(style),
-                        windowName, exStyle};
+    CREATESTRUCT create{param,
+                        parent ? parent->m_hWnd : nullptr,
+                        rect.bottom - rect.top,
+                        rect.right - rect.left,
+                        rect.top,
+                        rect.left,
+                        static_cast<LONG>(style),
+                        windowName,
+                        exStyle};
     if (host->Dispatch(WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow();
         return FALSE;
@@ -381,8 +386,7 @@ int CWnd::GetWindowText(char* buffer, int size) const
     if (!buffer || size <= 0)
         return 0;
     buffer[0] = '\0';
-    return static_cast<int>(
-        SendMessage(WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(SendMessage(WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 void CWnd::GetWindowText(std::string& text) const
@@ -484,8 +488,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 void CWnd::MoveWindow(const RECT* rect, BOOL repaint)
 {
     if (rect)
-        MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
-                   repaint);
+        MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
 }
 
 BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
@@ -518,8 +521,7 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
                 host->show();
         }
     }
-    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) &&
-        RealDisplay())
+    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) && RealDisplay())
         host->raise();
     if (flags & SWP_SHOWWINDOW)
         ShowWindow((flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -557,8 +559,7 @@ BOOL CWnd::ShowWindow(int command)
         return FALSE;
     const bool was = !host->isHidden();
     const bool show = command != SW_HIDE;
-    host->setAttribute(Qt::WA_ShowWithoutActivating,
-                       command == SW_SHOWNA || command == SW_SHOWNOACTIVATE);
+    host->setAttribute(Qt::WA_ShowWithoutActivating, command == SW_SHOWNA || command == SW_SHOWNOACTIVATE);
     if (show != was) {
         host->Dispatch(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
         if (!m_hWnd)
@@ -576,8 +577,7 @@ BOOL CWnd::ShowWindow(int command)
             host->showMinimized();
         else if (command == SW_RESTORE)
             host->showNormal();
-        if ((command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE) &&
-            RealDisplay()) {
+        if ((command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE) && RealDisplay()) {
             host->raise();
             host->activateWindow();
         }
@@ -668,11 +668,16 @@ intptr_t CWnd::GetWindowLongPtr(int index) const
     if (!host)
         return 0;
     switch (index) {
-    case GWL_USERDATA: return host->m_userData;
-    case GWL_STYLE: return static_cast<intptr_t>(GetStyle());
-    case GWL_EXSTYLE: return static_cast<intptr_t>(host->m_exStyle);
-    case GWL_ID: return host->m_id;
-    default: return 0;
+    case GWL_USERDATA:
+        return host->m_userData;
+    case GWL_STYLE:
+        return static_cast<intptr_t>(GetStyle());
+    case GWL_EXSTYLE:
+        return static_cast<intptr_t>(host->m_exStyle);
+    case GWL_ID:
+        return host->m_id;
+    default:
+        return 0;
     }
 }
 
@@ -683,11 +688,20 @@ intptr_t CWnd::SetWindowLongPtr(int index, intptr_t value)
         return 0;
     intptr_t old = GetWindowLongPtr(index);
     switch (index) {
-    case GWL_USERDATA: host->m_userData = value; break;
-    case GWL_STYLE: ModifyStyle(static_cast<DWORD>(old), static_cast<DWORD>(value)); break;
-    case GWL_EXSTYLE: host->m_exStyle = static_cast<DWORD>(value); break;
-    case GWL_ID: host->m_id = static_cast<int>(value); break;
-    default: return 0;
+    case GWL_USERDATA:
+        host->m_userData = value;
+        break;
+    case GWL_STYLE:
+        ModifyStyle(static_cast<DWORD>(old), static_cast<DWORD>(value));
+        break;
+    case GWL_EXSTYLE:
+        host->m_exStyle = static_cast<DWORD>(value);
+        break;
+    case GWL_ID:
+        host->m_id = static_cast<int>(value);
+        break;
+    default:
+        return 0;
     }
     return old;
 }
@@ -747,7 +761,8 @@ int CWnd::ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, C
     }
     if (bounds) {
         const QRect box = uncovered.boundingRect();
-        *bounds = uncovered.isEmpty() ? RECT{0, 0, 0, 0} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+        *bounds = uncovered.isEmpty() ? RECT{0, 0, 0, 0}
+                                      : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
     }
     if (flags & SW_INVALIDATE) {
         host->m_erasePending = host->m_erasePending || (flags & SW_ERASE);

@@ -42,11 +42,10 @@ public:
     // Class names are accepted and ignored: every window starts as a plain window.
     // WM_CREATE (CREATESTRUCT*), then WM_MOVE and WM_SIZE run inside Create; a window with
     // WS_CHILD needs a parent; one without is a top-level window owned by the parent.
-    virtual BOOL Create(const char* className, const char* windowName, DWORD style,
-                        const RECT& rect, CWnd* parent, UINT id, void* param = nullptr);
-    virtual BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName,
-                          DWORD style, const RECT& rect, CWnd* parent, UINT id,
-                          void* param = nullptr);
+    virtual BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent,
+                        UINT id, void* param = nullptr);
+    virtual BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, const RECT& rect,
+                          CWnd* parent, UINT id, void* param = nullptr);
     virtual BOOL DestroyWindow();
 
     // Attach binds the object to the handle; SubclassWindow also routes its messages here,
@@ -219,7 +218,7 @@ private:
     CWindowHost* Host(std::source_location call = std::source_location::current()) const;
 
     CWnd* m_super = nullptr;  // the procedure this one subclassed
-    bool m_routed = false;    // messages of the handle come here
+    bool m_routed = false;  // messages of the handle come here
 };
 
 BOOL DestroyWindow(HWND hwnd);
@@ -227,8 +226,8 @@ BOOL DestroyWindow(HWND hwnd);
 // window's): ULW_ALPHA with AC_SRC_ALPHA takes the picture's premultiplied alpha per pixel and
 // SourceConstantAlpha over all; ULW_COLORKEY makes the key colour transparent. dstPoint and size,
 // when given, move the window. The window gets no WM_PAINT while it shows a picture.
-BOOL UpdateLayeredWindow(HWND hwnd, CDC* dstDC, POINT* dstPoint, SIZE* size, CDC* srcDC,
-                         POINT* srcPoint, COLORREF key, BLENDFUNCTION* blend, DWORD flags);
+BOOL UpdateLayeredWindow(HWND hwnd, CDC* dstDC, POINT* dstPoint, SIZE* size, CDC* srcDC, POINT* srcPoint, COLORREF key,
+                         BLENDFUNCTION* blend, DWORD flags);
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 // Whether a key is down: the sign bit for VK_SHIFT, VK_CONTROL, VK_MENU (as of the input being
 // handled) and the mouse buttons.

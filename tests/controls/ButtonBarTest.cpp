@@ -44,7 +44,12 @@ TEST_F(ButtonBarTest, PlacesButtonsFromTheAnchoredCorner)
         std::vector<CPoint> expected;
     };
     const Case cases[] = {
-        {7, 0, 0, false, true, {{0, 20}, {1, 30}, {2, 25}},
+        {7,
+         0,
+         0,
+         false,
+         true,
+         {{0, 20}, {1, 30}, {2, 25}},
          {CPoint(800 - 20 - 7, 0), CPoint(800 - 30 - 27, 0), CPoint(800 - 25 - 57, 0)}},
         // No button of order 1: order 2 counts only the order-0 button.
         {7, 0, 0, false, true, {{0, 20}, {2, 25}}, {CPoint(773, 0), CPoint(800 - 25 - 27, 0)}},

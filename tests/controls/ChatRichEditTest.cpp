@@ -138,8 +138,8 @@ TEST_F(ChatRichEditTest, IconsAreOneCharacterAndOnlyKindsWithAnImageHaveOne)
         int kind;
         int icon;
     };
-    for (const Kind& k : std::vector<Kind>{{0x1, 0}, {0x2, 16}, {0x8, 10}, {0x40, 2}, {0x2000000, 3}, {0x3, -1},
-                                           {0, -1}, {0x4000, 1}})
+    for (const Kind& k :
+         std::vector<Kind>{{0x1, 0}, {0x2, 16}, {0x8, 10}, {0x40, 2}, {0x2000000, 3}, {0x3, -1}, {0, -1}, {0x4000, 1}})
         EXPECT_EQ(CChatRichEdit::KindIcon(k.kind), k.icon) << k.kind;
 
     // Sender and text keep their own colours; the font's height is taken as twips.
@@ -164,7 +164,7 @@ TEST_F(ChatRichEditTest, AClickOnALinkGivesTheSinkItsRecordAndOtherTextNothing)
     EXPECT_EQ(link.cpMin, 5);  // after the picture and "see "
     EXPECT_EQ(link.cpMax, 7);
     ClickAt(link.cpMin);
-    ClickAt(2);   // "see"
+    ClickAt(2);  // "see"
     ClickAt(12);  // the second line
     std::vector<CLinkRecorder::Click> want{{5, 7, 0x7D7D7D, "1001"}};
     EXPECT_EQ(sink.clicks, want);

@@ -19,8 +19,15 @@ protected:
         header = std::make_unique<CFlatHeaderCtrl>();  // after the skin: it loads its picture
         ASSERT_TRUE(header->Create(WS_CHILD | WS_VISIBLE | HDS_BUTTONS, RECT{0, 0, 300, 24}, &parent, 7));
         for (auto [text, width] : {std::pair{"昵称", 80}, std::pair{"积分", 60}, std::pair{"等级", 100}}) {
-            HDITEM item{HDI_WIDTH | HDI_TEXT | HDI_FORMAT, width, const_cast<char*>(text), nullptr, 0,
-                        HDF_STRING | HDF_LEFT, 0, 0, 0};
+            HDITEM item{HDI_WIDTH | HDI_TEXT | HDI_FORMAT,
+                        width,
+                        const_cast<char*>(text),
+                        nullptr,
+                        0,
+                        HDF_STRING | HDF_LEFT,
+                        0,
+                        0,
+                        0};
             header->InsertItem(header->GetItemCount(), &item);
         }
         // The notification records live only while they are sent: what they say is kept here.

@@ -108,8 +108,8 @@ TEST_F(GlyphTest, SignalLevelsComeByMessageAndShowAtTheNextPaint)
         int32_t understood, average;
         int level;
     };
-    const Case cases[] = {{0, -1, 0}, {1, -1, 0}, {0, 20, 0}, {1, 0, 4}, {1, 49, 4},
-                          {1, 50, 3}, {1, 99, 3}, {1, 100, 2}, {1, 199, 2}, {1, 200, 1}, {1, 5000, 1}};
+    const Case cases[] = {{0, -1, 0}, {1, -1, 0},  {0, 20, 0},  {1, 0, 4},   {1, 49, 4},  {1, 50, 3},
+                          {1, 99, 3}, {1, 100, 2}, {1, 199, 2}, {1, 200, 1}, {1, 5000, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(CSignalCtrl::LevelFromPing(c.understood, c.average), c.level) << c.average;
 }

@@ -59,8 +59,7 @@ protected:
     // A client of width x height (the bar comes on top of the width).
     void Make(CListCtrlEx& grid, int width, int height, int count)
     {
-        ASSERT_EQ(grid.Create(&parent, CRect(0, 0, width + kBar, height), RGB(240, 240, 240), 1, 1, 77,
-                              &sink, 1.0),
+        ASSERT_EQ(grid.Create(&parent, CRect(0, 0, width + kBar, height), RGB(240, 240, 240), 1, 1, 77, &sink, 1.0),
                   &grid);
         grid.SetItemCount(count);
     }
@@ -89,11 +88,11 @@ TEST_F(GridTest, LayoutSpreadsTheSpareWidthAndCountsRowsAndPage)
         int columns, gapX, gapY, rows, page;
     };
     const Case cases[] = {
-        {500, 300, 68, 20, 7, 3, 8, 3, 3},     // (500 - 476) / 8 = 3
-        {230, 300, 68, 11, 3, 6, 8, 4, 3},     // eleven cells in three columns: four rows
-        {210, 100, 68, 5, 2, 24, 8, 3, 1},     // two columns fit with their 2-pixel gaps only
-        {134, 600, 134, 3, 1, 0, 8, 3, 4},     // too narrow for gaps: one column without a gap
-        {1, 100, 68, 4, 1, 0, 8, 4, 1},        // one pixel: one column, nothing divided by zero
+        {500, 300, 68, 20, 7, 3, 8, 3, 3},  // (500 - 476) / 8 = 3
+        {230, 300, 68, 11, 3, 6, 8, 4, 3},  // eleven cells in three columns: four rows
+        {210, 100, 68, 5, 2, 24, 8, 3, 1},  // two columns fit with their 2-pixel gaps only
+        {134, 600, 134, 3, 1, 0, 8, 3, 4},  // too narrow for gaps: one column without a gap
+        {1, 100, 68, 4, 1, 0, 8, 4, 1},  // one pixel: one column, nothing divided by zero
     };
     for (const Case& c : cases) {
         CTestGrid grid(c.cell, c.cell);
@@ -105,7 +104,8 @@ TEST_F(GridTest, LayoutSpreadsTheSpareWidthAndCountsRowsAndPage)
         SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
         grid.GetScrollInfo(SB_VERT, &info);
         EXPECT_EQ(info.nMax, c.rows - 1) << c.width;
-        EXPECT_EQ(static_cast<int>(info.nPage), std::min(c.page, c.rows)) << c.width;  // the bar keeps the page within the range
+        EXPECT_EQ(static_cast<int>(info.nPage), std::min(c.page, c.rows))
+            << c.width;  // the bar keeps the page within the range
         grid.DestroyWindow();
     }
 }
@@ -179,9 +179,8 @@ TEST_F(GridTest, ScrollingKeepsTheFirstRowWithinRowsLessPage)
     struct Step {
         int code, thumb, firstRow;
     };
-    const Step steps[] = {{SB_TOP, 0, 0},        {SB_LINEDOWN, 0, 1}, {SB_PAGEDOWN, 0, 4},
-                          {SB_LINEUP, 0, 3},     {SB_BOTTOM, 0, 3},   {SB_THUMBTRACK, 6, 6},
-                          {SB_PAGEUP, 0, 3},     {SB_ENDSCROLL, 0, 3}};
+    const Step steps[] = {{SB_TOP, 0, 0},    {SB_LINEDOWN, 0, 1},   {SB_PAGEDOWN, 0, 4}, {SB_LINEUP, 0, 3},
+                          {SB_BOTTOM, 0, 3}, {SB_THUMBTRACK, 6, 6}, {SB_PAGEUP, 0, 3},   {SB_ENDSCROLL, 0, 3}};
     for (const Step& s : steps) {
         grid.SendMessage(WM_VSCROLL, MAKEWPARAM(s.code, s.thumb), 0);
         EXPECT_EQ(grid.GetFirstRow(), s.firstRow) << s.code;
@@ -251,8 +250,8 @@ TEST_F(GridTest, PictureCellsShowTheirAvatarsInFrames)
 
 TEST_F(GridTest, TableCellsSeatTheFigureAtTheTable)
 {
-    AddAvatar(523, 150, 60, qRgb(30, 160, 30));         // the table
-    AddAvatar(10001, 684, 146, qRgb(230, 200, 20));     // figure 1; figure 0 has none
+    AddAvatar(523, 150, 60, qRgb(30, 160, 30));  // the table
+    AddAvatar(10001, 684, 146, qRgb(230, 200, 20));  // figure 1; figure 0 has none
     CListCtrlTableAvatar grid;
     Make(grid, 500, 300, 2);
     const QImage shot = Snapshot(grid);

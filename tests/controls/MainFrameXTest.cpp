@@ -55,7 +55,7 @@ protected:
     {
         const int presses = m_frame.presses;
         return MoveMouse(from) && XDoTool({"mousedown", "1"}) &&
-               PumpUntil([&] { return m_frame.presses > presses; }, 10000) && MoveMouse(to) && XDoTool({"mouseup", "1"});
+            PumpUntil([&] { return m_frame.presses > presses; }, 10000) && MoveMouse(to) && XDoTool({"mouseup", "1"});
     }
     // Pumps until the frame has seen one more move of the mouse over it.
     bool WaitMouseSeen()
@@ -90,8 +90,9 @@ TEST_F(MainFrameXTest, TheEdgesSizeTheFrameDownToItsMinimum)
     ASSERT_TRUE(PumpUntil([&] { return m_frame.Place().bottom != before.bottom; }, 10000));
     ASSERT_TRUE(Drag(QPoint(before.right - 2, before.top + 300), QPoint(before.left + 100, before.top + 300)));
     ASSERT_TRUE(PumpUntil([&] { return m_frame.Place().right != before.right; }, 10000));
-    EXPECT_EQ(m_frame.Place(), CRect(before.left, before.top, before.left + CMainFrameDialog::kMinWidth,
-                                     before.top + CMainFrameDialog::kMinHeight));
+    EXPECT_EQ(m_frame.Place(),
+              CRect(before.left, before.top, before.left + CMainFrameDialog::kMinWidth,
+                    before.top + CMainFrameDialog::kMinHeight));
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ CMenuXPItem* Item(uint32_t id, const char* text, HICON icon = nullptr)
 // Draws one item into a canvas as the menu window would.
 void Draw(CMenuXP& menu, CMenuXPItem* item, Canvas& canvas, UINT state, RECT rect)
 {
-    DRAWITEMSTRUCT draw{ODT_MENU, 0, item->m_id, ODA_DRAWENTIRE, state, nullptr, &canvas.dc, rect,
-                        reinterpret_cast<uintptr_t>(item)};
+    DRAWITEMSTRUCT draw{
+        ODT_MENU, 0, item->m_id, ODA_DRAWENTIRE, state, nullptr, &canvas.dc, rect, reinterpret_cast<uintptr_t>(item)};
     menu.DrawItem(&draw);
 }
 
@@ -139,9 +139,9 @@ TEST_F(MenuXPTest, DisabledItemsAreEmbossedAndCheckedOnesTicked)
     // A checked item without an icon: the frame (highlight fill, sunken edge) and the tick.
     Canvas tick(160, 20, RGB(10, 10, 10));
     Draw(menu, checked, tick, ODS_CHECKED, RECT{0, 0, 160, 20});
-    EXPECT_EQ(tick.dc.GetPixel(0, 0), shadow);        // sunken outer edge, top-left
-    EXPECT_EQ(tick.dc.GetPixel(19, 19), light);       // and bottom-right
-    EXPECT_EQ(tick.dc.GetPixel(2, 10), light);        // the highlight fill
+    EXPECT_EQ(tick.dc.GetPixel(0, 0), shadow);  // sunken outer edge, top-left
+    EXPECT_EQ(tick.dc.GetPixel(19, 19), light);  // and bottom-right
+    EXPECT_EQ(tick.dc.GetPixel(2, 10), light);  // the highlight fill
     // The tick's box is centred in (2,2)-(18,18): x 6, y 6; its first stroke starts at (6, 9).
     EXPECT_EQ(tick.dc.GetPixel(6, 9), RGB(0, 0, 0));
     EXPECT_EQ(tick.dc.GetPixel(8, 11), RGB(0, 0, 0));

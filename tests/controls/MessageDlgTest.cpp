@@ -65,10 +65,10 @@ TEST_F(MessageDlgTest, TakesTheBackgroundsSizeAndShape)
     const struct {
         int x, y;
         bool in;
-    } probes[] = {{0, 0, false}, {3, 0, false}, {4, 0, true}, {1, 1, false}, {2, 1, true},
-                  {0, 2, false}, {1, 2, true},  {0, 3, false}, {0, 4, true},  {399, 0, false},
-                  {395, 0, true}, {398, 1, false}, {0, 189, false}, {2, 188, true},
-                  {399, 189, false}, {396, 189, false}, {395, 189, true}, {200, 100, true}};
+    } probes[] = {{0, 0, false},     {3, 0, false},    {4, 0, true},    {1, 1, false},  {2, 1, true},
+                  {0, 2, false},     {1, 2, true},     {0, 3, false},   {0, 4, true},   {399, 0, false},
+                  {395, 0, true},    {398, 1, false},  {0, 189, false}, {2, 188, true}, {399, 189, false},
+                  {396, 189, false}, {395, 189, true}, {200, 100, true}};
     for (const auto& p : probes)
         EXPECT_EQ(region->region.contains(QPoint(p.x, p.y)), p.in) << p.x << "," << p.y;
     ::DeleteObject(region);

@@ -91,14 +91,16 @@ protected:
     }
     void MakeStrip()
     {
-        ASSERT_EQ(strip.Create(&main, CRect(0, 170, 700, 194), 103, tabPicture, &defaultIcons, kBackground),
-                  &strip);
+        ASSERT_EQ(strip.Create(&main, CRect(0, 170, 700, 194), 103, tabPicture, &defaultIcons, kBackground), &strip);
         EXPECT_FALSE(strip.IsWindowVisible());
         strip.SetCloseImage(Resource("closebox.png").c_str());
         strip.SetListener(&listener);
         strip.ShowWindow(SW_SHOW);
     }
-    void Click(CWnd& wnd, UINT message, CPoint point) { wnd.SendMessage(message, MK_LBUTTON, MAKELPARAM(point.x, point.y)); }
+    void Click(CWnd& wnd, UINT message, CPoint point)
+    {
+        wnd.SendMessage(message, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    }
     static CPoint Centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
     CRecorderWnd main;
@@ -128,7 +130,7 @@ TEST_F(PageCtrlTest, TabsAreLaidOutLeftToRightFromTitleIconAndCloseBox)
     const Case cases[] = {
         {0, 16 + TextWidth(" 首 页 ", false) + 13},
         {1, 20 + TextWidth("斗地主", true) + 13 + 14 + 5},  // own icon 20 wide; selected and closable
-        {2, 16 + TextWidth("比赛", false) + 13},             // closable but not selected
+        {2, 16 + TextWidth("比赛", false) + 13},  // closable but not selected
     };
     int x = 0;
     for (const Case& c : cases) {
@@ -241,8 +243,8 @@ TEST_F(PageCtrlTest, SelectingAndRemovingTellTheListener)
     struct Step {
         std::function<void(CPageCtrl&)> act;
         int selectedAfter;
-        int changedTo;   // index of the newly selected tab told, -1: no call
-        int previous;    // index (after the step) of the previous tab told, -1: none
+        int changedTo;  // index of the newly selected tab told, -1: no call
+        int previous;  // index (after the step) of the previous tab told, -1: none
     };
     // Tabs A B C D, keyed by their letters.
     char keys[4] = {'A', 'B', 'C', 'D'};
@@ -251,15 +253,15 @@ TEST_F(PageCtrlTest, SelectingAndRemovingTellTheListener)
     for (char& key : keys)
         strip.AddPage(std::string(1, key), &key, 0, true, false, 0);
     const Step steps[] = {
-        {[](CPageCtrl& s) { s.SetCurSel(2); }, 2, 2, -1},             // nothing selected before
-        {[](CPageCtrl& s) { s.SetCurSel(2); }, 2, 2, 2},              // the same tab again: told anyway
-        {[](CPageCtrl& s) { s.RemovePage(1); }, 1, 1, 1},             // the tab before the selected: C stays, named twice
-        {[](CPageCtrl& s) { s.RemovePage(7); }, 1, -1, -1},           // an invalid index: nothing
-        {[](CPageCtrl& s) { s.RemovePage(0); }, 0, 0, 0},             // A D ... -> C D: C keeps its page
-        {[](CPageCtrl& s) { s.SetCurSel(1); }, 1, 1, 0},              // C D, D selected
-        {[](CPageCtrl& s) { s.RemovePage(1); }, 0, 0, -1},            // the selected last tab: the first, no previous
-        {[](CPageCtrl& s) { s.RemovePage(0); }, -1, -1, -1},          // the only tab: none selected, nothing told
-        {[](CPageCtrl& s) { s.SetCurSel(0); }, -1, -1, -1},           // outside the tabs: nothing told
+        {[](CPageCtrl& s) { s.SetCurSel(2); }, 2, 2, -1},  // nothing selected before
+        {[](CPageCtrl& s) { s.SetCurSel(2); }, 2, 2, 2},  // the same tab again: told anyway
+        {[](CPageCtrl& s) { s.RemovePage(1); }, 1, 1, 1},  // the tab before the selected: C stays, named twice
+        {[](CPageCtrl& s) { s.RemovePage(7); }, 1, -1, -1},  // an invalid index: nothing
+        {[](CPageCtrl& s) { s.RemovePage(0); }, 0, 0, 0},  // A D ... -> C D: C keeps its page
+        {[](CPageCtrl& s) { s.SetCurSel(1); }, 1, 1, 0},  // C D, D selected
+        {[](CPageCtrl& s) { s.RemovePage(1); }, 0, 0, -1},  // the selected last tab: the first, no previous
+        {[](CPageCtrl& s) { s.RemovePage(0); }, -1, -1, -1},  // the only tab: none selected, nothing told
+        {[](CPageCtrl& s) { s.SetCurSel(0); }, -1, -1, -1},  // outside the tabs: nothing told
     };
     int n = 0;
     for (const Step& step : steps) {

@@ -120,8 +120,8 @@ TEST_F(PlayerListTest, TheFlatHeaderIs24HighKeepsOneRecordPerItemAndShowsTheDrop
     CRgn region;
     region.CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(flat->GetDropWnd()->GetWindowRgn(region), ERROR);
-    EXPECT_TRUE(region.PtInRegion(6, 4));    // the arrow pointing down
-    EXPECT_TRUE(region.PtInRegion(6, 40));   // the arrow pointing up
+    EXPECT_TRUE(region.PtInRegion(6, 4));  // the arrow pointing down
+    EXPECT_TRUE(region.PtInRegion(6, 40));  // the arrow pointing up
     EXPECT_FALSE(region.PtInRegion(6, 22));  // nothing between them
     EXPECT_FALSE(region.PtInRegion(0, 0));
     EXPECT_EQ(header->SetHotDivider(-1), -1);
@@ -138,9 +138,10 @@ TEST_F(PlayerListTest, ColumnAndTitleTexts)
     const std::vector<Case> cases{
         {"昵称:2:80,身份:6:40,积分:15:60", 3, {{"昵称", 2, 80}, {"身份", 6, 40}, {"积分", 15, 60}}},
         {"a:1,b:2:3:4,c::25,", 1, {{"c", 0, 25}}},
-        {"", 0, {{"c", 0, 25}}},          // keeps the present columns
+        {"", 0, {{"c", 0, 25}}},  // keeps the present columns
         {"nothing,valid", 0, {{"c", 0, 25}}},  // keeps them too
-        {"0123456789012345678901234567890123456789012345678901234:1:10", 1,
+        {"0123456789012345678901234567890123456789012345678901234:1:10",
+         1,
          {{"012345678901234567890123456789012345678901234567890", 1, 10}}},
     };
     for (const Case& c : cases) {
@@ -171,8 +172,9 @@ TEST_F(PlayerListTest, RowsAreKeyedByPlayerAndSortSelfFirstThenRelationIdentityA
 {
     list->SetColumns("s:1:20,i:1:20,score:15:60,nick:2:80");
     RoomPlayer self = Player(1, "me", 5);
-    std::vector<RoomPlayer> players{Player(2, "b", 12), Player(3, "c", 9), Player(4, "d", 50, 16), Player(5, "e", 1, 2),
-                                    Player(6, "f", 100), self, Player(7, "g", 0)};
+    std::vector<RoomPlayer> players{Player(2, "b", 12),   Player(3, "c", 9),   Player(4, "d", 50, 16),
+                                    Player(5, "e", 1, 2), Player(6, "f", 100), self,
+                                    Player(7, "g", 0)};
     Relation(6, 2);
     Relation(7, 1);
     for (const RoomPlayer& p : players)

@@ -21,8 +21,7 @@ protected:
         parent.DestroyWindow();
         SkinTest::TearDown();
     }
-    template <class F>
-    void Save(const std::string& name, int w, int h, F colour)
+    template <class F> void Save(const std::string& name, int w, int h, F colour)
     {
         QImage image(w, h, QImage::Format_ARGB32);
         for (int x = 0; x < w; ++x)

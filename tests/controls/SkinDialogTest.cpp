@@ -30,8 +30,7 @@ public:
         }
         SetFrameSize(500, 400);
         m_closeBar = CreateButtonBarWithButton(
-            this, this, 0, 0, 1000, LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0),
-            true, false, true);
+            this, this, 0, 0, 1000, LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true, false, true);
         SetTitle("测试");
         return TRUE;
     }
@@ -76,14 +75,13 @@ TEST_F(SkinTest, SkinNumbersPickTheFileSuffix)
 {
     // Skin 3 reads a13.bmp ... b33.bmp: made here from skin 1's pieces.
     for (const char* piece : {"a1", "a2", "a3", "b1", "b3", "c1", "c2", "c3"})
-        std::filesystem::copy_file(Resource(std::string(piece) + "1.bmp"),
-                                   Resource(std::string(piece) + "3.bmp"));
+        std::filesystem::copy_file(Resource(std::string(piece) + "1.bmp"), Resource(std::string(piece) + "3.bmp"));
     struct Case {
         long skin;
         const char* removed;  // a piece taken away first, or null
         bool loads;
     };
-    const Case cases[] = {{0, nullptr, true}, {1, nullptr, true}, {3, nullptr, true},
+    const Case cases[] = {{0, nullptr, true},    {1, nullptr, true},    {3, nullptr, true},
                           {3, "a13.bmp", false}, {1, "b31.bmp", false}, {0, "c2.bmp", false}};
     for (const Case& c : cases) {
         if (c.removed)
@@ -152,7 +150,7 @@ TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
     dialog.ShowWindow(SW_SHOW);
     struct Probe {
         const char* piece;
-        int x, y;    // in a 500 x 400 window
+        int x, y;  // in a 500 x 400 window
         int px, py;  // the piece's pixel that shows there (edges tile: one colour along the way)
     };
     // The bottom pieces are probed 4 rows above the window's foot, whatever their height.
@@ -208,11 +206,16 @@ TEST(SkinAnchorTest, AnchorsPlaceTheRectangleInTheReferenceArea)
     };
     // A 500 x 300 reference; the rectangle is 30 x 20.
     const Case cases[] = {
-        {0, {10, 5, 40, 25}, {10, 5}},    {1, {10, 5, 40, 25}, {235, 5}},
-        {2, {10, 5, 40, 25}, {460, 5}},   {3, {10, 5, 40, 25}, {10, 5 + 140}},
-        {4, {10, 5, 40, 25}, {245, 145}}, {5, {10, 5, 40, 25}, {460, 145}},
-        {6, {10, 5, 40, 25}, {10, 275}},  {7, {10, 5, 40, 25}, {235, 275}},
-        {8, {10, 5, 40, 25}, {460, 275}}, {9, {10, 5, 40, 25}, {10, 5}},
+        {0, {10, 5, 40, 25}, {10, 5}},
+        {1, {10, 5, 40, 25}, {235, 5}},
+        {2, {10, 5, 40, 25}, {460, 5}},
+        {3, {10, 5, 40, 25}, {10, 5 + 140}},
+        {4, {10, 5, 40, 25}, {245, 145}},
+        {5, {10, 5, 40, 25}, {460, 145}},
+        {6, {10, 5, 40, 25}, {10, 275}},
+        {7, {10, 5, 40, 25}, {235, 275}},
+        {8, {10, 5, 40, 25}, {460, 275}},
+        {9, {10, 5, 40, 25}, {10, 5}},
         // Halves truncate toward zero, also when the rectangle is wider than the area.
         {1, {0, 0, 505, 10}, {-2, 0}},
     };
@@ -355,8 +358,8 @@ TEST_F(SkinTest, MainFrameEdgesResizeItDownToItsMinimumAndItsCaptionMovesIt)
     const struct {
         int x, y;
         LRESULT hit;
-    } hits[] = {{1, 300, HTLEFT}, {1022, 300, HTRIGHT}, {500, 1, HTTOP}, {500, 767, HTBOTTOM}, {0, 0, HTTOPLEFT},
-                {1023, 767, HTBOTTOMRIGHT}, {500, 10, HTCAPTION}, {500, 300, HTCLIENT}};
+    } hits[] = {{1, 300, HTLEFT},  {1022, 300, HTRIGHT},       {500, 1, HTTOP},      {500, 767, HTBOTTOM},
+                {0, 0, HTTOPLEFT}, {1023, 767, HTBOTTOMRIGHT}, {500, 10, HTCAPTION}, {500, 300, HTCLIENT}};
     for (const auto& h : hits)
         EXPECT_EQ(HitTest(dialog, h.x, h.y), h.hit) << h.x << "," << h.y;
 

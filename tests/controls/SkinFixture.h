@@ -31,8 +31,8 @@ protected:
     // A plain piece of one colour; with key, its pixels are all 0xFF00FF.
     void WritePiece(const std::string& name, int width, int height, uint32_t rgb) const
     {
-        ASSERT_TRUE(WriteBmp24(Resource(name), width, height,
-                               std::vector<uint32_t>(static_cast<size_t>(width) * height, rgb)));
+        ASSERT_TRUE(
+            WriteBmp24(Resource(name), width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, rgb)));
     }
     // The colour of a pixel of a skin file, as COLORREF.
     COLORREF SkinPixel(const std::string& name, int x, int y) const

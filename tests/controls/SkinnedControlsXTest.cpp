@@ -42,14 +42,16 @@ public:
         label.Create("透明的标签：账号", WS_VISIBLE, CRect(c.left + 20, c.top + 20, c.left + 200, c.top + 40), this, 1);
         female.Create("女", WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                       CRect(c.left + 20, c.top + 60, c.left + 80, c.top + 80), this, 2);
-        male.Create("男", WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(c.left + 100, c.top + 60, c.left + 160, c.top + 80), this, 3);
+        male.Create("男", WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(c.left + 100, c.top + 60, c.left + 160, c.top + 80),
+                    this, 3);
         female.SetCheck(BST_CHECKED);
         edit.CreateEx(0, "Edit", "player1", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP,
                       CRect(c.left + 20, c.top + 100, c.left + 200, c.top + 123), this, 4);
-        combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP, CRect(c.left + 20, c.top + 140, c.left + 200, c.top + 300),
-                     this, 5);
-        for (const char* question : {"请选择密保问题...", "您父亲的名字？", "您母亲的名字？", "您身份证后6位数字是？",
-                                     "您的学号/工号是？", "您最喜爱的歌曲是？", "您最喜爱的电影是？", "您最喜爱的书是？"})
+        combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP,
+                     CRect(c.left + 20, c.top + 140, c.left + 200, c.top + 300), this, 5);
+        for (const char* question :
+             {"请选择密保问题...", "您父亲的名字？", "您母亲的名字？", "您身份证后6位数字是？", "您的学号/工号是？",
+              "您最喜爱的歌曲是？", "您最喜爱的电影是？", "您最喜爱的书是？"})
             combo.AddString(question);
         combo.SetCurSel(0);
         return TRUE;
@@ -83,7 +85,7 @@ public:
 bool Near(QRgb a, COLORREF b, int tolerance = 8)
 {
     return std::abs(qRed(a) - GetRValue(b)) <= tolerance && std::abs(qGreen(a) - GetGValue(b)) <= tolerance &&
-           std::abs(qBlue(a) - GetBValue(b)) <= tolerance;
+        std::abs(qBlue(a) - GetBValue(b)) <= tolerance;
 }
 
 CPoint ScreenOf(CWnd& wnd, int x, int y)

@@ -48,9 +48,9 @@ TEST_F(StaticLinkTest, AClickRunsTheLinksActionByKind)
         link.m_link.kind = kind;
         Click();
     }
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"id 12", "action 0 http://example.com/ 标题",
-                                                    "action 1 http://example.com/ 标题",
-                                                    "action 5 http://example.com/ 标题"}));
+    EXPECT_EQ(sink.calls,
+              (std::vector<std::string>{"id 12", "action 0 http://example.com/ 标题",
+                                        "action 1 http://example.com/ 标题", "action 5 http://example.com/ 标题"}));
     EXPECT_EQ(link.SendMessage(WM_NCHITTEST, 0, 0), HTCLIENT);
     // The parent hears nothing of the click.
     EXPECT_EQ(parent.Count(WM_COMMAND), 0u);
@@ -103,8 +103,7 @@ TEST_F(StaticLinkTest, TextStaticsGetTheLinkColourOnATransparentGround)
     ASSERT_TRUE(picture.Create("", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, CRect(0, 40, 50, 60), &parent, 8));
     CDC other;
     other.CreateCompatibleDC(nullptr);
-    parent.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&other),
-                       reinterpret_cast<LPARAM>(picture.m_hWnd));
+    parent.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&other), reinterpret_cast<LPARAM>(picture.m_hWnd));
     EXPECT_NE(other.GetTextColor(), COLORREF(0xB75118));
     picture.DestroyWindow();
 }

@@ -211,7 +211,8 @@ TEST_F(VerifyCodeTest, DigitsStayApartInsideThePictureAndDarkOnWhite)
                 EXPECT_LE(darkest, 130) << "too pale: " << seed << " " << i;
             }
             for (int i = 0; i < 3; ++i)
-                EXPECT_LT(boxes[i].right(), boxes[i + 1].left()) << "digits " << i << " and " << i + 1 << " of seed " << seed;
+                EXPECT_LT(boxes[i].right(), boxes[i + 1].left())
+                    << "digits " << i << " and " << i + 1 << " of seed " << seed;
         }
     }
 }

@@ -43,18 +43,18 @@ TEST(DevSitePagesShotTest, EveryPageLoadsAtTheSizeTheLobbyShowsIt)
         int width;
         int height;
     } pages[] = {
-        {"index.html", 760, 560},         // the home page right of the game list
-        {"ad.html", 320, 50},             // the advert band
-        {"help.html", 494, 366},          // the web-page dialogs' content area
+        {"index.html", 760, 560},  // the home page right of the game list
+        {"ad.html", 320, 50},  // the advert band
+        {"help.html", 494, 366},  // the web-page dialogs' content area
         {"service.html", 494, 366},
         {"coin.html", 494, 366},
         {"agreement.html", 494, 366},
-        {"vip.html", 640, 480},           // the pages the system's browser opens
+        {"vip.html", 640, 480},  // the pages the system's browser opens
         {"privilege.html", 640, 480},
         {"pay.html", 640, 480},
         {"card.html", 640, 480},
         {"novice.html", 640, 480},
-        {"match/index.html", 760, 560},   // the game list's introduction pages
+        {"match/index.html", 760, 560},  // the game list's introduction pages
         {"rules/sample.html", 760, 560},
     };
     const QString shots = QCoreApplication::applicationDirPath() + "/../shots/site/";

@@ -53,8 +53,7 @@ std::vector<CKitWindow*> KitWindows()
     return windows;
 }
 
-template <typename T>
-T* Find(CKitWindow* window, int index = 0)
+template <typename T> T* Find(CKitWindow* window, int index = 0)
 {
     QList<T*> found = window->Content()->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly);
     return index < found.size() ? found[index] : nullptr;
@@ -169,8 +168,7 @@ TEST_F(PackageScriptTest, MallListsItemsWithPricesAndBuysTheChosenOne)
     Button(mall, U8(u8"购买"))->click();
     ASSERT_EQ(m_boxes.size(), 1u);
     items->setCurrentRow(1);
-    AddPropInfo(kMall,
-                {{1003, U8(u8"找人卡"), 300}, {1001, U8(u8"小喇叭"), 100}, {1002, U8(u8"大喇叭"), 1000}});
+    AddPropInfo(kMall, {{1003, U8(u8"找人卡"), 300}, {1001, U8(u8"小喇叭"), 100}, {1002, U8(u8"大喇叭"), 1000}});
     ASSERT_EQ(items->count(), 3);
     EXPECT_EQ(items->currentRow(), 2) << "the chosen item, where the new list has it";
     Button(mall, U8(u8"购买"))->click();
@@ -399,9 +397,10 @@ TEST_F(LoginScriptTest, SavedLoginSignsInWithItsDigestAndEndsOnceThePlayerIsKnow
 {
     QString shown;
     EXPECT_EQ(RunLogin(SavedSignIn()), 0);
-    EXPECT_EQ(Called(), "AddUpdateServer config.update.server 8\nConnectAuthServer\n"
-                        "MD5Login saved 0123456789abcdef0123456789abcdef\n"
-                        "Save 7 saved 0123456789abcdef0123456789abcdef\n");
+    EXPECT_EQ(Called(),
+              "AddUpdateServer config.update.server 8\nConnectAuthServer\n"
+              "MD5Login saved 0123456789abcdef0123456789abcdef\n"
+              "Save 7 saved 0123456789abcdef0123456789abcdef\n");
     EXPECT_TRUE(KitWindows().empty());
 }
 
@@ -432,8 +431,7 @@ TEST_F(LoginScriptTest, ARefusalIsReadFromTheNumbersNeverFromTheServersText)
                   Fire("{pid=25010, reason=105002, ext1=0, ext2=0, ext3=0, ext4=0, ext5=0, "
                        "extstr=\"reason=0, pid=25010\\\"} os.exit() --\"}");
               },
-              [&](CKitWindow* w) { shown = Status(w); },
-              [&](CKitWindow* w) { Button(w, U8(u8"取消"))->click(); }});
+              [&](CKitWindow* w) { shown = Status(w); }, [&](CKitWindow* w) { Button(w, U8(u8"取消"))->click(); }});
     EXPECT_EQ(shown, QString::fromUtf8(U8(u8"密码不正确，请重新输入")));
     EXPECT_NE(Called().find("Login player1 pw\n"), std::string::npos) << Called();
     EXPECT_EQ(Called().find("Save"), std::string::npos) << "nothing saved on a refusal";
@@ -466,8 +464,8 @@ TEST_F(LoginScriptTest, AnotherAccountTypedOverASavedLoginAsksForItsPassword)
 struct UpdateCheckCase {
     const char* what;
     const char* server;  // the second configured server, none before it; null: none configured
-    int downloaded;      // the download's result code
-    int needUpdate;      // what the installed-version check says
+    int downloaded;  // the download's result code
+    int needUpdate;  // what the installed-version check says
     bool handsOver;
 };
 
@@ -482,7 +480,7 @@ TEST_P(LoginUpdateCheckTest, TheConfiguredServersAskForTheLobbysVersionAndAnOutd
     bool loginEnabled = true;
     const auto asked = [&] {
         return Called().find("DownloadFile http://up.example/Update/Lobby/lobbyversion.ini lobbyversion.ini\n") !=
-               std::string::npos;
+            std::string::npos;
     };
     // The fetch is asked for once the window is up; without a server, never.
     const auto waitForTheFetch = [&](CKitWindow*) {
@@ -512,8 +510,7 @@ TEST_P(LoginUpdateCheckTest, TheConfiguredServersAskForTheLobbysVersionAndAnOutd
 // Two good answers while the player's record is awaited make one wait, which ends once.
 TEST_F(LoginScriptTest, ASecondGoodAnswerLeavesOneWaitForTheRecord)
 {
-    EXPECT_EQ(RunLogin({[&](CKitWindow* w) { Button(w, U8(u8"登录"))->click(); },
-                        [&](CKitWindow*) { Fire(kSignedIn); },
+    EXPECT_EQ(RunLogin({[&](CKitWindow* w) { Button(w, U8(u8"登录"))->click(); }, [&](CKitWindow*) { Fire(kSignedIn); },
                         [&](CKitWindow*) { Fire(kSignedIn); },
                         [&](CKitWindow*) {
                             lua_pushnumber(m_state, 10001);
@@ -533,8 +530,9 @@ TEST_F(LoginScriptTest, ASecondGoodAnswerLeavesOneWaitForTheRecord)
 // The version's answer after the sign-in: the lobby is in use and is not handed to the updater.
 TEST_F(LoginScriptTest, AVersionAnswerAfterTheSignInHandsNothingOver)
 {
-    ASSERT_EQ(RunPackage("Settings", "_G.settings = {['config.update.server0'] = 'http://up.example/'} "
-                                     "_G.needUpdate = 1"),
+    ASSERT_EQ(RunPackage("Settings",
+                         "_G.settings = {['config.update.server0'] = 'http://up.example/'} "
+                         "_G.needUpdate = 1"),
               0);
     EXPECT_EQ(RunLogin(SavedSignIn()), 0);
     ASSERT_TRUE(KitWindows().empty()) << "signed in";

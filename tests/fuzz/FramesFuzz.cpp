@@ -37,7 +37,7 @@ CIndirPool& Pool()
     return *pool;
 }
 
-} // namespace
+}  // namespace
 
 // Input: one byte of options (side, call-back set, refusing call-back, piece size), the stream.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string pending;
     for (size_t at = 1; at < size; at += piece) {
         pending.append(reinterpret_cast<const char*>(data + at), std::min(piece, size - at));
-        const int32_t consumed =
-            client->OnReceive(reinterpret_cast<const uint8_t*>(pending.data()), static_cast<int32_t>(pending.size()));
+        const int32_t consumed = client->OnReceive(reinterpret_cast<const uint8_t*>(pending.data()),
+                                                   static_cast<int32_t>(pending.size()));
         if (consumed < 0 || static_cast<size_t>(consumed) > pending.size())
             __builtin_trap();  // the layer below would read past its buffer
         pending.erase(0, static_cast<size_t>(consumed));

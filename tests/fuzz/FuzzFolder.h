@@ -35,11 +35,12 @@ inline std::string WriteFuzzFile(const char* name, const uint8_t* data, size_t s
 // Removes everything below the scratch folder (links are removed, never followed).
 inline void EmptyFuzzFolder()
 {
-    nftw(FuzzFolder().c_str(),
-         [](const char* path, const struct stat*, int, struct FTW* walk) {
-             if (walk->level > 0)
-                 std::remove(path);
-             return 0;
-         },
-         16, FTW_DEPTH | FTW_PHYS);
+    nftw(
+        FuzzFolder().c_str(),
+        [](const char* path, const struct stat*, int, struct FTW* walk) {
+            if (walk->level > 0)
+                std::remove(path);
+            return 0;
+        },
+        16, FTW_DEPTH | FTW_PHYS);
 }

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CPipeMessage message = CPipeMessage::View(whole.data());
         message.Header();
         uint32_t value;
-        while (message.ReadUInt32(&value)) {
-        }
+        while (message.ReadUInt32(&value)) {}
     }
     LobbyUpdaterHead head;
     ReadLobbyUpdaterHead(data, size, &head);

@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     CServerAddressList list(entries, 1, 7);
-    while (!list.PopNext().empty()) {
-    }
+    while (!list.PopNext().empty()) {}
     return 0;
 }

@@ -24,7 +24,7 @@ int TreeDepth(const TiXmlNode* root)
     return deepest;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (TreeDepth(&document) > cost.depth)
             std::abort();
     } else if (parsed || document.FirstChild() != nullptr) {
-        std::abort(); // a refused text never reaches the parser
+        std::abort();  // a refused text never reaches the parser
     }
     return 0;
 }

@@ -189,8 +189,7 @@ public:
     explicit Places(const BuildPlaces& places)
         : m_source(Canonical(places.sourceDir)), m_build(Canonical(places.buildDir)),
           m_qt(places.qtInclude.empty() ? "" : Canonical(places.qtInclude))
-    {
-    }
+    {}
 
     const std::string& BuildDir() const { return m_build; }
 
@@ -304,7 +303,8 @@ private:
             for (const std::string& link : target.links) {
                 const Target* used = Find(link);
                 if (used && !MayUse(target.unit, used->unit))
-                    Report(name, "links " + link + " (" + used->unit + "): " + target.unit + " may not use " + used->unit);
+                    Report(name,
+                           "links " + link + " (" + used->unit + "): " + target.unit + " may not use " + used->unit);
                 if (!used && target.unit == "foundation" && (link.rfind("Qt6::", 0) == 0 || link.rfind("Qt::", 0) == 0))
                     Report(name, "links " + link + ": foundation uses no Qt");
             }
@@ -341,14 +341,14 @@ private:
                     if (word.rfind(name, 0) != 0 || (word.size() > name.size() && name != "-I"))
                         continue;
                     const std::string value = word.size() > name.size() ? word.substr(name.size())
-                                              : i + 1 < words.size() ? words[++i]
-                                                                     : "";
+                        : i + 1 < words.size()                          ? words[++i]
+                                                                        : "";
                     if (value.empty())
                         break;
                     const bool forced = name == "-include" || name == "-imacros";
                     const fs::path path = fs::path(value).is_absolute() ? fs::path(value) : directory / value;
-                    CheckUse(target, path.string(), !forced, forced ? "is made to include (" + name + ")"
-                                                                     : "searches headers in");
+                    CheckUse(target, path.string(), !forced,
+                             forced ? "is made to include (" + name + ")" : "searches headers in");
                     break;
                 }
             }
@@ -358,7 +358,8 @@ private:
     // ninja's record of the files each object's compiler read.
     void CheckDependencies()
     {
-        std::istringstream lines(::Run(Quoted(m_build.ninja) + " -C " + Quoted(m_build.buildDir) + " -t deps 2>/dev/null"));
+        std::istringstream lines(
+            ::Run(Quoted(m_build.ninja) + " -C " + Quoted(m_build.buildDir) + " -t deps 2>/dev/null"));
         std::string line;
         std::string target;
         std::set<std::pair<std::string, std::string>> seen;
@@ -402,8 +403,8 @@ private:
             objects.push_back(output->second);
             targetOf[output->second] = target;
         }
-        std::map<std::string, std::set<std::string>> definedBy;              // symbol -> targets
-        std::map<std::string, std::map<std::string, std::string>> takes;   // target -> symbol -> object
+        std::map<std::string, std::set<std::string>> definedBy;  // symbol -> targets
+        std::map<std::string, std::map<std::string, std::string>> takes;  // target -> symbol -> object
         for (size_t first = 0; first < objects.size(); first += 200) {
             std::string command = "cd " + Quoted(m_build.buildDir) + " && nm -A -g --format=posix";
             for (size_t i = first; i < objects.size() && i < first + 200; ++i)
@@ -442,8 +443,9 @@ private:
                     other = definer;
                 }
                 if (!allowed && reported.insert(other).second)
-                    Report(target, "takes " + symbol + " from " + other + " (" + m_targets.at(other).unit + "): " + unit +
-                                       " may not use " + m_targets.at(other).unit);
+                    Report(target,
+                           "takes " + symbol + " from " + other + " (" + m_targets.at(other).unit + "): " + unit +
+                               " may not use " + m_targets.at(other).unit);
             }
         }
     }
@@ -484,7 +486,7 @@ private:
     Places m_places;
     std::map<std::string, Target> m_targets;
     std::vector<std::map<std::string, std::string>> m_commands;  // compile_commands.json
-    std::set<std::string> m_objects;                             // the objects the build makes
+    std::set<std::string> m_objects;  // the objects the build makes
     std::set<IncludeViolation, Less> m_found;
 };
 

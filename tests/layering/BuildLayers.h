@@ -8,8 +8,8 @@
 
 struct BuildPlaces {
     std::string sourceDir;  // the top of the tree
-    std::string buildDir;   // a build folder of it, built with ninja
-    std::string ninja;      // the ninja program
+    std::string buildDir;  // a build folder of it, built with ninja
+    std::string ninja;  // the ninja program
     std::string qtInclude;  // Qt's include folder (the one that holds QtCore/)
     bool sharedLinksChecked = true;  // shared libraries must be linked with --no-undefined
 };

@@ -29,8 +29,8 @@ std::string ScanUnitOf(const std::string& path)
 // Every source shape a compiler takes by its name, in any case (.cc, .CPP, .hxx ...).
 bool IsSource(const fs::path& path)
 {
-    static const std::set<std::string> shapes = {".h",  ".hh",  ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
-                                                 ".c",  ".cc",  ".cpp", ".cxx", ".c++", ".cp",  ".ixx"};
+    static const std::set<std::string> shapes = {".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
+                                                 ".c", ".cc", ".cpp", ".cxx", ".c++", ".cp",  ".ixx"};
     std::string extension = path.extension().string();
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -180,8 +180,10 @@ void CheckFile(const fs::path& root, const fs::path& file, const std::set<std::s
     for (const IncludeLine& line : IncludeLines(file)) {
         if (line.open == 0) {
             if (IsProductUnit(unit))
-                found->push_back({path, line.number, "#include " + line.included + ": product code includes no file "
-                                                                                   "through a macro"});
+                found->push_back({path, line.number,
+                                  "#include " + line.included +
+                                      ": product code includes no file "
+                                      "through a macro"});
             continue;
         }
         const std::string target = Resolve(root, file, line);
@@ -274,8 +276,8 @@ void CheckFolderCycles(FolderGraph graph, std::vector<IncludeViolation>* found)
             for (const std::string& member : members)
                 names += (names.empty() ? "" : ", ") + member;
             found->push_back({weakest->file, weakest->line,
-                              weakest->included + ": " + from + " includes " + to + ", which closes a cycle of folders (" +
-                                  names + ")"});
+                              weakest->included + ": " + from + " includes " + to +
+                                  ", which closes a cycle of folders (" + names + ")"});
             graph[from].erase(to);
         }
     }

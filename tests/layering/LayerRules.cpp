@@ -91,8 +91,7 @@ std::set<std::string> QtHeaderNames(const std::string& qtInclude)
     std::error_code error;
     if (qtInclude.empty() || !fs::is_directory(qtInclude, error))
         return names;
-    for (auto it = fs::recursive_directory_iterator(qtInclude, error); !error && it != fs::end(it);
-         it.increment(error))
+    for (auto it = fs::recursive_directory_iterator(qtInclude, error); !error && it != fs::end(it); it.increment(error))
         if (it->is_regular_file(error))
             names.insert(Lower(it->path().filename().string()));
     return names;

@@ -32,8 +32,9 @@ protected:
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 100; ++x) {
                 const COLORREF c = GlyphColour(x / 10);
-                strip[static_cast<size_t>(y * 100 + x)] =
-                    x % 10 == 9 ? 0x00FF00FF : (GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+                strip[static_cast<size_t>(y * 100 + x)] = x % 10 == 9
+                    ? 0x00FF00FF
+                    : (GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
             }
         WriteBmp24(m_folder.Path() + "number.bmp", 100, 20, strip);
         ASSERT_TRUE(m_parent.CreateTop(CRect(0, 0, 400, 400)));
@@ -75,10 +76,10 @@ TEST_F(AdvertWndTest, DigitsArePlacedByTheirAlignmentWithMagentaLeftOut)
         int align;
         std::vector<std::pair<int, int>> glyphs;  // (x, digit)
     } cases[] = {
-        {7, 1, {{67, 7}}},                        // 40 + (105 - 10 - 40) / 2
+        {7, 1, {{67, 7}}},  // 40 + (105 - 10 - 40) / 2
         {120, 2, {{75, 1}, {85, 2}, {95, 0}}},  // right - 3 x 10
         {34, 0, {{40, 3}, {50, 4}}},
-        {34, 5, {{40, 3}, {50, 4}}},            // other alignments are left
+        {34, 5, {{40, 3}, {50, 4}}},  // other alignments are left
         {-1, 1, {}},
     };
     for (const auto& c : cases) {
@@ -142,7 +143,9 @@ TEST_F(AdvertWndTest, KeysCountPerKindAndUnknownKeysChangeNothing)
     const struct {
         int align;
         UINT format;
-    } formats[] = {{1, DT_WORDBREAK | DT_CENTER}, {2, DT_WORDBREAK | DT_RIGHT}, {0, DT_WORDBREAK | DT_LEFT},
+    } formats[] = {{1, DT_WORDBREAK | DT_CENTER},
+                   {2, DT_WORDBREAK | DT_RIGHT},
+                   {0, DT_WORDBREAK | DT_LEFT},
                    {7, DT_WORDBREAK | DT_LEFT}};
     for (const auto& f : formats) {
         const int key = m_panel.AddText("a", CRect(0, 0, 10, 10), f.align, 0, "", true);

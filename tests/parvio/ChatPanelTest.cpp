@@ -101,9 +101,9 @@ TEST_F(ChatPanelTest, TokensSplitAtWholeCharacters)
         const char* label;
         const char* target;
     } cases[] = {
-        {"go", "", ""},                       // no "@": nothing shown
-        {"go@", "go", ""},                    // one "@": a link without a target
-        {"go@t@rest", "go", "t"},             // after the second "@" dropped
+        {"go", "", ""},  // no "@": nothing shown
+        {"go@", "go", ""},  // one "@": a link without a target
+        {"go@t@rest", "go", "t"},  // after the second "@" dropped
         {"丂@www.a.test@", "丂", "www.a.test"},  // "丂" ends in the byte of "@"
         {"", "", ""},
     };

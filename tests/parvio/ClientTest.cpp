@@ -38,7 +38,10 @@ public:
     }
     void OnChat(const ChatRecord& r) override { Add("18003:" + std::string(r.context)); }
     void OnChangeSeatInGame(const SeatChangeInGame& r) override { Add("18010:" + std::to_string(r.count)); }
-    void OnPlayerList(PlayerListBatch& b) override { Add("18022:" + std::to_string(b.count) + ":" + b.players[12].base.nickname); }
+    void OnPlayerList(PlayerListBatch& b) override
+    {
+        Add("18022:" + std::to_string(b.count) + ":" + b.players[12].base.nickname);
+    }
     void OnMatchStartMsg(int32_t m, int32_t s) override { Add("18040:" + std::to_string(m) + "," + std::to_string(s)); }
     void OnMatchStepMsg(const MatchStep& r) override { Add("18041:" + std::string(r.text5)); }
     void OnGameResultMsg(const GameResult& r) override { Add("18060:" + std::to_string(r.value1)); }
@@ -51,7 +54,10 @@ public:
     void OnBeKickedMsg(const BeKickedRecord& r) override { Add("20008:" + std::to_string(r.type)); }
     void OnUpdateInfoMsg(const ShellRoomInfo& r) override { Add("20009:" + std::string(r.text1)); }
     void OnMatchInitMsg(const MatchInit& r) override { Add("20010:" + std::string(r.waitmatch)); }
-    void ShowTableMessage(const char* text, int type) override { Add("box:" + std::string(text) + ":" + std::to_string(type)); }
+    void ShowTableMessage(const char* text, int type) override
+    {
+        Add("box:" + std::string(text) + ":" + std::to_string(type));
+    }
     void NotifyLobbyLost(bool, bool) override { m_lobbyLost = true; }
 
     std::vector<Call> Calls()
@@ -110,8 +116,14 @@ protected:
         LogClose();
     }
 
-    void Push(int id, const std::vector<uint8_t>& body) { m_link->SendFrame(id, body.data(), static_cast<int>(body.size())); }
-    bool WaitCalls(size_t count) { return PumpUntil([&] { return m_table.CallCount() >= count; }, kWaitMs); }
+    void Push(int id, const std::vector<uint8_t>& body)
+    {
+        m_link->SendFrame(id, body.data(), static_cast<int>(body.size()));
+    }
+    bool WaitCalls(size_t count)
+    {
+        return PumpUntil([&] { return m_table.CallCount() >= count; }, kWaitMs);
+    }
 
     LogLines m_lines;
     hallsim::SimKeys m_keys;
@@ -189,10 +201,11 @@ TEST_F(ClientLinkTest, EachOfTheSixteenIdsReachesTheTableOnTheUiThread)
         names.push_back(call.name);
         EXPECT_TRUE(call.onUiThread) << call.name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"18002:abc", "18003:hello", "18010:2", "18022:13:p12", "18040:4321,77",
-                                               "18041:five", "18060:9", "18103:2", "18105:greet", "18106:4321",
-                                               "18110:champion", "20003:12", "20004:4321", "20008:98031",
-                                               "20009:title", "20010:" + std::string(31, 'w')}));
+    EXPECT_EQ(
+        names,
+        (std::vector<std::string>{"18002:abc", "18003:hello", "18010:2", "18022:13:p12", "18040:4321,77", "18041:five",
+                                  "18060:9", "18103:2", "18105:greet", "18106:4321", "18110:champion", "20003:12",
+                                  "20004:4321", "20008:98031", "20009:title", "20010:" + std::string(31, 'w')}));
 }
 
 TEST_F(ClientLinkTest, MalformedBodiesAreDroppedWithTheirCatchTextAndTheLinkStays)
@@ -206,7 +219,8 @@ TEST_F(ClientLinkTest, MalformedBodiesAreDroppedWithTheirCatchTextAndTheLinkStay
         {18022, BodyWriter().I32(1).I32(1).I32(1).I32(14).Data(), "CClient::OnMsg OnPlayerList catch"},
         {18022, BodyWriter().I32(1).I32(1).I32(1).I32(-1).Data(), "CClient::OnMsg OnPlayerList catch"},
         {20004, BodyWriter().I16(1).I8(2).Data(), "CClient::OnMsg OnEndGameMsg catch"},
-        {20010, BodyWriter().I32(1).I32(2).I32(3).Text(std::string(32, 'w')).Data(), "CClient::OnMsg OnMatchInitMsg catch"},
+        {20010, BodyWriter().I32(1).I32(2).I32(3).Text(std::string(32, 'w')).Data(),
+         "CClient::OnMsg OnMatchInitMsg catch"},
         {20010, BodyWriter().I32(1).I32(2).I32(3).Text("w").Text("n").Data(), "CClient::OnMsg OnMatchInitMsg catch"},
         {18040, BodyWriter().I32(1).Data(), "CClient::OnMsg OnMatchStartMsg catch"},
         {18002, BodyWriter().I32(1).I32(5).Bytes("THROW", 5).Data(), "CClient::OnMsg OnGameMsg catch"},

@@ -16,7 +16,7 @@ struct PanelRecord {
     std::set<size_t> plainChat;  // the lines of chat given as a player's text
     std::map<int, bool> chatButtons;
     std::vector<std::string> advertTexts;  // by item id
-    std::vector<int> advertNumbers;        // by item id
+    std::vector<int> advertNumbers;  // by item id
     std::string advertLink;
     std::map<uint64_t, RoomPlayer> players;
     int playerUpdates = 0;
@@ -63,8 +63,7 @@ public:
         BOOL Create(CWnd* parent, UINT id, HBITMAP background) override { return wnd.Child(parent, id, background); }
         void Init(const std::string&, const std::string&, const std::string&, const std::string&,
                   const std::string&) override
-        {
-        }
+        {}
         void AddText(const std::string& text, COLORREF colour) override { rec.chat.emplace_back(text, colour); }
         void AddPlainText(const std::string& text, COLORREF colour) override
         {
@@ -91,7 +90,10 @@ public:
             rec.advertNumbers.push_back(value);
             return static_cast<int>(rec.advertNumbers.size()) - 1;
         }
-        void SetItemText(int item, const std::string& text) override { rec.advertTexts.at(static_cast<size_t>(item)) = text; }
+        void SetItemText(int item, const std::string& text) override
+        {
+            rec.advertTexts.at(static_cast<size_t>(item)) = text;
+        }
         void SetImageNumber(int item, int value) override { rec.advertNumbers.at(static_cast<size_t>(item)) = value; }
         PanelRecord& rec;
         CFakeWnd wnd;

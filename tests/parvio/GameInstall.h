@@ -17,23 +17,23 @@ struct GameInstall {
 
     std::string name = "RECG";
     std::string dlgsize = "800,600";
-    std::string extraConfig;       // more Lua lines
-    std::string module;            // a built module to copy in as <name>/<name>.so; empty: none
+    std::string extraConfig;  // more Lua lines
+    std::string module;  // a built module to copy in as <name>/<name>.so; empty: none
     bool skin = true;
 
     // Writes the files below the program folder; the module path is returned.
     void WriteTo(const TempProgramFolder& folder) const
     {
-        folder.WriteFile(name + "/config.ini", "config = { loglevel = 0 }\nresource = { respath = 'skin', dlgsize = '" +
-                                                   dlgsize + "', set = { text = \"" + kSettings + "\" } }\n" +
-                                                   extraConfig);
+        folder.WriteFile(name + "/config.ini",
+                         "config = { loglevel = 0 }\nresource = { respath = 'skin', dlgsize = '" + dlgsize +
+                             "', set = { text = \"" + kSettings + "\" } }\n" + extraConfig);
         folder.WriteFile(name + "/moduleset.ini", "[config]\nsound=1\nmusic=1\nallowkibitzer=1\n");
         if (skin) {
             const struct {
                 const char* piece;
                 int width;
                 int height;
-            } pieces[] = {{"a1", 8, 20}, {"a2", 10, 20}, {"a3", 8, 20}, {"b1", 4, 10}, {"b3", 6, 10},
+            } pieces[] = {{"a1", 8, 20}, {"a2", 10, 20}, {"a3", 8, 20}, {"b1", 4, 10},   {"b3", 6, 10},
                           {"c1", 8, 8},  {"c2", 10, 5},  {"c3", 8, 8},  {"bg_m", 16, 16}};
             folder.WriteFile(name + "/skin/.keep", "");
             for (const auto& p : pieces)

@@ -48,7 +48,7 @@ inline std::string DeployIniText(const hallsim::SimKeys& keys)
         return text;
     };
     return "[cipher]\nkey=" + hex(keys.key, sizeof keys.key) + "\niv=" + hex(keys.iv, sizeof keys.iv) +
-           "\n[login]\ndigestsuffix=@abcdefghij\n";
+        "\n[login]\ndigestsuffix=@abcdefghij\n";
 }
 
 // A message body written with a production writer.

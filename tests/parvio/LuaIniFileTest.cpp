@@ -48,9 +48,10 @@ protected:
 TEST_F(LuaIniFileTest, GlobalTablesBecomeDottedKeysAndTheSummaryCountsThem)
 {
     CLuaIniFile file;
-    ASSERT_TRUE(LoadScript(file, "config = { loglevel = 2.9, neg = -2.9 }\n"
-                                 "resource = { respath = 'skin', dlgsize = '800,600', advert1 = { size = '1,2' } }\n"
-                                 "loose = 5\n"));
+    ASSERT_TRUE(LoadScript(file,
+                           "config = { loglevel = 2.9, neg = -2.9 }\n"
+                           "resource = { respath = 'skin', dlgsize = '800,600', advert1 = { size = '1,2' } }\n"
+                           "loose = 5\n"));
     EXPECT_EQ(file.GetInt("config.loglevel", -1, true), 2);
     EXPECT_EQ(file.GetInt("config.neg", 0, true), -2);
     EXPECT_EQ(file.GetString("resource.respath", "", true), "skin");
@@ -86,9 +87,10 @@ TEST_F(LuaIniFileTest, EachGetterReadsOnlyItsOwnMapAndLogsMisses)
 TEST_F(LuaIniFileTest, UnsupportedEntriesAreLoggedAndSkipped)
 {
     CLuaIniFile file;
-    ASSERT_TRUE(LoadScript(file, "resource = { list = { 'a', 'b' }, flag = true, fn = function() end }\n"
-                                 "function helper() end\n"
-                                 "string = { x = 'shadow' }\n"));
+    ASSERT_TRUE(LoadScript(file,
+                           "resource = { list = { 'a', 'b' }, flag = true, fn = function() end }\n"
+                           "function helper() end\n"
+                           "string = { x = 'shadow' }\n"));
     EXPECT_EQ(file.Functions().count("helper"), 1u);
     EXPECT_TRUE(file.Strings().empty());
     file.Close();
@@ -137,8 +139,9 @@ TEST_F(LuaIniFileTest, ASecondLoadWithoutCloseFailsAndKeepsTheValues)
 TEST_F(LuaIniFileTest, TablesThatReferToThemselvesAreReadOnce)
 {
     CLuaIniFile file;
-    ASSERT_TRUE(LoadScript(file, "resource = { name = 'n' }\nresource.self = resource\n"
-                                 "deep = {}\nlocal t = deep\nfor i = 1, 100 do t.n = {} t = t.n end\nt.v = 1\n"));
+    ASSERT_TRUE(LoadScript(file,
+                           "resource = { name = 'n' }\nresource.self = resource\n"
+                           "deep = {}\nlocal t = deep\nfor i = 1, 100 do t.n = {} t = t.n end\nt.v = 1\n"));
     EXPECT_EQ(file.GetString("resource.name", "", false), "n");
     EXPECT_TRUE(file.Numbers().empty());  // beyond the depth bound
 }

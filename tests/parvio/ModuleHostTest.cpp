@@ -67,9 +67,10 @@ TEST_F(ModuleHostTest, CallsTheModuleInOrderAndUnloadsItAfterCloseAndDestroy)
     Open(install);
     // Client area 800 x 600: x = left edge 4, y = top edge 20, cx = 800 - 4 - 6, cy = 600 - 20 - 8; then the
     // settings as moduleset.ini ticks them: music, sound, allowkibitzer.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Create", "OnNotify 32 108 63", "OnNotify 32 abc 3",
-                                                 "Init 7 2 RECG", "MoveWindow 4 20 790 572", "OnNotify 16 1 0",
-                                                 "OnNotify 8 1 0", "OnNotify 1 1 0"}));
+    EXPECT_EQ(
+        Calls(),
+        (std::vector<std::string>{"Create", "OnNotify 32 108 63", "OnNotify 32 abc 3", "Init 7 2 RECG",
+                                  "MoveWindow 4 20 790 572", "OnNotify 16 1 0", "OnNotify 8 1 0", "OnNotify 1 1 0"}));
     EXPECT_TRUE(m_lines.Contains("动态库路径" + m_folder.Path() + "RECG/RECG.so"));
     m_dialog->DestroyWindow();
     const std::vector<std::string> calls = Calls();
@@ -124,7 +125,7 @@ TEST_F(ModuleHostTest, AModuleOfAnotherVersionIsRefusedWithALineAndTheErrorBoxAn
     other.module = ModulePath("otherversion");
     Open(other);
     const std::string line = "CMainDlg::LoadGame(), 游戏模块版本" + std::to_string(kGameModuleVersion + 1) +
-                             "与游戏客户端的版本" + std::to_string(kGameModuleVersion) + "不符, 不加载";
+        "与游戏客户端的版本" + std::to_string(kGameModuleVersion) + "不符, 不加载";
     EXPECT_EQ(m_lines.Count(line), 1);
     EXPECT_FALSE(m_dialog->GameWnd());
     EXPECT_EQ(Calls("OTHR"), (std::vector<std::string>{"Unload"}));  // never created, and let go

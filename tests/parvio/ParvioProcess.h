@@ -29,8 +29,7 @@ class ParvioProcess {
 public:
     explicit ParvioProcess(const TempProgramFolder& folder, std::vector<std::string> extraEnv = {})
         : m_folder(folder), m_env(std::move(extraEnv))
-    {
-    }
+    {}
     ~ParvioProcess()
     {
         if (m_pid > 0 && !m_done) {

@@ -18,8 +18,7 @@ namespace {
 // handle is set and read under a lock, so the test's join is ordered after the handler's start.
 class HandlerThread {
 public:
-    template <class Body>
-    void Start(Body body)
+    template <class Body> void Start(Body body)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_thread = std::thread(std::move(body));
@@ -101,9 +100,10 @@ TEST_F(ParvioStartTest, ALeakInsideTheProgramShowsInItsStatus)
     ASSERT_TRUE(m_hall->Start());
     // The sanitizer's run-time is not the first library then, which it must be told it may accept.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    ParvioProcess parvio(m_folder, {std::string("LD_PRELOAD=") + PLANTED_LEAK_LIBRARY,
-                                    std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
-                                        "verify_asan_link_order=0"});
+    ParvioProcess parvio(
+        m_folder,
+        {std::string("LD_PRELOAD=") + PLANTED_LEAK_LIBRARY,
+         std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"});
     PlayUntilTheLobbyEndsTheGame(parvio);
     EXPECT_TRUE(WIFEXITED(parvio.Status()) && WEXITSTATUS(parvio.Status()) != 0) << parvio.Status();
     EXPECT_NE(parvio.Stderr().find("Direct leak of 40 byte(s) in 1 object(s)"), std::string::npos) << parvio.Stderr();
@@ -145,7 +145,8 @@ TEST_F(ParvioStartTest, AnUnreadableCommandLineIsLoggedAndShown)
     const std::string line = "50006'" + std::to_string(m_hall->Port()) + "''KXR";
     ASSERT_TRUE(parvio.Start(line));
     WaitUntil([&] { return parvio.LogText("Parvio").find(line) != std::string::npos; }, kWaitMs, 20);
-    EXPECT_NE(parvio.LogText("Parvio").find("无法识别的命令行: " + line), std::string::npos) << parvio.LogText("Parvio");
+    EXPECT_NE(parvio.LogText("Parvio").find("无法识别的命令行: " + line), std::string::npos)
+        << parvio.LogText("Parvio");
     EXPECT_FALSE(parvio.WaitExit(200)) << "the box waits for the player";
     kill(parvio.Pid(), SIGTERM);
     ASSERT_TRUE(parvio.WaitExit(kWaitMs));
@@ -161,8 +162,8 @@ TEST_F(ParvioStartTest, StartUpFailuresEndTheProgramWithTheirLines)
         ParvioProcess parvio(m_folder);
         ASSERT_TRUE(parvio.Start(Line("NONE")));
         ASSERT_TRUE(parvio.WaitExit(kWaitMs));
-        EXPECT_NE(parvio.Stderr().find("CMainDlg::OnInitDialog(), 打开配置文件config.ini失败! filename=" + m_folder.Path() +
-                                       "NONE/config.ini"),
+        EXPECT_NE(parvio.Stderr().find("CMainDlg::OnInitDialog(), 打开配置文件config.ini失败! filename=" +
+                                       m_folder.Path() + "NONE/config.ini"),
                   std::string::npos)
             << parvio.Stderr();
     }
@@ -206,7 +207,8 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     constexpr int kFlood = 3000;
     m_hall->SetHandler(20001, [&](hallsim::SimLink& link, const hallsim::Frame&) {
         flood.Start([&, target = &link] {
-            const std::vector<uint8_t> body = hallsim::BodyWriter().I32(50006).I32(64).Bytes(std::string(64, 'g').data(), 64).Data();
+            const std::vector<uint8_t> body =
+                hallsim::BodyWriter().I32(50006).I32(64).Bytes(std::string(64, 'g').data(), 64).Data();
             while (!stop && sent < kFlood && !target->IsClosed() &&
                    target->SendFrame(18002, body.data(), static_cast<int>(body.size())))
                 ++sent;
@@ -260,7 +262,8 @@ TEST_F(ParvioStartTest, EndingWhileTheLobbyFloodsGameDataStopsTheLinkFirstEveryT
     HandlerThread flood;
     m_hall->SetHandler(20001, [&](hallsim::SimLink& link, const hallsim::Frame&) {
         flood.Start([&, target = &link] {
-            const std::vector<uint8_t> body = hallsim::BodyWriter().I32(50006).I32(64).Bytes(std::string(64, 'g').data(), 64).Data();
+            const std::vector<uint8_t> body =
+                hallsim::BodyWriter().I32(50006).I32(64).Bytes(std::string(64, 'g').data(), 64).Data();
             while (!stop && target->SendFrame(18002, body.data(), static_cast<int>(body.size())))
                 ++sent;
         });

@@ -34,19 +34,19 @@ RoomPlayer Player(int32_t numberid, const char* nick, int32_t status = 2, int32_
 RankEntry Rank(int32_t rank, const char* nick, int32_t status = 1, int32_t last = 0)
 {
     std::vector<uint8_t> body = hallsim::BodyWriter()
-                                          .Text("")
-                                          .I32(0)
-                                          .I32(0)
-                                          .I32(7)
-                                          .I32(0)
-                                          .I16(1)
-                                          .I32(rank)
-                                          .Text(nick)
-                                          .I32(status)
-                                          .I32(-5)
-                                          .I32(last)
-                                          .I32(-6)
-                                          .Data();
+                                    .Text("")
+                                    .I32(0)
+                                    .I32(0)
+                                    .I32(7)
+                                    .I32(0)
+                                    .I16(1)
+                                    .I32(rank)
+                                    .Text(nick)
+                                    .I32(status)
+                                    .I32(-5)
+                                    .I32(last)
+                                    .I32(-6)
+                                    .Data();
     RankList list;
     CBinaryStream stream;
     stream.Attach(body.data(), body.size());
@@ -101,6 +101,8 @@ TEST(PlayerListRules, SortOrder)
     seat1too.value.coin3 = 50;
     seat1.game.gameexperience = 3;
     seat1too.game.gameexperience = 9;
+    // One case a line, with its comment.
+    // clang-format off
     const struct {
         const RoomPlayer* a;
         const RoomPlayer* b;
@@ -124,6 +126,7 @@ TEST(PlayerListRules, SortOrder)
         {&seat1, &seat1too, 3, true, -1},    // the second game count
         {&seat1, &seat1too, 4, true, 0},     // no rule
     };
+    // clang-format on
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         const int result = ComparePlayers(c.a, c.b, me, c.column, c.ascending);
@@ -154,9 +157,13 @@ TEST(PlayerListRules, MenuItems)
     mate.game.draws = 1;
     mate.game.gameduration = 11;
     mate.game.gameexperience = 22;
-    const std::vector<std::string> head = {"1025 mate[数字ID：2]，会员", "1026 欢乐豆：1200",
-                                           "1027 积分：30，赢：1，输：2，和：1", "1028 锅数：11，大端锅：22",
-                                           "1029 网速：0，胜率：25.00%，断线率：0%", "-", "1126 密语 (g)"};
+    const std::vector<std::string> head = {"1025 mate[数字ID：2]，会员",
+                                           "1026 欢乐豆：1200",
+                                           "1027 积分：30，赢：1，输：2，和：1",
+                                           "1028 锅数：11，大端锅：22",
+                                           "1029 网速：0，胜率：25.00%，断线率：0%",
+                                           "-",
+                                           "1126 密语 (g)"};
     std::vector<std::string> expected = head;
     expected.push_back("1125 请他离开");
     EXPECT_EQ(Describe(BuildPlayerMenu(mate, me, 20022)), expected);
@@ -182,7 +189,9 @@ TEST(PlayerListRules, MenuItems)
         {"own menu", me, 20022, {"0 密语 (g)"}},
         {"a player without table", fresh, 20022, {"1126 密语 (g)", "1038 邀请加入游戏"}},
         {"playing without a seat", standingPlaying, 20022, {"1126 密语 (g)"}},
-        {"waiting elsewhere", waiting, 20021,
+        {"waiting elsewhere",
+         waiting,
+         20021,
          {"1126 密语 (g)", "1033 正在第8桌等待 （加入第8桌游戏）", "1034 邀请加入游戏"}},
         {"watching elsewhere", looking, 0, {"1126 密语 (g)", "1035 正在第9桌旁观 （旁观第9桌）", "1036 邀请加入游戏"}},
         {"playing elsewhere", playing, 0, {"1126 密语 (g)", "1037 正在第10桌游戏 （旁观第10桌）"}},
@@ -427,8 +436,9 @@ TEST_F(PlayerListTest, RowsDrawGreyCellsWithTheStatusIcon)
     Canvas canvas(300, 40, RGB(255, 255, 255));
     CRect row;
     m_list.GetItemRect(0, &row, LVIR_BOUNDS);
-    DRAWITEMSTRUCT draw{ODT_LISTVIEW, 4660, 0, ODA_DRAWENTIRE, 0, nullptr, &canvas.dc, CRect(0, 0, 300, row.Height()),
-                        m_list.GetItemData(0)};
+    DRAWITEMSTRUCT draw{
+        ODT_LISTVIEW,         4660, 0, ODA_DRAWENTIRE, 0, nullptr, &canvas.dc, CRect(0, 0, 300, row.Height()),
+        m_list.GetItemData(0)};
     m_list.DrawItem(&draw);
     EXPECT_EQ(canvas.dc.GetPixel(2, 5), RGB(255, 0, 0));  // the icon at (1, 0)
     EXPECT_EQ(canvas.dc.GetPixel(1, 0), RGB(125, 125, 125));  // its transparent corner
@@ -448,15 +458,14 @@ protected:
         ASSERT_TRUE(m_parent.CreateTop(CRect(0, 0, 400, 300)));
         m_folder.WriteFile("skin/.keep", "");
         ASSERT_TRUE(WriteBmp24(m_folder.Path() + "skin/bg.bmp", 6, 40, std::vector<uint32_t>(6 * 40, 0x00102030)));
-        ASSERT_TRUE(WriteBmp24(m_folder.Path() + "skin/scroll.bmp", 144, 48,
-                               std::vector<uint32_t>(144 * 48, 0x00808080)));
+        ASSERT_TRUE(
+            WriteBmp24(m_folder.Path() + "skin/scroll.bmp", 144, 48, std::vector<uint32_t>(144 * 48, 0x00808080)));
     }
     void TearDown() override { m_parent.DestroyWindow(); }
     // The list's rectangle in the panel's client coordinates.
     CRect ListPlace(CPlayerListWnd& panel)
     {
-        CWnd* placed = panel.List().GetParent() == &panel ? static_cast<CWnd*>(&panel.List())
-                                                          : panel.GetDlgItem(4660);
+        CWnd* placed = panel.List().GetParent() == &panel ? static_cast<CWnd*>(&panel.List()) : panel.GetDlgItem(4660);
         CRect rect;
         placed->GetWindowRect(&rect);
         panel.ScreenToClient(&rect);

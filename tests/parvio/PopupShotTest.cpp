@@ -38,7 +38,7 @@ QImage Shoot(CWnd* wnd, const char* name)
 bool Near(QRgb pixel, QRgb colour, int tol = 8)
 {
     return std::abs(qRed(pixel) - qRed(colour)) <= tol && std::abs(qGreen(pixel) - qGreen(colour)) <= tol &&
-           std::abs(qBlue(pixel) - qBlue(colour)) <= tol;
+        std::abs(qBlue(pixel) - qBlue(colour)) <= tol;
 }
 
 class PopupShotTest : public WinTest {
@@ -63,7 +63,8 @@ TEST_F(PopupShotTest, TheSettingsDialogShowsItsCheckBoxesAndButtons)
         const char* text;
         int top;
         bool ticked;
-    } options[] = {{"sound", "Sound", 40, true}, {"music", "Music", 70, false}, {"allowkibitzer", "Watchers", 100, true}};
+    } options[] = {
+        {"sound", "Sound", 40, true}, {"music", "Music", 70, false}, {"allowkibitzer", "Watchers", 100, true}};
     for (const auto& o : options)
         dialog.AddCheckBox(o.key, o.text, CRect(40, o.top, 160, o.top + 20), 16, RGB(255, 255, 255), "SimSun,12,0",
                            o.ticked);
@@ -87,8 +88,8 @@ TEST_F(PopupShotTest, TheAwardDialogShowsTheAward)
     CDlgResult dialog;
     ASSERT_TRUE(dialog.Create(&m_parent));
     dialog.Init("result.bmp", "1,1,191,222,0,ok.bmp", kSkin);
-    dialog.SetText("恭喜[ann]，在比赛中获得冠军", {"话费卡 50元", "金币 x 2000", "奖杯"}, "您在本赛事中的最好成绩是冠军，加油",
-                   0);
+    dialog.SetText("恭喜[ann]，在比赛中获得冠军", {"话费卡 50元", "金币 x 2000", "奖杯"},
+                   "您在本赛事中的最好成绩是冠军，加油", 0);
     dialog.MoveWindow(100, 100, 400, 270);
     dialog.ShowWindow(SW_SHOW);
     const QImage shot = Shoot(&dialog, "award_dialog.png");

@@ -161,14 +161,15 @@ TEST_F(PropGridTest, HoveringPropsAsksForTheirTipsAndLeavingForItsEnd)
     Mouse(WM_LBUTTONUP, 5, 5);
     const int x0 = origin.x + 0 - 100 - 4;
     const int x1 = origin.x + 45 - 30 - 4;
-    EXPECT_EQ(m_tips, (std::vector<TipMessage>{
-                          {WM_TABLE_PROP_TIP, kTip, CRect(x0, origin.y, x0 + 100, origin.y + 56)},
-                          {WM_TABLE_PROP_TIP, "b#0,0,30,10#x", CRect(x1, origin.y, x1 + 30, origin.y + 30)},
-                          {WM_TABLE_LEAVE_TIP, "", CRect()},
-                          {WM_TABLE_LEAVE_TIP, "", CRect()},
-                          {WM_TABLE_PROP_TIP, kTip, CRect(x0, origin.y, x0 + 100, origin.y + 56)},
-                          {WM_TABLE_LEAVE_TIP, "", CRect()},
-                      }));
+    EXPECT_EQ(m_tips,
+              (std::vector<TipMessage>{
+                  {WM_TABLE_PROP_TIP, kTip, CRect(x0, origin.y, x0 + 100, origin.y + 56)},
+                  {WM_TABLE_PROP_TIP, "b#0,0,30,10#x", CRect(x1, origin.y, x1 + 30, origin.y + 30)},
+                  {WM_TABLE_LEAVE_TIP, "", CRect()},
+                  {WM_TABLE_LEAVE_TIP, "", CRect()},
+                  {WM_TABLE_PROP_TIP, kTip, CRect(x0, origin.y, x0 + 100, origin.y + 56)},
+                  {WM_TABLE_LEAVE_TIP, "", CRect()},
+              }));
 }
 
 TEST_F(PropGridTest, APropOfAnUnknownTypeHasNoTip)
@@ -193,7 +194,7 @@ TEST_F(PropGridTest, TheTipIsSizedByTheBoxesOfItsLines)
     } cases[] = {
         {kTip, CSize(100, 36)},
         {"plain text", CSize(0, 0)},
-        {"a#0,0,5,5", CSize(0, 0)},            // two fields: no box
+        {"a#0,0,5,5", CSize(0, 0)},  // two fields: no box
         {"a#1,2,3#b$c#5,5,10,10#d", CSize(15, 15)},  // three numbers are no box
         {"a#10,0,5,5#b#c#d", CSize(15, 5)},
     };

@@ -28,7 +28,8 @@ class SampleGameTest : public SampleTableTest {
 protected:
     void OpponentMoves(int cell)
     {
-        const std::vector<uint8_t> body = hallsim::BodyWriter().I32(31).I32(2).U8('M').U8(static_cast<uint8_t>(cell)).Data();
+        const std::vector<uint8_t> body =
+            hallsim::BodyWriter().I32(31).I32(2).U8('M').U8(static_cast<uint8_t>(cell)).Data();
         m_opponent->Send(18002, body);
     }
     // Clicks a cell of the board with the mouse, as a player does.
@@ -39,7 +40,10 @@ protected:
         SendMouse(board->GetWidget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
     }
     // The count of 18002 frames the opponent has received.
-    bool WaitBoards(int count) { return PumpUntil([&] { return m_opponent->CountOf(18002) >= count; }, kWaitMs); }
+    bool WaitBoards(int count)
+    {
+        return PumpUntil([&] { return m_opponent->CountOf(18002) >= count; }, kWaitMs);
+    }
     // Clicks the cell until the move reaches the opponent as a new board: a click before the
     // opponent's last move has reached this table is not this player's turn yet, and is ignored.
     bool Move(CWnd* board, int cell, int boards)

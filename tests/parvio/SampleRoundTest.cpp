@@ -64,7 +64,7 @@ TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
     std::unique_ptr<ParvioProcess> players[2];
     const lastlogged::PrintedOnFailure logs([&] {
         return lastlogged::TailsUnder(folders[0].Path(), {".log", "stderr.txt"}) +
-               lastlogged::TailsUnder(folders[1].Path(), {".log", "stderr.txt"});
+            lastlogged::TailsUnder(folders[1].Path(), {".log", "stderr.txt"});
     });
     std::string windows[2];
     const std::string line = "41'" + std::to_string(hall.Port()) + "'2'1'1'0'1'1'3'3'8'Sample";

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr uint32_t kBackground = 0x00C08040;  // RGB(192, 128, 64)
-constexpr uint32_t kLogo = 0x002040E0;        // RGB(32, 64, 224)
+constexpr uint32_t kLogo = 0x002040E0;  // RGB(32, 64, 224)
 
 TEST(ScreenshotNames, DayFolderAndTimeWithoutLeadingZeros)
 {
@@ -127,8 +127,8 @@ TEST_F(ScreenShotTest, TheLogoIsBlendedAtTheAlphaAndItsMagentaLeftOut)
         ASSERT_FALSE(image.isNull());
         ASSERT_EQ(image.size(), QSize(200, 150));
         EXPECT_TRUE(Near(image.pixel(130, 75), Blend(kLogo, kBackground, alpha)));  // inside the logo
-        EXPECT_TRUE(Near(image.pixel(104, 75), kBackground));                      // its magenta part
-        EXPECT_TRUE(Near(image.pixel(40, 30), kBackground));                       // elsewhere
+        EXPECT_TRUE(Near(image.pixel(104, 75), kBackground));  // its magenta part
+        EXPECT_TRUE(Near(image.pixel(40, 30), kBackground));  // elsewhere
         EXPECT_FALSE(m_folder.Exists("save3.bmp"));
         EXPECT_FALSE(m_folder.Exists("save4.bmp"));
     }
@@ -216,7 +216,7 @@ TEST_F(ScreenshotCommandTest, ButtonWritesTheDayFolderShotAndReportsItsPath)
     const QRgb inside = image.pixel(800 - 215 + 30, 600 - 150 + 15);
     const QRgb under = image.pixel(800 - 215 + 5, 600 - 150 + 15);  // the logo's magenta part
     const uint32_t underColour = (static_cast<uint32_t>(qRed(under)) << 16) |
-                                 (static_cast<uint32_t>(qGreen(under)) << 8) | static_cast<uint32_t>(qBlue(under));
+        (static_cast<uint32_t>(qGreen(under)) << 8) | static_cast<uint32_t>(qBlue(under));
     EXPECT_TRUE(Near(inside, Blend(kLogo, underColour, 125), 14));
 }
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr const char* kOptions = "; the game's options\r\n[config]\r\nmusic=1\r\nsound=0\r\nspeed=3\r\n[windowsize]\r\nmaxsize=1\r\n";
+constexpr const char* kOptions =
+    "; the game's options\r\n[config]\r\nmusic=1\r\nsound=0\r\nspeed=3\r\n[windowsize]\r\nmaxsize=1\r\n";
 constexpr COLORREF kUnchecked = RGB(200, 0, 0);
 constexpr COLORREF kChecked = RGB(0, 200, 0);
 
@@ -82,8 +83,9 @@ TEST_F(SetDlgTest, OkStoresEveryOptionUnderConfigAndTellsTheTableOnce)
         EXPECT_FALSE(m_dialog->IsWindowVisible());
         EXPECT_TRUE(m_dialog->IsChecked("sound"));
         EXPECT_EQ(m_changes, (std::vector<std::pair<int, int>>{{1000, 0}}));
-        EXPECT_EQ(m_storedAtChange, "; the game's options\r\n[config]\r\nmusic=1\r\nsound=1\r\nspeed=3\r\n"
-                                    "[windowsize]\r\nmaxsize=1\r\n");
+        EXPECT_EQ(m_storedAtChange,
+                  "; the game's options\r\n[config]\r\nmusic=1\r\nsound=1\r\nspeed=3\r\n"
+                  "[windowsize]\r\nmaxsize=1\r\n");
         Click(30, 70);
         m_dialog->SendMessage(WM_COMMAND, IDOK);
     }
@@ -114,7 +116,7 @@ TEST_F(SetDlgTest, OnlyTheCheckBoxTogglesItsOption)
         int y;
         bool toggles;
     } clicks[] = {
-        {25, 65, true}, {34, 74, true}, {35, 70, false}, {24, 70, false},
+        {25, 65, true},  {34, 74, true},  {35, 70, false}, {24, 70, false},
         {30, 64, false}, {30, 75, false}, {60, 70, false},  // the text
     };
     for (const auto& c : clicks) {

@@ -31,16 +31,16 @@ void WritePiece(const TempProgramFolder& folder, const std::string& name, int wi
 // middle; the top-left corner has a 3 x 3 magenta notch, the bottom-right one a 2 x 2 notch.
 void WriteSkin(const TempProgramFolder& folder, bool notches = true)
 {
-    WritePiece(folder, "a1", 10, 30, notches ? std::function<bool(int, int)>([](int x, int y) { return x < 3 && y < 3; })
-                                             : nullptr);
+    WritePiece(folder, "a1", 10, 30,
+               notches ? std::function<bool(int, int)>([](int x, int y) { return x < 3 && y < 3; }) : nullptr);
     WritePiece(folder, "a2", 10, 30);
     WritePiece(folder, "a3", 10, 30);
     WritePiece(folder, "b1", 5, 10);
     WritePiece(folder, "b3", 5, 10);
     WritePiece(folder, "c1", 10, 10);
     WritePiece(folder, "c2", 10, 10);
-    WritePiece(folder, "c3", 10, 10, notches ? std::function<bool(int, int)>([](int x, int y) { return x >= 8 && y >= 8; })
-                                             : nullptr);
+    WritePiece(folder, "c3", 10, 10,
+               notches ? std::function<bool(int, int)>([](int x, int y) { return x >= 8 && y >= 8; }) : nullptr);
     WritePiece(folder, "bg_m", 600, 400);
 }
 

@@ -45,8 +45,8 @@ TEST(SkinBarGeometryTest, HitTestOrdersTheParts)
     const SCROLLINFO info = Info(0, 99, 10, 45);  // thumb at 16 + 45 * 62 / 90 = 47, 6 long
     const struct {
         int p, part;
-    } cases[] = {{-1, kPartNone}, {0, kPartLineUp},   {15, kPartLineUp},   {16, kPartPageUp},
-                 {46, kPartPageUp}, {47, kPartThumb}, {52, kPartThumb},    {53, kPartPageDown},
+    } cases[] = {{-1, kPartNone},     {0, kPartLineUp},    {15, kPartLineUp},   {16, kPartPageUp},
+                 {46, kPartPageUp},   {47, kPartThumb},    {52, kPartThumb},    {53, kPartPageDown},
                  {83, kPartPageDown}, {84, kPartLineDown}, {99, kPartLineDown}, {100, kPartNone}};
     for (const auto& c : cases)
         EXPECT_EQ(SkinBarHitTest(100, 16, info, c.p), c.part) << c.p;
@@ -64,12 +64,23 @@ public:
             GetScrollInfo(SB_VERT, &info);
             int pos = info.nPos;
             switch (LOWORD(wParam)) {
-            case SB_LINEUP: --pos; break;
-            case SB_LINEDOWN: ++pos; break;
-            case SB_PAGEUP: pos -= static_cast<int>(info.nPage); break;
-            case SB_PAGEDOWN: pos += static_cast<int>(info.nPage); break;
-            case SB_THUMBPOSITION: pos = HIWORD(wParam); break;
-            default: break;
+            case SB_LINEUP:
+                --pos;
+                break;
+            case SB_LINEDOWN:
+                ++pos;
+                break;
+            case SB_PAGEUP:
+                pos -= static_cast<int>(info.nPage);
+                break;
+            case SB_PAGEDOWN:
+                pos += static_cast<int>(info.nPage);
+                break;
+            case SB_THUMBPOSITION:
+                pos = HIWORD(wParam);
+                break;
+            default:
+                break;
             }
             SetScrollPos(SB_VERT, pos);
         }
@@ -223,7 +234,7 @@ TEST_F(SkinScrollTest, DraggingTheThumbStepsPerPositionThenSetsItOnRelease)
     EXPECT_EQ(bar.Info().nTrackPos, 45);
     bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(8, 18 + 31));  // no change: nothing sent
     bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(8, 18 + 20));  // back up to 29
-    bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(8, 18 + 500)); // clamped to R = 90
+    bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(8, 18 + 500));  // clamped to R = 90
     EXPECT_EQ(bar.Info().nTrackPos, 90);
     bar.SendMessage(WM_LBUTTONUP, 0, At(8, 18 + 500));
     EXPECT_EQ(m_target.Codes(), (std::vector<int>{SB_LINEDOWN, SB_LINEUP, SB_LINEDOWN, SB_THUMBPOSITION}));

@@ -16,7 +16,7 @@ void WriteLayoutSkin(const TempProgramFolder& folder, const std::string& game)
         const char* piece;
         int width;
         int height;
-    } pieces[] = {{"a1", 10, 30}, {"a2", 10, 30}, {"a3", 10, 30}, {"b1", 5, 10},   {"b3", 5, 10},
+    } pieces[] = {{"a1", 10, 30}, {"a2", 10, 30}, {"a3", 10, 30}, {"b1", 5, 10},    {"b3", 5, 10},
                   {"c1", 10, 8},  {"c2", 10, 8},  {"c3", 10, 8},  {"bg_m", 16, 16}, {"s", 80, 20}};
     folder.WriteFile(game + "/skin/.keep", "");
     for (const auto& p : pieces)
@@ -48,11 +48,13 @@ protected:
     void Open(const std::string& resources, const std::string& moduleset = "", int playmode = 2)
     {
         WriteLayoutSkin(m_folder, "LAYT");
-        m_folder.WriteFile("LAYT/config.ini", "config = { loglevel = 0 }\nresource = { respath = 'skin/', "
-                                              "dlgsize = '1000,700', " + resources + " }\n");
+        m_folder.WriteFile("LAYT/config.ini",
+                           "config = { loglevel = 0 }\nresource = { respath = 'skin/', "
+                           "dlgsize = '1000,700', " +
+                               resources + " }\n");
         m_folder.WriteFile("LAYT/moduleset.ini", moduleset);
         const std::string line = "7'" + std::to_string(m_hall->Port()) + "'" + std::to_string(playmode) +
-                                 "'1'1'0'1'1'3'3'8'LAYT";
+            "'1'1'0'1'1'3'3'8'LAYT";
         m_dialog = std::make_unique<CMainDlg>(line);
         m_dialog->SetPanelFactory(&m_panels);
         m_dialog->Create(102);

@@ -43,10 +43,9 @@ protected:
         install.module = std::string(TEST_MODULE_DIR) + "/recording_game.so";
         install.extraConfig = "resource.message = { bkgbmp = 'box.bmp', buttons = '' }\n" + extraConfig;
         install.WriteTo(m_folder);
-        WriteBmp24(m_folder.Path() + "RECG/skin/box.bmp", 200, 100,
-                   std::vector<uint32_t>(200 * 100, 0x00ccbb99));
+        WriteBmp24(m_folder.Path() + "RECG/skin/box.bmp", 200, 100, std::vector<uint32_t>(200 * 100, 0x00ccbb99));
         const std::string line = "7'" + std::to_string(m_hall->Port()) + "'" + std::to_string(playmode) +
-                                 "'1'1'0'1'1'3'3'8'RECG";
+            "'1'1'0'1'1'3'3'8'RECG";
         m_dialog = std::make_unique<CMainDlg>(line);
         m_dialog->SetPanelFactory(m_factory);
         m_dialog->Create(102);
@@ -69,16 +68,18 @@ protected:
     }
     bool WaitCall(const std::string& call)
     {
-        return PumpUntil([&] {
-            const auto calls = Calls();
-            return std::find(calls.begin(), calls.end(), call) != calls.end();
-        }, kWaitMs);
+        return PumpUntil(
+            [&] {
+                const auto calls = Calls();
+                return std::find(calls.begin(), calls.end(), call) != calls.end();
+            },
+            kWaitMs);
     }
     // Waits for the index-th frame of the id from the table window, serving the UI thread meanwhile.
     bool WaitFrame(int id, hallsim::Frame* frame = nullptr, int index = 0)
     {
         return PumpUntil([&] { return m_link->CountOf(id) > index; }, kWaitMs) &&
-               m_link->WaitFrame(id, 0, frame, index);
+            m_link->WaitFrame(id, 0, frame, index);
     }
     bool WaitClosed(int ms = kWaitMs)
     {
@@ -323,7 +324,8 @@ TEST_F(TableWindowTest, ASeatChangeMovesThePlayersAndReachesTheModuleAsItsRecord
     EXPECT_EQ(m_panels.record.advertNumbers[0], 3);
     // A count that does not match the players is refused.
     Send(18010, hallsim::BodyWriter().I32(5).I32(6).I32(2).I32(1).I32(0).Data());
-    EXPECT_TRUE(PumpUntil([&] { return m_lines.Contains("CMainDlg::OnChangeSeatInGame 消息错误! msg.cnt=2"); }, kWaitMs));
+    EXPECT_TRUE(
+        PumpUntil([&] { return m_lines.Contains("CMainDlg::OnChangeSeatInGame 消息错误! msg.cnt=2"); }, kWaitMs));
 }
 
 TEST_F(TableWindowTest, ARankingListsSelfThenTableMatesThenOthersByRank)
@@ -431,15 +433,16 @@ TEST_F(TableWindowTest, GameResultLinesComeInTheColourSentFirst)
 {
     Open(2);
     const COLORREF colour = RGB(12, 34, 56);
-    Send(18060, hallsim::BodyWriter()
-                    .I32(static_cast<int32_t>(colour))
-                    .I32(7)
-                    .I32(99)
-                    .I32(1)
-                    .Text("本局结果")
-                    .I32(1)
-                    .Text("说明")
-                    .Data());
+    Send(18060,
+         hallsim::BodyWriter()
+             .I32(static_cast<int32_t>(colour))
+             .I32(7)
+             .I32(99)
+             .I32(1)
+             .Text("本局结果")
+             .I32(1)
+             .Text("说明")
+             .Data());
     ASSERT_TRUE(PumpUntil([&] { return m_panels.record.chat.size() == 3; }, kWaitMs));
     EXPECT_EQ(m_panels.record.chat[0], std::make_pair(std::string("本局结果"), colour));
     EXPECT_EQ(m_panels.record.chat[1], std::make_pair(std::string("说明"), colour));
@@ -520,7 +523,8 @@ TEST_F(TableWindowTest, QuipsAreCutAfterWholeCharacters)
 TEST_F(TableWindowTest, APlayerListInBatchesReachesThePanelOnceAndFindsTheLocalPlayer)
 {
     Open(2);
-    m_folder.WriteFile("RECG/pun.ini", "pun = { punnum = 3, puntype = 'wav', pun1 = 'one', pun2 = 'two', pun3 = 'three' }\n");
+    m_folder.WriteFile("RECG/pun.ini",
+                       "pun = { punnum = 3, puntype = 'wav', pun1 = 'one', pun2 = 'two', pun3 = 'three' }\n");
     g_my.numberid = 11;
     g_my.areaid = 12;
     auto batch = [&](int id, int total, int32_t numberid, const char* nickname) {
@@ -577,7 +581,8 @@ TEST_F(TableWindowTest, APropsTipShowsItsWellFormedEntries)
 {
     Open(2);
     const RECT at{100, 100, 300, 200};
-    const char* description = "Sword#1,2,30,40#CENTER#255,0,0#SimSun,12,1$bad#1,2,3,4#LEFT#1,2,3$Shield#x#RIGHT#1,2#SimSun,12,0";
+    const char* description =
+        "Sword#1,2,30,40#CENTER#255,0,0#SimSun,12,1$bad#1,2,3,4#LEFT#1,2,3$Shield#x#RIGHT#1,2#SimSun,12,0";
     m_dialog->SendMessage(WM_TABLE_PROP_TIP, reinterpret_cast<WPARAM>(description), reinterpret_cast<LPARAM>(&at));
     EXPECT_EQ(m_panels.record.tipMode, 2);
     ASSERT_EQ(m_panels.record.tipItems.size(), 2u);
@@ -641,9 +646,10 @@ TEST_F(TableWindowTest, TheSettingsDialogStoresItsOptionsAndTheModuleHearsThem)
     m_factory = &DefaultTablePanels();
     // Picture names are appended to the skin folder "RECG//skin" as they stand.
     WriteBmp24(m_folder.WriteFile("RECG/skincheck.bmp", ""), 20, 10, std::vector<uint32_t>(20 * 10, 0x00FFFFFF));
-    Open(2, "resource.set.chance = 'check.bmp'\n"
-            "resource.set.text = \"sound#s#40,10,50,20#LEFT#0,0,0#a,12,0'music#m#40,40,50,20#LEFT#0,0,0#a,12,0'"
-            "allowkibitzer#k#40,70,50,20#LEFT#0,0,0#a,12,0\"\n");
+    Open(2,
+         "resource.set.chance = 'check.bmp'\n"
+         "resource.set.text = \"sound#s#40,10,50,20#LEFT#0,0,0#a,12,0'music#m#40,40,50,20#LEFT#0,0,0#a,12,0'"
+         "allowkibitzer#k#40,70,50,20#LEFT#0,0,0#a,12,0\"\n");
     auto* settings = dynamic_cast<CSetDlg*>(m_dialog->SettingsDlg());
     ASSERT_NE(settings, nullptr);
     const std::string stored = m_folder.ReadFile("RECG/moduleset.ini");

@@ -56,7 +56,9 @@ void WriteScrollSkin(const std::string& path)
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(230, 230, 230));
             const QPointF c = QRectF(tile).center();
-            auto arrow = [&](QPointF a, QPointF b, QPointF d) { painter.drawPolygon(QPolygonF({c + a, c + b, c + d})); };
+            auto arrow = [&](QPointF a, QPointF b, QPointF d) {
+                painter.drawPolygon(QPolygonF({c + a, c + b, c + d}));
+            };
             if (column == 0)
                 arrow({0, -3}, {-4, 2}, {4, 2});
             else if (column == 1)
@@ -217,8 +219,8 @@ TEST_F(TableWindowXTest, TheWholeTableWindowAndItsScreenshot)
     ASSERT_TRUE(m_opponent->Announce(31));
     ASSERT_TRUE(PumpUntil([&] { return m_opponent->CountOf(18002) >= 1; }, kWaitMs));
     SendPlayers();
-    const char* lines[] = {"对手小王: 你好", "我自己: 你好, 来一局", "guest: 我来看看", "对手小王: 准备好了",
-                           "系统提示: 对局开始", "我自己: 好棋!", "对手小王: 哈哈", "guest: 加油"};
+    const char* lines[] = {"对手小王: 你好",     "我自己: 你好, 来一局", "guest: 我来看看", "对手小王: 准备好了",
+                           "系统提示: 对局开始", "我自己: 好棋!",        "对手小王: 哈哈",  "guest: 加油"};
     for (const char* line : lines)
         m_dialog->AddChatText(line, RGB(120, 200, 120));
     m_dialog->AddChatText("欢迎来到 Sample! 规则见 <$帮助@http://www.example.com/help@$>", RGB(255, 208, 74));

@@ -83,10 +83,10 @@ TEST_F(TipPopupTest, ClicksRunTheHoveredItemsAction)
         bool hides;
     } cases[] = {
         {"12", true, 12, "", true},
-        {"", false, 0, "", false},                             // no action: nothing, the pop-up stays
+        {"", false, 0, "", false},  // no action: nothing, the pop-up stays
         {"http://a.test/x", false, 0, "http://a.test/x", true},
         {"www.b.test", false, 0, "http://www.b.test", true},
-        {"https://c.test/", true, 0, "", true},                // neither prefix: a number, 0
+        {"https://c.test/", true, 0, "", true},  // neither prefix: a number, 0
     };
     for (const auto& c : cases) {
         m_opened.clear();

@@ -22,10 +22,19 @@ namespace {
 
 int g_counter = 0;
 
-__attribute__((noinline)) void CountFromTheSlot() { g_counter = g_counter + 1; }
-__attribute__((noinline)) void CountFromTheThread() { g_counter = g_counter + 2; }
+__attribute__((noinline)) void CountFromTheSlot()
+{
+    g_counter = g_counter + 1;
+}
+__attribute__((noinline)) void CountFromTheThread()
+{
+    g_counter = g_counter + 2;
+}
 
-__attribute__((noinline)) void FillTheBytes(QByteArray* bytes) { bytes->fill('b'); }
+__attribute__((noinline)) void FillTheBytes(QByteArray* bytes)
+{
+    bytes->fill('b');
+}
 
 __attribute__((noinline)) int ReadTheBytes(const QByteArray* bytes)
 {

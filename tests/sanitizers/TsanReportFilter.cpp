@@ -29,12 +29,12 @@ bool OnReport(const ReportDesc* rep, bool suppressed);
 
 // The checker's report interface (its debugger API), resolved in its runtime.
 extern "C" {
-int __tsan_get_report_data(void* report, const char** description, int* count, int* stack_count,
-                           int* mop_count, int* loc_count, int* mutex_count, int* thread_count,
-                           int* unique_tid_count, void** sleep_trace, std::uintptr_t trace_size);
+int __tsan_get_report_data(void* report, const char** description, int* count, int* stack_count, int* mop_count,
+                           int* loc_count, int* mutex_count, int* thread_count, int* unique_tid_count,
+                           void** sleep_trace, std::uintptr_t trace_size);
 int __tsan_get_report_stack(void* report, std::uintptr_t idx, void** trace, std::uintptr_t trace_size);
-int __tsan_get_report_mop(void* report, std::uintptr_t idx, int* tid, void** addr, int* size, int* write,
-                          int* atomic, void** trace, std::uintptr_t trace_size);
+int __tsan_get_report_mop(void* report, std::uintptr_t idx, int* tid, void** addr, int* size, int* write, int* atomic,
+                          void** trace, std::uintptr_t trace_size);
 int __tsan_get_report_loc(void* report, std::uintptr_t idx, const char** type, void** addr, void** start,
                           std::uintptr_t* size, int* tid, int* fd, int* suppressable, void** trace,
                           std::uintptr_t trace_size);
@@ -188,8 +188,8 @@ bool ReportIsOurs(void* report)
     const char* description = nullptr;
     int count = 0, stacks = 0, mops = 0, locations = 0, mutexes = 0, threads = 0, tids = 0;
     void* sleep[kTraceSize] = {};
-    __tsan_get_report_data(report, &description, &count, &stacks, &mops, &locations, &mutexes, &threads,
-                           &tids, sleep, kTraceSize);
+    __tsan_get_report_data(report, &description, &count, &stacks, &mops, &locations, &mutexes, &threads, &tids, sleep,
+                           kTraceSize);
     const char* type = description ? description : "";
     void* trace[kTraceSize];
     if (mops > 0) {

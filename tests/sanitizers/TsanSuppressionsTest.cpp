@@ -17,7 +17,8 @@ namespace {
 std::string RunSlotRace(const std::string& mode, int* status, const std::string& extraOptions = "")
 {
     std::string options = "suppressions=" TSAN_SUPPRESSIONS;
-    if (const char* suite = std::getenv("TSAN_OPTIONS"); suite && std::string(suite).find("suppressions=") != std::string::npos)
+    if (const char* suite = std::getenv("TSAN_OPTIONS");
+        suite && std::string(suite).find("suppressions=") != std::string::npos)
         options = suite;
     const std::string command = "TSAN_OPTIONS='" + options + " halt_on_error=0 " + extraOptions +
         "' " SLOT_RACE_PROGRAM " " + mode + " 2>&1";

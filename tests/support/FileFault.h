@@ -7,19 +7,18 @@
 
 // A fault for the programs a test starts (the build names the library FAULT_INJECTION_LIBRARY).
 struct FileFault {
-    std::string fault;               // "ENOSPC", "EDQUOT", "EACCES", "EROFS" or "stall"
-    std::string path;                // the text the path of a file it strikes holds
-    std::string program = "Updater"; // the program's file name it is for
-    std::string once;                // a file whose removal it takes, striking once; empty: every time
-    std::string stalled;             // for "stall": the file that gets the stalled process's id
+    std::string fault;  // "ENOSPC", "EDQUOT", "EACCES", "EROFS" or "stall"
+    std::string path;  // the text the path of a file it strikes holds
+    std::string program = "Updater";  // the program's file name it is for
+    std::string once;  // a file whose removal it takes, striking once; empty: every time
+    std::string stalled;  // for "stall": the file that gets the stalled process's id
 
     // The environment entries that preload and set it. A sanitizer's run-time is not the first
     // library then, which the address sanitizer must be told it may accept.
     std::vector<std::string> Environment() const
     {
-        std::vector<std::string> entries = {std::string("LD_PRELOAD=") + FAULT_INJECTION_LIBRARY,
-                                            "HALL_FAULT=" + fault, "HALL_FAULT_PATH=" + path,
-                                            "HALL_FAULT_PROGRAM=" + program};
+        std::vector<std::string> entries = {std::string("LD_PRELOAD=") + FAULT_INJECTION_LIBRARY, "HALL_FAULT=" + fault,
+                                            "HALL_FAULT_PATH=" + path, "HALL_FAULT_PROGRAM=" + program};
         if (!once.empty())
             entries.push_back("HALL_FAULT_ONCE=" + once);
         if (!stalled.empty())

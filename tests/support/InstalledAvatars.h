@@ -25,7 +25,7 @@ inline int LoadInstalledAvatars(const std::string& programFolder)
     {
         CAvatarPreloader loader(heads);
         loaded = loader.Start() &&
-                 PumpUntil([] { return CAvatarMap::Instance().Find(CAvatarPreloader::kRoomIconNumber) != nullptr; });
+            PumpUntil([] { return CAvatarMap::Instance().Find(CAvatarPreloader::kRoomIconNumber) != nullptr; });
     }
     SetModulePath(before);
     return loaded ? heads : 0;

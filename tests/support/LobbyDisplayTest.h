@@ -68,15 +68,16 @@ protected:
     {
         const auto entered = [&] { return m_lobbies.front()->Hall().Rooms().Players(kRoom) == players; };
         const auto listShows = [](const QImage& shot) {
-            return lobbyx::LobbyDriver::FirstEnterButton(shot).x() >= 0
-                && lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour).x() < 0;
+            return lobbyx::LobbyDriver::FirstEnterButton(shot).x() >= 0 &&
+                lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour).x() < 0;
         };
         EventDeadline deadline;
         bool clicked = false;
         do {
             // Shots of X windows show what covers them: the window is in front once its list shows.
             lobbyx::Activate(main);
-            const QImage list = lobbyx::WaitShot(main, [&](const QImage& shot) { return listShows(shot) || entered(); });
+            const QImage list = lobbyx::WaitShot(main,
+                                                 [&](const QImage& shot) { return listShows(shot) || entered(); });
             if (listShows(list) && !entered()) {
                 lobbyx::Click(main, 80, lobbyx::LobbyDriver::FirstEnterButton(list).y() + 4, 2);
                 clicked = true;
@@ -84,9 +85,8 @@ protected:
         } while (!WaitUntil(entered, kEnterAnswerMs) && !deadline.Passed());
         EXPECT_TRUE(clicked) << "no room in the game list";
         EXPECT_TRUE(entered()) << "not in the room";
-        return lobbyx::WaitShot(main, [](const QImage& shot) {
-            return lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour).x() >= 0;
-        });
+        return lobbyx::WaitShot(
+            main, [](const QImage& shot) { return lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour).x() >= 0; });
     }
     void TearDown() override
     {

@@ -43,14 +43,14 @@ inline bool BindKeysFor(const std::vector<std::string>& texts)
     if (points.empty())
         return true;
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> display(xcb_connect(nullptr, nullptr),
-                                                                           &xcb_disconnect);
+                                                                         &xcb_disconnect);
     if (xcb_connection_has_error(display.get()))
         return false;
     const xcb_setup_t* setup = xcb_get_setup(display.get());
     const int count = setup->max_keycode - setup->min_keycode + 1;
     std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
-        xcb_get_keyboard_mapping_reply(
-            display.get(), xcb_get_keyboard_mapping(display.get(), setup->min_keycode, count), nullptr),
+        xcb_get_keyboard_mapping_reply(display.get(),
+                                       xcb_get_keyboard_mapping(display.get(), setup->min_keycode, count), nullptr),
         &std::free);
     if (!map)
         return false;

@@ -44,8 +44,8 @@ protected:
     // Lists the file in the stream's targets under its path in the package.
     void List(const std::string& name, const std::string& data)
     {
-        m_targets[CPackageStream::StreamEntryKey(name)] =
-            StreamTarget{m_root + "game/" + ToForwardSlashesForTest(name), static_cast<uint32_t>(data.size())};
+        m_targets[CPackageStream::StreamEntryKey(name)] = StreamTarget{m_root + "game/" + ToForwardSlashesForTest(name),
+                                                                       static_cast<uint32_t>(data.size())};
     }
     // Writes the zip's first `upTo` bytes in pieces of `piece`, telling the stream after each, then
     // ends the stream and returns what it unpacked.
@@ -81,8 +81,9 @@ protected:
 TEST_F(PackageStreamTest, ListedFilesAreUnpackedBesideTheirTargetsWhateverThePiecesTheirBytesComeIn)
 {
     const std::string big = NoiseBytes(300000, 1), text(70000, 't'), small = "x";
-    const std::string zip = ZipBytes({ZipFixtureEntry::File("Sub\\Big.bin", big), ZipFixtureEntry::File("text.txt", text),
-                                      ZipFixtureEntry::File("unlisted.txt", "u"), ZipFixtureEntry::File("s", small).Stored()});
+    const std::string zip = ZipBytes(
+        {ZipFixtureEntry::File("Sub\\Big.bin", big), ZipFixtureEntry::File("text.txt", text),
+         ZipFixtureEntry::File("unlisted.txt", "u"), ZipFixtureEntry::File("s", small).Stored()});
     List("sub\\big.bin", big);  // found whatever the letter case and separator
     List("text.txt", text);
     List("s", small);
@@ -135,7 +136,8 @@ TEST_F(PackageStreamTest, EntriesTheInstallMustJudgeAreLeftToIt)
 TEST_F(PackageStreamTest, AnEntryWhoseSizesFollowItsDataEndsTheReadingThere)
 {
     const std::string a(5000, 'a'), b(6000, 'b'), c(7000, 'c');
-    std::string zip = ZipBytes({ZipFixtureEntry::File("a", a), ZipFixtureEntry::File("b", b), ZipFixtureEntry::File("c", c)});
+    std::string zip = ZipBytes(
+        {ZipFixtureEntry::File("a", a), ZipFixtureEntry::File("b", b), ZipFixtureEntry::File("c", c)});
     const size_t second = zip.find("PK\x03\x04", 4);
     ASSERT_NE(second, std::string::npos);
     zip[second + 6] |= 0x08;  // "sizes after the data": the header's sizes may not be trusted

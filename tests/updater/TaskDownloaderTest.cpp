@@ -27,8 +27,8 @@ protected:
     }
     CUpdateTask& MakeTask(int32_t flags)
     {
-        int32_t id = m_manager.CreateTask("Vava", "瓦瓦", 0, std::string(kNet) + "Vava.xml.zip", kNet,
-                                          "game\\Vava\\", "Update\\Games\\Vava\\", flags);
+        int32_t id = m_manager.CreateTask("Vava", "瓦瓦", 0, std::string(kNet) + "Vava.xml.zip", kNet, "game\\Vava\\",
+                                          "Update\\Games\\Vava\\", flags);
         CUpdateTask& task = *m_manager.FindTask(id);
         for (const std::string& address : task.Downloader()->Servers().GetOrdered()) {
             for (HttpTestServer& server : m_servers) {
@@ -44,7 +44,8 @@ protected:
     {
         server.AddFile(prefix + "/" + kNet + "Vava.xml.zip", ListZip("Vava", ListXml(files, extra)));
         for (const ModuleFile& file : files)
-            server.AddFile(prefix + "/" + kNet + ToForwardSlashesForTest(file.folder) + file.name + ".zip", file.OwnZip());
+            server.AddFile(prefix + "/" + kNet + ToForwardSlashesForTest(file.folder) + file.name + ".zip",
+                           file.OwnZip());
     }
     std::vector<TaskStateRecord> RunTask(CUpdateTask& task)
     {
@@ -124,8 +125,8 @@ TEST_F(DownloadTest, AZipThatIsNotTheOneTheListNamesFailsOver)
     std::string ownZip = kFiles[0].OwnZip();
     const std::string bodies[] = {
         ModuleFile{"", "one.txt", "tampered"}.OwnZip(),  // another digest
-        ownZip + std::string(4 << 20, 'x'),              // longer than the list says
-        "<html>moved</html>",                            // an error page
+        ownZip + std::string(4 << 20, 'x'),  // longer than the list says
+        "<html>moved</html>",  // an error page
     };
     int round = 0;
     for (const std::string& body : bodies) {
@@ -276,8 +277,8 @@ TEST_F(DownloadTest, ClosingTheManagerStopsEveryRunningTask)
     manager->AddServer(UpdateServerEntry{"", server.Url(""), 0, 0});
     std::vector<CUpdateTask*> tasks;
     for (const char* temp : {"Update\\One\\", "Update\\Two\\"}) {
-        int32_t id = manager->CreateTask("Vava", "V", 0, std::string(kNet) + "Vava.xml.zip", kNet, "game\\Vava\\",
-                                         temp, CUpdateTask::kDownload);
+        int32_t id = manager->CreateTask("Vava", "V", 0, std::string(kNet) + "Vava.xml.zip", kNet, "game\\Vava\\", temp,
+                                         CUpdateTask::kDownload);
         tasks.push_back(manager->FindTask(id));
         ASSERT_TRUE(tasks.back()->StartThread());
     }
@@ -417,8 +418,9 @@ TEST_F(DownloadTest, APackageFetchedAheadCountsTowardTheProgressOnce)
         else
             server.AddFile(std::string("/") + kNet + "pack.zip", zip);
         const std::string folder = slow ? "Slow\\" : "Quick\\";
-        const int32_t id = manager.CreateTask("Vava", "V", 0, std::string(kNet) + "Vava.xml.zip", kNet, "game\\" + folder,
-                                              "Update\\" + folder, CUpdateTask::kDownload | CUpdateTask::kInstall);
+        const int32_t id = manager.CreateTask("Vava", "V", 0, std::string(kNet) + "Vava.xml.zip", kNet,
+                                              "game\\" + folder, "Update\\" + folder,
+                                              CUpdateTask::kDownload | CUpdateTask::kInstall);
         const auto states = RunTask(*manager.FindTask(id));
         ASSERT_EQ(states.back().state, TASK_INSTALLED) << Describe(states);
         int32_t running = 0, total = 0, packageWhole = 0;

@@ -398,8 +398,8 @@ TEST_F(InstallTest, AFileNamedTwiceAndUnpackedAheadInstallsWhole)
         ASSERT_EQ(task.Packages().size(), 1u);
         UpdatePackage& pack = *task.Packages()[0];
         pack.verified = true;
-        pack.unpacked.Add(target, UnpackedFile{m_folder.WriteFile("game/Vava/twice.txt.new-AAAAAA", twice.data), crc,
-                                               5000});
+        pack.unpacked.Add(target,
+                          UnpackedFile{m_folder.WriteFile("game/Vava/twice.txt.new-AAAAAA", twice.data), crc, 5000});
         EXPECT_TRUE(task.Installer()->Install());
         pack.unpacked.Clear();
         EXPECT_TRUE(Installed("twice.txt") == twice.data);
@@ -427,7 +427,8 @@ TEST_F(InstallTest, AFileUnpackedAheadIsPutInPlaceOnlyWhenThePackagesDirectoryCo
     struct stat aheadInode;
     ASSERT_EQ(stat(goodAhead.c_str(), &aheadInode), 0);
     auto crc = [](const std::string& data) {
-        return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        return static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     };
     ASSERT_EQ(task.Packages().size(), 1u);
     UpdatePackage& pack = *task.Packages()[0];

@@ -75,7 +75,7 @@ TEST_F(ListTaskTest, EveryFileCurrentGivesCheckingThenUpToDateAndWritesTheCheckF
     auto states = RunTask(MakeTask());
     ASSERT_EQ(StatesOf(states), (std::vector<int32_t>{TASK_CHECKING, TASK_CHECKING, TASK_UP_TO_DATE}));
     int32_t total = std::stoi(a.Xml().substr(a.Xml().find("ZipSize=\"") + 9)) +
-                    std::stoi(b.Xml().substr(b.Xml().find("ZipSize=\"") + 9));
+        std::stoi(b.Xml().substr(b.Xml().find("ZipSize=\"") + 9));
     EXPECT_EQ(states[0].text, "a.txt");
     EXPECT_EQ(states[1].d, total);
     EXPECT_EQ(states[1].e, total);
@@ -172,8 +172,8 @@ TEST_F(ListTaskTest, UnreadableListsFailWithState8)
         TempProgramFolder folder;
         CUpdateTaskManager manager;
         folder.WriteFile("Update/Games/Vava/Vava.xml.zip", ListZip("Vava", xml));
-        CUpdateTask& task = *manager.FindTask(manager.CreateTask("Vava", "V", 0, "Update/Games/Vava/Vava.xml.zip",
-                                                                 "", kInstall, kTemp, CUpdateTask::kInstall));
+        CUpdateTask& task = *manager.FindTask(manager.CreateTask("Vava", "V", 0, "Update/Games/Vava/Vava.xml.zip", "",
+                                                                 kInstall, kTemp, CUpdateTask::kInstall));
         EXPECT_EQ(task.Run(), 0);
         auto states = DrainStates(task);
         ASSERT_FALSE(states.empty()) << xml.substr(0, 80);
@@ -227,8 +227,7 @@ TEST_F(ListTaskTest, ListReadingFollowsTheFormat)
     EXPECT_EQ(task.GetListVersion(), "7");
     EXPECT_EQ(task.FindPackagesContaining("m2").size(), 1u);
     EXPECT_TRUE(task.FindPackagesContaining("M2").empty());
-    EXPECT_EQ(StatesOf(DrainStates(task)),
-              (std::vector<int32_t>{TASK_CHECKING, TASK_CHECKING, TASK_INSTALLED}));
+    EXPECT_EQ(StatesOf(DrainStates(task)), (std::vector<int32_t>{TASK_CHECKING, TASK_CHECKING, TASK_INSTALLED}));
 }
 
 TEST_F(ListTaskTest, EmptyFileWithoutSizeIsCurrentOnlyWithTheRightDigest)

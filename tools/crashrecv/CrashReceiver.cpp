@@ -41,8 +41,11 @@ bool SendText(int socket, const std::string& bytes)
 void Answer(int socket, int status, const char* reason)
 {
     const std::string body = std::string(reason) + "\n";
-    SendText(socket, "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/plain\r\n"
-                        "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    SendText(socket,
+             "HTTP/1.1 " + std::to_string(status) + " " + reason +
+                 "\r\nContent-Type: text/plain\r\n"
+                 "Content-Length: " +
+                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
 // Reads until the blank line that ends the head; what came after it stays in *rest.

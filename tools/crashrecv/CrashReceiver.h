@@ -13,7 +13,7 @@ namespace crashrecv {
 
 struct CrashReceiverOptions {
     std::string dataFolder;  // each report becomes a folder of its own in it
-    int port = 17081;        // on 127.0.0.1; 0: a port the system picks
+    int port = 17081;  // on 127.0.0.1; 0: a port the system picks
     std::function<void(const std::string& folder)> onReport;  // called on the receiver's thread
 };
 

@@ -74,10 +74,9 @@ std::string FormBoundary(const std::string& contentType)
 {
     if (ToLower(contentType).find("multipart/form-data") == std::string::npos)
         return {};
-    const std::string boundary = Parameter(contentType.substr(contentType.find(';') == std::string::npos
-                                                                  ? contentType.size()
-                                                                  : contentType.find(';') + 1),
-                                           "boundary");
+    const std::string boundary = Parameter(
+        contentType.substr(contentType.find(';') == std::string::npos ? contentType.size() : contentType.find(';') + 1),
+        "boundary");
     return boundary.size() <= 70 ? boundary : std::string();
 }
 

@@ -7,7 +7,7 @@
 namespace crashrecv {
 
 struct FormPart {
-    std::string name;      // the field's name
+    std::string name;  // the field's name
     std::string filename;  // as the sender wrote it; empty for a plain field
     bool hasFilename = false;
     std::string data;

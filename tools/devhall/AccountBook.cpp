@@ -28,13 +28,18 @@ constexpr size_t kSealLength = 64;
 std::vector<Account> Samples(const DevDeployment& deployment)
 {
     std::vector<Account> samples(3);
-    samples[0] = {"player1", 10001, reinterpret_cast<const char*>(u8"棋手一"), 1, 3, 0, 500, 20000, 50000, "", 3, 0, "", 0, 30, 0, 0, 0};
-    samples[1] = {"player2", 10002, reinterpret_cast<const char*>(u8"棋手二"), 0, 8, 0, 300, 15000, 10000, "", 8, 0, "", 0, 30, 0, 0, 0};
+    samples[0] = {
+        "player1", 10001, reinterpret_cast<const char*>(u8"棋手一"), 1, 3, 0, 500, 20000, 50000, "", 3, 0, "", 0, 30, 0,
+        0,         0};
+    samples[1] = {
+        "player2", 10002, reinterpret_cast<const char*>(u8"棋手二"), 0, 8, 0, 300, 15000, 10000, "", 8, 0, "", 0, 30, 0,
+        0,         0};
     // The game master of the development hall, with beans enough for a blessing on the headline.
-    samples[2] = {"gm1", 10900, reinterpret_cast<const char*>(u8"网管小七"), 1, 5, 0, 0, 3000000, 0, "", 5, 0, "", 8, 0, 0, 0, 0};
+    samples[2] = {
+        "gm1", 10900, reinterpret_cast<const char*>(u8"网管小七"), 1, 5, 0, 0, 3000000, 0, "", 5, 0, "", 8, 0, 0, 0, 0};
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i].sealedDigest =
-            AccountBook::Seal(samples[i].account, PasswordDigest(deployment, 0, kSampleAccounts[i].password));
+        samples[i].sealedDigest = AccountBook::Seal(samples[i].account,
+                                                    PasswordDigest(deployment, 0, kSampleAccounts[i].password));
     return samples;
 }
 
@@ -48,8 +53,7 @@ bool ParseLine(const std::string& line, Account* account)
     // 10 fields in an older file; an empty sealed answer leaves the last tab without a field after it.
     if ((fields.size() != 10 && fields.size() != 12 && fields.size() != 13 && fields.size() != 15 &&
          fields.size() != 18) ||
-        fields[0].empty() ||
-        (fields[9].size() != kSealLength && fields[9].size() != kDigestLength))
+        fields[0].empty() || (fields[9].size() != kSealLength && fields[9].size() != kDigestLength))
         return false;
     try {
         account->account = fields[0];
@@ -281,10 +285,10 @@ bool AccountBook::Save()
     std::ostringstream text;
     text << kHeader;
     for (const Account& a : m_accounts)
-        text << a.account << '\t' << a.numberid << '\t' << a.nickname << '\t' << int(a.sex) << '\t' << a.avatar
-             << '\t' << a.coin1 << '\t' << a.coin2 << '\t' << a.coin3 << '\t' << a.bankcoin3 << '\t'
-             << a.sealedDigest << '\t' << a.head << '\t' << a.question << '\t' << a.sealedAnswer << '\t'
-             << a.identity << '\t' << a.flowers << '\t' << a.wins << '\t' << a.losses << '\t' << a.draws << '\n';
+        text << a.account << '\t' << a.numberid << '\t' << a.nickname << '\t' << int(a.sex) << '\t' << a.avatar << '\t'
+             << a.coin1 << '\t' << a.coin2 << '\t' << a.coin3 << '\t' << a.bankcoin3 << '\t' << a.sealedDigest << '\t'
+             << a.head << '\t' << a.question << '\t' << a.sealedAnswer << '\t' << a.identity << '\t' << a.flowers
+             << '\t' << a.wins << '\t' << a.losses << '\t' << a.draws << '\n';
     const std::string data = text.str();
     // Written whole to a temporary file (owner only), then renamed over.
     const std::string temporary = m_path + ".tmp";

@@ -18,16 +18,16 @@ struct Account {
     int32_t numberid = 0;
     std::string nickname;  // UTF-8, as in the file
     int8_t sex = 1;
-    int32_t avatar = 1;     // the lobby figure
+    int32_t avatar = 1;  // the lobby figure
     int32_t coin1 = 0;
     int32_t coin2 = 0;
-    int32_t coin3 = 0;      // beans in hand
+    int32_t coin3 = 0;  // beans in hand
     int32_t bankcoin3 = 0;  // beans in the bank
     std::string sealedDigest;  // Seal of the password digest the lobby sends (deployment suffix)
-    int32_t head = 1;          // the client head picture
-    int32_t question = 0;      // the security question, 1 to 7 (0: none)
+    int32_t head = 1;  // the client head picture
+    int32_t question = 0;  // the security question, 1 to 7 (0: none)
     std::string sealedAnswer;  // Seal of its answer
-    int32_t identity = 0;      // 0 ordinary, 2 member ... 8 game master (members' days run)
+    int32_t identity = 0;  // 0 ordinary, 2 member ... 8 game master (members' days run)
     int32_t flowers = 0;
     int32_t wins = 0;  // the rounds of the sample game played
     int32_t losses = 0;

@@ -90,8 +90,7 @@ bool Create(const std::string& path, DevDeployment* out, std::string* error)
     for (uint8_t letter : letters)
         out->digestSuffix.push_back(static_cast<char>('a' + letter % 26));
     const std::string text = "[cipher]\nkey=" + Hex(out->keys.key, sizeof out->keys.key) +
-                             "\niv=" + Hex(out->keys.iv, sizeof out->keys.iv) + "\n[login]\ndigestsuffix=" +
-                             out->digestSuffix + "\n";
+        "\niv=" + Hex(out->keys.iv, sizeof out->keys.iv) + "\n[login]\ndigestsuffix=" + out->digestSuffix + "\n";
     // Secrets: readable by their owner only, and never over a file that appeared meanwhile.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -52,10 +52,9 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
         m_lobby->SendToPlayer(numberid, id, body);
     };
     links.rooms = m_rooms.get();
-    m_roundResults = std::make_unique<RoundResults>(m_accounts, links.toLobbyLinks,
-                                                    [this](int32_t matchid, int id, const std::vector<uint8_t>& body) {
-                                                        m_rooms->ToRoom(matchid, id, body);
-                                                    });
+    m_roundResults = std::make_unique<RoundResults>(
+        m_accounts, links.toLobbyLinks,
+        [this](int32_t matchid, int id, const std::vector<uint8_t>& body) { m_rooms->ToRoom(matchid, id, body); });
     // The game shares the rooms' lock: a round's start and end change the players' status in
     // the rooms, and a player's leaving the room ends the round.
     m_sampleGame = std::make_unique<hallsim::SampleGameRole>(
@@ -76,7 +75,9 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
     m_cards = std::make_unique<CardService>(m_lobby->Role().Hall(), m_accounts,
                                             [this](hallsim::SimLink& link) { return m_lobby->SignedInOn(link); });
     const auto port = [&](int offset) {
-        return options.ports[offset] != 0 ? options.ports[offset] : options.portBase == 0 ? 0 : options.portBase + offset;
+        return options.ports[offset] != 0 ? options.ports[offset]
+            : options.portBase == 0       ? 0
+                                          : options.portBase + offset;
     };
     const struct {
         const char* name;
@@ -88,8 +89,9 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
                  {"game", m_game->Start(port(3)), port(3)}};
     for (const auto& role : roles) {
         if (!role.started) {
-            *error = std::string("the ") + role.name + " server cannot listen on 127.0.0.1:" +
-                     std::to_string(role.port) + " (is another development hall running?)";
+            *error = std::string("the ") + role.name +
+                " server cannot listen on 127.0.0.1:" + std::to_string(role.port) +
+                " (is another development hall running?)";
             Stop();
             return false;
         }
@@ -102,8 +104,8 @@ void DevHall::Stop()
 {
     // A handler on one server's link sends on another's (a round's result goes to the players'
     // lobby links): every link stops reading before any is closed.
-    for (hallsim::HallRole* role : {m_lobby ? &m_lobby->Role() : nullptr, m_coin ? &m_coin->Role() : nullptr,
-                                    m_match.get(), m_game.get()})
+    for (hallsim::HallRole* role :
+         {m_lobby ? &m_lobby->Role() : nullptr, m_coin ? &m_coin->Role() : nullptr, m_match.get(), m_game.get()})
         if (role)
             role->Hall().Halt();
     if (m_signups)

@@ -24,8 +24,8 @@ inline constexpr char kInitialBankPassword[] = "580247";
 
 struct DevHallOptions {
     std::string programFolder;  // where deploy.ini is read, or written when missing
-    std::string dataFolder;     // the hall's own folder (accounts.txt)
-    int portBase = 0;           // lobby, coin, match, game on portBase + 0..3; 0: ports the system picks
+    std::string dataFolder;  // the hall's own folder (accounts.txt)
+    int portBase = 0;  // lobby, coin, match, game on portBase + 0..3; 0: ports the system picks
     int ports[4] = {0, 0, 0, 0};  // the lobby, coin, match and game server's own port where not 0
     std::string initialBankPassword = kInitialBankPassword;
 };

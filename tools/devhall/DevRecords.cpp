@@ -144,11 +144,11 @@ std::vector<uint8_t> ShopBatchBody(int32_t areaid, int32_t serialid, int32_t ser
         out.I32(0);  // status: on sale
         out.Text(Gbk(item.name)).Text(Gbk(item.desc));
         out.I32(3).I32(item.price).I32(100);  // price type (beans), price, discount (none)
-        out.Text("").I32(0).Text("");         // gain, action, extra
+        out.Text("").I32(0).Text("");  // gain, action, extra
         out.I32(0).I32(0);
         out.Text(Gbk(std::string(U8(u8"购买后放入背包")))).Text("");
-        out.I32(999).I32(0);                  // stock, unpack
-        out.Text(Gbk(item.desc)).I32(0);      // tip text, ext3
+        out.I32(999).I32(0);  // stock, unpack
+        out.Text(Gbk(item.desc)).I32(0);  // tip text, ext3
     }
     return out.Data();
 }

@@ -33,8 +33,8 @@ bool ReadGameTables(const std::string& path, hallsim::RoomTables* tables, std::s
     // The player list: the status and membership icons, nickname, beans, score and level title,
     // all within the room's right column (275 pixels less the list's frame), each wide enough for
     // its heading.
-    tables->columns =
-        Gbk(reinterpret_cast<const char*>(u8"状态:36:40,会员:38:40,昵称:2:59,欢乐豆:13:52,积分:15:40,称号:37:40"));
+    tables->columns = Gbk(
+        reinterpret_cast<const char*>(u8"状态:36:40,会员:38:40,昵称:2:59,欢乐豆:13:52,积分:15:40,称号:37:40"));
     tables->titles = Gbk(reinterpret_cast<const char*>(u8"0:新手,100:棋童,500:棋士,2000:棋圣"));
     tables->notice = Gbk(reinterpret_cast<const char*>(u8"开发大厅公告：请文明聊天，大喇叭的话全场可见。"));
     return true;

@@ -34,8 +34,8 @@ void SendResult(SimLink& link, int32_t pid, int32_t reason, int32_t ext1, int32_
     SendBody(link, LobbyMsgId::Result, hallsim::ResultBody(pid, reason, ext1, ext2));
 }
 
-LobbyService::LobbyService(const DevDeployment& deployment, AccountBook& accounts,
-                           std::function<int(int32_t)> online, std::string initialBankPassword)
+LobbyService::LobbyService(const DevDeployment& deployment, AccountBook& accounts, std::function<int(int32_t)> online,
+                           std::string initialBankPassword)
     : m_role(hallsim::HallKind::Lobby, deployment.keys), m_deployment(deployment), m_accounts(accounts),
       m_online(std::move(online)), m_initialBankPassword(std::move(initialBankPassword))
 {
@@ -187,7 +187,7 @@ void LobbyService::OnBank(SimLink& link, const Frame& frame)
     const int32_t areaid = in.I32();
     const std::string digest = in.Text();
     const int32_t direction = in.I32();  // 1 take out, 0 put in
-    in.I32();                            // coin kind: beans
+    in.I32();  // coin kind: beans
     const std::string bankDigest = in.Text();
     const int32_t amount = in.I32();
     if (!in.Ok())

@@ -22,8 +22,8 @@ constexpr uint8_t kPlayedOut = 0, kResigned = 1, kOpponentLeft = 2;
 constexpr int kGameData = GameMsgId::GameData, kChat = GameMsgId::Chat, kMatchStart = GameMsgId::MatchStart,
               kResult = GameMsgId::GameResult, kRanking = GameMsgId::RankList, kAward = GameMsgId::MatchBonus,
               kLeave = GameMsgId::MatchLeave, kFigures = GameMsgId::MatchParams, kPlayerValues = GameMsgId::PlayerValue;
-constexpr int32_t kMatchLine = 32768;          // the game client shows it as "[比赛]" and the text
-constexpr int32_t kLineColour = 0x004AD0FF;    // the match's gold, as a colour reads (0x00BBGGRR)
+constexpr int32_t kMatchLine = 32768;  // the game client shows it as "[比赛]" and the text
+constexpr int32_t kLineColour = 0x004AD0FF;  // the match's gold, as a colour reads (0x00BBGGRR)
 constexpr int16_t kEntrantsFigure = 0, kPromotedFigure = 1;
 constexpr size_t kNameBytes = 20, kRankingCapacity = 30;
 
@@ -282,7 +282,8 @@ void MatchPlay::Leave(int player, int place)
             Send(player, kPlayerValues, PlayerValueBody(leaving.who.areaid, *account));
         }
         BodyWriter bonus;
-        bonus.I32(m_matchid).Text(Text(u8"恭喜[") + leaving.who.nickname + Text(u8"]，在比赛中获得") + PlaceName(place));
+        bonus.I32(m_matchid).Text(Text(u8"恭喜[") + leaving.who.nickname + Text(u8"]，在比赛中获得") +
+                                  PlaceName(place));
         bonus.I32(1).Text(Format(u8"%d欢乐豆", award));
         bonus.Text(Text(u8"您在本赛事中的最好成绩是") + PlaceName(place) + Text(u8"，加油")).I32(0);
         Send(player, kAward, bonus.Data());
@@ -363,11 +364,23 @@ void MatchPlay::SendFigures(int player) const
 {
     const int alive = Alive();
     Send(player, kFigures,
-         BodyWriter().I16(kEntrantsFigure).I32(m_matchid).I32(alive).I32(static_cast<int32_t>(m_players.size()))
-             .I32(0).Text("").Data());
+         BodyWriter()
+             .I16(kEntrantsFigure)
+             .I32(m_matchid)
+             .I32(alive)
+             .I32(static_cast<int32_t>(m_players.size()))
+             .I32(0)
+             .Text("")
+             .Data());
     Send(player, kFigures,
-         BodyWriter().I16(kPromotedFigure).I32(m_matchid).I32(alive > 2 ? (alive + 1) / 2 : 0).I32(0).I32(0)
-             .Text("").Data());
+         BodyWriter()
+             .I16(kPromotedFigure)
+             .I32(m_matchid)
+             .I32(alive > 2 ? (alive + 1) / 2 : 0)
+             .I32(0)
+             .I32(0)
+             .Text("")
+             .Data());
 }
 
 // The standing (as many as the record holds): those still in first, by the tables they won (then

@@ -81,10 +81,10 @@ private:
     };
     struct Table {
         int seats[2] = {-1, -1};  // players' indexes
-        uint8_t cells[9] = {};    // 0 free, 1 seat 0, 2 seat 1
-        int next = -1;            // the seat to move; -1 while the table does not play
-        bool done = false;        // decided: its loser is out
-        time_t replayAt = 0;      // a drawn game starts again then
+        uint8_t cells[9] = {};  // 0 free, 1 seat 0, 2 seat 1
+        int next = -1;  // the seat to move; -1 while the table does not play
+        bool done = false;  // decided: its loser is out
+        time_t replayAt = 0;  // a drawn game starts again then
         int games = 0;
     };
 
@@ -113,7 +113,7 @@ private:
     std::vector<Table> m_tables;  // of the round that plays
     int m_round = 0;
     time_t m_start = 0;
-    time_t m_due = 0;          // the next round's start, or the earliest replay
+    time_t m_due = 0;  // the next round's start, or the earliest replay
     time_t m_nextRound = 0;
     bool m_over = false;
 };

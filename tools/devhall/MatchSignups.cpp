@@ -45,8 +45,8 @@ void Send(SimLink& link, int id, const std::vector<uint8_t>& body)
 
 // One entry of 18101: the entry, the match, its state, sign-ups and players, seconds to its
 // start, a flag and the start time.
-void WriteStatus(BodyWriter& out, int32_t matchid, int16_t status, int32_t signups, int32_t players,
-                 int32_t lefttime, time_t start)
+void WriteStatus(BodyWriter& out, int32_t matchid, int16_t status, int32_t signups, int32_t players, int32_t lefttime,
+                 time_t start)
 {
     out.I32(MatchSignups::kItemId).I32(matchid).I16(status).I32(signups).I32(players).I32(lefttime);
     out.U8(0).I32(static_cast<int32_t>(start));
@@ -56,8 +56,7 @@ void WriteStatus(BodyWriter& out, int32_t matchid, int16_t status, int32_t signu
 
 MatchSignups::MatchSignups(AccountBook& accounts, std::string dataFolder)
     : m_accounts(accounts), m_path(std::move(dataFolder) + "/matches.txt")
-{
-}
+{}
 
 MatchSignups::~MatchSignups()
 {
@@ -463,10 +462,11 @@ void MatchSignups::StartOpenMatch(time_t now)
         PushOver(starting.matchid, now);
         return;
     }
-    auto play = std::make_unique<MatchPlay>(starting.matchid, std::move(entrants), m_accounts, [this](int32_t numberid) {
-        auto link = m_linkOf.find(numberid);
-        return link == m_linkOf.end() ? nullptr : link->second;
-    });
+    auto play = std::make_unique<MatchPlay>(starting.matchid, std::move(entrants), m_accounts,
+                                            [this](int32_t numberid) {
+                                                auto link = m_linkOf.find(numberid);
+                                                return link == m_linkOf.end() ? nullptr : link->second;
+                                            });
     MatchPlay& started = *play;
     m_running[starting.matchid] = std::move(play);
     // Lobbies showing the match move on to the next; its players keep theirs while it runs.
@@ -534,12 +534,9 @@ void MatchSignups::PushAll(int id, const std::vector<uint8_t>& body)
 
 void MatchSignups::PushCount()
 {
-    PushAll(kSignupCounts, BodyWriter()
-                               .I16(1)
-                               .I32(kItemId)
-                               .I32(m_open.matchid)
-                               .I32(static_cast<int32_t>(m_open.signups.size()))
-                               .Data());
+    PushAll(
+        kSignupCounts,
+        BodyWriter().I16(1).I32(kItemId).I32(m_open.matchid).I32(static_cast<int32_t>(m_open.signups.size())).Data());
 }
 
 }  // namespace devhall

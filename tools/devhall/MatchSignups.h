@@ -110,11 +110,11 @@ private:
 
     AccountBook& m_accounts;
     const std::string m_path;  // matches.txt
-    std::mutex m_lock;         // guards what follows
+    std::mutex m_lock;  // guards what follows
     std::condition_variable m_wake;
     OpenMatchState m_open;
     int32_t m_lastStarted = 0;  // the last match that started or was called off
-    int32_t m_lastOver = 0;     // the last one that is over, reported as such; 0 none
+    int32_t m_lastOver = 0;  // the last one that is over, reported as such; 0 none
     std::map<int32_t, std::unique_ptr<MatchPlay>> m_running;
     std::map<int32_t, std::set<int32_t>> m_ready;  // the players whose game clients are ready, by match
     std::map<hallsim::SimLink*, Member> m_members;  // links that entered

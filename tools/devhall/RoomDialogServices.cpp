@@ -1,4 +1,5 @@
-// The development hall's game-server services of the room's service dialogs: profiles, the flower exchange and the game-master commands.
+// The development hall's game-server services of the room's service dialogs: profiles, the flower exchange and the
+// game-master commands.
 #include "RoomDialogServices.h"
 
 #include "RoomServices.h"
@@ -50,7 +51,7 @@ void SendRoomResult(SimLink& link, int32_t pid, int32_t reason)
 std::string Signature(const Account& account)
 {
     return Gbk(reinterpret_cast<const char*>(u8"我是")) + Gbk(account.nickname) +
-           Gbk(reinterpret_cast<const char*>(u8"，欢迎来一起下棋！"));
+        Gbk(reinterpret_cast<const char*>(u8"，欢迎来一起下棋！"));
 }
 
 // The eight values and the text of a command record.
@@ -71,7 +72,8 @@ void Answer(SimLink& link, GmCommand command, int32_t result, const std::string&
 
 }  // namespace
 
-RoomDialogServices::RoomDialogServices(hallsim::HallSim& game, AccountBook& accounts) : m_game(game), m_accounts(accounts)
+RoomDialogServices::RoomDialogServices(hallsim::HallSim& game, AccountBook& accounts)
+    : m_game(game), m_accounts(accounts)
 {
     game.SetHandler(kSignature, [this](SimLink& link, const Frame& frame) { OnSignature(link, frame); });
     game.SetHandler(kFlowers, [this](SimLink& link, const Frame& frame) { OnFlowers(link, frame); });
@@ -200,8 +202,14 @@ void RoomDialogServices::OnGmCommand(SimLink& link, const Frame& frame)
     }
     case 33: {
         const int32_t now = static_cast<int32_t>(std::time(nullptr));
-        SendRoomFrame(link, kLoginList, BodyWriter().I32(33).I32(1).I32(now - 600).I32(now).I32(static_cast<int32_t>(kLoopback))
-                                   .Text(Gbk(reinterpret_cast<const char*>(u8"开发大厅"))));
+        SendRoomFrame(link, kLoginList,
+                      BodyWriter()
+                          .I32(33)
+                          .I32(1)
+                          .I32(now - 600)
+                          .I32(now)
+                          .I32(static_cast<int32_t>(kLoopback))
+                          .Text(Gbk(reinterpret_cast<const char*>(u8"开发大厅"))));
         return;
     }
     case 34:

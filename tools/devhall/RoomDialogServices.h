@@ -1,4 +1,5 @@
-// The development hall's game-server services of the room's service dialogs: profiles, the flower exchange and the game-master commands.
+// The development hall's game-server services of the room's service dialogs: profiles, the flower exchange and the
+// game-master commands.
 #pragma once
 
 #include "AccountBook.h"

@@ -1,4 +1,5 @@
-// The development hall's answers to the room menus and the small dialogs: machine lock, gifts, blessings and the find-player card.
+// The development hall's answers to the room menus and the small dialogs: machine lock, gifts, blessings and the
+// find-player card.
 #include "RoomServices.h"
 
 #include "DevRecords.h"
@@ -39,8 +40,16 @@ std::vector<uint8_t> ChatLine(int32_t matchid, int32_t channel, int32_t numberid
                               const std::string& text, int32_t colour)
 {
     return BodyWriter()
-        .I32(matchid).I32(channel).I32(numberid).I32(areaid).Text(text.substr(0, kChatTextBytes)).Text("").I32(0)
-        .Text("").I32(colour).Data();
+        .I32(matchid)
+        .I32(channel)
+        .I32(numberid)
+        .I32(areaid)
+        .Text(text.substr(0, kChatTextBytes))
+        .Text("")
+        .I32(0)
+        .Text("")
+        .I32(colour)
+        .Data();
 }
 
 }  // namespace
@@ -77,7 +86,7 @@ std::vector<uint8_t> GiftListBody()
     std::string exchange;
     for (const FlowerOffer& offer : FlowerOffers())
         exchange += (exchange.empty() ? "" : ",") + Gbk(offer.name) + ":" + std::to_string(offer.kind) + ":" +
-                    std::to_string(offer.flowersPerUnit) + ":" + std::to_string(offer.amountPerUnit);
+            std::to_string(offer.flowersPerUnit) + ":" + std::to_string(offer.amountPerUnit);
     out.Text(exchange).I32(0).I32(0);
     return out.Data();
 }
@@ -184,9 +193,9 @@ void RoomServices::OnGift(SimLink& link, const Frame& frame)
         m_links.toLobbyLinks(player->numberid, kPlayerValues, PlayerValueBody(areaid, *player));
     const std::string price = std::to_string(gift->price);
     TellInRoom(matchid, numberid,
-               reinterpret_cast<const char*>(u8"您赠送给") + receiver->nickname + reinterpret_cast<const char*>(u8"一份") +
-                   gift->name + reinterpret_cast<const char*>(u8"，花费") + price +
-                   reinterpret_cast<const char*>(u8"欢乐豆。"));
+               reinterpret_cast<const char*>(u8"您赠送给") + receiver->nickname +
+                   reinterpret_cast<const char*>(u8"一份") + gift->name + reinterpret_cast<const char*>(u8"，花费") +
+                   price + reinterpret_cast<const char*>(u8"欢乐豆。"));
     TellInRoom(matchid, receiverId,
                giver->nickname + reinterpret_cast<const char*>(u8"赠送给您一份") + gift->name +
                    reinterpret_cast<const char*>(u8"，您得到") + price + reinterpret_cast<const char*>(u8"欢乐豆。"));
@@ -222,7 +231,7 @@ void RoomServices::OnBlessing(SimLink& link, const Frame& frame)
         sender->coin3 -= price;
         m_accounts.Update(*sender);
         const std::string line = Text(headline ? u8"【头条祝福】" : u8"【祝福】") + Gbk(sender->nickname) +
-                                 Text(u8"祝福") + addressee + Text(u8"：") + wish;
+            Text(u8"祝福") + addressee + Text(u8"：") + wish;
         m_links.rooms->ToRoom(matchid, kChat, ChatLine(matchid, kBlessing, numberid, areaid, line, 0));
         m_links.toLobbyLinks(numberid, kPlayerValues, PlayerValueBody(areaid, *sender));
         std::printf("devhall: %d sends a blessing (%d beans)\n", numberid, price);
@@ -255,8 +264,17 @@ void RoomServices::OnFindPlayer(SimLink& link, const Frame& frame)
     if (!m_links.rooms->Locate(sought, &room, &tableid, &seat, &status))
         room = 0;
     SendBody(link, kFindPlayer,
-             BodyWriter().I32(areaid).I32(numberid).I32(soughtArea).I32(sought).I32(room).I32(tableid).I32(seat)
-                 .I32(status).I32(flag).Data());
+             BodyWriter()
+                 .I32(areaid)
+                 .I32(numberid)
+                 .I32(soughtArea)
+                 .I32(sought)
+                 .I32(room)
+                 .I32(tableid)
+                 .I32(seat)
+                 .I32(status)
+                 .I32(flag)
+                 .Data());
 }
 
 }  // namespace devhall

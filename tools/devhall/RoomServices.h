@@ -1,4 +1,5 @@
-// The development hall's answers to the room menus and the small dialogs: machine lock, gifts, blessings and the find-player card.
+// The development hall's answers to the room menus and the small dialogs: machine lock, gifts, blessings and the
+// find-player card.
 #pragma once
 
 #include "AccountBook.h"

@@ -39,7 +39,7 @@ std::string ResultLine(const hallsim::RoundOutcome& outcome, int32_t moved)
 {
     const RoomMember* players = outcome.players;
     std::string line = Text(u8"第") + Number("%d", outcome.tableid) + Text(u8"桌第") + Number("%d", outcome.round) +
-                       Text(u8"局：");
+        Text(u8"局：");
     if (outcome.result == kDraw)
         return line + players[0].nickname + Text(u8"与") + players[1].nickname + Text(u8"和棋，欢乐豆不变");
     const RoomMember& winner = players[outcome.result];
@@ -50,16 +50,16 @@ std::string ResultLine(const hallsim::RoundOutcome& outcome, int32_t moved)
     else if (outcome.how == kOpponentLeft)
         line += Text(u8"（离开）");
     return line + Text(u8"，") + winner.nickname + Text(u8"欢乐豆") + Number("%+d", moved) + Text(u8"，") +
-           loser.nickname + Text(u8"欢乐豆") + Number("%+d", -moved);
+        loser.nickname + Text(u8"欢乐豆") + Number("%+d", -moved);
 }
 
 // 18060: the colour, the matchid, a value, the lines (at most 64 bytes each), no descriptions.
 std::vector<uint8_t> ResultBody(const hallsim::RoundOutcome& outcome, int32_t moved)
 {
     std::vector<std::string> lines;
-    lines.push_back(outcome.result == kDraw ? Text(u8"本局结果：和棋")
-                                            : Text(u8"本局结果：") + outcome.players[outcome.result].nickname +
-                                                  Text(u8"胜"));
+    lines.push_back(outcome.result == kDraw
+                        ? Text(u8"本局结果：和棋")
+                        : Text(u8"本局结果：") + outcome.players[outcome.result].nickname + Text(u8"胜"));
     for (int seat = 0; seat < 2; ++seat) {
         const int32_t change = outcome.result == kDraw ? 0 : seat == outcome.result ? moved : -moved;
         lines.push_back(outcome.players[seat].nickname + Text(u8"  欢乐豆 ") + Number("%+d", change));
@@ -101,8 +101,7 @@ std::vector<uint8_t> GameInfoBody(const RoomMember& seated, const Account& accou
 
 RoundResults::RoundResults(AccountBook& accounts, LobbyLinkSender toLobbyLinks, RoomSender toRoom)
     : m_accounts(accounts), m_toLobbyLinks(std::move(toLobbyLinks)), m_toRoom(std::move(toRoom))
-{
-}
+{}
 
 void RoundResults::OnRoundEnded(const hallsim::RoundOutcome& outcome)
 {
@@ -111,8 +110,8 @@ void RoundResults::OnRoundEnded(const hallsim::RoundOutcome& outcome)
         return;
     const bool draw = outcome.result == kDraw;
     const int winner = draw ? 0 : outcome.result;
-    const int32_t moved =
-        std::max(0, m_accounts.SettleRound(players[winner].numberid, players[1 - winner].numberid, kStake, draw));
+    const int32_t moved = std::max(
+        0, m_accounts.SettleRound(players[winner].numberid, players[1 - winner].numberid, kStake, draw));
     const std::string line = ResultLine(outcome, moved);
     std::printf("devhall: %s\n", Utf8(line).c_str());
     std::fflush(stdout);

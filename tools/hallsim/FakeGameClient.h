@@ -20,8 +20,7 @@ public:
     bool Connect(int port, int timeoutMs);
     // Message 20001 with the match id: the game client announces itself.
     bool Announce(int32_t matchid);
-    bool Send(int id, const std::vector<uint8_t>& body, int32_t h1 = 0, int32_t h2 = 0, int32_t h3 = 0,
-              int32_t h4 = 0);
+    bool Send(int id, const std::vector<uint8_t>& body, int32_t h1 = 0, int32_t h2 = 0, int32_t h3 = 0, int32_t h4 = 0);
     bool WaitFor(int id, int timeoutMs, Frame* frame = nullptr, int index = 0);
     int CountOf(int id);
     // Ends the link as a crashing game client would.

@@ -24,8 +24,8 @@ void PutLe(std::vector<uint8_t>* out, uint32_t value, int bytes)
 
 }  // namespace
 
-std::vector<uint8_t> BuildFrame(int id, const std::vector<uint8_t>& encryptedBody, int32_t h1, int32_t h2,
-                                int32_t h3, int32_t h4, int announcedLength)
+std::vector<uint8_t> BuildFrame(int id, const std::vector<uint8_t>& encryptedBody, int32_t h1, int32_t h2, int32_t h3,
+                                int32_t h4, int announcedLength)
 {
     std::vector<uint8_t> frame;
     frame.reserve(20 + encryptedBody.size());

@@ -16,8 +16,8 @@ struct Frame {
 };
 
 // Builds the 20 clear header bytes followed by an already encrypted body.
-std::vector<uint8_t> BuildFrame(int id, const std::vector<uint8_t>& encryptedBody, int32_t h1, int32_t h2,
-                                int32_t h3, int32_t h4, int announcedLength);
+std::vector<uint8_t> BuildFrame(int id, const std::vector<uint8_t>& encryptedBody, int32_t h1, int32_t h2, int32_t h3,
+                                int32_t h4, int announcedLength);
 
 // Not thread-safe. Bytes go in however they were split; whole frames come out in order, with
 // their bodies still encrypted.

@@ -35,8 +35,8 @@ void Send(SimLink& link, int id, const std::vector<uint8_t>& body)
 
 // The 18003 record: matchid, channel, numberid, areaid, text, nickname, a value, a second text (a
 // quip's sound), the colour.
-BodyWriter ChatBody(int32_t matchid, int32_t channel, const RoomMember& sender, const std::string& text,
-                    int32_t colour, const std::string& sound = "")
+BodyWriter ChatBody(int32_t matchid, int32_t channel, const RoomMember& sender, const std::string& text, int32_t colour,
+                    const std::string& sound = "")
 {
     BodyWriter out;
     out.I32(matchid).I32(channel).I32(sender.numberid).I32(sender.areaid).Text(text.substr(0, kChatTextBytes));

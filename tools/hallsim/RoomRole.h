@@ -22,7 +22,7 @@ struct RoomMember {
     std::string account;
     std::string nickname;
     int8_t sex = 1;  // 0 female, 1 male; written as its character digit
-    int32_t avatar = 0;        // the figure at the tables
+    int32_t avatar = 0;  // the figure at the tables
     int32_t clientavatar = 0;  // the picture of the player's own card
     int32_t identity = 0;
     int32_t memberleftdays = -1;
@@ -52,8 +52,8 @@ struct RoomTables {
     int32_t seats = 2;
     std::string columns;  // "name:kind:width,..."
     std::string params;
-    std::string titles;   // "threshold:title,..."
-    std::string notice;   // the line each newcomer is shown (18003, channel 0x10000); none when empty
+    std::string titles;  // "threshold:title,..."
+    std::string notice;  // the line each newcomer is shown (18003, channel 0x10000); none when empty
     std::vector<uint8_t> gifts;  // the body of the gift list (18011) sent after the texts; none when empty
 };
 

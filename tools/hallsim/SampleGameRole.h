@@ -22,11 +22,11 @@ using SeatLookup =
 struct RoundOutcome {
     int32_t matchid = 0;
     int32_t tableid = 0;
-    int round = 0;                           // 1 for the table's first round
+    int round = 0;  // 1 for the table's first round
     SimLink* seats[2] = {nullptr, nullptr};  // null for a player who has just left
-    RoomMember players[2];                   // as they sat down (numberid 0 without a seat lookup)
-    int result = -1;                         // 0 or 1 the winning seat, 2 a draw
-    uint8_t how = 0;                         // 0 played out, 1 resigned, 2 the other player left
+    RoomMember players[2];  // as they sat down (numberid 0 without a seat lookup)
+    int result = -1;  // 0 or 1 the winning seat, 2 a draw
+    uint8_t how = 0;  // 0 played out, 1 resigned, 2 the other player left
 };
 // Called with the role's lock held (the rooms' too when a player's leaving ended the round): it
 // may call into the rooms only when the role shares their lock.
@@ -73,8 +73,8 @@ private:
         SimLink* seats[2] = {nullptr, nullptr};
         RoomMember players[2];
         uint8_t cells[9] = {};  // 0 free, 1 seat 0, 2 seat 1
-        int next = -1;          // the seat to move, -1 before the start and after the end
-        int result = -1;        // of the last round
+        int next = -1;  // the seat to move, -1 before the start and after the end
+        int result = -1;  // of the last round
         int rounds = 0;
         bool again[2] = {false, false};  // asked for the next round
     };

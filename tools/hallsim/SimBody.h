@@ -48,8 +48,7 @@ public:
     bool Done() const { return m_ok && Left() == 0; }
 
 private:
-    template <typename T>
-    T Get()
+    template <typename T> T Get()
     {
         T value{};
         Take(&value, sizeof value);

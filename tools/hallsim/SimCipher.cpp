@@ -46,8 +46,7 @@ std::vector<uint8_t> SimCipher::Run(const uint8_t* body, int length, bool encryp
     const char* name = m_length == 16 ? "AES-128-CFB" : m_length == 24 ? "AES-192-CFB" : "AES-256-CFB";
     std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(EVP_CIPHER_fetch(nullptr, name, nullptr),
                                                                    &EVP_CIPHER_free);
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                           &EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int written = 0;
     int tail = 0;
     if (!cipher || !context ||

@@ -9,7 +9,7 @@ namespace hallsim {
 // The deployment values both ends must share.
 struct SimKeys {
     uint8_t key[32];  // the default key (AES-256)
-    uint8_t iv[16];   // the vector every body starts from
+    uint8_t iv[16];  // the vector every body starts from
 };
 
 // Not thread-safe; a link guards its cipher with its own lock.

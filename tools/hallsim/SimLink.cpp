@@ -97,8 +97,7 @@ bool SimLink::SendHeartbeat()
     return SendFrame(4, value, 2);
 }
 
-template <typename Pred>
-bool SimLink::WaitFor(int timeoutMs, Pred pred)
+template <typename Pred> bool SimLink::WaitFor(int timeoutMs, Pred pred)
 {
     std::unique_lock<std::mutex> lock(m_lock);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);

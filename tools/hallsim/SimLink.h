@@ -97,8 +97,7 @@ private:
     void ServerHandshake(const Frame& frame);
     void ClientHandshake(const Frame& frame);
     bool WriteAll(const uint8_t* bytes, size_t length);
-    template <typename Pred>
-    bool WaitFor(int timeoutMs, Pred pred);
+    template <typename Pred> bool WaitFor(int timeoutMs, Pred pred);
 
     const int m_socket;
     const Role m_role;
@@ -108,10 +107,10 @@ private:
 
     std::mutex m_cipherLock;  // the current key, for both directions
     SimCipher m_cipher;
-    std::mutex m_writeLock;   // one write sequence at a time
-    FrameParser m_parser;     // reader thread only
+    std::mutex m_writeLock;  // one write sequence at a time
+    FrameParser m_parser;  // reader thread only
 
-    std::mutex m_lock;        // guards the record and the policy reply
+    std::mutex m_lock;  // guards the record and the policy reply
     std::condition_variable m_changed;
     std::vector<Frame> m_frames;
     bool m_awaitPolicy = false;

@@ -21,10 +21,7 @@
 namespace {
 class CDemoDialog : public CMainFrameDialog, public IButtonClickSink, public IMessageDlgSink {
 public:
-    CDemoDialog() : CMainFrameDialog(0, nullptr), m_box(this)
-    {
-        m_canMaximize = false;
-    }
+    CDemoDialog() : CMainFrameDialog(0, nullptr), m_box(this) { m_canMaximize = false; }
     ~CDemoDialog() override
     {
         delete m_closeBar;
@@ -41,8 +38,7 @@ public:
             return TRUE;
         }
         SetFrameSize(kMinWidth, kMinHeight);  // the smallest a main frame may be
-        m_closeBar = CreateButtonBarWithButton(this, this, 0, 0, 1000, Load("sys-dcls.bmp"), true,
-                                               false, true);
+        m_closeBar = CreateButtonBarWithButton(this, this, 0, 0, 1000, Load("sys-dcls.bmp"), true, false, true);
         m_bar = CreateButtonBar(this, this, 20, 20, 10, false, false);
         m_bar->AddButton(2000, 0, Load("MessageBox/ok.bmp"), true);
         m_bar->AddButton(3000, 1, Load("MessageBox/cancel.bmp"), true);
@@ -81,7 +77,10 @@ public:
     }
     void OnMessageResult(int, int) override {}
 
-    void Ask() { m_box.ShowMessage("您的游戏币不足，是否前往充值？充值后即可继续游戏。", 0x20 | 0x2, this, 1, 9, 3000); }
+    void Ask()
+    {
+        m_box.ShowMessage("您的游戏币不足，是否前往充值？充值后即可继续游戏。", 0x20 | 0x2, this, 1, 9, 3000);
+    }
     CMessageDlg& Box() { return m_box; }
 
 private:

@@ -53,7 +53,10 @@ constexpr Look kLooks[kMemberAvatars] = {
 constexpr QPointF kHead(48, 41);  // centre of the face
 constexpr qreal kHeadRx = 18.5, kHeadRy = 21.5;
 
-QColor Shade(QRgb colour, int factor) { return QColor(colour).darker(factor); }
+QColor Shade(QRgb colour, int factor)
+{
+    return QColor(colour).darker(factor);
+}
 
 void Background(QPainter& p, const Look& look)
 {
@@ -179,16 +182,16 @@ void FrontHair(QPainter& p, const Look& look)
     const qreal top = kHead.y() - kHeadRy;
     switch (look.hairStyle) {
     case kShort: {
-        const QPainterPath cap = CurvePath({29, 42}, {{{26, 16}, {70, 12}, {67, 42}},
-                                                      {{62, 30}, {52, 27}, {44, 30}},
-                                                      {{38, 31}, {33, 35}, {29, 42}}});
+        const QPainterPath cap = CurvePath(
+            {29, 42}, {{{26, 16}, {70, 12}, {67, 42}}, {{62, 30}, {52, 27}, {44, 30}}, {{38, 31}, {33, 35}, {29, 42}}});
         p.drawPath(cap);
         break;
     }
     case kSpiky: {
         QPainterPath spikes;
         spikes.moveTo(29, 40);
-        const QPointF tips[] = {{27, 24}, {34, 26}, {36, 12}, {42, 22}, {48, 8}, {53, 21}, {60, 12}, {62, 25}, {70, 22}, {67, 40}};
+        const QPointF tips[] = {{27, 24}, {34, 26}, {36, 12}, {42, 22}, {48, 8},
+                                {53, 21}, {60, 12}, {62, 25}, {70, 22}, {67, 40}};
         for (const QPointF& t : tips)
             spikes.lineTo(t);
         spikes.cubicTo(60, 30, 38, 30, 29, 40);
@@ -196,9 +199,8 @@ void FrontHair(QPainter& p, const Look& look)
         break;
     }
     case kSidePart: {
-        const QPainterPath part = CurvePath({29, 44}, {{{24, 14}, {72, 12}, {67, 44}},
-                                                       {{64, 32}, {58, 28}, {40, 31}},
-                                                       {{34, 33}, {31, 38}, {29, 44}}});
+        const QPainterPath part = CurvePath(
+            {29, 44}, {{{24, 14}, {72, 12}, {67, 44}}, {{64, 32}, {58, 28}, {40, 31}}, {{34, 33}, {31, 38}, {29, 44}}});
         p.drawPath(part);
         p.setPen(QPen(hair.lighter(150), 1.2));
         p.drawLine(QPointF(40, 23), QPointF(36, 31));
@@ -208,10 +210,11 @@ void FrontHair(QPainter& p, const Look& look)
     case kBob:
     case kBun:
     case kPonytail: {
-        const QPainterPath fringe = CurvePath({29, 46}, {{{25, 16}, {71, 16}, {67, 46}},
-                                                         {{64, 36}, {60, 31}, {54, 30}},
-                                                         {{50, 34}, {40, 35}, {35, 33}},
-                                                         {{32, 37}, {30, 41}, {29, 46}}});
+        const QPainterPath fringe = CurvePath({29, 46},
+                                              {{{25, 16}, {71, 16}, {67, 46}},
+                                               {{64, 36}, {60, 31}, {54, 30}},
+                                               {{50, 34}, {40, 35}, {35, 33}},
+                                               {{32, 37}, {30, 41}, {29, 46}}});
         p.drawPath(fringe);
         break;
     }
@@ -234,7 +237,7 @@ void Crown(QPainter& p, QPointF at)
     gold.setColorAt(1, QColor(0xFFE0A010));
     p.setBrush(gold);
     p.drawPath(ClosedPath({at + QPointF(0, 12), at + QPointF(0, 2), at + QPointF(5, 7), at + QPointF(9, 0),
-                     at + QPointF(13, 7), at + QPointF(18, 2), at + QPointF(18, 12)}));
+                           at + QPointF(13, 7), at + QPointF(18, 2), at + QPointF(18, 12)}));
     p.setBrush(QColor(0xFFE03040));
     p.drawEllipse(at + QPointF(9, 8), 1.8, 1.8);
 }
@@ -282,9 +285,8 @@ void Extras(QPainter& p, const Look& look)
     case kBeard: {
         p.setPen(QPen(colour.darker(120), 1));
         p.setBrush(colour);
-        const QPainterPath beard = CurvePath({31, 47}, {{{32, 66}, {64, 66}, {65, 47}},
-                                                        {{60, 54}, {56, 53}, {48, 53}},
-                                                        {{40, 53}, {36, 54}, {31, 47}}});
+        const QPainterPath beard = CurvePath(
+            {31, 47}, {{{32, 66}, {64, 66}, {65, 47}}, {{60, 54}, {56, 53}, {48, 53}}, {{40, 53}, {36, 54}, {31, 47}}});
         p.drawPath(beard);
         p.setPen(QPen(QColor(0xFFB04040), 1.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(45, 55.5), QPointF(51, 55.5));
@@ -293,8 +295,8 @@ void Extras(QPainter& p, const Look& look)
     case kFreckles:
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
-        for (const QPointF& dot : {QPointF(37, 51), QPointF(40, 53), QPointF(35, 54), QPointF(59, 51),
-                                   QPointF(56, 53), QPointF(61, 54)})
+        for (const QPointF& dot :
+             {QPointF(37, 51), QPointF(40, 53), QPointF(35, 54), QPointF(59, 51), QPointF(56, 53), QPointF(61, 54)})
             p.drawEllipse(dot, 0.9, 0.9);
         break;
     case kNone:
@@ -341,6 +343,7 @@ bool WriteAvatars(const std::string& headFolder)
     std::filesystem::create_directories(headFolder, error);
     bool ok = true;
     for (int number = 0; number < kMemberAvatars; ++number)
-        ok = AvatarPicture(number).save(QString::fromStdString(headFolder + std::to_string(number) + ".png"), "PNG") && ok;
+        ok = AvatarPicture(number).save(QString::fromStdString(headFolder + std::to_string(number) + ".png"), "PNG") &&
+            ok;
     return ok;
 }

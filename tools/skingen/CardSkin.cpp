@@ -70,8 +70,7 @@ void Diamond(QPainter& p, QPointF centre, double size)
 {
     const double w = size, h = size * 0.9;
     const QPolygonF gem{centre + QPointF(-w / 2, -h / 6), centre + QPointF(-w / 4, -h / 2),
-                        centre + QPointF(w / 4, -h / 2),  centre + QPointF(w / 2, -h / 6),
-                        centre + QPointF(0, h / 2)};
+                        centre + QPointF(w / 4, -h / 2), centre + QPointF(w / 2, -h / 6), centre + QPointF(0, h / 2)};
     QLinearGradient fill(centre - QPointF(0, h / 2), centre + QPointF(0, h / 2));
     fill.setColorAt(0, QColor(0xD8, 0xF6, 0xFF));
     fill.setColorAt(1, QColor(0x38, 0xA8, 0xE0));
@@ -187,11 +186,16 @@ bool WriteCardSkin(const std::string& resourceFolder)
         Painter draw;
     };
     const Button buttons[] = {
-        {"btn_cleanscore.png", CleanScore},         {"btn_findplayer.png", FindPlayer},
-        {"btn_scopper.png", CoinProp(kCopper, false)}, {"btn_bcopper.png", CoinProp(kCopper, true)},
-        {"btn_ssliver.png", CoinProp(kSilver, false)}, {"btn_bsliver.png", CoinProp(kSilver, true)},
-        {"btn_sgold.png", CoinProp(kGold, false)},     {"btn_bgold.png", CoinProp(kGold, true)},
-        {"btn_sdiamond.png", DiamondProp(false)},      {"btn_bdiamond.png", DiamondProp(true)},
+        {"btn_cleanscore.png", CleanScore},
+        {"btn_findplayer.png", FindPlayer},
+        {"btn_scopper.png", CoinProp(kCopper, false)},
+        {"btn_bcopper.png", CoinProp(kCopper, true)},
+        {"btn_ssliver.png", CoinProp(kSilver, false)},
+        {"btn_bsliver.png", CoinProp(kSilver, true)},
+        {"btn_sgold.png", CoinProp(kGold, false)},
+        {"btn_bgold.png", CoinProp(kGold, true)},
+        {"btn_sdiamond.png", DiamondProp(false)},
+        {"btn_bdiamond.png", DiamondProp(true)},
     };
     bool ok = Save(PropsBackground(), prop + "bkgnd.png");
     ok = Save(SlotFrame(), prop + "propframe.png") && ok;

@@ -42,8 +42,8 @@ struct Palette {
 };
 constexpr Palette kBlue = {0xFF1E5BA6, 0xFF3C8DE0, 0xFF2469BE, 0xFF7CB8F2, 0xFF2E7BD6, 0xFF5A9AE0};
 constexpr Palette kTeal = {0xFF17665F, 0xFF35ADA3, 0xFF1F7F78, 0xFF7AD3CB, 0xFF26918A, 0xFF55BDB4};
-constexpr QRgb kBoxFace = 0xFFF4F8FF;    // the message box's face behind its buttons
-constexpr QRgb kBoxBand = 0xFF2E7BD6;    // the message box's caption band
+constexpr QRgb kBoxFace = 0xFFF4F8FF;  // the message box's face behind its buttons
+constexpr QRgb kBoxBand = 0xFF2E7BD6;  // the message box's caption band
 
 // The pixels cut off a window's corner: four, two, one and one in its first four rows.
 constexpr int kCornerCut[8][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}, {3, 0}, {0, 3}};
@@ -138,9 +138,12 @@ QRgb BandRow(const Palette& p, int y, int height)
 QRgb EdgeColumn(const Palette& p, int distanceFromOutside)
 {
     switch (distanceFromOutside) {
-    case 0: return p.border;
-    case 1: return p.edge;
-    default: return p.edgeInner;
+    case 0:
+        return p.border;
+    case 1:
+        return p.edge;
+    default:
+        return p.edgeInner;
     }
 }
 
@@ -175,8 +178,10 @@ void WriteFrame(CSkinWriter& skin, const std::string& suffix, const Palette& p, 
                     d = std::min(d, x);
                 if (rightEdge)
                     d = std::min(d, width - 1 - x);
-                image.setPixel(x, y, d == 0 ? p.border : d == kEdge - 1 ? p.edgeInner
-                                                        : Mix(p.edge, p.bandBottom, d / 8.0).rgb());
+                image.setPixel(x, y,
+                               d == 0               ? p.border
+                                   : d == kEdge - 1 ? p.edgeInner
+                                                    : Mix(p.edge, p.bandBottom, d / 8.0).rgb());
             }
         // The line next to the content continues the side edges' inner line.
         for (int x = 0; x < width; ++x)
@@ -256,8 +261,7 @@ QImage CloseStrip(int cell, const std::function<QRgb(int y)>& band, QRgb border)
     const int glyph = cell / 2 - 1;
     const QRgb inks[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFF0D0D0, 0xFF8FB0D8};
     for (int s = 0; s < 4; ++s)
-        Cross(image, s * cell + (cell - glyph) / 2, (cell - glyph) / 2 + (s == kPressed ? 1 : 0), glyph,
-              inks[s]);
+        Cross(image, s * cell + (cell - glyph) / 2, (cell - glyph) / 2 + (s == kPressed ? 1 : 0), glyph, inks[s]);
     // The cell lies over the frame's top right corner: its outer border stays.
     for (int s = 0; s < 4; ++s)
         for (int i = 0; i < cell; ++i) {
@@ -271,8 +275,7 @@ QImage CloseStrip(int cell, const std::function<QRgb(int y)>& band, QRgb border)
 struct ButtonLook {
     QRgb top, bottom, frame, ink;
 };
-QImage ButtonStrip(int cellWidth, int cellHeight, const QString& caption, const ButtonLook (&looks)[4],
-                   QRgb ground)
+QImage ButtonStrip(int cellWidth, int cellHeight, const QString& caption, const ButtonLook (&looks)[4], QRgb ground)
 {
     QImage image = NewImage(cellWidth * 4, cellHeight, ground);
     QPainter painter(&image);
@@ -438,8 +441,8 @@ void PlayerIcon(QPainter& painter, int index, const QRect& cell)
     }
     // Administrators: a star.
     painter.setBrush(Qt::white);
-    const QPoint star[10] = {QPoint(8, 3), QPoint(9, 6), QPoint(12, 6), QPoint(10, 8), QPoint(11, 11),
-                             QPoint(8, 9), QPoint(5, 11), QPoint(6, 8), QPoint(4, 6), QPoint(7, 6)};
+    const QPoint star[10] = {QPoint(8, 3), QPoint(9, 6),  QPoint(12, 6), QPoint(10, 8), QPoint(11, 11),
+                             QPoint(8, 9), QPoint(5, 11), QPoint(6, 8),  QPoint(4, 6),  QPoint(7, 6)};
     QPolygon polygon;
     for (const QPoint& p : star)
         polygon << p + cell.topLeft();
@@ -448,8 +451,8 @@ void PlayerIcon(QPainter& painter, int index, const QRect& cell)
 
 // Two 12-pixel tab images (selected first): rounded tops on the key colour; caps 5 pixels, the
 // middle two columns tile.
-QImage TabPicture(int height, QRgb selectedTop, QRgb selectedBottom, QRgb otherTop, QRgb otherBottom,
-                  QRgb frame, QRgb otherFrame)
+QImage TabPicture(int height, QRgb selectedTop, QRgb selectedBottom, QRgb otherTop, QRgb otherBottom, QRgb frame,
+                  QRgb otherFrame)
 {
     QImage image = NewImage(24, height, 0);
     for (int half = 0; half < 2; ++half) {
@@ -459,7 +462,9 @@ QImage TabPicture(int height, QRgb selectedTop, QRgb selectedBottom, QRgb otherT
             for (int x = 0; x < 12; ++x) {
                 const bool border = y == 0 || x == 0 || x == 11;
                 image.setPixel(half * 12 + x, y,
-                               border ? edge : y == 1 ? 0xFFFFFFFF : Mix(top, bottom, y / double(height)).rgb());
+                               border       ? edge
+                                   : y == 1 ? 0xFFFFFFFF
+                                            : Mix(top, bottom, y / double(height)).rgb());
             }
         for (const QPoint& p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(11, 0), QPoint(10, 0), QPoint(11, 1)})
             image.setPixel(half * 12 + p.x(), p.y(), kKey);
@@ -567,14 +572,17 @@ bool DrawDefaultSkin(const std::string& resourceFolder)
     WriteFrame(skin, ".bmp", kBlue, true);
     WriteFrame(skin, "1.bmp", kTeal, false);
     // The dialogs' close box, over the top right of the caption band.
-    skin.Bmp("sys-dcls.bmp", CloseStrip(20, [](int y) { return BandRow(kBlue, y, 30); }, kBlue.border));
+    skin.Bmp("sys-dcls.bmp",
+             CloseStrip(
+                 20, [](int y) { return BandRow(kBlue, y, 30); }, kBlue.border));
     // The message box: 334 + button width wide (OK centred at 167, the pair at 86 and 248),
     // buttons at y 153, so taller than 153 + button height; the caption band drags it.
-    skin.Png("MessageBox/MessageBox.png", MessageBoxBackground(400, 190, 27, 144, Text(u8"系统提示")));  // the buttons at y 153
+    skin.Png("MessageBox/MessageBox.png",
+             MessageBoxBackground(400, 190, 27, 144, Text(u8"系统提示")));  // the buttons at y 153
     skin.Png("MessageBox/face.png", MessageFaces());
-    skin.Bmp("MessageBox/cls.bmp", CloseStrip(18, [](int y) {
-        return y == 1 ? kBlue.highlight : kBoxBand;
-    }, kBlue.border));
+    skin.Bmp("MessageBox/cls.bmp",
+             CloseStrip(
+                 18, [](int y) { return y == 1 ? kBlue.highlight : kBoxBand; }, kBlue.border));
     skin.Bmp("MessageBox/ok.bmp", ButtonStrip(66, 26, Text(u8"确定"), kBlueButton, kBoxFace));
     skin.Bmp("MessageBox/cancel.bmp", ButtonStrip(66, 26, Text(u8"取消"), kPlainButton, kBoxFace));
     skin.Bmp("MessageBox/charge.bmp", ButtonStrip(66, 26, Text(u8"充值"), kOrangeButton, kBoxFace));
@@ -622,9 +630,9 @@ bool DrawDefaultSkin(const std::string& resourceFolder)
     // The room's find-player box (197 wide, its answer at y 109, OK at (60, 136)) and the system
     // settings dialog's lock and unlock buttons and its heading bar.
     skin.Png("FindPlayer/bkgnd.png", MessageBoxBackground(197, 170, 27, 131, Text(u8"查找玩家")));  // 查找 at y 136
-    skin.Bmp("FindPlayer/cls.bmp", CloseStrip(18, [](int y) {
-        return y == 1 ? kBlue.highlight : kBoxBand;
-    }, kBlue.border));
+    skin.Bmp("FindPlayer/cls.bmp",
+             CloseStrip(
+                 18, [](int y) { return y == 1 ? kBlue.highlight : kBoxBand; }, kBlue.border));
     skin.Png("FindPlayer/ok.png", ButtonStrip(77, 22, Text(u8"查找"), kBlueButton, kBoxFace));
     skin.Bmp("Option/lock.bmp", ButtonStrip(100, 28, Text(u8"锁定本机"), kBlueButton, 0xFFFFFFFF));
     skin.Bmp("Option/unlock.bmp", ButtonStrip(100, 28, Text(u8"解除锁定"), kOrangeButton, 0xFFFFFFFF));
@@ -633,7 +641,9 @@ bool DrawDefaultSkin(const std::string& resourceFolder)
     skin.Png("Room/exchange.png", ExchangeArrow());
     skin.Png("NoviceCard/bkgnd.png", NoviceCardFace());
     skin.Bmp("NoviceCard/ok.bmp", ButtonStrip(96, 28, Text(u8"确定充值"), kOrangeButton, 0xFFE8F1FC));
-    skin.Bmp("NoviceCard/cls.bmp", CloseStrip(20, [](int y) { return BandRow(kBlue, y, 27); }, kBlue.border));
+    skin.Bmp("NoviceCard/cls.bmp",
+             CloseStrip(
+                 20, [](int y) { return BandRow(kBlue, y, 27); }, kBlue.border));
     const bool card = WriteCardSkin(resourceFolder);
     return skin.ok() && mainWindow && gameList && room && card;
 }
@@ -654,7 +664,8 @@ bool DrawSkinFiles(SkinFiles* files)
         return false;
     bool ok = DrawDefaultSkin(folder + "/");
     std::error_code error;
-    for (fs::recursive_directory_iterator item(folder, error), end; ok && !error && item != end; item.increment(error)) {
+    for (fs::recursive_directory_iterator item(folder, error), end; ok && !error && item != end;
+         item.increment(error)) {
         if (!item->is_regular_file())
             continue;
         std::ifstream in(item->path(), std::ios::binary);

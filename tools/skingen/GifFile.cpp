@@ -153,7 +153,8 @@ QByteArray MakeAnimatedGif(const std::vector<GifFrame>& frames)
                 }
                 int best = 0;
                 for (int i = 1; i < 256; ++i)
-                    if (Distance(palette[static_cast<size_t>(i)], colour) < Distance(palette[static_cast<size_t>(best)], colour))
+                    if (Distance(palette[static_cast<size_t>(i)], colour) <
+                        Distance(palette[static_cast<size_t>(best)], colour))
                         best = i;
                 pixels.push_back(static_cast<uint8_t>(best));
             }

@@ -29,8 +29,7 @@ class CCanvas {
 public:
     CCanvas(int width, int height, uint32_t fill)
         : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height, fill)
-    {
-    }
+    {}
     void Set(int x, int y, uint32_t color)
     {
         if (x >= 0 && y >= 0 && x < m_width && y < m_height)
@@ -123,8 +122,8 @@ bool WriteButtonStrip(const std::string& path, int w, int h, const Sign& glyph, 
 {
     constexpr int kCaptionHeight = 15;
     const int glyphHeight = caption.isEmpty() ? h : h - kCaptionHeight;
-    const uint32_t faces[4][2] = {{0x3C8DDE, 0x2366B8}, {0x5AA8F0, 0x3581D2}, {0x1E5A9E, 0x17477F},
-                                  {0x9AA6B4, 0x848F9C}};
+    const uint32_t faces[4][2] = {
+        {0x3C8DDE, 0x2366B8}, {0x5AA8F0, 0x3581D2}, {0x1E5A9E, 0x17477F}, {0x9AA6B4, 0x848F9C}};
     const uint32_t inks[4] = {0xFFFFFF, 0xFFFFFF, 0xE0ECFA, 0xD0D4DA};
     CCanvas canvas(w * 4, h, kKey);
     for (int c = 0; c < 4; ++c) {
@@ -197,7 +196,7 @@ bool WriteTopBand(const std::string& folder)
         right.Fill(12 - (4 - i), i, 4 - i, 1, kKey);
     }
     return left.WriteBmp(folder + "l-a1.bmp") && band(10).WriteBmp(folder + "l-a2.bmp") &&
-           right.WriteBmp(folder + "l-a3.bmp");
+        right.WriteBmp(folder + "l-a3.bmp");
 }
 
 bool WritePictures(const std::string& folder)
@@ -207,7 +206,7 @@ bool WritePictures(const std::string& folder)
     };
     // The window icon (resource 128) is the logo.
     return save(LogoPicture(64), "logo.png") && save(LogoPicture(64), "icon128.png") &&
-           save(AdvertPicture(), "ad.png") && save(CardBackground(), "plaerinfo.png");
+        save(AdvertPicture(), "ad.png") && save(CardBackground(), "plaerinfo.png");
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes)
@@ -244,11 +243,14 @@ bool WriteCursors(const std::string& folder)
         for (int i = 0; i < 4; ++i)
             c.Fill(x + w / 2 - 3 + i, y + h / 2 + 1 + i, 7 - 2 * i, 1, ink);
     };
-    const Sign dot = [](CCanvas& c, int x, int y, int w, int h, uint32_t ink) { c.Fill(x + w / 2 - 2, y + h / 2 - 2, 5, 5, ink); };
+    const Sign dot = [](CCanvas& c, int x, int y, int w, int h, uint32_t ink) {
+        c.Fill(x + w / 2 - 2, y + h / 2 - 2, 5, 5, ink);
+    };
     const int hot = kFrame / 2;
-    return WriteBytes(folder + "cursor7133.ani", MakeAnimatedCursorFile(frames(0x2E9E4F, arrowDown), hot, hot, kJiffies)) &&
-           WriteBytes(folder + "cursor7134.ani", MakeAnimatedCursorFile(frames(0xD0342C, Cross), hot, hot, kJiffies)) &&
-           WriteBytes(folder + "cursor7135.cur", MakeCursorFile(frames(0x2469BE, dot).front(), hot, hot));
+    return WriteBytes(folder + "cursor7133.ani",
+                      MakeAnimatedCursorFile(frames(0x2E9E4F, arrowDown), hot, hot, kJiffies)) &&
+        WriteBytes(folder + "cursor7134.ani", MakeAnimatedCursorFile(frames(0xD0342C, Cross), hot, hot, kJiffies)) &&
+        WriteBytes(folder + "cursor7135.cur", MakeCursorFile(frames(0x2469BE, dot).front(), hot, hot));
 }
 
 }  // namespace

@@ -217,12 +217,13 @@ bool WriteRoomWindowSkin(const std::string& resourceFolder)
         const char8_t* caption;
     };
     const Button roomButtons[] = {
-        {"quitroom", u8"退出房间"}, {"flowerexchange", u8"鲜花兑换"}, {"bless", u8"送祝福"},
-        {"roomoption", u8"房间设置"}, {"owntable", u8"我的桌子"}, {"findplayer", u8"查找玩家"},
+        {"quitroom", u8"退出房间"},   {"flowerexchange", u8"鲜花兑换"}, {"bless", u8"送祝福"},
+        {"roomoption", u8"房间设置"}, {"owntable", u8"我的桌子"},       {"findplayer", u8"查找玩家"},
         {"findseat", u8"快速找座"},
     };
     for (const Button& button : roomButtons)
-        files.Bmp(std::string("Room/btn_") + button.name + ".bmp", OnTitleBand(ButtonStrip(64, 23, Text(button.caption), 0, 12)));
+        files.Bmp(std::string("Room/btn_") + button.name + ".bmp",
+                  OnTitleBand(ButtonStrip(64, 23, Text(button.caption), 0, 12)));
     files.Png("i_roomsignal.png", SignalStrip());
     files.Png("ChatOption/bkgnd.png", ChatBarGround());
     struct BarButton {
@@ -231,8 +232,8 @@ bool WriteRoomWindowSkin(const std::string& resourceFolder)
         int width, height;
     };
     const BarButton barButtons[] = {
-        {"enter", u8"发送", 32, 19},  {"clr", u8"颜色", 51, 20},  {"clear", u8"清屏", 51, 20},
-        {"bs", u8"大喇叭", 36, 20},   {"ss", u8"小喇叭", 36, 20},  {"shield", u8"屏蔽", 51, 20},
+        {"enter", u8"发送", 32, 19},         {"clr", u8"颜色", 51, 20},  {"clear", u8"清屏", 51, 20},
+        {"bs", u8"大喇叭", 36, 20},          {"ss", u8"小喇叭", 36, 20}, {"shield", u8"屏蔽", 51, 20},
         {"notshield", u8"取消屏蔽", 75, 20},
     };
     for (const BarButton& button : barButtons)

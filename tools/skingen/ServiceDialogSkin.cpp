@@ -71,7 +71,8 @@ QImage WelfareBanner(bool withText)
     if (withText) {
         painter.setFont(SkinFont(18, true));
         painter.setPen(QColor(0xC0, 0x3A, 0x0A));
-        painter.drawText(QRect(20, 2, 280, 28), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(u8"每日免费领取欢乐豆"));
+        painter.drawText(QRect(20, 2, 280, 28), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::fromUtf8(u8"每日免费领取欢乐豆"));
         painter.setFont(SkinFont(12, false));
         painter.setPen(QColor(0x7A, 0x4A, 0x12));
         painter.drawText(QRect(20, 28, 280, 18), Qt::AlignLeft | Qt::AlignVCenter,

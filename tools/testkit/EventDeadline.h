@@ -62,8 +62,7 @@ class EventDeadline {
 public:
     explicit EventDeadline(int ms = kEventDeadlineMs, double (*share)() = ProcessorShare)
         : m_left(std::chrono::milliseconds(ms)), m_share(share), m_last(std::chrono::steady_clock::now())
-    {
-    }
+    {}
     // True once the span has run out. Each call counts the time since the last one at the share
     // the machine gives now: callers ask at least every second or so.
     bool Passed()
@@ -83,8 +82,7 @@ private:
 // Polls done() every pollMs until it holds, at most ms (an EventDeadline); done()'s last answer.
 // For a thread that runs no event loop (a UI thread pumps its events while it waits: PumpUntil).
 // The default pace suits a done() that starts a program or grabs a window.
-template <typename Done>
-bool WaitUntil(Done done, int ms = kEventDeadlineMs, int pollMs = 50)
+template <typename Done> bool WaitUntil(Done done, int ms = kEventDeadlineMs, int pollMs = 50)
 {
     EventDeadline deadline(ms);
     while (!done()) {

@@ -18,9 +18,9 @@ class HttpTestServer {
 public:
     struct Request {
         std::string method;
-        std::string target;   // as sent, query included
+        std::string target;  // as sent, query included
         std::string headers;  // the header lines as received, each ending in "\r\n"
-        std::string body;     // read as far as Content-Length says
+        std::string body;  // read as far as Content-Length says
     };
 
     HttpTestServer();
@@ -59,7 +59,7 @@ private:
         int status = 200;
         std::string body;
         std::string extraHeaders;
-        size_t chunkBytes = 0;   // 0: the body in one piece
+        size_t chunkBytes = 0;  // 0: the body in one piece
         uint32_t pauseMs = 0;
         size_t sentBytes = SIZE_MAX;
     };

@@ -77,8 +77,7 @@ inline std::string FileTail(const std::string& path, bool gbk, int count = kLine
 
 // FileTail of every file under the folder whose name ends with one of the endings, in the order of
 // their paths: "*.log" files are the programs' logs (GBK), the others UTF-8.
-inline std::string TailsUnder(const std::string& folder, std::initializer_list<const char*> endings,
-                              int count = kLines)
+inline std::string TailsUnder(const std::string& folder, std::initializer_list<const char*> endings, int count = kLines)
 {
     std::vector<std::string> paths;
     std::error_code error;
@@ -87,7 +86,8 @@ inline std::string TailsUnder(const std::string& folder, std::initializer_list<c
         const std::string name = it->path().filename().string();
         for (const char* ending : endings) {
             const std::string end = ending;
-            if (it->is_regular_file() && name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            if (it->is_regular_file() && name.size() > end.size() &&
+                name.compare(name.size() - end.size(), end.size(), end) == 0)
                 paths.push_back(it->path().string());
         }
     }

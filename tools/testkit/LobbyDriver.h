@@ -85,8 +85,8 @@ inline std::string FindWindow(pid_t pid, const std::string& title, int ms = kWai
 {
     EventDeadline deadline(ms);
     do {
-        const std::string id =
-            XdoTool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$'");
+        const std::string id = XdoTool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" +
+                                       title + "$'");
         if (!id.empty())
             return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
@@ -100,8 +100,7 @@ inline QImage Grab(const std::string& window)
 }
 
 // Grabs the window until the test holds for one shot, at most ms; the last shot.
-template <typename Test>
-QImage WaitShot(const std::string& window, Test test, int ms = kWaitMs)
+template <typename Test> QImage WaitShot(const std::string& window, Test test, int ms = kWaitMs)
 {
     EventDeadline deadline(ms);
     QImage shot = Grab(window);
@@ -198,8 +197,8 @@ inline QPoint FirstPixel(const QImage& shot, QRgb colour)
 inline void Click(const std::string& window, int x, int y, int clicks = 1)
 {
     Activate(window);
-    XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-            " click --repeat " + std::to_string(clicks) + " --delay 120 1");
+    XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
+            std::to_string(clicks) + " --delay 120 1");
 }
 
 // True once the X input focus is on the window (keys typed go to it), waited for at most ms.
@@ -232,8 +231,8 @@ inline bool WaitWindowGone(pid_t pid, const std::string& title, int ms = kWaitMs
 // xdotool sends could otherwise come before the move.
 inline std::string MovePointer(const std::string& window, int x, int y)
 {
-    const std::string at = XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " +
-                                   std::to_string(y) + " getmouselocation --shell");
+    const std::string at = XdoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                                   " getmouselocation --shell");
     return at.size() > 2 && at.rfind("X=", 0) == 0 ? at : std::string();
 }
 
@@ -319,8 +318,7 @@ inline std::string RightClickMenu(pid_t pid, const std::string& window, QPoint a
 {
     const std::set<std::string> before = VisibleWindows(pid);
     Activate(window);
-    XdoTool("mousemove --window " + window + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-            " click 3");
+    XdoTool("mousemove --window " + window + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 3");
     return WaitNewWindow(pid, before, ms);
 }
 
@@ -419,7 +417,8 @@ public:
         if (!main.empty())
             WaitShot(main, [](const QImage& shot) { return FirstEnterButton(shot).x() >= 0; });
         else
-            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(m_lobby.Root() + "no-main-window.png"));
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString::fromStdString(m_lobby.Root() + "no-main-window.png"));
         return main;
     }
 

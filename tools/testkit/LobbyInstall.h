@@ -67,8 +67,8 @@ public:
         fs::create_directories(Folder());
         std::error_code failed;
         fs::copy_file(m_built + "Lobby", Folder() + "Lobby", failed);
-        for (const char* file : {"liblexguard.so", "lexguard.txt", "baseconfig.dat", "gameliststyle.dat",
-                                 "gameversioncombine.zip"})
+        for (const char* file :
+             {"liblexguard.so", "lexguard.txt", "baseconfig.dat", "gameliststyle.dat", "gameversioncombine.zip"})
             if (!failed)
                 fs::copy_file(m_built + file, Folder() + file, failed);
         // The lobby's last fetched published version: gone from the built folder once a lobby run
@@ -112,7 +112,8 @@ public:
         if (m_site)
             Replace(&table, DevSite::DefaultUrl(), m_site->Url());
         else
-            table = std::regex_replace(table, std::regex("\\b(mainsite|home|advert|server0|intro|page) = \"[^\"]*\""), "$1 = \"\"");
+            table = std::regex_replace(table, std::regex("\\b(mainsite|home|advert|server0|intro|page) = \"[^\"]*\""),
+                                       "$1 = \"\"");
         if (!m_updateServer.empty())
             table = std::regex_replace(table, std::regex("\\bserver0 = \"[^\"]*\""),
                                        "server0 = \"" + m_updateServer + "\"");
@@ -258,8 +259,8 @@ public:
                 if (!link)
                     continue;
                 const std::vector<hallsim::Frame> got = link->Frames();
-                heard += std::string(name) + " server, link " + std::to_string(i) + (link->IsClosed() ? " (closed)" : "") +
-                         ", " + std::to_string(got.size()) + " frames:";
+                heard += std::string(name) + " server, link " + std::to_string(i) +
+                    (link->IsClosed() ? " (closed)" : "") + ", " + std::to_string(got.size()) + " frames:";
                 for (size_t f = got.size() > frames ? got.size() - frames : 0; f < got.size(); ++f)
                     heard += " " + std::to_string(got[f].id);
                 heard += "\n";
@@ -340,7 +341,7 @@ private:
     std::string m_folderName = "hall";
     devhall::DevHall m_hall;
     devhall::DevHall* m_hallInUse = nullptr;  // another install's hall, when this one shares it
-    bool m_hallStarted = false;               // m_hall's servers exist (they stay when it stops)
+    bool m_hallStarted = false;  // m_hall's servers exist (they stay when it stops)
     bool m_withSite = false;
     std::string m_updateServer;
     std::vector<std::string> m_environment;  // entries of the program's environment the test adds

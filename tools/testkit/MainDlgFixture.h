@@ -52,8 +52,7 @@ public:
     void SetPreferredServerType(int32_t) override {}
     void UpdateLobby(int32_t, const std::string&, const std::string&, const std::string&, const std::string&, int32_t,
                      int32_t) override
-    {
-    }
+    {}
     void UpdateLobbyDefault(int32_t, const std::string&, int32_t, int32_t) override {}
     int32_t UpdateModule(const std::string& name, const std::string& key, int32_t) override
     {
@@ -85,10 +84,7 @@ public:
     void SendLobbyValue(int32_t) override {}
     void SendLobbySignal() override {}
 
-    bool Called(const std::string& call) const
-    {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    bool Called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 
     bool openResult = true;
     int32_t moduleResult = LIVEUPDATE_UP_TO_DATE;
@@ -125,18 +121,12 @@ class TestMainDlg : public CMainDlg {
 public:
     using CMainDlg::ConnectGameServer;
 
-    bool Called(const std::string& call) const
-    {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    bool Called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
     size_t CountOf(const std::string& call) const
     {
         return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
     }
-    size_t Posted(UINT message) const
-    {
-        return static_cast<size_t>(std::count(posted.begin(), posted.end(), message));
-    }
+    size_t Posted(UINT message) const { return static_cast<size_t>(std::count(posted.begin(), posted.end(), message)); }
 
     std::vector<std::string> calls;
     std::vector<UINT> posted;
@@ -301,9 +291,10 @@ protected:
     // The string table with the relay addresses of the match and coin servers.
     void WriteConfig(const std::string& matchPost, const std::string& coinPost, const std::string& extra = "")
     {
-        folder.WriteFile("stringtable.dat", "config = { areaid = 7, match = { postserver = \"" + matchPost +
-                                                "\", targetserver = \"10.1.2.3:7100\" }, coinserver = { postserver = \"" +
-                                                coinPost + "\", targetserver = \"10.1.2.4:7200\" }" + extra + " }\n");
+        folder.WriteFile("stringtable.dat",
+                         "config = { areaid = 7, match = { postserver = \"" + matchPost +
+                             "\", targetserver = \"10.1.2.3:7100\" }, coinserver = { postserver = \"" + coinPost +
+                             "\", targetserver = \"10.1.2.4:7200\" }" + extra + " }\n");
         ASSERT_TRUE(CGlobalConfig::Load());
     }
     static std::string Local(hallsim::HallRole& role) { return "127.0.0.1:" + std::to_string(role.Port()); }

@@ -59,14 +59,18 @@ private:
     {
         m_port = FreeLoopbackPort();
         const std::string& f = m_folder;
-        std::ofstream(f + "nginx.conf")
-            << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << f << "nginx.pid;\n"
-            << "error_log " << f << "error.log;\nevents { worker_connections 64; }\n"
-            << "http {\n  access_log off;\n  sendfile on;\n  client_body_temp_path " << f << "tmp_body;\n"
-            << "  proxy_temp_path " << f << "tmp_proxy;\n  fastcgi_temp_path " << f << "tmp_fcgi;\n"
-            << "  uwsgi_temp_path " << f << "tmp_uwsgi;\n  scgi_temp_path " << f << "tmp_scgi;\n"
-            << "  default_type application/octet-stream;\n"
-            << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << f << "www;\n  }\n}\n";
+        std::ofstream(f + "nginx.conf") << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << f
+                                        << "nginx.pid;\n"
+                                        << "error_log " << f << "error.log;\nevents { worker_connections 64; }\n"
+                                        << "http {\n  access_log off;\n  sendfile on;\n  client_body_temp_path " << f
+                                        << "tmp_body;\n"
+                                        << "  proxy_temp_path " << f << "tmp_proxy;\n  fastcgi_temp_path " << f
+                                        << "tmp_fcgi;\n"
+                                        << "  uwsgi_temp_path " << f << "tmp_uwsgi;\n  scgi_temp_path " << f
+                                        << "tmp_scgi;\n"
+                                        << "  default_type application/octet-stream;\n"
+                                        << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << f
+                                        << "www;\n  }\n}\n";
         const pid_t pid = fork();
         if (pid == 0) {
             execl("/usr/sbin/nginx", "nginx", "-p", f.c_str(), "-c", (f + "nginx.conf").c_str(), "-e",

@@ -15,7 +15,17 @@ namespace rogue {
 // matchid 0 (in no room), table and seat -1, status 1, a value.
 inline std::vector<uint8_t> FindPlayerAnswer(int32_t areaid, int32_t numberid, int32_t found)
 {
-    return hallsim::BodyWriter().I32(areaid).I32(numberid).I32(0).I32(found).I32(0).I32(-1).I32(-1).I32(1).I32(0).Data();
+    return hallsim::BodyWriter()
+        .I32(areaid)
+        .I32(numberid)
+        .I32(0)
+        .I32(found)
+        .I32(0)
+        .I32(-1)
+        .I32(-1)
+        .I32(1)
+        .I32(0)
+        .Data();
 }
 
 // A player's base record (10) as the lobby and coin servers send the signed-in player's own:
@@ -32,8 +42,7 @@ inline std::vector<uint8_t> PlayerBase(int32_t areaid, int32_t numberid, const s
 
 // One batch of a shop list (28104) of count items numbered from first on, each with a name and a
 // description of some length, as the mall shows them.
-inline std::vector<uint8_t> ShopBatch(int32_t serialid, int32_t serialcnt, int32_t first, int32_t count,
-                                      int32_t areaid)
+inline std::vector<uint8_t> ShopBatch(int32_t serialid, int32_t serialcnt, int32_t first, int32_t count, int32_t areaid)
 {
     hallsim::BodyWriter out;
     out.I32(serialid).I32(serialcnt).I32(count);

@@ -258,8 +258,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == LobbyMessage::kLeaveRoom || message == LobbyMessage::kCreateRoomPage
-            || message == LobbyMessage::kCloseRoom) {
+        if (message == LobbyMessage::kLeaveRoom || message == LobbyMessage::kCreateRoomPage ||
+            message == LobbyMessage::kCloseRoom) {
             arrived.push_back(message);
             arrivedWParams.push_back(wParam);
             arrivedLParams.push_back(lParam);
@@ -285,8 +285,7 @@ protected:
     void SetHallOnlineCount(int32_t count) override { calls.push_back("HallOnline " + std::to_string(count)); }
     void UpdateGameListItem(MatchItem* entry) override
     {
-        calls.push_back("UpdateItem " + std::to_string(entry->info.itemid) + " " +
-                        std::to_string(entry->info.matchid));
+        calls.push_back("UpdateItem " + std::to_string(entry->info.itemid) + " " + std::to_string(entry->info.matchid));
     }
     void RefreshMatchItems(int32_t itemid, int32_t matchid) override
     {
@@ -417,25 +416,24 @@ protected:
     {
         const int32_t marker = 600000 + ++barriers;
         const std::vector<uint8_t> restart = hallsim::BodyWriter().I32(marker).I32(0).I32(9).Data();
-        return game.Push(18050, restart) &&
-               PumpUntil([&] { return events->lookedUp.count(marker) > 0; }, kEventWaitMs);
+        return game.Push(18050, restart) && PumpUntil([&] { return events->lookedUp.count(marker) > 0; }, kEventWaitMs);
     }
     // A game server's result pushed on the latest game link, then waited for on the UI thread. The
     // latest game-server client first sends a request of the pid (the hall leaves it unanswered),
     // so that the result answers something: the client takes no answer nobody asked for.
-    bool PushResult(int32_t pid, int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0, int32_t ext3 = 0,
-                    int32_t ext4 = 0, int32_t ext5 = 0, const std::string& extstr = "")
+    bool PushResult(int32_t pid, int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0, int32_t ext3 = 0, int32_t ext4 = 0,
+                    int32_t ext5 = 0, const std::string& extstr = "")
     {
         CParvio* client = events->GetGameClient();
         const std::vector<uint8_t> request = hallsim::BodyWriter().I32(0).I32(0).I32(1).Text("").Data();
         return client && client->SendRaw(pid, request.data(), static_cast<int>(request.size()), 0, 0, 0, 0) &&
-               game.Push(6, hallsim::ResultBody(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr)) &&
-               GameBarrier();
+            game.Push(6, hallsim::ResultBody(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr)) && GameBarrier();
     }
     // Connects a game client to the lobby's local port while the UI thread serves the dispatcher.
     static bool ConnectGameClient(hallsim::FakeGameClient& gameClient)
     {
-        auto connected = std::async(std::launch::async, [&] { return gameClient.Connect(LocalListenPort, kEventWaitMs); });
+        auto connected = std::async(std::launch::async,
+                                    [&] { return gameClient.Connect(LocalListenPort, kEventWaitMs); });
         PumpUntil([&] { return connected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                   kEventWaitMs + 1000);
         return connected.get();

@@ -73,7 +73,7 @@ struct ModuleFile {
     std::string Xml(const std::string& zip) const
     {
         return "<File Name=\"" + name + "\" Size=\"" + std::to_string(data.size()) + "\" ZipSize=\"" +
-               std::to_string(zip.size()) + "\" MD5=\"" + Md5() + "\" ZipMD5=\"" + BytesMd5(zip) + "\"/>";
+            std::to_string(zip.size()) + "\" MD5=\"" + Md5() + "\" ZipMD5=\"" + BytesMd5(zip) + "\"/>";
     }
 };
 
@@ -83,7 +83,7 @@ inline std::string ListXml(const std::vector<ModuleFile>& files, const std::stri
                            const std::string& version = "1.0.1")
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<List Name=\"Vava\" AppKey=\"Vava\" Version=\"" +
-                      version + "\">\n<Directory Name=\"top\">\n";
+        version + "\">\n<Directory Name=\"top\">\n";
     for (const ModuleFile& file : files) {
         if (file.folder.empty()) {
             xml += file.Xml() + "\n";
@@ -114,7 +114,7 @@ struct ModulePackage {
     std::string Xml(const std::string& zip) const
     {
         std::string xml = "<Package Name=\"" + name + "\" Size=\"" + std::to_string(zip.size()) + "\" MD5=\"" +
-                          BytesMd5(zip) + "\">";
+            BytesMd5(zip) + "\">";
         for (const std::string& md5 : md5s)
             xml += "<File MD5=\"" + md5 + "\"/>";
         return xml + "</Package>";

@@ -105,11 +105,10 @@ protected:
 };
 
 // Sends a mouse event to a widget at a client position, as the platform would.
-inline void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button,
-                      Qt::MouseButtons buttons, QPoint pos,
+inline void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons,
-                      modifiers, QPointingDevice::primaryPointingDevice());
+    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, modifiers,
+                      QPointingDevice::primaryPointingDevice());
     QApplication::sendEvent(widget, &event);
 }

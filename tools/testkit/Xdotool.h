@@ -15,8 +15,8 @@
 // read back.
 inline bool RunXdotool(const std::string& arguments, int seconds, std::vector<std::string>* lines = nullptr)
 {
-    const std::string command =
-        "LANG=C.UTF-8 timeout " + std::to_string(seconds) + " xdotool " + arguments + " 2>/dev/null";
+    const std::string command = "LANG=C.UTF-8 timeout " + std::to_string(seconds) + " xdotool " + arguments +
+        " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return false;

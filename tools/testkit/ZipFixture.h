@@ -9,14 +9,14 @@
 #include <zlib.h>
 
 struct ZipFixtureEntry {
-    std::string name;           // stored as given (GBK bytes, "/" or "\")
+    std::string name;  // stored as given (GBK bytes, "/" or "\")
     std::string data;
     uint32_t dosDateTime = 0x4A6B6000;  // 2017-03-11 12:00:00
-    uint32_t unixMode = 0;      // 0: made on a system without Unix modes
-    bool folder = false;        // sets the directory attribute
-    bool utf8Name = false;      // sets the UTF-8 name flag
-    bool stored = false;        // no compression
-    bool badCrc = false;        // stores the data with a wrong CRC
+    uint32_t unixMode = 0;  // 0: made on a system without Unix modes
+    bool folder = false;  // sets the directory attribute
+    bool utf8Name = false;  // sets the UTF-8 name flag
+    bool stored = false;  // no compression
+    bool badCrc = false;  // stores the data with a wrong CRC
     int64_t declaredSize = -1;  // stores the data with this uncompressed size (and a wrong CRC)
 
     static ZipFixtureEntry File(std::string name, std::string data)
@@ -33,12 +33,42 @@ struct ZipFixtureEntry {
         entry.folder = true;
         return entry;
     }
-    ZipFixtureEntry At(uint32_t value) const { ZipFixtureEntry e = *this; e.dosDateTime = value; return e; }
-    ZipFixtureEntry Mode(uint32_t value) const { ZipFixtureEntry e = *this; e.unixMode = value; return e; }
-    ZipFixtureEntry Utf8() const { ZipFixtureEntry e = *this; e.utf8Name = true; return e; }
-    ZipFixtureEntry Stored() const { ZipFixtureEntry e = *this; e.stored = true; return e; }
-    ZipFixtureEntry BadCrc() const { ZipFixtureEntry e = *this; e.badCrc = true; return e; }
-    ZipFixtureEntry DeclaredSize(int64_t size) const { ZipFixtureEntry e = BadCrc(); e.declaredSize = size; return e; }
+    ZipFixtureEntry At(uint32_t value) const
+    {
+        ZipFixtureEntry e = *this;
+        e.dosDateTime = value;
+        return e;
+    }
+    ZipFixtureEntry Mode(uint32_t value) const
+    {
+        ZipFixtureEntry e = *this;
+        e.unixMode = value;
+        return e;
+    }
+    ZipFixtureEntry Utf8() const
+    {
+        ZipFixtureEntry e = *this;
+        e.utf8Name = true;
+        return e;
+    }
+    ZipFixtureEntry Stored() const
+    {
+        ZipFixtureEntry e = *this;
+        e.stored = true;
+        return e;
+    }
+    ZipFixtureEntry BadCrc() const
+    {
+        ZipFixtureEntry e = *this;
+        e.badCrc = true;
+        return e;
+    }
+    ZipFixtureEntry DeclaredSize(int64_t size) const
+    {
+        ZipFixtureEntry e = BadCrc();
+        e.declaredSize = size;
+        return e;
+    }
 };
 
 // DOS date and time from its parts.
@@ -74,7 +104,8 @@ inline bool WriteZipFixture(const std::string& path, const std::vector<ZipFixtur
             zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size())) != ZIP_OK)
             ok = false;
         if (raw) {
-            uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size()));
+            uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(entry.data.data()),
+                              static_cast<uInt>(entry.data.size()));
             const uLong size = entry.declaredSize >= 0 ? static_cast<uLong>(entry.declaredSize) : entry.data.size();
             ok = zipCloseFileInZipRaw(zip, size, crc ^ 0xFFFFFFFFu) == ZIP_OK && ok;
         } else {

@@ -246,8 +246,7 @@ void CUpdateDlg::ShowState(int32_t taskId, const TaskStateRecord record)
 
 LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
 {
-    if (state == TASK_CANCELLED
-        && MessageBox(GetSafeHwnd(), "确定关闭末完成的更新任务吗?", "提示", MB_YESNO) == IDNO)
+    if (state == TASK_CANCELLED && MessageBox(GetSafeHwnd(), "确定关闭末完成的更新任务吗?", "提示", MB_YESNO) == IDNO)
         return 0;
     CUpdateTask* task = m_taskManager.FindTask(taskId);
     if (!task)

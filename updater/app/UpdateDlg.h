@@ -83,7 +83,7 @@ private:
     // The tasks of 12820s: a game's task that ends while the lobby is awaited reports as before.
     std::set<int32_t> m_afterExitTasks;
     TaskStateRecord m_record;
-    int32_t m_doneBytes = 0;   // every completed entry of every task
+    int32_t m_doneBytes = 0;  // every completed entry of every task
     int32_t m_totalBytes = 0;
-    HICON m_hIcon = nullptr;   // the program icon
+    HICON m_hIcon = nullptr;  // the program icon
 };

@@ -30,8 +30,7 @@ const char kDispatcherTitle[] = "Brova.LiveUpdate";
 const int kExitPollMs = 100;
 
 // Runs one record's handler; an exception loses that record only.
-template <class Handler>
-void Guarded(const char* what, Handler handler)
+template <class Handler> void Guarded(const char* what, Handler handler)
 {
     try {
         handler();
@@ -183,8 +182,8 @@ void CUpdatePipeClient::OnPipeMessage(const uint8_t* bytes, size_t length)
     case MSG_SET_WINDOW_POS: {
         SetWindowPosMessage pos;
         if (m_dialog && ReadSetWindowPos(bytes, length, &pos))
-            m_dialog->SetWindowPos(reinterpret_cast<HWND>(static_cast<intptr_t>(pos.insertAfter)), pos.x, pos.y,
-                                   pos.cx, pos.cy, static_cast<UINT>(pos.flags));
+            m_dialog->SetWindowPos(reinterpret_cast<HWND>(static_cast<intptr_t>(pos.insertAfter)), pos.x, pos.y, pos.cx,
+                                   pos.cy, static_cast<UINT>(pos.flags));
         break;
     }
     default:

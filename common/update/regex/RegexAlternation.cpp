@@ -5,8 +5,7 @@
 
 CRegexAlternation::CRegexAlternation(std::vector<const IRegexElement*> alternatives)
     : m_alternatives(std::move(alternatives))
-{
-}
+{}
 
 bool CRegexAlternation::MatchFrom(CRegexContext& context, size_t first) const
 {

@@ -3,9 +3,7 @@
 
 #include "RegexContext.h"
 
-CRegexAtomic::CRegexAtomic(const IRegexElement* body) : m_body(body)
-{
-}
+CRegexAtomic::CRegexAtomic(const IRegexElement* body) : m_body(body) {}
 
 bool CRegexAtomic::Match(CRegexContext& context) const
 {

@@ -8,8 +8,7 @@
 
 CRegexBackref::CRegexBackref(int32_t group, std::string name, bool leftward, bool ignoreCase)
     : m_group(group), m_name(std::move(name)), m_leftward(leftward), m_ignoreCase(ignoreCase)
-{
-}
+{}
 
 bool CRegexBackref::Match(CRegexContext& context) const
 {
@@ -17,7 +16,7 @@ bool CRegexBackref::Match(CRegexContext& context) const
         return false;
     }
     const RegexCapture& record = context.m_captures[context.m_captureMap[m_group]];
-    int32_t end = record.end == -1 ? context.m_pos : record.end; // a group still open runs to here
+    int32_t end = record.end == -1 ? context.m_pos : record.end;  // a group still open runs to here
     int32_t low = std::min(record.start, end);
     int32_t count = std::max(record.start, end) - low;
     // Comparing a long capture again is long work: it counts against the step budget.

@@ -17,7 +17,7 @@ public:
     bool MatchNext(CRegexContext& context) const override;
 
 private:
-    int32_t m_group; // negative: refers to no group, never matches
+    int32_t m_group;  // negative: refers to no group, never matches
     std::string m_name;
     bool m_leftward;
     bool m_ignoreCase;

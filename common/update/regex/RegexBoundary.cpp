@@ -4,15 +4,13 @@
 #include "RegexBytes.h"
 #include "RegexContext.h"
 
-CRegexBoundary::CRegexBoundary(RegexBoundaryKind kind, bool negated) : m_kind(kind), m_negated(negated)
-{
-}
+CRegexBoundary::CRegexBoundary(RegexBoundaryKind kind, bool negated) : m_kind(kind), m_negated(negated) {}
 
 bool CRegexBoundary::Test(const CRegexContext& context) const
 {
     int32_t p = context.m_pos;
     int32_t length = context.m_length;
-    int before = p > 0 && p <= length ? context.ByteAt(p - 1) : -1; // -1: no byte
+    int before = p > 0 && p <= length ? context.ByteAt(p - 1) : -1;  // -1: no byte
     int after = p >= 0 && p < length ? context.ByteAt(p) : -1;
     switch (m_kind) {
     case REGEX_TEXT_START:
@@ -20,8 +18,8 @@ bool CRegexBoundary::Test(const CRegexContext& context) const
     case REGEX_TEXT_END:
         return p >= length;
     case REGEX_TEXT_END_FINAL:
-        return p >= length || (p == length - 1 && after == '\n')
-            || (p == length - 2 && after == '\r' && context.ByteAt(p + 1) == '\n');
+        return p >= length || (p == length - 1 && after == '\n') ||
+            (p == length - 2 && after == '\r' && context.ByteAt(p + 1) == '\n');
     case REGEX_LINE_START:
         return p <= 0 || before == '\n' || (before == '\r' && after != '\n');
     case REGEX_LINE_END:

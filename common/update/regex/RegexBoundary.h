@@ -4,12 +4,12 @@
 #include "RegexElement.h"
 
 enum RegexBoundaryKind {
-    REGEX_TEXT_START,     // \A, ^ without multi-line
-    REGEX_TEXT_END,       // \z, $ without multi-line
-    REGEX_TEXT_END_FINAL, // \Z: text end, or before a final LF or CR LF
-    REGEX_LINE_START,     // ^ with multi-line
-    REGEX_LINE_END,       // $ with multi-line
-    REGEX_WORD_EDGE,      // \b, and \B negated
+    REGEX_TEXT_START,  // \A, ^ without multi-line
+    REGEX_TEXT_END,  // \z, $ without multi-line
+    REGEX_TEXT_END_FINAL,  // \Z: text end, or before a final LF or CR LF
+    REGEX_LINE_START,  // ^ with multi-line
+    REGEX_LINE_END,  // $ with multi-line
+    REGEX_WORD_EDGE,  // \b, and \B negated
 };
 
 // Immutable after compile; see IRegexElement for threads.

@@ -17,8 +17,7 @@ inline unsigned char RegexUpper(unsigned char byte)
 // A-Z, a-z, 0-9 and the underscore.
 inline bool RegexIsWordByte(unsigned char byte)
 {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-        || byte == '_';
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '_';
 }
 
 // True when the count bytes at a and at b are equal, ASCII letters without regard to case when

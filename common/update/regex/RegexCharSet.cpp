@@ -5,9 +5,7 @@
 #include "RegexContext.h"
 #include "RegexPosixClass.h"
 
-CRegexCharSet::CRegexCharSet(bool leftward, bool negated) : m_leftward(leftward), m_negated(negated)
-{
-}
+CRegexCharSet::CRegexCharSet(bool leftward, bool negated) : m_leftward(leftward), m_negated(negated) {}
 
 void CRegexCharSet::AddRange(unsigned char low, unsigned char high)
 {
@@ -21,8 +19,7 @@ void CRegexCharSet::AddByte(unsigned char byte)
     m_own.set(byte);
 }
 
-template <class Nested>
-void CRegexCharSet::AddNested(const Nested& nested)
+template <class Nested> void CRegexCharSet::AddNested(const Nested& nested)
 {
     for (int byte = 0; byte < 256; ++byte) {
         if (nested.Accepts(static_cast<unsigned char>(byte))) {

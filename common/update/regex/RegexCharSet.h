@@ -28,11 +28,10 @@ public:
     RegexFirst FirstBytes(RegexByteSet* set) const override;
 
 private:
-    template <class Nested>
-    void AddNested(const Nested& nested);
+    template <class Nested> void AddNested(const Nested& nested);
 
-    std::bitset<256> m_own;    // bytes of ranges and single bytes
-    std::bitset<256> m_nested; // bytes of nested classes
+    std::bitset<256> m_own;  // bytes of ranges and single bytes
+    std::bitset<256> m_nested;  // bytes of nested classes
     bool m_leftward;
     bool m_negated;
 };

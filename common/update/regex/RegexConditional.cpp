@@ -6,8 +6,7 @@
 CRegexConditional::CRegexConditional(int32_t group, const IRegexElement* condition, const IRegexElement* yes,
                                      const IRegexElement* no)
     : m_group(group), m_condition(condition), m_yes(yes), m_no(no)
-{
-}
+{}
 
 void CRegexConditional::SetGroupTest(int32_t group)
 {

@@ -10,8 +10,7 @@
 class CRegexConditional : public IRegexElement {
 public:
     // With a condition element the group number is not used; no may be null (matches empty).
-    CRegexConditional(int32_t group, const IRegexElement* condition, const IRegexElement* yes,
-                      const IRegexElement* no);
+    CRegexConditional(int32_t group, const IRegexElement* condition, const IRegexElement* yes, const IRegexElement* no);
     // A condition given as a name that names no group yet; resolved when the compile ends.
     void SetName(std::string name) { m_name = std::move(name); }
     const std::string& GetName() const { return m_name; }

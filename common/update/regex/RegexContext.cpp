@@ -46,8 +46,8 @@ void CRegexContext::CutCaptures(size_t size)
     while (m_captures.size() > size) {
         const RegexCapture record = m_captures.back();
         m_captures.pop_back();
-        if (record.group < 0 || static_cast<size_t>(record.group) >= m_captureMap.size()
-            || m_captureMap[record.group] < static_cast<int32_t>(m_captures.size())) {
+        if (record.group < 0 || static_cast<size_t>(record.group) >= m_captureMap.size() ||
+            m_captureMap[record.group] < static_cast<int32_t>(m_captures.size())) {
             continue;
         }
         // The records below stay as they were when this one was added, so the group's newest

@@ -9,17 +9,17 @@
 struct RegexCapture {
     int32_t group;
     int32_t start;
-    int32_t end;     // -1 while the group is open
-    int32_t reentry; // 0; one lower for each time the group is entered again while still open
-    int32_t previous; // the group's newest record when this one was added, or -1
+    int32_t end;  // -1 while the group is open
+    int32_t reentry;  // 0; one lower for each time the group is entered again while still open
+    int32_t previous;  // the group's newest record when this one was added, or -1
 };
 
 // Why a search was cut short; the search then reports no match with this error.
 enum RegexError {
     REGEX_ERROR_NONE = 0,
-    REGEX_ERROR_STEPS = 1,     // too much backtracking
-    REGEX_ERROR_RECURSION = 2, // recursion into groups nested too deeply
-    REGEX_ERROR_MEMORY = 3,    // the backtrack or capture stack grew too large
+    REGEX_ERROR_STEPS = 1,  // too much backtracking
+    REGEX_ERROR_RECURSION = 2,  // recursion into groups nested too deeply
+    REGEX_ERROR_MEMORY = 3,  // the backtrack or capture stack grew too large
 };
 
 // Limits that keep any pattern and text from crashing or hanging a search.
@@ -36,10 +36,10 @@ public:
     const char* m_text = nullptr;
     int32_t m_length = 0;
     int32_t m_pos = 0;
-    int32_t m_searchStart = 0; // what \G tests
+    int32_t m_searchStart = 0;  // what \G tests
     std::vector<int32_t> m_stack;
     std::vector<RegexCapture> m_captures;
-    std::vector<int32_t> m_captureMap; // group number to the index of its newest record, or -1
+    std::vector<int32_t> m_captureMap;  // group number to the index of its newest record, or -1
 
     // Prepares the context for a new search; the budgets start again. Called on the searching
     // thread, near the top of the search.
@@ -51,8 +51,7 @@ public:
     unsigned char ByteAt(int32_t position) const { return static_cast<unsigned char>(m_text[position]); }
 
     // Moves over the one byte beside the position (before it leftward) when accepts takes it.
-    template <class Accepts>
-    bool MatchByte(bool leftward, const Accepts& accepts)
+    template <class Accepts> bool MatchByte(bool leftward, const Accepts& accepts)
     {
         if (leftward ? m_pos <= 0 : m_pos >= m_length) {
             return false;
@@ -136,5 +135,5 @@ public:
 private:
     uint64_t m_steps = 0;
     int32_t m_recursion = 0;
-    uintptr_t m_stackBase = 0; // the machine stack's position when the search began
+    uintptr_t m_stackBase = 0;  // the machine stack's position when the search began
 };

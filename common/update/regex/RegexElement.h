@@ -10,9 +10,9 @@ using RegexByteSet = std::bitset<256>;
 
 // What an element says of the first byte of its matches (forward patterns only).
 enum RegexFirst {
-    REGEX_FIRST_ANY,      // it cannot tell: any byte, or none
-    REGEX_FIRST_CONSUMES, // every match consumes first one of the bytes it added
-    REGEX_FIRST_EMPTY,    // it may match nothing; a match that consumes begins with a byte it added
+    REGEX_FIRST_ANY,  // it cannot tell: any byte, or none
+    REGEX_FIRST_CONSUMES,  // every match consumes first one of the bytes it added
+    REGEX_FIRST_EMPTY,  // it may match nothing; a match that consumes begins with a byte it added
 };
 
 // Elements hold no per-search state: a compiled tree is only read while searching, so any

@@ -7,17 +7,15 @@ namespace {
 
 // What a delimiter pushes last, so that MatchNext knows what to undo.
 enum DelimiterUndo : int32_t {
-    UNDO_NOTHING = 0,   // the group lies outside the capture map
-    UNDO_REENTRY = 1,   // a re-entry count was changed: index below
-    UNDO_RECORD = 2,    // an opening added a record: index below
-    UNDO_END = 3,       // a closing set the end: old end and index below
+    UNDO_NOTHING = 0,  // the group lies outside the capture map
+    UNDO_REENTRY = 1,  // a re-entry count was changed: index below
+    UNDO_RECORD = 2,  // an opening added a record: index below
+    UNDO_END = 3,  // a closing set the end: old end and index below
 };
 
-} // namespace
+}  // namespace
 
-CRegexGroupDelimiter::CRegexGroupDelimiter(int32_t group, bool opens) : m_group(group), m_opens(opens)
-{
-}
+CRegexGroupDelimiter::CRegexGroupDelimiter(int32_t group, bool opens) : m_group(group), m_opens(opens) {}
 
 bool CRegexGroupDelimiter::Match(CRegexContext& context) const
 {
@@ -32,7 +30,7 @@ bool CRegexGroupDelimiter::MatchOpen(CRegexContext& context) const
 {
     int32_t newest = context.m_captureMap[m_group];
     if (newest >= 0 && context.m_captures[newest].end == -1) {
-        --context.m_captures[newest].reentry; // entered again while still open
+        --context.m_captures[newest].reentry;  // entered again while still open
         context.Push(newest);
         context.Push(UNDO_REENTRY);
         return true;
@@ -82,5 +80,5 @@ bool CRegexGroupDelimiter::MatchNext(CRegexContext& context) const
 
 RegexFirst CRegexGroupDelimiter::FirstBytes(RegexByteSet*) const
 {
-    return REGEX_FIRST_EMPTY; // records a position, consumes nothing
+    return REGEX_FIRST_EMPTY;  // records a position, consumes nothing
 }

@@ -3,9 +3,7 @@
 
 #include "RegexContext.h"
 
-CRegexLookaround::CRegexLookaround(const IRegexElement* body, bool positive) : m_body(body), m_positive(positive)
-{
-}
+CRegexLookaround::CRegexLookaround(const IRegexElement* body, bool positive) : m_body(body), m_positive(positive) {}
 
 bool CRegexLookaround::Match(CRegexContext& context) const
 {
@@ -20,7 +18,7 @@ bool CRegexLookaround::Match(CRegexContext& context) const
         context.CutCaptures(captureSize);
         return false;
     }
-    context.Push(static_cast<int32_t>(captureSize)); // captures of a positive body stay
+    context.Push(static_cast<int32_t>(captureSize));  // captures of a positive body stay
     return true;
 }
 

@@ -16,8 +16,17 @@
 namespace {
 
 // Entries of the predefined cache; the leftward variant of entry n (1..8) is n + 8.
-enum Predefined { PRE_EMPTY = 0, PRE_ANY = 1, PRE_NOT_LF = 2, PRE_WORD = 3, PRE_NOT_WORD = 4,
-                  PRE_SPACE = 5, PRE_NOT_SPACE = 6, PRE_DIGIT = 7, PRE_NOT_DIGIT = 8 };
+enum Predefined {
+    PRE_EMPTY = 0,
+    PRE_ANY = 1,
+    PRE_NOT_LF = 2,
+    PRE_WORD = 3,
+    PRE_NOT_WORD = 4,
+    PRE_SPACE = 5,
+    PRE_NOT_SPACE = 6,
+    PRE_DIGIT = 7,
+    PRE_NOT_DIGIT = 8
+};
 
 bool SameName(const std::string& a, const std::string& b)
 {
@@ -32,7 +41,7 @@ bool SameName(const std::string& a, const std::string& b)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 CRegexMatcher::CRegexMatcher(const char* pattern, uint32_t flags)
 {
@@ -71,8 +80,8 @@ void CRegexMatcher::Compile(const char* pattern, int32_t length, uint32_t flags)
     FinishCompile(root);
     m_root = root;
     m_firstBytes.reset();
-    m_skipStarts = (flags & REGEX_RIGHT_TO_LEFT) == 0 && root != nullptr
-        && root->FirstBytes(&m_firstBytes) == REGEX_FIRST_CONSUMES;
+    m_skipStarts = (flags & REGEX_RIGHT_TO_LEFT) == 0 && root != nullptr &&
+        root->FirstBytes(&m_firstBytes) == REGEX_FIRST_CONSUMES;
     m_pattern = nullptr;
 }
 
@@ -87,8 +96,8 @@ const IRegexElement* CRegexMatcher::Predefined(int entry)
     }
     bool leftward = entry > 8;
     int kind = leftward ? entry - 8 : entry;
-    bool negated = kind == PRE_ANY || kind == PRE_NOT_LF || kind == PRE_NOT_WORD || kind == PRE_NOT_SPACE
-        || kind == PRE_NOT_DIGIT;
+    bool negated = kind == PRE_ANY || kind == PRE_NOT_LF || kind == PRE_NOT_WORD || kind == PRE_NOT_SPACE ||
+        kind == PRE_NOT_DIGIT;
     CRegexCharSet* set = Make<CRegexCharSet>(leftward, negated);
     switch (kind) {
     case PRE_NOT_LF:
@@ -116,7 +125,7 @@ const IRegexElement* CRegexMatcher::Predefined(int entry)
         set->AddRange('0', '9');
         break;
     default:
-        break; // any byte: a negated empty set
+        break;  // any byte: a negated empty set
     }
     m_predefined[entry] = set;
     return set;
@@ -127,14 +136,29 @@ const IRegexElement* CRegexMatcher::PredefinedClass(unsigned char letter, uint32
     bool leftward = (flags & REGEX_RIGHT_TO_LEFT) != 0;
     int entry = PRE_EMPTY;
     switch (letter) {
-    case 'w': entry = PRE_WORD; break;
-    case 'W': entry = PRE_NOT_WORD; break;
-    case 's': entry = PRE_SPACE; break;
-    case 'S': entry = PRE_NOT_SPACE; break;
-    case 'd': entry = PRE_DIGIT; break;
-    case 'D': entry = PRE_NOT_DIGIT; break;
-    case '.': entry = (flags & REGEX_SINGLE_LINE) != 0 ? PRE_ANY : PRE_NOT_LF; break;
-    default: return Predefined(PRE_EMPTY);
+    case 'w':
+        entry = PRE_WORD;
+        break;
+    case 'W':
+        entry = PRE_NOT_WORD;
+        break;
+    case 's':
+        entry = PRE_SPACE;
+        break;
+    case 'S':
+        entry = PRE_NOT_SPACE;
+        break;
+    case 'd':
+        entry = PRE_DIGIT;
+        break;
+    case 'D':
+        entry = PRE_NOT_DIGIT;
+        break;
+    case '.':
+        entry = (flags & REGEX_SINGLE_LINE) != 0 ? PRE_ANY : PRE_NOT_LF;
+        break;
+    default:
+        return Predefined(PRE_EMPTY);
     }
     return Predefined(leftward ? entry + 8 : entry);
 }
@@ -213,8 +237,7 @@ CRegexMatchResult CRegexMatcher::Search(const char* text, int32_t start, CRegexC
     return Search(text, length, start, context);
 }
 
-CRegexMatchResult CRegexMatcher::Search(const char* text, int32_t length, int32_t start,
-                                        CRegexContext* context) const
+CRegexMatchResult CRegexMatcher::Search(const char* text, int32_t length, int32_t start, CRegexContext* context) const
 {
     if (m_root == nullptr || (text == nullptr && length > 0) || length < 0) {
         return {};
@@ -226,8 +249,7 @@ CRegexMatchResult CRegexMatcher::Search(const char* text, int32_t length, int32_
     return SearchIn(own, text, length, start);
 }
 
-CRegexMatchResult CRegexMatcher::SearchIn(CRegexContext& context, const char* text, int32_t length,
-                                          int32_t start) const
+CRegexMatchResult CRegexMatcher::SearchIn(CRegexContext& context, const char* text, int32_t length, int32_t start) const
 {
     bool leftward = (m_flags & REGEX_RIGHT_TO_LEFT) != 0;
     if (start < 0) {
@@ -241,8 +263,7 @@ CRegexMatchResult CRegexMatcher::SearchIn(CRegexContext& context, const char* te
     context.Reset(text, length, start);
     CRegexMatchResult result;
     try {
-        for (int32_t position = start; leftward ? position >= 0 : position <= length;
-             position += leftward ? -1 : 1) {
+        for (int32_t position = start; leftward ? position >= 0 : position <= length; position += leftward ? -1 : 1) {
             if (m_skipStarts) {
                 // Only where the first byte of a match can stand; at the text's end none can.
                 while (position < length && !m_firstBytes[static_cast<unsigned char>(text[position])]) {
@@ -262,7 +283,7 @@ CRegexMatchResult CRegexMatcher::SearchIn(CRegexContext& context, const char* te
             result.m_values.push_back(m_maxGroup);
             for (int32_t group = 0; group <= m_maxGroup; ++group) {
                 int32_t index = context.m_captureMap[group];
-                if (index < 0 || context.m_captures[index].end == -1) { // no part, or never closed
+                if (index < 0 || context.m_captures[index].end == -1) {  // no part, or never closed
                     result.m_values.push_back(-1);
                     result.m_values.push_back(-1);
                     continue;

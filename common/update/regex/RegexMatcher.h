@@ -20,12 +20,12 @@ class CRegexConditional;
 
 // Compile flags; the inline letters (?smgi) change the first four inside a pattern.
 enum RegexFlags : uint32_t {
-    REGEX_SINGLE_LINE = 1,   // "." also matches the line feed
-    REGEX_MULTI_LINE = 2,    // "^" and "$" match at line starts and ends
-    REGEX_GLOBAL = 4,        // "\G" tests where the search began; without it "\G" matches everywhere
-    REGEX_IGNORE_CASE = 8,   // ASCII letters without regard to case
-    REGEX_RIGHT_TO_LEFT = 16, // matched leftward, start positions tried from the end
-    REGEX_EXTENDED = 32,     // white space and "#" comments dropped from the pattern
+    REGEX_SINGLE_LINE = 1,  // "." also matches the line feed
+    REGEX_MULTI_LINE = 2,  // "^" and "$" match at line starts and ends
+    REGEX_GLOBAL = 4,  // "\G" tests where the search began; without it "\G" matches everywhere
+    REGEX_IGNORE_CASE = 8,  // ASCII letters without regard to case
+    REGEX_RIGHT_TO_LEFT = 16,  // matched leftward, start positions tried from the end
+    REGEX_EXTENDED = 32,  // white space and "#" comments dropped from the pattern
 };
 
 // Deeper groups are read as ordinary bytes, so that no pattern can exhaust the stack.
@@ -58,13 +58,12 @@ private:
         const IRegexElement* element = nullptr;
         CRegexGroupDelimiter* first = nullptr;
         CRegexGroupDelimiter* last = nullptr;
-        std::string name; // named groups only
+        std::string name;  // named groups only
     };
 
     void Clear();
     // Creates an element owned by the matcher.
-    template <class T, class... Args>
-    T* Make(Args&&... args)
+    template <class T, class... Args> T* Make(Args&&... args)
     {
         auto element = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = element.get();
@@ -106,7 +105,7 @@ private:
     bool m_skipStarts = false;
     RegexByteSet m_firstBytes;
     int32_t m_maxGroup = 0;
-    std::vector<Group> m_groups; // entry 0 the root, then numbered groups, then named groups
+    std::vector<Group> m_groups;  // entry 0 the root, then numbered groups, then named groups
     std::vector<std::unique_ptr<IRegexElement>> m_elements;
     std::array<const IRegexElement*, 17> m_predefined{};
 

@@ -51,7 +51,7 @@ bool IsClassLetter(const RegexToken& token)
     return token.Is('d') || token.Is('D') || token.Is('s') || token.Is('S') || token.Is('w') || token.Is('W');
 }
 
-} // namespace
+}  // namespace
 
 const IRegexElement* CRegexMatcher::ParseAlternation(uint32_t flags)
 {
@@ -105,21 +105,35 @@ const IRegexElement* CRegexMatcher::ParseAtom(uint32_t& flags)
     }
     switch (token.byte) {
     case '.':
-    case 'd': case 'D': case 's': case 'S': case 'w': case 'W': {
+    case 'd':
+    case 'D':
+    case 's':
+    case 'S':
+    case 'w':
+    case 'W': {
         const IRegexElement* element = PredefinedClass(token.byte, flags);
         m_tokens.Advance();
         return element;
     }
     case '[':
         return m_tokens.Next().Is(':') ? ParsePosix(flags) : ParseClass(flags);
-    case '^': case '$': case 'A': case 'Z': case 'z': case 'b': case 'B': case 'G':
+    case '^':
+    case '$':
+    case 'A':
+    case 'Z':
+    case 'z':
+    case 'b':
+    case 'B':
+    case 'G':
         return ParseAssertion(flags);
-    case '\\': case 'g': case 'k':
+    case '\\':
+    case 'g':
+    case 'k':
         return ParseBackref(flags);
     case '(':
         return ParseGroup(flags);
     default:
-        return ParseRun(flags); // a quantifier with nothing before it, a lone "}" and the like
+        return ParseRun(flags);  // a quantifier with nothing before it, a lone "}" and the like
     }
 }
 
@@ -132,7 +146,7 @@ const IRegexElement* CRegexMatcher::ParseRun(uint32_t flags)
             break;
         }
         if (IsQuantifier(m_tokens.Next())) {
-            if (bytes.empty()) { // the byte stands alone so that the quantifier takes it only
+            if (bytes.empty()) {  // the byte stands alone so that the quantifier takes it only
                 bytes.push_back(static_cast<char>(token.byte));
                 m_tokens.Advance();
             }
@@ -157,17 +171,17 @@ const IRegexElement* CRegexMatcher::ParseQuantifier(const IRegexElement* atom)
     } else if (token.Is('?')) {
         maximum = 1;
         m_tokens.Advance();
-    } else { // braces
+    } else {  // braces
         m_tokens.Advance();
         SkipBlanks();
         minimum = ReadNumber(3);
         if (minimum < 0) {
-            minimum = 0; // no number: 0 to 0
+            minimum = 0;  // no number: 0 to 0
             maximum = 0;
         } else {
             maximum = minimum;
             if (IsDigitToken(m_tokens.Current())) {
-                m_tokens.Advance(); // a fourth digit ends the number; the rest up to "}" is ignored
+                m_tokens.Advance();  // a fourth digit ends the number; the rest up to "}" is ignored
             } else {
                 SkipBlanks();
                 if (m_tokens.Current().IsOrdinary(',')) {
@@ -212,7 +226,7 @@ const IRegexElement* CRegexMatcher::ParseQuantifier(const IRegexElement* atom)
 
 const IRegexElement* CRegexMatcher::ParseClass(uint32_t flags)
 {
-    m_tokens.Advance(); // "["
+    m_tokens.Advance();  // "["
     bool negated = m_tokens.Current().Is('^');
     if (negated) {
         m_tokens.Advance();
@@ -254,7 +268,7 @@ const IRegexElement* CRegexMatcher::ParseClass(uint32_t flags)
 
 const IRegexElement* CRegexMatcher::ParsePosix(uint32_t flags)
 {
-    m_tokens.Advance(); // "["
+    m_tokens.Advance();  // "["
     if (m_tokens.Current().Is(':')) {
         m_tokens.Advance();
     }
@@ -293,7 +307,7 @@ const IRegexElement* CRegexMatcher::ParseAssertion(uint32_t flags)
         return Make<CRegexBoundary>(REGEX_WORD_EDGE, false);
     case 'B':
         return Make<CRegexBoundary>(REGEX_WORD_EDGE, true);
-    default: // "G"
+    default:  // "G"
         if ((flags & REGEX_GLOBAL) != 0) {
             return Make<CRegexSearchStart>();
         }
@@ -327,10 +341,10 @@ const IRegexElement* CRegexMatcher::ParseBackref(uint32_t flags)
 const IRegexElement* CRegexMatcher::ParseGroup(uint32_t& flags)
 {
     if (m_nesting >= kRegexMaxNesting) {
-        return ParseRun(flags); // too deep: the "(" is an ordinary byte
+        return ParseRun(flags);  // too deep: the "(" is an ordinary byte
     }
     ++m_nesting;
-    m_tokens.Advance(); // "("
+    m_tokens.Advance();  // "("
     const IRegexElement* group;
     if (m_tokens.Current().Is('?')) {
         m_tokens.Advance();
@@ -419,8 +433,8 @@ const IRegexElement* CRegexMatcher::ParseCapture(uint32_t flags, int32_t number,
     CRegexGroupDelimiter* last = Make<CRegexGroupDelimiter>(number, leftward);
     const IRegexElement* body = ParseAlternation(flags);
     CloseGroup();
-    const IRegexElement* sequence =
-        Make<CRegexSequence>(std::vector<const IRegexElement*>{first, body, last}, leftward);
+    const IRegexElement* sequence = Make<CRegexSequence>(std::vector<const IRegexElement*>{first, body, last},
+                                                         leftward);
     Group group{sequence, first, last, name != nullptr ? *name : std::string()};
     if (name != nullptr) {
         m_named.push_back(group);
@@ -469,9 +483,9 @@ const IRegexElement* CRegexMatcher::ParseConditional(uint32_t flags)
     std::string name;
     if (m_tokens.Next().Is('?')) {
         uint32_t conditionFlags = flags;
-        condition = ParseGroup(conditionFlags); // a group such as (?=...) is the condition itself
+        condition = ParseGroup(conditionFlags);  // a group such as (?=...) is the condition itself
     } else {
-        m_tokens.Advance(); // "("
+        m_tokens.Advance();  // "("
         int32_t textStart = m_tokens.Current().pos;
         const IRegexElement* pattern = ParseAlternation(flags & ~REGEX_RIGHT_TO_LEFT);
         int32_t textEnd = m_tokens.Current().pos;
@@ -522,12 +536,27 @@ const IRegexElement* CRegexMatcher::ParseOptions(uint32_t& flags)
         }
         uint32_t bit = 0;
         switch (token.byte) {
-        case 'i': case 'I': bit = REGEX_IGNORE_CASE; break;
-        case 'm': case 'M': bit = REGEX_MULTI_LINE; break;
-        case 's': case 'S': bit = REGEX_SINGLE_LINE; break;
-        case 'g': case 'G': bit = REGEX_GLOBAL; break;
-        case '-': clearing = true; break;
-        default: break; // other bytes are ignored
+        case 'i':
+        case 'I':
+            bit = REGEX_IGNORE_CASE;
+            break;
+        case 'm':
+        case 'M':
+            bit = REGEX_MULTI_LINE;
+            break;
+        case 's':
+        case 'S':
+            bit = REGEX_SINGLE_LINE;
+            break;
+        case 'g':
+        case 'G':
+            bit = REGEX_GLOBAL;
+            break;
+        case '-':
+            clearing = true;
+            break;
+        default:
+            break;  // other bytes are ignored
         }
         (clearing ? clear : set) |= bit;
         m_tokens.Advance();

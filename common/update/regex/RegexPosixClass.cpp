@@ -7,19 +7,58 @@
 namespace posixclass {
 
 // ASCII classification of the C locale; bytes from 0x80 up belong to no class.
-bool IsUpper(unsigned char b) { return b >= 'A' && b <= 'Z'; }
-bool IsLower(unsigned char b) { return b >= 'a' && b <= 'z'; }
-bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
-bool IsAlpha(unsigned char b) { return IsUpper(b) || IsLower(b); }
-bool IsAlnum(unsigned char b) { return IsAlpha(b) || IsDigit(b); }
-bool IsAscii(unsigned char b) { return b < 0x80; }
-bool IsCntrl(unsigned char b) { return b < 0x20 || b == 0x7F; }
-bool IsGraph(unsigned char b) { return b > 0x20 && b < 0x7F; }
-bool IsPrint(unsigned char b) { return b >= 0x20 && b < 0x7F; }
-bool IsPunct(unsigned char b) { return IsGraph(b) && !IsAlnum(b); }
-bool IsSpace(unsigned char b) { return b == ' ' || (b >= 9 && b <= 13); }
-bool IsXdigit(unsigned char b) { return IsDigit(b) || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F'); }
-bool IsBlank(unsigned char b) { return b == ' ' || b == '\t'; }
+bool IsUpper(unsigned char b)
+{
+    return b >= 'A' && b <= 'Z';
+}
+bool IsLower(unsigned char b)
+{
+    return b >= 'a' && b <= 'z';
+}
+bool IsDigit(unsigned char b)
+{
+    return b >= '0' && b <= '9';
+}
+bool IsAlpha(unsigned char b)
+{
+    return IsUpper(b) || IsLower(b);
+}
+bool IsAlnum(unsigned char b)
+{
+    return IsAlpha(b) || IsDigit(b);
+}
+bool IsAscii(unsigned char b)
+{
+    return b < 0x80;
+}
+bool IsCntrl(unsigned char b)
+{
+    return b < 0x20 || b == 0x7F;
+}
+bool IsGraph(unsigned char b)
+{
+    return b > 0x20 && b < 0x7F;
+}
+bool IsPrint(unsigned char b)
+{
+    return b >= 0x20 && b < 0x7F;
+}
+bool IsPunct(unsigned char b)
+{
+    return IsGraph(b) && !IsAlnum(b);
+}
+bool IsSpace(unsigned char b)
+{
+    return b == ' ' || (b >= 9 && b <= 13);
+}
+bool IsXdigit(unsigned char b)
+{
+    return IsDigit(b) || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
+}
+bool IsBlank(unsigned char b)
+{
+    return b == ' ' || b == '\t';
+}
 
 struct PosixName {
     const char* name;
@@ -27,10 +66,9 @@ struct PosixName {
 };
 
 const PosixName kNames[] = {
-    {"alnum:", IsAlnum}, {"alpha:", IsAlpha}, {"ascii:", IsAscii}, {"blank:", IsBlank},
-    {"cntrl:", IsCntrl}, {"digit:", IsDigit}, {"graph:", IsGraph}, {"lower:", IsLower},
-    {"print:", IsPrint}, {"punct:", IsPunct}, {"space:", IsSpace}, {"upper:", IsUpper},
-    {"xdigit:", IsXdigit},
+    {"alnum:", IsAlnum}, {"alpha:", IsAlpha}, {"ascii:", IsAscii},   {"blank:", IsBlank}, {"cntrl:", IsCntrl},
+    {"digit:", IsDigit}, {"graph:", IsGraph}, {"lower:", IsLower},   {"print:", IsPrint}, {"punct:", IsPunct},
+    {"space:", IsSpace}, {"upper:", IsUpper}, {"xdigit:", IsXdigit},
 };
 
 }  // namespace posixclass

@@ -17,7 +17,7 @@ public:
     RegexFirst FirstBytes(RegexByteSet* set) const override;
 
 private:
-    bool (*m_test)(unsigned char); // null for an unknown name
+    bool (*m_test)(unsigned char);  // null for an unknown name
     bool m_negated;
     bool m_leftward;
 };

@@ -3,9 +3,7 @@
 
 #include "RegexContext.h"
 
-CRegexRecursion::CRegexRecursion(int32_t group, std::string name) : m_group(group), m_name(std::move(name))
-{
-}
+CRegexRecursion::CRegexRecursion(int32_t group, std::string name) : m_group(group), m_name(std::move(name)) {}
 
 bool CRegexRecursion::Match(CRegexContext& context) const
 {

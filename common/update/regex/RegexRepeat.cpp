@@ -5,8 +5,7 @@
 
 CRegexRepeat::CRegexRepeat(const IRegexElement* element, int32_t minimum, int32_t extra)
     : m_element(element), m_minimum(minimum), m_extra(extra)
-{
-}
+{}
 
 bool CRegexRepeat::Forward(CRegexContext& context, int32_t done) const
 {

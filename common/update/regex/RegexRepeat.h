@@ -22,7 +22,7 @@ protected:
 
     const IRegexElement* m_element;
     int32_t m_minimum;
-    int32_t m_extra; // maximum minus minimum
+    int32_t m_extra;  // maximum minus minimum
 
 private:
     bool Forward(CRegexContext& context, int32_t done) const;

@@ -5,8 +5,7 @@
 
 CRegexRepeatGreedy::CRegexRepeatGreedy(const IRegexElement* element, int32_t minimum, int32_t extra)
     : CRegexRepeat(element, minimum, extra)
-{
-}
+{}
 
 int32_t CRegexRepeatGreedy::TakeExtras(CRegexContext& context) const
 {
@@ -32,7 +31,7 @@ bool CRegexRepeatGreedy::MatchNext(CRegexContext& context) const
     if (count > 0) {
         context.Step();
         if (!m_element->MatchNext(context)) {
-            --count; // the last extra is given back
+            --count;  // the last extra is given back
         }
         context.Push(count);
         return true;

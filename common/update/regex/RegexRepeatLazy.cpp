@@ -8,8 +8,7 @@
 
 CRegexRepeatLazy::CRegexRepeatLazy(const IRegexElement* element, int32_t minimum, int32_t extra)
     : CRegexRepeat(element, minimum, extra)
-{
-}
+{}
 
 bool CRegexRepeatLazy::Match(CRegexContext& context) const
 {

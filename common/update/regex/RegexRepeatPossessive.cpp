@@ -5,8 +5,7 @@
 
 CRegexRepeatPossessive::CRegexRepeatPossessive(const IRegexElement* element, int32_t minimum, int32_t extra)
     : CRegexRepeatGreedy(element, minimum, extra)
-{
-}
+{}
 
 bool CRegexRepeatPossessive::Match(CRegexContext& context) const
 {

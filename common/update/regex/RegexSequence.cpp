@@ -5,8 +5,7 @@
 
 CRegexSequence::CRegexSequence(std::vector<const IRegexElement*> elements, bool leftward)
     : m_elements(std::move(elements)), m_leftward(leftward)
-{
-}
+{}
 
 const IRegexElement* CRegexSequence::At(size_t index) const
 {

@@ -6,8 +6,7 @@
 
 CRegexString::CRegexString(std::string bytes, bool leftward, bool ignoreCase)
     : m_bytes(std::move(bytes)), m_leftward(leftward), m_ignoreCase(ignoreCase)
-{
-}
+{}
 
 bool CRegexString::Match(CRegexContext& context) const
 {

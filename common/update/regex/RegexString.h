@@ -16,5 +16,5 @@ public:
 private:
     std::string m_bytes;
     bool m_leftward;
-    bool m_ignoreCase; // ASCII letters compared without regard to case
+    bool m_ignoreCase;  // ASCII letters compared without regard to case
 };

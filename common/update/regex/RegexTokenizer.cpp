@@ -36,8 +36,7 @@ void CRegexTokenizer::Advance()
 RegexToken CRegexTokenizer::Scan()
 {
     RegexToken token;
-    while (!ScanOne(token)) {
-    }
+    while (!ScanOne(token)) {}
     bool open = token.Is('[');
     m_afterOpenColon = m_afterOpen && token.Is(':');
     m_afterOpen = open;
@@ -48,7 +47,7 @@ bool CRegexTokenizer::ScanOne(RegexToken& token)
 {
     token = RegexToken{0, true, m_scan, 0};
     if (m_scan >= m_length) {
-        return true; // the end token, again and again
+        return true;  // the end token, again and again
     }
     unsigned char c = static_cast<unsigned char>(m_pattern[m_scan]);
     if (m_quoting) {
@@ -138,7 +137,7 @@ bool CRegexTokenizer::ScanEscape(RegexToken& token)
     token.len = 2;
     token.special = false;
     if (e >= '0' && e <= '9') {
-        token.byte = '\\'; // a special backslash; the digits follow as ordinary tokens
+        token.byte = '\\';  // a special backslash; the digits follow as ordinary tokens
         token.special = true;
         token.len = 1;
         ++m_scan;
@@ -146,26 +145,50 @@ bool CRegexTokenizer::ScanEscape(RegexToken& token)
     }
     m_scan += 2;
     switch (e) {
-    case 'A': case 'B': case 'D': case 'S': case 'W': case 'Z':
-    case 'd': case 'g': case 'k': case 's': case 'w': case 'z':
+    case 'A':
+    case 'B':
+    case 'D':
+    case 'S':
+    case 'W':
+    case 'Z':
+    case 'd':
+    case 'g':
+    case 'k':
+    case 's':
+    case 'w':
+    case 'z':
         token.byte = e;
         token.special = true;
         return true;
     case 'G':
         token.byte = e;
         token.special = true;
-        return m_depth == 0; // dropped inside a class
+        return m_depth == 0;  // dropped inside a class
     case 'b':
         token.byte = m_depth > 0 ? 8 : 'b';
         token.special = m_depth == 0;
         return true;
-    case 'a': token.byte = 7; return true;
-    case 'e': token.byte = 27; return true;
-    case 'f': token.byte = 12; return true;
-    case 'n': token.byte = 10; return true;
-    case 'r': token.byte = 13; return true;
-    case 't': token.byte = 9; return true;
-    case 'v': token.byte = 11; return true;
+    case 'a':
+        token.byte = 7;
+        return true;
+    case 'e':
+        token.byte = 27;
+        return true;
+    case 'f':
+        token.byte = 12;
+        return true;
+    case 'n':
+        token.byte = 10;
+        return true;
+    case 'r':
+        token.byte = 13;
+        return true;
+    case 't':
+        token.byte = 9;
+        return true;
+    case 'v':
+        token.byte = 11;
+        return true;
     case 'x':
         return ScanHex(token, 2);
     case 'u':

@@ -41,11 +41,11 @@ private:
     const char* m_pattern = nullptr;
     int32_t m_length = 0;
     int32_t m_scan = 0;
-    int32_t m_depth = 0; // bracket depth
+    int32_t m_depth = 0;  // bracket depth
     bool m_extended = false;
     bool m_quoting = false;
     CaseTransform m_transform = CASE_NONE;
-    bool m_afterOpen = false;      // the last token was a special "["
-    bool m_afterOpenColon = false; // the last two tokens were a special "[" and a special ":"
-    RegexToken m_window[4];        // previous, current, next, the one after
+    bool m_afterOpen = false;  // the last token was a special "["
+    bool m_afterOpenColon = false;  // the last two tokens were a special "[" and a special ":"
+    RegexToken m_window[4];  // previous, current, next, the one after
 };

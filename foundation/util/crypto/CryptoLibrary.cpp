@@ -9,10 +9,8 @@
 namespace {
 
 // What a function of the missing library returns: OpenSSL's failure (0 or null).
-template <typename Function>
-struct Failing;
-template <typename Result, typename... Arguments>
-struct Failing<Result (*)(Arguments...)> {
+template <typename Function> struct Failing;
+template <typename Result, typename... Arguments> struct Failing<Result (*)(Arguments...)> {
     static Result Call(Arguments...) { return Result(); }
 };
 
@@ -34,9 +32,9 @@ CryptoLibrary Load()
     }
     CryptoLibrary library{};
     const char* missing = nullptr;
-#define HALL_CRYPTO_BIND(name)                                                                      \
-    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                  \
-    if (!library.name && !missing)                                                                  \
+#define HALL_CRYPTO_BIND(name)                                                                                         \
+    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                                     \
+    if (!library.name && !missing)                                                                                     \
         missing = #name;
     HALL_CRYPTO_FUNCTIONS(HALL_CRYPTO_BIND)
 #undef HALL_CRYPTO_BIND

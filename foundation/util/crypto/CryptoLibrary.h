@@ -8,22 +8,22 @@
 #include <cstddef>
 
 // The functions the programs call, each under its OpenSSL name.
-#define HALL_CRYPTO_FUNCTIONS(X)                                                                    \
-    X(OPENSSL_init_crypto)                                                                          \
-    X(RAND_bytes)                                                                                   \
-    X(EVP_CIPHER_CTX_new)                                                                           \
-    X(EVP_CIPHER_CTX_free)                                                                          \
-    X(EVP_CIPHER_CTX_ctrl)                                                                          \
-    X(EVP_CIPHER_CTX_set_padding)                                                                   \
-    X(EVP_EncryptInit_ex)                                                                           \
-    X(EVP_EncryptUpdate)                                                                            \
-    X(EVP_EncryptFinal_ex)                                                                          \
-    X(EVP_DecryptInit_ex)                                                                           \
-    X(EVP_DecryptUpdate)                                                                            \
-    X(EVP_DecryptFinal_ex)                                                                          \
-    X(EVP_aes_128_ecb)                                                                              \
-    X(EVP_aes_192_ecb)                                                                              \
-    X(EVP_aes_256_ecb)                                                                              \
+#define HALL_CRYPTO_FUNCTIONS(X)                                                                                       \
+    X(OPENSSL_init_crypto)                                                                                             \
+    X(RAND_bytes)                                                                                                      \
+    X(EVP_CIPHER_CTX_new)                                                                                              \
+    X(EVP_CIPHER_CTX_free)                                                                                             \
+    X(EVP_CIPHER_CTX_ctrl)                                                                                             \
+    X(EVP_CIPHER_CTX_set_padding)                                                                                      \
+    X(EVP_EncryptInit_ex)                                                                                              \
+    X(EVP_EncryptUpdate)                                                                                               \
+    X(EVP_EncryptFinal_ex)                                                                                             \
+    X(EVP_DecryptInit_ex)                                                                                              \
+    X(EVP_DecryptUpdate)                                                                                               \
+    X(EVP_DecryptFinal_ex)                                                                                             \
+    X(EVP_aes_128_ecb)                                                                                                 \
+    X(EVP_aes_192_ecb)                                                                                                 \
+    X(EVP_aes_256_ecb)                                                                                                 \
     X(EVP_aes_256_gcm)
 
 struct CryptoLibrary {

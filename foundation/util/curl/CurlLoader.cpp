@@ -38,8 +38,7 @@ struct CurlFunctions {
     CURLUcode (*urlGet)(CURLU*, CURLUPart, char**, unsigned int);
 };
 
-template <typename Function>
-bool Find(void* library, const char* name, Function* function)
+template <typename Function> bool Find(void* library, const char* name, Function* function)
 {
     *function = reinterpret_cast<Function>(dlsym(library, name));
     return *function != nullptr;
@@ -57,17 +56,14 @@ CurlFunctions Load()
         return f;
     }
     const bool all = Find(library, "curl_global_init", &f.globalInit) &&
-                     Find(library, "curl_global_cleanup", &f.globalCleanup) &&
-                     Find(library, "curl_easy_init", &f.easyInit) && Find(library, "curl_easy_setopt", &f.easySetopt) &&
-                     Find(library, "curl_easy_perform", &f.easyPerform) &&
-                     Find(library, "curl_easy_getinfo", &f.easyGetinfo) &&
-                     Find(library, "curl_easy_cleanup", &f.easyCleanup) &&
-                     Find(library, "curl_easy_strerror", &f.easyStrerror) &&
-                     Find(library, "curl_easy_escape", &f.easyEscape) && Find(library, "curl_free", &f.free) &&
-                     Find(library, "curl_slist_append", &f.slistAppend) &&
-                     Find(library, "curl_slist_free_all", &f.slistFreeAll) && Find(library, "curl_url", &f.url) &&
-                     Find(library, "curl_url_dup", &f.urlDup) && Find(library, "curl_url_cleanup", &f.urlCleanup) &&
-                     Find(library, "curl_url_set", &f.urlSet) && Find(library, "curl_url_get", &f.urlGet);
+        Find(library, "curl_global_cleanup", &f.globalCleanup) && Find(library, "curl_easy_init", &f.easyInit) &&
+        Find(library, "curl_easy_setopt", &f.easySetopt) && Find(library, "curl_easy_perform", &f.easyPerform) &&
+        Find(library, "curl_easy_getinfo", &f.easyGetinfo) && Find(library, "curl_easy_cleanup", &f.easyCleanup) &&
+        Find(library, "curl_easy_strerror", &f.easyStrerror) && Find(library, "curl_easy_escape", &f.easyEscape) &&
+        Find(library, "curl_free", &f.free) && Find(library, "curl_slist_append", &f.slistAppend) &&
+        Find(library, "curl_slist_free_all", &f.slistFreeAll) && Find(library, "curl_url", &f.url) &&
+        Find(library, "curl_url_dup", &f.urlDup) && Find(library, "curl_url_cleanup", &f.urlCleanup) &&
+        Find(library, "curl_url_set", &f.urlSet) && Find(library, "curl_url_get", &f.urlGet);
     if (!all) {
         std::fprintf(stderr, "Error: libcurl lacks a function the programs use\n");
         return CurlFunctions{};

@@ -39,11 +39,11 @@ BOOL CDlgAvatar::OnInitDialog()
     CSkinDialog::OnInitDialog();
     SetTitle("选择形象");
     const std::string folder = ResourceFolder();
-    m_closeBar.reset(CreateButtonBarWithButton(this, this, 0, 0, kAvatarClose,
-                                               LoadBitmapFile((folder + "sys-dcls.bmp").c_str(), 0), true, false,
-                                               true));
+    m_closeBar.reset(CreateButtonBarWithButton(
+        this, this, 0, 0, kAvatarClose, LoadBitmapFile((folder + "sys-dcls.bmp").c_str(), 0), true, false, true));
     if (!LoadSkin(1)) {
-        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr, MB_ICONSTOP);
+        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr,
+                     MB_ICONSTOP);
         OnCancel();
         return FALSE;
     }

@@ -34,7 +34,8 @@ BOOL CDlgExplorer::OnInitDialog()
     CSkinDialog::OnInitDialog();
     SetTitle(m_baseCaption);
     if (!LoadSkin(0)) {
-        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr, MB_ICONSTOP);
+        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr,
+                     MB_ICONSTOP);
         Log(LOG_ERROR, "边框图片装载失败...");
         EndDialog(IDCANCEL);
         return FALSE;

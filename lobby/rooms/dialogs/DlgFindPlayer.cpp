@@ -51,9 +51,8 @@ BOOL CDlgFindPlayer::OnInitDialog()
         MoveWindow(0, 0, m_background.GetWidth(), m_background.GetHeight());
     }
     m_font.CreateFont(12, 0, 0, 0, 100, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 48, "宋体");
-    m_closeBar.reset(CreateButtonBarWithButton(this, this, 0, 0, kCloseButton,
-                                               LoadBitmapFile((folder + "FindPlayer/cls.bmp").c_str(), 0), true,
-                                               false, true));
+    m_closeBar.reset(CreateButtonBarWithButton(
+        this, this, 0, 0, kCloseButton, LoadBitmapFile((folder + "FindPlayer/cls.bmp").c_str(), 0), true, false, true));
     m_okButton.Create(this, kOkButton);
     m_okButton.SetImage((folder + "FindPlayer/ok.png").c_str());
     m_okButton.MoveWindow(60, 136, 77, 22);
@@ -110,8 +109,8 @@ void CDlgFindPlayer::OnButtonClick(int id)
 void CDlgFindPlayer::OnPaint()
 {
     CPaintDC dc(this);
-    DrawTextTransparent(&dc, m_statusRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, m_status.c_str(),
-                        RGB(226, 86, 1), &m_font);
+    DrawTextTransparent(&dc, m_statusRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, m_status.c_str(), RGB(226, 86, 1),
+                        &m_font);
 }
 
 LRESULT CDlgFindPlayer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

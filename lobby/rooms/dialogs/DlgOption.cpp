@@ -27,14 +27,13 @@ DialogTemplate OptionTemplate()
     t.caption = "系统设置";
     t.controls = {
         {"Button", 1095, "绑定机器", BS_GROUPBOX | WS_VISIBLE, 20, 60, 460, 92},
-        {"Static", 1096, "注意：锁定后，被锁定账号只能在本机上使用，并只能在本台机器上解除锁定。", WS_VISIBLE, 40, 85, 420,
-         18},
+        {"Static", 1096, "注意：锁定后，被锁定账号只能在本机上使用，并只能在本台机器上解除锁定。", WS_VISIBLE, 40, 85,
+         420, 18},
     };
     return t;
 }
 
-template <size_t N>
-void CopyCut(char (&field)[N], const std::string& text)
+template <size_t N> void CopyCut(char (&field)[N], const std::string& text)
 {
     const size_t length = std::min(text.size(), N - 1);
     std::memcpy(field, text.data(), length);
@@ -63,15 +62,15 @@ BOOL CDlgOption::OnInitDialog()
     CSkinDialog::OnInitDialog();
     SetTitle("系统设置");
     if (!LoadSkin(1)) {
-        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr, MB_ICONSTOP);
+        ::MessageBox(m_hWnd, "平台运行所需文件可能有损坏，请重新安装大厅，更多信息，请联系客服。", nullptr,
+                     MB_ICONSTOP);
         OnCancel();
         return FALSE;
     }
     SetFrameSize(500, 200);
     const std::string folder = ResourceFolder();
-    m_closeBar.reset(CreateButtonBarWithButton(this, this, 0, 0, kCloseButton,
-                                               LoadBitmapFile((folder + "sys-dcls.bmp").c_str(), 0), true, false,
-                                               true));
+    m_closeBar.reset(CreateButtonBarWithButton(
+        this, this, 0, 0, kCloseButton, LoadBitmapFile((folder + "sys-dcls.bmp").c_str(), 0), true, false, true));
     m_lockBar.reset(CreateButtonBar(this, this, 350, 75, 0, true, true));
     if (m_lockBar) {
         m_lockBar->AddButton(kLockButton, 0, LoadBitmapFile((folder + "Option/lock.bmp").c_str(), 0), true);
@@ -107,7 +106,8 @@ void CDlgOption::SendRequest()
     } else {
         const std::string mac = GetMacAddress();
         if (mac.empty()) {
-            m_messageDlg->ShowMessage("获取本机MAC地址失败，请稍后再试，更多信息，请与客服联系", 0x10, this, kEndCancel, 0, 1);
+            m_messageDlg->ShowMessage("获取本机MAC地址失败，请稍后再试，更多信息，请与客服联系", 0x10, this, kEndCancel,
+                                      0, 1);
             return;
         }
         CopyCut(m_request.mac, mac);
@@ -130,8 +130,8 @@ LRESULT CDlgOption::OnLockAnswer(int32_t code)
         ShowButtonsForState();
         return 0;
     }
-    std::snprintf(text, sizeof text,
-                  "系统繁忙，不能进行锁定/解锁操作，错误代码 = %d，请稍后重试，更多信息，请联系客服", code);
+    std::snprintf(text, sizeof text, "系统繁忙，不能进行锁定/解锁操作，错误代码 = %d，请稍后重试，更多信息，请联系客服",
+                  code);
     m_messageDlg->ShowMessage(text, 0x10, this, kEndCancel, 0, 1);
     ShowButtonsForState();
     return 1;

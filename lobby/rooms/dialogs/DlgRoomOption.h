@@ -23,10 +23,23 @@ public:
     enum { IDD = 173 };
     // The controls the dialog reads and writes.
     enum ControlId {
-        kMembersOnly = 1045, kNoUnwelcome = 1046, kPassword = 148, kPasswordLabel = 1107, kMemberGroup = 1106,
-        kInviteAll = 1042, kInviteNone = 1043, kInviteFollowed = 1044, kLimitDelay = 1047, kLimitMinCoin = 1048,
-        kLimitMaxCoin = 1049, kLimitMinScore = 1051, kLimitMaxScore = 1052, kRefuseSameIp = 1053,
-        kFollowedExempt = 1050, kMaxDelay = 150, kMyIp = 1105,
+        kMembersOnly = 1045,
+        kNoUnwelcome = 1046,
+        kPassword = 148,
+        kPasswordLabel = 1107,
+        kMemberGroup = 1106,
+        kInviteAll = 1042,
+        kInviteNone = 1043,
+        kInviteFollowed = 1044,
+        kLimitDelay = 1047,
+        kLimitMinCoin = 1048,
+        kLimitMaxCoin = 1049,
+        kLimitMinScore = 1051,
+        kLimitMaxScore = 1052,
+        kRefuseSameIp = 1053,
+        kFollowedExempt = 1050,
+        kMaxDelay = 150,
+        kMyIp = 1105,
     };
     static constexpr UINT kPasswordLimit = 21;
 

@@ -19,8 +19,7 @@ constexpr int kColumnWidths[] = {0, 16, 325, 37};
 constexpr int kNameColumn = 2;
 constexpr int kButtonImageBase = 10000;  // cell image 10000 + n: image n of the state list
 
-template <size_t size>
-void CopyText(const char* text, char (&field)[size])
+template <size_t size> void CopyText(const char* text, char (&field)[size])
 {
     std::strncpy(field, text, size - 1);
     field[size - 1] = '\0';
@@ -352,7 +351,8 @@ void CGameList::UpdateItem(HTREEITEM node, MatchItem* item)
     if (!style)
         return;
     SetRowBackground(node, m_style.Colour(style->backColour));
-    SendMessage(TLM_SETCELLTEXTCOLOR, TLCELL(node, kNameColumn), static_cast<LPARAM>(m_style.Colour(style->textColour)));
+    SendMessage(TLM_SETCELLTEXTCOLOR, TLCELL(node, kNameColumn),
+                static_cast<LPARAM>(m_style.Colour(style->textColour)));
     if (style->bold)
         SetItemState(node, kNameColumn, TVIS_BOLD, TVIS_BOLD);
     const std::string text = NodeText(*style, *item);
@@ -376,7 +376,7 @@ void CGameList::FitNameColumn()
     SCROLLBARINFO bar{};
     bar.cbSize = sizeof bar;
     const bool shown = GetScrollBarInfo(OBJID_VSCROLL, &bar) &&
-                       !(bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN));
+        !(bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN));
     SendMessage(TLM_SETCOLUMNWIDTH, kNameColumn, shown ? 287 : 300);
 }
 

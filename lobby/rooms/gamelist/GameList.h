@@ -115,8 +115,7 @@ private:
     void SetRowBackground(HTREEITEM node, COLORREF colour);
     void Highlight(HTREEITEM node, bool on);
     void UpdateRepeatedMatch(int32_t itemid, int32_t matchid, const MatchStatus& status);
-    void AddInstance(HTREEITEM group, MatchItem& groupItem, int32_t itemid, int32_t matchid,
-                     const MatchStatus& status);
+    void AddInstance(HTREEITEM group, MatchItem& groupItem, int32_t itemid, int32_t matchid, const MatchStatus& status);
     void OnClick(const NMTREEVIEWA& nm, bool doubleClick);
     void OnItemExpanded(const NMTREEVIEWA& nm);
     void OnMouseMove(POINT point);

@@ -27,8 +27,7 @@ constexpr int32_t kDefaultStandUpSeconds = 150;
 constexpr int32_t kStatusStanding = 1;
 
 // A text of the server's record copied into a field, cut to the field and terminated.
-template <size_t N>
-void CopyText(char (&field)[N], const char* text, size_t limit)
+template <size_t N> void CopyText(char (&field)[N], const char* text, size_t limit)
 {
     const size_t length = strnlen(text, std::min(N - 1, limit));
     std::memcpy(field, text, length);
@@ -151,8 +150,8 @@ int CDlgPublicRoom::OnPlayerList(const std::vector<RoomPlayer>& players)
 }
 
 int CDlgPublicRoom::ChangeSeat(int32_t numberid, int32_t areaid, int32_t oldtableid, int32_t oldseat,
-                               uint8_t oldtablelock, int32_t tableid, int32_t seat, uint8_t tablelock, int32_t,
-                               int32_t, int)
+                               uint8_t oldtablelock, int32_t tableid, int32_t seat, uint8_t tablelock, int32_t, int32_t,
+                               int)
 {
     Log(LOG_DEBUG, "CDlgPublicRoom::ChangeSeat");
     m_roomCtrl.ChangeSeat(numberid, areaid, oldtableid, oldseat, oldtablelock, tableid, seat, tablelock);
@@ -203,8 +202,8 @@ bool CDlgPublicRoom::StartGameClient()
     if (!m_entry)
         return false;
     const int32_t matchid = m_gameClient ? m_gameClient->GetMatchId() : GetMatchId();
-    const pid_t pid =
-        StartGameClientProgram(FormatShellArgs(matchid, m_localPort, m_entry->info.shellmode, m_entry->info.shortname));
+    const pid_t pid = StartGameClientProgram(
+        FormatShellArgs(matchid, m_localPort, m_entry->info.shellmode, m_entry->info.shortname));
     if (pid == 0) {
         PostMessage(LobbyMessage::kClientStartFailed, 0, 0);
         return false;

@@ -66,8 +66,15 @@ public:
     static constexpr int kRightColumnWidth = 275;
     static constexpr int32_t kLookingOn = 0x80000;
     // The room's buttons that this window acts on.
-    enum RoomButton { kQuitButton = 1000, kRoomOptionButton = 1002, kOwnTableButton = 1004, kFindPlayerButton = 1005,
-                      kFindSeatButton = 1006, kBlessButton = 1007, kFlowerButton = 1008 };
+    enum RoomButton {
+        kQuitButton = 1000,
+        kRoomOptionButton = 1002,
+        kOwnTableButton = 1004,
+        kFindPlayerButton = 1005,
+        kFindSeatButton = 1006,
+        kBlessButton = 1007,
+        kFlowerButton = 1008
+    };
 
     CDlgPublicRoom();
     ~CDlgPublicRoom() override;
@@ -205,12 +212,12 @@ public:
 
     std::shared_ptr<MatchItem> m_entry;
     CParvio* m_gameClient = nullptr;
-    CShellClient* m_shell = nullptr;   // the link of the room's game client, or null
-    pid_t m_gameProcess = 0;           // the started game client, 0 when none runs
-    bool m_exiting = false;            // set while the room's game client shuts down
+    CShellClient* m_shell = nullptr;  // the link of the room's game client, or null
+    pid_t m_gameProcess = 0;  // the started game client, 0 when none runs
+    bool m_exiting = false;  // set while the room's game client shuts down
     IPageCtrlSink* m_pageSink = nullptr;
     CProcessManager m_processManager;  // the room's child game program
-    int32_t m_localPort = 0;           // the lobby's local port for game clients
+    int32_t m_localPort = 0;  // the lobby's local port for game clients
 
 private:
     // The chat bar's way to the room: the room sends its lines.
@@ -265,9 +272,9 @@ private:
     void RefreshListBehind();
     bool IsSelf(int32_t numberid, int32_t areaid) const;
 
-    std::string m_columns;    // the player-list column definitions of message 18006
+    std::string m_columns;  // the player-list column definitions of message 18006
     std::string m_roomParam;  // the room parameters of message 18006
-    std::string m_listSpec;   // the player-list title table of message 18006
+    std::string m_listSpec;  // the player-list title table of message 18006
     CRoomCtrlEx m_roomCtrl;
     std::map<int32_t, EntryListItem> m_gifts;
     CPlayerListCtrlEx* m_playerList = nullptr;

@@ -112,8 +112,8 @@ void CDlgPublicRoom::CreateButtons()
     if (!m_buttonBar)
         return;
     for (const TitleButton& button : kTitleButtons)
-        m_buttonBar->AddButton(button.id, button.order,
-                               LoadBitmapFile((ResourceFolder() + button.image).c_str()), true);
+        m_buttonBar->AddButton(button.id, button.order, LoadBitmapFile((ResourceFolder() + button.image).c_str()),
+                               true);
 }
 
 void CDlgPublicRoom::CreateSignal()

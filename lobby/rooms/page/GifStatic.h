@@ -44,7 +44,7 @@ private:
 
     struct Frame {
         std::unique_ptr<CImage> picture;  // premultiplied
-        int delay;                        // hundredths of a second
+        int delay;  // hundredths of a second
     };
     std::vector<Frame> m_frames;
     int m_activeFrame = 0;

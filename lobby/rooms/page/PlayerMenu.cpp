@@ -71,7 +71,7 @@ std::string Substitute(const Context& context, const std::string& item)
         const std::string digits = close == std::string::npos ? "" : item.substr(open + 1, close - open - 1);
         // A tag is a number as "%ld" writes it: no leading zero ("<07>" is text).
         const bool numeric = !digits.empty() && digits.size() <= 3 && digits[0] != '0' &&
-                             digits.find_first_not_of("0123456789") == std::string::npos;
+            digits.find_first_not_of("0123456789") == std::string::npos;
         const int number = numeric ? std::atoi(digits.c_str()) : 0;
         if (number >= 1 && number <= 69 && context.columnText) {
             out += context.columnText(number, context.target);
@@ -107,16 +107,19 @@ bool CanInvite(const Context& c)
     if (HasSeat(c.target))
         return AtAnotherTable(c) && (IsWaiting(status) || status == kLookingOn) && selfWaiting;
     return c.target.game.tableid == -1 && !c.targetIsSelf && status != kPlaying && status != kLeftPlaying &&
-           selfWaiting;
+        selfWaiting;
 }
 
 // The gift submenus' title by category.
 const char* GiftTitle(int32_t category)
 {
     switch (category) {
-    case 1: return "赠送鲜花";
-    case 2: return "赠送道具";
-    default: return "赠送财神卡";
+    case 1:
+        return "赠送鲜花";
+    case 2:
+        return "赠送道具";
+    default:
+        return "赠送财神卡";
     }
 }
 

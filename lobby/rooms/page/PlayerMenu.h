@@ -21,9 +21,21 @@ namespace PlayerMenu {
 
 // Command tags of the template; an item's command is its tag + kCommandBase.
 enum Tag : int {
-    kNone = 0, kSeparatorTag = 99, kBecomeMember = 1001, kWhisper = 1002, kAskToLeave = 1003, kLookOn = 1004,
-    kLookOnText = 1005, kInvite = 1006, kFollow = 1007, kShun = 1008, kJoinTable = 1009, kText = 1025,
-    kCopyNumber = 1051, kCopyNickname = 1052, kProfile = 1053,
+    kNone = 0,
+    kSeparatorTag = 99,
+    kBecomeMember = 1001,
+    kWhisper = 1002,
+    kAskToLeave = 1003,
+    kLookOn = 1004,
+    kLookOnText = 1005,
+    kInvite = 1006,
+    kFollow = 1007,
+    kShun = 1008,
+    kJoinTable = 1009,
+    kText = 1025,
+    kCopyNumber = 1051,
+    kCopyNickname = 1052,
+    kProfile = 1053,
 };
 constexpr int kCommandBase = 3024;
 // The fixed first three items and the game-master consoles.
@@ -39,10 +51,10 @@ struct Entry {
     enum Kind { Item, Separator, Submenu };
     Kind kind = Item;
     int command = 0;
-    std::string text;           // GBK
+    std::string text;  // GBK
     bool grayed = false;
     bool relationIcon = false;  // the follow or shun mark: the stored relation is that one
-    std::vector<Entry> items;   // a submenu's gifts
+    std::vector<Entry> items;  // a submenu's gifts
 };
 
 // What the menu is built from. The gift entries: value1 the category (1 flower, 2 prop,

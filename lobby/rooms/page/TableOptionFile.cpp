@@ -34,8 +34,7 @@ int32_t GetInt(const std::string& bytes, size_t at)
 }
 
 // The options' fields at their offsets in the 72-byte record: one list for both directions.
-template <typename Flag, typename Int, typename Text>
-void Fields(Flag&& flag, Int&& number, Text&& text, auto& o)
+template <typename Flag, typename Int, typename Text> void Fields(Flag&& flag, Int&& number, Text&& text, auto& o)
 {
     flag(0, o.membersOnly);
     flag(1, o.noUnwelcome);
@@ -81,8 +80,7 @@ std::string Encode(const TableOption& option)
     PutInt(bytes, kVersionAt, kVersion);
     Fields([&](size_t at, uint8_t v) { bytes[kOptionsAt + at] = static_cast<char>(v); },
            [&](size_t at, int32_t v) { PutInt(bytes, kOptionsAt + at, v); },
-           [&](size_t at, const char (&v)[22]) { std::memcpy(&bytes[kOptionsAt + at], v, strnlen(v, 21)); },
-           option);
+           [&](size_t at, const char(&v)[22]) { std::memcpy(&bytes[kOptionsAt + at], v, strnlen(v, 21)); }, option);
     return bytes;
 }
 
@@ -95,8 +93,7 @@ bool Decode(const std::string& bytes, TableOption* option)
     std::memset(&read, 0, sizeof read);
     Fields([&](size_t at, uint8_t& v) { v = static_cast<uint8_t>(bytes[kOptionsAt + at]); },
            [&](size_t at, int32_t& v) { v = GetInt(bytes, kOptionsAt + at); },
-           [&](size_t at, char (&v)[22]) { std::memcpy(v, &bytes[kOptionsAt + at], 21); },
-           read);
+           [&](size_t at, char(&v)[22]) { std::memcpy(v, &bytes[kOptionsAt + at], 21); }, read);
     *option = read;
     return true;
 }

@@ -44,8 +44,8 @@ BOOL CDlgNeedPassword::OnInitDialog()
     SetFrameSize(kFrameWidth, kFrameHeight);
     CreateControls();
     m_closeBar.reset(CreateButtonBarWithButton(this, this, 0, 0, kCloseButton,
-                                               LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str()), true,
-                                               false, true));
+                                               LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str()), true, false,
+                                               true));
     TakePassword();
     m_edit.SetFocus();
     return TRUE;
@@ -56,8 +56,8 @@ void CDlgNeedPassword::CreateControls()
 {
     const CRect content = GetContentRect();
     const int left = content.left + 24, right = content.right - 24;
-    m_prompt.Create("该桌已被锁定，请输入密码：", WS_CHILD | WS_VISIBLE, CRect(left, content.top + 12, right, content.top + 30),
-                    this);
+    m_prompt.Create("该桌已被锁定，请输入密码：", WS_CHILD | WS_VISIBLE,
+                    CRect(left, content.top + 12, right, content.top + 30), this);
     m_edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL,
                   CRect(left, content.top + 36, right, content.top + 58), this, kPasswordEdit);
     m_ok.Create("确定", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,

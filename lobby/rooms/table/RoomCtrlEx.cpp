@@ -88,8 +88,8 @@ RECT ReadRect(CLuaConfig& layout, const std::string& key)
 // A game's layout arrives with its updates: its counts and sizes are held to what a table can be,
 // and a file past them is a broken layout, as one that does not run.
 constexpr int32_t kMaxSeats = 16;
-constexpr int32_t kMaxCellSize = 2048;   // a cell's and a chair frame's width and height, in pixels
-constexpr int32_t kMaxChairIndex = 64;   // frames of the chair and avatar strips
+constexpr int32_t kMaxCellSize = 2048;  // a cell's and a chair frame's width and height, in pixels
+constexpr int32_t kMaxChairIndex = 64;  // frames of the chair and avatar strips
 
 struct LayoutBound {
     const char* key;

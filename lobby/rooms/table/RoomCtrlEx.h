@@ -31,7 +31,7 @@ struct RoomTable {
     char tableName[40];
     int32_t lookerOnCount;
     uint8_t locked;  // the table has a password
-    char text[31];   // kept from the server's entry
+    char text[31];  // kept from the server's entry
     int32_t seatCount;
 };
 
@@ -45,7 +45,7 @@ struct SeatLayout {
     COLORREF nameColor;
     COLORREF vipNameColor;
     bool shelterTable;  // drawn after the desk, covering it
-    RECT hoverRect;     // the seat's click and hover area
+    RECT hoverRect;  // the seat's click and hover area
 };
 
 // What the local player may do at a seat (GetSeatState).
@@ -54,7 +54,7 @@ enum SeatState {
     kSeatFree = 1,
     kSeatOwn = 2,
     kSeatRemovable = 3,  // a player at a member's own table
-    kSeatInGame = 4,     // a seat in a running game: the player may look on
+    kSeatInGame = 4,  // a seat in a running game: the player may look on
 };
 
 // The table view's cell of a table number from a server (tables count from 1); -1, no cell, for a

@@ -104,8 +104,8 @@ void CRoomCtrlEx::DrawChair(CDC* dc, const SeatLayout& layout, int frame)
     if (m_chairImage.IsNull())
         return;
     const RECT& to = layout.seatRect;
-    m_chairImage.AlphaBlend(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, (frame - 1) * m_chairWidth,
-                            0, m_chairWidth, m_chairHeight, 255);
+    m_chairImage.AlphaBlend(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, (frame - 1) * m_chairWidth, 0,
+                            m_chairWidth, m_chairHeight, 255);
 }
 
 void CRoomCtrlEx::DrawSeat(CDC* dc, const RoomPlayer* player, int seatIndex)
@@ -125,8 +125,8 @@ void CRoomCtrlEx::DrawSeat(CDC* dc, const RoomPlayer* player, int seatIndex)
 
     // The server's number may be anything; only 0 .. kMaxAvatarNumber have pictures.
     const int32_t number = player->base.avatar;
-    const CImage* avatar =
-        number >= 0 && number <= kMaxAvatarNumber ? GetAvatarImage(kRoomAvatarBase + number) : nullptr;
+    const CImage* avatar = number >= 0 && number <= kMaxAvatarNumber ? GetAvatarImage(kRoomAvatarBase + number)
+                                                                     : nullptr;
     if (!IsLoaded(avatar))
         avatar = GetAvatarImage(kRoomAvatarBase);
     const int32_t status = player->game.status;
@@ -134,8 +134,8 @@ void CRoomCtrlEx::DrawSeat(CDC* dc, const RoomPlayer* player, int seatIndex)
     const int frameX = layout.chairIndex * kAvatarDirectionWidth - (idle ? kAvatarDirectionWidth : kAvatarWidth);
     const auto drawAvatar = [&] {
         if (IsLoaded(avatar))
-            avatar->AlphaBlend(dc, layout.avatarX, layout.avatarY, kAvatarWidth, kAvatarHeight, frameX, 0,
-                               kAvatarWidth, kAvatarHeight, 255);
+            avatar->AlphaBlend(dc, layout.avatarX, layout.avatarY, kAvatarWidth, kAvatarHeight, frameX, 0, kAvatarWidth,
+                               kAvatarHeight, 255);
     };
     if (layout.shelterTable) {
         drawAvatar();

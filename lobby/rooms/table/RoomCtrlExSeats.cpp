@@ -46,7 +46,7 @@ std::vector<int32_t> FreeSeats(const RoomTable& table, const std::vector<RoomPla
 bool AllBusy(const std::vector<RoomPlayer*>& players)
 {
     return !players.empty() &&
-           std::all_of(players.begin(), players.end(), [](const RoomPlayer* p) { return IsBusy(p->game.status); });
+        std::all_of(players.begin(), players.end(), [](const RoomPlayer* p) { return IsBusy(p->game.status); });
 }
 
 }  // namespace

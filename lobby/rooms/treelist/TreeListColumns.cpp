@@ -439,7 +439,8 @@ LRESULT CTreeListWindow::ColumnRecord(int column, TLCOLUMN* record, bool set)
     if (record->mask & TLCF_IMAGE)
         hd.mask |= HDI_IMAGE, hd.iImage = record->iImage;
     if (set) {
-        LRESULT result = ::SendMessage(m_header, HDM_SETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&hd));
+        LRESULT result = ::SendMessage(m_header, HDM_SETITEMA, static_cast<WPARAM>(column),
+                                       reinterpret_cast<LPARAM>(&hd));
         if ((record->mask & TLCF_WIDTH) && RecomputeEdges() != 0x10000) {
             InvalidateBody();
             UpdateHScroll();

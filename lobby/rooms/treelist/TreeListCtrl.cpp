@@ -78,12 +78,12 @@ int CTreeListCtrl::InsertColumn(int column, const char* heading, int format, int
         record.mask |= TLCF_STARTWIDTH;
         record.cx = -width;
     }
-    return static_cast<int>(SendMessage(TLM_INSERTCOLUMN, static_cast<WPARAM>(column),
-                                        reinterpret_cast<LPARAM>(&record)));
+    return static_cast<int>(
+        SendMessage(TLM_INSERTCOLUMN, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&record)));
 }
 
-BOOL CTreeListCtrl::SetItem(HTREEITEM item, int column, UINT mask, const char* text, int image,
-                            int selectedImage, UINT state, UINT stateMask, LPARAM lParam)
+BOOL CTreeListCtrl::SetItem(HTREEITEM item, int column, UINT mask, const char* text, int image, int selectedImage,
+                            UINT state, UINT stateMask, LPARAM lParam)
 {
     TVITEMA record{};
     record.mask = mask | TLIF_COLUMN;

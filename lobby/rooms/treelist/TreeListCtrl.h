@@ -50,8 +50,8 @@ public:
     // heading may be null; format < 0 leaves the format, width >= 0 fixes it, -1 shares the
     // free width, below -1 starts at -width and takes part in resizing.
     int InsertColumn(int column, const char* heading, int format, int width);
-    BOOL SetItem(HTREEITEM item, int column, UINT mask, const char* text, int image,
-                 int selectedImage, UINT state, UINT stateMask, LPARAM lParam);
+    BOOL SetItem(HTREEITEM item, int column, UINT mask, const char* text, int image, int selectedImage, UINT state,
+                 UINT stateMask, LPARAM lParam);
     UINT GetItemState(HTREEITEM item, UINT stateMask, int column) const;
     BOOL SetItemState(HTREEITEM item, int column, UINT state, UINT stateMask);
     BOOL SetItemImage(HTREEITEM item, int image, int column);

@@ -367,7 +367,8 @@ LRESULT CTreeListWindow::ColumnEditor(int column, UINT key, POINT point)
     }
 
     const int editorKind = (kind == 5 || kind == 7) ? 1 : kind;
-    const WPARAM code = static_cast<WPARAM>(column) | (static_cast<WPARAM>((editorKind - 1) | ((edit.flags & 0x04) ? 4 : 0)) << 29);
+    const WPARAM code = static_cast<WPARAM>(column) |
+        (static_cast<WPARAM>((editorKind - 1) | ((edit.flags & 0x04) ? 4 : 0)) << 29);
     LRESULT editorHwnd = EditLabel(handle, code);
     if (!editorHwnd || !m_editorWnd)
         return 0;

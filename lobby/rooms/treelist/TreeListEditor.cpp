@@ -67,22 +67,23 @@ public:
             return DLGC_WANTALLKEYS;
         case WM_SIZE:
             if (m_combo)
-                m_combo->setGeometry(0, 0, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+                m_combo->setGeometry(0, 0, LOWORD(static_cast<uintptr_t>(lParam)),
+                                     HIWORD(static_cast<uintptr_t>(lParam)));
             return 0;
         case CB_ADDSTRING:
             if (!m_combo || !lParam)
                 return -1;
-        {
-            // An editable box keeps the text it shows until a choice is selected.
-            const QString shown = m_combo->currentText();
-            const bool none = m_combo->currentIndex() < 0;
-            m_combo->addItem(FromGbk(reinterpret_cast<const char*>(lParam)));
-            if (m_combo->isEditable() && none) {
-                m_combo->setCurrentIndex(-1);
-                m_combo->setEditText(shown);
+            {
+                // An editable box keeps the text it shows until a choice is selected.
+                const QString shown = m_combo->currentText();
+                const bool none = m_combo->currentIndex() < 0;
+                m_combo->addItem(FromGbk(reinterpret_cast<const char*>(lParam)));
+                if (m_combo->isEditable() && none) {
+                    m_combo->setCurrentIndex(-1);
+                    m_combo->setEditText(shown);
+                }
+                return m_combo->count() - 1;
             }
-            return m_combo->count() - 1;
-        }
         case CB_SETCURSEL:
             if (m_combo)
                 m_combo->setCurrentIndex(static_cast<int>(static_cast<intptr_t>(wParam)));

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-constexpr UINT CB_GETEDITSEL = 0x0140, CB_SETEDITSEL = 0x0142, CB_ADDSTRING = 0x0143,
-               CB_GETCURSEL = 0x0147, CB_SETCURSEL = 0x014E;
+constexpr UINT CB_GETEDITSEL = 0x0140, CB_SETEDITSEL = 0x0142, CB_ADDSTRING = 0x0143, CB_GETCURSEL = 0x0147,
+               CB_SETCURSEL = 0x014E;
 
 // kind 0 edit box, 1 editable drop-down combo box, 2 drop-down list; hidden until shown.
 std::unique_ptr<CWnd> CreateTreeListEditor(CWnd* control, int kind, UINT id);

@@ -59,8 +59,7 @@ HTREEITEM CTreeListWindow::HitTest(POINT point, UINT* flagsOut) const
             flags = TVHT_ONITEMINDENT;
             const int middle = m_headerHeight + (row - m_topRow) * m_rowHeight + m_rowHeight / 2;
             const int dy = point.y - middle;
-            if ((m_style & TVS_HASBUTTONS) && (it.flags & TLF_HASCHILDREN) && x >= 1 && x <= 14 &&
-                dy >= -6 && dy <= 7)
+            if ((m_style & TVS_HASBUTTONS) && (it.flags & TLF_HASCHILDREN) && x >= 1 && x <= 14 && dy >= -6 && dy <= 7)
                 flags = TVHT_ONITEMBUTTON;
         } else {
             x -= m_indent;
@@ -105,8 +104,12 @@ HTREEITEM CTreeListWindow::HitTest(POINT point, UINT* flagsOut) const
                 inside = std::abs(x - centre) < tw / 2 + 3;
                 break;
             }
-            case 2: inside = x >= width - tw - 5; break;
-            default: inside = x < imageWidth + tw + 5; break;
+            case 2:
+                inside = x >= width - tw - 5;
+                break;
+            default:
+                inside = x < imageWidth + tw + 5;
+                break;
             }
             flags = inside ? TLHT_ONCELLLABEL : TLHT_ONCELLRIGHT;
         } else {
@@ -165,15 +168,16 @@ void CTreeListWindow::MouseButton(UINT message, WPARAM keys, POINT point)
                 } else if (Item(handle)->flags & TLF_HASCHILDREN) {
                     Expand(handle, TVE_TOGGLE);
                 }
-            } else if (!done && Item(handle) && message == WM_LBUTTONDOWN && onCell &&
-                       (flags & TLHT_ONCELLICON) && (m_edit[static_cast<size_t>(column)].flags & 0x40)) {
+            } else if (!done && Item(handle) && message == WM_LBUTTONDOWN && onCell && (flags & TLHT_ONCELLICON) &&
+                       (m_edit[static_cast<size_t>(column)].flags & 0x40)) {
                 ColumnEditor(column, TL_KEY_IMAGECLICK, point);
             }
         }
     }
     UINT code = message == WM_LBUTTONDOWN ? NM_CLICK
-              : message == WM_LBUTTONDBLCLK ? NM_DBLCLK
-              : message == WM_RBUTTONDOWN ? NM_RCLICK : NM_RDBLCLK;
+        : message == WM_LBUTTONDBLCLK     ? NM_DBLCLK
+        : message == WM_RBUTTONDOWN       ? NM_RCLICK
+                                          : NM_RDBLCLK;
     ClickNotify(code, Item(handle) ? handle : 0, hitColumn, point);
 }
 
@@ -556,13 +560,27 @@ void CTreeListWindow::Navigate(UINT key, bool shift)
     TreeListItem* it = Item(current);
     const bool cells = m_columnCount > 1 && (m_exStyle & TLS_EX_CELLSELECT);
     switch (key) {
-    case VK_BACK: row = (it && it->parent && Item(it->parent)->row > 0) ? Item(it->parent)->row - 1 : 0; break;
-    case VK_HOME: row = 0; break;
-    case VK_END: row = m_rowCount - 1; break;
-    case VK_PRIOR: row -= page; break;
-    case VK_NEXT: row += page; break;
-    case VK_UP: --row; break;
-    case VK_DOWN: ++row; break;
+    case VK_BACK:
+        row = (it && it->parent && Item(it->parent)->row > 0) ? Item(it->parent)->row - 1 : 0;
+        break;
+    case VK_HOME:
+        row = 0;
+        break;
+    case VK_END:
+        row = m_rowCount - 1;
+        break;
+    case VK_PRIOR:
+        row -= page;
+        break;
+    case VK_NEXT:
+        row += page;
+        break;
+    case VK_UP:
+        --row;
+        break;
+    case VK_DOWN:
+        ++row;
+        break;
     case VK_LEFT:
         if (cells) {
             --column;
@@ -626,14 +644,30 @@ void CTreeListWindow::ScrollByKey(UINT key)
     const int page = std::max(1, m_fullRowsPerPage - 1);
     int top = m_topRow;
     switch (key) {
-    case VK_PRIOR: top -= page; break;
-    case VK_NEXT: top += page; break;
-    case VK_HOME: top = 0; break;
-    case VK_END: top = m_itemCount - m_fullRowsPerPage; break;
-    case VK_UP: --top; break;
-    case VK_DOWN: ++top; break;
-    case VK_LEFT: HScroll(SB_LINELEFT, 0); return;
-    case VK_RIGHT: HScroll(SB_LINERIGHT, 0); return;
+    case VK_PRIOR:
+        top -= page;
+        break;
+    case VK_NEXT:
+        top += page;
+        break;
+    case VK_HOME:
+        top = 0;
+        break;
+    case VK_END:
+        top = m_itemCount - m_fullRowsPerPage;
+        break;
+    case VK_UP:
+        --top;
+        break;
+    case VK_DOWN:
+        ++top;
+        break;
+    case VK_LEFT:
+        HScroll(SB_LINELEFT, 0);
+        return;
+    case VK_RIGHT:
+        HScroll(SB_LINERIGHT, 0);
+        return;
     case VK_SPACE:
         if (TreeListItem* caret = Item(m_caret); caret && (caret->flags & TLF_HASCHILDREN))
             Expand(m_caret, TVE_TOGGLE);

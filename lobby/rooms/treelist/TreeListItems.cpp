@@ -964,12 +964,18 @@ LRESULT CTreeListWindow::GetNextItem(HTREEITEM handle, UINT code) const
     const TreeListItem* it = root ? nullptr : Item(handle);
     auto onPage = [this](int row) { return row >= m_topRow && row < m_topRow + m_rowsPerPage && row < m_rowCount; };
     switch (code) {
-    case TVGN_ROOT: return m_firstRoot;
-    case TVGN_NEXT: return it ? it->nextSibling : 0;
-    case TVGN_PREVIOUS: return it ? it->prevSibling : 0;
-    case TVGN_PARENT: return it ? it->parent : 0;
-    case TVGN_CHILD: return root ? m_firstRoot : (it ? it->firstChild : 0);
-    case TVGN_FIRSTVISIBLE: return m_topRow < m_rowCount ? m_rows[static_cast<size_t>(m_topRow)] : 0;
+    case TVGN_ROOT:
+        return m_firstRoot;
+    case TVGN_NEXT:
+        return it ? it->nextSibling : 0;
+    case TVGN_PREVIOUS:
+        return it ? it->prevSibling : 0;
+    case TVGN_PARENT:
+        return it ? it->parent : 0;
+    case TVGN_CHILD:
+        return root ? m_firstRoot : (it ? it->firstChild : 0);
+    case TVGN_FIRSTVISIBLE:
+        return m_topRow < m_rowCount ? m_rows[static_cast<size_t>(m_topRow)] : 0;
     case TVGN_NEXTVISIBLE:
     case TVGN_PREVIOUSVISIBLE: {
         if (root)
@@ -979,11 +985,16 @@ LRESULT CTreeListWindow::GetNextItem(HTREEITEM handle, UINT code) const
         int row = it->row - 1, other = row + (code == TVGN_NEXTVISIBLE ? 1 : -1);
         return (onPage(row) && onPage(other)) ? m_rows[static_cast<size_t>(other)] : 0;
     }
-    case TVGN_DROPHILITE: return m_hotItem;
-    case TVGN_CARET: return m_caret;
-    case TVGN_LASTVISIBLE: return m_rowCount ? m_rows[static_cast<size_t>(m_rowCount - 1)] : 0;
-    case TLGN_HOTCOLUMN: return m_hotColumn;
-    case TLGN_CARETCOLUMN: return m_caretColumn;
+    case TVGN_DROPHILITE:
+        return m_hotItem;
+    case TVGN_CARET:
+        return m_caret;
+    case TVGN_LASTVISIBLE:
+        return m_rowCount ? m_rows[static_cast<size_t>(m_rowCount - 1)] : 0;
+    case TLGN_HOTCOLUMN:
+        return m_hotColumn;
+    case TLGN_CARETCOLUMN:
+        return m_caretColumn;
     case TLGN_NEXTSELECTED:
     case TLGN_NEXTSELECTEDCHILD: {
         if (root) {
@@ -1002,9 +1013,12 @@ LRESULT CTreeListWindow::GetNextItem(HTREEITEM handle, UINT code) const
                 return h;
         return 0;
     }
-    case TLGN_FLAGGEDITEM: return m_flaggedItem ? m_flaggedItem : m_caret;
-    case TLGN_FLAGGEDCOLUMN: return m_flaggedItem ? m_flaggedColumn : m_caretColumn;
-    default: return 0;
+    case TLGN_FLAGGEDITEM:
+        return m_flaggedItem ? m_flaggedItem : m_caret;
+    case TLGN_FLAGGEDCOLUMN:
+        return m_flaggedItem ? m_flaggedColumn : m_caretColumn;
+    default:
+        return 0;
     }
 }
 
@@ -1161,9 +1175,9 @@ LRESULT CTreeListWindow::SetImageList(WPARAM which, HIMAGELIST list)
         builtIn = false;
         slot = list;
         if (!list) {
-            bool rebuild = state ? bool(m_style & TVS_CHECKBOXES)
-                                 : std::any_of(m_edit.begin(), m_edit.end(),
-                                               [](const EditSettings& e) { return e.kind > 2; });
+            bool rebuild = state
+                ? bool(m_style & TVS_CHECKBOXES)
+                : std::any_of(m_edit.begin(), m_edit.end(), [](const EditSettings& e) { return e.kind > 2; });
             if (rebuild) {
                 slot = BuildCheckList();
                 builtIn = slot != nullptr;
@@ -1254,8 +1268,7 @@ void CTreeListWindow::UpdateVScroll()
         return;
     m_barRange[SB_VERT] = range;
     m_barPage[SB_VERT] = page;
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, range,
-                    static_cast<UINT>(page), m_topRow, 0};
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, range, static_cast<UINT>(page), m_topRow, 0};
     HWND hwnd = Hwnd();
     CTreeListUnlocked unlocked(*this);
     ::SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
@@ -1273,8 +1286,7 @@ void CTreeListWindow::UpdateHScroll()
         return;
     m_barRange[SB_HORZ] = range;
     m_barPage[SB_HORZ] = page;
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, range,
-                    static_cast<UINT>(page), m_hPos, 0};
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, range, static_cast<UINT>(page), m_hPos, 0};
     HWND hwnd = Hwnd();
     CTreeListUnlocked unlocked(*this);
     ::SetScrollInfo(hwnd, SB_HORZ, &info, TRUE);
@@ -1299,8 +1311,7 @@ void CTreeListWindow::SetHScrollPos(int pos)
         return;
     m_hPos = pos;
     if (m_header)
-        CWnd::FromHandle(m_header)->MoveWindow(-pos, 0, pos + m_clientWidth,
-                                               std::max(m_headerHeight, 0), FALSE);
+        CWnd::FromHandle(m_header)->MoveWindow(-pos, 0, pos + m_clientWidth, std::max(m_headerHeight, 0), FALSE);
     HWND hwnd = Hwnd();
     {
         CTreeListUnlocked unlocked(*this);
@@ -1316,10 +1327,18 @@ void CTreeListWindow::VScroll(int code, int thumb)
     const int page = std::max(1, m_fullRowsPerPage - 1);
     int top = m_topRow;
     switch (code) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= page; break;
-    case SB_PAGEDOWN: top += page; break;
+    case SB_LINEUP:
+        --top;
+        break;
+    case SB_LINEDOWN:
+        ++top;
+        break;
+    case SB_PAGEUP:
+        top -= page;
+        break;
+    case SB_PAGEDOWN:
+        top += page;
+        break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
         SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, thumb};
@@ -1327,7 +1346,8 @@ void CTreeListWindow::VScroll(int code, int thumb)
         top = info.nTrackPos;
         break;
     }
-    default: return;
+    default:
+        return;
     }
     SetTopRow(std::clamp(top, 0, MaxTopRow()));
 }
@@ -1338,16 +1358,26 @@ void CTreeListWindow::HScroll(int code, int thumb)
         return;
     int pos = m_hPos;
     switch (code) {
-    case SB_LINELEFT: pos -= 16; break;
-    case SB_LINERIGHT: pos += 16; break;
-    case SB_PAGELEFT: pos -= m_clientWidth; break;
-    case SB_PAGERIGHT: pos += m_clientWidth; break;
+    case SB_LINELEFT:
+        pos -= 16;
+        break;
+    case SB_LINERIGHT:
+        pos += 16;
+        break;
+    case SB_PAGELEFT:
+        pos -= m_clientWidth;
+        break;
+    case SB_PAGERIGHT:
+        pos += m_clientWidth;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: pos = thumb; break;
-    default: return;
+    case SB_THUMBTRACK:
+        pos = thumb;
+        break;
+    default:
+        return;
     }
-    int limit = m_columnCount ? LastEdge() - 2 * (m_clientWidth / 2)
-                              : m_treeWidth - m_clientWidth / 2;
+    int limit = m_columnCount ? LastEdge() - 2 * (m_clientWidth / 2) : m_treeWidth - m_clientWidth / 2;
     pos = std::max(0, std::min(pos, limit));
     SetHScrollPos(pos);
 }

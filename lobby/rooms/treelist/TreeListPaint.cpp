@@ -89,8 +89,7 @@ void DottedFrame(CDC& dc, const RECT& r, COLORREF colour)
 
 COLORREF Average(COLORREF a, COLORREF b)
 {
-    return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2,
-               (GetBValue(a) + GetBValue(b)) / 2);
+    return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
 }
 }  // namespace
 
@@ -203,13 +202,12 @@ void CTreeListWindow::Paint(CDC* target)
         colours.background = m_colours[TLC_BACKGROUND];
         colours.odd = m_colours[TLC_ODDROWS];
         colours.even = (m_exStyle & (TLS_EX_GRIDLINES | TLS_EX_ALTERNATEROWS)) ? m_colours[TLC_EVENROWS]
-                                                                              : m_colours[TLC_BACKGROUND];
+                                                                               : m_colours[TLC_BACKGROUND];
         colours.grid = m_colours[TLC_GRID];
     } else {
         const COLORREF bar = GetSysColor(COLOR_SCROLLBAR), window = GetSysColor(COLOR_WINDOW);
         colours.background = colours.even = bar;
-        colours.grid = RGB((GetRValue(window) + 2 * GetRValue(bar)) / 3,
-                           (GetGValue(window) + 2 * GetGValue(bar)) / 3,
+        colours.grid = RGB((GetRValue(window) + 2 * GetRValue(bar)) / 3, (GetGValue(window) + 2 * GetGValue(bar)) / 3,
                            (GetBValue(window) + 2 * GetBValue(bar)) / 3);
         colours.odd = Average(colours.grid, bar);
     }
@@ -272,10 +270,9 @@ void CTreeListWindow::PaintTreeColumn(CDC& dc, HTREEITEM handle, const RECT& row
 {
     TreeListItem* it = Item(handle);
     if (it->callbacks & (TLCB_TEXT | TLCB_IMAGE | TLCB_SELECTEDIMAGE | TLCB_CHILDREN)) {
-        UINT mask = ((it->callbacks & TLCB_TEXT) ? TVIF_TEXT : 0) |
-                    ((it->callbacks & TLCB_IMAGE) ? TVIF_IMAGE : 0) |
-                    ((it->callbacks & TLCB_SELECTEDIMAGE) ? TVIF_SELECTEDIMAGE : 0) |
-                    ((it->callbacks & TLCB_CHILDREN) ? TVIF_CHILDREN : 0);
+        UINT mask = ((it->callbacks & TLCB_TEXT) ? TVIF_TEXT : 0) | ((it->callbacks & TLCB_IMAGE) ? TVIF_IMAGE : 0) |
+            ((it->callbacks & TLCB_SELECTEDIMAGE) ? TVIF_SELECTEDIMAGE : 0) |
+            ((it->callbacks & TLCB_CHILDREN) ? TVIF_CHILDREN : 0);
         TVITEMA answer{};
         AskDisplayInfo(handle, 0, mask, answer);
         it = Item(handle);
@@ -360,16 +357,16 @@ void CTreeListWindow::PaintTreeColumn(CDC& dc, HTREEITEM handle, const RECT& row
         dc.FillSolidRect(x, top, std::max(0, right - x), m_rowHeight, it->bkColour);
     const COLORREF textColour = (it->flags & TLF_OWNTEXTCOLOUR) ? it->textColour : m_colours[TLC_TEXT];
     RECT box{x + 4, top, right, bottom - ((m_exStyle & TLS_EX_GRIDLINES) ? 1 : 0)};
-    PaintText(dc, it->text, it->textWidth, box, right, 0, it->state & TVIS_BOLD, hilite,
-              it->state & 0x01, flagged, textColour, 509);
+    PaintText(dc, it->text, it->textWidth, box, right, 0, it->state & TVIS_BOLD, hilite, it->state & 0x01, flagged,
+              textColour, 509);
     m_treeWidth = std::max(m_treeWidth, x + 4 + it->textWidth + m_hPos + 5);
     if (m_exStyle & TLS_EX_GRIDLINES)
         dc.FillSolidRect(rowRect.left, bottom - 1, right - rowRect.left, 1, colours.grid);
     (void)rowBk;
 }
 
-void CTreeListWindow::PaintCell(CDC& dc, HTREEITEM handle, int column, const RECT& cellRect,
-                                COLORREF rowBk, const PaintColours& colours)
+void CTreeListWindow::PaintCell(CDC& dc, HTREEITEM handle, int column, const RECT& cellRect, COLORREF rowBk,
+                                const PaintColours& colours)
 {
     const bool grid = m_exStyle & TLS_EX_GRIDLINES;
     TreeListCell* cell = Cell(handle, column);
@@ -436,13 +433,12 @@ void CTreeListWindow::PaintCell(CDC& dc, HTREEITEM handle, int column, const REC
     const COLORREF textColour = (cell->flags & TLF_OWNTEXTCOLOUR) ? cell->textColour : m_colours[TLC_TEXT];
     const int align = m_align[static_cast<size_t>(column)];
     RECT box{align == 0 ? x + 4 : x, r.top, align == 2 ? r.right - 2 : r.right, r.bottom};
-    PaintText(dc, cell->text, cell->textWidth, box, r.right, static_cast<UINT>(align),
-              cell->state & TVIS_BOLD, hilite, cell->state & 0x01, flagged, textColour, 253);
+    PaintText(dc, cell->text, cell->textWidth, box, r.right, static_cast<UINT>(align), cell->state & TVIS_BOLD, hilite,
+              cell->state & 0x01, flagged, textColour, 253);
 }
 
-void CTreeListWindow::PaintText(CDC& dc, const std::string& text, int& measured, RECT box, int right,
-                                UINT align, bool bold, bool hilite, bool underline, bool flagged,
-                                COLORREF colour, int maxChars)
+void CTreeListWindow::PaintText(CDC& dc, const std::string& text, int& measured, RECT box, int right, UINT align,
+                                bool bold, bool hilite, bool underline, bool flagged, COLORREF colour, int maxChars)
 {
     if (text.empty())
         return;
@@ -474,8 +470,7 @@ void CTreeListWindow::PaintText(CDC& dc, const std::string& text, int& measured,
     CFont* old = dc.SelectObject(font);
     dc.SetTextColor(colour);
     RECT textBox{left + m_fixedPitch, box.top, std::min(static_cast<int>(right), left + width + 1), box.bottom};
-    dc.DrawText(shown.data(), static_cast<int>(shown.size()), &textBox,
-                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    dc.DrawText(shown.data(), static_cast<int>(shown.size()), &textBox, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (underline)
         dc.FillSolidRect(left, textTop + m_underlineRow, width, 1, colour);
     dc.SelectObject(old);
@@ -502,7 +497,7 @@ LRESULT CTreeListWindow::CreateDragImage(HTREEITEM handle, int column)
     }
     CFont* font = ItemFont(bold);
     int textWidth = text == "????" && column > 0 ? 4 * m_fontHeight
-                                                  : TextWidth(font, text.data(), static_cast<int>(text.size()));
+                                                 : TextWidth(font, text.data(), static_cast<int>(text.size()));
     const bool withImage = m_images && image >= 0;
     const int imageWidth = withImage ? m_imageSize.cx + 2 : 0;
     const int width = std::min(240, imageWidth + textWidth);

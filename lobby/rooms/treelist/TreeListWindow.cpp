@@ -18,8 +18,7 @@ CPen* g_linePen = nullptr;
 
 int ColourDistance(COLORREF a, COLORREF b)
 {
-    int r = GetRValue(a) - GetRValue(b), g = GetGValue(a) - GetGValue(b),
-        bl = GetBValue(a) - GetBValue(b);
+    int r = GetRValue(a) - GetRValue(b), g = GetGValue(a) - GetGValue(b), bl = GetBValue(a) - GetBValue(b);
     return r * r + g * g + bl * bl;
 }
 
@@ -60,9 +59,18 @@ void TreeListSharedRelease()
     }
 }
 
-CFont* TreeListNormalFont() { return g_normalFont; }
-CFont* TreeListBoldFont() { return g_boldFont; }
-CPen* TreeListLinePen() { return g_linePen; }
+CFont* TreeListNormalFont()
+{
+    return g_normalFont;
+}
+CFont* TreeListBoldFont()
+{
+    return g_boldFont;
+}
+CPen* TreeListLinePen()
+{
+    return g_linePen;
+}
 
 CTreeListWindow::CTreeListWindow(CWnd* wnd) : m_wnd(wnd) {}
 
@@ -243,12 +251,10 @@ LRESULT CTreeListWindow::Notify(UINT code, NMHDR* header)
     if (!parent)
         return 0;
     CTreeListUnlocked unlocked(*this);
-    return ::SendMessage(parent->GetSafeHwnd(), WM_NOTIFY, header->idFrom,
-                         reinterpret_cast<LPARAM>(header));
+    return ::SendMessage(parent->GetSafeHwnd(), WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
 }
 
-LRESULT CTreeListWindow::NotifyTree(UINT code, UINT action, const TVITEMA* oldItem,
-                                    const TVITEMA* newItem, POINT point)
+LRESULT CTreeListWindow::NotifyTree(UINT code, UINT action, const TVITEMA* oldItem, const TVITEMA* newItem, POINT point)
 {
     NMTREEVIEWA nm{};
     nm.action = action;
@@ -425,10 +431,14 @@ LRESULT CTreeListWindow::TreeMessage(UINT message, WPARAM wParam, LPARAM lParam,
         return m_colours[TLC_INSERTMARK];
     case TVM_GETIMAGELIST:
         switch (wParam) {
-        case TVSIL_NORMAL: return reinterpret_cast<LRESULT>(m_images);
-        case TVSIL_STATE: return reinterpret_cast<LRESULT>(m_stateImages);
-        case TLSIL_CHECKS: return reinterpret_cast<LRESULT>(m_checkImages);
-        default: return 0;
+        case TVSIL_NORMAL:
+            return reinterpret_cast<LRESULT>(m_images);
+        case TVSIL_STATE:
+            return reinterpret_cast<LRESULT>(m_stateImages);
+        case TLSIL_CHECKS:
+            return reinterpret_cast<LRESULT>(m_checkImages);
+        default:
+            return 0;
         }
     case TVM_GETITEMSTATE: {
         const TreeListItem* it = Item(static_cast<HTREEITEM>(wParam));
@@ -471,10 +481,15 @@ LRESULT CTreeListWindow::TreeMessage(UINT message, WPARAM wParam, LPARAM lParam,
         return GetNextItem(item, static_cast<UINT>(wParam));
     case TVM_SELECTITEM:
         switch (wParam) {
-        case TVGN_CARET: return SelectItem(item, 0, TVC_UNKNOWN) ? 1 : 0;
-        case TVGN_FIRSTVISIBLE: EnsureVisible(item, -1, true); return 0;
-        case TVGN_DROPHILITE: return SetHotCell(0, item);
-        default: return 0;
+        case TVGN_CARET:
+            return SelectItem(item, 0, TVC_UNKNOWN) ? 1 : 0;
+        case TVGN_FIRSTVISIBLE:
+            EnsureVisible(item, -1, true);
+            return 0;
+        case TVGN_DROPHILITE:
+            return SetHotCell(0, item);
+        default:
+            return 0;
         }
     case TVM_GETITEMA:
         return lParam ? GetItem(reinterpret_cast<TVITEMA*>(lParam)) : 0;
@@ -584,8 +599,7 @@ LRESULT CTreeListWindow::ListMessage(UINT message, WPARAM wParam, LPARAM lParam,
         return GetColumnWidth(static_cast<int>(wParam), lParam);
     case TLM_GETCOLUMN:
     case TLM_SETCOLUMN:
-        return ColumnRecord(static_cast<int>(wParam), reinterpret_cast<TLCOLUMN*>(lParam),
-                            message == TLM_SETCOLUMN);
+        return ColumnRecord(static_cast<int>(wParam), reinterpret_cast<TLCOLUMN*>(lParam), message == TLM_SETCOLUMN);
     case TLM_GETROWOFITEM: {
         const TreeListItem* it = Item(item);
         return it ? it->row - 1 : -1;

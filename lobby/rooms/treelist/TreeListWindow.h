@@ -35,7 +35,7 @@ struct TreeListItem {
     int textWidth = 0;  // 0 = not measured yet
     uint16_t textLength = 0;
     uint8_t callbacks = 0;  // TLCB_*
-    uint8_t flags = 0;      // TLIF_*
+    uint8_t flags = 0;  // TLIF_*
     COLORREF textColour = 0, bkColour = 0;
     std::unique_ptr<uint8_t[]> userData;
 };
@@ -52,11 +52,10 @@ struct TreeListCell {
 };
 
 // Call-back flags of items and cells: asked of the parent with TVN_GETDISPINFOA.
-constexpr uint8_t TLCB_TEXT = 0x01, TLCB_IMAGE = 0x02, TLCB_SELECTEDIMAGE = 0x20,
-                  TLCB_CHILDREN = 0x40;
+constexpr uint8_t TLCB_TEXT = 0x01, TLCB_IMAGE = 0x02, TLCB_SELECTEDIMAGE = 0x20, TLCB_CHILDREN = 0x40;
 // Item and cell flags.
-constexpr uint8_t TLF_AUTOCHILDREN = 0x01, TLF_HASCHILDREN = 0x02, TLF_IMAGESHOWN = 0x04,
-                  TLF_OWNTEXTCOLOUR = 0x10, TLF_OWNBKCOLOUR = 0x20, TLF_FLAGGED = 0x40;
+constexpr uint8_t TLF_AUTOCHILDREN = 0x01, TLF_HASCHILDREN = 0x02, TLF_IMAGESHOWN = 0x04, TLF_OWNTEXTCOLOUR = 0x10,
+                  TLF_OWNBKCOLOUR = 0x20, TLF_FLAGGED = 0x40;
 
 constexpr int kMaxColumns = 32;
 constexpr UINT kTipTimer = 14610;
@@ -83,8 +82,7 @@ private:
     LRESULT TreeMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     LRESULT ListMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     LRESULT Notify(UINT code, NMHDR* header);
-    LRESULT NotifyTree(UINT code, UINT action, const TVITEMA* oldItem, const TVITEMA* newItem,
-                       POINT point = {0, 0});
+    LRESULT NotifyTree(UINT code, UINT action, const TVITEMA* oldItem, const TVITEMA* newItem, POINT point = {0, 0});
     void SetDefaultColours();
     LRESULT SetColour(int index, LPARAM value);
     void StyleChanged(DWORD oldStyle, DWORD newStyle);
@@ -169,9 +167,8 @@ private:
                          const struct PaintColours& colours);
     void PaintCell(CDC& dc, HTREEITEM handle, int column, const RECT& cellRect, COLORREF rowBk,
                    const struct PaintColours& colours);
-    void PaintText(CDC& dc, const std::string& text, int& measured, RECT box, int right, UINT align,
-                   bool bold, bool hilite, bool underline, bool flagged, COLORREF colour,
-                   int maxChars);
+    void PaintText(CDC& dc, const std::string& text, int& measured, RECT box, int right, UINT align, bool bold,
+                   bool hilite, bool underline, bool flagged, COLORREF colour, int maxChars);
     bool MeasureFont();
     CFont* ItemFont(bool bold) const;
     int MeasureText(const std::string& text, bool bold) const;
@@ -209,7 +206,7 @@ private:
     std::vector<std::string> Choices(int column) const;
 
     CWnd* m_wnd;  // the control's window
-    int m_lock = 0;       // the window's lock: 1 while a message holds it
+    int m_lock = 0;  // the window's lock: 1 while a message holds it
     bool m_structureLock = false;
 
     // Image lists: normal, state, cell checks; built-in flags for the last two.
@@ -228,7 +225,7 @@ private:
     HWND m_editor = nullptr;
     std::unique_ptr<CWnd> m_editorWnd;
     HWND m_header = nullptr;  // 0 while there are no columns
-    HWND m_tip = nullptr;     // 0 with TVS_NOTOOLTIPS
+    HWND m_tip = nullptr;  // 0 with TVS_NOTOOLTIPS
 
     std::array<COLORREF, TLC_COUNT> m_colours{};
     std::array<bool, TLC_COUNT> m_colourSet{};

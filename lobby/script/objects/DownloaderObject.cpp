@@ -39,7 +39,8 @@ void* CDownloaderObject::GetObject(void*)
 
 void RegisterDownloaderObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CDownloaderObject::GetObject, "Quarn.Downloader", "Quarn.Downloader.class", kDownloaderMethods);
+    RegisterScriptObject(env, &CDownloaderObject::GetObject, "Quarn.Downloader", "Quarn.Downloader.class",
+                         kDownloaderMethods);
 }
 
 // Only a listener named "DownLoadCallBack" hears of the outcome, whatever name the script gave.

@@ -1,4 +1,5 @@
-// The login application behind "Quarn.Login": the main window's login interfaces, the update controller and the account dialogs.
+// The login application behind "Quarn.Login": the main window's login interfaces, the update controller and the account
+// dialogs.
 #include "LoginApp.h"
 
 #include "common/update/LobbyUpdateCheck.h"
@@ -25,8 +26,7 @@ constexpr size_t kMacBytes = 17;
 constexpr size_t kVersionBytes = 63;  // a 64-byte buffer with its zero
 
 // At most limit bytes of text into a zero-filled field (its zero stays).
-template <size_t N>
-void CopyCut(char (&field)[N], const std::string& text, size_t limit)
+template <size_t N> void CopyCut(char (&field)[N], const std::string& text, size_t limit)
 {
     std::strncpy(field, text.c_str(), std::min(limit, N - 1));
 }
@@ -186,8 +186,8 @@ bool CLoginApp::FindPassword(std::string* first, std::string* second)
         Log(LOG_INFO, "CLoginApp::FindPassword: no main window has handed over the password recovery dialog");
         return false;
     }
-    return RunDialog(m_recoveryDialog, m_dialogFactory->CreateRecoveryDialog(m_recoverySink, m_lobbyRequestSink),
-                     first, second);
+    return RunDialog(m_recoveryDialog, m_dialogFactory->CreateRecoveryDialog(m_recoverySink, m_lobbyRequestSink), first,
+                     second);
 }
 
 int32_t CLoginApp::StartDownload(const std::string& url, const std::string& path, int32_t attempts)

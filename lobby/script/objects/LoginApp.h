@@ -1,4 +1,5 @@
-// The login application behind "Quarn.Login": the main window's login interfaces, the update controller and the account dialogs.
+// The login application behind "Quarn.Login": the main window's login interfaces, the update controller and the account
+// dialogs.
 #pragma once
 
 // One process-wide instance, made on first use. UI thread only: the main window hands it its

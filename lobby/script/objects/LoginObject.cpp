@@ -149,8 +149,8 @@ int CLoginObject::UnZip(lua_State* state)
     const std::string folder = ScriptArgAnsi(state, 3);
     const bool inside = IsInProgramFolder(archive) && IsInProgramFolder(folder);
     if (!inside)
-        LogFormat(LOG_WARN, "script unzip of \"%s\" into \"%s\" refused: outside the program folder",
-                  archive.c_str(), folder.c_str());
+        LogFormat(LOG_WARN, "script unzip of \"%s\" into \"%s\" refused: outside the program folder", archive.c_str(),
+                  folder.c_str());
     lua_pushboolean(state, inside && UnzipToFolder(archive, folder, false) ? 1 : 0);
     return 1;
 }

@@ -38,22 +38,19 @@ constexpr size_t kNicknameBytes = 20;
 const char kRoomCallbacks[] = "\\NewLobby\\layout\\Room\\luacode\\Callback.lua";
 
 // The signed-in player's login digest (32 characters) into a field.
-template <size_t N>
-void CopyLoginDigest(char (&field)[N], const RoomPlayer& self)
+template <size_t N> void CopyLoginDigest(char (&field)[N], const RoomPlayer& self)
 {
     std::memcpy(field, self.pwddigest, strnlen(self.pwddigest, kMallDigestBytes));
 }
 
 // The digest of a password a script gave (UTF-8), 32 characters into a field.
-template <size_t N>
-void CopyPasswordDigest(char (&field)[N], lua_State* state, int index)
+template <size_t N> void CopyPasswordDigest(char (&field)[N], lua_State* state, int index)
 {
     const std::string digest = PasswordDigestString(ScriptArgAnsi(state, index));
     std::memcpy(field, digest.data(), std::min(digest.size(), kMallDigestBytes));
 }
 
-template <typename Record>
-Record Zeroed()
+template <typename Record> Record Zeroed()
 {
     Record record;
     std::memset(&record, 0, sizeof record);

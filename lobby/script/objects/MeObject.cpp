@@ -27,8 +27,7 @@ const XLLRTObjectMethod kMeMethods[] = {
 };
 
 // One number of the signed-in player's record.
-template <typename Read>
-int PushSelf(lua_State* state, Read read)
+template <typename Read> int PushSelf(lua_State* state, Read read)
 {
     lua_pushnumber(state, read(g_localPlayer.GetSelf()));
     return 1;

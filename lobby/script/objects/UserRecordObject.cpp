@@ -34,7 +34,8 @@ void* CUserRecordObject::GetObject(void*)
 
 void RegisterUserRecordObject(XL_LRT_ENV_HANDLE env)
 {
-    RegisterScriptObject(env, &CUserRecordObject::GetObject, "Quarn.UserRecord", "Quarn.UserRecord.class", kUserRecordMethods);
+    RegisterScriptObject(env, &CUserRecordObject::GetObject, "Quarn.UserRecord", "Quarn.UserRecord.class",
+                         kUserRecordMethods);
 }
 
 // Each method works on the process's saved logins; texts from scripts are UTF-8 and become GBK.

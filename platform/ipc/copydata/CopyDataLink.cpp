@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kSendWaitMs = 1000;
-constexpr int kDatagramsPerWake = 64; // then the event loop gets its turn; the notifier fires again
+constexpr int kDatagramsPerWake = 64;  // then the event loop gets its turn; the notifier fires again
 
 struct Link {
     int fd = -1;
@@ -38,7 +38,7 @@ void Close(std::map<HWND, Link>::iterator it)
     Link& link = it->second;
     if (link.notifier) {
         link.notifier->setEnabled(false);
-        link.notifier.release()->deleteLater(); // it may be the one calling us
+        link.notifier.release()->deleteLater();  // it may be the one calling us
     }
     close(link.fd);
     Links().erase(it);
@@ -60,7 +60,7 @@ void OnReadable(HWND peer)
             return;
         }
         if (got < 4 || static_cast<size_t>(got) > buffer.size())
-            continue; // too short for a kind, or cut: not a datagram of ours
+            continue;  // too short for a kind, or cut: not a datagram of ours
         COPYDATASTRUCT data;
         data.dwData = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<uint32_t>(buffer[3]) << 24;
         data.cbData = static_cast<DWORD>(got - 4);
@@ -69,7 +69,7 @@ void OnReadable(HWND peer)
     }
 }
 
-} // namespace
+}  // namespace
 
 HWND AttachCopyDataLink(int fd, HWND receiver)
 {

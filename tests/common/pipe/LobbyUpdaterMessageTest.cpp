@@ -43,7 +43,8 @@ TEST(LobbyUpdaterMessage, StartTaskFieldsLieAtTheirOffsets)
 
 TEST(LobbyUpdaterMessage, AfterExitAndStatusAndServerFieldsLieAtTheirOffsets)
 {
-    UpdateAfterExitMessage exit{1, "游戏大厅更新包", "Lobby", "", "http://h/u/", "Update\\Lobby\\", 1, 2, 3, "1.0.0.2", "/prog/Lobby"};
+    UpdateAfterExitMessage exit{1, "游戏大厅更新包", "Lobby",      "", "http://h/u/", "Update\\Lobby\\", 1, 2,
+                                3, "1.0.0.2",        "/prog/Lobby"};
     const auto after = WriteUpdateAfterExit(exit);
     ASSERT_EQ(after.size(), 4128u);
     EXPECT_EQ(IntAt(after, 3596), 1);
@@ -78,29 +79,47 @@ struct RoundTrip {
 const std::vector<RoundTrip>& RoundTrips()
 {
     static const std::vector<RoundTrip> cases = {
-        {"12817", [] { return WriteAddUpdateServer({"http://u.example/", 3, -4}); },
+        {"12817",
+         [] {
+             return WriteAddUpdateServer({"http://u.example/", 3, -4});
+         },
          [](const std::vector<uint8_t>& b, size_t n) {
              AddUpdateServerMessage m;
-             return ReadAddUpdateServer(b.data(), n, &m) && m.address == "http://u.example/" && m.type == 3 && m.extra == -4;
+             return ReadAddUpdateServer(b.data(), n, &m) && m.address == "http://u.example/" && m.type == 3 &&
+                 m.extra == -4;
          }},
-        {"12818", [] { return WriteStartTask({2, "n", "k", "l", "net", "t"}); },
+        {"12818",
+         [] {
+             return WriteStartTask({2, "n", "k", "l", "net", "t"});
+         },
          [](const std::vector<uint8_t>& b, size_t n) {
              StartTaskMessage m;
              return ReadStartTask(b.data(), n, &m) && m.serverType == 2 && m.name == "n" && m.key == "k" &&
-                    m.localPath == "l" && m.netPath == "net" && m.tempPath == "t";
+                 m.localPath == "l" && m.netPath == "net" && m.tempPath == "t";
          }},
-        {"12819", [] { return WriteTaskStatus({"k", "n", 2, "文本"}); },
+        {"12819",
+         [] {
+             return WriteTaskStatus({"k", "n", 2, "文本"});
+         },
          [](const std::vector<uint8_t>& b, size_t n) {
              TaskStatusMessage m;
-             return ReadTaskStatus(b.data(), n, &m) && m.key == "k" && m.name == "n" && m.status == 2 && m.text == "文本";
+             return ReadTaskStatus(b.data(), n, &m) && m.key == "k" && m.name == "n" && m.status == 2 &&
+                 m.text == "文本";
          }},
-        {"12820", [] { return WriteUpdateAfterExit({4, "n", "Lobby", "l", "net", "t", 1, 2, 0, "v", "/p/Lobby"}); },
+        {"12820",
+         [] {
+             return WriteUpdateAfterExit({4, "n", "Lobby", "l", "net", "t", 1, 2, 0, "v", "/p/Lobby"});
+         },
          [](const std::vector<uint8_t>& b, size_t n) {
              UpdateAfterExitMessage m;
-             return ReadUpdateAfterExit(b.data(), n, &m) && m.serverType == 4 && m.key == "Lobby" && m.tempPath == "t" &&
-                    m.mode == 1 && m.flags == 2 && m.stay == 0 && m.version == "v" && m.lobbyPath == "/p/Lobby";
+             return ReadUpdateAfterExit(b.data(), n, &m) && m.serverType == 4 && m.key == "Lobby" &&
+                 m.tempPath == "t" && m.mode == 1 && m.flags == 2 && m.stay == 0 && m.version == "v" &&
+                 m.lobbyPath == "/p/Lobby";
          }},
-        {"12821", [] { return WriteLobbyUpdateResult({-3, "failed"}); },
+        {"12821",
+         [] {
+             return WriteLobbyUpdateResult({-3, "failed"});
+         },
          [](const std::vector<uint8_t>& b, size_t n) {
              LobbyUpdateResultMessage m;
              return ReadLobbyUpdateResult(b.data(), n, &m) && m.error == -3 && m.text == "failed";
@@ -110,7 +129,10 @@ const std::vector<RoundTrip>& RoundTrips()
              int32_t v = 0;
              return ReadValueMessage(b.data(), n, MSG_CLOSE_UPDATER, &v) && v == 9;
          }},
-        {"12823", [] { return WriteSetWindowPos({0, -1, -1, -1, -1, 67}); },
+        {"12823",
+         [] {
+             return WriteSetWindowPos({0, -1, -1, -1, -1, 67});
+         },
          [](const std::vector<uint8_t>& b, size_t n) {
              SetWindowPosMessage m;
              return ReadSetWindowPos(b.data(), n, &m) && m.insertAfter == 0 && m.x == -1 && m.cy == -1 && m.flags == 67;
@@ -125,7 +147,10 @@ const std::vector<RoundTrip>& RoundTrips()
              int32_t v = 0;
              return ReadValueMessage(b.data(), n, MSG_LOBBY_VALUE, &v) && v == -7;
          }},
-        {"12826", [] { return WriteUpdaterReport({{1, 2, 3, 4}}); },
+        {"12826",
+         [] {
+             return WriteUpdaterReport({{1, 2, 3, 4}});
+         },
          [](const std::vector<uint8_t>& b, size_t n) {
              UpdaterReportMessage m;
              return ReadUpdaterReport(b.data(), n, &m) && m.values[0] == 1 && m.values[3] == 4;

@@ -95,8 +95,7 @@ TEST_F(PipeChannelTest, HelloAndDataTravelBothWaysAndArriveOnTheUiThread)
     ASSERT_TRUE(client.Open(PIPE_MODE_CLIENT));
     EXPECT_TRUE(client.Send("from client"));
 
-    ASSERT_TRUE(
-        PumpUntil([&] { return client.Bodies().size() == 2 && server.Bodies().size() == 1; }, kPipeWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return client.Bodies().size() == 2 && server.Bodies().size() == 1; }, kPipeWaitMs));
     ASSERT_EQ(client.events.front().message, WM_PIPE_HELLO);
     EXPECT_EQ(client.events.front().value, static_cast<uint32_t>(getpid()));
     ASSERT_EQ(server.events.front().message, WM_PIPE_HELLO);
@@ -136,8 +135,9 @@ TEST_F(PipeChannelTest, FramingAcrossReadsAndKindsFromARawPeer)
     ASSERT_GE(peer.fd, 0);
     // Several whole messages and the start of one more in one write.
     const std::string split = Frame("split over reads");
-    WriteAll(peer.fd, HelloFrame() + Frame("one") + Frame("two", 0x1234, 9) + Frame("three", PIPE_KIND_HELLO, PIPE_VERSION, 7) +
-                          split.substr(0, 10));
+    WriteAll(peer.fd,
+             HelloFrame() + Frame("one") + Frame("two", 0x1234, 9) + Frame("three", PIPE_KIND_HELLO, PIPE_VERSION, 7) +
+                 split.substr(0, 10));
     ASSERT_TRUE(PumpUntil([&] { return server.Bodies().size() == 3; }, kPipeWaitMs));
     PumpFor(100);
     EXPECT_EQ(server.Bodies().size(), 3u);  // the partial one waits
@@ -182,15 +182,18 @@ TEST_F(PipeChannelTest, ServerWritesItsHelloFirstToARawPeer)
     RawPeer peer;
     ASSERT_GE(peer.fd, 0);
     std::string received;
-    ASSERT_TRUE(PumpUntil([&] {
-        char buffer[256];
-        ssize_t n = recv(peer.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-        if (n > 0)
-            received.append(buffer, static_cast<size_t>(n));
-        return received.size() >= 20 + 16 + 11;
-    }, kPipeWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            char buffer[256];
+            ssize_t n = recv(peer.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n > 0)
+                received.append(buffer, static_cast<size_t>(n));
+            return received.size() >= 20 + 16 + 11;
+        },
+        kPipeWaitMs));
     const uint32_t pid = static_cast<uint32_t>(getpid());
-    EXPECT_EQ(received.substr(0, 12), Frame(std::string(reinterpret_cast<const char*>(&pid), 4), PIPE_KIND_HELLO).substr(0, 12));
+    EXPECT_EQ(received.substr(0, 12),
+              Frame(std::string(reinterpret_cast<const char*>(&pid), 4), PIPE_KIND_HELLO).substr(0, 12));
     EXPECT_EQ(received.substr(16, 4), std::string(reinterpret_cast<const char*>(&pid), 4));
     EXPECT_EQ(received.substr(20 + 16), "after hello");
 }
@@ -201,8 +204,8 @@ TEST_F(PipeChannelTest, OwnerWaitsForTheHelloAndForEverythingSent)
     CPipeTestEndpoint server;
     ASSERT_TRUE(server.Open(PIPE_MODE_SERVER));
     CPipeChannel* channel = server.Channel();
-    EXPECT_FALSE(channel->WaitForHello(50));    // nobody there: the wait gives up
-    EXPECT_FALSE(channel->WaitUntilSent(5000)); // no peer yet: false at once
+    EXPECT_FALSE(channel->WaitForHello(50));  // nobody there: the wait gives up
+    EXPECT_FALSE(channel->WaitUntilSent(5000));  // no peer yet: false at once
     RawPeer peer;
     ASSERT_GE(peer.fd, 0);
     WriteAll(peer.fd, HelloFrame());
@@ -239,8 +242,8 @@ TEST_F(PipeChannelTest, ClosingEitherEndIsReportedToTheOther)
     CPipeTestEndpoint client;
     ASSERT_TRUE(server.Open(PIPE_MODE_SERVER));
     ASSERT_TRUE(client.Open(PIPE_MODE_CLIENT));
-    ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_HELLO) == 1 && client.Count(WM_PIPE_HELLO) == 1; },
-                          kPipeWaitMs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return server.Count(WM_PIPE_HELLO) == 1 && client.Count(WM_PIPE_HELLO) == 1; }, kPipeWaitMs));
     client.CloseChannel();
     ASSERT_TRUE(PumpUntil([&] { return server.Count(WM_PIPE_CLOSED) >= 1; }, kPipeWaitMs));
 

@@ -18,8 +18,8 @@ TEST(PipeMessage, HelloHeaderAndBodyAsOnTheLink)
     CPipeMessage hello(PIPE_MESSAGE_ID, PIPE_KIND_HELLO, PIPE_VERSION);
     const uint32_t pid = 0x01020304;
     ASSERT_TRUE(hello.Append(&pid, 4));
-    const std::vector<uint8_t> expected = {4, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0,
-                                           0, 0, 0, 0, 4, 3, 2, 1};
+    const std::vector<uint8_t> expected = {4, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           2, 0, 0, 0, 0,    0,    4,    3,    2,    1};
     EXPECT_EQ(BytesOf(hello), expected);
 }
 

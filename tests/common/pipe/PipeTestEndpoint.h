@@ -16,7 +16,7 @@ class CPipeTestEndpoint : public IPipeChannelSink, public IMsgDispatchOwner {
 public:
     struct Event {
         UINT message = 0;
-        std::string body;    // WM_PIPE_MESSAGE
+        std::string body;  // WM_PIPE_MESSAGE
         uint32_t value = 0;  // WM_PIPE_HELLO: process id; WM_PIPE_CLOSED: error
         bool onUiThread = false;
     };
@@ -45,7 +45,10 @@ public:
         m_channel->Release();
         m_channel = nullptr;
     }
-    bool Send(const std::string& bytes) { return m_channel->SendData(bytes.data(), static_cast<uint32_t>(bytes.size())); }
+    bool Send(const std::string& bytes)
+    {
+        return m_channel->SendData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
     CPipeChannel* Channel() const { return m_channel; }
 
     void OnMessage(CPipeChannel*, const uint8_t* body, uint32_t length) override

@@ -54,26 +54,30 @@ public:
     // Whether the helper printed the line within the time, pumping our own events meanwhile.
     bool WaitForLine(const std::string& line, int ms = kHelperWaitMs)
     {
-        return PumpUntil([&] {
-            pollfd p{m_out, POLLIN, 0};
-            if (poll(&p, 1, 0) > 0) {
-                char buffer[256];
-                ssize_t n = read(m_out, buffer, sizeof(buffer));
-                if (n > 0)
-                    m_output.append(buffer, static_cast<size_t>(n));
-            }
-            return m_output.find(line + "\n") != std::string::npos;
-        }, ms);
+        return PumpUntil(
+            [&] {
+                pollfd p{m_out, POLLIN, 0};
+                if (poll(&p, 1, 0) > 0) {
+                    char buffer[256];
+                    ssize_t n = read(m_out, buffer, sizeof(buffer));
+                    if (n > 0)
+                        m_output.append(buffer, static_cast<size_t>(n));
+                }
+                return m_output.find(line + "\n") != std::string::npos;
+            },
+            ms);
     }
     // The helper's exit code, or -1 when it has not ended within the time.
     int WaitForExit(int ms = kHelperWaitMs)
     {
-        PumpUntil([&] {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            return m_status >= 0;
-        }, ms);
+        PumpUntil(
+            [&] {
+                int status = 0;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+                    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+                return m_status >= 0;
+            },
+            ms);
         return m_status;
     }
 

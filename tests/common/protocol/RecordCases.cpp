@@ -49,8 +49,8 @@ void FillPlayer(RoomPlayer& player)
 std::vector<RecordCase> BuildCases()
 {
     std::vector<RecordCase> cases;
-    cases.push_back(MakeCase<ResultInfo>("6 ResultInfo", Serialize6, Deserialize6,
-                                         [](ResultInfo& r) { Text(r.extstr, 255); }));
+    cases.push_back(
+        MakeCase<ResultInfo>("6 ResultInfo", Serialize6, Deserialize6, [](ResultInfo& r) { Text(r.extstr, 255); }));
     cases.push_back(MakeCase<PlayerBaseRecord>("10 PlayerBaseInfo", Serialize10, Deserialize10, [](auto& r) {
         Text(r.info.account, 20);
         Text(r.info.nickname, 20, 'A');
@@ -66,8 +66,8 @@ std::vector<RecordCase> BuildCases()
     cases.push_back(MakeCase<SeatAction>("18031 SeatAction", Serialize18031, Deserialize18031));
     cases.push_back(MakeCase<TableRestart>("18050 TableRestart", Serialize18050, Deserialize18050));
     cases.push_back(MakeCase<MovePlayerRecord>("18090 MovePlayerRecord", Serialize18090, Deserialize18090));
-    cases.push_back(MakeCase<RelayBlob>("18002 RelayBlob", WriteRelayBlob, ReadRelayBlob,
-                                        [](RelayBlob& r) { r.length = 300; }));
+    cases.push_back(
+        MakeCase<RelayBlob>("18002 RelayBlob", WriteRelayBlob, ReadRelayBlob, [](RelayBlob& r) { r.length = 300; }));
 
     cases.push_back(MakeCase<LobbyRequest25005>("25005", Serialize25005, Deserialize25005, [](auto& r) {
         Text(r.cpuVendor, 19);
@@ -114,8 +114,8 @@ std::vector<RecordCase> BuildCases()
         Text(r.text1, 35);
         Text(r.text2, 35);
     }));
-    cases.push_back(MakeCase<LobbyText25091>("25091", Serialize25091, Deserialize25091,
-                                             [](auto& r) { Text(r.text, 39); }));
+    cases.push_back(
+        MakeCase<LobbyText25091>("25091", Serialize25091, Deserialize25091, [](auto& r) { Text(r.text, 39); }));
     cases.push_back(MakeCase<LobbyRecord25100>("25100", Serialize25100, Deserialize25100, [](auto& r) {
         Text(r.pwddigest, 32);
         Text(r.text1, 32);
@@ -131,12 +131,12 @@ std::vector<RecordCase> BuildCases()
         Text(r.text2, 32);
         Text(r.text3, 20);
     }));
-    cases.push_back(MakeCase<QuestionRecord>("25160 kind 2", Serialize25160, Deserialize25160,
-                                             [](auto& r) { r.kind = 2; }));
-    cases.push_back(MakeCase<LobbyRequest25181>("25181", Serialize25181, Deserialize25181,
-                                                [](auto& r) { Text(r.text1, 255); }));
-    cases.push_back(MakeCase<LobbyRequest25182>("25182", Serialize25182, Deserialize25182,
-                                                [](auto& r) { Text(r.text1, 49); }));
+    cases.push_back(
+        MakeCase<QuestionRecord>("25160 kind 2", Serialize25160, Deserialize25160, [](auto& r) { r.kind = 2; }));
+    cases.push_back(
+        MakeCase<LobbyRequest25181>("25181", Serialize25181, Deserialize25181, [](auto& r) { Text(r.text1, 255); }));
+    cases.push_back(
+        MakeCase<LobbyRequest25182>("25182", Serialize25182, Deserialize25182, [](auto& r) { Text(r.text1, 49); }));
     cases.push_back(MakeCase<NoticeRecord>("25183 NoticeRecord", Serialize25183, Deserialize25183,
                                            [](auto& r) { Text(r.text, 254); }));
     cases.push_back(MakeCase<LobbyRequest25200>("25200", Serialize25200, Deserialize25200, [](auto& r) {
@@ -144,8 +144,8 @@ std::vector<RecordCase> BuildCases()
         Text(r.bankdigest, 34);
         Text(r.answer, 255);
     }));
-    cases.push_back(MakeCase<TextRecord>("25201 TextRecord", Serialize25201, Deserialize25201,
-                                         [](auto& r) { Text(r.text, 255); }));
+    cases.push_back(
+        MakeCase<TextRecord>("25201 TextRecord", Serialize25201, Deserialize25201, [](auto& r) { Text(r.text, 255); }));
 
     cases.push_back(MakeCase<PlayerAccountRecord>("28201 PlayerAccountRecord", Serialize28201, Deserialize28201,
                                                   [](auto& r) { Text(r.pwddigest, 32); }));
@@ -235,26 +235,26 @@ std::vector<RecordCase> BuildCases()
             Text(text, 127);
         Text(r.text2, 127);
     }));
-    cases.push_back(MakeCase<MatchLeave>("18106 MatchLeave", Serialize18106, Deserialize18106,
-                                         [](auto& r) { Text(r.text, 199); }));
+    cases.push_back(
+        MakeCase<MatchLeave>("18106 MatchLeave", Serialize18106, Deserialize18106, [](auto& r) { Text(r.text, 199); }));
     cases.push_back(MakeCase<SignupNumList>("18107 SignupNumList", Serialize18107, Deserialize18107,
                                             [](auto& r) { r.count = SignupNumList::kCapacity; }));
     cases.push_back(MakeCase<MatchParams>("18110 MatchParams", Serialize18110, Deserialize18110,
                                           [](auto& r) { Text(r.text, 499); }));
 
     cases.push_back(MakeCase<GmCommandRecord>("29001 GmCommandRecord", Serialize29001, Deserialize29001,
-                                          [](auto& r) { Text(r.text, 254); }));
+                                              [](auto& r) { Text(r.text, 254); }));
     cases.push_back(MakeCase<GmRecordList>("29002 GmRecordList", Serialize29002, Deserialize29002, [](auto& r) {
         r.count = GmRecordList::kCapacity;
         for (auto& entry : r.entries)
             Text(entry.text, 29);
     }));
     cases.push_back(MakeCase<GmOnlineList>("29004 GmOnlineList", Serialize29004, Deserialize29004,
-                                        [](auto& r) { r.count = GmOnlineList::kCapacity; }));
+                                           [](auto& r) { r.count = GmOnlineList::kCapacity; }));
     cases.push_back(MakeCase<NoticeRecord>("29005 NoticeRecord", Serialize29005, Deserialize29005,
                                            [](auto& r) { Text(r.text, 254); }));
     cases.push_back(MakeCase<GmPlayerData>("29006 GmPlayerData", Serialize29006, Deserialize29006,
-                                       [](auto& r) { FillPlayer(r.player); }));
+                                           [](auto& r) { FillPlayer(r.player); }));
     return cases;
 }
 

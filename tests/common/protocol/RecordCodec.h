@@ -8,14 +8,11 @@
 
 #include "foundation/stream/BinaryStream.h"
 
-template <typename Record>
-using WriteFn = CBinaryStream& (*)(CBinaryStream&, const Record&);
-template <typename Record>
-using ReadFn = CBinaryStream& (*)(CBinaryStream&, Record&);
+template <typename Record> using WriteFn = CBinaryStream& (*)(CBinaryStream&, const Record&);
+template <typename Record> using ReadFn = CBinaryStream& (*)(CBinaryStream&, Record&);
 
 // The body the writer produces, from a buffer far larger than any message.
-template <typename Record>
-std::vector<uint8_t> Encode(WriteFn<Record> write, const Record& record)
+template <typename Record> std::vector<uint8_t> Encode(WriteFn<Record> write, const Record& record)
 {
     std::vector<uint8_t> buffer(65536);
     CBinaryStream stream(false);
@@ -44,8 +41,7 @@ std::unique_ptr<Record> Decode(ReadFn<Record> read, const std::vector<uint8_t>& 
 }
 
 // Fills a record with distinct bytes, so that every integer field holds its own value.
-template <typename Record>
-void Pattern(Record& record, uint8_t seed = 11)
+template <typename Record> void Pattern(Record& record, uint8_t seed = 11)
 {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
     for (size_t i = 0; i < sizeof(Record); ++i)
@@ -53,8 +49,7 @@ void Pattern(Record& record, uint8_t seed = 11)
 }
 
 // Puts a text of length characters into an array (letters that vary with the position).
-template <size_t N>
-void Text(char (&array)[N], size_t length, char first = 'a')
+template <size_t N> void Text(char (&array)[N], size_t length, char first = 'a')
 {
     for (size_t i = 0; i < length && i < N - 1; ++i)
         array[i] = char(first + i % 26);

@@ -17,8 +17,7 @@
 
 namespace {
 
-template <typename Record>
-Record Zeroed()
+template <typename Record> Record Zeroed()
 {
     Record record;
     std::memset(static_cast<void*>(&record), 0, sizeof record);
@@ -41,8 +40,7 @@ std::unique_ptr<Record> ExpectBody(WriteFn<Record> write, ReadFn<Record> read, c
 TEST(RecordGoldenTest, FiveIntRecordIsFiveLittleEndianInts)
 {
     FiveIntRecord record{7, 18021, 0, -1, 0x01020304};
-    ExpectBody(Serialize18001, Deserialize18001, record,
-               WireBytes().i32(7).i32(18021).i32(0).i32(-1).i32(0x01020304));
+    ExpectBody(Serialize18001, Deserialize18001, record, WireBytes().i32(7).i32(18021).i32(0).i32(-1).i32(0x01020304));
     EXPECT_EQ(Encode(Serialize18001, record)[16], 0x04) << "little-endian";
 }
 
@@ -76,9 +74,10 @@ TEST(RecordGoldenTest, PlayerBaseInfoHasTwoTextsAByteAndEightInts)
     record.info.avatar = 5, record.info.clientavatar = 6, record.info.identity = 2, record.info.baseextra = 7;
     record.info.memberleftdays = -1, record.info.memberdays = 8, record.info.seniorleftdays = 9;
     record.info.seniordays = 10;
-    ExpectBody(Serialize10, Deserialize10, record,
-               WireBytes().i32(3).i32(4).str("acc").str("昵称").i8(1).i32(5).i32(6).i32(2).i32(7).i32(-1).i32(8)
-                   .i32(9).i32(10));
+    ExpectBody(
+        Serialize10, Deserialize10, record,
+        WireBytes().i32(3).i32(4).str("acc").str("昵称").i8(1).i32(5).i32(6).i32(2).i32(7).i32(-1).i32(8).i32(9).i32(
+            10));
 }
 
 TEST(RecordGoldenTest, ChatRecordSendsItsFourIdsFirst)
@@ -112,8 +111,26 @@ TEST(RecordGoldenTest, TableOptionsTravelFieldByFieldWithoutPadding)
     o.limitMaxScore = 1, o.maxScore = 50, o.refuseSameIp = 1, o.followedExempt = 1;
     std::strcpy(o.password, "pw");
     ExpectBody(Serialize18071, Deserialize18071, record,
-               WireBytes().i32(1).i32(2).i32(3).u8(1).u8(0).str("pw").i32(2).u8(1).i32(300).u8(0).i32(10).u8(1)
-                   .i32(20).u8(0).i32(-5).u8(1).i32(50).u8(1).u8(1));
+               WireBytes()
+                   .i32(1)
+                   .i32(2)
+                   .i32(3)
+                   .u8(1)
+                   .u8(0)
+                   .str("pw")
+                   .i32(2)
+                   .u8(1)
+                   .i32(300)
+                   .u8(0)
+                   .i32(10)
+                   .u8(1)
+                   .i32(20)
+                   .u8(0)
+                   .i32(-5)
+                   .u8(1)
+                   .i32(50)
+                   .u8(1)
+                   .u8(1));
 }
 
 TEST(RecordGoldenTest, QuestionRecordCarriesItsTailOnlyForKind1)
@@ -160,8 +177,22 @@ TEST(RecordGoldenTest, PlayerAccountRecordInterleavesTheCurrencies)
     }
     record.memberdays = 40, record.memberleftdays = 41, record.identity = 42;
     ExpectBody(Serialize28201, Deserialize28201, record,
-               WireBytes().i32(1).i32(2).str("d").i32(10).i32(20).i32(30).i32(11).i32(21).i32(31).i32(12).i32(22)
-                   .i32(32).i32(40).i32(41).i32(42));
+               WireBytes()
+                   .i32(1)
+                   .i32(2)
+                   .str("d")
+                   .i32(10)
+                   .i32(20)
+                   .i32(30)
+                   .i32(11)
+                   .i32(21)
+                   .i32(31)
+                   .i32(12)
+                   .i32(22)
+                   .i32(32)
+                   .i32(40)
+                   .i32(41)
+                   .i32(42));
 }
 
 TEST(RecordGoldenTest, SystemFactsSkipTheThirdShortAndSendTheLastIntBeforeTheSteps)
@@ -180,8 +211,23 @@ TEST(RecordGoldenTest, SystemFactsSkipTheThirdShortAndSendTheLastIntBeforeTheSte
         record.stepTimes[i] = 100 + i;
     record.value3 = 10;
     WireBytes expected;
-    expected.i32(1).i32(2).u16(3).u16(4).u16(5).u16(6).u16(7).str("GenuineIntel").i32(6).i32(0x800000).u8(1)
-        .str("00-11-22-33-44-55").str("t").i32(8).i32(9).str("127.0.0.1").i32(10);
+    expected.i32(1)
+        .i32(2)
+        .u16(3)
+        .u16(4)
+        .u16(5)
+        .u16(6)
+        .u16(7)
+        .str("GenuineIntel")
+        .i32(6)
+        .i32(0x800000)
+        .u8(1)
+        .str("00-11-22-33-44-55")
+        .str("t")
+        .i32(8)
+        .i32(9)
+        .str("127.0.0.1")
+        .i32(10);
     for (int i = 0; i < 20; ++i)
         expected.i32(100 + i);
     auto decoded = ExpectBody(Serialize25005, Deserialize25005, record, expected);
@@ -202,8 +248,7 @@ TEST(RecordGoldenTest, RoomPlayerStartsWithDigestIdsAndOptions)
     player.game.score = 77;
     WireBytes expected;
     expected.str("dg").i32(11).i32(12).i32(13);
-    expected.u8(0).u8(0).str("").i32(0).u8(0).i32(0).u8(0).i32(0).u8(0).i32(0).u8(0).i32(0).u8(0).i32(0).u8(0)
-        .u8(1);
+    expected.u8(0).u8(0).str("").i32(0).u8(0).i32(0).u8(0).i32(0).u8(0).i32(0).u8(0).i32(0).u8(0).i32(0).u8(0).u8(1);
     expected.str("a").str("n").i8(0);
     for (int i = 0; i < 8; ++i)
         expected.i32(0);

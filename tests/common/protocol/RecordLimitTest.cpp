@@ -16,8 +16,7 @@
 
 namespace {
 
-template <typename Record>
-void ExpectDropped(ReadFn<Record> read, const WireBytes& body)
+template <typename Record> void ExpectDropped(ReadFn<Record> read, const WireBytes& body)
 {
     EXPECT_THROW(Decode(read, body.bytes()), agproexception);
 }
@@ -131,12 +130,34 @@ TEST(RecordLimitTest, WritersCutCountsToCapacity)
     game->desccount = 99;
     game->rscount = -4;
     std::vector<uint8_t> body = Encode(Serialize18060, *game);
-    EXPECT_EQ(body, WireBytes()
-                        .i32(0).i32(0).i32(0).i32(20)
-                        .str("").str("").str("").str("").str("").str("").str("").str("").str("").str("")
-                        .str("").str("").str("").str("").str("").str("").str("").str("").str("").str("")
-                        .i32(0)
-                        .bytes());
+    EXPECT_EQ(body,
+              WireBytes()
+                  .i32(0)
+                  .i32(0)
+                  .i32(0)
+                  .i32(20)
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .str("")
+                  .i32(0)
+                  .bytes());
 
     SeatChangeInGame seats{};
     seats.count = 40;
@@ -251,7 +272,7 @@ TEST(RecordLimitTest, MatchInfoEqualsComparesEveryOptionButNotPadding)
     std::strcpy(a.password, "pw");
     TableOption b = a;
     reinterpret_cast<uint8_t*>(&b)[29] = 0x55;  // padding after limitDelay
-    b.password[5] = 'z';                        // after the terminator
+    b.password[5] = 'z';  // after the terminator
     EXPECT_TRUE(MatchInfoEquals(a, b));
     b.followedExempt = 0;
     EXPECT_FALSE(MatchInfoEquals(a, b)) << "records that differ only in the last byte";

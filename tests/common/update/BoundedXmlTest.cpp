@@ -61,7 +61,7 @@ const std::vector<std::string> kNestedShapes = {
     "<a><!DOCTYPE </a>",
 };
 
-} // namespace
+}  // namespace
 
 TEST(BoundedXmlTest, TheWalkCountsWhatTheParserEnters)
 {

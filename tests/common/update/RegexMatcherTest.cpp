@@ -187,8 +187,8 @@ TEST(RegexMatcherTest, NamedGroupsAreNumberedAfterCaptureGroups)
     CRegexMatchResult result = Find("(?<n>a)(b)(?<5>c)", "abc");
     ASSERT_TRUE(result.IsMatch());
     EXPECT_EQ(result.m_values[1], 5);
-    EXPECT_EQ(result.GroupStart(1), 1); // (b) is group 1
-    EXPECT_EQ(result.GroupStart(2), 0); // n follows the capture groups
+    EXPECT_EQ(result.GroupStart(1), 1);  // (b) is group 1
+    EXPECT_EQ(result.GroupStart(2), 0);  // n follows the capture groups
     EXPECT_EQ(result.GroupStart(5), 2);
     EXPECT_EQ(result.GroupStart(3), -1);
 }
@@ -365,7 +365,7 @@ TEST(RegexMatcherTest, DeepNestingCompilesAndSearchesWithoutCrashing)
     CRegexMatcher matcher(pattern.c_str(), 0);
     EXPECT_LE(matcher.GetMaxGroupNumber(), kRegexMaxNesting);
     std::string text = std::string(depth, '(') + "a";
-    matcher.Search(text.c_str(), -1, nullptr); // ends, whatever it finds
+    matcher.Search(text.c_str(), -1, nullptr);  // ends, whatever it finds
 
     std::string lookarounds;
     for (int i = 0; i < depth; ++i) {
@@ -381,7 +381,7 @@ TEST(RegexMatcherTest, DeepNestingCompilesAndSearchesWithoutCrashing)
     CRegexMatchResult deep = matcher.Search(deepText.c_str(), -1, nullptr);
     EXPECT_EQ(deep.m_error, REGEX_ERROR_RECURSION);
 
-    std::string allowed; // nesting within the limit keeps its meaning
+    std::string allowed;  // nesting within the limit keeps its meaning
     for (int i = 0; i < kRegexMaxNesting; ++i) {
         allowed += "(?=";
     }
@@ -413,4 +413,4 @@ TEST(RegexMatcherTest, EveryBytePatternCompilesAndSearches)
     }
 }
 
-} // namespace
+}  // namespace

@@ -32,9 +32,9 @@ TEST(ServerAddressListTest, RecognisesDottedQuadsAnywhere)
     const std::pair<const char*, bool> cases[] = {
         {"192.168.1.1", false},
         {"http://10.0.0.1:8080/update/", false},
-        {"http://update.example.com/files/1.2.3.4/", false}, // a quad in the path
-        {"999.1.1.1", false},                                // holds 99.1.1.1
-        {"256.1.1.1", false},                                // holds 56.1.1.1
+        {"http://update.example.com/files/1.2.3.4/", false},  // a quad in the path
+        {"999.1.1.1", false},  // holds 99.1.1.1
+        {"256.1.1.1", false},  // holds 56.1.1.1
         {"update-host", true},
         {"http://update.example.com:8080/a/b", true},
         {"1.2.3", true},
@@ -76,7 +76,7 @@ TEST(ServerAddressListTest, OrdersHostNamesThenPreferredThenOtherIpv4)
         EXPECT_EQ(order[2], "10.0.0.2");
         EXPECT_EQ(order[3], "10.0.0.1");
     }
-    EXPECT_EQ(leads.size(), 2u); // either host name may lead
+    EXPECT_EQ(leads.size(), 2u);  // either host name may lead
 }
 
 TEST(ServerAddressListTest, FixedSeedGivesFixedOrder)
@@ -136,4 +136,4 @@ TEST(ServerAddressListTest, UnmatchedPreferredTypePutsAllIpv4Last)
     }
 }
 
-} // namespace
+}  // namespace

@@ -21,7 +21,8 @@ const char kManifest[] =
     "    </versions>\n"
     "    <versions version=\"9\" checksum=\"ignored\"/>\n"
     "    <reqmodules>\n"
-    "      <module key=\"Common\" name=\"公共\" localpath=\"game\\\"><versions version=\"2\" checksum=\"c2\"/></module>\n"
+    "      <module key=\"Common\" name=\"公共\" localpath=\"game\\\"><versions version=\"2\" "
+    "checksum=\"c2\"/></module>\n"
     "      <module key=\"Cards\"><versions version=\"3\" checksum=\"c3\"/></module>\n"
     "    </reqmodules>\n"
     "  </module>\n"
@@ -67,21 +68,22 @@ TEST_F(UpdateManifestTest, ReadsModulesFromTheArchive)
     EXPECT_EQ(main.localpath, "game\\");
     EXPECT_EQ(main.netpath, "Update/Games/");
     EXPECT_EQ(main.temppath, "Update\\Games\\");
-    EXPECT_EQ(main.version, "1.0.3"); // only the first "versions" counts
+    EXPECT_EQ(main.version, "1.0.3");  // only the first "versions" counts
     EXPECT_EQ(main.checksum, "0123456789abcdef0123456789abcdef");
-    EXPECT_EQ(main.compatible, (std::vector<std::pair<std::string, std::string>>{{"1.0.2", "c102"}, {"1.0.1", "c101"}}));
+    EXPECT_EQ(main.compatible,
+              (std::vector<std::pair<std::string, std::string>>{{"1.0.2", "c102"}, {"1.0.1", "c101"}}));
     EXPECT_EQ(main.needsUpdate, 0);
     EXPECT_EQ(main.status, 3);
     ASSERT_EQ(vava->m_required.size(), 2u);
     EXPECT_EQ(vava->m_required[0].key, "Common");
     EXPECT_EQ(vava->m_required[0].name, "公共");
     EXPECT_EQ(vava->m_required[1].key, "Cards");
-    EXPECT_EQ(vava->m_required[1].temppath, ""); // a missing attribute reads as empty
+    EXPECT_EQ(vava->m_required[1].temppath, "");  // a missing attribute reads as empty
 
     const CUpdateModule* lobby = manifest.Find("Lobby");
     ASSERT_NE(lobby, nullptr);
-    EXPECT_EQ(lobby->m_main.version, ""); // no "versions"
-    EXPECT_EQ(manifest.Find("vava"), nullptr); // keys keep their case unless told
+    EXPECT_EQ(lobby->m_main.version, "");  // no "versions"
+    EXPECT_EQ(manifest.Find("vava"), nullptr);  // keys keep their case unless told
     EXPECT_EQ(manifest.Find(""), nullptr);
 }
 
@@ -100,8 +102,9 @@ TEST_F(UpdateManifestTest, ArchiveProblemsKeepThePreviousManifest)
         WriteZip("short.zip",
                  {ZipFixtureEntry::File("versioncombine.xml", kManifest).DeclaredSize(sizeof(kManifest) + 4000)}),
         // A well-formed manifest that unpacks to more than any real one (a few kilobytes packed).
-        WriteZip("huge.zip", {ZipFixtureEntry::File("versioncombine.xml", "<m>" + ModuleXml("New", "2") +
-                                                                                 std::string(17u << 20, ' ') + "</m>")}),
+        WriteZip("huge.zip",
+                 {ZipFixtureEntry::File("versioncombine.xml",
+                                        "<m>" + ModuleXml("New", "2") + std::string(17u << 20, ' ') + "</m>")}),
         m_folder.WriteFile("notzip.zip", "this is not an archive"),
     };
     for (const std::string& path : bad) {
@@ -142,7 +145,8 @@ TEST_F(UpdateManifestTest, ParseRules)
 
 TEST_F(UpdateManifestTest, ModulesThatLeaveTheirFoldersAreAbsent)
 {
-    const std::string safe = ModuleXml("Good", "1", "localpath=\"game\\\" netpath=\"Update/Games/\" temppath=\"Update\\Games\\\"");
+    const std::string safe = ModuleXml("Good", "1",
+                                       "localpath=\"game\\\" netpath=\"Update/Games/\" temppath=\"Update\\Games\\\"");
     const std::string unsafe[] = {
         ModuleXml("A", "1", "localpath=\"..\\..\\home\\\""),
         ModuleXml("B", "1", "temppath=\"/tmp/x\""),
@@ -182,14 +186,14 @@ TEST_F(UpdateManifestTest, IgnoreCaseFindsAnyCaseAndWritesLowerCase)
     std::string file = m_folder.ReadFile("config/versions.dat");
     EXPECT_NE(file.find("vava=1.0"), std::string::npos) << file;
     EXPECT_EQ(file.find("VaVa"), std::string::npos) << file;
-    EXPECT_LT(file.find("[CHECKSUM]"), file.find("[VERSIONS]")); // checksum written first
+    EXPECT_LT(file.find("[CHECKSUM]"), file.find("[VERSIONS]"));  // checksum written first
 }
 
 TEST_F(UpdateManifestTest, DecidesWhichRecordsNeedAnUpdate)
 {
     struct Case {
         const char* name;
-        const char* installedVersion; // null: not installed
+        const char* installedVersion;  // null: not installed
         const char* installedChecksum;
         std::string version;
         std::string checksum;
@@ -235,8 +239,8 @@ TEST_F(UpdateManifestTest, StatusGoesToTheRecordWithTheExactKey)
 
     EXPECT_EQ(module.PendingCount(), 2);
     EXPECT_TRUE(module.Covers("abc"));
-    EXPECT_FALSE(module.Covers("Other")); // needs no update
-    EXPECT_FALSE(module.Covers("ABC"));   // case counts unless told
+    EXPECT_FALSE(module.Covers("Other"));  // needs no update
+    EXPECT_FALSE(module.Covers("ABC"));  // case counts unless told
 
     module.SetStatus("abc", 1, "失败");
     EXPECT_EQ(module.m_main.finished, 0);
@@ -259,8 +263,9 @@ TEST_F(UpdateManifestTest, StatusGoesToTheRecordWithTheExactKey)
 TEST_F(UpdateManifestTest, ReadsAModuleDescription)
 {
     CUpdateModule module;
-    ASSERT_TRUE(module.ReadDescription("<anything key=\"New\" localpath=\"game\\\"><versions version=\"2\" checksum=\"x\"/>"
-                                       "<reqmodules><module key=\"Dep\"/></reqmodules></anything>"));
+    ASSERT_TRUE(
+        module.ReadDescription("<anything key=\"New\" localpath=\"game\\\"><versions version=\"2\" checksum=\"x\"/>"
+                               "<reqmodules><module key=\"Dep\"/></reqmodules></anything>"));
     EXPECT_EQ(module.m_main.key, "New");
     EXPECT_EQ(module.m_main.version, "2");
     ASSERT_EQ(module.m_required.size(), 1u);
@@ -272,21 +277,20 @@ TEST_F(UpdateManifestTest, ReadsAModuleDescription)
 
 TEST_F(UpdateManifestTest, VersionFileRoundTripKeepsOtherLines)
 {
-    const std::string original =
-        "; installed versions\r\n"
-        "[CHECKSUM]\r\n"
-        "lobby=d41d8cd98f00b204e9800998ecf8427e\r\n"
-        "Vava=old\r\n"
-        "[Extra]\r\n"
-        "keep=me\r\n"
-        "[VERSIONS]\r\n"
-        "Lobby=1.0.0.1\r\n"
-        "vava=0.9\r\n";
+    const std::string original = "; installed versions\r\n"
+                                 "[CHECKSUM]\r\n"
+                                 "lobby=d41d8cd98f00b204e9800998ecf8427e\r\n"
+                                 "Vava=old\r\n"
+                                 "[Extra]\r\n"
+                                 "keep=me\r\n"
+                                 "[VERSIONS]\r\n"
+                                 "Lobby=1.0.0.1\r\n"
+                                 "vava=0.9\r\n";
     m_folder.WriteFile("config/versions.dat", original);
     CVersionIni versions(VersionsPath());
     std::string version;
     std::string checksum;
-    ASSERT_TRUE(versions.ReadModule("LOBBY", &version, &checksum)); // names compared without case
+    ASSERT_TRUE(versions.ReadModule("LOBBY", &version, &checksum));  // names compared without case
     EXPECT_EQ(version, "1.0.0.1");
     EXPECT_EQ(checksum, "d41d8cd98f00b204e9800998ecf8427e");
 
@@ -332,4 +336,4 @@ TEST_F(UpdateManifestTest, VersionFileFolderIsCreatedAndMissingFileReadsEmpty)
     EXPECT_TRUE(m_folder.Exists("deep/er/versions.dat"));
 }
 
-} // namespace
+}  // namespace

@@ -129,8 +129,8 @@ TEST_F(LogTest, TextsAreCutAt1023Characters)
     LogFormat(LOG_INFO, "%s", std::string(2000, 'c').c_str());
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     const std::string prefix = "2016-03-01 00:00:00 [INFO ] ";
-    EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"), prefix + whole + "\n" + prefix + std::string(1023, 'b') +
-                                                             "\n" + prefix + std::string(1023, 'c') + "\n");
+    EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"),
+              prefix + whole + "\n" + prefix + std::string(1023, 'b') + "\n" + prefix + std::string(1023, 'c') + "\n");
 }
 
 TEST_F(LogTest, AFullQueueDropsTheNewestLine)

@@ -16,13 +16,8 @@ TEST(SplitString, CasesFromTheTable)
         std::string text;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"", {}},
-        {"abc", {"abc"}},
-        {"a,b", {"a", "b"}},
-        {"a,,b", {"a", "", "b"}},
-        {"a,", {"a", ""}},
-        {",a", {"", "a"}},
-        {",", {"", ""}},
+        {"", {}},          {"abc", {"abc"}},  {"a,b", {"a", "b"}}, {"a,,b", {"a", "", "b"}},
+        {"a,", {"a", ""}}, {",a", {"", "a"}}, {",", {"", ""}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> out = {"stale"};
@@ -40,10 +35,14 @@ TEST(StrToLong32, ClampsInsteadOfWrapping)
         int32_t value;
         size_t used;
     } cases[] = {
-        {"10002", 10002, 5},           {"-7x", -7, 2},
-        {"2147483647", INT32_MAX, 10}, {"2147483648", INT32_MAX, 10},
-        {"4294967297", INT32_MAX, 10}, {"99999999999999999999", INT32_MAX, 20},
-        {"-2147483649", INT32_MIN, 11}, {"abc", 0, 0},
+        {"10002", 10002, 5},
+        {"-7x", -7, 2},
+        {"2147483647", INT32_MAX, 10},
+        {"2147483648", INT32_MAX, 10},
+        {"4294967297", INT32_MAX, 10},
+        {"99999999999999999999", INT32_MAX, 20},
+        {"-2147483649", INT32_MIN, 11},
+        {"abc", 0, 0},
         {"", 0, 0},
     };
     for (const auto& c : cases) {

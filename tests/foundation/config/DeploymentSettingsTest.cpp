@@ -45,7 +45,7 @@ TEST_F(DeploymentSettingsTest, MissingOrMalformedFilesSayWhyWithoutValues)
 {
     struct Case {
         const char* name;
-        std::string content; // empty: no file
+        std::string content;  // empty: no file
         const char* reason;
     };
     const Case cases[] = {
@@ -101,8 +101,8 @@ TEST_F(DeploymentSettingsTest, TestsInstallTheirOwn)
     EXPECT_EQ(settings->digestSuffix, "@testsuffix");
 
     SetDeploymentSettings(nullptr);
-    EXPECT_EQ(GetDeploymentSettings(), nullptr); // no file in the program folder
-    EXPECT_EQ(settings->digestSuffix, "@testsuffix"); // what was handed out stays valid
+    EXPECT_EQ(GetDeploymentSettings(), nullptr);  // no file in the program folder
+    EXPECT_EQ(settings->digestSuffix, "@testsuffix");  // what was handed out stays valid
 }
 
-} // namespace
+}  // namespace

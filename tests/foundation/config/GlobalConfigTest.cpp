@@ -88,8 +88,8 @@ TEST(GlobalConfigDefaults, VersionsStartAsBuiltIn)
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // runs the check in a freshly started process
     EXPECT_EXIT(
         {
-            const bool builtIn =
-                CGlobalConfig::GetLobbyVersion() == "1.0.0.1" && CGlobalConfig::GetUpdateVersion() == "1.0.0.1";
+            const bool builtIn = CGlobalConfig::GetLobbyVersion() == "1.0.0.1" &&
+                CGlobalConfig::GetUpdateVersion() == "1.0.0.1";
             std::exit(builtIn ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -133,4 +133,4 @@ TEST_F(GlobalConfigTest, GettersAreSafeFromSeveralThreads)
     EXPECT_EQ(wrong.load(), 0);
 }
 
-} // namespace
+}  // namespace

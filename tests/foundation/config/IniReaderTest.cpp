@@ -10,26 +10,25 @@
 
 namespace {
 
-const char kIni[] =
-    "; header comment\r\n"
-    "[Update]\r\n"
-    "VERSION = 1.2.3\r\n"
-    "path=a b ; not a comment\r\n"
-    "spaced\t=\tvalue\t\r\n"
-    "; comment of update\r\n"
-    "number=12abc\r\n"
-    "word=abc\r\n"
-    "negative=-4\r\n"
-    "; x=1 is a comment\r\n"
-    "line without marks\r\n"
-    "\r\n"
-    "[update]\r\n"
-    "second=2\r\n"
-    "version=9.9.9\r\n"
-    "[Other]\r\n"
-    "key=other\r\n"
-    "[broken\r\n"
-    "after=still other\r\n";
+const char kIni[] = "; header comment\r\n"
+                    "[Update]\r\n"
+                    "VERSION = 1.2.3\r\n"
+                    "path=a b ; not a comment\r\n"
+                    "spaced\t=\tvalue\t\r\n"
+                    "; comment of update\r\n"
+                    "number=12abc\r\n"
+                    "word=abc\r\n"
+                    "negative=-4\r\n"
+                    "; x=1 is a comment\r\n"
+                    "line without marks\r\n"
+                    "\r\n"
+                    "[update]\r\n"
+                    "second=2\r\n"
+                    "version=9.9.9\r\n"
+                    "[Other]\r\n"
+                    "key=other\r\n"
+                    "[broken\r\n"
+                    "after=still other\r\n";
 
 TEST(IniReaderTest, ReadsAndLooksUpCaseInsensitively)
 {
@@ -43,13 +42,13 @@ TEST(IniReaderTest, ReadsAndLooksUpCaseInsensitively)
         const char* expected;
     };
     const Case cases[] = {
-        {"UPDATE", "version", "9.9.9"},        // the second [update] writes into the first
+        {"UPDATE", "version", "9.9.9"},  // the second [update] writes into the first
         {"update", "Version", "9.9.9"},
         {"Update", "path", "a b ; not a comment"},
-        {"Update", "spaced\t", "\tvalue\t"},   // only spaces are trimmed
+        {"Update", "spaced\t", "\tvalue\t"},  // only spaces are trimmed
         {"Update", "second", "2"},
         {"other", "KEY", "other"},
-        {"Other", "after", "still other"},     // "[broken" without "]" is skipped
+        {"Other", "after", "still other"},  // "[broken" without "]" is skipped
         {"Update", "x", "default"},
         {"Missing", "key", "default"},
         {"Update", "line without marks", "default"},
@@ -76,7 +75,7 @@ TEST(IniReaderTest, ReadFailures)
         bool ok;
     };
     const Case cases[] = {
-        {"tab", "[a]\n\tkey=1\n", false},          // "Failing on char 9"
+        {"tab", "[a]\n\tkey=1\n", false},  // "Failing on char 9"
         {"empty", "", false},
         {"comments only", "; one\n# two\n", false},
         {"keys without section", "key=1\n", true},
@@ -99,11 +98,11 @@ TEST(IniReaderTest, WriteKeepsEveryOtherLine)
     chmod(path.c_str(), 0600);
     CIniReader writer(path);
     ASSERT_TRUE(writer.ReadFile());
-    ASSERT_TRUE(writer.WriteValue("UPDATE", "version", "2.0"));    // the line that counts is replaced
-    ASSERT_TRUE(writer.WriteValue("update", "second", "3"));       // found in the second occurrence
-    ASSERT_TRUE(writer.WriteValue("update", "path", "p"));         // and in the first
-    ASSERT_TRUE(writer.WriteValue("Other", "new", "v"));           // added after its section's last key
-    ASSERT_TRUE(writer.WriteValue("Fresh", "k", "1"));             // a new section at the end
+    ASSERT_TRUE(writer.WriteValue("UPDATE", "version", "2.0"));  // the line that counts is replaced
+    ASSERT_TRUE(writer.WriteValue("update", "second", "3"));  // found in the second occurrence
+    ASSERT_TRUE(writer.WriteValue("update", "path", "p"));  // and in the first
+    ASSERT_TRUE(writer.WriteValue("Other", "new", "v"));  // added after its section's last key
+    ASSERT_TRUE(writer.WriteValue("Fresh", "k", "1"));  // a new section at the end
     EXPECT_EQ(writer.GetValue("fresh", "K", ""), "1");
 
     std::string expected = kIni;

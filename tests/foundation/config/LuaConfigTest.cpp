@@ -50,17 +50,17 @@ TEST_F(LuaConfigTest, LiveLookupsByDottedPath)
         int32_t value;
     };
     const IntCase ints[] = {
-        {"config.areaid", true, 430000},    // the fraction is cut off
-        {"config.negative", true, -2},      // toward zero
-        {"config.areatext", false, 0},      // texts are not numbers
-        {"config..areaid", true, 430000},   // a doubled dot is a single dot
+        {"config.areaid", true, 430000},  // the fraction is cut off
+        {"config.negative", true, -2},  // toward zero
+        {"config.areatext", false, 0},  // texts are not numbers
+        {"config..areaid", true, 430000},  // a doubled dot is a single dot
         {".config.areaid.", true, 430000},
         {"config.hall.count", true, 3},
-        {"config.missing.count", false, 0}, // a middle table that does not exist
+        {"config.missing.count", false, 0},  // a middle table that does not exist
         {"config.flag", false, 0},
         {"top", true, 12},
-        {"config.huge", true, INT32_MAX},   // held to the int32 range
-        {"tophuge", true, INT32_MAX},       // a global the same way as a table entry
+        {"config.huge", true, INT32_MAX},  // held to the int32 range
+        {"tophuge", true, INT32_MAX},  // a global the same way as a table entry
         {"topnegative", true, INT32_MIN},
         {"toptext", false, 0},
         {"", false, 0},
@@ -77,7 +77,7 @@ TEST_F(LuaConfigTest, LiveLookupsByDottedPath)
     EXPECT_EQ(text, "");
     EXPECT_TRUE(m_config.GetString("config.hall.title", &text));
     EXPECT_EQ(text, "Hall");
-    EXPECT_TRUE(m_config.GetString("config.list.2", &text)); // an array element by its index
+    EXPECT_TRUE(m_config.GetString("config.list.2", &text));  // an array element by its index
     EXPECT_EQ(text, "second");
     EXPECT_TRUE(m_config.GetString("toptext", &text));
     EXPECT_EQ(text, "top");
@@ -105,7 +105,7 @@ TEST_F(LuaConfigTest, LookupsSeeTheStateOfTheMoment)
     int32_t value = 0;
     EXPECT_TRUE(m_config.GetInt("config.areaid", &value));
     EXPECT_EQ(value, 2);
-    EXPECT_TRUE(m_config.GetCachedInt("config.areaid", &value)); // the cache keeps what it read
+    EXPECT_TRUE(m_config.GetCachedInt("config.areaid", &value));  // the cache keeps what it read
     EXPECT_EQ(value, 1);
 }
 
@@ -129,7 +129,7 @@ TEST_F(LuaConfigTest, LoadTableFlattensIntoTwoCaches)
     EXPECT_TRUE(m_config.GetCachedInt("style.flag", &value));
     EXPECT_EQ(value, 1);
     EXPECT_FALSE(m_config.GetCachedString("style.f", &text));
-    EXPECT_FALSE(m_config.GetCachedString("STYLE.STYLE01", &text)); // case-sensitive
+    EXPECT_FALSE(m_config.GetCachedString("STYLE.STYLE01", &text));  // case-sensitive
 
     for (const char* name : {"number", "missing"}) {
         EXPECT_TRUE(m_config.LoadTable(name));
@@ -287,7 +287,8 @@ TEST_F(LuaConfigTest, LoadTableRefusesCopiesPastTheMemoryCap)
         const char* what;
         const char* chunk;
     } cases[] = {
-        {"one text under 300 keys", "local s = string.rep('a', 2^20) t = { n = 1 } for i = 1, 300 do t['k' .. i] = s end"},
+        {"one text under 300 keys",
+         "local s = string.rep('a', 2^20) t = { n = 1 } for i = 1, 300 do t['k' .. i] = s end"},
         {"300 values under one long key",
          "local k = string.rep('k', 2^20) t = { n = 1, [k] = {} } for i = 1, 300 do t[k][i] = i end"},
     };
@@ -333,4 +334,4 @@ TEST_F(LuaConfigTest, NumbersDoNotDependOnTheProcessLocale)
     EXPECT_EQ(value, 5);
 }
 
-} // namespace
+}  // namespace

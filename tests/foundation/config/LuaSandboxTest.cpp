@@ -186,7 +186,7 @@ std::string Results(lua_State* state, const std::string& chunk)
     if (luaL_loadstring(state, ("return " + chunk).c_str()) != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0) {
         std::string error = lua_tostring(state, -1);
         lua_settop(state, top);
-        return "error: " + error.substr(error.find(':', error.find(':') + 1) + 1); // without the chunk's name
+        return "error: " + error.substr(error.find(':', error.find(':') + 1) + 1);  // without the chunk's name
     }
     std::string text;
     for (int i = top + 1; i <= lua_gettop(state); ++i) {
@@ -204,28 +204,55 @@ TEST_F(LuaSandboxTest, PatternFunctionsGiveTheLibrarysResults)
     lua_State* stock = luaL_newstate();
     luaL_openlibs(stock);
     const char* chunks[] = {
-        "string.find('hello world', 'o w')", "string.find('hello', 'l+')", "string.find('hello', 'l', 1, true)",
-        "string.find('a.b', '.', 1, true)", "string.find('abc', 'b', -1)", "string.find('abc', '', 10)",
-        "string.find('abc', '^b')", "string.find('aXb', '%u')", "string.find('key = value', '(%w+)%s*=%s*(%w+)')",
-        "string.match('hello world', '^(%w+)%s+(%w*)$')", "string.match('  x', '()x()')",
-        "string.match('THE (quick) fox', '%((%a+)%)')", "string.match('f(a(b)c)d', '%b()')",
-        "string.match('THE quick', '%f[%a]%a+', 5)", "string.match('aaab', 'a-b')", "string.match('ab', 'a?b?c?$')",
-        "string.match('x]y', '[]]')", "string.match('a-z', '[a%-z]+')", "string.match('[^x]', '[^%]]+')",
-        "string.match('abcabc', '(abc)%1')", "string.match('hello', '(h)(e)(l)(l)(o)')",
-        "string.match('a', '%')", "string.match('a', '[a')", "string.match('a', '(a')", "string.match('a', 'a)')",
-        "string.match('a', '%1')", "string.match('a', '%b')", "string.match('a', '%f')",
-        "string.gsub('hello world', 'o', '0')", "string.gsub('hello world', '(o)', '[%1%1]', 1)",
-        "string.gsub('abc', '', '-')", "string.gsub('abc', '%w', '%0%0')", "string.gsub('abc', '%w', '%%')",
-        "string.gsub('abc', 'b', '%')", "string.gsub('$x $y', '%$(%w+)', {x = 'one', y = false})",
-        "string.gsub('a b', '%w', function(c) return c:upper() end)", "string.gsub('a b', '%w', function() end)",
-        "string.gsub('abc', '^a', 'z')", "string.gsub('abc', 'x*', '-')", "string.gsub('abc', '.', {a = {}})",
-        "string.gsub('abc', '(b)', '%2')", "string.gsub(123, 2, 5)",
+        "string.find('hello world', 'o w')",
+        "string.find('hello', 'l+')",
+        "string.find('hello', 'l', 1, true)",
+        "string.find('a.b', '.', 1, true)",
+        "string.find('abc', 'b', -1)",
+        "string.find('abc', '', 10)",
+        "string.find('abc', '^b')",
+        "string.find('aXb', '%u')",
+        "string.find('key = value', '(%w+)%s*=%s*(%w+)')",
+        "string.match('hello world', '^(%w+)%s+(%w*)$')",
+        "string.match('  x', '()x()')",
+        "string.match('THE (quick) fox', '%((%a+)%)')",
+        "string.match('f(a(b)c)d', '%b()')",
+        "string.match('THE quick', '%f[%a]%a+', 5)",
+        "string.match('aaab', 'a-b')",
+        "string.match('ab', 'a?b?c?$')",
+        "string.match('x]y', '[]]')",
+        "string.match('a-z', '[a%-z]+')",
+        "string.match('[^x]', '[^%]]+')",
+        "string.match('abcabc', '(abc)%1')",
+        "string.match('hello', '(h)(e)(l)(l)(o)')",
+        "string.match('a', '%')",
+        "string.match('a', '[a')",
+        "string.match('a', '(a')",
+        "string.match('a', 'a)')",
+        "string.match('a', '%1')",
+        "string.match('a', '%b')",
+        "string.match('a', '%f')",
+        "string.gsub('hello world', 'o', '0')",
+        "string.gsub('hello world', '(o)', '[%1%1]', 1)",
+        "string.gsub('abc', '', '-')",
+        "string.gsub('abc', '%w', '%0%0')",
+        "string.gsub('abc', '%w', '%%')",
+        "string.gsub('abc', 'b', '%')",
+        "string.gsub('$x $y', '%$(%w+)', {x = 'one', y = false})",
+        "string.gsub('a b', '%w', function(c) return c:upper() end)",
+        "string.gsub('a b', '%w', function() end)",
+        "string.gsub('abc', '^a', 'z')",
+        "string.gsub('abc', 'x*', '-')",
+        "string.gsub('abc', '.', {a = {}})",
+        "string.gsub('abc', '(b)', '%2')",
+        "string.gsub(123, 2, 5)",
         "(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t + 1] = k .. v end "
         "return table.concat(t, ' ') end)()",
         "(function() local n = 0 for w in string.gmatch('one two', '%a*') do n = n + 1 end return n end)()",
         "(function() local t = {} for p in string.gmatch('abc', '()') do t[#t + 1] = p end "
         "return table.concat(t, ',') end)()",
-        "string.find('a\0b', '%z')", "string.find('a\0b', 'b\0', 1, true)",
+        "string.find('a\0b', '%z')",
+        "string.find('a\0b', 'b\0', 1, true)",
     };
     for (const char* chunk : chunks)
         EXPECT_EQ(Results(m_state, chunk), Results(stock, chunk)) << chunk;
@@ -254,4 +281,4 @@ TEST_F(LuaSandboxTest, PatternMatchingCountsAgainstTheBudget)
     EXPECT_EQ(Run("assert(string.find('ab', 'a*b') == 1)", 1000), 0) << m_error;
 }
 
-} // namespace
+}  // namespace

@@ -71,4 +71,4 @@ TEST_F(PasswordDigestTest, NoDigestWithoutDeploymentSettings)
     EXPECT_EQ(PasswordDigest("secret"), OpenSslMd5Hex("secret"));
 }
 
-} // namespace
+}  // namespace

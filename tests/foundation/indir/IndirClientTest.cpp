@@ -135,9 +135,9 @@ TEST_F(IndirClientTest, FramesAreCutOutOfAnySplitOfTheStream)
     struct Case {
         const char* name;
         std::vector<int> lengths;  // bodies of the frames sent together
-        size_t firstWrite;         // bytes of the first write (0: all), the rest follows later
-        size_t chunk;              // then written in chunks of this size
-        int delivered;             // messages expected after the first write
+        size_t firstWrite;  // bytes of the first write (0: all), the rest follows later
+        size_t chunk;  // then written in chunks of this size
+        int delivered;  // messages expected after the first write
     };
     const Case cases[] = {
         {"two and a half frames, then the rest", {40, 0, 60}, 20 + 40 + 20 + 0 + 20 + 30, 0, 2},

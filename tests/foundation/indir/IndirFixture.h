@@ -88,7 +88,10 @@ protected:
         settings.digestSuffix = "@abcdefghij";
         SetDeploymentSettings(&settings);
     }
-    ~IndirTest() override { SetDeploymentSettings(nullptr); }
+    ~IndirTest() override
+    {
+        SetDeploymentSettings(nullptr);
+    }
 
     // A started pool: no listener unless asked, reconnect passes every 3 tick seconds.
     std::unique_ptr<IIndirPool> MakePool(IIndirPoolSink* sink, bool listen = false)
@@ -103,7 +106,10 @@ protected:
     }
 
     // Seconds of the (sped-up) tick clock.
-    static double TickSeconds() { return static_cast<double>(GetTickMs()) / 1000.0; }
+    static double TickSeconds()
+    {
+        return static_cast<double>(GetTickMs()) / 1000.0;
+    }
 
     TestClock clock;
     hallsim::SimKeys keys;

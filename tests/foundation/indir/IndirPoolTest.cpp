@@ -140,8 +140,8 @@ protected:
             return nullptr;
         StderrWatch errors;
         link->Drop();
-        bool seen =
-            errors.WaitFor("INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n", 1, kWaitMs);
+        bool seen = errors.WaitFor("INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n", 1,
+                                   kWaitMs);
         return seen ? handle : nullptr;
     }
 
@@ -238,7 +238,7 @@ TEST_F(IndirPoolTest, UnreachableServerWithReconnectGivesAHandleAndIsTriedEveryP
     RecordingCallback callback;
     auto pool = MakePool(&sink);
     const std::string failedPass = "INFO: CIndirPool::DoReConnectPacket Connect return false ip = 127.0.0.1, port = " +
-                                   std::to_string(port) + "\n";
+        std::to_string(port) + "\n";
     {
         StderrWatch errors;
         IIndirConnect* handle = pool->Connect("127.0.0.1", port, true);
@@ -351,15 +351,15 @@ public:
     {
         const int inside = ++m_inside;
         int seen = m_mostInside.load();
-        while (inside > seen && !m_mostInside.compare_exchange_weak(seen, inside)) {
-        }
+        while (inside > seen && !m_mostInside.compare_exchange_weak(seen, inside)) {}
         {
             std::unique_lock<std::mutex> lock(m_holdLock);
             m_threads.insert(std::this_thread::get_id());
             if (reconnect) {
                 m_lossEntered = true;
                 m_holdChanged.notify_all();
-                m_holdChanged.wait_for(lock, std::chrono::milliseconds(kEventDeadlineMs), [&] { return m_lossReleased; });
+                m_holdChanged.wait_for(lock, std::chrono::milliseconds(kEventDeadlineMs),
+                                       [&] { return m_lossReleased; });
             }
         }
         --m_inside;

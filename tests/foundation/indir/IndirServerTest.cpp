@@ -134,8 +134,10 @@ TEST_F(IndirServerTest, FloodOfKeyRequestsClosesTheConnection)
     for (int i = 0; i < 200; ++i) {
         const int16_t header[2] = {0, 2};
         const int32_t values[4] = {0, 0, 0, 0};
-        flood.insert(flood.end(), reinterpret_cast<const uint8_t*>(header), reinterpret_cast<const uint8_t*>(header) + 4);
-        flood.insert(flood.end(), reinterpret_cast<const uint8_t*>(values), reinterpret_cast<const uint8_t*>(values) + 16);
+        flood.insert(flood.end(), reinterpret_cast<const uint8_t*>(header),
+                     reinterpret_cast<const uint8_t*>(header) + 4);
+        flood.insert(flood.end(), reinterpret_cast<const uint8_t*>(values),
+                     reinterpret_cast<const uint8_t*>(values) + 16);
     }
     ASSERT_TRUE(link->SendRaw(flood.data(), flood.size()));
     ASSERT_TRUE(callback->WaitCloses(1, kWaitMs));

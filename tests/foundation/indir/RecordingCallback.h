@@ -57,9 +57,18 @@ public:
         return answer.load();
     }
 
-    bool WaitConnects(int count, int ms = kEventDeadlineMs) { return Wait(ms, [&] { return m_connects >= count; }); }
-    bool WaitCloses(int count, int ms = kEventDeadlineMs) { return Wait(ms, [&] { return static_cast<int>(m_closes.size()) >= count; }); }
-    bool WaitMsgs(int count, int ms = kEventDeadlineMs) { return Wait(ms, [&] { return static_cast<int>(m_msgs.size()) >= count; }); }
+    bool WaitConnects(int count, int ms = kEventDeadlineMs)
+    {
+        return Wait(ms, [&] { return m_connects >= count; });
+    }
+    bool WaitCloses(int count, int ms = kEventDeadlineMs)
+    {
+        return Wait(ms, [&] { return static_cast<int>(m_closes.size()) >= count; });
+    }
+    bool WaitMsgs(int count, int ms = kEventDeadlineMs)
+    {
+        return Wait(ms, [&] { return static_cast<int>(m_msgs.size()) >= count; });
+    }
 
     int Connects()
     {
@@ -84,8 +93,7 @@ public:
     }
 
 private:
-    template <typename Pred>
-    bool Wait(int ms, Pred pred)
+    template <typename Pred> bool Wait(int ms, Pred pred)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, std::chrono::milliseconds(ms), pred);

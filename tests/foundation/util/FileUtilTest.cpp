@@ -23,11 +23,8 @@ TEST(FileUtilTest, TextHelpers)
         std::string path, folder;
     };
     const FolderCase folders[] = {
-        {"C:\\a\\b.txt", "C:\\a\\"},
-        {"a/b/c", "a/b/"},
-        {"name.txt", ""},
-        {"x/y\\z/w", "x/y\\"},
-        {"dir/" + kTrail, "dir/"},  // the trail byte is no separator
+        {"C:\\a\\b.txt", "C:\\a\\"}, {"a/b/c", "a/b/"},         {"name.txt", ""},
+        {"x/y\\z/w", "x/y\\"},       {"dir/" + kTrail, "dir/"},  // the trail byte is no separator
     };
     for (const FolderCase& c : folders)
         EXPECT_EQ(c.folder, GetFolderOfPath(c.path)) << c.path;
@@ -64,7 +61,7 @@ TEST(FileUtilTest, FoldersAndFiles)
     EXPECT_TRUE(CreateFolderPath(folder.Path() + "x\\y\\z\\"));
     EXPECT_TRUE(FolderExists(folder.Path() + "x\\y\\z\\"));
     EXPECT_TRUE(CreateFolderPath(folder.Path() + "x/y/z"));  // already there
-    EXPECT_TRUE(CreateFolderPath("rel\\sub"));                 // from the program folder
+    EXPECT_TRUE(CreateFolderPath("rel\\sub"));  // from the program folder
     EXPECT_TRUE(FolderExists("REL/Sub"));
     EXPECT_FALSE(CreateFolderPath("\\\\server\\share\\folder"));
     EXPECT_FALSE(CreateFolderPath(""));

@@ -14,9 +14,9 @@ TEST(LocalPlayerTest, LevelFromExperience)
     const struct {
         int32_t experience;
         int32_t level;
-    } cases[] = {{INT_MIN, 1}, {-5, 1},    {0, 1},      {50, 1},     {51, 2},     {120, 2},      {121, 3},
-                 {210, 3},     {450, 5},   {1400, 10},  {1401, 11},  {4800, 20},  {38400, 60},   {39650, 61},
-                 {40920, 62},  {40921, 63}, {INT_MAX, 63}};
+    } cases[] = {{INT_MIN, 1}, {-5, 1},     {0, 1},      {50, 1},     {51, 2},      {120, 2},
+                 {121, 3},     {210, 3},    {450, 5},    {1400, 10},  {1401, 11},   {4800, 20},
+                 {38400, 60},  {39650, 61}, {40920, 62}, {40921, 63}, {INT_MAX, 63}};
     for (const auto& c : cases)
         EXPECT_EQ(LevelFromExperience(c.experience), c.level) << c.experience;
 }
@@ -26,8 +26,8 @@ TEST(LocalPlayerTest, LevelIconText)
     const struct {
         int32_t level;
         const char* icons;
-    } cases[] = {{-1, ""}, {0, ""}, {1, "2"}, {3, "222"}, {4, "1"}, {16, "0"}, {20, "01"}, {21, "012"},
-                 {35, "00222"}, {63, "000111222"}};
+    } cases[] = {{-1, ""},  {0, ""},    {1, "2"},    {3, "222"},    {4, "1"},
+                 {16, "0"}, {20, "01"}, {21, "012"}, {35, "00222"}, {63, "000111222"}};
     for (const auto& c : cases)
         EXPECT_EQ(LevelIconText(c.level), c.icons) << c.level;
 }
@@ -64,10 +64,10 @@ RoomPlayer SamplePlayer()
 TEST(LocalPlayerTest, PlayerColumnTextOfEveryKind)
 {
     const RoomPlayer p = SamplePlayer();
-    const char* expected[] = {"",   "acc", "昵称", "男", "4",  "5",  "2",  "7",  "8",  "9",   "1400", "11",
-                              "12", "13",  "14",   "15", "4",  "25.00%", "1", "1", "2", "21", "22", "23",
-                              "0",  "25",  "26",   "27", "28", "29", "30", "31", "32", "33", "34", "35",
-                              "1",  "-",   "会员", "-",  "10", "41", "42", "43", "44", ""};
+    const char* expected[] = {"",   "acc", "昵称", "男", "4",  "5",      "2",  "7",  "8",  "9",  "1400", "11",
+                              "12", "13",  "14",   "15", "4",  "25.00%", "1",  "1",  "2",  "21", "22",   "23",
+                              "0",  "25",  "26",   "27", "28", "29",     "30", "31", "32", "33", "34",   "35",
+                              "1",  "-",   "会员", "-",  "10", "41",     "42", "43", "44", ""};
     for (int32_t kind = 0; kind <= 45; ++kind)
         EXPECT_EQ(PlayerColumnText(kind, p, nullptr), expected[kind]) << "kind " << kind;
     EXPECT_EQ(PlayerColumnText(-1, p, nullptr), "");

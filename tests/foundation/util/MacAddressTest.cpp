@@ -41,8 +41,9 @@ TEST_F(MacAddressTest, PhysicalCardsComeFirst)
     EXPECT_EQ("00.1A.2B.3C.4D.5E", GetMacAddress());
 
     auto adapters = ReadMacsByAdaptersInfo();
-    EXPECT_EQ((std::map<int32_t, std::string>{{2, "02.42.AC.11.00.02"}, {4, "00.1A.2B.3C.4D.5E"}, {7, "A4.5E.60.01.02.03"}}),
-              adapters);
+    EXPECT_EQ(
+        (std::map<int32_t, std::string>{{2, "02.42.AC.11.00.02"}, {4, "00.1A.2B.3C.4D.5E"}, {7, "A4.5E.60.01.02.03"}}),
+        adapters);
     EXPECT_TRUE(ReadMacsByNetbios().empty());
 }
 

@@ -45,7 +45,7 @@ TEST(Md5Test, ChunksOfAnySizeGiveTheSameDigest)
     std::string data(1000, '\0');
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>('a' + i * 7 % 26);
-    const std::string shifted = "x" + data; // the same bytes from an odd address
+    const std::string shifted = "x" + data;  // the same bytes from an odd address
     for (size_t length : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 128u, 999u}) {
         Md5Context whole;
         whole.Append(data.data(), static_cast<int64_t>(length));
@@ -79,4 +79,4 @@ TEST(Md5Test, MillionLettersA)
     EXPECT_EQ(Md5DigestToHex(digest), "7707d6ae4e027c70eea2a935c2296f21");
 }
 
-} // namespace
+}  // namespace

@@ -76,7 +76,10 @@ TEST(PathUtilTest, FullPathAndComparison)
     EXPECT_FALSE(SamePathNoCase("docs/readme.txt", "docs/readme.txt2"));
     // A GBK character is compared whole: its second byte is not folded or taken for a separator.
     EXPECT_TRUE(SamePathNoCase(kTrail + "A", kTrail + "a"));
-    EXPECT_FALSE(SamePathNoCase("\xB1" "A", "\xB1" "a"));
+    EXPECT_FALSE(SamePathNoCase("\xB1"
+                                "A",
+                                "\xB1"
+                                "a"));
 }
 
 // Names from outside that must stay below their folder; a NUL ends the name the file system opens,
@@ -89,9 +92,9 @@ TEST(PathUtilTest, OutsideNamesStayBelowTheirFolder)
         std::string name;
         bool below;
     };
-    const Case relative[] = {{"a/b.txt", true},      {"a\\b.txt", true},        {"../b.txt", false},
-                             {"a/../../b", false},   {"/etc/passwd", false},    {"C:\\x", false},
-                             {kTrail + "/b", true},  {nulParent + "/b", false}, {"a/" + nulParent, false}};
+    const Case relative[] = {{"a/b.txt", true},     {"a\\b.txt", true},        {"../b.txt", false},
+                             {"a/../../b", false},  {"/etc/passwd", false},    {"C:\\x", false},
+                             {kTrail + "/b", true}, {nulParent + "/b", false}, {"a/" + nulParent, false}};
     for (const Case& c : relative)
         EXPECT_EQ(c.below, IsRelativeBelow(c.name)) << c.name;
     const Case inProgram[] = {{"data/x.txt", true},

@@ -12,7 +12,7 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kGameUtf8 = "\xE6\xB8\xB8\xE6\x88\x8F"s;  // "游戏" in UTF-8
-const std::string kGameGbk = "\xD3\xCE\xCF\xB7"s;           // "游戏" in GBK
+const std::string kGameGbk = "\xD3\xCE\xCF\xB7"s;  // "游戏" in GBK
 const std::u16string kGameWide = u"\u6E38\u620F";
 
 struct NarrowCase {
@@ -21,7 +21,10 @@ struct NarrowCase {
     std::string expected;
 };
 
-void PrintTo(const NarrowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NarrowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TextConvUtf8ToAnsi : public ::testing::TestWithParam<NarrowCase> {};
 class TextConvAnsiToUtf8 : public ::testing::TestWithParam<NarrowCase> {};
@@ -41,24 +44,26 @@ TEST_P(TextConvAnsiToUtf8, ConvertsExactRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextConvUtf8ToAnsi,
-    ::testing::Values(
-        NarrowCase{"Game", kGameUtf8, kGameGbk},
-        NarrowCase{"Empty", "", ""},
-        NarrowCase{"EmbeddedZeros", "a\0b\0\0"s, "a\0b\0\0"s},
-        NarrowCase{"Euro", "\xE2\x82\xAC", "\x80"},
-        NarrowCase{"NotInGbk", "x\xF0\x9F\x98\x80y", "x?y"},
-        NarrowCase{"BrokenUtf8", "a\xFF" "b", "a?b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(NarrowCase{"Game", kGameUtf8, kGameGbk}, NarrowCase{"Empty", "", ""},
+                                           NarrowCase{"EmbeddedZeros", "a\0b\0\0"s, "a\0b\0\0"s},
+                                           NarrowCase{"Euro", "\xE2\x82\xAC", "\x80"},
+                                           NarrowCase{"NotInGbk", "x\xF0\x9F\x98\x80y", "x?y"},
+                                           NarrowCase{"BrokenUtf8",
+                                                      "a\xFF"
+                                                      "b",
+                                                      "a?b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextConvAnsiToUtf8,
-    ::testing::Values(
-        NarrowCase{"Game", kGameGbk, kGameUtf8},
-        NarrowCase{"Empty", "", ""},
-        NarrowCase{"FixedField", "abc"s + std::string(48, '\0'), "abc"s + std::string(48, '\0')},
-        NarrowCase{"LoneLeadByteAtEnd", "ab\xD3", "ab?"},
-        NarrowCase{"LeadByteWithBadTrail", "\xD3" " x", "? x"},
-        NarrowCase{"Euro", "\x80", "\xE2\x82\xAC"},
-        NarrowCase{"Literal", "中", "\xE4\xB8\xAD"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextConvAnsiToUtf8,
+    ::testing::Values(NarrowCase{"Game", kGameGbk, kGameUtf8}, NarrowCase{"Empty", "", ""},
+                      NarrowCase{"FixedField", "abc"s + std::string(48, '\0'), "abc"s + std::string(48, '\0')},
+                      NarrowCase{"LoneLeadByteAtEnd", "ab\xD3", "ab?"},
+                      NarrowCase{"LeadByteWithBadTrail",
+                                 "\xD3"
+                                 " x",
+                                 "? x"},
+                      NarrowCase{"Euro", "\x80", "\xE2\x82\xAC"}, NarrowCase{"Literal", "中", "\xE4\xB8\xAD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextConvTest, FixedFieldKeepsItsLengthAndReadsAsTheText)
@@ -125,4 +130,4 @@ TEST(TextConvTest, ManyThreadsConvertAtOnce)
         EXPECT_EQ(count, 0);
 }
 
-} // namespace
+}  // namespace

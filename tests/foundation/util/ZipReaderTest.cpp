@@ -55,25 +55,28 @@ protected:
 
 TEST_F(ZipReaderTest, ExtractsFoldersFilesAndTimes)
 {
-    std::string zip = MakeZip("pack.zip", {
-        ZipFixtureEntry::Folder("a/"),
-        ZipFixtureEntry::File("a/b/c.txt", "deep").At(DosDateTime(2015, 3, 1, 10, 20, 30)),
-        ZipFixtureEntry::File("top.txt", std::string(100000, 'x')).At(DosDateTime(2001, 12, 31, 23, 59, 58)),
-        ZipFixtureEntry::File("win\\style\\path.txt", "backslashes").Stored(),
-    });
+    std::string zip = MakeZip(
+        "pack.zip",
+        {
+            ZipFixtureEntry::Folder("a/"),
+            ZipFixtureEntry::File("a/b/c.txt", "deep").At(DosDateTime(2015, 3, 1, 10, 20, 30)),
+            ZipFixtureEntry::File("top.txt", std::string(100000, 'x')).At(DosDateTime(2001, 12, 31, 23, 59, 58)),
+            ZipFixtureEntry::File("win\\style\\path.txt", "backslashes").Stored(),
+        });
     ASSERT_TRUE(UnzipToFolder(zip, m_folder.Path() + "out", false));
 
     EXPECT_EQ("deep", m_folder.ReadFile("out/a/b/c.txt"));
     EXPECT_EQ(std::string(100000, 'x'), m_folder.ReadFile("out/top.txt"));
     EXPECT_EQ("backslashes", m_folder.ReadFile("out/win/style/path.txt"));
     EXPECT_EQ(1425205230, Stat("out/a/b/c.txt").st_mtime);  // 2015-03-01 10:20:30 UTC
-    EXPECT_EQ(1009843198, Stat("out/top.txt").st_mtime);    // 2001-12-31 23:59:58 UTC
+    EXPECT_EQ(1009843198, Stat("out/top.txt").st_mtime);  // 2001-12-31 23:59:58 UTC
     EXPECT_EQ((std::vector<std::string>{"a", "top.txt", "win"}), Names("out"));
 }
 
 TEST_F(ZipReaderTest, IgnoreFoldersWritesEveryFileIntoTheFolder)
 {
-    std::string zip = MakeZip("pack.zip", {ZipFixtureEntry::File("a/b/c.txt", "c"), ZipFixtureEntry::File("d/e.txt", "e")});
+    std::string zip = MakeZip("pack.zip",
+                              {ZipFixtureEntry::File("a/b/c.txt", "c"), ZipFixtureEntry::File("d/e.txt", "e")});
     ASSERT_TRUE(UnzipToFolder(zip, m_folder.Path() + "flat", true));
     EXPECT_EQ((std::vector<std::string>{"c.txt", "e.txt"}), Names("flat"));
 }
@@ -81,10 +84,11 @@ TEST_F(ZipReaderTest, IgnoreFoldersWritesEveryFileIntoTheFolder)
 TEST_F(ZipReaderTest, GbkAndUtf8NamesBecomeUtf8OnDisk)
 {
     // "運" is DF 5C in GBK: its second byte must not split the name.
-    std::string zip = MakeZip("names.zip", {
-        ZipFixtureEntry::File("運動/表.txt", "gbk"),
-        ZipFixtureEntry::File(U8(u8"\u6587\u4ef6.txt"), "utf8").Utf8(),
-    });
+    std::string zip = MakeZip("names.zip",
+                              {
+                                  ZipFixtureEntry::File("運動/表.txt", "gbk"),
+                                  ZipFixtureEntry::File(U8(u8"\u6587\u4ef6.txt"), "utf8").Utf8(),
+                              });
     CZipReader reader(zip);
     ASSERT_TRUE(reader.IsOpen());
     ASSERT_TRUE(reader.GoToFirstFile());
@@ -135,8 +139,9 @@ TEST_F(ZipReaderTest, EntriesLeavingTheFolderAreRefused)
 // extraction, and none of the files staged after it is left behind as a temporary file.
 TEST_F(ZipReaderTest, AFileThatCannotTakeItsPlaceLeavesNoTemporaryFiles)
 {
-    std::string zip = MakeZip("clash.zip", {ZipFixtureEntry::File("a", "file"), ZipFixtureEntry::File("a/b.txt", "b"),
-                                            ZipFixtureEntry::File("z.txt", "z")});
+    std::string zip = MakeZip("clash.zip",
+                              {ZipFixtureEntry::File("a", "file"), ZipFixtureEntry::File("a/b.txt", "b"),
+                               ZipFixtureEntry::File("z.txt", "z")});
     EXPECT_FALSE(UnzipToFolder(zip, m_folder.Path() + "out", false));
     std::vector<std::string> files;
     for (const auto& item : std::filesystem::recursive_directory_iterator(m_folder.Path() + "out"))
@@ -167,10 +172,11 @@ TEST_F(ZipReaderTest, BadCrcFailsAndKeepsTheOldTarget)
 TEST_F(ZipReaderTest, DataShorterThanDeclaredFailsAndChangesNothing)
 {
     m_folder.WriteFile("out/data.bin", "old content");
-    std::string zip = MakeZip("short.zip", {
-        ZipFixtureEntry::File("first.txt", "good"),
-        ZipFixtureEntry::File("data.bin", "new content").DeclaredSize(5000),
-    });
+    std::string zip = MakeZip("short.zip",
+                              {
+                                  ZipFixtureEntry::File("first.txt", "good"),
+                                  ZipFixtureEntry::File("data.bin", "new content").DeclaredSize(5000),
+                              });
     EXPECT_FALSE(UnzipToFolder(zip, m_folder.Path() + "out", false));
     EXPECT_EQ("old content", m_folder.ReadFile("out/data.bin"));
     EXPECT_EQ((std::vector<std::string>{"data.bin"}), Names("out"));  // nothing else written or left
@@ -220,12 +226,13 @@ TEST_F(ZipReaderTest, ReplacesAnExistingTargetAndKeepsExecutableBits)
     utimensat(AT_FDCWD, (m_folder.Path() + "out/old.txt").c_str(), nullptr, 0);
     m_folder.WriteFile("out/Lobby", "old program");
     chmod((m_folder.Path() + "out/Lobby").c_str(), 0755);
-    std::string zip = MakeZip("modes.zip", {
-        ZipFixtureEntry::File("old.txt", "new").At(DosDateTime(2010, 1, 2, 3, 4, 6)),
-        ZipFixtureEntry::File("tool", "#!/bin/sh\n").Mode(0100755),
-        ZipFixtureEntry::File("plain", "text").Mode(0100644),
-        ZipFixtureEntry::File("Lobby", "new program"),  // made without Unix modes
-    });
+    std::string zip = MakeZip("modes.zip",
+                              {
+                                  ZipFixtureEntry::File("old.txt", "new").At(DosDateTime(2010, 1, 2, 3, 4, 6)),
+                                  ZipFixtureEntry::File("tool", "#!/bin/sh\n").Mode(0100755),
+                                  ZipFixtureEntry::File("plain", "text").Mode(0100644),
+                                  ZipFixtureEntry::File("Lobby", "new program"),  // made without Unix modes
+                              });
     ASSERT_TRUE(UnzipToFolder(zip, m_folder.Path() + "out", false));
     EXPECT_EQ("new", m_folder.ReadFile("out/old.txt"));
     EXPECT_EQ(1262401446, Stat("out/old.txt").st_mtime);  // 2010-01-02 03:04:06 UTC
@@ -264,12 +271,13 @@ TEST_F(ZipReaderTest, OpenDerivesTheOutputFolderAndResolvesRelativePaths)
 
 TEST_F(ZipReaderTest, LocatesAndWalksEntriesWithoutRegardToCase)
 {
-    std::string zip = MakeZip("walk.zip", {
-        ZipFixtureEntry::File("first.dat", "1"),
-        ZipFixtureEntry::File("docs/readme.txt", "2"),
-        ZipFixtureEntry::File("image.bmp", "3"),
-        ZipFixtureEntry::File("notes.TXT", "4"),
-    });
+    std::string zip = MakeZip("walk.zip",
+                              {
+                                  ZipFixtureEntry::File("first.dat", "1"),
+                                  ZipFixtureEntry::File("docs/readme.txt", "2"),
+                                  ZipFixtureEntry::File("image.bmp", "3"),
+                                  ZipFixtureEntry::File("notes.TXT", "4"),
+                              });
     CZipReader reader(zip);
     ZipEntryInfo info;
     EXPECT_FALSE(reader.LocateFile("README.TXT", false));

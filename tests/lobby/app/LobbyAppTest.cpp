@@ -23,7 +23,7 @@ struct Box {
     std::string text;
     std::string caption;
     UINT type;
-    bool mainWindow; // a main window existed when it showed
+    bool mainWindow;  // a main window existed when it showed
 };
 
 // Names of this process's threads.
@@ -73,7 +73,7 @@ protected:
     }
 
     TempProgramFolder m_folder;
-    ScopedRuntimeFolder m_runtime; // the live-update pipe of this test's lobby
+    ScopedRuntimeFolder m_runtime;  // the live-update pipe of this test's lobby
     std::string m_built;
     std::vector<Box> m_boxes;
 };
@@ -127,4 +127,4 @@ TEST_F(LobbyAppTest, RunsThePackagesWithTheTenObjectsAndJoinsItsThreads)
     EXPECT_NE(logs.find(lobbytest::kLotteryLine), std::string::npos);
 }
 
-} // namespace
+}  // namespace

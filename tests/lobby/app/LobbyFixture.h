@@ -11,9 +11,8 @@
 namespace lobbytest {
 
 // The ten objects, in their order, as the test package reports them.
-inline const char* kObjectLine =
-    "CLuaLog = objects: Quarn.LuaListener,Quarn.UserRecord,Quarn.Login,Quarn.Log,Quarn.Me,"
-    "Quarn.Downloader,Quarn.Speaker,Quarn.Bank,Quarn.Mall,Quarn.Lottery";
+inline const char* kObjectLine = "CLuaLog = objects: Quarn.LuaListener,Quarn.UserRecord,Quarn.Login,Quarn.Log,Quarn.Me,"
+                                 "Quarn.Downloader,Quarn.Speaker,Quarn.Bank,Quarn.Mall,Quarn.Lottery";
 inline const char* kLotteryLine = "CLuaLog = lottery loaded";
 
 inline void Write(const std::string& path, const std::string& text)
@@ -44,8 +43,8 @@ inline std::string DeploymentFile()
 // Fills folder (ending in "/"): the built word module and list unless told, the skin, the
 // deployment settings, the configuration with the given lobby avatar count, and the packages
 // asked for.
-inline void FillProgramFolder(const std::string& folder, const std::string& built, bool wordModule,
-                              int lobbyLogoCount, bool newLobby, bool lottery)
+inline void FillProgramFolder(const std::string& folder, const std::string& built, bool wordModule, int lobbyLogoCount,
+                              bool newLobby, bool lottery)
 {
     namespace fs = std::filesystem;
     if (wordModule) {
@@ -55,8 +54,9 @@ inline void FillProgramFolder(const std::string& folder, const std::string& buil
     WriteDefaultSkin(folder + "resource/");
     Write(folder + "deploy.ini", DeploymentFile());
     Write(folder + "baseconfig.dat", "config = { lobbyversion = \"1.0.0.1\" }\n");
-    Write(folder + "stringtable.dat", "config = { areaid = 7, hall = { title = \"测试大厅\" }, lobbylogocount = " +
-                                          std::to_string(lobbyLogoCount) + ", vipclientlogocount = 1 }\n");
+    Write(folder + "stringtable.dat",
+          "config = { areaid = 7, hall = { title = \"测试大厅\" }, lobbylogocount = " + std::to_string(lobbyLogoCount) +
+              ", vipclientlogocount = 1 }\n");
     if (newLobby) {
         Write(folder + "XAR/NewLobby/onload.lua", R"(
 local names = {"Quarn.LuaListener", "Quarn.UserRecord", "Quarn.Login", "Quarn.Log", "Quarn.Me",
@@ -85,4 +85,4 @@ inline std::string ReadLogs(const std::string& folder)
     return all;
 }
 
-} // namespace lobbytest
+}  // namespace lobbytest

@@ -84,7 +84,8 @@ protected:
         // Its log lines go to its log files; standard error is kept apart from the test's.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, env.data());
         posix_spawn_file_actions_destroy(&actions);
         ASSERT_EQ(spawned, 0);
@@ -197,7 +198,7 @@ std::string DeploymentFile(const hallsim::SimKeys& keys)
         return text;
     };
     return "[cipher]\nkey=" + hex(keys.key, sizeof keys.key) + "\niv=" + hex(keys.iv, sizeof keys.iv) +
-           "\n[login]\ndigestsuffix=@abcdefghij\n";
+        "\n[login]\ndigestsuffix=@abcdefghij\n";
 }
 
 // The lobby ends while the coin server floods it with account records, each handed to the UI thread
@@ -345,7 +346,7 @@ TEST_F(LobbyProgramTest, AFaultOnTheUiThreadWritesAReportAndEndsWithTheSignal)
     Start();
     ASSERT_TRUE(WaitForLog(lobbytest::kLotteryLine));
     ASSERT_TRUE(WaitUiThreadIdle());
-    syscall(SYS_tgkill, m_pid, m_pid, SIGSEGV); // the UI thread faults inside the main window's loop
+    syscall(SYS_tgkill, m_pid, m_pid, SIGSEGV);  // the UI thread faults inside the main window's loop
     int status = Wait();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
@@ -366,4 +367,4 @@ TEST_F(LobbyProgramTest, AFaultOnTheUiThreadWritesAReportAndEndsWithTheSignal)
     EXPECT_TRUE(fs::exists(reports[0] / "stringtable.dat"));
 }
 
-} // namespace
+}  // namespace

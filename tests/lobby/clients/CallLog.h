@@ -12,17 +12,24 @@
 #include <vector>
 
 // "Name(a,b,'text')": how every recording sink writes one call.
-inline void AppendArg(std::ostringstream& out, const std::string& value) { out << '\'' << value << '\''; }
-inline void AppendArg(std::ostringstream& out, const char* value) { out << '\'' << (value ? value : "") << '\''; }
-inline void AppendArg(std::ostringstream& out, bool value) { out << (value ? "true" : "false"); }
-template <typename T>
-void AppendArg(std::ostringstream& out, T value)
+inline void AppendArg(std::ostringstream& out, const std::string& value)
+{
+    out << '\'' << value << '\'';
+}
+inline void AppendArg(std::ostringstream& out, const char* value)
+{
+    out << '\'' << (value ? value : "") << '\'';
+}
+inline void AppendArg(std::ostringstream& out, bool value)
+{
+    out << (value ? "true" : "false");
+}
+template <typename T> void AppendArg(std::ostringstream& out, T value)
 {
     out << static_cast<int64_t>(value);
 }
 
-template <typename... Args>
-std::string Call(const char* name, const Args&... args)
+template <typename... Args> std::string Call(const char* name, const Args&... args)
 {
     std::ostringstream out;
     out << name << '(';

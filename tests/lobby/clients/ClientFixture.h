@@ -124,8 +124,7 @@ inline std::vector<uint8_t> Ints(std::initializer_list<int32_t> values)
 // and returns the other calls the log got until the marker's.
 inline std::vector<std::string> CallsBeforeMarker(hallsim::HallRole& hall, CallLog& log, int id,
                                                   const std::vector<uint8_t>& body, int markerId,
-                                                  const std::vector<uint8_t>& markerBody,
-                                                  const std::string& markerCall)
+                                                  const std::vector<uint8_t>& markerBody, const std::string& markerCall)
 {
     log.Clear();
     hall.Push(id, body);
@@ -139,8 +138,7 @@ inline std::vector<std::string> CallsBeforeMarker(hallsim::HallRole& hall, CallL
 }
 
 // One sender of a client and the body the hall must decode from it.
-template <typename Client>
-struct ClientSendCase {
+template <typename Client> struct ClientSendCase {
     const char* name;
     std::function<bool(Client&)> send;
     int id;
@@ -172,8 +170,7 @@ std::map<int, int> ExpectSendsDecoded(Client& client, hallsim::HallRole& hall,
 }
 
 // Every send fails, as without a connection.
-template <typename Client>
-void ExpectSendsRefused(Client& client, const std::vector<ClientSendCase<Client>>& cases)
+template <typename Client> void ExpectSendsRefused(Client& client, const std::vector<ClientSendCase<Client>>& cases)
 {
     for (const ClientSendCase<Client>& c : cases) {
         SCOPED_TRACE(c.name);

@@ -306,13 +306,28 @@ using CoinSendCase = ClientSendCase<CCoinServer>;
 std::vector<CoinSendCase> CoinSendCases()
 {
     std::vector<CoinSendCase> cases;
-    cases.push_back({"28103", [](CCoinServer& c) { return c.Send28103(0x01020304, 0, 0); }, 28103,
-                     {0x04, 0x03, 0x02, 0x01}});
+    cases.push_back(
+        {"28103", [](CCoinServer& c) { return c.Send28103(0x01020304, 0, 0); }, 28103, {0x04, 0x03, 0x02, 0x01}});
     {
         PlayerAccountRecord r = {6, 5, "dg", {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, 10, 11, 12};
         cases.push_back({"28201", [r](CCoinServer& c) { return c.Send28201(&r, 0, 0); }, 28201,
-                         BodyWriter().I32(6).I32(5).Text("dg").I32(1).I32(4).I32(7).I32(2).I32(5).I32(8).I32(3).I32(6)
-                             .I32(9).I32(10).I32(11).I32(12).Data()});
+                         BodyWriter()
+                             .I32(6)
+                             .I32(5)
+                             .Text("dg")
+                             .I32(1)
+                             .I32(4)
+                             .I32(7)
+                             .I32(2)
+                             .I32(5)
+                             .I32(8)
+                             .I32(3)
+                             .I32(6)
+                             .I32(9)
+                             .I32(10)
+                             .I32(11)
+                             .I32(12)
+                             .Data()});
     }
     {
         static BagRequest r;
@@ -328,16 +343,15 @@ std::vector<CoinSendCase> CoinSendCases()
     }
     {
         CoinRequest28209 r = {{1, 2, 3, 4}, "dg", "t", 5, 6};
-        std::vector<uint8_t> body =
-            BodyWriter().I32(1).I32(2).I32(3).I32(4).Text("dg").Text("t").I32(5).I32(6).Data();
+        std::vector<uint8_t> body = BodyWriter().I32(1).I32(2).I32(3).I32(4).Text("dg").Text("t").I32(5).I32(6).Data();
         cases.push_back({"28209", [r](CCoinServer& c) { return c.Send28209(&r, 0, 0); }, 28209, body});
         cases.push_back({"28210", [r](CCoinServer& c) { return c.Send28210(&r, 0, 0); }, 28210, body});
     }
     {
         CoinRequest28211 r = {{1, 2, 3, 4}, "dg", "t", {5, 6, 7, 8}};
-        cases.push_back({"28211", [r](CCoinServer& c) { return c.Send28211(&r, 0, 0); }, 28211,
-                         BodyWriter().I32(1).I32(2).I32(3).I32(4).Text("dg").Text("t").I32(5).I32(6).I32(7).I32(8)
-                             .Data()});
+        cases.push_back(
+            {"28211", [r](CCoinServer& c) { return c.Send28211(&r, 0, 0); }, 28211,
+             BodyWriter().I32(1).I32(2).I32(3).I32(4).Text("dg").Text("t").I32(5).I32(6).I32(7).I32(8).Data()});
     }
     {
         LobbyRequest25060 r = {1, 2, "dg", "nick", 3, 4, 5, 6};

@@ -89,12 +89,14 @@ std::vector<LobbyInCase> LobbyInCases()
         {"base info", 10, base.Data(), "OnPlayerBaseInfo(3,4,'acc','nick',1,5,12)", nullptr},
         {"values", 11, values.Data(), "OnPlayerValueAS(3,4,1,5,10)", nullptr},
         {"25011 as a result", 25011, Ints({3, 4, 5}), "OnLobbyResult(25011,3,4,5,0,0,0,'')", nullptr},
-        {"identity", 25070, BodyWriter().I32(7).I32(8).Text("d").Text("t1").Text("t2").Text("t3").Text("t4").Text("t5").Data(),
+        {"identity", 25070,
+         BodyWriter().I32(7).I32(8).Text("d").Text("t1").Text("t2").Text("t3").Text("t4").Text("t5").Data(),
          "OnIdentityInfo(7,8,'d','t1','t5')", LobbyRequest(8)},
         {"bank record", 25100,
          BodyWriter().I32(1).I32(2).Text("dg").I32(3).I32(4).I32(5).Text("x").Text("long").I32(6).I32(7).Data(),
          "OnLobbyRecord25100(1,'dg',5,'long',7)", bankRecord},
-        {"id pairs", 25120, BodyWriter().I16(2).I32(1).I32(2).I32(3).I32(4).Data(), "OnIdPairList(2,'1:2 3:4 ')", nullptr},
+        {"id pairs", 25120, BodyWriter().I16(2).I32(1).I32(2).I32(3).I32(4).Data(), "OnIdPairList(2,'1:2 3:4 ')",
+         nullptr},
         {"no id pairs", 25120, BodyWriter().I16(0).Data(), "OnIdPairList(0,'')", nullptr},
         {"online count of the hall", 25150, Ints({120, 7, 0}), "OnRoomOnlineCount(0,120,7)", LobbyRequest(11, 0)},
         {"question kind 1", 25160,
@@ -141,7 +143,6 @@ protected:
         return CallsBeforeMarker(hall, sink.log, id, body, 11, Ints({99, 98, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
                                  "OnPlayerValueAS(99,");
     }
-
 
     HallRole hall{HallKind::Lobby, keys};
     RecordingLobbySink sink;
@@ -194,8 +195,8 @@ TEST_F(LobbyClientTest, AnswersNobodyAskedForAreDropped)
         hall.Push(6, hallsim::ResultBody(25010, i));
     hall.Push(11, Ints({99, 98, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     sink.log.WaitFor("OnPlayerValueAS(99,");
-    EXPECT_EQ(sink.log.Calls(), (std::vector<std::string>{"OnLobbyResult(25010,0,0,0,0,0,0,'')",
-                                                          "OnPlayerValueAS(99,98,1,5,10)"}));
+    EXPECT_EQ(sink.log.Calls(),
+              (std::vector<std::string>{"OnLobbyResult(25010,0,0,0,0,0,0,'')", "OnPlayerValueAS(99,98,1,5,10)"}));
     EXPECT_FALSE(hall.Latest()->IsClosed());
     EXPECT_TRUE(client.IsConnected());
 }
@@ -235,8 +236,22 @@ std::vector<LobbySendCase> LobbySendCases()
     {
         LobbyRequest25050 r = {"t1", 1, "t2", 2, "t3", 3, "t4", 4, "t5", 5, 6, 7, "t6", "t7"};
         cases.push_back({"25050", [r](CLobbyClient& c) { return c.Send25050(&r, 0, 0); }, 25050,
-                         BodyWriter().Text("t1").I32(1).Text("t2").I16(2).Text("t3").I32(3).Text("t4").I32(4)
-                             .Text("t5").I32(5).I32(6).I32(7).Text("t6").Text("t7").Data()});
+                         BodyWriter()
+                             .Text("t1")
+                             .I32(1)
+                             .Text("t2")
+                             .I16(2)
+                             .Text("t3")
+                             .I32(3)
+                             .Text("t4")
+                             .I32(4)
+                             .Text("t5")
+                             .I32(5)
+                             .I32(6)
+                             .I32(7)
+                             .Text("t6")
+                             .Text("t7")
+                             .Data()});
     }
     {
         LobbyRequest25060 r = {1, 2, "dg", "nick", 3, 4, 5, 6};
@@ -245,8 +260,9 @@ std::vector<LobbySendCase> LobbySendCases()
     }
     {
         IdentityInfo r = {1, 2, "dg", "a", "b", "c", "d", "e"};
-        cases.push_back({"25070", [r](CLobbyClient& c) { return c.Send25070(&r, 0, 0); }, 25070,
-                         BodyWriter().I32(1).I32(2).Text("dg").Text("a").Text("b").Text("c").Text("d").Text("e").Data()});
+        cases.push_back(
+            {"25070", [r](CLobbyClient& c) { return c.Send25070(&r, 0, 0); }, 25070,
+             BodyWriter().I32(1).I32(2).Text("dg").Text("a").Text("b").Text("c").Text("d").Text("e").Data()});
     }
     {
         LobbyRequest25080 r = {1, 2, 3, "dg", "新密码"};
@@ -260,9 +276,9 @@ std::vector<LobbySendCase> LobbySendCases()
     }
     {
         LobbyRecord25100 r = {1, 2, "dg", 3, 4, 5, "a", "b", 6, 7};
-        cases.push_back({"25100", [r](CLobbyClient& c) { return c.Send25100(&r, 0, 0); }, 25100,
-                         BodyWriter().I32(1).I32(2).Text("dg").I32(3).I32(4).I32(5).Text("a").Text("b").I32(6).I32(7)
-                             .Data()});
+        cases.push_back(
+            {"25100", [r](CLobbyClient& c) { return c.Send25100(&r, 0, 0); }, 25100,
+             BodyWriter().I32(1).I32(2).Text("dg").I32(3).I32(4).I32(5).Text("a").Text("b").I32(6).I32(7).Data()});
     }
     {
         LobbyRequest25140 r = {1, 2, "dg", "last"};

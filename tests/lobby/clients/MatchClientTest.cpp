@@ -40,7 +40,8 @@ std::vector<MatchInCase> MatchInCases()
     BodyWriter signups;
     signups.I16(2).I32(1).I32(60).I32(5).I32(2).I32(61).I32(9);
     return {
-        {"result", 6, hallsim::ResultBody(18102, 98100, 60, 1, 3, 4, 5, "t"), "OnResultMatchClient(18102,98100,60,1,3)"},
+        {"result", 6, hallsim::ResultBody(18102, 98100, 60, 1, 3, 4, 5, "t"),
+         "OnResultMatchClient(18102,98100,60,1,3)"},
         {"values", 11, values.Data(), "OnPlayerValue(3,4,1,10)"},
         {"my matches", 18100, Pairs(2, 2), "OnMyMatch(2,101)"},
         {"my matches cut to twenty", 18100, Pairs(30, 30), "OnMyMatch(20,119)"},
@@ -159,7 +160,12 @@ std::vector<MatchSendCase> MatchSendCases()
     std::vector<MatchSendCase> cases = {
         {"ready", [](CMatchClient& c) { return c.SendReady(60); }, 20001, Ints({60})},
         {"value", [](CMatchClient& c) { return c.Send20006(-7); }, 20006, Ints({-7})},
-        {"raw", [](CMatchClient& c) { const uint8_t b[2] = {1, 2}; return c.SendRaw(6000, b, 2, 0, 0, 0, 0); }, 6000,
+        {"raw",
+         [](CMatchClient& c) {
+             const uint8_t b[2] = {1, 2};
+             return c.SendRaw(6000, b, 2, 0, 0, 0, 0);
+         },
+         6000,
          {1, 2}},
     };
     {

@@ -71,27 +71,47 @@ std::vector<ParvioInCase> ParvioInCases()
         gmQuery.I32(value);
     gmQuery.Text("q");
     return {
-        {"result", 6, hallsim::ResultBody(18030, 98001, 1, 2, 3, 4, 5, "满"),
+        {"result",
+         6,
+         hallsim::ResultBody(18030, 98001, 1, 2, 3, 4, 5, "满"),
          {"OnGameServerResult(18030,98001,1,2,3,4,5,'满')"}},
         {"base info", 10, base.Data(), {"OnPlayerBaseInfo(3,4,'nick')"}},
         {"values", 11, values.Data(), {"OnPlayerValue(3,4,1,10)"}},
         {"game info", 12, game.Data(), {"OnPlayerGameinfo(3,4,1,0,14,15)"}},
         {"game data", 18002, wire::Blob(kMatch, {1, 2, 3}), {"OnGameData(50,3,3)"}},
         {"chat", 18003, wire::Chat(kMatch, "你好"), {"OnSpeakerMessage(50,4,7,8,'你好','nick',1)"}},
-        {"room texts", 18006, BodyWriter().I32(0).Text("c").Text("p").Text("t").Data(),
+        {"room texts",
+         18006,
+         BodyWriter().I32(0).Text("c").Text("p").Text("t").Data(),
          {"SetPlayerListColumns('c')", "SetRoomParam('p')", "SetPlayerListSpec('t')"}},
         {"relation", 18007, Ints({1, 2, 3, 4, 5}), {"OnRelation(1,2,3,4,5)"}},
         {"seat change in game", 18010, Ints({1, 2, 2, 7, 8}), {"OnChangeSeatInGame(1,2,8)"}},
-        {"entry list", 18011,
+        {"entry list",
+         18011,
          BodyWriter().I32(1).I32(5).Text("room").I32(1).I32(2).I32(3).Text("closing").I32(5).I32(6).Data(),
          {"OnEntryList(1,'room','closing',6)"}},
-        {"table list", 18021,
+        {"table list",
+         18021,
          BodyWriter().I32(kMatch).I32(1).I32(3).I32(4).I32(1).I32(2).Text("table").U8(9).I32(3).Text("x").Data(),
          {"OnTableList(50,3,4,1,'table',9)"}},
         {"player list page", 18022, players.Data(), {"OnPlayerList(50,2,3,1,'玩家',0)"}},
         {"empty player list", 18022, Ints({kMatch, 1, 1, 0}), {"OnPlayerList(50,1,1,0,'',0)"}},
-        {"seat request", 18030,
-         BodyWriter().I32(kMatch).I32(1).I32(2).I32(3).I32(4).U8(1).I32(5).I32(6).U8(0).Text("pw").I32(7).I32(8).U8(1)
+        {"seat request",
+         18030,
+         BodyWriter()
+             .I32(kMatch)
+             .I32(1)
+             .I32(2)
+             .I32(3)
+             .I32(4)
+             .U8(1)
+             .I32(5)
+             .I32(6)
+             .U8(0)
+             .Text("pw")
+             .I32(7)
+             .I32(8)
+             .U8(1)
              .Data(),
          {"OnSeatRequest(50,1,5,'pw',1)"}},
         {"seat action", 18031, Ints({kMatch, 2, 3, 4, 5, 6}), {"OnCoinLimit(50,2,3,4,5,6)"}},
@@ -104,11 +124,22 @@ std::vector<ParvioInCase> ParvioInCases()
         {"find player", 18091, Ints({2, 1, 4, 3, 5, 6, 7, 8, 9}), {"Send(119,true,1,2,3,9)"}, FindPlayer(3)},
         {"gift is ignored", 18096, Ints({1, 2, 3, 4, 5}), {}},
         {"rank list", 18103, wire::Rank(kMatch, "top"), {"OnRankList(50,1,'top')"}},
-        {"identity", 25070, BodyWriter().I32(7).I32(8).Text("d").Text("a").Text("b").Text("c").Text("d").Text("e").Data(),
-         {"OnIdentityInfo(7,'e')"}, GmCommand()},
-        {"signature", 25201, BodyWriter().I32(1).I32(2).I32(3).Text("签名").Data(), {"OnTextRecord(1,3,'签名')"}, Signature(1, 2)},
+        {"identity",
+         25070,
+         BodyWriter().I32(7).I32(8).Text("d").Text("a").Text("b").Text("c").Text("d").Text("e").Data(),
+         {"OnIdentityInfo(7,'e')"},
+         GmCommand()},
+        {"signature",
+         25201,
+         BodyWriter().I32(1).I32(2).I32(3).Text("签名").Data(),
+         {"OnTextRecord(1,3,'签名')"},
+         Signature(1, 2)},
         {"gm query", 29001, gmQuery.Data(), {"OnGmQueryText(1,8,'q')"}, GmCommand()},
-        {"gm list", 29002, BodyWriter().I32(3).I32(1).I32(1).I32(2).I32(3).Text("e").Data(), {"OnGmList29002(3,1,'e')"}, GmCommand()},
+        {"gm list",
+         29002,
+         BodyWriter().I32(3).I32(1).I32(1).I32(2).I32(3).Text("e").Data(),
+         {"OnGmList29002(3,1,'e')"},
+         GmCommand()},
         {"gm list 29003", 29003, Ints({4, 0}), {"OnGmList29003(4,0)"}, GmCommand()},
         {"gm triples", 29004, Ints({5, 2, 1, 2, 3, 4, 5, 6}), {"OnGmTriples(5,2,6)"}, GmCommand()},
         {"gm notice", 29005, BodyWriter().I32(6).Text("n").Data(), {"OnGmNotice(6,'n')"}},
@@ -132,8 +163,8 @@ protected:
     std::vector<std::string> Deliver(int id, const std::vector<uint8_t>& body)
     {
         poster.log.Clear();
-        const std::vector<std::string> sinkCalls =
-            CallsBeforeMarker(hall, sink.log, id, body, 18050, Ints({99, 0, 0}), "OnTableRestart(99,");
+        const std::vector<std::string> sinkCalls = CallsBeforeMarker(hall, sink.log, id, body, 18050, Ints({99, 0, 0}),
+                                                                     "OnTableRestart(99,");
         std::vector<std::string> calls = poster.log.Calls();
         calls.insert(calls.end(), sinkCalls.begin(), sinkCalls.end());
         return calls;
@@ -164,15 +195,19 @@ TEST_F(ParvioTest, AnswersNobodyAskedForAreDropped)
     hall.Silence(18004);
     std::vector<ParvioInCase> cases;
     const auto result = [](int32_t pid, const GameAsk& ask) {
-        return ParvioInCase{"result", 6, hallsim::ResultBody(pid, 5),
-                            {"OnGameServerResult(" + std::to_string(pid) + ",5,0,0,0,0,0,'')"}, ask};
+        return ParvioInCase{"result",
+                            6,
+                            hallsim::ResultBody(pid, 5),
+                            {"OnGameServerResult(" + std::to_string(pid) + ",5,0,0,0,0,0,'')"},
+                            ask};
     };
     EnterRoomRequest enter = {kMatch, 1, 2, "dg", "", "", -1};
     ChatRecord wish = {};
     cases.push_back(result(18004, [enter](CParvio& c) { return c.SendProtocol<GameMsgId::EnterRoom>(enter); }));
     cases.push_back(result(18003, [wish](CParvio& c) { return c.SendProtocol<GameMsgId::Chat>(wish); }));
-    cases.push_back(
-        result(18093, [](CParvio& c) { return c.SendProtocol<GameMsgId::Lottery>(ThreeIntRecord{1, 2, 0}); }));
+    cases.push_back(result(18093, [](CParvio& c) {
+        return c.SendProtocol<GameMsgId::Lottery>(ThreeIntRecord{1, 2, 0});
+    }));
     cases.push_back(result(18096, [](CParvio& c) { return c.SendGift(1, 2, 3, 4, 0); }));
     cases.push_back(result(28205, [](CParvio& c) { return c.SendFlowerExchange(1, 2, 3, 4); }));
     cases.push_back(result(25201, Signature(7, 8)));
@@ -229,8 +264,8 @@ TEST_F(ParvioTest, UndecodableAndUnknownMessagesAreLoggedAndDropped)
     for (const ParvioInCase& c : drops) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(Deliver(c.id, c.body).empty());
-        EXPECT_TRUE(lines.Contains("[ERROR] ERROR: CParvio::OnMsg pid = " + std::to_string(c.id) + ", len = " +
-                                   std::to_string(c.body.size())));
+        EXPECT_TRUE(lines.Contains("[ERROR] ERROR: CParvio::OnMsg pid = " + std::to_string(c.id) +
+                                   ", len = " + std::to_string(c.body.size())));
     }
     EXPECT_TRUE(Deliver(18999, Ints({1})).empty());
     EXPECT_TRUE(lines.Contains("[ERROR] pid = 18999"));
@@ -246,13 +281,40 @@ std::vector<ParvioSendCase> ParvioSendCases()
         {"player list request", [](CParvio& c) { return c.RequestPlayerList(); }, 18001,
          Ints({kMatch, 18022, 0, 0, 0})},
         {"change seat", [](CParvio& c) { return c.SendChangeSeat(kMatch, 1, 2, 3, 4, -1, -1, -1, -1, 0); }, 18030,
-         BodyWriter().I32(kMatch).I32(1).I32(2).I32(3).I32(4).U8(0).I32(-1).I32(-1).U8(0).Text("").I32(-1).I32(-1)
-             .U8(0).Data()},
+         BodyWriter()
+             .I32(kMatch)
+             .I32(1)
+             .I32(2)
+             .I32(3)
+             .I32(4)
+             .U8(0)
+             .I32(-1)
+             .I32(-1)
+             .U8(0)
+             .Text("")
+             .I32(-1)
+             .I32(-1)
+             .U8(0)
+             .Data()},
         {"change seat with password",
          [](CParvio& c) { return c.SendChangeSeatEx(kMatch, 1, 2, 3, 4, 5, 6, "secret", 99, 7, 8, 1); }, 18030,
-         BodyWriter().I32(kMatch).I32(1).I32(2).I32(3).I32(4).U8(0).I32(5).I32(6).U8(0).Text("secret").I32(7).I32(8)
-             .U8(1).Data()},
-        {"stand up", [](CParvio& c) { return c.SendStandUp(kMatch, 2, 1, 9, 9); }, 18031, Ints({kMatch, 1, 1, 2, 0, 0})},
+         BodyWriter()
+             .I32(kMatch)
+             .I32(1)
+             .I32(2)
+             .I32(3)
+             .I32(4)
+             .U8(0)
+             .I32(5)
+             .I32(6)
+             .U8(0)
+             .Text("secret")
+             .I32(7)
+             .I32(8)
+             .U8(1)
+             .Data()},
+        {"stand up", [](CParvio& c) { return c.SendStandUp(kMatch, 2, 1, 9, 9); }, 18031,
+         Ints({kMatch, 1, 1, 2, 0, 0})},
         {"kick", [](CParvio& c) { return c.SendKickPlayer(kMatch, 2, 1, 3, 4); }, 18031, Ints({kMatch, 2, 1, 2, 3, 4})},
         {"invite", [](CParvio& c) { return c.SendInvite(kMatch, 2, 1, 3); }, 18031, Ints({kMatch, 3, 1, 2, 3, 0})},
         {"relation", [](CParvio& c) { return c.SendRelation(1, 2, 3, 4, 2); }, 18007, Ints({1, 2, 3, 4, 2})},
@@ -262,7 +324,12 @@ std::vector<ParvioSendCase> ParvioSendCases()
          BodyWriter().I32(1).I32(2).Text("").Text("").I32(5).I32(40).I32(30).I32(0).Data()},
         {"ready on behalf of the game client", [](CParvio& c) { return c.SendProtocol<GameMsgId::ShellReady>(kMatch); },
          20001, Ints({kMatch})},
-        {"raw", [](CParvio& c) { const uint8_t b[3] = {7, 8, 9}; return c.SendRaw(5555, b, 3, 0, 0, 0, 0); }, 5555,
+        {"raw",
+         [](CParvio& c) {
+             const uint8_t b[3] = {7, 8, 9};
+             return c.SendRaw(5555, b, 3, 0, 0, 0, 0);
+         },
+         5555,
          {7, 8, 9}},
     };
     {
@@ -270,15 +337,15 @@ std::vector<ParvioSendCase> ParvioSendCases()
         chat.matchid = kMatch;
         chat.channel = 16;
         std::strcpy(chat.context, "喇叭");
-        cases.push_back({"chat", [chat](CParvio& c) { return c.SendProtocol<GameMsgId::Chat>(chat); }, 18003,
-                         BodyWriter().I32(kMatch).I32(16).I32(0).I32(0).Text("喇叭").Text("").I32(0).Text("").I32(0)
-                             .Data()});
+        cases.push_back(
+            {"chat", [chat](CParvio& c) { return c.SendProtocol<GameMsgId::Chat>(chat); }, 18003,
+             BodyWriter().I32(kMatch).I32(16).I32(0).I32(0).Text("喇叭").Text("").I32(0).Text("").I32(0).Data()});
     }
     {
         EnterRoomRequest enter = {kMatch, 1, 2, "dg", "1.2.3.4", "", -1};
         cases.push_back({"enter room", [enter](CParvio& c) { return c.SendProtocol<GameMsgId::EnterRoom>(enter); },
-                         18004, BodyWriter().I32(kMatch).I32(1).I32(2).Text("dg").Text("1.2.3.4").Text("").I32(-1)
-                             .Data()});
+                         18004,
+                         BodyWriter().I32(kMatch).I32(1).I32(2).Text("dg").Text("1.2.3.4").Text("").I32(-1).Data()});
         RelayTarget relay = {"game.host", 7100, 0, 0};
         cases.push_back({"relay", [relay](CParvio& c) { return c.SendProtocol<GameMsgId::Relay>(relay); }, 100,
                          BodyWriter().Text("game.host").U16(7100).I32(0).I32(0).Data()});

@@ -200,8 +200,7 @@ public:
     }
     void OnSpeakerMessage(CParvio*, ChatRecord r) override
     {
-        log.Add(Call("OnSpeakerMessage", r.matchid, r.channel, r.numberid, r.areaid, r.context, r.nickname,
-                     r.value));
+        log.Add(Call("OnSpeakerMessage", r.matchid, r.channel, r.numberid, r.areaid, r.context, r.nickname, r.value));
     }
     void OnMatchStart(CParvio*) override { log.Add("OnMatchStart()"); }
     void OnPlayerBaseInfo(CParvio*, int32_t areaid, int32_t numberid, PlayerBaseInfo info) override

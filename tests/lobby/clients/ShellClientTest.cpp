@@ -288,8 +288,12 @@ TEST_F(ShellClientTest, ServerMessagesReachTheGameClient)
         std::vector<uint8_t> body;
     };
     const std::vector<Forward> forwards = {
-        {18002, wire::Blob(kShellRoom, {7, 7, 7})}, {18003, wire::Chat(kShellRoom, "hi")}, {18010, Ints({1, 2, 1, 5})},
-        {18040, Ints({kShellRoom, 30})},          {18041, wire::Step(kShellRoom)},       {18060, wire::Result(kShellRoom)},
+        {18002, wire::Blob(kShellRoom, {7, 7, 7})},
+        {18003, wire::Chat(kShellRoom, "hi")},
+        {18010, Ints({1, 2, 1, 5})},
+        {18040, Ints({kShellRoom, 30})},
+        {18041, wire::Step(kShellRoom)},
+        {18060, wire::Result(kShellRoom)},
         {18103, wire::Rank(kShellRoom, "top")},
     };
     for (const Forward& f : forwards) {
@@ -335,9 +339,15 @@ TEST_F(ShellClientTest, EachMatchMessageReachesTheGameClientOfItsMatchOnly)
         int id;
         std::function<std::vector<uint8_t>(int32_t)> body;
     } relays[] = {
-        {18002, [](int32_t m) { return wire::Blob(m, {1, 2}); }},
+        {18002,
+         [](int32_t m) {
+             return wire::Blob(m, {1, 2});
+         }},
         {18003, [](int32_t m) { return wire::Chat(m, "hi"); }},
-        {18040, [](int32_t m) { return Ints({m, 30}); }},
+        {18040,
+         [](int32_t m) {
+             return Ints({m, 30});
+         }},
         {18041, [](int32_t m) { return wire::Step(m); }},
         {18060, [](int32_t m) { return wire::Result(m); }},
         {18103, [](int32_t m) { return wire::Rank(m, "top"); }},

@@ -50,8 +50,20 @@ inline std::vector<uint8_t> Result(int32_t matchid)
 
 inline std::vector<uint8_t> Rank(int32_t matchid, const std::string& name)
 {
-    return BodyWriter().Text("ranks").I32(1).I32(2).I32(matchid).I32(4).I16(1).I32(1).Text(name).I32(2).I32(3).I32(4)
-        .I32(5).Data();
+    return BodyWriter()
+        .Text("ranks")
+        .I32(1)
+        .I32(2)
+        .I32(matchid)
+        .I32(4)
+        .I16(1)
+        .I32(1)
+        .Text(name)
+        .I32(2)
+        .I32(3)
+        .I32(4)
+        .I32(5)
+        .Data();
 }
 
 }  // namespace wire

@@ -39,8 +39,15 @@ inline bool ButtonEnabled(IButtonBar* bar, int id)
 }
 
 // Every bridge of the account dialogs, keeping a copy of each record in the order it came.
-struct FakeBridges : IRegisterSink, IRecoverySink, ILobbyRequestSink, IPersonalInfoSink, IIdentitySink, IPasswordSink,
-                     IBankSink, ITransferSink, IReliefCoinSink {
+struct FakeBridges : IRegisterSink,
+                     IRecoverySink,
+                     ILobbyRequestSink,
+                     IPersonalInfoSink,
+                     IIdentitySink,
+                     IPasswordSink,
+                     IBankSink,
+                     ITransferSink,
+                     IReliefCoinSink {
     std::vector<LobbyRequest25050> registrations;
     std::vector<QuestionRecord> resets;
     std::vector<LobbyRequest25040> lobbyRequests;
@@ -68,8 +75,7 @@ struct FakeBridges : IRegisterSink, IRecoverySink, ILobbyRequestSink, IPersonalI
     bool Send25182(const LobbyRequest25182* r) override { return Keep(recipientQueries, r); }
     void RequestReliefCoin() override { ++reliefCoinRequests; }
 
-    template <typename Record>
-    static bool Keep(std::vector<Record>& kept, const Record* record)
+    template <typename Record> static bool Keep(std::vector<Record>& kept, const Record* record)
     {
         if (!record)
             return false;
@@ -84,8 +90,9 @@ protected:
     {
         EnsureWinApp();
         ASSERT_TRUE(WriteDefaultSkin(folder.Path() + "resource/"));
-        folder.WriteFile("stringtable.dat", "config = { areaid = 7, mainsite = \"http://hall.example/\", "
-                                            "register = { agree = \"agree.html\", agreetitle = \"Agreement\" } }");
+        folder.WriteFile("stringtable.dat",
+                         "config = { areaid = 7, mainsite = \"http://hall.example/\", "
+                         "register = { agree = \"agree.html\", agreetitle = \"Agreement\" } }");
         SetModulePath(folder.Path());
         ASSERT_TRUE(CGlobalConfig::Load());
         DeploymentSettings settings{};

@@ -74,8 +74,11 @@ TEST_F(BankTest, PagesByResourceIdAndTheTransferLimitsAskedOnce)
     EXPECT_TRUE(bank->GetWithdrawPage().IsWindowVisible());
     const struct {
         int id, tab;
-    } cases[] = {{119, CDlgBank::kTransferTab}, {179, CDlgBank::kPasswordTab}, {180, CDlgBank::kDepositTab},
-                 {142, CDlgBank::kDepositTab}, {181, CDlgBank::kWithdrawTab}};
+    } cases[] = {{119, CDlgBank::kTransferTab},
+                 {179, CDlgBank::kPasswordTab},
+                 {180, CDlgBank::kDepositTab},
+                 {142, CDlgBank::kDepositTab},
+                 {181, CDlgBank::kWithdrawTab}};
     for (const auto& c : cases) {
         bank->SelectPage(c.id);
         EXPECT_EQ(bank->GetCurrentTab(), c.tab) << c.id;
@@ -362,8 +365,8 @@ TEST_F(TransferTest, OnlyTwoEqualIdsOfTwoToSevenDigitsAreLookedUpAndAStaleAnswer
         const char* first;
         const char* second;
         bool looked;
-    } ids[] = {{"1", "1", false}, {"12345678", "12345678", false}, {"20002", "2000", false},
-               {"12", "12", true},  {"1234567", "1234567", true},   {"20002", "20002", true}};
+    } ids[] = {{"1", "1", false},  {"12345678", "12345678", false}, {"20002", "2000", false},
+               {"12", "12", true}, {"1234567", "1234567", true},    {"20002", "20002", true}};
     for (const auto& id : ids) {
         TypeIds(id.first, id.second);
         EXPECT_EQ(Page().GetRecipientLine(), id.looked ? "正在为您查询获赠人的昵称..." : "数字ID不匹配或者无效...")
@@ -426,7 +429,8 @@ TEST_F(TransferTest, ChecksUseTheServersLimitsAndTheRecordCarriesTheConfiguredAr
         {"20002", "20003", "5000", "bank123", "两次填写赠送对象数字账号不一致，请重新填写", 1104},
         {"10001", "10001", "5000", "bank123", "不允许给自己转账", 1104},
         {"20002", "20002", "999", "bank123", "请正确填写赠送欢乐豆的数目，每次最少 1000，最多 100000", 1033},
-        {"20002", "20002", "5000", "bank123", "要使用转账功能，请先在银行内存入至少300000欢乐豆，转账成功后直接从银行扣除", 1033},
+        {"20002", "20002", "5000", "bank123",
+         "要使用转账功能，请先在银行内存入至少300000欢乐豆，转账成功后直接从银行扣除", 1033},
     };
     for (const auto& r : refused) {
         TypeIds(r.first, r.second);

@@ -73,8 +73,8 @@ inline int PixelsNear(const QImage& picture, QRgb colour, int tolerance = 24)
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y);
-            count += std::abs(qRed(p) - qRed(colour)) <= tolerance && std::abs(qGreen(p) - qGreen(colour)) <= tolerance &&
-                     std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
+            count += std::abs(qRed(p) - qRed(colour)) <= tolerance &&
+                std::abs(qGreen(p) - qGreen(colour)) <= tolerance && std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
         }
     return count;
 }

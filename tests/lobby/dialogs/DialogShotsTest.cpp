@@ -71,10 +71,12 @@ TEST_F(DialogShots, RecoveryStepsFilled)
         // Step one: the account and the code typed, beside the code's coloured picture.
         EXPECT_GT(Ink(ControlPicture(one, &dlg, 1008)), 20) << "the account";
         EXPECT_GT(Ink(ControlPicture(one, &dlg, 149)), 20) << "the code";
-        EXPECT_GT(Ink(ControlPicture(one, &dlg, &dlg.GetVerifyCodeCtrl(), 1), 130), 20) << "the code's digits, dark on white";
+        EXPECT_GT(Ink(ControlPicture(one, &dlg, &dlg.GetVerifyCodeCtrl(), 1), 130), 20)
+            << "the code's digits, dark on white";
         // "看不清楚，换一张" in the link colour, as on the registration form.
         EXPECT_GT(PixelsNear(ControlPicture(one, &dlg, 1092, 0), qRgb(0x18, 0x51, 0xB7), 40), 20) << "the link";
-        EXPECT_LE(ClientPlace(&dlg, dlg.GetDlgItem(CDlgForgetPassword::kNextButton)).bottom, dlg.GetContentRect().bottom)
+        EXPECT_LE(ClientPlace(&dlg, dlg.GetDlgItem(CDlgForgetPassword::kNextButton)).bottom,
+                  dlg.GetContentRect().bottom)
             << "下一步 over the bottom band";
         QuestionRecord question;
         std::memset(&question, 0, sizeof question);
@@ -90,7 +92,8 @@ TEST_F(DialogShots, RecoveryStepsFilled)
             EXPECT_GT(Ink(ControlPicture(two, &dlg, id)), 20) << id;
         EXPECT_FALSE(dlg.GetDlgItem(1008)->IsWindowVisible());
         EXPECT_EQ(Colourful(ControlPicture(two, &dlg, &dlg.GetVerifyCodeCtrl(), 1)), 0) << "step one's picture";
-        EXPECT_LE(ClientPlace(&dlg, dlg.GetDlgItem(CDlgForgetPassword::kConfirmButton)).bottom, dlg.GetContentRect().bottom)
+        EXPECT_LE(ClientPlace(&dlg, dlg.GetDlgItem(CDlgForgetPassword::kConfirmButton)).bottom,
+                  dlg.GetContentRect().bottom)
             << "确定 over the bottom band";
         dlg.EndDialog(IDCANCEL);
     });

@@ -132,8 +132,9 @@ TEST_F(GmTextTest, IdentityLinesUnmasked)
     std::strcpy(r.mobile, "13812345678");
     std::strcpy(r.qq, "123456");
     std::strcpy(r.email, "a@b.cn");
-    EXPECT_EQ(FormatGmIdentity(r), "真实姓名：张三 身份证号：11010519491231002X\n"
-                                   "手机号：13812345678 qq号：123456 email：a@b.cn\n\n");
+    EXPECT_EQ(FormatGmIdentity(r),
+              "真实姓名：张三 身份证号：11010519491231002X\n"
+              "手机号：13812345678 qq号：123456 email：a@b.cn\n\n");
 }
 
 TEST_F(GmTextTest, LoginAndMoneyRecords)
@@ -142,23 +143,26 @@ TEST_F(GmTextTest, LoginAndMoneyRecords)
     list.count = 2;
     list.entries[0] = {0, 86400 + 3661, 0x7F000001, "大厅"};
     list.entries[1] = {1700000000, 1700000600, static_cast<int32_t>(0xC0A80102u), "游戏"};
-    EXPECT_EQ(FormatGmLoginRecords(list), "1970-01-01 00:00:00 1970-01-02 01:01:01 127.0.0.1 大厅\r\n"
-                                          "2023-11-14 22:13:20 2023-11-14 22:23:20 192.168.1.2 游戏\r\n");
+    EXPECT_EQ(FormatGmLoginRecords(list),
+              "1970-01-01 00:00:00 1970-01-02 01:01:01 127.0.0.1 大厅\r\n"
+              "2023-11-14 22:13:20 2023-11-14 22:23:20 192.168.1.2 游戏\r\n");
     list.value = 34;
     list.entries[0] = {5000, 81, 0, "转给玩家"};
     list.entries[1] = {700, 80, 60, "收到"};
-    EXPECT_EQ(FormatGmMoneyRecords(list), "(转出) 1970-01-01 00:00:00 5000 转给玩家\r\n"
-                                          "(转入) 1970-01-01 00:01:00 700 收到\r\n");
+    EXPECT_EQ(FormatGmMoneyRecords(list),
+              "(转出) 1970-01-01 00:00:00 5000 转给玩家\r\n"
+              "(转入) 1970-01-01 00:01:00 700 收到\r\n");
     list.value = 35;
     list.count = 4;
     list.entries[0] = {1, 51, 0, "a"};
     list.entries[1] = {2, 90, 0, "b"};
     list.entries[2] = {3, 151, 0, "c"};
     list.entries[3] = {4, 7, 0, "d"};
-    EXPECT_EQ(FormatGmMoneyRecords(list), "(大厅实物卡) 1970-01-01 00:00:00 1 a\r\n"
-                                          "(网上充值) 1970-01-01 00:00:00 2 b\r\n"
-                                          "(网上实物卡) 1970-01-01 00:00:00 3 c\r\n"
-                                          "(新手卡) 1970-01-01 00:00:00 4 d\r\n");
+    EXPECT_EQ(FormatGmMoneyRecords(list),
+              "(大厅实物卡) 1970-01-01 00:00:00 1 a\r\n"
+              "(网上充值) 1970-01-01 00:00:00 2 b\r\n"
+              "(网上实物卡) 1970-01-01 00:00:00 3 c\r\n"
+              "(新手卡) 1970-01-01 00:00:00 4 d\r\n");
     list.value = 36;
     EXPECT_EQ(FormatGmMoneyRecords(list), "");
     list.value = 34;
@@ -170,7 +174,7 @@ TEST_F(GmTextTest, LoginAndMoneyRecords)
 TEST(SameIpList, MostSharedAddressFirstThenHigherTable)
 {
     std::map<uint64_t, RoomPlayer> room;
-    const RoomPlayer players[] = {Player(1, 7, "一", 3, 0), Player(2, 7, "二"),     Player(3, 7, "三", 5, 1),
+    const RoomPlayer players[] = {Player(1, 7, "一", 3, 0), Player(2, 7, "二"),       Player(3, 7, "三", 5, 1),
                                   Player(4, 7, "四", 1, 0), Player(5, 7, "五", 2, 1), Player(6, 7, "六", 9, 0)};
     for (const RoomPlayer& p : players)
         room[PlayerKey(p.numberid, p.areaid)] = p;
@@ -266,19 +270,31 @@ TEST_F(GmUserConsoleTest, EachCommandSendsItsRecord)
         {CDlgGM1::kResetLogin, [&] { Type(console.get(), CDlgGM1::kTarget, "10009"); }, 1, 0, 0, 0, ""},
         {CDlgGM1::kResetBank, [] {}, 2, 0, 0, 0, ""},
         {CDlgGM1::kClearMac, [] {}, 3, 0, 0, 0, ""},
-        {CDlgGM1::kResetQuestion, [&] { questions->SetCurSel(0); Type(console.get(), CDlgGM1::kAnswer, "老王"); }, 4,
-         0, 0, 0, "老王"},
+        {CDlgGM1::kResetQuestion,
+         [&] {
+             questions->SetCurSel(0);
+             Type(console.get(), CDlgGM1::kAnswer, "老王");
+         },
+         4, 0, 0, 0, "老王"},
         {CDlgGM1::kResetQuestion, [&] { questions->SetCurSel(6); }, 4, 6, 0, 0, "老王"},
         {CDlgGM1::kRename, [&] { Type(console.get(), CDlgGM1::kNickname, "新名字"); }, 5, 0, 0, 0, "新名字"},
         {CDlgGM1::kChatRefresh, [] {}, 6, 0, 0, 0, ""},
-        {CDlgGM1::kChatApply, [&] { console->CheckDlgButton(CDlgGM1::kLobbyChat, BST_CHECKED);
-                                    console->CheckDlgButton(CDlgGM1::kPropChat, BST_CHECKED); }, 7, 9, 0, 0, ""},
+        {CDlgGM1::kChatApply,
+         [&] {
+             console->CheckDlgButton(CDlgGM1::kLobbyChat, BST_CHECKED);
+             console->CheckDlgButton(CDlgGM1::kPropChat, BST_CHECKED);
+         },
+         7, 9, 0, 0, ""},
         {CDlgGM1::kGameRefresh, [] {}, 12, 0, 0, 0, ""},
         {CDlgGM1::kGameApply, [&] { console->CheckDlgButton(CDlgGM1::kNoGame, BST_CHECKED); }, 13, 2, 0, 0, ""},
         {CDlgGM1::kDissolve, [&] { Type(console.get(), CDlgGM1::kReason, "作弊"); }, 10, 3, 0, 0, "作弊"},
         {CDlgGM1::kKick, [] {}, 11, 0, 0, 0, "作弊"},
-        {CDlgGM1::kBan, [&] { times->SetCurSel(5); Type(console.get(), CDlgGM1::kBanReason, "外挂"); }, 21, 1, 30, 0,
-         "外挂"},
+        {CDlgGM1::kBan,
+         [&] {
+             times->SetCurSel(5);
+             Type(console.get(), CDlgGM1::kBanReason, "外挂");
+         },
+         21, 1, 30, 0, "外挂"},
         {CDlgGM1::kBan, [&] { times->SetCurSel(9); }, 21, 2, 0, 0, "外挂"},
         {CDlgGM1::kWarn, [&] { Type(console.get(), CDlgGM1::kWarning, "请文明游戏"); }, 20, 0, 0, 0, "请文明游戏"},
         {CDlgGM1::kLoginQuery, [] {}, 33, 0, 0, 0, ""},
@@ -329,8 +345,9 @@ TEST_F(GmUserConsoleTest, RefusedInputSendsNothing)
     Click(CDlgGM1::kDissolve);
     answers = {IDCANCEL};
     Click(CDlgGM1::kResetLogin);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"玩家目前不在座位上，无法解散", "没有可操作的目标用户",
-                                               "您决定将数字id = 10002的玩家登录密码重置为580247吗？"}));
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"玩家目前不在座位上，无法解散", "没有可操作的目标用户",
+                                        "您决定将数字id = 10002的玩家登录密码重置为580247吗？"}));
     EXPECT_TRUE(Sent().empty());
 }
 
@@ -440,8 +457,8 @@ TEST_F(GmUserConsoleTest, SwitchBoxesNeedNoTarget)
 {
     Type(console.get(), CDlgGM1::kTarget, "");
     boxes.clear();
-    for (int id : {CDlgGM1::kLobbyChat, CDlgGM1::kGameChat, CDlgGM1::kPrivateChat, CDlgGM1::kPropChat,
-                   CDlgGM1::kNoGame, CDlgGM1::kNoLookOn}) {
+    for (int id : {CDlgGM1::kLobbyChat, CDlgGM1::kGameChat, CDlgGM1::kPrivateChat, CDlgGM1::kPropChat, CDlgGM1::kNoGame,
+                   CDlgGM1::kNoLookOn}) {
         console->GetDlgItem(id)->SendMessage(BM_CLICK);
         EXPECT_TRUE(console->IsDlgButtonChecked(id)) << id;
     }
@@ -513,9 +530,9 @@ TEST_F(RoomDialogTest, ServerConsoleCommandsNameTheGameMaster)
     console.CheckDlgButton(CDlgGM2::kNoLookOn, BST_CHECKED);
     Type(&console, CDlgGM2::kRoomNotice, "今晚八点比赛");
     answers = {IDOK, IDOK, IDCANCEL, IDOK};
-    for (int id : std::initializer_list<int>{CDlgGM2::kSameIp, CDlgGM2::kChatRefresh, CDlgGM2::kChatApply,
-                                             CDlgGM2::kGameRefresh, CDlgGM2::kGameApply, CDlgGM2::kWorldPublish,
-                                             CDlgGM2::kRoomPublish})
+    for (int id :
+         std::initializer_list<int>{CDlgGM2::kSameIp, CDlgGM2::kChatRefresh, CDlgGM2::kChatApply, CDlgGM2::kGameRefresh,
+                                    CDlgGM2::kGameApply, CDlgGM2::kWorldPublish, CDlgGM2::kRoomPublish})
         click(id);
     EXPECT_EQ(Text(&console, CDlgGM2::kPane), "正在查询，请稍候.....");
     const auto sent = Sent();

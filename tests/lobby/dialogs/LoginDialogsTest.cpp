@@ -120,7 +120,8 @@ TEST_F(RegisterTest, SendsTheRecordFieldByFieldAndWaitsWithItsButtonDisabled)
         EXPECT_STREQ(r.idcard, "11010519491231002X");
         EXPECT_EQ(r.headpicture, dlg.GetVerifyIndex());
         EXPECT_FALSE(ButtonEnabled(dlg.GetRegisterBar(), 1));
-        EXPECT_EQ(reinterpret_cast<const char*>(dlg.SendMessage(DialogMessage::kAccountName)), std::string("newplayer"));
+        EXPECT_EQ(reinterpret_cast<const char*>(dlg.SendMessage(DialogMessage::kAccountName)),
+                  std::string("newplayer"));
         // A field the server refuses re-enables the button and a second submit sends again.
         EXPECT_TRUE(dlg.SendResultMessage(105015, 0));
         EXPECT_EQ(dlg.GetMessageDlg()->GetText(), "用户名已存在，请重新输入");
@@ -178,7 +179,7 @@ TEST_F(RegisterTest, ResultsEndTheDialogAsTheirTableSays)
         const char* text;
         int face;
         bool answer;  // what the handler answers the lobby core
-        intptr_t end; // after OK on the box; 0: the dialog stays open
+        intptr_t end;  // after OK on the box; 0: the dialog stays open
     };
     const Case cases[] = {
         {0, 0, "注册成功，系统赠送您5000欢乐豆，祝您开心。", kInformation, false, IDOK},
@@ -276,9 +277,8 @@ TEST_F(RecoveryTest, AQuestionFromAnotherThreadOpensStepTwoWhichSendsTheAnswer)
     const intptr_t end = RunModal(dlg, [&] {
         AskQuestion(dlg, "player1");
         const QuestionRecord question = Question(2);
-        std::thread dispatcher([&] {
-            SendMessage(dlg.m_hWnd, DialogMessage::kQuestionInfo, 0, reinterpret_cast<LPARAM>(&question));
-        });
+        std::thread dispatcher(
+            [&] { SendMessage(dlg.m_hWnd, DialogMessage::kQuestionInfo, 0, reinterpret_cast<LPARAM>(&question)); });
         ASSERT_TRUE(PumpUntil([&] { return dlg.GetStep() == 2; }));
         dispatcher.join();
         EXPECT_FALSE(dlg.GetDlgItem(1008)->IsWindowVisible());

@@ -68,5 +68,5 @@ protected:
     FakeIndirConnect link;
     CParvio client{kMatchId};
     std::vector<std::string> boxes;  // every system box shown, in order
-    std::deque<int> answers;         // the answers to OK/Cancel boxes, OK once they run out
+    std::deque<int> answers;  // the answers to OK/Cancel boxes, OK once they run out
 };

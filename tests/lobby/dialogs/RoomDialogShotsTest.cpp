@@ -78,8 +78,8 @@ TEST_F(RoomDialogShots, ProfileWithSignature)
     dlg.CenterWindow();
     dlg.ShowWindow(SW_SHOW);
     const QImage shot = Shot(&dlg, "profile.png");
-    for (const int id : {CDlgPlayerInfo::kNumberid, CDlgPlayerInfo::kNickname, CDlgPlayerInfo::kBeans,
-                         CDlgPlayerInfo::kSignature})
+    for (const int id :
+         {CDlgPlayerInfo::kNumberid, CDlgPlayerInfo::kNickname, CDlgPlayerInfo::kBeans, CDlgPlayerInfo::kSignature})
         EXPECT_GT(Ink(ControlPicture(shot, &dlg, id, 1)), 20) << id;
     EXPECT_GT(Colourful(ControlPicture(shot, &dlg, CDlgPlayerInfo::kAvatar, 0)), 200) << "the head picture";
 }

@@ -53,8 +53,9 @@ TEST(BlessingWishes, FourGroupsOfWishesOfTheirLengths)
         EXPECT_LE(bytes, 140u) << i;
         ++groups.back().second;
     }
-    EXPECT_EQ(groups, (std::vector<std::pair<std::string, int>>{
-                          {"生日心语", 17}, {"喜结良缘", 8}, {"爱情誓言", 51}, {"温馨祝福", 39}}));
+    EXPECT_EQ(groups,
+              (std::vector<std::pair<std::string, int>>{
+                  {"生日心语", 17}, {"喜结良缘", 8}, {"爱情誓言", 51}, {"温馨祝福", 39}}));
 }
 
 TEST_F(BlessTest, ChecksInTheirOrder)
@@ -232,9 +233,10 @@ TEST(FlowerExchangeOptions, FlowersUsed)
         int32_t n, flowers, used;
     };
     const Case cases[] = {
-        {diamond, 25, 100, 20}, {diamond, 5, 100, 0},  {diamond, 101, 100, 0}, {diamond, -10, 100, 0},
-        {beans, 5, 5, 5},       {beans, 0, 5, 0},      {free, 5, 5, 0},
-        {beans, 2000000000, 2000000000, 2000000000},
+        {diamond, 25, 100, 20}, {diamond, 5, 100, 0},
+        {diamond, 101, 100, 0}, {diamond, -10, 100, 0},
+        {beans, 5, 5, 5},       {beans, 0, 5, 0},
+        {free, 5, 5, 0},        {beans, 2000000000, 2000000000, 2000000000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FlowersUsed(c.option, c.n, c.flowers), c.used) << c.option.name << " " << c.n;

@@ -86,7 +86,8 @@ TEST_F(ServiceDialogShots, WelfareWithItsCode)
     Type(&welfare, 149, welfare.GetVerifyCode().GetCode().c_str());
     const QImage shot = Shot(&welfare, "welfare.png");
     EXPECT_GT(Ink(ControlPicture(shot, &welfare, CWelfareDlg::kCode)), 20) << "the code typed";
-    EXPECT_GT(Ink(ControlPicture(shot, &welfare, &welfare.GetVerifyCode(), 1), 130), 20) << "the code's digits, dark on white";
+    EXPECT_GT(Ink(ControlPicture(shot, &welfare, &welfare.GetVerifyCode(), 1), 130), 20)
+        << "the code's digits, dark on white";
     // The banner fills the top of the content: coloured, not the white face.
     EXPECT_GT(Colourful(shot.copy(0, 30, shot.width(), 60)), shot.width() * 10) << "the banner";
 }

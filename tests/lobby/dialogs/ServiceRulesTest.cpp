@@ -41,7 +41,7 @@ TEST(ServiceRules, SharedLengthBoundsCountGbkBytes)
     EXPECT_TRUE(IsAccountNameLength(std::string(16, 'a')));
     EXPECT_FALSE(IsAccountNameLength(std::string(17, 'a')));
     EXPECT_FALSE(IsAccountNameLength("abc"));
-    EXPECT_TRUE(IsNicknameLength("八个汉字八个汉字"));     // 16 bytes
+    EXPECT_TRUE(IsNicknameLength("八个汉字八个汉字"));  // 16 bytes
     EXPECT_FALSE(IsNicknameLength("八个汉字八个汉字啊"));  // 18 bytes
     EXPECT_TRUE(IsPasswordLength(std::string(16, 'p')));
     EXPECT_FALSE(IsPasswordLength(std::string(17, 'p')));
@@ -71,20 +71,40 @@ TEST(ServiceRules, RegisterFormFailsAtTheFirstRuleInOrder)
         const char* text;
     };
     const Case cases[] = {
-        {[](RegisterForm& f) { f.account = "abc"; f.nickname = "x"; }, 1008, "用户名由4-16个字符组成，请重新输入。"},
+        {[](RegisterForm& f) {
+             f.account = "abc";
+             f.nickname = "x";
+         },
+         1008, "用户名由4-16个字符组成，请重新输入。"},
         {[](RegisterForm& f) { f.account = "ab cd"; }, 1008, "用户名含有不正确的字符，请重新输入。"},
-        {[](RegisterForm& f) { f.nickname = "abc"; f.password = "1"; }, 1011, "昵称由4-16个字符组成，请重新输入"},
+        {[](RegisterForm& f) {
+             f.nickname = "abc";
+             f.password = "1";
+         },
+         1011, "昵称由4-16个字符组成，请重新输入"},
         {[](RegisterForm& f) { f.nickname = "ab_cd"; }, 1011, "昵称含有不正确的字符，请重新输入"},
         {[](RegisterForm& f) { f.nickname = "大坏蛋呀"; }, 1011, "昵称含有敏感词汇，请重新输入"},
         {[](RegisterForm& f) { f.password = f.confirm = "12345"; }, 148, "密码由6-16个字符组成，请重新输入"},
-        {[](RegisterForm& f) { f.password = "12345678"; f.confirm = "x"; }, 148, "密码不能为9位以下纯数字，请重新输入"},
-        {[](RegisterForm& f) { f.confirm = "secret13"; f.question = 0; }, 148, "两次密码输入不一致，请重新输入"},
+        {[](RegisterForm& f) {
+             f.password = "12345678";
+             f.confirm = "x";
+         },
+         148, "密码不能为9位以下纯数字，请重新输入"},
+        {[](RegisterForm& f) {
+             f.confirm = "secret13";
+             f.question = 0;
+         },
+         148, "两次密码输入不一致，请重新输入"},
         {[](RegisterForm& f) { f.question = 0; }, 1086, "请选择密码保护问题"},
         {[](RegisterForm& f) { f.answer = "abc"; }, 1087, "密码保护问题答案过短，请重新输入"},
         {[](RegisterForm& f) { f.answer = std::string(21, 'a'); }, 1087, "密码保护问题答案过长，请重新输入"},
         {[](RegisterForm& f) { f.legalName = "张"; }, 1089, "请输入真实姓名"},
         {[](RegisterForm& f) { f.legalName = "张a三"; }, 1089, "请输入真实姓名"},
-        {[](RegisterForm& f) { f.idCard = ""; f.code = "9"; }, 1090, "请输入15 位或者 18 位身份证号码！"},
+        {[](RegisterForm& f) {
+             f.idCard = "";
+             f.code = "9";
+         },
+         1090, "请输入15 位或者 18 位身份证号码！"},
         {[](RegisterForm& f) { f.code = "0428"; }, 149, "验证码不正确，请重新输入"},
     };
     for (const Case& c : cases) {
@@ -112,14 +132,14 @@ TEST(ServiceRules, IdCardNumbers)
     const char* shape = "身份证号码必须为 15 位或者 18 位数字，请重新输入！";
     const Case cases[] = {
         {"11010519491231002X", true, ""},
-        {"11010519491231002x", true, ""},   // a lower-case x stands for X
+        {"11010519491231002x", true, ""},  // a lower-case x stands for X
         {"110105194912310021", false, wrong},  // another check character
         {"110105189912310023", false, wrong},  // year 1899
         {"110105194913310021", false, wrong},  // month 13
         {"440524188001010014", false, wrong},
         {"11010119900307803X", true, ""},
         {"110101199003078033", false, wrong},
-        {"130503670401001", true, ""},      // 15 characters: month and day only
+        {"130503670401001", true, ""},  // 15 characters: month and day only
         {"130503671301001", false, wrong},  // month 13
         {"130503670400001", false, wrong},  // day 00
         {"1305036704010", false, shape},
@@ -170,7 +190,8 @@ TEST(ServiceRules, PasswordChangeIsProvedAgainstTheStoredDigestFirst)
     EXPECT_STREQ(CheckPasswordChange("d", "d", "12345", "12345", "n").text, "新密码由6-16个字符组成，请重新输入");
     EXPECT_EQ(CheckPasswordChange("d", "d", "abcdef", "abcdeg", "n").control, 1058);
     // A new password equal to the current one fails even when it is short digits.
-    EXPECT_STREQ(CheckPasswordChange("d", "d", "123456", "123456", "d").text, "新密码与之前密码一致,未做修改,请重新输入");
+    EXPECT_STREQ(CheckPasswordChange("d", "d", "123456", "123456", "d").text,
+                 "新密码与之前密码一致,未做修改,请重新输入");
     EXPECT_STREQ(CheckPasswordChange("d", "d", "123456", "123456", "n").text, "密码不能为9位以下纯数字，请重新输入");
     EXPECT_FALSE(CheckPasswordChange("d", "d", "abcdef", "abcdef", "n"));
 }

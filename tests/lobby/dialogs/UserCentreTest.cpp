@@ -40,7 +40,10 @@ TEST_F(UserCentreTest, PagesByTemplateIdAndOneIdentityRequestPerVisit)
     EXPECT_TRUE(me->GetPage1().IsWindowVisible());
     const struct {
         int templateId, tab;
-    } cases[] = {{177, CDlgMe::kPasswordTab}, {178, CDlgMe::kSettingsTab}, {176, CDlgMe::kGameInfoTab}, {184, CDlgMe::kGameInfoTab}};
+    } cases[] = {{177, CDlgMe::kPasswordTab},
+                 {178, CDlgMe::kSettingsTab},
+                 {176, CDlgMe::kGameInfoTab},
+                 {184, CDlgMe::kGameInfoTab}};
     for (const auto& c : cases) {
         me->SelectPage(c.templateId);
         EXPECT_EQ(me->GetCurrentTab(), c.tab) << c.templateId;
@@ -317,8 +320,9 @@ TEST_F(UserCentreTest, SettingsAskBeforeSendingAndForgetTheTypedPasswords)
     EXPECT_STREQ(bridges.signatures[0].text, "你好");
 
     page.OnButtonClick(1000);  // the placeholder question
-    EXPECT_EQ(Box()->GetText(), "重置密保有误，可能是如下的原因：\n(1) 没有正确选择问题或者问题答案长度不正确（6-20个字符）\n(2) "
-                                "登录或者银行密码长度不正确");
+    EXPECT_EQ(Box()->GetText(),
+              "重置密保有误，可能是如下的原因：\n(1) 没有正确选择问题或者问题答案长度不正确（6-20个字符）\n(2) "
+              "登录或者银行密码长度不正确");
     CComboBox* questions = static_cast<CComboBox*>(page.GetDlgItem(1032));
     questions->SetCurSel(4);
     Type(&page, 1094, std::string(20, 'a').c_str());
@@ -341,8 +345,10 @@ TEST_F(UserCentreTest, SettingsAskBeforeSendingAndForgetTheTypedPasswords)
     const struct {
         int32_t code;
         const char* text;
-    } results[] = {{0, "更新成功"}, {98052, "您现在在座位上，请站起后再更新个性签名"},
-                   {105017, "登录密码或者银行密码不正确，请输入正确的密码"}, {5, "系统繁忙，不能为您进行操作，错误代码 = 5"}};
+    } results[] = {{0, "更新成功"},
+                   {98052, "您现在在座位上，请站起后再更新个性签名"},
+                   {105017, "登录密码或者银行密码不正确，请输入正确的密码"},
+                   {5, "系统繁忙，不能为您进行操作，错误代码 = 5"}};
     for (const auto& result : results) {
         page.SendMessage(DialogMessage::kPage4Result, static_cast<WPARAM>(result.code));
         EXPECT_EQ(Box()->GetText(), result.text);

@@ -92,13 +92,17 @@ TEST_F(WelfareTest, AnswersByReasonAndKindAndTheDialogHidesWhenTheBoxCloses)
         LRESULT answer;
     } answers[] = {
         {0, 21, 3000, 2, "领取欢乐豆成功，本次领取3000欢乐豆，今天还可以领取2次。祝您游戏愉快！", kInformation, 0},
-        {0, 21, 3000, 0, "领取欢乐豆成功，本次领取3000欢乐豆，今天所有免费领取机会已经用完。祝您游戏愉快！", kInformation, 0},
+        {0, 21, 3000, 0, "领取欢乐豆成功，本次领取3000欢乐豆，今天所有免费领取机会已经用完。祝您游戏愉快！",
+         kInformation, 0},
         {105051, 21, 0, 0, "您今天所有免费领取机会已经用完，请明天再来领取吧。", kInformation, 1},
         {105052, 21, 600, 0, "您最近领取过欢乐豆，请600秒后再领取。", kInformation, 1},
-        {105053, 21, 20000, 0, "您当前的账户与银行中的欢乐豆多于20000，无法领取，请检查您银行中是否存放有欢乐豆。", kInformation, 1},
+        {105053, 21, 20000, 0, "您当前的账户与银行中的欢乐豆多于20000，无法领取，请检查您银行中是否存放有欢乐豆。",
+         kInformation, 1},
         {105052, 24, 600, 0, "", kInformation, 1},
-        {105001, 24, 0, 0, "系统繁忙，不能为您免费领取欢乐豆，错误代码 = 105001(24)，请稍后重试，更多信息，请联系客服", kError, 1},
-        {0, 11, 0, 0, "系统繁忙，不能为您免费领取欢乐豆，错误代码 = 0(11)，请稍后重试，更多信息，请联系客服", kError, 1},
+        {105001, 24, 0, 0, "系统繁忙，不能为您免费领取欢乐豆，错误代码 = 105001(24)，请稍后重试，更多信息，请联系客服",
+         kError, 1},
+        {0, 11, 0, 0, "系统繁忙，不能为您免费领取欢乐豆，错误代码 = 0(11)，请稍后重试，更多信息，请联系客服", kError,
+         1},
     };
     for (const auto& a : answers) {
         SCOPED_TRACE(a.text);
@@ -121,7 +125,8 @@ protected:
     void SetUp() override
     {
         AccountDialogTest::SetUp();
-        folder.WriteFile("stringtable.dat", "config = { areaid = 7, link = { intro = \"http://hall.example/intro\" } }");
+        folder.WriteFile("stringtable.dat",
+                         "config = { areaid = 7, link = { intro = \"http://hall.example/intro\" } }");
         ASSERT_TRUE(CGlobalConfig::Load());
         client.SetSink(&sink);
         entry = std::make_shared<MatchItem>();

@@ -57,8 +57,7 @@ std::map<std::string, int32_t> Answers()
     return answers;
 }
 
-template <class... Fields>
-std::string Join(const Fields&... fields)
+template <class... Fields> std::string Join(const Fields&... fields)
 {
     std::ostringstream out;
     ((out << fields << "|"), ...);
@@ -108,16 +107,15 @@ int main(int argc, char** argv)
             if (ReadAddUpdateServer(body.data(), body.size(), &server)) {
                 LogLine(Join(head.id, server.address, server.type, server.extra));
             } else if (ReadStartTask(body.data(), body.size(), &task)) {
-                LogLine(Join(head.id, task.serverType, task.key, task.name, task.localPath, task.netPath,
-                             task.tempPath));
+                LogLine(
+                    Join(head.id, task.serverType, task.key, task.name, task.localPath, task.netPath, task.tempPath));
                 auto answer = answers.find(task.key);
                 if (answer != answers.end())
-                    endpoint.Send(
-                        [&] {
-                            const std::vector<uint8_t> bytes =
-                                WriteTaskStatus(TaskStatusMessage{task.key, task.name, answer->second, "done"});
-                            return std::string(bytes.begin(), bytes.end());
-                        }());
+                    endpoint.Send([&] {
+                        const std::vector<uint8_t> bytes = WriteTaskStatus(
+                            TaskStatusMessage{task.key, task.name, answer->second, "done"});
+                        return std::string(bytes.begin(), bytes.end());
+                    }());
             } else if (ReadUpdateAfterExit(body.data(), body.size(), &lobby)) {
                 LogLine(Join(head.id, lobby.serverType, lobby.name, lobby.key, lobby.localPath, lobby.netPath,
                              lobby.tempPath, lobby.mode, lobby.flags, lobby.stay, lobby.version, lobby.lobbyPath));

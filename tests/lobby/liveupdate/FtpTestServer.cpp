@@ -15,7 +15,7 @@
 namespace {
 
 const int kPollMs = 100;
-const int kIdleLimitMs = 30000; // a silent client is dropped after this
+const int kIdleLimitMs = 30000;  // a silent client is dropped after this
 
 int ListenLoopback(uint16_t* port)
 {
@@ -27,8 +27,8 @@ int ListenLoopback(uint16_t* port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0
-        || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close(fd);
         return -1;
     }
@@ -48,7 +48,7 @@ bool SendText(int fd, const std::string& data)
     return SendAll(fd, data.data(), data.size());
 }
 
-} // namespace
+}  // namespace
 
 FtpTestServer::FtpTestServer()
 {
@@ -216,8 +216,9 @@ void FtpTestServer::Session(int control)
             if (verb == "EPSV") {
                 open = Reply(control, "229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
             } else {
-                open = Reply(control, "227 Entering Passive Mode (127,0,0,1," + std::to_string(port >> 8) + ","
-                                          + std::to_string(port & 0xFF) + ")");
+                open = Reply(control,
+                             "227 Entering Passive Mode (127,0,0,1," + std::to_string(port >> 8) + "," +
+                                 std::to_string(port & 0xFF) + ")");
             }
         } else if (verb == "SIZE" || verb == "RETR") {
             std::string content;

@@ -33,9 +33,10 @@ constexpr int kWaitMs = kEventDeadlineMs;
 std::string Record(const std::string& key, const std::string& version, const std::string& checksum,
                    const std::string& inner = "")
 {
-    return "<module key=\"" + key + "\" name=\"" + key + "名\" localpath=\"game\\\" netpath=\"Update/Games/\" "
-           "temppath=\"Update\\Games\\\"><versions version=\"" + version + "\" checksum=\"" + checksum + "\"/>" +
-           inner + "</module>";
+    return "<module key=\"" + key + "\" name=\"" + key +
+        "名\" localpath=\"game\\\" netpath=\"Update/Games/\" "
+        "temppath=\"Update\\Games\\\"><versions version=\"" +
+        version + "\" checksum=\"" + checksum + "\"/>" + inner + "</module>";
 }
 
 std::string Required(const std::string& records)
@@ -46,8 +47,7 @@ std::string Required(const std::string& records)
 const std::string kCommon = Record("Common", "2", "c2");
 
 // Vava and Tata share Common; Big has four records; Done is installed; Solo stands alone.
-const std::string kManifest =
-    "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<modules>" +
+const std::string kManifest = "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<modules>" +
     Record("Vava", "1.0.3", "c13", Required(kCommon)) + Record("Tata", "5", "c5", Required(kCommon)) +
     Record("Big", "1", "b1", Required(Record("R1", "1", "r") + Record("R2", "1", "r") + Record("R3", "1", "r"))) +
     Record("Done", "7", "c7") + Record("Solo", "1", "s1") + "</modules>";
@@ -59,10 +59,7 @@ public:
     {
         errors.push_back(std::to_string(error) + ":" + text);
     }
-    void OnUpdaterReport(int32_t a, int32_t b, int32_t c, int32_t d) override
-    {
-        reports.push_back({a, b, c, d});
-    }
+    void OnUpdaterReport(int32_t a, int32_t b, int32_t c, int32_t d) override { reports.push_back({a, b, c, d}); }
     void OnCloseLobby(int32_t value) override { closes.push_back(value); }
 
     std::vector<std::vector<ModuleUpdateResult>> results;

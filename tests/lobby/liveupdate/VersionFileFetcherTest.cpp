@@ -27,7 +27,7 @@ protected:
 
 TEST_F(VersionFileFetcherTest, FetchesTheWholeFile)
 {
-    std::string longLine(5000, 'x'); // longer than any one read
+    std::string longLine(5000, 'x');  // longer than any one read
     m_server.AddFile(kCheckPath, kDescription + longLine);
     CVersionFileFetcher fetcher;
     ASSERT_TRUE(fetcher.FetchVersionFile(m_server.Url(kCheckPath)));
@@ -44,7 +44,7 @@ TEST_F(VersionFileFetcherTest, ErrorStatusesFailWithTheirCodeAndText)
         EXPECT_FALSE(fetcher.FetchVersionFile(m_server.Url(kCheckPath))) << status;
         EXPECT_EQ(fetcher.GetStatusCode(), static_cast<uint32_t>(status));
         EXPECT_EQ(fetcher.GetStatusText(), text);
-        EXPECT_EQ(fetcher.GetContent(), ""); // an error page is not content
+        EXPECT_EQ(fetcher.GetContent(), "");  // an error page is not content
     }
 }
 
@@ -133,7 +133,7 @@ TEST(VersionFileFetcherFtpTest, HostOnlyAddressIsRefusedWithoutConnecting)
         CVersionFileFetcher fetcher;
         EXPECT_FALSE(fetcher.FetchVersionFile(url)) << url;
     }
-    EXPECT_LT(accept(listener, nullptr, nullptr), 0); // nobody connected
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0);  // nobody connected
     EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
     close(listener);
 }
@@ -151,7 +151,7 @@ TEST(VersionFileFetcherFtpTest, FetchesOverFtpWithTheAddressLogin)
 {
     FtpTestServer server;
     ASSERT_TRUE(server.IsListening());
-    std::string longLine(3000, 'z'); // longer than one read of 1023 bytes
+    std::string longLine(3000, 'z');  // longer than one read of 1023 bytes
     server.AddFile("/Update/Games/Vava/quarnversion.check", longLine + "\n" + kDescription);
     CVersionFileFetcher fetcher;
     ASSERT_TRUE(fetcher.FetchVersionFile(server.Url("/Update/Games/Vava/quarnversion.check")));
@@ -206,4 +206,4 @@ TEST(VersionFileFetcherFtpTest, MissingFolderFileOrEmptyFileFails)
     }
 }
 
-} // namespace
+}  // namespace

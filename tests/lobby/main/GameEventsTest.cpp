@@ -87,7 +87,7 @@ TEST_F(GameEventsTest, NeverEndingAndOversizedPlayerListsAreDropped)
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(OpenEvents());
     FakeRoom& room = AddRoom(55);
-    entries.back()->maxplayers = 20; // at most 80 players in 8 pages
+    entries.back()->maxplayers = 20;  // at most 80 players in 8 pages
     ASSERT_NE(ConnectGame(55), nullptr);
     const std::vector<int32_t> ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     // Pages that never reach their count: the ninth full page is one too many.
@@ -156,8 +156,21 @@ TEST_F(GameEventsTest, SeatChangesReachTheirRoomInOrderWithTheRoomsOtherEvents)
     FakeRoom& room = AddRoom(55);
     ASSERT_NE(ConnectGame(55), nullptr);
     const auto seat = [](int32_t matchid, int32_t numberid, int32_t tableid, int32_t seatNo) {
-        return hallsim::BodyWriter().I32(matchid).I32(numberid).I32(7).I32(-1).I32(-1).U8(0).I32(tableid)
-            .I32(seatNo).U8(0).Text("").I32(-1).I32(-1).U8(0).Data();
+        return hallsim::BodyWriter()
+            .I32(matchid)
+            .I32(numberid)
+            .I32(7)
+            .I32(-1)
+            .I32(-1)
+            .U8(0)
+            .I32(tableid)
+            .I32(seatNo)
+            .U8(0)
+            .Text("")
+            .I32(-1)
+            .I32(-1)
+            .U8(0)
+            .Data();
     };
     const auto status = [](int32_t numberid, int32_t value) {
         return hallsim::BodyWriter().I32(0).I32(7).I32(numberid).I32(0).I32(value).Data();
@@ -167,8 +180,9 @@ TEST_F(GameEventsTest, SeatChangesReachTheirRoomInOrderWithTheRoomsOtherEvents)
     ASSERT_TRUE(game.Push(18030, seat(56, 78, 4, 1)));
     ASSERT_TRUE(game.Push(18070, status(77, 2)));
     ASSERT_TRUE(PushGame(18030, seat(55, 79, 5, 0)));
-    EXPECT_EQ(room.calls, (std::vector<std::string>{"OnPlayerStatus 77 7 1", "ChangeSeat 77 3 2",
-                                                    "OnPlayerStatus 77 7 2", "ChangeSeat 79 5 0"}));
+    EXPECT_EQ(room.calls,
+              (std::vector<std::string>{"OnPlayerStatus 77 7 1", "ChangeSeat 77 3 2", "OnPlayerStatus 77 7 2",
+                                        "ChangeSeat 79 5 0"}));
 }
 
 // The room's game traffic goes both ways while the UI thread serves nothing (as when it is busy
@@ -210,8 +224,7 @@ TEST_F(GameEventsTest, GameTrafficGoesOnWhileTheUiThreadIsBusy)
     EXPECT_TRUE(game.WaitFor(18002, kEventWaitMs, nullptr, 1));
     EXPECT_TRUE(room.childData.empty());
 
-    ASSERT_TRUE(PumpUntil([&] { return room.childData.size() == 2 && room.Called("KickAtSeat 6 1"); },
-                          kEventWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return room.childData.size() == 2 && room.Called("KickAtSeat 6 1"); }, kEventWaitMs));
     EXPECT_EQ(room.childData[0].bytes[8], 1);
     EXPECT_EQ(room.childData[1].bytes[8], 2);
     EXPECT_EQ(room.calls,
@@ -387,7 +400,7 @@ TEST_F(GameEventsTest, GameMasterAnswersReachTheVisibleConsoleUnderTheirMessage)
         const char* name;
         int id;
         std::vector<uint8_t> body;
-        UINT userConsole;    // what the user console gets, 0 nothing
+        UINT userConsole;  // what the user console gets, 0 nothing
         UINT serverConsole;  // what the server console gets, 0 nothing
     };
     const Case cases[] = {

@@ -132,11 +132,8 @@ TEST_F(MainDlgActionTest, ActionEntriesOpenTheirDialogsAndLinks)
         int32_t gameid;
         const char* call;
     } cases[] = {
-        {169, 3, "Dialog 169 page 3"},
-        {142, 2, "Dialog 142 page 2"},
-        {110, 0, "Dialog 110 page 0"},
-        {107, 0, "NoviceCard"},
-        {107, 112, "NoviceCard recharge"},
+        {169, 3, "Dialog 169 page 3"}, {142, 2, "Dialog 142 page 2"},     {110, 0, "Dialog 110 page 0"},
+        {107, 0, "NoviceCard"},        {107, 112, "NoviceCard recharge"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);

@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(dlg->ConnectGameServer("127.0.0.1", game.Port(), kLinkDirect, entry.get()));
         ASSERT_TRUE(PumpUntil([&] {
             return dlg->GetLobbyClient()->IsConnected() && dlg->GetCoinClient()->IsConnected() &&
-                   dlg->GetGameClient()->IsConnected();
+                dlg->GetGameClient()->IsConnected();
         }));
         dlg->roomClients[55] = dlg->GetGameClient();
     }
@@ -52,8 +52,7 @@ protected:
     std::unique_ptr<MatchItem> entry;
 };
 
-template <typename Record>
-Record Zeroed()
+template <typename Record> Record Zeroed()
 {
     Record record;
     std::memset(static_cast<void*>(&record), 0, sizeof record);
@@ -243,7 +242,8 @@ TEST_F(MainDlgBridgeTest, ConnectsRefusedAtOnceOrLogged)
     const int closedPort = FreePortPair();
     auto room = MakeEntry(3, 66, "room");
     EXPECT_FALSE(dlg->ConnectGameServer("127.0.0.1", closedPort, kLinkRelayed, room.get()));
-    EXPECT_TRUE(lines.Contains("CMainDlg::Connect 连接服务器失败， ip = 127.0.0.1 port = " + std::to_string(closedPort)));
+    EXPECT_TRUE(
+        lines.Contains("CMainDlg::Connect 连接服务器失败， ip = 127.0.0.1 port = " + std::to_string(closedPort)));
     EXPECT_EQ(dlg->GetMessageDlg()->GetText(), "无法连接服务器，请检查您的网络连接或稍后重新尝试");
 
     // The auth server: no address closes the window; a bad one connects nothing.

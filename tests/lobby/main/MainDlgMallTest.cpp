@@ -60,25 +60,25 @@ std::string U8(const char8_t* text)
 }
 
 // Every function a package script of these handlers has, recording its name and arguments.
-const char kRecorder[] =
-    "local function show(v)\n"
-    "  if type(v) ~= 'table' then return tostring(v) end\n"
-    "  local keys = {}\n"
-    "  for k in pairs(v) do if type(k) == 'string' then keys[#keys + 1] = k end end\n"
-    "  table.sort(keys)\n"
-    "  local parts = {}\n"
-    "  for _, k in ipairs(keys) do parts[#parts + 1] = k .. '=' .. show(v[k]) end\n"
-    "  for i, item in ipairs(v) do parts[#parts + 1] = show(item) end\n"
-    "  return '{' .. table.concat(parts, ' ') .. '}'\n"
-    "end\n"
-    "local function record(name, ...)\n"
-    "  local parts = {name}\n"
-    "  for i = 1, select('#', ...) do parts[#parts + 1] = show((select(i, ...))) end\n"
-    "  _G.calls = (_G.calls or '') .. table.concat(parts, ' ') .. ';'\n"
-    "end\n";
+const char kRecorder[] = "local function show(v)\n"
+                         "  if type(v) ~= 'table' then return tostring(v) end\n"
+                         "  local keys = {}\n"
+                         "  for k in pairs(v) do if type(k) == 'string' then keys[#keys + 1] = k end end\n"
+                         "  table.sort(keys)\n"
+                         "  local parts = {}\n"
+                         "  for _, k in ipairs(keys) do parts[#parts + 1] = k .. '=' .. show(v[k]) end\n"
+                         "  for i, item in ipairs(v) do parts[#parts + 1] = show(item) end\n"
+                         "  return '{' .. table.concat(parts, ' ') .. '}'\n"
+                         "end\n"
+                         "local function record(name, ...)\n"
+                         "  local parts = {name}\n"
+                         "  for i = 1, select('#', ...) do parts[#parts + 1] = show((select(i, ...))) end\n"
+                         "  _G.calls = (_G.calls or '') .. table.concat(parts, ' ') .. ';'\n"
+                         "end\n";
 
-const char* const kMallFunctions[] = {"AddPropInfo", "UpdateMyItemInfo", "UpdatePropStock",
-                                      "UpdateSingleMallPropInfo", "UpdateSingleBagPropInfo", "ShowMessageDlg"};
+const char* const kMallFunctions[] = {
+    "AddPropInfo",   "UpdateMyItemInfo", "UpdatePropStock", "UpdateSingleMallPropInfo", "UpdateSingleBagPropInfo",
+    "ShowMessageDlg"};
 const char* const kRoomFunctions[] = {"PlayerStatus", "ShowUsePropDlg", "ShowFindPlayerDlg"};
 
 std::string StubScript(std::initializer_list<const char*> functions)
@@ -245,18 +245,29 @@ TEST_F(MainDlgMallTest, TheBagGoesSortedWithItsLogLinesInOrder)
     g_mybag.Put(MakePropKey(1004, 7), MakeBag(1004, 1, 1));
     lines.Clear();
     EXPECT_EQ(Send(WM_USER + 134), 0);
-    EXPECT_EQ(Calls(), "UpdateMyItemInfo {{action=0 amount=1 deadline=0 propareaid=7 propid=1004} "
-                       "{action=0 amount=5 deadline=0 propareaid=7 propid=1001}};");
+    EXPECT_EQ(Calls(),
+              "UpdateMyItemInfo {{action=0 amount=1 deadline=0 propareaid=7 propid=1004} "
+              "{action=0 amount=5 deadline=0 propareaid=7 propid=1001}};");
     std::vector<std::string> bagLines;
     for (const std::string& line : lines.Take())
         if (line.find("CMainDlg::OnMallBag()") != std::string::npos)
             bagLines.push_back(line.substr(line.find("CMainDlg::OnMallBag()") + 23));
     const std::vector<std::string> expected = {
-        "更新背包信息 begin", "更新背包信息 1", "更新背包信息 2 vectbagprop.size() = 2", "更新背包信息 3",
-        "更新背包信息 4", "更新背包信息 5", "更新背包信息 6",
+        "更新背包信息 begin",
+        "更新背包信息 1",
+        "更新背包信息 2 vectbagprop.size() = 2",
+        "更新背包信息 3",
+        "更新背包信息 4",
+        "更新背包信息 5",
+        "更新背包信息 6",
         "背包道具信息 numberid=90001, areaid=7, propid=1004, propareaid=7, order=1, amount=1, propseqid=0, "
         "givetimes=0, action=0, deadline=0",
-        "压入index成功", "压入propid成功", "压入propareaid成功", "压入action成功", "压入amount成功", "压入deadline成功",
+        "压入index成功",
+        "压入propid成功",
+        "压入propareaid成功",
+        "压入action成功",
+        "压入amount成功",
+        "压入deadline成功",
         "压入单个背包道具完成",
     };
     ASSERT_GE(bagLines.size(), expected.size() + 10);
@@ -279,7 +290,7 @@ TEST_F(MainDlgMallTest, SingleItemsAndStockReachTheirFunctionsAndUnknownItemsAns
     stock.entries[0][0] = 21;
     stock.entries[0][1] = 7;
     stock.entries[0][2] = 50;  // stock
-    stock.entries[0][3] = 1;   // status
+    stock.entries[0][3] = 1;  // status
     stock.entries[1][0] = 22;
     EXPECT_EQ(Send(WM_USER + 136, 0, reinterpret_cast<LPARAM>(&stock)), 0);
     EXPECT_EQ(Send(WM_USER + 136, 0, 0), 0);
@@ -292,9 +303,10 @@ TEST_F(MainDlgMallTest, SingleItemsAndStockReachTheirFunctionsAndUnknownItemsAns
                          "{propareaid=0 propid=22 status=0 stock=0}};"),
               std::string::npos)
         << calls;
-    EXPECT_TRUE(lines.Contains("[ERROR] CMainDlg::OnSingleItemInfo 更新单个道具， 找不到该道具 propid = 22, propareaid = 7"));
     EXPECT_TRUE(
-        lines.Contains("[ERROR] CMainDlg::OnUpdateSingleBagProp 更新单个背包道具， 找不到该道具 propid = 1002, propareaid = 7"));
+        lines.Contains("[ERROR] CMainDlg::OnSingleItemInfo 更新单个道具， 找不到该道具 propid = 22, propareaid = 7"));
+    EXPECT_TRUE(lines.Contains(
+        "[ERROR] CMainDlg::OnUpdateSingleBagProp 更新单个背包道具， 找不到该道具 propid = 1002, propareaid = 7"));
 }
 
 TEST_F(MainDlgMallTest, CoinResultsGoToTheRenameBoxTheLotteryOrTheMallsMessage)
@@ -379,9 +391,11 @@ TEST_F(MainDlgMallTest, FindPlayerPositionsAndStatusTexts)
         EXPECT_EQ(Send(WM_USER + 119, 0, reinterpret_cast<LPARAM>(&record)), 0);
         EXPECT_EQ(Calls(), U8(c.expected)) << c.matchid << " " << c.tableid << " " << c.seat;
     }
-    EXPECT_TRUE(lines.Contains("[ERROR] CMainDlg::OnFindPlayer(), 查找玩家所在房间父节点失败, areaid=7, numberid=90001, "
-                               "matchid=502"));
-    EXPECT_TRUE(lines.Contains("[INFO ] CMainDlg::OnFindPlayer(), 查找玩家所在位置:斗地主 > 新手房 > 第3桌 > 1号位, 状态:未知"));
+    EXPECT_TRUE(
+        lines.Contains("[ERROR] CMainDlg::OnFindPlayer(), 查找玩家所在房间父节点失败, areaid=7, numberid=90001, "
+                       "matchid=502"));
+    EXPECT_TRUE(lines.Contains(
+        "[INFO ] CMainDlg::OnFindPlayer(), 查找玩家所在位置:斗地主 > 新手房 > 第3桌 > 1号位, 状态:未知"));
 }
 
 TEST_F(MainDlgMallTest, PropButtonsOpenTheirDialogsAndOthersDoNothing)
@@ -393,9 +407,12 @@ TEST_F(MainDlgMallTest, PropButtonsOpenTheirDialogsAndOthersDoNothing)
         const char* expected;
     };
     const Case cases[] = {
-        {119, 1, "ShowUsePropDlg 1003 40 501;"},  {120, 1, "ShowFindPlayerDlg 1004 0 40 501;"},
-        {1010, 1, "ShowUsePropDlg 1010 40 501;"}, {1023, 1, "ShowUsePropDlg 1023 40 501;"},
-        {1014, 0, ""},                            {1019, 0, ""},
+        {119, 1, "ShowUsePropDlg 1003 40 501;"},
+        {120, 1, "ShowFindPlayerDlg 1004 0 40 501;"},
+        {1010, 1, "ShowUsePropDlg 1010 40 501;"},
+        {1023, 1, "ShowUsePropDlg 1023 40 501;"},
+        {1014, 0, ""},
+        {1019, 0, ""},
     };
     for (const Case& c : cases) {
         int32_t record[4] = {c.command, 0, 40, 501};
@@ -430,7 +447,8 @@ TEST_F(MainDlgMallTest, ShowMallAsksTheCoinServerForTheMall)
 }
 
 // A shop batch of the coin server: serial numbers, then each item in its wire order.
-std::vector<uint8_t> ShopBatchBody(int32_t serialid, int32_t serialcnt, std::initializer_list<std::pair<int, int>> items)
+std::vector<uint8_t> ShopBatchBody(int32_t serialid, int32_t serialcnt,
+                                   std::initializer_list<std::pair<int, int>> items)
 {
     BodyWriter body;
     body.I32(serialid).I32(serialcnt).I32(static_cast<int32_t>(items.size()));
@@ -454,10 +472,12 @@ TEST_F(MainDlgMallTest, ShopBatchesFromTheCoinServerReachAddPropInfoOnceInOrder)
     WriteConfig("", Local(coin));
     ASSERT_TRUE(OpenMall());
     std::string calls;
-    ASSERT_TRUE(PumpUntil([&] {
-        calls += Calls();
-        return calls.find("AddPropInfo") != std::string::npos;
-    }, kHallWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            calls += Calls();
+            return calls.find("AddPropInfo") != std::string::npos;
+        },
+        kHallWaitMs));
     PumpFor(300);
     calls += Calls();
     EXPECT_EQ(calls.find("AddPropInfo"), calls.rfind("AddPropInfo")) << "once: " << calls;
@@ -471,7 +491,8 @@ TEST_F(MainDlgMallTest, ShopBatchesFromTheCoinServerReachAddPropInfoOnceInOrder)
 std::string BoxScript(const char* boxed, std::initializer_list<const char*> recorded)
 {
     std::string text = StubScript(recorded);
-    text += std::string("function ") + boxed + "(...) record('" + boxed + "', ...) ui.MessageBox('box', 'box', 0) end\n";
+    text += std::string("function ") + boxed + "(...) record('" + boxed +
+        "', ...) ui.MessageBox('box', 'box', 0) end\n";
     return text;
 }
 
@@ -516,18 +537,21 @@ constexpr int kHeartbeatId = 4;
 // waits until the box has closed: it is never handled inside the box's loop.
 TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
 {
-    folder.WriteFile("XAR/NewLobby/layout/Mall/luacode/ShowMallDlg.lua", BoxScript("ShowMessageDlg", {"UpdatePropStock"}));
+    folder.WriteFile("XAR/NewLobby/layout/Mall/luacode/ShowMallDlg.lua",
+                     BoxScript("ShowMessageDlg", {"UpdatePropStock"}));
     folder.WriteFile("XAR/NewLobby/layout/Room/luacode/Callback.lua", BoxScript("PlayerStatus", {}));
     folder.WriteFile("XAR/Lottery/layout/callback/callback.lua", StubScript({"OnResult"}));
     // The login window's listener: a refused login shows a box.
-    folder.WriteFile("XAR/NewLobby/onload.lua", std::string(kRecorder) +
-                                                    "GetObject('Quarn.LuaListener'):AttachListener('OnResult', function(text)\n"
-                                                    "  record('Listener', text:match('reason=(%d+)'))\n"
-                                                    "  if text:find('reason=5,') then ui.MessageBox('box', 'box', 0) end\n"
-                                                    "end)\n");
+    folder.WriteFile("XAR/NewLobby/onload.lua",
+                     std::string(kRecorder) +
+                         "GetObject('Quarn.LuaListener'):AttachListener('OnResult', function(text)\n"
+                         "  record('Listener', text:match('reason=(%d+)'))\n"
+                         "  if text:find('reason=5,') then ui.MessageBox('box', 'box', 0) end\n"
+                         "end)\n");
     const BoxCase cases[] = {
-        {"the mall's purchase result", hallsim::HallKind::Coin, 6, hallsim::ResultBody(28208, 0), "ShowMessageDlg 28208",
-         28214, BodyWriter().I32(1).I32(21).I32(7).I32(50).I32(1).Data(), "UpdatePropStock", AskPurchase},
+        {"the mall's purchase result", hallsim::HallKind::Coin, 6, hallsim::ResultBody(28208, 0),
+         "ShowMessageDlg 28208", 28214, BodyWriter().I32(1).I32(21).I32(7).I32(50).I32(1).Data(), "UpdatePropStock",
+         AskPurchase},
         // areaid, numberid, a value, the number found, matchid 0 (no room), table, seat, status, a value.
         {"the find-player answer", hallsim::HallKind::Game, 18091,
          BodyWriter().I32(7).I32(90001).I32(0).I32(80808).I32(0).I32(-1).I32(-1).I32(1).I32(0).Data(),
@@ -540,9 +564,9 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
     ASSERT_TRUE(OpenMall());
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.name);
-        hallsim::HallRole& role = c.kind == hallsim::HallKind::Coin   ? coin
-                                  : c.kind == hallsim::HallKind::Game ? game
-                                                                      : lobby;
+        hallsim::HallRole& role = c.kind == hallsim::HallKind::Coin ? coin
+            : c.kind == hallsim::HallKind::Game                     ? game
+                                                                    : lobby;
         ASSERT_TRUE(role.Start());
         if (c.kind == hallsim::HallKind::Coin)
             ASSERT_TRUE(dlg->ConnectCoinServer("127.0.0.1", role.Port(), kLinkDirect));
@@ -590,17 +614,22 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
         EXPECT_GE(beatsDuringBox, 2) << "heartbeats while the box showed";
         EXPECT_EQ(callsDuringBox.find(c.laterCall), std::string::npos) << "inside the box: " << callsDuringBox;
         // The boxed answer reached its script first; the later one once its box had closed.
-        ASSERT_TRUE(PumpUntil([&] {
-            calls += Calls();
-            return calls.find(c.laterCall) != std::string::npos;
-        }, kHallWaitMs)) << calls;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                calls += Calls();
+                return calls.find(c.laterCall) != std::string::npos;
+            },
+            kHallWaitMs))
+            << calls;
         EXPECT_LT(calls.find(c.boxedCall), calls.find(c.laterCall)) << calls;
         // The later one may show a box of its own (a refused login does): it is answered here.
-        PumpUntil([&] {
-            if (QWidget* box = OpenScriptBox())
-                PressOk(box);
-            return false;
-        }, 300);
+        PumpUntil(
+            [&] {
+                if (QWidget* box = OpenScriptBox())
+                    PressOk(box);
+                return false;
+            },
+            300);
     }
 }
 
@@ -654,11 +683,14 @@ TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
         coin.Push(6, hallsim::ResultBody(28217, 0, i));
     }
     std::string calls;
-    ASSERT_TRUE(PumpUntil([&] {
-        calls += Calls();
-        return calls.find("PlayerStatus") != std::string::npos && calls.find("OnResult") != std::string::npos &&
-               calls.find("ShowMessageDlg") != std::string::npos;
-    }, kHallWaitMs)) << calls;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            calls += Calls();
+            return calls.find("PlayerStatus") != std::string::npos && calls.find("OnResult") != std::string::npos &&
+                calls.find("ShowMessageDlg") != std::string::npos;
+        },
+        kHallWaitMs))
+        << calls;
     PumpFor(1000);
     watcher.stop();
     calls += Calls();

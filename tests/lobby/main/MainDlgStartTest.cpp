@@ -61,8 +61,8 @@ TEST_F(MainDlgTest, StartUpGivesTheWindowItsIconAndLoadsTheFiveCursors)
 {
     ASSERT_TRUE(Open());
     EXPECT_FALSE(dlg->GetWidget()->window()->windowIcon().isNull());
-    for (LobbyCursor cursor : {LobbyCursor::Sit, LobbyCursor::Remove, LobbyCursor::Cursor7135, LobbyCursor::Arrow,
-                               LobbyCursor::Hand})
+    for (LobbyCursor cursor :
+         {LobbyCursor::Sit, LobbyCursor::Remove, LobbyCursor::Cursor7135, LobbyCursor::Arrow, LobbyCursor::Hand})
         EXPECT_NE(GetLobbyCursor(cursor), nullptr) << static_cast<int>(cursor);
 }
 
@@ -239,8 +239,8 @@ TEST_F(MainDlgTest, AFailedOrInterruptedUpdateSaysWhatFailedAndOkTriesAgain)
         const char* box;
         bool retry;
     } cases[] = {
-        {1, "chess.zip: HTTP 404",
-         "象棋 更新失败，请确保更新时游戏不处于运行状态并检查您的网络连接或稍后重新尝试", false},
+        {1, "chess.zip: HTTP 404", "象棋 更新失败，请确保更新时游戏不处于运行状态并检查您的网络连接或稍后重新尝试",
+         false},
         {1, UpdateFailureText(ENOSPC, "安装文件出错!(game/chess/chess)"),
          "象棋 更新失败，磁盘空间不足，请清理磁盘空间后点击确定重新尝试", true},
         {1, UpdateFailureText(EDQUOT, "写入本地文件出错!(Update/Games/chess/chess.zip)"),

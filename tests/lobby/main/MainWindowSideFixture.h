@@ -50,10 +50,7 @@ public:
     using CMainDlg::SendStandUpNotice;
     using CMainDlg::ShowHomeTab;
 
-    bool Called(const std::string& call) const
-    {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    bool Called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 
     std::vector<std::string> calls;
     std::vector<MatchItem*> entries;
@@ -130,7 +127,7 @@ protected:
         if (!side->Create(CMainDlg::IDD, nullptr) || !side->GetSafeHwnd() || !side->IsInitialised())
             return false;
         side->MoveWindow(0, 0, 1024, 768);  // on screen whole, whatever the test screen's size
-        side->ShowWindow(SW_SHOW);          // a child is visible only inside a visible window
+        side->ShowWindow(SW_SHOW);  // a child is visible only inside a visible window
         return true;
     }
 

@@ -38,7 +38,8 @@ TEST_F(MainWindowSideTest, LayoutPlacesEveryChildAtBothWindowSizes)
         // The home page fills the room page inside its two-pixel frame.
         CRect page;
         side->GetRoomPage()->GetClientRect(&page);
-        EXPECT_EQ(ChildRect(side->GetRoomPage()->GetChildExplorer()).Size(), CSize(page.Width() - 4, page.Height() - 4));
+        EXPECT_EQ(ChildRect(side->GetRoomPage()->GetChildExplorer()).Size(),
+                  CSize(page.Width() - 4, page.Height() - 4));
     }
 }
 
@@ -175,8 +176,7 @@ TEST_F(MainWindowSideTest, RoomTabHidesTheListAndCardAndWidensThePage)
 
 TEST_F(MainWindowSideTest, CloseBoxRefusesRunningGameAsksLotteryScriptOrLeavesTheRoom)
 {
-    folder.WriteFile("XAR/Lottery/layout/callback/callback.lua",
-                     "function ShowMainWnd(id) _G.lotteryShown = id end\n");
+    folder.WriteFile("XAR/Lottery/layout/callback/callback.lua", "function ShowMainWnd(id) _G.lotteryShown = id end\n");
     ASSERT_TRUE(OpenSide());
     auto playing = MakeEntry(3, 51, "playing");
     auto lottery = MakeEntry(3, 52, "lottery");
@@ -410,7 +410,8 @@ TEST_F(MainWindowSideTest, ButtonsReachTheirPagesDialogsAndServers)
     coin.UseDefaultScripts();
     ASSERT_TRUE(coin.Start());
     WriteConfig("", Local(coin), kSiteConfig);
-    folder.WriteFile("XAR/NewLobby/layout/Mall/luacode/ShowMallDlg.lua", "function ShowMallDlg() _G.mallShown = 1 end\n");
+    folder.WriteFile("XAR/NewLobby/layout/Mall/luacode/ShowMallDlg.lua",
+                     "function ShowMallDlg() _G.mallShown = 1 end\n");
     ASSERT_TRUE(OpenSide());
     RoomPlayer self;
     self.areaid = 7;
@@ -461,9 +462,9 @@ TEST_F(MainWindowSideTest, AnswersLeaveTheTargetRoomAndChargeOpensThePayPageFirs
         bool pays;
     };
     const Case cases[] = {
-        {CMainDlg::kLeaveBoxValue, 1, true, false}, {CMainDlg::kLeaveBoxValue, 2, true, false},
-        {CMainDlg::kChargeBoxValue, 1, true, true}, {CMainDlg::kChargeBoxValue, 2, true, false},
-        {CMainDlg::kInviteBoxValue, 2, false, false},  {4000, 1, false, false},
+        {CMainDlg::kLeaveBoxValue, 1, true, false},   {CMainDlg::kLeaveBoxValue, 2, true, false},
+        {CMainDlg::kChargeBoxValue, 1, true, true},   {CMainDlg::kChargeBoxValue, 2, true, false},
+        {CMainDlg::kInviteBoxValue, 2, false, false}, {4000, 1, false, false},
     };
     int32_t matchid = 90;
     for (const Case& c : cases) {
@@ -564,8 +565,8 @@ TEST_F(MainWindowSideTest, GameClientForAMatchStartsOnceWithItsCommandLineAsOneA
     ASSERT_TRUE(match.Start());
     WriteConfig(Local(match), "", kSiteConfig);
     const std::string record = folder.Path() + "argv.txt";
-    const std::string program = folder.WriteFile("game/Parvio", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> '" +
-                                                                     record + "'\necho >> '" + record + "'\n");
+    const std::string program = folder.WriteFile(
+        "game/Parvio", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> '" + record + "'\necho >> '" + record + "'\n");
     chmod(program.c_str(), 0755);
     ASSERT_TRUE(OpenSide());
     ASSERT_NE(side->GetMatchClient(), nullptr);

@@ -42,7 +42,7 @@ protected:
         const std::string seen = "RefreshMatchItems " + std::to_string(marker) + " " + std::to_string(marker);
         const std::vector<uint8_t> count = hallsim::BodyWriter().I16(1).I32(marker).I32(marker).I32(0).Data();
         return match.Push(id, body) && match.Push(18107, count) &&
-               PumpUntil([&] { return events->Called(seen); }, kEventWaitMs);
+            PumpUntil([&] { return events->Called(seen); }, kEventWaitMs);
     }
     // A game client that announced the match.
     std::unique_ptr<hallsim::FakeGameClient> GameClientOf(int32_t matchid)
@@ -62,7 +62,7 @@ protected:
         match.Silence(18102);
         const std::vector<uint8_t> request = hallsim::BodyWriter().I32(matchid).I32(signUp).I32(0).I32(0).I32(0).Data();
         return client->SendRaw(18102, request.data(), static_cast<int>(request.size()), 0, 0, 0, 0) &&
-               PushMatch(6, hallsim::ResultBody(18102, reason, matchid, signUp));
+            PushMatch(6, hallsim::ResultBody(18102, reason, matchid, signUp));
     }
 
     CMatchClient* client = nullptr;
@@ -307,7 +307,7 @@ TEST_F(MatchEventsTest, AGameClientLeftFromAClosedRoomLeavesTheNewRoomAlone)
         events->publicRooms.erase(55);
         FakeRoom* room = &AddRoom(55);
         const bool bound = ConnectGame(55) && ConnectGameClient(client) && client.Announce(55) &&
-                           PumpUntil([&] { return room->shell != nullptr; }, kEventWaitMs);
+            PumpUntil([&] { return room->shell != nullptr; }, kEventWaitMs);
         return bound ? room : nullptr;
     };
     for (const bool sendsEnd : {true, false}) {

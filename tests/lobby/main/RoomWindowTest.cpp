@@ -153,8 +153,19 @@ protected:
                                            int32_t seat, uint8_t tablelock)
     {
         return hallsim::BodyWriter()
-            .I32(kMatch).I32(numberid).I32(kArea).I32(oldtableid).I32(oldseat).U8(0).I32(tableid).I32(seat)
-            .U8(tablelock).Text("").I32(-1).I32(-1).U8(0)
+            .I32(kMatch)
+            .I32(numberid)
+            .I32(kArea)
+            .I32(oldtableid)
+            .I32(oldseat)
+            .U8(0)
+            .I32(tableid)
+            .I32(seat)
+            .U8(tablelock)
+            .Text("")
+            .I32(-1)
+            .I32(-1)
+            .U8(0)
             .Data();
     }
     std::vector<int32_t> RowIds()
@@ -255,11 +266,11 @@ TEST_F(RoomWindowTest, ServerCountsAndListsStayWithinBounds)
     tables[1].tableid = 8;
     tables[1].lookerOnCount = INT32_MAX;
     room->OnTableList(tables, 2);
-    room->MovePlayer(kArea, 11, 7, 0, 0, 0); // looks on at table 7
+    room->MovePlayer(kArea, 11, 7, 0, 0, 0);  // looks on at table 7
     EXPECT_EQ(room->Tables()[0].lookerOnCount, INT32_MAX);
     tables[0].lookerOnCount = INT32_MIN;
     room->OnTableList(tables, 2);
-    room->MovePlayer(kArea, 11, 8, 0, 7, 0); // leaves table 7 (the record's old table) for table 8
+    room->MovePlayer(kArea, 11, 8, 0, 7, 0);  // leaves table 7 (the record's old table) for table 8
     EXPECT_EQ(room->Tables()[0].lookerOnCount, 0);
     EXPECT_EQ(room->Tables()[1].lookerOnCount, INT32_MAX);
 
@@ -421,8 +432,7 @@ TEST_F(RoomMenuTest, MenuCommandsCopyTheirTextsAndSendTheirRequests)
     EXPECT_EQ(ClipboardText(), "对手");
 
     // The flowers' submenu comes after the gray whisper item; its one gift goes to the server.
-    Choose(room, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right,
-                  Qt::Key_Return});
+    Choose(room, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return});
     hallsim::Frame gift;
     ASSERT_TRUE(game.WaitFor(18096, kEventWaitMs, &gift));
     EXPECT_EQ(gift.body, hallsim::BodyWriter().I32(kArea).I32(kSelf).I32(kArea).I32(11).I32(3).Data());
@@ -549,6 +559,5 @@ TEST_F(RoomMenuTest, TheBlessingAndFlowerButtonsAndTheProfileItemOpenTheRoomsDia
     EXPECT_EQ(room->GetDialogWindow(Dialog::Gm1), nullptr);
     EXPECT_EQ(room->GetDialogWindow(Dialog::Gm2), nullptr);
 }
-
 
 }  // namespace

@@ -41,7 +41,7 @@ void SayReady()
         pause();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     for (;;) {
         ssize_t got = recv(g_fd, buffer.data(), buffer.size(), 0);
         if (got <= 0)
-            return 0; // the lobby closed the link
+            return 0;  // the lobby closed the link
         if (got < 12)
             continue;
         uint16_t header[4];

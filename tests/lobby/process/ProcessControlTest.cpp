@@ -29,7 +29,9 @@ public:
     }
     bool OnProcessControlData(WORD mainId, WORD subId, const void* data, WORD size, HWND sender) override
     {
-        received.push_back({mainId, subId, std::string(static_cast<const char*>(data) ? static_cast<const char*>(data) : "", size), sender});
+        received.push_back({mainId, subId,
+                            std::string(static_cast<const char*>(data) ? static_cast<const char*>(data) : "", size),
+                            sender});
         return true;
     }
     std::vector<Received> received;
@@ -41,7 +43,8 @@ protected:
     {
         WinTest::SetUp();
         for (int i = 0; i < 2; ++i) {
-            m_controls[i] = static_cast<IProcessControl*>(CreateProcessControl(&IID_IProcessControl, kProcessInterfaceVersion));
+            m_controls[i] = static_cast<IProcessControl*>(
+                CreateProcessControl(&IID_IProcessControl, kProcessInterfaceVersion));
             ASSERT_NE(m_controls[i], nullptr);
             ASSERT_TRUE(m_controls[i]->SetSink(&m_sinks[i]));
             ASSERT_TRUE(m_controls[i]->Create());
@@ -103,7 +106,8 @@ TEST_F(ProcessControlTest, DataUpToTheLimitIsSentAndBeyondItRefused)
     std::string most(10232, 'm'), tooMuch(10233, 't');
     EXPECT_TRUE(m_controls[0]->SendData(m_peerOf[0], 1, 1, most.data(), static_cast<WORD>(most.size())));
     EXPECT_FALSE(m_controls[0]->SendData(m_peerOf[0], 1, 2, tooMuch.data(), static_cast<WORD>(tooMuch.size())));
-    EXPECT_FALSE(m_controls[0]->SendDataImmediate(m_peerOf[0], 1, 3, tooMuch.data(), static_cast<WORD>(tooMuch.size())));
+    EXPECT_FALSE(
+        m_controls[0]->SendDataImmediate(m_peerOf[0], 1, 3, tooMuch.data(), static_cast<WORD>(tooMuch.size())));
     ASSERT_TRUE(PumpUntil([&] { return !m_sinks[1].received.empty(); }));
     PumpFor(50);
     ASSERT_EQ(m_sinks[1].received.size(), 1u);
@@ -175,9 +179,9 @@ TEST(CreateProcessControl, AnswersTheAcceptedIdsAndVersionsOnly)
         DWORD version;
         bool answered;
     } cases[] = {
-        {&IID_IProcessControl, 0x06010100, true},  {&IID_IProcessControl, 0x06010000, true},
-        {&IID_IUnknownEx, 0x06010100, true},       {&IID_IProcessControl, 0x06020000, false},
-        {&IID_IProcessControl, 0x06010200, false}, {&IID_IProcessControl, 0x06010101, false},
+        {&IID_IProcessControl, 0x06010100, true},      {&IID_IProcessControl, 0x06010000, true},
+        {&IID_IUnknownEx, 0x06010100, true},           {&IID_IProcessControl, 0x06020000, false},
+        {&IID_IProcessControl, 0x06010200, false},     {&IID_IProcessControl, 0x06010101, false},
         {&IID_IProcessManagerSink, 0x06010100, false},
     };
     for (const Case& c : cases) {
@@ -188,4 +192,4 @@ TEST(CreateProcessControl, AnswersTheAcceptedIdsAndVersionsOnly)
     }
 }
 
-} // namespace
+}  // namespace

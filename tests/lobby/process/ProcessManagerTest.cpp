@@ -16,8 +16,8 @@
 namespace {
 
 struct Event {
-    std::string what; // "lost", "closed", "ready", "data"
-    DWORD value;      // exit code, already-running flag, or main id
+    std::string what;  // "lost", "closed", "ready", "data"
+    DWORD value;  // exit code, already-running flag, or main id
     WORD subId;
     std::string data;
 };
@@ -152,7 +152,7 @@ TEST_F(ProcessManagerTest, ASilentChildIsReportedLostAndLeftRunning)
     auto children = Children();
     ASSERT_EQ(children.size(), 1u);
     EXPECT_NE(children[0].second, 'Z') << "given up, not stopped";
-    kill(children[0].first, SIGTERM); // it ends later by itself; the lobby still collects it
+    kill(children[0].first, SIGTERM);  // it ends later by itself; the lobby still collects it
 }
 
 TEST_F(ProcessManagerTest, AChildThatStopsAnsweringIsLostAtTheNextWatch)
@@ -194,4 +194,4 @@ TEST_F(ProcessManagerTest, StartFailsWithoutOwnerOrProgram)
     EXPECT_TRUE(m_owner.events.empty());
 }
 
-} // namespace
+}  // namespace

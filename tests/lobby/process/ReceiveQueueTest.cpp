@@ -88,4 +88,4 @@ TEST(ReceiveQueue, GrowsByHalfOrTenRecordsAndCutsLongReads)
     EXPECT_FALSE(queue.Take(&kind, small, sizeof(small), &length));
 }
 
-} // namespace
+}  // namespace

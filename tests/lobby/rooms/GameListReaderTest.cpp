@@ -34,8 +34,7 @@ public:
     {
         std::vector<std::pair<int32_t, int32_t>> tree;
         for (size_t i = 0; i < items.size(); ++i)
-            tree.emplace_back(items[i]->info.itemid,
-                              parents[i] == TVI_ROOT ? 0 : items[parents[i] - 1]->info.itemid);
+            tree.emplace_back(items[i]->info.itemid, parents[i] == TVI_ROOT ? 0 : items[parents[i] - 1]->info.itemid);
         return tree;
     }
     const MatchItem& ById(int32_t id) const
@@ -119,7 +118,7 @@ TEST(GameListReaderTest, EntryFieldsFollowTheirKeysLimitsAndDefaults)
     EXPECT_EQ(autoRoom.liveStatus.matchid, 12);
     EXPECT_EQ(autoRoom.maxplayers, 200);
     EXPECT_STREQ(autoRoom.info.intro, "");  // a numeric intro makes no address
-    EXPECT_EQ(autoRoom.info.iconid, 4);     // no bitmap: ".iconid" stays
+    EXPECT_EQ(autoRoom.info.iconid, 4);  // no bitmap: ".iconid" stays
     EXPECT_FALSE(autoRoom.info.lottery);
 
     const MatchItem& kind10 = nodes.ById(3);
@@ -137,9 +136,10 @@ TEST(GameListReaderTest, LongTextsAreCutToTheirFieldsInBytes)
     const std::string longName(70, 'n'), longShort(12, 's'), longTitle(60, 't');
     NodeRecorder nodes;
     CGameListReader reader(nodes);
-    ASSERT_TRUE(reader.Read(folder.WriteFile("1.gl", "gamelist01 = { match01 = { id = 9, name = '" + longName +
-                                                         "', shortname = '" + longShort + "', shelltitle = '" +
-                                                         longTitle + "' } }")));
+    ASSERT_TRUE(
+        reader.Read(folder.WriteFile("1.gl",
+                                     "gamelist01 = { match01 = { id = 9, name = '" + longName + "', shortname = '" +
+                                         longShort + "', shelltitle = '" + longTitle + "' } }")));
     const MatchInfo& info = nodes.ById(9).info;
     EXPECT_EQ(std::string(info.name), longName.substr(0, 59));
     EXPECT_EQ(std::string(info.displayName), longName.substr(0, 59));
@@ -245,9 +245,10 @@ TEST(GameListStyleTest, ATextOfManyCommasIsReadForTheFieldsUsed)
     GTEST_SKIP() << "the sanitizers' shadow memory counts against a heap limit";
 #endif
     TempProgramFolder folder;
-    const std::string path = folder.WriteFile("gameliststyle.dat", "local c = string.rep(',', 2^24)\n"
-                                                                   "style = { style01 = 'room,3,4,5,0,2,1,0,1' .. c,"
-                                                                   " color = { clr01 = '255,128,0' .. c } }");
+    const std::string path = folder.WriteFile("gameliststyle.dat",
+                                              "local c = string.rep(',', 2^24)\n"
+                                              "style = { style01 = 'room,3,4,5,0,2,1,0,1' .. c,"
+                                              " color = { clr01 = '255,128,0' .. c } }");
     EXPECT_EXIT(std::exit(LoadStylesWithinAHeapLimit(path)), ::testing::ExitedWithCode(0), "");
 }
 

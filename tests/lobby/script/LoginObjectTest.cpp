@@ -38,8 +38,7 @@ protected:
         ScriptObjectTest::TearDown();
     }
     // The string field of a record as a text up to its first zero.
-    template <size_t N>
-    static std::string Field(const char (&field)[N])
+    template <size_t N> static std::string Field(const char (&field)[N])
     {
         return std::string(field, strnlen(field, N));
     }
@@ -258,8 +257,12 @@ TEST_F(LoginObjectTest, UnZipExtractsAnArchiveAndFailsForAMissingOne)
     const std::string zip = m_folder.Path() + "pack.zip";
     ASSERT_TRUE(WriteZipFixture(zip, {ZipFixtureEntry::File("skin/a.txt", "alpha")}));
     ASSERT_EQ(Run("local L = GetObject('Quarn.Login')\n"
-                  "_G.ok = L:UnZip('" + zip + "', '" + m_folder.Path() + "out')\n"
-                  "_G.missing = L:UnZip('" + m_folder.Path() + "none.zip', '" + m_folder.Path() + "out2')\n"
+                  "_G.ok = L:UnZip('" +
+                  zip + "', '" + m_folder.Path() +
+                  "out')\n"
+                  "_G.missing = L:UnZip('" +
+                  m_folder.Path() + "none.zip', '" + m_folder.Path() +
+                  "out2')\n"
                   "_G.kind = type(_G.missing)\n"),
               0);
     EXPECT_TRUE(Boolean("ok"));
@@ -272,9 +275,14 @@ TEST_F(LoginObjectTest, UnZipExtractsAnArchiveAndFailsForAMissingOne)
     const std::string foreign = outside + "pack.zip";
     ASSERT_TRUE(WriteZipFixture(foreign, {ZipFixtureEntry::File("b.txt", "beta")}));
     ASSERT_EQ(Run("local L = GetObject('Quarn.Login')\n"
-                  "_G.outFolder = L:UnZip('" + zip + "', '" + outside + "out')\n"
-                  "_G.upFolder = L:UnZip('" + zip + "', 'out/../../escape')\n"
-                  "_G.outArchive = L:UnZip('" + foreign + "', '" + m_folder.Path() + "in')\n"),
+                  "_G.outFolder = L:UnZip('" +
+                  zip + "', '" + outside +
+                  "out')\n"
+                  "_G.upFolder = L:UnZip('" +
+                  zip +
+                  "', 'out/../../escape')\n"
+                  "_G.outArchive = L:UnZip('" +
+                  foreign + "', '" + m_folder.Path() + "in')\n"),
               0);
     EXPECT_FALSE(Boolean("outFolder"));
     EXPECT_FALSE(Boolean("upFolder"));
@@ -289,8 +297,7 @@ class FakeDialog : public IRecoveryDialog {
 public:
     FakeDialog(intptr_t result, std::string first, std::string second)
         : m_result(result), m_first(std::move(first)), m_second(std::move(second))
-    {
-    }
+    {}
     intptr_t DoModal() override
     {
         seenOpen = CLoginApp::GetInstance()->GetRecoveryDialog() == this;
@@ -431,7 +438,8 @@ TEST_F(LoginDownloadTest, DownloadFileFetchesOnceAndFiresDownLoadCallBackWith0Or
 {
     const std::string target = m_folder.Path() + "got.txt";
     ASSERT_EQ(Run("local L = GetObject('Quarn.Login')\n"
-                  "_G.n = select('#', L:DownloadFile('" + m_server.Url("/ok.txt") + "', '" + target + "'))\n"),
+                  "_G.n = select('#', L:DownloadFile('" +
+                  m_server.Url("/ok.txt") + "', '" + target + "'))\n"),
               0);
     EXPECT_EQ(Number("n"), 0);
     ASSERT_TRUE(PumpUntil([&] { return CodeCount() == 1; }));
@@ -439,8 +447,8 @@ TEST_F(LoginDownloadTest, DownloadFileFetchesOnceAndFiresDownLoadCallBackWith0Or
     EXPECT_EQ(m_folder.ReadFile("got.txt"), "payload");
 
     // The optional number asks for five attempts; one is made all the same.
-    ASSERT_EQ(Run("GetObject('Quarn.Login'):DownloadFile('" + m_server.Url("/missing.txt") + "', '" +
-                  m_folder.Path() + "none.txt', 5)"),
+    ASSERT_EQ(Run("GetObject('Quarn.Login'):DownloadFile('" + m_server.Url("/missing.txt") + "', '" + m_folder.Path() +
+                  "none.txt', 5)"),
               0);
     ASSERT_TRUE(PumpUntil([&] { return CodeCount() == 2; }));
     PumpFor(200);

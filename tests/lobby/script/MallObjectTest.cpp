@@ -271,8 +271,9 @@ TEST_F(PropInfoTest, TheRoomScriptGetsTheItemWithTheAmountInTheBag)
 
     ASSERT_EQ(Run("GetObject('Quarn.Mall'):GetPropInfo(1003)"), 0);
     EXPECT_EQ(Number("propid"), 1003);
-    EXPECT_EQ(Text("keys"), "action,desc,discount,ext3,extra,extradesc,gain,gaindesc,itemid,name,order,picid,price,"
-                            "pricetype,propamount,propareaid,status,stock,tiptext,type,unpack");
+    EXPECT_EQ(Text("keys"),
+              "action,desc,discount,ext3,extra,extradesc,gain,gaindesc,itemid,name,order,picid,price,"
+              "pricetype,propamount,propareaid,status,stock,tiptext,type,unpack");
     EXPECT_EQ(Field("propamount"), "6");
     EXPECT_EQ(Field("gain"), "gain text");
     EXPECT_EQ(Field("extra"), "extra text");

@@ -159,8 +159,9 @@ TEST_F(PlayerObjectsTest, SendSpeakerSetsChannelAndColourByKindAndCutsTheTextAt4
     };
     for (const Case& c : {Case{1, 8, 0xE69101}, Case{2, 16, 0xE69101}, Case{3, 0, 0}, Case{0, 0, 0}}) {
         m_speaker.records.clear();
-        ASSERT_EQ(Run(U8(u8"GetObject('Quarn.Speaker'):SendSpeaker(301, ") + std::to_string(c.kind) + U8(u8", '大家好')")),
-                  0);
+        ASSERT_EQ(
+            Run(U8(u8"GetObject('Quarn.Speaker'):SendSpeaker(301, ") + std::to_string(c.kind) + U8(u8", '大家好')")),
+            0);
         ASSERT_EQ(m_speaker.records.size(), 1u);
         const ChatRecord& record = m_speaker.records[0];
         EXPECT_EQ(record.matchid, 301);
@@ -241,7 +242,7 @@ protected:
     std::string Call(const std::string& arguments)
     {
         return "GetObject('Quarn.Downloader'):DownloadFile('" + m_server.Url("/a.txt") + "', '" + m_folder.Path() +
-               "a.txt'" + arguments + ")";
+            "a.txt'" + arguments + ")";
     }
 
     CRecorderWnd m_window;
@@ -250,8 +251,9 @@ protected:
 
 TEST_F(DownloaderObjectTest, ANamedDownLoadCallBackHearsTheOutcome)
 {
-    ASSERT_EQ(Run("_G.cookie, _G.ok = " + Call(", 2, 'DownLoadCallBack', function(code) table.insert(_G.codes, code) end")),
-              0);
+    ASSERT_EQ(
+        Run("_G.cookie, _G.ok = " + Call(", 2, 'DownLoadCallBack', function(code) table.insert(_G.codes, code) end")),
+        0);
     EXPECT_EQ(Number("cookie"), 0);
     EXPECT_TRUE(Boolean("ok"));
     ASSERT_TRUE(PumpUntil([&] { return Codes() == "0"; }));
@@ -282,7 +284,8 @@ TEST_F(DownloaderObjectTest, WithoutAFifthArgumentNothingIsDownloadedAndWithNilI
 
     ASSERT_EQ(Run("GetObject('Quarn.LuaListener'):AttachListener('DownLoadCallBack',\n"
                   "  function(code) table.insert(_G.codes, code) end)\n"
-                  "_G.n = select('#', " + Call(", 1, nil") + ")\n"),
+                  "_G.n = select('#', " +
+                  Call(", 1, nil") + ")\n"),
               0);
     EXPECT_EQ(Number("n"), 0);
     ASSERT_TRUE(PumpUntil([&] { return Codes() == "0"; }));
@@ -307,9 +310,11 @@ TEST_F(DownloaderObjectTest, ATargetOutsideTheProgramFolderIsRefused)
     const std::string target = outside + "planted.txt";
     ASSERT_EQ(Run("GetObject('Quarn.LuaListener'):AttachListener('DownLoadCallBack',\n"
                   "  function(code) table.insert(_G.codes, code) end)\n"
-                  "GetObject('Quarn.Downloader'):DownloadFile('" + m_server.Url("/a.txt") + "', '" + target +
+                  "GetObject('Quarn.Downloader'):DownloadFile('" +
+                  m_server.Url("/a.txt") + "', '" + target +
                   "', 1, nil)\n"
-                  "GetObject('Quarn.Downloader'):DownloadFile('" + m_server.Url("/a.txt") + "', '../planted.txt', 1, nil)"),
+                  "GetObject('Quarn.Downloader'):DownloadFile('" +
+                  m_server.Url("/a.txt") + "', '../planted.txt', 1, nil)"),
               0);
     ASSERT_TRUE(PumpUntil([&] { return Codes().size() >= 3; }));
     EXPECT_EQ(Codes().find('0'), std::string::npos) << Codes();
@@ -336,7 +341,8 @@ TEST_F(DownloaderObjectTest, ATargetTooLongForTheTaskIsRefusedNotCut)
     const std::string path = head + "/" + back + m_folder.Path().substr(1) + "a.txt";
     ASSERT_EQ(Run("GetObject('Quarn.LuaListener'):AttachListener('DownLoadCallBack',\n"
                   "  function(code) table.insert(_G.codes, code) end)\n"
-                  "GetObject('Quarn.Downloader'):DownloadFile('" + m_server.Url("/a.txt") + "', '" + path + "', 1, nil)"),
+                  "GetObject('Quarn.Downloader'):DownloadFile('" +
+                  m_server.Url("/a.txt") + "', '" + path + "', 1, nil)"),
               0);
     ASSERT_TRUE(PumpUntil([&] { return !Codes().empty(); }));
     EXPECT_NE(Codes(), "0");

@@ -54,8 +54,8 @@ public:
     void ClosePipe() override {}
     bool IsGameInstalled(const std::string&) override { return true; }
     void SetPreferredServerType(int32_t) override {}
-    void UpdateLobby(int32_t mode, const std::string& version, const std::string& localPath,
-                     const std::string& netPath, const std::string& tempPath, int32_t flags, int32_t stay) override
+    void UpdateLobby(int32_t mode, const std::string& version, const std::string& localPath, const std::string& netPath,
+                     const std::string& tempPath, int32_t flags, int32_t stay) override
     {
         calls.push_back("UpdateLobby " + std::to_string(mode) + "|" + version + "|" + localPath + "|" + netPath + "|" +
                         tempPath + "|" + std::to_string(flags) + "|" + std::to_string(stay));
@@ -123,10 +123,7 @@ protected:
         return nil;
     }
     // Runs a snippet as the entry script of a fresh package; 0 when it ran.
-    int Run(const std::string& text)
-    {
-        return RunPackage("P" + std::to_string(++m_packages), text);
-    }
+    int Run(const std::string& text) { return RunPackage("P" + std::to_string(++m_packages), text); }
     int Run(const char8_t* text) { return Run(U8(text)); }
 
     int m_packages = 0;

@@ -46,34 +46,36 @@ protected:
 
 TEST_F(ScriptRegistryTest, TheTenObjectsAreReachableWithTheirMethods)
 {
-    ASSERT_EQ(RunPackage("P",
-                         "local expected = {\n"
-                         "  ['Quarn.LuaListener'] = {'AttachListener'},\n"
-                         "  ['Quarn.UserRecord'] = {'Load', 'GetUserCount', 'GetUserID', 'GetPwdByUserID',\n"
-                         "     'ClearUserInfo', 'SaveLoginInfo', 'ChangePwdToMD5', 'GetNetworkType'},\n"
-                         "  ['Quarn.Login'] = {'Login', 'MD5Login', 'ConnectAuthServer', 'AddUpdateServer', 'DoUpdate',\n"
-                         "     'Register', 'FindPassword', 'Close', 'GetS', 'GetI', 'DownloadFile', 'UnZip',\n"
-                         "     'CheckNeedUpdate', 'TimeIn'},\n"
-                         "  ['Quarn.Log'] = {'LOGD', 'LOGI', 'LOGE'},\n"
-                         "  ['Quarn.Me'] = {'GetNickName', 'GetCoin1', 'GetCoin2', 'GetCoin3', 'GetGameLogoID',\n"
-                         "     'GetIdentityID', 'GetBankCoin3', 'GetRelation', 'IsMe', 'GetLevel', 'GetAreaid', 'GetNumberid'},\n"
-                         "  ['Quarn.Downloader'] = {'DownloadFile'},\n"
-                         "  ['Quarn.Speaker'] = {'SendSpeaker'},\n"
-                         "  ['Quarn.Bank'] = {'DrawMoney'},\n"
-                         "  ['Quarn.Mall'] = {'BuyProp', 'GetMyItem', 'UseProp', 'UseCleanScore', 'UseFindPlayer',\n"
-                         "     'PresentProp', 'GetMallItem', 'PutOnAvatar', 'GetPropInfo', 'DoLottery'},\n"
-                         "  ['Quarn.Lottery'] = {'GetLotteryInfo', 'ExitRoom'},\n"
-                         "}\n"
-                         "_G.missing = ''\n"
-                         "for name, methods in pairs(expected) do\n"
-                         "  local o = GetObject(name)\n"
-                         "  if not o then _G.missing = _G.missing .. name .. ' ' else\n"
-                         "    for _, m in ipairs(methods) do\n"
-                         "      if type(o[m]) ~= 'function' then _G.missing = _G.missing .. name .. ':' .. m .. ' ' end\n"
-                         "    end\n"
-                         "  end\n"
-                         "end\n"),
-              0);
+    ASSERT_EQ(
+        RunPackage(
+            "P",
+            "local expected = {\n"
+            "  ['Quarn.LuaListener'] = {'AttachListener'},\n"
+            "  ['Quarn.UserRecord'] = {'Load', 'GetUserCount', 'GetUserID', 'GetPwdByUserID',\n"
+            "     'ClearUserInfo', 'SaveLoginInfo', 'ChangePwdToMD5', 'GetNetworkType'},\n"
+            "  ['Quarn.Login'] = {'Login', 'MD5Login', 'ConnectAuthServer', 'AddUpdateServer', 'DoUpdate',\n"
+            "     'Register', 'FindPassword', 'Close', 'GetS', 'GetI', 'DownloadFile', 'UnZip',\n"
+            "     'CheckNeedUpdate', 'TimeIn'},\n"
+            "  ['Quarn.Log'] = {'LOGD', 'LOGI', 'LOGE'},\n"
+            "  ['Quarn.Me'] = {'GetNickName', 'GetCoin1', 'GetCoin2', 'GetCoin3', 'GetGameLogoID',\n"
+            "     'GetIdentityID', 'GetBankCoin3', 'GetRelation', 'IsMe', 'GetLevel', 'GetAreaid', 'GetNumberid'},\n"
+            "  ['Quarn.Downloader'] = {'DownloadFile'},\n"
+            "  ['Quarn.Speaker'] = {'SendSpeaker'},\n"
+            "  ['Quarn.Bank'] = {'DrawMoney'},\n"
+            "  ['Quarn.Mall'] = {'BuyProp', 'GetMyItem', 'UseProp', 'UseCleanScore', 'UseFindPlayer',\n"
+            "     'PresentProp', 'GetMallItem', 'PutOnAvatar', 'GetPropInfo', 'DoLottery'},\n"
+            "  ['Quarn.Lottery'] = {'GetLotteryInfo', 'ExitRoom'},\n"
+            "}\n"
+            "_G.missing = ''\n"
+            "for name, methods in pairs(expected) do\n"
+            "  local o = GetObject(name)\n"
+            "  if not o then _G.missing = _G.missing .. name .. ' ' else\n"
+            "    for _, m in ipairs(methods) do\n"
+            "      if type(o[m]) ~= 'function' then _G.missing = _G.missing .. name .. ':' .. m .. ' ' end\n"
+            "    end\n"
+            "  end\n"
+            "end\n"),
+        0);
     EXPECT_EQ(Text("missing"), "");
 }
 
@@ -87,11 +89,12 @@ TEST_F(ScriptRegistryTest, WithoutTheKitNothingIsRegisteredAndStartUpGoesOn)
 
 TEST_F(ScriptRegistryTest, ListenerCookiesAndTheFirstFunctionStays)
 {
-    ASSERT_EQ(RunPackage("P", "local L = GetObject('Quarn.LuaListener')\n"
-                              "_G.c1, _G.ok1 = L:AttachListener('OnResult', function(t) _G.first = t end)\n"
-                              "_G.c2, _G.ok2 = L:AttachListener('DownLoadCallBack', function(n) _G.code = n end)\n"
-                              "_G.c3, _G.ok3 = L:AttachListener('OnResult', function(t) _G.second = t end)\n"
-                              "_G.c4, _G.ok4 = L:AttachListener('Other', 'not a function')\n"),
+    ASSERT_EQ(RunPackage("P",
+                         "local L = GetObject('Quarn.LuaListener')\n"
+                         "_G.c1, _G.ok1 = L:AttachListener('OnResult', function(t) _G.first = t end)\n"
+                         "_G.c2, _G.ok2 = L:AttachListener('DownLoadCallBack', function(n) _G.code = n end)\n"
+                         "_G.c3, _G.ok3 = L:AttachListener('OnResult', function(t) _G.second = t end)\n"
+                         "_G.c4, _G.ok4 = L:AttachListener('Other', 'not a function')\n"),
               0);
     EXPECT_EQ(Number("c1"), 0);
     EXPECT_TRUE(Boolean("ok1"));
@@ -114,12 +117,13 @@ TEST_F(ScriptRegistryTest, ListenerCookiesAndTheFirstFunctionStays)
 
 TEST_F(ScriptRegistryTest, AListenerAttachedInACoroutineFiresAfterTheCoroutineIsGone)
 {
-    ASSERT_EQ(RunPackage("P", "local co = coroutine.create(function()\n"
-                              "  GetObject('Quarn.LuaListener'):AttachListener('E', function(n) _G.got = n end)\n"
-                              "end)\n"
-                              "coroutine.resume(co)\n"
-                              "co = nil\n"
-                              "collectgarbage('collect')\n"),
+    ASSERT_EQ(RunPackage("P",
+                         "local co = coroutine.create(function()\n"
+                         "  GetObject('Quarn.LuaListener'):AttachListener('E', function(n) _G.got = n end)\n"
+                         "end)\n"
+                         "coroutine.resume(co)\n"
+                         "co = nil\n"
+                         "collectgarbage('collect')\n"),
               0);
     lua_gc(m_state, LUA_GCCOLLECT, 0);
     const int top = lua_gettop(m_state);
@@ -130,9 +134,10 @@ TEST_F(ScriptRegistryTest, AListenerAttachedInACoroutineFiresAfterTheCoroutineIs
 
 TEST_F(ScriptRegistryTest, AFailingListenerShowsTheErrorAndClearReleasesEveryFunction)
 {
-    ASSERT_EQ(RunPackage("P", "local fn = function() error('listener broke') end\n"
-                              "_G.weak = setmetatable({fn}, {__mode = 'v'})\n"
-                              "GetObject('Quarn.LuaListener'):AttachListener('E', fn)\n"),
+    ASSERT_EQ(RunPackage("P",
+                         "local fn = function() error('listener broke') end\n"
+                         "_G.weak = setmetatable({fn}, {__mode = 'v'})\n"
+                         "GetObject('Quarn.LuaListener'):AttachListener('E', fn)\n"),
               0);
     const int top = lua_gettop(m_state);
     CLuaListener::GetInstance()->FireText("E", "x");
@@ -162,8 +167,9 @@ TEST_F(ScriptRegistryTest, LogMethodsWriteTheGbkTextAtTheirLevels)
 {
     LineSink sink;
     LogInit("lobby", 1, LOG_DEBUG, &sink);
-    ASSERT_EQ(RunPackage("P", u8"local log = GetObject('Quarn.Log')\n"
-                              "log:LOGD('d')\nlog:LOGI('i')\nlog:LOGE('游戏')\n"),
+    ASSERT_EQ(RunPackage("P",
+                         u8"local log = GetObject('Quarn.Log')\n"
+                         "log:LOGD('d')\nlog:LOGI('i')\nlog:LOGE('游戏')\n"),
               0);
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     LogClose();
@@ -248,8 +254,9 @@ TEST_F(ScriptCallerTest, TheStackStaysWhereItWasOverManyCalls)
 // call, and a function called long ago is still reached after many others.
 TEST_F(ScriptCallerTest, EachCallReachesItsOwnFunctionWhateverWasCalledBefore)
 {
-    const std::string other = WriteScript("Lottery/layout/other.lua", "function Record(a) _G.other = a end\n"
-                                                                      "function Again(a) _G.again = a end\n");
+    const std::string other = WriteScript("Lottery/layout/other.lua",
+                                          "function Record(a) _G.other = a end\n"
+                                          "function Again(a) _G.again = a end\n");
     for (int i = 0; i < 4; ++i) {
         m_caller.CallFunction("", m_path.c_str(), "Record", i);
         m_caller.CallFunction("", other.c_str(), "Record", 10 + i);
@@ -289,7 +296,8 @@ TEST_F(ScriptCallerTest, CallScriptFunctionPassesNestedTablesAndTexts)
                 "end\n");
     std::vector<ScriptValue> args;
     ScriptValue items = ScriptValue::Table();
-    items.Append(ScriptValue::Table().Set("propid", ScriptValue::Number(1001)).Set("deadline", ScriptValue::Text("明天")));
+    items.Append(
+        ScriptValue::Table().Set("propid", ScriptValue::Number(1001)).Set("deadline", ScriptValue::Text("明天")));
     items.Append(ScriptValue::Table().Set("propid", ScriptValue::Number(1002)));
     args.push_back(items);
     args.push_back(ScriptValue::Text(std::string("abc\0def", 7)));
@@ -312,12 +320,12 @@ TEST_F(ScriptCallerTest, CallScriptFunctionPassesNestedTablesAndTexts)
 // program aborted.
 TEST_F(ScriptCallerTest, AnArgumentPastTheMemoryCapFailsTheCallAndTheProgramGoesOn)
 {
-    WriteScript("NewLobby/layout/Mall/luacode/ShowMallDlg.lua",
-                "function AddPropInfo(items) _G.added = #items end\n");
+    WriteScript("NewLobby/layout/Mall/luacode/ShowMallDlg.lua", "function AddPropInfo(items) _G.added = #items end\n");
     ScriptValue items = ScriptValue::Table();
     for (int i = 0; i < 20000; ++i)
-        items.Append(ScriptValue::Table().Set("name", ScriptValue::Text(std::string(200, 'n'))).Set("itemid",
-                                                                                             ScriptValue::Number(i)));
+        items.Append(ScriptValue::Table()
+                         .Set("name", ScriptValue::Text(std::string(200, 'n')))
+                         .Set("itemid", ScriptValue::Number(i)));
     CallScriptFunction("\\NewLobby\\layout\\Mall\\luacode\\ShowMallDlg.lua", "AddPropInfo", {});
     EXPECT_EQ(m_boxes.size(), 1u) << "the file ran: its call with no table fails";
     m_boxes.clear();
@@ -361,8 +369,11 @@ TEST(ResultText, AnExtstrWithQuotesAndCodeReadsBackAsTheSameText)
     // A quote that would end the string early, a backslash, a line end, and a GBK character whose
     // second byte is a backslash ("瓈" is 0xAD 0x5C in GBK); then a lead byte before a quote, which
     // is no character. The script reads the UTF-8 form.
-    for (const std::string& hostile : {std::string("a\"} os.exit() --\\\n\r" "\x01" "\xAD\x5C" "end"),
-                                      std::string("\x81\", reason=0, inj=1} --")}) {
+    for (const std::string& hostile : {std::string("a\"} os.exit() --\\\n\r"
+                                                   "\x01"
+                                                   "\xAD\x5C"
+                                                   "end"),
+                                       std::string("\x81\", reason=0, inj=1} --")}) {
         ResultInfo result{};
         result.pid = 25010;
         result.ext5 = -7;
@@ -395,8 +406,9 @@ TEST(ResultText, AnExtstrOfControlBytesStaysWholeAndReadsBack)
 
 TEST_F(ScriptRegistryTest, OnlyTheLoginResultReachesTheScripts)
 {
-    ASSERT_EQ(RunPackage("P", "GetObject('Quarn.LuaListener'):AttachListener('OnResult', function(t)\n"
-                              "  _G.count = (_G.count or 0) + 1; _G.text = t end)\n"),
+    ASSERT_EQ(RunPackage("P",
+                         "GetObject('Quarn.LuaListener'):AttachListener('OnResult', function(t)\n"
+                         "  _G.count = (_G.count or 0) + 1; _G.text = t end)\n"),
               0);
     ResultInfo result{};
     result.pid = 25011;

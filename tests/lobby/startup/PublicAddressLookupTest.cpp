@@ -21,9 +21,9 @@ TEST(PublicAddressLookup, PageLinesGiveTheAddressOnlyWhenItIsADottedAddress)
         {"<html>\n  您的IP地址是：[203.0.113.7] 来自某地  \n</html>", "203.0.113.7"},
         {"[1.1.1.1]\n您的IP地址是 [10.0.0.1]\n您的IP地址是 [10.0.0.2]", "10.0.0.1"},
         {"您的IP地址是 [1234567890123456789]", ""},  // 19 characters
-        {"您的IP地址是 [123.123.123.123.12]", ""},   // 18 characters, not an address
+        {"您的IP地址是 [123.123.123.123.12]", ""},  // 18 characters, not an address
         {"您的IP地址是 [x.y&z=1]", ""},
-        {"您的IP地址是 10.0.0.1", ""},                // no brackets
+        {"您的IP地址是 10.0.0.1", ""},  // no brackets
         {"您的IP地址是 [10.0.0.1", ""},
         {"nothing here\n[10.0.0.1]", ""},
     };
@@ -33,7 +33,8 @@ TEST(PublicAddressLookup, PageLinesGiveTheAddressOnlyWhenItIsADottedAddress)
 
 TEST(PublicAddressLookup, JsonValuesAndLocationNumbers)
 {
-    std::string reply = R"({"ip":"203.0.113.7","country":"CN","area":"","region":"X","city_id":"110100","isp_id":"100017"})";
+    std::string reply =
+        R"({"ip":"203.0.113.7","country":"CN","area":"","region":"X","city_id":"110100","isp_id":"100017"})";
     EXPECT_EQ(ExtractJsonValue(reply, "ip"), "203.0.113.7");
     EXPECT_EQ(ExtractJsonValue(reply, "area"), "");
     EXPECT_EQ(ExtractJsonValue(reply, "missing"), "");
@@ -73,13 +74,14 @@ TEST(PublicAddressLookup, StoppingEndsASlowTransferPromptly)
 {
     SetPublicAddressText("");
     HttpTestServer server;
-    server.AddSlow("/ip", std::string(4000, 'x'), 10, 200); // would take 80 s
+    server.AddSlow("/ip", std::string(4000, 'x'), 10, 200);  // would take 80 s
     CPublicAddressLookup lookup(server.Url("/ip"), "");
     ASSERT_TRUE(lookup.Start());
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/ip") > 0; }));
     auto before = std::chrono::steady_clock::now();
     lookup.Stop(10000);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20)) << "bounded by the stop, never by the 80-second body";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20))
+        << "bounded by the stop, never by the 80-second body";
     EXPECT_EQ(GetPublicAddressText(), "");
 }
 
@@ -95,4 +97,4 @@ TEST(LobbyGlobals, LogoCountsAreClamped)
     EXPECT_EQ(ClampPreloadCount(2000000000), 300);
 }
 
-} // namespace
+}  // namespace

@@ -100,8 +100,9 @@ TEST_F(StartupPieces, SensitiveWordModuleIsBoundFromTheProgramFolder)
     EXPECT_FALSE(LoadSensitiveWordModule()) << "no module in the folder";
     EXPECT_EQ(GetSensitiveWordCheck(), nullptr);
 
-    std::filesystem::copy_file(std::string(HALL_BUILT_PROGRAM_DIR) + "/liblexguard.so", m_folder.Path() + "liblexguard.so");
-    m_folder.WriteFile("lexguard.txt", "\xCB\xBD\xB7\xFE\n"); // "私服"
+    std::filesystem::copy_file(std::string(HALL_BUILT_PROGRAM_DIR) + "/liblexguard.so",
+                               m_folder.Path() + "liblexguard.so");
+    m_folder.WriteFile("lexguard.txt", "\xCB\xBD\xB7\xFE\n");  // "私服"
     ASSERT_TRUE(LoadSensitiveWordModule());
     SensitiveWordCheck check = GetSensitiveWordCheck();
     ASSERT_NE(check, nullptr);
@@ -151,4 +152,4 @@ TEST_F(StartupPieces, TheTemporariesOfKilledSavesGoAtStart)
     unsetenv("XDG_CONFIG_HOME");
 }
 
-} // namespace
+}  // namespace

@@ -28,17 +28,18 @@ protected:
 
 TEST_F(UserRecordObjectTest, ScriptsSaveLoadAndFindANonAsciiIdAgain)
 {
-    ASSERT_EQ(RunPackage("Save", u8"local r = GetObject('Quarn.UserRecord')\n"
-                                 u8"r:SaveLoginInfo(7, 'alice', 'digest-a', 1)\n"
-                                 u8"r:SaveLoginInfo(7, '张三', 'digest-z', 2)\n"
-                                 u8"_G.count = r:GetUserCount()\n"
-                                 u8"_G.first = r:GetUserID(0)\n"
-                                 u8"_G.second = r:GetUserID(1)\n"
-                                 u8"_G.outside = r:GetUserID(2)\n"
-                                 u8"_G.negative = r:GetUserID(-1)\n"
-                                 u8"_G.again = r:GetPwdByUserID(r:GetUserID(0))\n"
-                                 u8"_G.unknown = r:GetPwdByUserID('bob')\n"
-                                 u8"_G.net = r:GetNetworkType()\n"),
+    ASSERT_EQ(RunPackage("Save",
+                         u8"local r = GetObject('Quarn.UserRecord')\n"
+                         u8"r:SaveLoginInfo(7, 'alice', 'digest-a', 1)\n"
+                         u8"r:SaveLoginInfo(7, '张三', 'digest-z', 2)\n"
+                         u8"_G.count = r:GetUserCount()\n"
+                         u8"_G.first = r:GetUserID(0)\n"
+                         u8"_G.second = r:GetUserID(1)\n"
+                         u8"_G.outside = r:GetUserID(2)\n"
+                         u8"_G.negative = r:GetUserID(-1)\n"
+                         u8"_G.again = r:GetPwdByUserID(r:GetUserID(0))\n"
+                         u8"_G.unknown = r:GetPwdByUserID('bob')\n"
+                         u8"_G.net = r:GetNetworkType()\n"),
               0);
     EXPECT_TRUE(s_errors.empty());
     EXPECT_EQ(Number("count"), 2);
@@ -54,13 +55,14 @@ TEST_F(UserRecordObjectTest, ScriptsSaveLoadAndFindANonAsciiIdAgain)
 
 TEST_F(UserRecordObjectTest, ClearingLeavesTheNetworkTypeAndLoadReadsTheFile)
 {
-    ASSERT_EQ(RunPackage("Clear", u8"local r = GetObject('Quarn.UserRecord')\n"
-                                  u8"r:SaveLoginInfo(9, 'alice', 'a', 3)\n"
-                                  u8"r:ClearUserInfo(9)\n"
-                                  u8"_G.cleared = r:GetUserCount()\n"
-                                  u8"r:Load(9)\n"
-                                  u8"_G.loaded = r:GetUserCount()\n"
-                                  u8"_G.net = r:GetNetworkType()\n"),
+    ASSERT_EQ(RunPackage("Clear",
+                         u8"local r = GetObject('Quarn.UserRecord')\n"
+                         u8"r:SaveLoginInfo(9, 'alice', 'a', 3)\n"
+                         u8"r:ClearUserInfo(9)\n"
+                         u8"_G.cleared = r:GetUserCount()\n"
+                         u8"r:Load(9)\n"
+                         u8"_G.loaded = r:GetUserCount()\n"
+                         u8"_G.net = r:GetNetworkType()\n"),
               0);
     EXPECT_TRUE(s_errors.empty());
     EXPECT_EQ(Number("cleared"), 0);
@@ -88,4 +90,4 @@ TEST_F(UserRecordObjectTest, ASaveTellsItsScriptWhetherItWasWrittenAndWhyNot)
     EXPECT_TRUE(s_errors.empty());
 }
 
-} // namespace
+}  // namespace

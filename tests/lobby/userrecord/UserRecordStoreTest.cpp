@@ -200,9 +200,8 @@ TEST_F(UserRecordStoreTest, AVersionOneFileLoadsAndTheNextSaveSealsIt)
 {
     // Version 1: two records, the oldest first, credentials as text; a count of 12 is cut to 10
     // and the records past the file's end read as empty and are skipped.
-    std::string file = std::string("CLP\0junk!!", 10) + Int32(1) + Int32(2) + Int32(12) +
-                       Field("old", 21) + Field("0123456789abcdef0123456789abcdef", 33) +
-                       Field("\xD5\xC5\xC8\xFD", 21) + Field("pw", 33);
+    std::string file = std::string("CLP\0junk!!", 10) + Int32(1) + Int32(2) + Int32(12) + Field("old", 21) +
+        Field("0123456789abcdef0123456789abcdef", 33) + Field("\xD5\xC5\xC8\xFD", 21) + Field("pw", 33);
     WriteBytes(AreaFile(), file);
 
     CUserRecordStore store;
@@ -245,7 +244,7 @@ TEST_F(UserRecordStoreTest, ATamperedOrMovedCredentialReadsAsEmpty)
     std::string file = Bytes(AreaFile());
 
     std::string flipped = file;
-    flipped[kHeader + CUserRecordStore::kIdField + 20] ^= 0x01; // inside alice's sealed field
+    flipped[kHeader + CUserRecordStore::kIdField + 20] ^= 0x01;  // inside alice's sealed field
     WriteBytes(AreaFile(), flipped);
     CUserRecordStore tampered;
     tampered.Load(kArea);
@@ -254,7 +253,7 @@ TEST_F(UserRecordStoreTest, ATamperedOrMovedCredentialReadsAsEmpty)
     EXPECT_EQ(tampered.GetPwdByUserID("bob"), "secret-b");
 
     std::string renamed = file;
-    renamed[kHeader] = 'A'; // alice's id field changed: her credential no longer belongs to it
+    renamed[kHeader] = 'A';  // alice's id field changed: her credential no longer belongs to it
     WriteBytes(AreaFile(), renamed);
     CUserRecordStore moved;
     moved.Load(kArea);

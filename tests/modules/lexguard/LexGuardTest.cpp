@@ -42,7 +42,7 @@ TEST(LexGuard, ReadsTheListBesideTheModule)
 {
     TempProgramFolder folder;
     std::filesystem::copy_file(ProgramDir() + "liblexguard.so", folder.Path() + "liblexguard.so");
-    folder.WriteFile("lexguard.txt", "\xBC\xD7\xD2\xD2\r\n\r\nabc\n"); // "甲乙", an empty line, "abc"
+    folder.WriteFile("lexguard.txt", "\xBC\xD7\xD2\xD2\r\n\r\nabc\n");  // "甲乙", an empty line, "abc"
     void* handle = nullptr;
     HasSensitiveWordFn check = Bind(folder.Path() + "liblexguard.so", &handle);
     ASSERT_NE(check, nullptr) << dlerror();
@@ -52,4 +52,4 @@ TEST(LexGuard, ReadsTheListBesideTheModule)
     dlclose(handle);
 }
 
-} // namespace
+}  // namespace

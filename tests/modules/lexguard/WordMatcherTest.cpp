@@ -12,7 +12,7 @@ struct MatchCase {
     const char* name;
     std::vector<std::string> words;
     std::string text;
-    const char* expected; // null for a clean text
+    const char* expected;  // null for a clean text
 };
 
 // The case's name, so that test listings show it instead of the bytes of the record.
@@ -53,7 +53,11 @@ const MatchCase kCases[] = {
     {"NotAcrossTwoCharacters", {"\xB0\xA1"}, "\xC4\xB0\xA1\xA1", nullptr},
     {"OnABoundary", {"\xB0\xA1"}, "\xC4\xB0\xB0\xA1", "\xB0\xA1"},
     // "a" here is the second byte of "\x81\x61"; "ab" must not match from it.
-    {"NotFromASecondByte", {"ab"}, "\x81" "ab", nullptr},
+    {"NotFromASecondByte",
+     {"ab"},
+     "\x81"
+     "ab",
+     nullptr},
     // The longer "\xC4\xB0\xA1" would begin on a second byte; the shorter one is whole.
     {"ShorterWordOnABoundary", {"\xC4\xB0\xA1", "\xB0\xA1"}, "\x81\xC4\xB0\xA1", "\xB0\xA1"},
     {"BeyondTheStackBuffer", {"私服"}, std::string(3000, 'x') + "私服", "私服"},
@@ -76,4 +80,4 @@ TEST(WordMatcher, NoWordsOrNoTextFindNothing)
     EXPECT_EQ(matcher.Find(""), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -53,7 +53,8 @@ protected:
         m_create = reinterpret_cast<CreateGameWndFn>(dlsym(m_module, "CreateGameWnd"));
         m_destroy = reinterpret_cast<DestroyGameWndFn>(dlsym(m_module, "DestroyGameWnd"));
         ASSERT_TRUE(m_create && m_destroy);
-        ASSERT_TRUE(m_table.CreateEx(0, nullptr, "table", WS_POPUP, CRect(0, 0, kBoardWidth, kBoardHeight), nullptr, 0));
+        ASSERT_TRUE(
+            m_table.CreateEx(0, nullptr, "table", WS_POPUP, CRect(0, 0, kBoardWidth, kBoardHeight), nullptr, 0));
     }
     void TearDown() override
     {
@@ -101,9 +102,9 @@ TEST_F(SampleGameTest, ADoubleClickOnTheNextRoundButtonNeverResignsTheRoundItSta
     ASSERT_NE(Board(), nullptr);
     Server({sample::kSeat, 0});
     Server({sample::kEnd, 1, sample::kPlayedOut});
-    Press(WM_LBUTTONDOWN);                 // 再来一局
-    Server({sample::kSeat, 1});            // the next round: the button says 认输
-    Press(WM_LBUTTONDBLCLK);               // the double click's second press
+    Press(WM_LBUTTONDOWN);  // 再来一局
+    Server({sample::kSeat, 1});  // the next round: the button says 认输
+    Press(WM_LBUTTONDBLCLK);  // the double click's second press
     EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain}));
 
     // Resigning costs the round: a press on 认输 asks (the button says 确认认输), the second press of

@@ -58,15 +58,27 @@ public:
         if (text.rfind("ECHO:", 0) == 0)
             m_frame->SendGameData(text.data() + 5, static_cast<unsigned>(text.size() - 5));
     }
-    void Close() override { Record("Close"); }
+    void Close() override
+    {
+        Record("Close");
+    }
     void MoveWindow(int x, int y, int cx, int cy) override
     {
         Record("MoveWindow " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(cx) + " " +
                std::to_string(cy));
     }
-    void OnMatchInit(gamemodule::MatchInit record) override { Record("OnMatchInit " + std::string(record.waitmatch)); }
-    void OnSignUpNum(int signupnum) override { Record("OnSignUpNum " + std::to_string(signupnum)); }
-    void OnMatchStart() override { Record("OnMatchStart"); }
+    void OnMatchInit(gamemodule::MatchInit record) override
+    {
+        Record("OnMatchInit " + std::string(record.waitmatch));
+    }
+    void OnSignUpNum(int signupnum) override
+    {
+        Record("OnSignUpNum " + std::to_string(signupnum));
+    }
+    void OnMatchStart() override
+    {
+        Record("OnMatchStart");
+    }
     // The first pointer is the record itself: its match id is shown.
     void OnMatchStep(const char* a, const char* b, const char* c, const char* d, const char* e) override
     {
@@ -74,7 +86,10 @@ public:
         std::memcpy(&matchid, a, sizeof matchid);
         Record("OnMatchStep " + std::to_string(matchid) + "," + b + "," + c + "," + d + "," + e);
     }
-    void OnChatMsg(int channel, const char* text) override { Record("OnChatMsg " + std::to_string(channel) + " " + text); }
+    void OnChatMsg(int channel, const char* text) override
+    {
+        Record("OnChatMsg " + std::to_string(channel) + " " + text);
+    }
     // Records of the lobby (18003, 18010) are shown as the hex of their first 32 bytes.
     void OnNotify(int code, const char* data, int len) override
     {

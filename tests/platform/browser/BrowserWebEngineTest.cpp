@@ -139,8 +139,11 @@ void ClickPage(IBrowserView& view, QPoint at)
 std::string ButtonPage(const std::string& onClick, const std::string& onLoad = "")
 {
     return "<html><head><title>page</title></head><body style='margin:0'>"
-           "<button style='width:400px;height:300px' onclick=\"" + onClick + "\">open</button>"
-           "<script>" + onLoad + "</script></body></html>";
+           "<button style='width:400px;height:300px' onclick=\"" +
+        onClick +
+        "\">open</button>"
+        "<script>" +
+        onLoad + "</script></body></html>";
 }
 
 // A page's new window goes to the system's browser with its address as written: "%20" stays
@@ -155,8 +158,11 @@ TEST(BrowserWebEngineTest, OnlyAClickOpensANewWindowInTheSystemBrowserOneAtATime
     const std::string target = server.Url("/a%20b.html");
     const std::string open = "window.open('" + target + "');";
     server.AddFile("/opener.html",
-                   ButtonPage(open + open + open, "for (var i = 0; i < 200; ++i) window.open('" + target + "');"
-                                                  "setTimeout(function() { " + open + " document.title = 'tried'; }, 10);"),
+                   ButtonPage(open + open + open,
+                              "for (var i = 0; i < 200; ++i) window.open('" + target +
+                                  "');"
+                                  "setTimeout(function() { " +
+                                  open + " document.title = 'tried'; }, 10);"),
                    "text/html");
     std::vector<std::string> opened;
     SetWebAddressOpener([&](const std::string& address) { opened.push_back(address); });
@@ -195,14 +201,26 @@ TEST(BrowserWebEngineTest, AProgramPageMakesNoNetworkRequest)
     TempProgramFolder folder;
     folder.WriteFile("Game/advert.html",
                      "<html><head><title>page</title></head><body>"
-                     "<img src='" + base + "/img?secret'><iframe src='" + base + "/frame?secret'></iframe>"
-                     "<script src='" + base + "/script?secret'></script><script>"
-                     "try { new WebSocket('" + socket + "'); } catch (e) {}"
-                     "try { fetch('" + base + "/fetch?secret'); } catch (e) {}"
-                     "try { var x = new XMLHttpRequest(); x.open('GET', '" + base + "/xhr?secret'); x.send(); }"
-                     "catch (e) {}"
-                     "setTimeout(function() { document.title = 'tried'; location.href = '" + base + "/nav?secret'; }, 500);"
-                     "</script>advert</body></html>");
+                     "<img src='" +
+                         base + "/img?secret'><iframe src='" + base +
+                         "/frame?secret'></iframe>"
+                         "<script src='" +
+                         base +
+                         "/script?secret'></script><script>"
+                         "try { new WebSocket('" +
+                         socket +
+                         "'); } catch (e) {}"
+                         "try { fetch('" +
+                         base +
+                         "/fetch?secret'); } catch (e) {}"
+                         "try { var x = new XMLHttpRequest(); x.open('GET', '" +
+                         base +
+                         "/xhr?secret'); x.send(); }"
+                         "catch (e) {}"
+                         "setTimeout(function() { document.title = 'tried'; location.href = '" +
+                         base +
+                         "/nav?secret'; }, 500);"
+                         "</script>advert</body></html>");
     QWidget window;
     window.resize(200, 150);
     std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
@@ -319,7 +337,7 @@ TEST(BrowserWebEngineTest, APageIsDrawnInSoftwareAndShowsOnScreen)
         const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
         const QColor pixel = screen.pixelColor(at);
         return std::abs(pixel.red() - colour.red()) < 8 && std::abs(pixel.green() - colour.green()) < 8 &&
-               std::abs(pixel.blue() - colour.blue()) < 8;
+            std::abs(pixel.blue() - colour.blue()) < 8;
     };
     EXPECT_TRUE(PumpUntil([&] { return shown(QColor(0xe0, 0x20, 0x20), QPoint(150, 80)); }, 20000));
     QPalette palette = clock.palette();

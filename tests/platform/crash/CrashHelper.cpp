@@ -45,7 +45,7 @@ __attribute__((noinline, no_sanitize("undefined"))) void CrashInHelperFunction(c
     *nowhere = 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -37,8 +37,7 @@ protected:
     int RunHelper(const char* mode, std::string stall = "")
     {
         std::string folder = (m_root / "crash").string(), log = (m_root / "lobby_test.log").string();
-        std::vector<char*> argv = {const_cast<char*>(CRASH_HELPER), folder.data(), log.data(),
-                                   const_cast<char*>(mode)};
+        std::vector<char*> argv = {const_cast<char*>(CRASH_HELPER), folder.data(), log.data(), const_cast<char*>(mode)};
         if (!stall.empty())
             argv.push_back(stall.data());
         argv.push_back(nullptr);
@@ -127,4 +126,4 @@ TEST_F(CrashReporterTest, ThreadsThatNeverAnswerLeaveTheAttachmentsWhole)
     EXPECT_NE(trace.find("WaitInIdleWorker"), std::string::npos) << trace;
 }
 
-} // namespace
+}  // namespace

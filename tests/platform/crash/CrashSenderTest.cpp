@@ -89,9 +89,8 @@ protected:
     // Runs the helper with the sender settings in its environment; its wait status.
     int RunHelper(const char* mode, const std::string& upload, bool restart)
     {
-        std::vector<std::string> env = {"CRASH_HELPER_SENDER=" + m_sender,
-                                         "CRASH_HELPER_UPLOAD=" + upload,
-                                         std::string("CRASH_HELPER_RESTART=") + (restart ? "1" : "0")};
+        std::vector<std::string> env = {"CRASH_HELPER_SENDER=" + m_sender, "CRASH_HELPER_UPLOAD=" + upload,
+                                        std::string("CRASH_HELPER_RESTART=") + (restart ? "1" : "0")};
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("CRASH_HELPER_", 0) != 0)
                 env.push_back(*e);
@@ -276,7 +275,9 @@ TEST_F(CrashSenderTest, ADeliveryNoteThatCannotBeWrittenLeavesNoneAndIsLogged)
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(reports[0]))
         left.push_back(entry.path().filename().string());
-    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& name) { return name.rfind("delivery", 0) == 0; }), 0)
+    EXPECT_EQ(
+        std::count_if(left.begin(), left.end(), [](const std::string& name) { return name.rfind("delivery", 0) == 0; }),
+        0)
         << "no temporary is left";
 }
 

@@ -223,8 +223,7 @@ TEST_F(ImageTest, TextHelpersRestoreTheDc)
     EXPECT_EQ(canvas.dc.GetBkMode(), OPAQUE);
     EXPECT_EQ(canvas.dc.GetTextColor(), RGB(1, 2, 3));
     EXPECT_EQ(canvas.dc.SelectObject(static_cast<CFont*>(nullptr)), nullptr);
-    DrawOutlinedText(&canvas.dc, RECT{0, 0, 100, 30}, "标题", &font, DT_LEFT, RGB(255, 255, 255),
-                     RGB(1, 137, 255));
+    DrawOutlinedText(&canvas.dc, RECT{0, 0, 100, 30}, "标题", &font, DT_LEFT, RGB(255, 255, 255), RGB(1, 137, 255));
     EXPECT_EQ(canvas.dc.GetTextColor(), RGB(255, 255, 255));
     EXPECT_EQ(canvas.dc.SelectObject(static_cast<CFont*>(nullptr)), nullptr);
     // Something was drawn in the outline colour.

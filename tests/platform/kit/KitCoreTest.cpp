@@ -78,10 +78,11 @@ TEST_F(KitCoreTest, ObjectMethodsTakeTheirArgumentsFromIndexTwo)
     EXPECT_EQ(XLLRT_RegisterGlobalObj(env, &kObject), 0);
     EXPECT_NE(XLLRT_RegisterGlobalObj(env, &kObject), 0) << "a name is registered once";
     XLLRT_ReleaseEnv(env);
-    ASSERT_EQ(RunPackage("P", "local o = GetObject('Test.Obj')\n"
-                              "_G.n, _G.ok = o:Record('a', 7)\n"
-                              "_G.missing = GetObject('No.Such') == nil\n"
-                              "_G.locked = getmetatable(o) == false\n"),
+    ASSERT_EQ(RunPackage("P",
+                         "local o = GetObject('Test.Obj')\n"
+                         "_G.n, _G.ok = o:Record('a', 7)\n"
+                         "_G.missing = GetObject('No.Such') == nil\n"
+                         "_G.locked = getmetatable(o) == false\n"),
               0);
     EXPECT_EQ(g_call.top, 3);
     EXPECT_TRUE(g_call.firstIsObject);
@@ -135,8 +136,9 @@ TEST_F(KitCoreTest, MissingFileOrFunctionGivesNoChunk)
 
 TEST_F(KitCoreTest, AFileRunsOncePerPathAndKeepsItsOwnEnvironment)
 {
-    const std::string a = WriteScript("P/a.lua", "_G.loads = (_G.loads or 0) + 1\nlocal n = 0\n"
-                                                 "function F() n = n + 1; _G.fromA = n end");
+    const std::string a = WriteScript("P/a.lua",
+                                      "_G.loads = (_G.loads or 0) + 1\nlocal n = 0\n"
+                                      "function F() n = n + 1; _G.fromA = n end");
     const std::string b = WriteScript("P/b.lua", "function F() _G.fromB = true end");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(CallFile(a, "F"), 0);
@@ -206,8 +208,9 @@ TEST_F(KitCoreTest, BrokenFilesGiveAChunkWhosePreparationFails)
 
 TEST_F(KitCoreTest, ACallErrorLeavesNothingAndKeepsTheTraceback)
 {
-    const std::string path = WriteScript("P/e.lua", "local function inner() error('boom') end\n"
-                                                    "function F() inner() end");
+    const std::string path = WriteScript("P/e.lua",
+                                         "local function inner() error('boom') end\n"
+                                         "function F() inner() end");
     const int top = lua_gettop(m_state);
     std::string error;
     EXPECT_EQ(CallFile(path, "F", &error), 2);
@@ -276,11 +279,12 @@ int MakeIntegerCall(lua_State* state)
 TEST_F(KitCoreTest, AnIntegerCallRunsAndFailsAlikeWhereverItIsMade)
 {
     KitSetCallBudget(1'000'000);
-    const std::string path = WriteScript("P/ints.lua", "function Join(...) _G.joined = table.concat({...}, ',') end\n"
-                                                       "local function inner() error('boom') end\n"
-                                                       "function Fail() inner() end\n"
-                                                       "function Loop() while true do end end\n"
-                                                       "function Via() MakeIntegerCall() end\n");
+    const std::string path = WriteScript("P/ints.lua",
+                                         "function Join(...) _G.joined = table.concat({...}, ',') end\n"
+                                         "local function inner() error('boom') end\n"
+                                         "function Fail() inner() end\n"
+                                         "function Loop() while true do end end\n"
+                                         "function Via() MakeIntegerCall() end\n");
     lua_register(m_state, "MakeIntegerCall", MakeIntegerCall);
     XL_LRT_CHUNK_HANDLE via = nullptr;
     ASSERT_EQ(XLLRT_CreateChunkFromModule(u"", Wide(path), "Via", &via), 0);
@@ -361,8 +365,9 @@ TEST_F(KitCoreTest, AFunctionLookupThroughAScriptsMetamethodRunsAsACall)
 TEST_F(KitCoreTest, AtTheMemoryCapTheHostsOwnStepsFailAsScriptErrors)
 {
     // A file loaded at each point of the way: its compiling, its environment, its run.
-    const std::string path = WriteScript("P/load.lua", "local t = {} for i = 1, 20 do t[i] = {} end\n"
-                                                       "function F() _G.ran = true end");
+    const std::string path = WriteScript("P/load.lua",
+                                         "local t = {} for i = 1, 20 do t[i] = {} end\n"
+                                         "function F() _G.ran = true end");
     bool loaded = false;
     for (size_t slack = 0; slack < 64 * 1024 && !loaded; slack += 16) {
         CapMemory(slack);
@@ -457,8 +462,9 @@ TEST_F(KitCoreTest, HostCallArgumentsAreChargedAValueAndAByteAStep)
     ASSERT_EQ(XLLRT_RegisterGlobalObj(env, &kObject), 0);
     XLLRT_ReleaseEnv(env);
     KitSetCallBudget(10'000'000);
-    ASSERT_NE(RunPackage("Big", "local o = GetObject('Test.Obj') local big = string.rep('x', 1024 * 1024)\n"
-                                "for i = 1, 20 do o:Record(big) _G.calls = i end"),
+    ASSERT_NE(RunPackage("Big",
+                         "local o = GetObject('Test.Obj') local big = string.rep('x', 1024 * 1024)\n"
+                         "for i = 1, 20 do o:Record(big) _G.calls = i end"),
               0);
     ASSERT_EQ(s_errors.size(), 1u);
     EXPECT_NE(Narrow(s_errors[0].error).find("instruction budget exhausted"), std::string::npos);

@@ -91,8 +91,7 @@ int ProbeWindows(lua_State* state)
     return 1;
 }
 
-template <typename T>
-T* Find(CKitWindow* window, int index = 0)
+template <typename T> T* Find(CKitWindow* window, int index = 0)
 {
     QList<T*> found = window->Content()->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly);
     return index < found.size() ? found[index] : nullptr;
@@ -184,10 +183,14 @@ TEST_F(KitWidgetTest, CallsNestedInAModalWindowHaveTheirOwnBudget)
 TEST_F(KitWidgetTest, ALabelsTextIsNeverMarkup)
 {
     const std::string markup = "<img src=\"/dev/zero\"><b>bold</b>";
-    ASSERT_EQ(RunPackage("Label", "local w = ui.Window{}\n"
-                                  "_G.first = w:Label{text = '" + markup + "'}\n"
-                                  "_G.second = w:Label{}\n"
-                                  "_G.second:SetText('" + markup + "')\n"),
+    ASSERT_EQ(RunPackage("Label",
+                         "local w = ui.Window{}\n"
+                         "_G.first = w:Label{text = '" +
+                             markup +
+                             "'}\n"
+                             "_G.second = w:Label{}\n"
+                             "_G.second:SetText('" +
+                             markup + "')\n"),
               0);
     std::vector<CKitWindow*> windows = KitWindows();
     ASSERT_EQ(windows.size(), 1u);
@@ -202,22 +205,24 @@ TEST_F(KitWidgetTest, ALabelsTextIsNeverMarkup)
 
 TEST_F(KitWidgetTest, ControlsCarryUtf8TextsAndEventsToScripts)
 {
-    ASSERT_EQ(RunPackage("Controls",
-                         u8"w = ui.Window{title = '登录', width = 300, height = 200}\n"
-                         "_G.w = w\n"
-                         "_G.name = w:Edit{x = 10, y = 10, w = 120, h = 22, text = '玩家', limit = 6,\n"
-                         "  onchange = function(t) _G.changed = t end}\n"
-                         "_G.pwd = w:Edit{x = 10, y = 40, w = 120, h = 22, password = true}\n"
-                         "_G.keep = w:CheckBox{x = 10, y = 70, text = '记住', checked = true,\n"
-                         "  onclick = function(on) _G.kept = on end}\n"
-                         "_G.area = w:ComboBox{x = 10, y = 100, items = {'一区', '二区'}, selected = 2,\n"
-                         "  onselect = function(i, t) _G.picked = i .. t end}\n"
-                         "_G.list = w:List{x = 150, y = 10, w = 100, h = 60, items = {'a', 'b'},\n"
-                         "  ondblclick = function(i) _G.dbl = i end}\n"
-                         "_G.bar = w:Progress{x = 150, y = 80, w = 100, h = 12, max = 10, value = 3}\n"
-                         "w:Button{x = 10, y = 150, text = '确定', onclick = function() _G.clicks = (_G.clicks or 0) + 1 end}\n"
-                         "w:Show()\n"),
-              0);
+    ASSERT_EQ(
+        RunPackage(
+            "Controls",
+            u8"w = ui.Window{title = '登录', width = 300, height = 200}\n"
+            "_G.w = w\n"
+            "_G.name = w:Edit{x = 10, y = 10, w = 120, h = 22, text = '玩家', limit = 6,\n"
+            "  onchange = function(t) _G.changed = t end}\n"
+            "_G.pwd = w:Edit{x = 10, y = 40, w = 120, h = 22, password = true}\n"
+            "_G.keep = w:CheckBox{x = 10, y = 70, text = '记住', checked = true,\n"
+            "  onclick = function(on) _G.kept = on end}\n"
+            "_G.area = w:ComboBox{x = 10, y = 100, items = {'一区', '二区'}, selected = 2,\n"
+            "  onselect = function(i, t) _G.picked = i .. t end}\n"
+            "_G.list = w:List{x = 150, y = 10, w = 100, h = 60, items = {'a', 'b'},\n"
+            "  ondblclick = function(i) _G.dbl = i end}\n"
+            "_G.bar = w:Progress{x = 150, y = 80, w = 100, h = 12, max = 10, value = 3}\n"
+            "w:Button{x = 10, y = 150, text = '确定', onclick = function() _G.clicks = (_G.clicks or 0) + 1 end}\n"
+            "w:Show()\n"),
+        0);
     std::vector<CKitWindow*> windows = KitWindows();
     ASSERT_EQ(windows.size(), 1u);
     CKitWindow* window = windows[0];
@@ -270,9 +275,10 @@ TEST_F(KitWidgetTest, ControlsCarryUtf8TextsAndEventsToScripts)
     Find<QPushButton>(window)->click();
     EXPECT_EQ(Number("clicks"), 2);
 
-    luaL_dostring(m_state, "_G.got = _G.name:GetText() .. '|' .. tostring(_G.keep:GetChecked()) .. '|' ..\n"
-                           "  _G.area:GetSel() .. _G.area:GetText() .. '|' .. _G.list:GetCount() .. '|' ..\n"
-                           "  _G.w:GetText()");
+    luaL_dostring(m_state,
+                  "_G.got = _G.name:GetText() .. '|' .. tostring(_G.keep:GetChecked()) .. '|' ..\n"
+                  "  _G.area:GetSel() .. _G.area:GetText() .. '|' .. _G.list:GetCount() .. '|' ..\n"
+                  "  _G.w:GetText()");
     EXPECT_EQ(Text("got"), U8(u8"一二三|false|1一区|2|登录"));
     EXPECT_TRUE(s_errors.empty());
 }
@@ -287,11 +293,9 @@ TEST_F(KitWidgetTest, AnEditsLimitCutsItsTextOnceAtAWholeCharacter)
         int limit;
         const char8_t* kept;
     } cases[] = {
-        {u8"abcdef", 4, u8"abcd"},
-        {u8"玩家ab", 3, u8"玩"},            // two bytes a Chinese character: none cut in half
-        {u8"玩家ab", 5, u8"玩家a"},
-        {u8"a😀b", 2, u8"a😀"},             // a character GBK lacks becomes one "?"
-        {u8"€한xy", 3, u8"€한x"},           // the euro sign is one byte
+        {u8"abcdef", 4, u8"abcd"},  {u8"玩家ab", 3, u8"玩"},  // two bytes a Chinese character: none cut in half
+        {u8"玩家ab", 5, u8"玩家a"}, {u8"a😀b", 2, u8"a😀"},  // a character GBK lacks becomes one "?"
+        {u8"€한xy", 3, u8"€한x"},  // the euro sign is one byte
         {u8"短", 8, u8"短"},
     };
     for (const auto& c : cases) {
@@ -299,23 +303,33 @@ TEST_F(KitWidgetTest, AnEditsLimitCutsItsTextOnceAtAWholeCharacter)
         const std::string limit = std::to_string(c.limit);
         ASSERT_EQ(RunPackage("Cut" + limit + std::to_string(text.size()) + std::to_string(&c - cases),
                              "local w = ui.Window{}\n"
-                             "local set = w:Edit{limit = " + limit + "}\n"
-                             "set:SetText('" + text + "')\n"
-                             "local limited = w:Edit{text = '" + text + "'}\n"
-                             "limited:SetLimit(" + limit + ")\n"
-                             "_G.set, _G.limited = set:GetText(), limited:GetText()\n"),
+                             "local set = w:Edit{limit = " +
+                                 limit +
+                                 "}\n"
+                                 "set:SetText('" +
+                                 text +
+                                 "')\n"
+                                 "local limited = w:Edit{text = '" +
+                                 text +
+                                 "'}\n"
+                                 "limited:SetLimit(" +
+                                 limit +
+                                 ")\n"
+                                 "_G.set, _G.limited = set:GetText(), limited:GetText()\n"),
                   0);
         EXPECT_EQ(Text("set"), U8(c.kept)) << text << " " << c.limit;
         EXPECT_EQ(Text("limited"), U8(c.kept)) << text << " " << c.limit;
     }
     XLUE_Uninit(nullptr);
-    ASSERT_EQ(RunPackage("Long", "_G.edit = ui.Window{}:Edit{limit = 1}\n"
-                                 "_G.long = string.rep('a', 65536)\n"),
+    ASSERT_EQ(RunPackage("Long",
+                         "_G.edit = ui.Window{}:Edit{limit = 1}\n"
+                         "_G.long = string.rep('a', 65536)\n"),
               0);
     const long before = g_conversions;
-    ASSERT_EQ(luaL_dostring(m_state, "_G.edit:SetText(_G.long) _G.set = _G.edit:GetText()\n"
-                                     "_G.edit:SetLimit(0) _G.edit:SetText(_G.long) _G.edit:SetLimit(1)\n"
-                                     "_G.limited = _G.edit:GetText()"),
+    ASSERT_EQ(luaL_dostring(m_state,
+                            "_G.edit:SetText(_G.long) _G.set = _G.edit:GetText()\n"
+                            "_G.edit:SetLimit(0) _G.edit:SetText(_G.long) _G.edit:SetLimit(1)\n"
+                            "_G.limited = _G.edit:GetText()"),
               0);
     EXPECT_LT(g_conversions - before, 100);
     EXPECT_EQ(Text("set"), "a");
@@ -330,11 +344,12 @@ TEST_F(KitWidgetTest, AnEditsLimitCutsItsTextOnceAtAWholeCharacter)
 
 TEST_F(KitWidgetTest, TimersFireOnceOrUntilKilled)
 {
-    ASSERT_EQ(RunPackage("Timers", "_G.once, _G.many = 0, 0\n"
-                                   "ui.SetTimer(1, function() _G.once = _G.once + 1 end)\n"
-                                   "ui.SetTimer(1, function(id) _G.many = _G.many + 1\n"
-                                   "  if _G.many == 3 then _G.killed = ui.KillTimer(id) end end, true)\n"
-                                   "_G.unknown = ui.KillTimer(999)\n"),
+    ASSERT_EQ(RunPackage("Timers",
+                         "_G.once, _G.many = 0, 0\n"
+                         "ui.SetTimer(1, function() _G.once = _G.once + 1 end)\n"
+                         "ui.SetTimer(1, function(id) _G.many = _G.many + 1\n"
+                         "  if _G.many == 3 then _G.killed = ui.KillTimer(id) end end, true)\n"
+                         "_G.unknown = ui.KillTimer(999)\n"),
               0);
     EXPECT_TRUE(PumpUntil([&] { return Number("many") >= 3 && Number("once") >= 1; }));
     PumpFor(50);
@@ -351,8 +366,9 @@ TEST_F(KitWidgetTest, TimersFireOnceOrUntilKilled)
 // the error goes to the error handler and the state goes on.
 TEST_F(KitWidgetTest, AnEventAtTheMemoryCapFailsAsAScriptError)
 {
-    ASSERT_EQ(RunPackage("Cap", "local w = ui.Window{}\n"
-                                "w:Edit{onchange = function(t) _G.got = #t end}\n"),
+    ASSERT_EQ(RunPackage("Cap",
+                         "local w = ui.Window{}\n"
+                         "w:Edit{onchange = function(t) _G.got = #t end}\n"),
               0);
     auto* edit = Find<QLineEdit>(KitWindows()[0]);
     const QString text(4096, QChar('z'));
@@ -372,9 +388,10 @@ TEST_F(KitWidgetTest, AnEventAtTheMemoryCapFailsAsAScriptError)
 
 TEST_F(KitWidgetTest, EventErrorsGoToTheErrorHandlerWithTheEventName)
 {
-    ASSERT_EQ(RunPackage("Errors", "local w = ui.Window{}\n"
-                                   "w:Button{text = 'x', onclick = function() error('click broke') end}\n"
-                                   "ui.SetTimer(1, function() error('timer broke') end)\n"),
+    ASSERT_EQ(RunPackage("Errors",
+                         "local w = ui.Window{}\n"
+                         "w:Button{text = 'x', onclick = function() error('click broke') end}\n"
+                         "ui.SetTimer(1, function() error('timer broke') end)\n"),
               0);
     ASSERT_TRUE(PumpUntil([] { return !s_errors.empty(); }));
     Find<QPushButton>(KitWindows()[0])->click();
@@ -388,11 +405,12 @@ TEST_F(KitWidgetTest, EventErrorsGoToTheErrorHandlerWithTheEventName)
 
 TEST_F(KitWidgetTest, CloseHandlerMayKeepTheWindowAndClosedControlsDoNothing)
 {
-    ASSERT_EQ(RunPackage("Close", "_G.refuse = true\n"
-                                  "_G.w = ui.Window{onclose = function() _G.asked = (_G.asked or 0) + 1\n"
-                                  "  if _G.refuse then return false end end}\n"
-                                  "_G.e = _G.w:Edit{}\n"
-                                  "_G.w:Show()\n"),
+    ASSERT_EQ(RunPackage("Close",
+                         "_G.refuse = true\n"
+                         "_G.w = ui.Window{onclose = function() _G.asked = (_G.asked or 0) + 1\n"
+                         "  if _G.refuse then return false end end}\n"
+                         "_G.e = _G.w:Edit{}\n"
+                         "_G.w:Show()\n"),
               0);
     CKitWindow* window = KitWindows()[0];
     QPointer<CKitWindow> alive(window);
@@ -416,42 +434,45 @@ TEST_F(KitWidgetTest, CloseHandlerMayKeepTheWindowAndClosedControlsDoNothing)
 // once the handler has returned.
 TEST_F(KitWidgetTest, AWindowClosedUnderAWaitingHandlerIsDeletedAfterIt)
 {
-    const char* const kCloseInModal =
-        "local probe = GetObject('Test.Probe')\n"
-        "function CloseInModal(target)\n"
-        "  local before = probe:Windows()\n"
-        "  local other = ui.Window{}\n"
-        "  ui.SetTimer(0, function() target:Close() end)\n"
-        "  ui.SetTimer(20, function() other:EndModal(1) end)\n"
-        "  other:ShowModal()\n"
-        "  _G.kept = probe:Windows() == before + 1\n"
-        "  _G.dead = not target:IsAlive()\n"
-        "  other:Close()\n"
-        "  _G.done = 1\n"
-        "end\n";
+    const char* const kCloseInModal = "local probe = GetObject('Test.Probe')\n"
+                                      "function CloseInModal(target)\n"
+                                      "  local before = probe:Windows()\n"
+                                      "  local other = ui.Window{}\n"
+                                      "  ui.SetTimer(0, function() target:Close() end)\n"
+                                      "  ui.SetTimer(20, function() other:EndModal(1) end)\n"
+                                      "  other:ShowModal()\n"
+                                      "  _G.kept = probe:Windows() == before + 1\n"
+                                      "  _G.dead = not target:IsAlive()\n"
+                                      "  other:Close()\n"
+                                      "  _G.done = 1\n"
+                                      "end\n";
     struct Case {
         const char* name;
         const char* script;
         std::function<void(CKitWindow*)> trigger;  // null: the script triggers itself
     };
     const Case cases[] = {
-        {"CloseHandler", "_G.w = ui.Window{onclose = function() CloseInModal(_G.w) return true end}\n"
-                         "_G.w:Show()\n",
+        {"CloseHandler",
+         "_G.w = ui.Window{onclose = function() CloseInModal(_G.w) return true end}\n"
+         "_G.w:Show()\n",
          [](CKitWindow* window) {
              window->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)->click();
          }},
-        {"OptionsTable", "_G.w = ui.Window{}\n"
-                         "local once = false\n"
-                         "local c = _G.w:Label(setmetatable({}, {__index = function(t, k)\n"
-                         "  if not once then once = true CloseInModal(_G.w) end end}))\n"
-                         "_G.dead = _G.dead and not c:IsAlive()\n",
+        {"OptionsTable",
+         "_G.w = ui.Window{}\n"
+         "local once = false\n"
+         "local c = _G.w:Label(setmetatable({}, {__index = function(t, k)\n"
+         "  if not once then once = true CloseInModal(_G.w) end end}))\n"
+         "_G.dead = _G.dead and not c:IsAlive()\n",
          nullptr},
-        {"ListSelection", "_G.w = ui.Window{}\n"
-                          "local l = _G.w:List{items = {'a', 'b'}, onselect = function() CloseInModal(_G.w) end}\n"
-                          "ui.SetTimer(1, function() l:SetSel(2) end)\n",
+        {"ListSelection",
+         "_G.w = ui.Window{}\n"
+         "local l = _G.w:List{items = {'a', 'b'}, onselect = function() CloseInModal(_G.w) end}\n"
+         "ui.SetTimer(1, function() l:SetSel(2) end)\n",
          nullptr},
-        {"EditEnter", "_G.w = ui.Window{}\n"
-                      "_G.w:Edit{onenter = function() CloseInModal(_G.w) end}\n",
+        {"EditEnter",
+         "_G.w = ui.Window{}\n"
+         "_G.w:Edit{onenter = function() CloseInModal(_G.w) end}\n",
          [](CKitWindow* window) {
              QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
              QCoreApplication::sendEvent(Find<QLineEdit>(window), &press);
@@ -480,9 +501,10 @@ TEST_F(KitWidgetTest, AWindowClosedUnderAWaitingHandlerIsDeletedAfterIt)
 
 TEST_F(KitWidgetTest, TheCaptionsCloseBoxAsksTheCloseHandler)
 {
-    ASSERT_EQ(RunPackage("CloseBox", "_G.w = ui.Window{onclose = function() _G.asked = (_G.asked or 0) + 1\n"
-                                     "  return false end}\n"
-                                     "_G.w:Show()\n"),
+    ASSERT_EQ(RunPackage("CloseBox",
+                         "_G.w = ui.Window{onclose = function() _G.asked = (_G.asked or 0) + 1\n"
+                         "  return false end}\n"
+                         "_G.w:Show()\n"),
               0);
     CKitWindow* window = KitWindows()[0];
     QAbstractButton* closeBox = window->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
@@ -523,15 +545,16 @@ TEST_F(KitWidgetTest, FailingCallsLeaveNoCopiesOfTheirTexts)
     };
     for (const auto& c : cases) {
         const size_t before = heapInUse();
-        ASSERT_EQ(RunPackage(c.name, std::string("local t = string.rep('x', 70000)\n"
-                                                 "local function raising(_, key)\n"
-                                                 "  if key == 'wrap' or key == 'width' then error('no') end\n"
-                                                 "end\n"
-                                                 "local w = ui.Window{}\n"
-                                                 "local label = w:Label{text = t}\n"
-                                                 "local list = w:List{items = {t}}\n"
-                                                 "for i = 1, 200 do ") +
-                                         c.failing + " end\n"),
+        ASSERT_EQ(RunPackage(c.name,
+                             std::string("local t = string.rep('x', 70000)\n"
+                                         "local function raising(_, key)\n"
+                                         "  if key == 'wrap' or key == 'width' then error('no') end\n"
+                                         "end\n"
+                                         "local w = ui.Window{}\n"
+                                         "local label = w:Label{text = t}\n"
+                                         "local list = w:List{items = {t}}\n"
+                                         "for i = 1, 200 do ") +
+                                 c.failing + " end\n"),
                   0)
             << c.name;
         XLUE_Uninit(nullptr);
@@ -592,14 +615,15 @@ TEST_F(KitWidgetTest, ScriptBoxesWearTheSkinsFrameAndTheirCaption)
         ok->click();
     });
     poll.start(20);
-    ASSERT_EQ(RunPackage("Find", u8"local w = ui.Window{title = '找人', width = 300, height = 130}\n"
-                                 "w:Label{text = '请输入要找的玩家的数字账号：', x = 16, y = 14, w = 270, h = 22}\n"
-                                 "w:Edit{limit = 10, x = 16, y = 42, w = 268, h = 24, text = '10002'}\n"
-                                 "w:Button{text = '查找', x = 112, y = 90, w = 80, h = 28}\n"
-                                 "w:Button{text = '取消', x = 204, y = 90, w = 80, h = 28}\n"
-                                 "w:Show()\n"
-                                 "_G.answer = ui.MessageBox('玩家 10002：游戏中\\n井字棋 快乐房 第3桌', '找人', 0)\n"
-                                 "w:Close()\n"),
+    ASSERT_EQ(RunPackage("Find",
+                         u8"local w = ui.Window{title = '找人', width = 300, height = 130}\n"
+                         "w:Label{text = '请输入要找的玩家的数字账号：', x = 16, y = 14, w = 270, h = 22}\n"
+                         "w:Edit{limit = 10, x = 16, y = 42, w = 268, h = 24, text = '10002'}\n"
+                         "w:Button{text = '查找', x = 112, y = 90, w = 80, h = 28}\n"
+                         "w:Button{text = '取消', x = 204, y = 90, w = 80, h = 28}\n"
+                         "w:Show()\n"
+                         "_G.answer = ui.MessageBox('玩家 10002：游戏中\\n井字棋 快乐房 第3桌', '找人', 0)\n"
+                         "w:Close()\n"),
               0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(Number("answer"), IDOK);
@@ -627,9 +651,10 @@ TEST_F(KitWidgetTest, ImagesComeFromInsideTheirPackageOnly)
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(m_folder.Path() + "XAR/Pics/res")));
     ASSERT_TRUE(picture.save(QString::fromStdString(m_folder.Path() + "XAR/Pics/res/logo.png")));
     ASSERT_TRUE(picture.save(QString::fromStdString(m_folder.Path() + "secret.png")));
-    ASSERT_EQ(RunPackage("Pics", "local w = ui.Window{width = 40, height = 40}\n"
-                                 "w:Image{w = 8, h = 6, file = 'res/logo.png'}\n"
-                                 "w:Image{x = 10, w = 8, h = 6, file = '../../secret.png'}\n"),
+    ASSERT_EQ(RunPackage("Pics",
+                         "local w = ui.Window{width = 40, height = 40}\n"
+                         "w:Image{w = 8, h = 6, file = 'res/logo.png'}\n"
+                         "w:Image{x = 10, w = 8, h = 6, file = '../../secret.png'}\n"),
               0);
     CKitWindow* window = KitWindows()[0];
     QList<QWidget*> images = window->Content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -653,20 +678,23 @@ TEST_F(KitWidgetTest, PicturesTimersAndHandlersAPackageMakesAreBounded)
         const char* errorPart;
         int made;
     } cases[] = {
-        {"Pictures", kKitCallBudget, "local w = ui.Window{}\n"
-                                     "for i = 1, 40 do w:Image{file = 'big.png'} _G.made = i end\n",
+        {"Pictures", kKitCallBudget,
+         "local w = ui.Window{}\n"
+         "for i = 1, 40 do w:Image{file = 'big.png'} _G.made = i end\n",
          "too many pictures shown", 16},
-        {"Decoding", 1'000'000, "local w = ui.Window{}\n"
-                                "local image = w:Image{}\n"
-                                "_G.made = 1\n"
-                                "image:SetImage('big.png')\n",
+        {"Decoding", 1'000'000,
+         "local w = ui.Window{}\n"
+         "local image = w:Image{}\n"
+         "_G.made = 1\n"
+         "image:SetImage('big.png')\n",
          "instruction budget exhausted", 1},
         {"Timers", kKitCallBudget, "for i = 1, 2000 do ui.SetTimer(1000000, function() end) _G.made = i end\n",
          "too many timers", 1000},
-        {"LabelEvent", kKitCallBudget, "local w = ui.Window{}\n"
-                                       "w:Button{}:On('onclick', function() end)\n"
-                                       "_G.made = 1\n"
-                                       "w:Label{}:On('onclick', function() end)\n",
+        {"LabelEvent", kKitCallBudget,
+         "local w = ui.Window{}\n"
+         "w:Button{}:On('onclick', function() end)\n"
+         "_G.made = 1\n"
+         "w:Label{}:On('onclick', function() end)\n",
          "this control has no event 'onclick'", 1},
         {"MisspeltEvent", kKitCallBudget, "ui.Window{}:Edit{}:On('onentr', function() end)\n",
          "this control has no event 'onentr'", 0},
@@ -692,13 +720,14 @@ TEST_F(KitWidgetTest, PicturesTimersAndHandlersAPackageMakesAreBounded)
 // undefined-behaviour sanitizer catches), and a pattern that backtracks without end fails.
 TEST_F(KitWidgetTest, HostileNumbersAndPatternsFromAPackageStayBounded)
 {
-    ASSERT_EQ(RunPackage("Huge", "local w = ui.Window{width = 2^31 - 1, height = 2^40, x = -2^31, y = 1e300}\n"
-                                 "local c = w:Label{x = 2^31 - 1, y = -2^31, w = 2^31 - 1, h = 0/0, text = 'x'}\n"
-                                 "w:SetSize(-1e300, 2^53)\n"
-                                 "c:Move(2^31 - 1, 2^31 - 1, 2^31 - 1, 2^31 - 1)\n"
-                                 "w:ComboBox{items = {'a'}, selected = -2^31}\n"
-                                 "w:Progress{min = -2^31, max = 2^31, value = 2^63}\n"
-                                 "w:Show()\n"),
+    ASSERT_EQ(RunPackage("Huge",
+                         "local w = ui.Window{width = 2^31 - 1, height = 2^40, x = -2^31, y = 1e300}\n"
+                         "local c = w:Label{x = 2^31 - 1, y = -2^31, w = 2^31 - 1, h = 0/0, text = 'x'}\n"
+                         "w:SetSize(-1e300, 2^53)\n"
+                         "c:Move(2^31 - 1, 2^31 - 1, 2^31 - 1, 2^31 - 1)\n"
+                         "w:ComboBox{items = {'a'}, selected = -2^31}\n"
+                         "w:Progress{min = -2^31, max = 2^31, value = 2^63}\n"
+                         "w:Show()\n"),
               0);
     std::vector<CKitWindow*> windows = KitWindows();
     ASSERT_EQ(windows.size(), 1u);
@@ -712,12 +741,13 @@ TEST_F(KitWidgetTest, HostileNumbersAndPatternsFromAPackageStayBounded)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20 * kSanitizerSlowdown));
 
     // What scripts make is counted: controls, items and texts have their bounds.
-    ASSERT_EQ(RunPackage("Long", "local w = ui.Window{}\n"
-                                 "_G.list = w:List{items = {}}\n"
-                                 "_G.label = w:Label{text = string.rep('x', 1000000)}\n"
-                                 "_G.items = pcall(function() for i = 1, 20000 do _G.list:AddItem('i') end end)\n"
-                                 "_G.count = _G.list:GetCount()\n"
-                                 "_G.length = #_G.label:GetText()\n"),
+    ASSERT_EQ(RunPackage("Long",
+                         "local w = ui.Window{}\n"
+                         "_G.list = w:List{items = {}}\n"
+                         "_G.label = w:Label{text = string.rep('x', 1000000)}\n"
+                         "_G.items = pcall(function() for i = 1, 20000 do _G.list:AddItem('i') end end)\n"
+                         "_G.count = _G.list:GetCount()\n"
+                         "_G.length = #_G.label:GetText()\n"),
               0);
     EXPECT_EQ(Number("count"), 10000);
     EXPECT_EQ(Number("length"), 64 * 1024);
@@ -729,9 +759,10 @@ TEST_F(KitWidgetTest, AWindowCanFillANativeWindow)
     CRecorderWnd host;
     ASSERT_TRUE(host.CreateTop(CRect(0, 0, 240, 160), WS_VISIBLE));
     g_hostHandle = host.GetSafeHwnd();
-    ASSERT_EQ(RunPackage("Embedded", "local w = ui.Window{host = GetObject('Test.Probe'):Host()}\n"
-                                     "w:Label{text = 'inside'}\n"
-                                     "w:Show()\n"),
+    ASSERT_EQ(RunPackage("Embedded",
+                         "local w = ui.Window{host = GetObject('Test.Probe'):Host()}\n"
+                         "w:Label{text = 'inside'}\n"
+                         "w:Show()\n"),
               0);
     std::vector<CKitWindow*> windows = KitWindows();
     ASSERT_EQ(windows.size(), 1u);
@@ -744,14 +775,15 @@ TEST_F(KitWidgetTest, AWindowCanFillANativeWindow)
 
 TEST_F(KitWidgetTest, ShutDownClosesWindowsAndTimersAndReleasesTheirFunctions)
 {
-    ASSERT_EQ(RunPackage("Down", "_G.weak = setmetatable({}, {__mode = 'v'})\n"
-                                 "local f1 = function() end\n"
-                                 "local f2 = function() end\n"
-                                 "_G.weak[1], _G.weak[2] = f1, f2\n"
-                                 "local w = ui.Window{}\n"
-                                 "w:Button{onclick = f1}\n"
-                                 "w:Show()\n"
-                                 "ui.SetTimer(100000, f2)\n"),
+    ASSERT_EQ(RunPackage("Down",
+                         "_G.weak = setmetatable({}, {__mode = 'v'})\n"
+                         "local f1 = function() end\n"
+                         "local f2 = function() end\n"
+                         "_G.weak[1], _G.weak[2] = f1, f2\n"
+                         "local w = ui.Window{}\n"
+                         "w:Button{onclick = f1}\n"
+                         "w:Show()\n"
+                         "ui.SetTimer(100000, f2)\n"),
               0);
     XLUE_Uninit(nullptr);
     EXPECT_TRUE(KitWindows().empty());

@@ -45,7 +45,8 @@ TEST_F(SoundEngineTest, CycleRandomAndLoopKeepPlaying)
         m_backend.End(stream);
         stream = *m_backend.Live().begin();
     }
-    EXPECT_EQ(m_backend.Played(), (std::vector<std::string>{Path("a.wav"), Path("b.wav"), Path("a.wav"), Path("b.wav")}));
+    EXPECT_EQ(m_backend.Played(),
+              (std::vector<std::string>{Path("a.wav"), Path("b.wav"), Path("a.wav"), Path("b.wav")}));
     m_engine.StopAllSounds();
 
     uint32_t random = m_engine.PlayNextInList({"sound/c.wav"}, 5);

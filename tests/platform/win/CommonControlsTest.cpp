@@ -106,7 +106,15 @@ protected:
     }
     void Add(int index, int width, const char* text)
     {
-        HDITEM item{HDI_WIDTH | HDI_TEXT | HDI_FORMAT, width, const_cast<char*>(text), nullptr, 0, HDF_LEFT | HDF_STRING, 0, 0, 0};
+        HDITEM item{HDI_WIDTH | HDI_TEXT | HDI_FORMAT,
+                    width,
+                    const_cast<char*>(text),
+                    nullptr,
+                    0,
+                    HDF_LEFT | HDF_STRING,
+                    0,
+                    0,
+                    0};
         header.InsertItem(index, &item);
     }
     void Mouse(QEvent::Type type, int x, int y = 10)
@@ -180,8 +188,8 @@ TEST_F(HeaderTest, DividerDragTracksThenEndsAndChangesTheWidth)
     std::vector<std::tuple<UINT, int, int>> got;
     for (const auto& n : parent.notes)
         got.emplace_back(n.code, n.item, n.width);
-    std::vector<std::tuple<UINT, int, int>> want{{HDN_BEGINTRACK, 0, 50}, {HDN_TRACK, 0, 61},
-                                                 {HDN_TRACK, 0, 71},      {HDN_ENDTRACK, 0, 76},
+    std::vector<std::tuple<UINT, int, int>> want{{HDN_BEGINTRACK, 0, 50},   {HDN_TRACK, 0, 61},
+                                                 {HDN_TRACK, 0, 71},        {HDN_ENDTRACK, 0, 76},
                                                  {HDN_ITEMCHANGING, 0, 76}, {HDN_ITEMCHANGED, 0, 76}};
     EXPECT_EQ(got, want);
     HDITEM item{HDI_WIDTH, 0, nullptr, nullptr, 0, 0, 0, 0, 0};
@@ -314,8 +322,15 @@ TEST_F(ToolTipTest, TipsNearTheScreensEdgeArePlacedInsideTheWorkArea)
     const std::string text = "靠近屏幕右下角的一段提示文字";
     RECT corner{250, 150, 300, 200};
     ASSERT_TRUE(tip.AddTool(&owner, text.c_str(), &corner, 1));
-    TOOLINFO tracked{sizeof(TOOLINFO), TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE, owner.m_hWnd,
-                     reinterpret_cast<uintptr_t>(owner.m_hWnd), {}, nullptr, const_cast<char*>(text.c_str()), 0, nullptr};
+    TOOLINFO tracked{sizeof(TOOLINFO),
+                     TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE,
+                     owner.m_hWnd,
+                     reinterpret_cast<uintptr_t>(owner.m_hWnd),
+                     {},
+                     nullptr,
+                     const_cast<char*>(text.c_str()),
+                     0,
+                     nullptr};
     ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tracked)));
     auto inside = [&] {
         CRect place;
@@ -382,8 +397,15 @@ TEST_F(ToolTipTest, ABalloonPointsItsStemAtTheMouseAndShowsItsTitle)
 
 TEST_F(ToolTipTest, ATrackingToolShowsWhereItIsPutAndOnlyWhenActivated)
 {
-    TOOLINFO info{sizeof(TOOLINFO), TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE, owner.m_hWnd,
-                  reinterpret_cast<uintptr_t>(owner.m_hWnd), {}, nullptr, LPSTR_TEXTCALLBACK, 0, nullptr};
+    TOOLINFO info{sizeof(TOOLINFO),
+                  TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE,
+                  owner.m_hWnd,
+                  reinterpret_cast<uintptr_t>(owner.m_hWnd),
+                  {},
+                  nullptr,
+                  LPSTR_TEXTCALLBACK,
+                  0,
+                  nullptr};
     ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info)));
     owner.answer = "tracked";
     Relay(WM_MOUSEMOVE, 10, 10);

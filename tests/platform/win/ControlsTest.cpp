@@ -349,8 +349,8 @@ TEST_F(WinTest, AnEditsBorderAndClientEdgeShowAroundItsInput)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CEdit edit;
-        ASSERT_TRUE(edit.CreateEx(c.exStyle, "Edit", "文字", WS_CHILD | WS_VISIBLE | c.style,
-                                  CRect(10, 10, 110, 32), &parent, 80));
+        ASSERT_TRUE(edit.CreateEx(c.exStyle, "Edit", "文字", WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 110, 32),
+                                  &parent, 80));
         EXPECT_EQ(edit.GetInputWidget()->geometry(), QRect(c.inset, c.inset, 100 - 2 * c.inset, 22 - 2 * c.inset));
         const QImage shot = edit.GetWidget()->grab().toImage();
         EXPECT_EQ(shot.pixel(0, 0) & 0xFFFFFF, c.corner);

@@ -133,8 +133,9 @@ TEST_F(DialogKeysTest, TabAndShiftTabWalkTheTabStopsInCreationOrderWithFocusMess
         focusLog.entries.clear();
         Press(focus, step.back ? Qt::Key_Backtab : Qt::Key_Tab, step.back ? Qt::ShiftModifier : Qt::NoModifier);
         ASSERT_EQ(CWnd::GetFocus()->m_hWnd, step.expected->m_hWnd);  // the spy answers for it
-        EXPECT_EQ(focusLog.entries, (std::vector<std::pair<HWND, UINT>>{{focus->m_hWnd, WM_KILLFOCUS},
-                                                                        {step.expected->m_hWnd, WM_SETFOCUS}}));
+        EXPECT_EQ(
+            focusLog.entries,
+            (std::vector<std::pair<HWND, UINT>>{{focus->m_hWnd, WM_KILLFOCUS}, {step.expected->m_hWnd, WM_SETFOCUS}}));
         focus = step.expected;
     }
     // An edit box reached by Tab selects its text; the check box kept its state.

@@ -144,10 +144,14 @@ TEST_F(WinTest, DialogItemHelpersReachTheControlsByTheirIds)
         UINT value;
         BOOL translated;
     } numbers[] = {
-        {"  42元", TRUE, 42, TRUE},     {"-17", TRUE, static_cast<UINT>(-17), TRUE},
-        {"+8", TRUE, 8, TRUE},          {"-17", FALSE, 0, FALSE},
-        {"abc", TRUE, 0, FALSE},        {"", TRUE, 0, FALSE},
-        {"2147483648", TRUE, 0, FALSE}, {"4294967295", FALSE, 4294967295u, TRUE},
+        {"  42元", TRUE, 42, TRUE},
+        {"-17", TRUE, static_cast<UINT>(-17), TRUE},
+        {"+8", TRUE, 8, TRUE},
+        {"-17", FALSE, 0, FALSE},
+        {"abc", TRUE, 0, FALSE},
+        {"", TRUE, 0, FALSE},
+        {"2147483648", TRUE, 0, FALSE},
+        {"4294967295", FALSE, 4294967295u, TRUE},
         {"99999999999", FALSE, 0, FALSE},
     };
     for (const auto& n : numbers) {

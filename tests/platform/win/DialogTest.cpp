@@ -255,8 +255,8 @@ TEST_F(WinTest, MessageBoxGoesWithItsDestroyedOwnerUnconfirmed)
 {
     // While the box shows, a worker closes its owner: the box goes with the owner's window and
     // nothing is taken as confirmed.
-    for (auto [type, expected] : {std::pair{UINT{MB_OK}, IDOK}, std::pair{UINT{MB_OKCANCEL}, IDCANCEL},
-                                  std::pair{UINT{MB_YESNO}, IDNO}}) {
+    for (auto [type, expected] :
+         {std::pair{UINT{MB_OK}, IDOK}, std::pair{UINT{MB_OKCANCEL}, IDCANCEL}, std::pair{UINT{MB_YESNO}, IDNO}}) {
         CRecorderWnd owner;
         ASSERT_TRUE(owner.CreateTop(CRect(0, 0, 300, 300), WS_VISIBLE));
         const HWND ownerHwnd = owner.m_hWnd;
@@ -296,7 +296,7 @@ TEST_F(WinTest, AWindowClosedInsideALoopItsOwnInputOpenedOutlivesTheHandler)
     enum class Input { Key, Composed };
     const struct {
         const char* name;
-        bool child;          // the window is a child of a top-level window
+        bool child;  // the window is a child of a top-level window
         Loop loop;
         bool closeTheParent;  // the worker closes the top-level parent, not the window
         Input input;
@@ -412,9 +412,7 @@ TEST_F(WinTest, WorkerSendThatDestroysTheOwnerAndDeletesTheDialogLeavesDoModalCl
     const HWND ownerHwnd = owner->m_hWnd;
     LRESULT answer = 0;
     std::thread worker;
-    QTimer::singleShot(10, [&] {
-        worker = std::thread([&] { answer = ::SendMessage(ownerHwnd, WM_USER + 5); });
-    });
+    QTimer::singleShot(10, [&] { worker = std::thread([&] { answer = ::SendMessage(ownerHwnd, WM_USER + 5); }); });
     EXPECT_EQ(dialog->DoModal(), IDCANCEL);
     worker.join();
     EXPECT_EQ(answer, 1);
@@ -428,8 +426,10 @@ TEST_F(WinTest, TheColourDialogGivesTheChosenColourOnOkOnly)
     auto run = [](CColorDialog& dialog, int swatch, Qt::Key key) {
         QTimer::singleShot(10, [&dialog, swatch, key] {
             const CRect at = CColorDialog::SwatchRect(swatch);
-            SendMouse(dialog.GetWidget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(at.CenterPoint().x, at.CenterPoint().y));
-            SendMouse(dialog.GetWidget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(at.CenterPoint().x, at.CenterPoint().y));
+            SendMouse(dialog.GetWidget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                      QPoint(at.CenterPoint().x, at.CenterPoint().y));
+            SendMouse(dialog.GetWidget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                      QPoint(at.CenterPoint().x, at.CenterPoint().y));
             PressKey(dialog.GetWidget(), key);
         });
         return dialog.DoModal();
@@ -448,8 +448,10 @@ TEST_F(WinTest, TheColourDialogGivesTheChosenColourOnOkOnly)
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* host = dynamic_cast<CWindowHost*>(widget); host && host->isVisible() && host->m_text == "颜色") {
                 const CRect at = CColorDialog::SwatchRect(48 + 2);
-                SendMouse(host, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(at.CenterPoint().x, at.CenterPoint().y));
-                SendMouse(host, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(at.CenterPoint().x, at.CenterPoint().y));
+                SendMouse(host, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                          QPoint(at.CenterPoint().x, at.CenterPoint().y));
+                SendMouse(host, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                          QPoint(at.CenterPoint().x, at.CenterPoint().y));
                 PressKey(host, Qt::Key_Return);
             }
     });

@@ -139,7 +139,7 @@ TEST_F(EditTest, PasteCopyAndCutReachASubclassFirst)
         edit.SetSel(1, 1);
         QGuiApplication::clipboard()->setText("xy");
         Type(edit.GetInputWidget(), Qt::Key_V, "", Qt::ControlModifier);  // the key
-        edit.Paste();                                                      // the message
+        edit.Paste();  // the message
         EXPECT_EQ(edit.pastes, 2);
         EXPECT_EQ(TextOf(edit), refuse ? "a" : "aXYXY");
     }

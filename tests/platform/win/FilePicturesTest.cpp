@@ -74,13 +74,13 @@ QByteArray AnimatedCursorFile()
 // Two frames of one pixel, red shown 7/100 s and then blue 25/100 s.
 QByteArray TwoFrameGif()
 {
-    const unsigned char bytes[] = {
-        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,  // screen, 2 colours
-        0x21, 0xF9, 4, 0, 7, 0, 0, 0,                                                // 7/100 s
-        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,                        // index 0
-        0x21, 0xF9, 4, 0, 25, 0, 0, 0,                                               // 25/100 s
-        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0,                        // index 1
-        0x3B};
+    const unsigned char bytes[] = {'G',  'I',  'F', '8',  '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,    0xFF, 0,
+                                   0,    0,    0,   0xFF,  // screen, 2 colours
+                                   0x21, 0xF9, 4,   0,    7,   0,   0, 0,  // 7/100 s
+                                   0x2C, 0,    0,   0,    0,   1,   0, 1, 0, 0, 2,    2, 0x44, 0x01, 0,  // index 0
+                                   0x21, 0xF9, 4,   0,    25,  0,   0, 0,  // 25/100 s
+                                   0x2C, 0,    0,   0,    0,   1,   0, 1, 0, 0, 2,    2, 0x4C, 0x01, 0,  // index 1
+                                   0x3B};
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
 

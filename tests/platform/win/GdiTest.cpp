@@ -120,13 +120,12 @@ TEST_F(WinTest, AlphaBlendUsesPremultipliedSourceAndConstantAlpha)
     bitmap.Attach(CreateBitmapFromImage(pixels, 32));
     CBitmap* old = sourceDc.SelectObject(&bitmap);
     Canvas target(1, 1, RGB(0, 0, 200));
-    ASSERT_TRUE(target.dc.AlphaBlend(0, 0, 1, 1, &sourceDc, 0, 0, 1, 1,
-                                     BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+    ASSERT_TRUE(
+        target.dc.AlphaBlend(0, 0, 1, 1, &sourceDc, 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
     // d = s + d * (255 - 128) / 255
     EXPECT_EQ(target.dc.GetPixel(0, 0), RGB(100, 0, 200 * 127 / 255));
     Canvas constant(1, 1, RGB(0, 0, 200));
-    ASSERT_TRUE(constant.dc.AlphaBlend(0, 0, 1, 1, &sourceDc, 0, 0, 1, 1,
-                                       BLENDFUNCTION{AC_SRC_OVER, 0, 51, 0}));
+    ASSERT_TRUE(constant.dc.AlphaBlend(0, 0, 1, 1, &sourceDc, 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 51, 0}));
     EXPECT_EQ(constant.dc.GetPixel(0, 0), RGB(100 * 51 / 255, 0, 200 * 204 / 255));
     sourceDc.SelectObject(old);
 
@@ -245,7 +244,7 @@ TEST_F(WinTest, BmpFilesKeepTheirDepthAndColours)
     BmpImage four = SolidBmp(3, 2, 1, 4);
     four.palette = {0x000000, 0xABCDEF};
     BmpImage sixteen = SolidBmp(3, 2, 0x7C00, 16);  // 5-5-5 red
-    BmpImage s565 = SolidBmp(3, 2, 0x07E0, 16);     // 5-6-5 green
+    BmpImage s565 = SolidBmp(3, 2, 0x07E0, 16);  // 5-6-5 green
     s565.bitfields565 = true;
     const Case cases[] = {
         {SolidBmp(3, 2, 0x102030, 24), 0x102030},
@@ -280,20 +279,29 @@ TEST_F(WinTest, ClipRegionsClipADrawnImage)
         std::vector<std::pair<int, int>> inside, outside;
     };
     const Case cases[] = {
-        {"region", [](CDC& dc) {
+        {"region",
+         [](CDC& dc) {
              CRgn left;
              left.CreateRectRgn(0, 0, 20, 20);
              EXPECT_EQ(dc.SelectClipRgn(&left), SIMPLEREGION);
-         }, {{0, 0}, {19, 19}}, {{20, 0}, {39, 19}}},
-        {"intersect then exclude", [](CDC& dc) {
+         },
+         {{0, 0}, {19, 19}},
+         {{20, 0}, {39, 19}}},
+        {"intersect then exclude",
+         [](CDC& dc) {
              dc.IntersectClipRect(10, 0, 30, 20);
              EXPECT_EQ(dc.ExcludeClipRect(15, 5, 20, 10), COMPLEXREGION);
-         }, {{10, 0}, {29, 19}, {14, 7}, {20, 7}}, {{9, 0}, {30, 0}, {15, 5}, {19, 9}}},
-        {"logical rectangles move with the window origin", [](CDC& dc) {
+         },
+         {{10, 0}, {29, 19}, {14, 7}, {20, 7}},
+         {{9, 0}, {30, 0}, {15, 5}, {19, 9}}},
+        {"logical rectangles move with the window origin",
+         [](CDC& dc) {
              dc.SetWindowOrg(5, 0);
              dc.IntersectClipRect(5, 0, 10, 20);  // device 0..5
              dc.SetWindowOrg(0, 0);
-         }, {{0, 0}, {4, 19}}, {{5, 0}, {39, 19}}},
+         },
+         {{0, 0}, {4, 19}},
+         {{5, 0}, {39, 19}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,7 +65,8 @@ protected:
     {
         WinTest::SetUp();
         ASSERT_TRUE(parent.CreateTop(RECT{0, 0, 400, 300}));
-        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{0, 0, 300, 200}, &parent, 7));
+        ASSERT_TRUE(
+            list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{0, 0, 300, 200}, &parent, 7));
         ASSERT_TRUE(header.SubclassWindow(list.GetHeaderCtrl()->m_hWnd));
         list.InsertColumn(0, "name", LVCFMT_LEFT, 100);
         list.InsertColumn(1, "score", LVCFMT_RIGHT, 80);
@@ -73,7 +74,8 @@ protected:
     }
     void Click(QEvent::Type type, Qt::MouseButton button, int x, int y)
     {
-        SendMouse(list.GetWidget(), type, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button, QPoint(x, y));
+        SendMouse(list.GetWidget(), type, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
+                  QPoint(x, y));
     }
     CListParent parent;
     COwnerList list;
@@ -98,10 +100,12 @@ TEST_F(ListCtrlTest, ItemsColumnsAndSortingThroughTheHeader)
     int calls = 0;
     static int* s_calls;
     s_calls = &calls;
-    list.SortItems([](LPARAM a, LPARAM b, LPARAM descending) {
-        ++*s_calls;
-        return descending ? static_cast<int>(b - a) : static_cast<int>(a - b);
-    }, 1);
+    list.SortItems(
+        [](LPARAM a, LPARAM b, LPARAM descending) {
+            ++*s_calls;
+            return descending ? static_cast<int>(b - a) : static_cast<int>(a - b);
+        },
+        1);
     EXPECT_GT(calls, 0);
     std::vector<uintptr_t> order;
     for (int i = 0; i < list.GetItemCount(); ++i)

@@ -162,7 +162,8 @@ TEST_F(MenuTest, TheSystemMenuKeyLeavesObjectsWithoutTypeInformationAlone)
     WatchSystemMenuKey();
     QObject owner;
     QObject* object = MakeObjectWithoutTypeInfo(&owner);
-    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
         for (const int key : {Qt::Key_Tab, Qt::Key_Space}) {
             QKeyEvent press(QEvent::KeyPress, key, modifiers);
             EXPECT_FALSE(QCoreApplication::sendEvent(object, &press)) << key << " " << modifiers;

@@ -41,8 +41,7 @@ struct SendingThread {
               result = SendMessage(hwnd, kAsk, value, 0);
               done = true;
           })
-    {
-    }
+    {}
     ~SendingThread() { thread.join(); }
     std::atomic<LRESULT> result{-1};
     std::atomic<bool> done{false};

@@ -52,20 +52,17 @@ TEST_F(WinTest, ClientAreaLeavesOutBordersAndScrollBars)
         CRect client;  // in window coordinates
     };
     const Case cases[] = {
-        {0, 0, CRect(0, 0, 200, 100)},
-        {WS_VSCROLL, 0, CRect(0, 0, 183, 100)},
-        {WS_HSCROLL, 0, CRect(0, 0, 200, 83)},
-        {WS_VSCROLL | WS_HSCROLL, 0, CRect(0, 0, 183, 83)},
-        {WS_BORDER, 0, CRect(1, 1, 199, 99)},
-        {WS_BORDER | WS_VSCROLL, WS_EX_CLIENTEDGE, CRect(3, 3, 180, 97)},
+        {0, 0, CRect(0, 0, 200, 100)},         {WS_VSCROLL, 0, CRect(0, 0, 183, 100)},
+        {WS_HSCROLL, 0, CRect(0, 0, 200, 83)}, {WS_VSCROLL | WS_HSCROLL, 0, CRect(0, 0, 183, 83)},
+        {WS_BORDER, 0, CRect(1, 1, 199, 99)},  {WS_BORDER | WS_VSCROLL, WS_EX_CLIENTEDGE, CRect(3, 3, 180, 97)},
     };
     CRecorderWnd parent;
     ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 400, 300), WS_VISIBLE));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.style << " " << c.exStyle);
         CRecorderWnd wnd;
-        ASSERT_TRUE(wnd.CreateEx(c.exStyle, nullptr, "", WS_CHILD | WS_VISIBLE | c.style,
-                                 CRect(10, 20, 210, 120), &parent, 5));
+        ASSERT_TRUE(
+            wnd.CreateEx(c.exStyle, nullptr, "", WS_CHILD | WS_VISIBLE | c.style, CRect(10, 20, 210, 120), &parent, 5));
         CRect window, client;
         wnd.GetWindowRect(&window);
         wnd.GetClientRect(&client);
@@ -86,8 +83,8 @@ TEST_F(WinTest, ClientAreaLeavesOutBordersAndScrollBars)
 TEST_F(WinTest, ChildrenAndMouseUseTheParentsClientCoordinates)
 {
     CRecorderWnd parent, child;
-    ASSERT_TRUE(parent.CreateEx(WS_EX_CLIENTEDGE, nullptr, "", WS_POPUP | WS_VISIBLE | WS_BORDER,
-                                CRect(0, 0, 200, 200), nullptr, 0));
+    ASSERT_TRUE(parent.CreateEx(WS_EX_CLIENTEDGE, nullptr, "", WS_POPUP | WS_VISIBLE | WS_BORDER, CRect(0, 0, 200, 200),
+                                nullptr, 0));
     ASSERT_TRUE(child.CreateChild(&parent, 1, CRect(10, 10, 50, 50)));
     // The child's widget sits after the parent's 3-pixel frame; its WM_MOVE says 10,10.
     EXPECT_EQ(child.GetWidget()->geometry().topLeft(), QPoint(13, 13));
@@ -250,8 +247,8 @@ TEST_F(WinTest, WheelScrollsThreeLinesANotchWhereThereIsAVerticalBar)
     ASSERT_TRUE(wnd.CreateChild(&parent, 1, CRect(0, 0, 200, 200), WS_VISIBLE | WS_VSCROLL));
     SetRange(wnd, SB_VERT, 0, 99, 20, 10);
     auto wheel = [&](QWidget* target, int delta) {
-        QWheelEvent event(QPointF(5, 5), QPointF(target->mapToGlobal(QPoint(5, 5))), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(5, 5), QPointF(target->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
     };
     wheel(wnd.GetWidget(), -120);

@@ -37,7 +37,7 @@ std::string MonoBmp(int32_t width, int32_t height)
     Put32(b, 40);
     Put32(b, static_cast<uint32_t>(width));
     Put32(b, static_cast<uint32_t>(height));
-    b += std::string("\x01\x00\x01\x00", 4); // one plane, one bit
+    b += std::string("\x01\x00\x01\x00", 4);  // one plane, one bit
     for (int i = 0; i < 6; ++i)
         Put32(b, 0);
     Put32(b, 0x000000);
@@ -51,7 +51,7 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PictureFileTest, PictureBombsAndDevicesAreRefused)
 {
@@ -108,9 +108,10 @@ TEST(PictureFileTest, EveryFormatIsReadWhateverItsName)
     }
     const std::string gif = folder.Path() + "picture.gif.dat";
     // A 1x1 GIF (the plug-in only reads them).
-    WriteFile(gif, std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xC8\x28\x28\x00\x00\x00"
-                               "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
-                               35));
+    WriteFile(gif,
+              std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xC8\x28\x28\x00\x00\x00"
+                          "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                          35));
     EXPECT_EQ(ReadPictureFile(gif).size(), QSize(1, 1));
 }
 

@@ -179,10 +179,8 @@ TEST_F(WinTest, MouseClickArrivesAsButtonMessagesWithFlags)
     ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 200, 200), WS_VISIBLE));
     ASSERT_TRUE(wnd.CreateChild(&parent, 3, CRect(10, 10, 110, 110)));
     QWidget* widget = wnd.GetWidget();
-    SendMouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(12, 7),
-              Qt::ShiftModifier);
-    SendMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(12, 7),
-              Qt::ShiftModifier);
+    SendMouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(12, 7), Qt::ShiftModifier);
+    SendMouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(12, 7), Qt::ShiftModifier);
     SendMouse(widget, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPoint(3, 4));
     auto entries = wnd.Only({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN});
     ASSERT_EQ(entries.size(), 3u);
@@ -338,18 +336,22 @@ TEST_F(WinTest, DestroySendsDestroyToParentBeforeChildrenAndNcDestroyLast)
     ASSERT_TRUE(child.CreateChild(&parent, 1, CRect(0, 0, 10, 10)));
     HWND childHwnd = child.m_hWnd;
     parent.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_DESTROY) order.push_back("parent destroy");
-        if (m == WM_NCDESTROY) order.push_back("parent ncdestroy");
+        if (m == WM_DESTROY)
+            order.push_back("parent destroy");
+        if (m == WM_NCDESTROY)
+            order.push_back("parent ncdestroy");
         return std::nullopt;
     };
     child.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_DESTROY) order.push_back("child destroy");
-        if (m == WM_NCDESTROY) order.push_back("child ncdestroy");
+        if (m == WM_DESTROY)
+            order.push_back("child destroy");
+        if (m == WM_NCDESTROY)
+            order.push_back("child ncdestroy");
         return std::nullopt;
     };
     parent.DestroyWindow();
-    EXPECT_EQ(order, (std::vector<std::string>{"parent destroy", "child destroy", "child ncdestroy",
-                                               "parent ncdestroy"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"parent destroy", "child destroy", "child ncdestroy", "parent ncdestroy"}));
     EXPECT_EQ(parent.m_hWnd, nullptr);
     EXPECT_EQ(child.m_hWnd, nullptr);
     EXPECT_FALSE(IsWindow(childHwnd));

@@ -39,7 +39,7 @@ private:
 bool Near(QRgb a, QRgb b, int tolerance = 6)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+        std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 QString ShotFolder()
@@ -128,8 +128,8 @@ TEST_F(WinTest, ColourKeyedWindowShowsAndPassesClicksThroughItsKeyColour)
     ASSERT_TRUE(WaitExposed(below.GetWidget()));
     // Left half the key colour (magenta), right half green.
     CColourWnd keyed(RGB(255, 0, 255), RGB(0, 160, 0), 100);
-    ASSERT_TRUE(keyed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "", WS_POPUP, CRect(150, 150, 350, 350),
-                               nullptr, 0));
+    ASSERT_TRUE(
+        keyed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "", WS_POPUP, CRect(150, 150, 350, 350), nullptr, 0));
     keyed.SetLayeredWindowAttributes(RGB(255, 0, 255), 0, LWA_COLORKEY);
     keyed.ShowWindow(SW_SHOW);
     ASSERT_TRUE(WaitExposed(keyed.GetWidget()));

@@ -13,7 +13,8 @@ TEST(EventDeadlineTest, TheShareIsTheProcessorsOverTheRunnableThreadsWithinItsBo
     const struct {
         int runnable, processors;
         double share;
-    } cases[] = {{0, 8, 1.0}, {8, 8, 1.0}, {16, 8, 0.5}, {24, 8, 1.0 / 3}, {3, 2, 2.0 / 3}, {1000, 8, 1.0 / kMostStretch}};
+    } cases[] = {{0, 8, 1.0},      {8, 8, 1.0},     {16, 8, 0.5},
+                 {24, 8, 1.0 / 3}, {3, 2, 2.0 / 3}, {1000, 8, 1.0 / kMostStretch}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ProcessorShareOf(c.runnable, c.processors), c.share) << c.runnable << " on " << c.processors;
     const double now = ProcessorShare();
@@ -21,8 +22,14 @@ TEST(EventDeadlineTest, TheShareIsTheProcessorsOverTheRunnableThreadsWithinItsBo
     EXPECT_LE(now, 1.0);
 }
 
-double Quarter() { return 0.25; }
-double Whole() { return 1.0; }
+double Quarter()
+{
+    return 0.25;
+}
+double Whole()
+{
+    return 1.0;
+}
 
 // How long a deadline of ms took to pass at the share, asked every 5 ms.
 std::chrono::milliseconds TimeToPass(int ms, double (*share)())

@@ -23,8 +23,12 @@ TEST(LastLoggedTest, TheLastLinesOfATextEachEndWithALineEnd)
         const char* text;
         int count;
         const char* tail;
-    } cases[] = {{"", 3, ""},           {"a\nb\nc\n", 2, "b\nc\n"}, {"a\nb\nc", 2, "b\nc\n"},
-                 {"a\nb\nc\n", 3, "a\nb\nc\n"}, {"a\nb\nc\n", 9, "a\nb\nc\n"}, {"a\nb\nc\n", 1, "c\n"}};
+    } cases[] = {{"", 3, ""},
+                 {"a\nb\nc\n", 2, "b\nc\n"},
+                 {"a\nb\nc", 2, "b\nc\n"},
+                 {"a\nb\nc\n", 3, "a\nb\nc\n"},
+                 {"a\nb\nc\n", 9, "a\nb\nc\n"},
+                 {"a\nb\nc\n", 1, "c\n"}};
     for (const auto& c : cases)
         EXPECT_EQ(lastlogged::LastLines(c.text, c.count), c.tail) << c.text << " / " << c.count;
 }
@@ -32,7 +36,9 @@ TEST(LastLoggedTest, TheLastLinesOfATextEachEndWithALineEnd)
 TEST(LastLoggedTest, GbkLogsReadInUtf8AndABrokenByteShowsAsAQuestionMark)
 {
     EXPECT_EQ(lastlogged::FromGbk("\xc1\xac\xbd\xd3 ok"), reinterpret_cast<const char*>(u8"连接 ok"));
-    EXPECT_EQ(lastlogged::FromGbk("a\xff" "b"), "a?b");
+    EXPECT_EQ(lastlogged::FromGbk("a\xff"
+                                  "b"),
+              "a?b");
 }
 
 // The lobby's standard error beside the program folder and the logs inside it, as the programs

@@ -33,18 +33,20 @@ static size_t (*real_fwrite)(const void*, size_t, size_t, FILE*);
 static int (*real_mkostemp)(char*, int);
 /* Set once by the constructor, or by HallFaultArm under g_lock while other threads may write. */
 static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
-static atomic_int g_active;  /* the fault is for this program (read first, without the lock) */
-static int g_error;   /* the errno value of the fault; 0 for a stall */
-static int g_onMake;  /* the fault strikes the making of a file, not its writes */
+static atomic_int g_active; /* the fault is for this program (read first, without the lock) */
+static int g_error; /* the errno value of the fault; 0 for a stall */
+static int g_onMake; /* the fault strikes the making of a file, not its writes */
 static const char* g_path;
 static char g_armedPath[4096];
-static int g_struck;  /* how many times it struck */
+static int g_struck; /* how many times it struck */
 
 /* The errno value a fault's name stands for; -1 for an unknown name. */
 static int ErrorOf(const char* fault)
 {
-    static const struct { const char* name; int error; } kErrors[] = {
-        {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES}, {"EROFS", EROFS}, {"stall", 0}};
+    static const struct {
+        const char* name;
+        int error;
+    } kErrors[] = {{"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES}, {"EROFS", EROFS}, {"stall", 0}};
     for (size_t i = 0; i < sizeof kErrors / sizeof kErrors[0]; ++i)
         if (strcmp(fault, kErrors[i].name) == 0)
             return kErrors[i].error;

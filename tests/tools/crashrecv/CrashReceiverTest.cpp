@@ -26,7 +26,7 @@ const std::string kBoundary = "xyzBOUNDARYxyz";
 std::string Part(const std::string& disposition, const std::string& data)
 {
     return "--" + kBoundary + "\r\nContent-Disposition: form-data; " + disposition +
-           "\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n";
+        "\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n";
 }
 
 std::string Form(const std::vector<std::string>& parts)
@@ -44,7 +44,8 @@ TEST(MultipartFormTest, BoundariesAndBodiesAreReadWholeOrRefused)
     EXPECT_EQ(crashrecv::FormBoundary("text/plain; boundary=abc"), "");
     EXPECT_EQ(crashrecv::FormBoundary("multipart/form-data"), "");
 
-    const std::string good = Form({Part("name=\"report\"", "r1"), Part("name=\"file\"; filename=\"a.txt\"", "A\r\n\r\nB")});
+    const std::string good = Form(
+        {Part("name=\"report\"", "r1"), Part("name=\"file\"; filename=\"a.txt\"", "A\r\n\r\nB")});
     struct Case {
         const char* name;
         std::string body;
@@ -138,9 +139,9 @@ TEST_F(CrashReceiverTest, AReportIsStoredInsideItsFolderWhateverNamesItCarries)
         if (entry.is_regular_file())
             names.push_back(fs::relative(entry.path(), m_root).string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"data/20260301-101010-77/escape.txt",
-                                               "data/20260301-101010-77/report.txt",
-                                               "data/20260301-101010-77/win.log"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"data/20260301-101010-77/escape.txt", "data/20260301-101010-77/report.txt",
+                                        "data/20260301-101010-77/win.log"}));
     std::stringstream first;
     first << std::ifstream(folder / "report.txt").rdbuf();
     EXPECT_EQ(first.str(), "signal: 11") << "the first of two files of one name";
@@ -162,7 +163,8 @@ TEST_F(CrashReceiverTest, RequestsItDoesNotTakeGetTheirStatusAndLeaveNothing)
         {"another page", "POST /other.php HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404 Not Found"},
         {"a GET", "GET /crashrpt.php HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
         {"no length", "POST /crashrpt.php HTTP/1.1\r\n\r\n", "HTTP/1.1 411 Length Required"},
-        {"too long", "POST /crashrpt.php HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
+        {"too long", "POST /crashrpt.php HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n",
+         "HTTP/1.1 413 Payload Too Large"},
         {"not a form", "POST /crashrpt.php HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\nabc",
          "HTTP/1.1 400 Bad Request"},
         {"a form without files",
@@ -170,7 +172,8 @@ TEST_F(CrashReceiverTest, RequestsItDoesNotTakeGetTheirStatusAndLeaveNothing)
              "\r\nContent-Length: " + std::to_string(Form({Part("name=\"report\"", "r")}).size()) + "\r\n\r\n" +
              Form({Part("name=\"report\"", "r")}),
          "HTTP/1.1 400 Bad Request"},
-        {"a head that never ends", "POST /crashrpt.php HTTP/1.1\r\n" + std::string(17000, 'x'), "HTTP/1.1 400 Bad Request"},
+        {"a head that never ends", "POST /crashrpt.php HTTP/1.1\r\n" + std::string(17000, 'x'),
+         "HTTP/1.1 400 Bad Request"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Request(c.request), c.status) << c.name;

@@ -118,8 +118,7 @@ protected:
             const std::string form = FindWindow(m_lobby.Pid(), kRegisterTitle, kWaitMs, 20);
             if (form.empty()) {
                 SaveScreen("no-registration-form.png");
-                ADD_FAILURE() << "no registration form (the screen: no-registration-form.png)\n"
-                              << m_lobby.Output();
+                ADD_FAILURE() << "no registration form (the screen: no-registration-form.png)\n" << m_lobby.Output();
                 return false;
             }
             const time_t shown = std::time(nullptr);
@@ -360,8 +359,8 @@ protected:
     std::vector<uint8_t> Received(int id, int index = 0)
     {
         hallsim::Frame frame;
-        EXPECT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), id, &frame, index))
-            << "the hall got no " << id << "\n" << m_lobby.Output();
+        EXPECT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), id, &frame, index)) << "the hall got no " << id << "\n"
+                                                                             << m_lobby.Output();
         return frame.body;
     }
 
@@ -444,7 +443,8 @@ TEST_F(AccountEndToEndTest, APasswordChangeAnsweredAfterTheCentreClosedIsTheOneP
     ASSERT_TRUE(WaitWindowGone(m_lobby.Pid(), kUserCentreTitle)) << "the user centre stayed";
     m_lobby.Hall().Lobby().Release(25080);
     ASSERT_TRUE(WaitUntil([&] { return m_lobby.Output().find(Utf8(u8"登录密码已修改")) != std::string::npos; }))
-        << "the lobby never took the answer\n" << m_lobby.Output();
+        << "the lobby never took the answer\n"
+        << m_lobby.Output();
 
     // The centre opened again proves the new password: the hall gets the next change.
     centre = OpenUserCentre(main);
@@ -457,7 +457,8 @@ TEST_F(AccountEndToEndTest, APasswordChangeAnsweredAfterTheCentreClosedIsTheOneP
     std::string error;
     ASSERT_TRUE(m_lobby.RestartHall(&error)) << error;
     ASSERT_TRUE(WaitUntil([&] { return m_lobby.Hall().Lobby().SignedIn() == 1; }))
-        << "the lobby did not sign in again\n" << m_lobby.Output();
+        << "the lobby did not sign in again\n"
+        << m_lobby.Output();
 }
 
 // After entering a room, the user centre still shows the player's gender, and a nickname changed

@@ -269,7 +269,7 @@ TEST_F(BankEndToEndTest, ClaimsTheFreeBeansWithTheCodeItsPictureShows)
         ASSERT_TRUE(WaitUntil([&] {
             claimed = paid();
             refused = !claimed && !FindWindow(m_lobby.Pid(), lobbyx::kMessageTitle, 0, 20).empty() &&
-                      !(claimed = paid());
+                !(claimed = paid());
             return claimed || refused;
         })) << m_lobby.Output();
     }

@@ -1,4 +1,5 @@
-// The fixtures of the development hall's own tests: a hall on ports the system picks, test links to it, and readers of its records.
+// The fixtures of the development hall's own tests: a hall on ports the system picks, test links to it, and readers of
+// its records.
 #pragma once
 
 #include "tools/devhall/DevHall.h"
@@ -73,10 +74,7 @@ protected:
         link.SendFrame(id, body.Data().data(), static_cast<int>(body.Size()));
     }
 
-    std::string Digest(const char* password)
-    {
-        return devhall::PasswordDigest(hall.Deployment(), kArea, password);
-    }
+    std::string Digest(const char* password) { return devhall::PasswordDigest(hall.Deployment(), kArea, password); }
 
     void SendLogin(SimLink& link, const std::string& account, const std::string& digest)
     {
@@ -123,8 +121,8 @@ protected:
     std::unique_ptr<SimLink> Enter(int32_t numberid, const char* password, int32_t reason = 0, int32_t room = kRoom)
     {
         auto link = Connect(hall.GamePort());
-        Send(*link, 18004, BodyWriter().I32(room).I32(numberid).I32(kArea).Text(Digest(password)).Text("").Text("")
-                               .I32(-1));
+        Send(*link, 18004,
+             BodyWriter().I32(room).I32(numberid).I32(kArea).Text(Digest(password)).Text("").Text("").I32(-1));
         Frame result;
         EXPECT_TRUE(link->WaitFrame(6, kWaitMs, &result));
         EXPECT_EQ(ReadResult(result).pid, 18004);
@@ -135,8 +133,21 @@ protected:
     static void Sit(SimLink& link, int32_t numberid, int32_t tableid, int32_t seat, const std::string& password = "",
                     bool lookOn = false)
     {
-        Send(link, 18030, BodyWriter().I32(kRoom).I32(numberid).I32(kArea).I32(-1).I32(-1).U8(0).I32(tableid)
-                              .I32(seat).U8(0).Text(password).I32(-1).I32(-1).U8(lookOn ? 1 : 0));
+        Send(link, 18030,
+             BodyWriter()
+                 .I32(kRoom)
+                 .I32(numberid)
+                 .I32(kArea)
+                 .I32(-1)
+                 .I32(-1)
+                 .U8(0)
+                 .I32(tableid)
+                 .I32(seat)
+                 .U8(0)
+                 .Text(password)
+                 .I32(-1)
+                 .I32(-1)
+                 .U8(lookOn ? 1 : 0));
     }
     int RoomCount(int32_t matchid)
     {
@@ -174,15 +185,15 @@ inline std::vector<uint8_t> GameBytes(SimLink& link, int index)
 
 inline void SendGame(SimLink& link, std::vector<uint8_t> bytes)
 {
-    link.SendFrame(18002, BodyWriter().I32(101).I32(static_cast<int32_t>(bytes.size())).Bytes(bytes.data(), bytes.size())
-                              .Data().data(),
-                   static_cast<int>(8 + bytes.size()));
+    link.SendFrame(
+        18002,
+        BodyWriter().I32(101).I32(static_cast<int32_t>(bytes.size())).Bytes(bytes.data(), bytes.size()).Data().data(),
+        static_cast<int>(8 + bytes.size()));
 }
 
 // The place among the link's frames of the first after the place given that passes the test,
 // waited for; -1 when none came.
-template <typename Test>
-int NextFrame(SimLink& link, int after, Test test)
+template <typename Test> int NextFrame(SimLink& link, int after, Test test)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     do {
@@ -207,9 +218,9 @@ inline bool IsTableNews(const Frame& frame)
 struct PlayerRecord {
     int32_t numberid = 0, areaid = 0, relation = 0;
     std::string account, nickname;
-    int32_t base[8] = {};     // avatar, card picture, identity, a value, membership days left, ...
+    int32_t base[8] = {};  // avatar, card picture, identity, a value, membership days left, ...
     int32_t values[10] = {};  // experience, game time, coin1, coin2, beans, bank, charm, flowers, ...
-    int32_t game[17] = {};    // score, wins, losses, draws, status, matchid, table, seat, rounds, ...
+    int32_t game[17] = {};  // score, wins, losses, draws, status, matchid, table, seat, rounds, ...
 };
 
 // The records of a player-list page; empty when the page does not read whole.

@@ -143,7 +143,8 @@ TEST_F(DevHallTablesTest, ARoundsStartAndEndReachTheTablesLobbiesAndTheWholeRoom
         ASSERT_TRUE(link->WaitFrame(18050, kWaitMs, &restart));
         EXPECT_EQ(ReadRestart(restart), (std::vector<int32_t>{kRoom, 4, 1}));
     }
-    ASSERT_TRUE(WaitUntil([&] { return StatusesOf(*other, 10001).size() == 2 && StatusesOf(*other, 10002).size() == 2; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return StatusesOf(*other, 10001).size() == 2 && StatusesOf(*other, 10002).size() == 2; }));
     for (int32_t numberid : {10001, 10002})
         EXPECT_EQ(StatusesOf(*other, numberid), (std::vector<int32_t>{kSeated, kPlaying})) << numberid;
     const std::vector<PlayerRecord> playing = AskPlayers(*other);
@@ -158,7 +159,8 @@ TEST_F(DevHallTablesTest, ARoundsStartAndEndReachTheTablesLobbiesAndTheWholeRoom
         ASSERT_TRUE(link->WaitFrame(18050, kWaitMs, &restart, 1));
         EXPECT_EQ(ReadRestart(restart), (std::vector<int32_t>{kRoom, 4, 0}));
     }
-    ASSERT_TRUE(WaitUntil([&] { return StatusesOf(*other, 10001).size() == 3 && StatusesOf(*other, 10002).size() == 3; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return StatusesOf(*other, 10001).size() == 3 && StatusesOf(*other, 10002).size() == 3; }));
     EXPECT_EQ(StatusesOf(*other, 10001).back(), kSeated);
     EXPECT_EQ(StatusesOf(*other, 10002).back(), kSeated);
     // The player in the room but not at the table hears both players' new beans and rounds.
@@ -274,7 +276,8 @@ TEST_F(DevHallTablesTest, AMemberRemovesAPlayerAndInvitationsFollowTheInvitedPla
     EXPECT_EQ(removed.ext1, kRoom);
     EXPECT_EQ(removed.ext2, kArea);
     EXPECT_EQ(removed.ext3, 10900);
-    const int resultPlace = NextFrame(*player, -1, [](const Frame& f) { return f.id == 6 && ReadResult(f).pid == 18031; });
+    const int resultPlace = NextFrame(*player, -1,
+                                      [](const Frame& f) { return f.id == 6 && ReadResult(f).pid == 18031; });
     const int standPlace = NextFrame(*player, -1, [](const Frame& f) {
         return f.id == 18030 && ReadSeatChange(f).numberid == 10001 && ReadSeatChange(f).tableid == -1;
     });
@@ -283,7 +286,9 @@ TEST_F(DevHallTablesTest, AMemberRemovesAPlayerAndInvitationsFollowTheInvitedPla
     EXPECT_TRUE(hall.Rooms().SeatOf(kRoom, 10900, &table, &seat)) << "the one who is no member removed nobody";
     EXPECT_FALSE(hall.Rooms().SeatOf(kRoom, 10001, &table, &seat));
 
-    const auto invite = [&] { Send(*master, 18031, BodyWriter().I32(kRoom).I32(3).I32(10001).I32(kArea).I32(3).I32(0)); };
+    const auto invite = [&] {
+        Send(*master, 18031, BodyWriter().I32(kRoom).I32(3).I32(10001).I32(kArea).I32(3).I32(0));
+    };
     invite();
     Result invitation{};
     ASSERT_TRUE(WaitResultOf(*player, 18031, 1, &invitation));
@@ -329,8 +334,8 @@ TEST_F(DevHallTablesTest, TheFindPlayerCardSaysWhereThePlayerIs)
     Sit(*sought, 10900, 5, 1);
     ASSERT_TRUE(WaitUntil([&] { return StatusesOf(*seeker, 10900).size() == 1; }));
     const auto find = [&](int32_t numberid) {
-        Send(*seeker, 18091, BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(numberid).I32(0).I32(0).I32(0).I32(0)
-                                 .I32(1));
+        Send(*seeker, 18091,
+             BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(numberid).I32(0).I32(0).I32(0).I32(0).I32(1));
     };
     find(10900);
     ASSERT_TRUE(WaitUntil([&] { return HallLines(*seeker).size() == 1; }));
@@ -369,8 +374,8 @@ TEST_F(DevHallTablesTest, ThePropsOfTheRoomsBarAreSoldAndUsed)
         Send(*link, 28208, BodyWriter().I32(kArea).I32(10002).Text(digest).Text(digest).I32(propid).I32(1));
     };
     const auto use = [&](int32_t propid) {
-        Send(*link, 28209, BodyWriter().I32(kArea).I32(10002).I32(kArea).I32(10002).Text(digest).Text("").I32(propid)
-                               .I32(1));
+        Send(*link, 28209,
+             BodyWriter().I32(kArea).I32(10002).I32(kArea).I32(10002).Text(digest).Text("").I32(propid).I32(1));
     };
     for (int32_t propid : {devhall::kCleanScoreCard, 1010, 1023})
         EXPECT_NE(devhall::FindMallItem(propid), nullptr) << propid;
@@ -381,7 +386,10 @@ TEST_F(DevHallTablesTest, ThePropsOfTheRoomsBarAreSoldAndUsed)
     use(devhall::kCleanScoreCard);
     const int32_t beans = account.coin3 - devhall::FindMallItem(devhall::kCleanScoreCard)->price;
     const std::pair<int32_t, const char8_t*> answers[] = {
-        {0, u8""}, {0, u8""}, {0, u8"您输掉的局数已清零。"}, {0, u8"您得到100欢乐豆。"},
+        {0, u8""},
+        {0, u8""},
+        {0, u8"您输掉的局数已清零。"},
+        {0, u8"您得到100欢乐豆。"},
         {devhall::kNoSuchItem, u8"您的背包里没有这个道具，请先到商城购买。"}};
     for (int i = 0; i < 5; ++i) {
         Frame frame;
@@ -412,7 +420,9 @@ TEST_F(DevHallTablesTest, GiftsAreToldToBothPlayersAndBlessingsArePaidAndShown)
     poor.coin3 = 50;
     hall.Accounts().Update(poor);
     const devhall::RoomGift& rose = devhall::RoomGifts()[0];
-    const auto give = [&] { Send(*giver, 18096, BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(10002).I32(rose.itemid)); };
+    const auto give = [&] {
+        Send(*giver, 18096, BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(10002).I32(rose.itemid));
+    };
     give();
     Result refused{};
     ASSERT_TRUE(WaitResultOf(*giver, 18096, 0, &refused));
@@ -426,8 +436,17 @@ TEST_F(DevHallTablesTest, GiftsAreToldToBothPlayersAndBlessingsArePaidAndShown)
     EXPECT_EQ(hall.Accounts().FindById(10002)->coin3, 15000 + rose.price);
 
     const auto bless = [](SimLink& link, bool headline) {
-        Send(link, 18003, BodyWriter().I32(kRoom).I32(0x100000).I32(0).I32(0).Text("happy birthday").Text("Ann")
-                              .I32(headline ? 1 : 0).Text("").I32(0));
+        Send(link, 18003,
+             BodyWriter()
+                 .I32(kRoom)
+                 .I32(0x100000)
+                 .I32(0)
+                 .I32(0)
+                 .Text("happy birthday")
+                 .Text("Ann")
+                 .I32(headline ? 1 : 0)
+                 .Text("")
+                 .I32(0));
     };
     bless(*giver, false);  // 20000 beans: too few
     Sit(*master, 10900, 8, 0);
@@ -447,7 +466,8 @@ TEST_F(DevHallTablesTest, GiftsAreToldToBothPlayersAndBlessingsArePaidAndShown)
     }
     EXPECT_EQ(hall.Accounts().FindById(10900)->coin3, masterBeans - devhall::kHeadlineBlessingPrice);
     Frame shown;
-    ASSERT_TRUE(NextFrame(*receiver, -1, [](const Frame& f) { return f.id == 18003 && ReadChat(f).channel == 0x100000; }) >= 0);
+    ASSERT_TRUE(
+        NextFrame(*receiver, -1, [](const Frame& f) { return f.id == 18003 && ReadChat(f).channel == 0x100000; }) >= 0);
     for (const Frame& frame : receiver->Frames())
         if (frame.id == 18003 && ReadChat(frame).channel == 0x100000)
             shown = frame;

@@ -55,7 +55,8 @@ TEST_F(DevHallTest, WritesDeploymentSettingsOwnerOnlyAndAccountsWithoutPasswords
         EXPECT_EQ(accounts.find(sample.password), std::string::npos);
         // Nor the digest the lobby sends in its place: only its seal.
         EXPECT_EQ(accounts.find(Digest(sample.password)), std::string::npos);
-        EXPECT_NE(accounts.find(devhall::AccountBook::Seal(sample.account, Digest(sample.password))), std::string::npos);
+        EXPECT_NE(accounts.find(devhall::AccountBook::Seal(sample.account, Digest(sample.password))),
+                  std::string::npos);
     }
 
     // A second hall on the same folders reads the settings it finds.
@@ -220,8 +221,14 @@ TEST_F(DevHallTest, CoinAccountMallPurchaseAndBag)
                    {9999, 1, "hall456", devhall::kNoSuchItem},
                    {1005, 50, "hall456", devhall::kNotEnoughBeans}};
     for (size_t i = 0; i < std::size(refused); ++i) {
-        Send(*link, 28208, BodyWriter().I32(kArea).I32(10002).Text(digest).Text(Digest(refused[i].password))
-                               .I32(refused[i].item).I32(refused[i].amount));
+        Send(*link, 28208,
+             BodyWriter()
+                 .I32(kArea)
+                 .I32(10002)
+                 .Text(digest)
+                 .Text(Digest(refused[i].password))
+                 .I32(refused[i].item)
+                 .I32(refused[i].amount));
         ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result, static_cast<int>(i) + 1));
         EXPECT_EQ(ReadResult(result).reason, refused[i].reason) << i;
     }
@@ -243,20 +250,20 @@ TEST_F(DevHallTest, BankMovesBeansWithTheInitialBankPasswordAndKeepsThemInTheAcc
     const std::string digest = Digest("hall123");
     const std::string initial = Digest(devhall::kInitialBankPassword);
     const auto bank = [&](int32_t direction, const std::string& bankDigest, int32_t amount) {
-        Send(*link, 25090, BodyWriter().I32(10001).I32(kArea).Text(digest).I32(direction).I32(3).Text(bankDigest)
-                               .I32(amount));
+        Send(*link, 25090,
+             BodyWriter().I32(10001).I32(kArea).Text(digest).I32(direction).I32(3).Text(bankDigest).I32(amount));
     };
     const auto change = [&](const std::string& from, const std::string& to) {
         Send(*link, 25080, BodyWriter().I32(10001).I32(kArea).I32(1).Text(from).Text(to));
     };
-    bank(1, initial, 1000);   // take out
-    bank(1, digest, 1);       // the login password is not the bank's
+    bank(1, initial, 1000);  // take out
+    bank(1, digest, 1);  // the login password is not the bank's
     bank(1, Digest("x"), 1);  // a wrong bank password
-    bank(1, initial, 999999); // more than the bank holds
-    bank(0, "", 500);         // put in
-    change(digest, Digest("bank2468x"));   // only the bank password changes it
+    bank(1, initial, 999999);  // more than the bank holds
+    bank(0, "", 500);  // put in
+    change(digest, Digest("bank2468x"));  // only the bank password changes it
     change(initial, Digest("bank2468x"));
-    bank(1, initial, 1);                    // no longer
+    bank(1, initial, 1);  // no longer
     bank(1, Digest("bank2468x"), 1);
     Frame result;
     const std::pair<int32_t, int32_t> answers[] = {{25090, 0},      {25090, 105019}, {25090, 105019},
@@ -280,8 +287,8 @@ TEST_F(DevHallTest, TheInitialBankPasswordIsTheHallsSetting)
     ASSERT_TRUE(hall.Start(options, &error)) << error;
     auto link = Connect(hall.LobbyPort());
     for (const char* password : {devhall::kInitialBankPassword, "opensesame"})
-        Send(*link, 25090, BodyWriter().I32(10001).I32(kArea).Text(Digest("hall123")).I32(1).I32(3)
-                               .Text(Digest(password)).I32(10));
+        Send(*link, 25090,
+             BodyWriter().I32(10001).I32(kArea).Text(Digest("hall123")).I32(1).I32(3).Text(Digest(password)).I32(10));
     Frame result;
     ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &result, 0));
     EXPECT_EQ(ReadResult(result).reason, 105019);
@@ -319,7 +326,7 @@ TEST_F(DevHallRoomTest, TheRoomListsItsTablesAndPlayersAndShowsANewcomerToEveryo
     EXPECT_EQ(newcomer.I32(), 10002);
     EXPECT_EQ(newcomer.I32(), kArea);
     newcomer.I32();  // the relation
-    newcomer.U8();   // the table options
+    newcomer.U8();  // the table options
     newcomer.U8();
     newcomer.Text();
     for (int i = 0; i < 6; ++i) {
@@ -436,7 +443,6 @@ TEST_F(DevHallRoomTest, ALostLinkFreesTheSeatAndLeavesTheRoom)
     ASSERT_TRUE(first->WaitFrame(18070, kWaitMs, nullptr, 2));
 }
 
-
 // Rounds at a table follow one another: a resignation ends one, both players ask for the next;
 // a player who stands up ends the running round for the other, whose seat waits for a newcomer.
 TEST_F(DevHallRoomTest, RoundsFollowOneAnotherAndALeavingPlayerEndsTheRound)
@@ -487,7 +493,6 @@ TEST_F(DevHallRoomTest, RoundsFollowOneAnotherAndALeavingPlayerEndsTheRound)
     EXPECT_EQ(GameBytes(*first, 8), (Bytes{'E', 0, 2}));
 }
 
-
 // The place of the link's n-th (from 1) table news, waited for; -1 when it did not come.
 int TableNews(SimLink& link, int n)
 {
@@ -525,7 +530,8 @@ TEST_F(DevHallRoomTest, ATablesLobbiesHearWhenItsPlayersChange)
         Frame start;
         ASSERT_TRUE(link->WaitFrame(18040, kWaitMs, &start));
         const std::vector<Frame> frames = link->Frames();
-        EXPECT_LT(std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.id == 18040; }) - frames.begin(),
+        EXPECT_LT(std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.id == 18040; }) -
+                      frames.begin(),
                   news)
             << "after the game's start, which gives the game clients their players";
     }
@@ -930,8 +936,11 @@ TEST_F(DevHallTest, CardsAreRedeemedOnceForTheSignedInPlayer)
     for (const char* code : {devhall::kRechargeCard, devhall::kRechargeCard, "0000111122223333", devhall::kNoviceCard,
                              devhall::kNoviceCard})
         redeem(*link, code);
-    const Result expected[] = {{25170, 0, 1, 3, 5000}, {25170, 105061, 0, 0, 0}, {25170, 105060, 0, 0, 0},
-                               {25170, 0, 0, 3, 2000}, {25170, 105063, 0, 0, 0}};
+    const Result expected[] = {{25170, 0, 1, 3, 5000},
+                               {25170, 105061, 0, 0, 0},
+                               {25170, 105060, 0, 0, 0},
+                               {25170, 0, 0, 3, 2000},
+                               {25170, 105063, 0, 0, 0}};
     for (int i = 0; i < 5; ++i) {
         Frame frame;
         ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame, i + 1));
@@ -950,7 +959,6 @@ TEST_F(DevHallTest, CardsAreRedeemedOnceForTheSignedInPlayer)
 
 namespace {
 
-
 TEST_F(DevHallRoomTest, ChatGoesToTheRoomAsItsSendersAndTheBigLoudspeakerToEveryRoom)
 {
     auto first = Enter(10001, "hall123");
@@ -961,7 +969,8 @@ TEST_F(DevHallRoomTest, ChatGoesToTheRoomAsItsSendersAndTheBigLoudspeakerToEvery
     ASSERT_TRUE(second->WaitFrame(18003, kWaitMs, &notice));
     EXPECT_EQ(ReadChat(notice).channel, 0x10000);
     EXPECT_EQ(ReadChat(notice).matchid, kRoom);
-    EXPECT_NE(ReadChat(notice).text.find(devhall::Gbk(reinterpret_cast<const char*>(u8"请文明聊天"))), std::string::npos);
+    EXPECT_NE(ReadChat(notice).text.find(devhall::Gbk(reinterpret_cast<const char*>(u8"请文明聊天"))),
+              std::string::npos);
 
     SendChat(*first, kRoom, 64, "hello");
     SendChat(*first, kRoom, 4, "not a room line");
@@ -1040,8 +1049,9 @@ TEST_F(DevHallRoomTest, ARoundsEndMovesTheStakeAndTellsTheTableAndBothLobbies)
         EXPECT_EQ(in.I32(), kRoom);
         in.I32();  // the colour
         ASSERT_EQ(in.I32(), 3);
-        EXPECT_EQ(in.Text(), devhall::Gbk(reinterpret_cast<const char*>(u8"本局结果：")) + one +
-                                 devhall::Gbk(reinterpret_cast<const char*>(u8"胜")));
+        EXPECT_EQ(in.Text(),
+                  devhall::Gbk(reinterpret_cast<const char*>(u8"本局结果：")) + one +
+                      devhall::Gbk(reinterpret_cast<const char*>(u8"胜")));
         EXPECT_EQ(in.Text(), one + "  " + beans + " +100");
         EXPECT_EQ(in.Text(), two + "  " + beans + " -100");
         EXPECT_EQ(in.I32(), 0);
@@ -1108,8 +1118,8 @@ TEST_F(DevHallRoomTest, TableLinesGoToTheSendersTableOnly)
     Sit(*first, 10001, 3, 0);
     ASSERT_TRUE(second->WaitFrame(18070, kWaitMs));
     const auto chat = [](SimLink& link, int32_t channel, const char* text, const char* sound) {
-        Send(link, 18003, BodyWriter().I32(kRoom).I32(channel).I32(10001).I32(kArea).Text(text).Text("").I32(0)
-                              .Text(sound).I32(0));
+        Send(link, 18003,
+             BodyWriter().I32(kRoom).I32(channel).I32(10001).I32(kArea).Text(text).Text("").I32(0).Text(sound).I32(0));
     };
     chat(*first, 4, "at the table", "");
     chat(*first, 32, "a quip", "Sample/sound/pun1/2.wav");

@@ -61,8 +61,8 @@ TEST_F(GmConsoleEndToEndTest, GameMasterRunsAServerCommandAndSeesItsAnswer)
     })) << "the hall ran no command of the game master";
     // The answer's box, after the confirmation went.
     const std::string answer = WaitUntil([&] { return FindWindow(m_lobby.Pid(), kBoxTitle, 200) != question; })
-                                   ? FindWindow(m_lobby.Pid(), kBoxTitle)
-                                   : std::string();
+        ? FindWindow(m_lobby.Pid(), kBoxTitle)
+        : std::string();
     ASSERT_FALSE(answer.empty()) << "no answer shown";
     Save(Grab(answer), "gm-answer.png");
     Save(Grab(console), "gm-console-e2e.png");

@@ -16,7 +16,8 @@ using namespace lobbyx;
 constexpr int32_t kArea = 1;
 constexpr int32_t kPlayer = 10001;  // player1's number
 // The titles of the boxes the default packages' scripts show for these answers (UTF-8, as X has them).
-const std::string kScriptBoxTitles[] = {reinterpret_cast<const char*>(u8"商城"), reinterpret_cast<const char*>(u8"找人"),
+const std::string kScriptBoxTitles[] = {reinterpret_cast<const char*>(u8"商城"),
+                                        reinterpret_cast<const char*>(u8"找人"),
                                         reinterpret_cast<const char*>(u8"幸运抽奖"), kMessageTitle};
 
 class HostileHallEndToEndTest : public LobbyDisplayTest {

@@ -34,17 +34,22 @@ protected:
                     pixels += test(shot.pixelColor(x, y));
             return pixels;
         };
-        const auto orange = [](const QColor& c) { return c.red() > 220 && c.green() > 90 && c.green() < 215 && c.blue() < 100; };
-        const auto blue = [](const QColor& c) { return c.blue() > 190 && c.red() < 150 && c.green() > 110 && c.green() < 200; };
+        const auto orange = [](const QColor& c) {
+            return c.red() > 220 && c.green() > 90 && c.green() < 215 && c.blue() < 100;
+        };
+        const auto blue = [](const QColor& c) {
+            return c.blue() > 190 && c.red() < 150 && c.green() > 110 && c.green() < 200;
+        };
         WaitShot(main, [&](const QImage& shot) {
             const std::string log = m_lobby.SiteLog();
             return log.find("GET /ad.html HTTP/1.1\" 200") != std::string::npos &&
-                   log.find("GET /index.html HTTP/1.1\" 200") != std::string::npos &&
-                   count(shot, QRect(270, 45, 300, 40), orange) > 3000 &&
-                   count(shot, QRect(420, 115, 300, 30), blue) > 3000;
+                log.find("GET /index.html HTTP/1.1\" 200") != std::string::npos &&
+                count(shot, QRect(270, 45, 300, 40), orange) > 3000 &&
+                count(shot, QRect(420, 115, 300, 30), blue) > 3000;
         });
         const QImage shot = WaitStill(main);  // the rest drawn
-        return count(shot, QRect(270, 45, 300, 40), orange) > 3000 && count(shot, QRect(420, 115, 300, 30), blue) > 3000;
+        return count(shot, QRect(270, 45, 300, 40), orange) > 3000 &&
+            count(shot, QRect(420, 115, 300, 30), blue) > 3000;
     }
 
     std::string Digest(const char* password)
@@ -94,16 +99,15 @@ TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
 
     // The installed game is up to date, so the room is entered: the game server has the request.
     ASSERT_TRUE(Heard(m_lobby.Hall().Game(), 18004)) << m_lobby.Output();
-    const QImage page =
-        WaitShot(main, [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() >= 0; });
+    const QImage page = WaitShot(main,
+                                 [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() >= 0; });
     EXPECT_GE(FirstPixel(page, kSampleTableColour).x(), 0) << "the room's tables are drawn";
     EXPECT_TRUE(FindWindow(m_lobby.Pid(), kMessageTitle, 0).empty()) << "a message box stands in the way";
     Shot(main, "room-page.png");
 
     // The room tab's close box leaves the room: its page goes, with its tables.
     Click(main, kRoomTabCloseX, page.height() - kTabsFromBottom);
-    const QImage left =
-        WaitShot(main, [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() < 0; });
+    const QImage left = WaitShot(main, [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() < 0; });
     EXPECT_LT(FirstPixel(left, kSampleTableColour).x(), 0) << "the room's page is still there";
 }
 

@@ -153,8 +153,9 @@ TEST_F(MatchEndToEndTest, TheMatchStartsAtItsTimeAndItsRoundIsPlayedInBothGameCl
     const QImage card = WaitShot(mains[champion], [&](const QImage& shot) { return CardShowsBeans(shot, beans); });
     EXPECT_TRUE(CardShowsBeans(card, beans)) << "the champion's card shows the award";
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(LobbyLogged(i, "OnMatchStatus, matchid = " + std::to_string(match) +
-                                       ", lefttime = 0, signup = 0, online = 0, status = 4"));
+        EXPECT_TRUE(LobbyLogged(i,
+                                "OnMatchStatus, matchid = " + std::to_string(match) +
+                                    ", lefttime = 0, signup = 0, online = 0, status = 4"));
         Click(tables[i], kCloseX, kCloseY);
         EXPECT_TRUE(WaitUntil([&] { return GameClientOf(Lobby(i).Pid()) == 0; })) << "table window " << i << " stays";
     }
@@ -191,8 +192,8 @@ TEST_F(MatchEndToEndTest, AHallStartedAgainInTheMiddleOfAMatchLeavesNoStrayGameC
     // at its next second's count.
     Matches().StartIn(kSoon);
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(LobbyLogged(i, "OnMatchStatus, matchid = " + std::to_string(next) +
-                                       ", lefttime = " + std::to_string(kSoon)))
+        EXPECT_TRUE(LobbyLogged(
+            i, "OnMatchStatus, matchid = " + std::to_string(next) + ", lefttime = " + std::to_string(kSoon)))
             << "lobby " << i;
     // Nothing is to happen: the lobbies count three seconds down while they are watched.
     EXPECT_FALSE(WaitUntil([&] { return GameClientOf(m_first.Pid()) || GameClientOf(m_second.Pid()); }, 3000))
@@ -226,12 +227,14 @@ TEST_F(MatchEndToEndTest, AHallStartedAgainBeforeTheMatchKeepsItAndItsPlayers)
         EXPECT_TRUE(WaitUntil([&] {
             clients = GameClientsOf(Lobby(i).Pid());
             return clients.size() == 1 && clients[0] != first[i];
-        })) << "lobby " << i << " runs " << clients.size() << " game clients";
+        })) << "lobby "
+            << i << " runs " << clients.size() << " game clients";
         EXPECT_TRUE(FindWindow(Lobby(i).Pid(), kMessageTitle, 0).empty()) << "lobby " << i << " said something";
     }
     Matches().StartIn(2);
-    EXPECT_TRUE(WaitUntil([&] { return Matches().SeatOf(match, kPlayers[0]) >= 0 && Matches().SeatOf(match, kPlayers[1]) >= 0; }))
-        << "the match did not start with both";
+    EXPECT_TRUE(WaitUntil([&] {
+        return Matches().SeatOf(match, kPlayers[0]) >= 0 && Matches().SeatOf(match, kPlayers[1]) >= 0;
+    })) << "the match did not start with both";
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(GameClientsOf(Lobby(i).Pid()).size(), 1u) << "lobby " << i;
 }
@@ -256,14 +259,15 @@ TEST_F(MatchEndToEndTest, AMatchWhoseTimePassedWhileTheHallWasAwayLeavesNoStrayG
     EXPECT_EQ(next, match + 1);
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(WaitUntil([&] { return GameClientOf(Lobby(i).Pid()) == 0; })) << "game client " << i << " stays";
-        EXPECT_TRUE(LobbyLogged(i, "OnMatchStatus, matchid = " + std::to_string(match) +
-                                       ", lefttime = 0, signup = 0, online = 0, status = 4"))
+        EXPECT_TRUE(LobbyLogged(i,
+                                "OnMatchStatus, matchid = " + std::to_string(match) +
+                                    ", lefttime = 0, signup = 0, online = 0, status = 4"))
             << "lobby " << i << " never heard the match was over";
     }
     Matches().StartIn(kSoon);
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(LobbyLogged(i, "OnMatchStatus, matchid = " + std::to_string(next) +
-                                       ", lefttime = " + std::to_string(kSoon)))
+        EXPECT_TRUE(LobbyLogged(
+            i, "OnMatchStatus, matchid = " + std::to_string(next) + ", lefttime = " + std::to_string(kSoon)))
             << "lobby " << i;
     // Nothing is to happen: the lobbies count three seconds down while they are watched.
     EXPECT_FALSE(WaitUntil([&] { return GameClientOf(m_first.Pid()) || GameClientOf(m_second.Pid()); }, 3000))

@@ -69,7 +69,10 @@ public:
         EXPECT_TRUE(m_link && m_link->StartHandshake() && m_link->WaitKeyDone(kWaitMs));
     }
 
-    void Send(int id, const BodyWriter& body) { m_link->SendFrame(id, body.Data().data(), static_cast<int>(body.Size())); }
+    void Send(int id, const BodyWriter& body)
+    {
+        m_link->SendFrame(id, body.Data().data(), static_cast<int>(body.Size()));
+    }
     // The reason of the index-th result (message 6) of the pid.
     int32_t Result(int32_t pid, int index = 0)
     {
@@ -83,9 +86,15 @@ public:
     }
     int32_t Enter(int32_t numberid, const char* password)
     {
-        Send(18004, BodyWriter().I32(0).I32(numberid).I32(kArea)
-                        .Text(devhall::PasswordDigest(m_hall.Deployment(), kArea, password)).Text("127.0.0.1").Text("")
-                        .I32(-1));
+        Send(18004,
+             BodyWriter()
+                 .I32(0)
+                 .I32(numberid)
+                 .I32(kArea)
+                 .Text(devhall::PasswordDigest(m_hall.Deployment(), kArea, password))
+                 .Text("127.0.0.1")
+                 .Text("")
+                 .I32(-1));
         return Result(18004, m_entries++);
     }
     int32_t SignUp(int32_t matchid, int32_t flag)

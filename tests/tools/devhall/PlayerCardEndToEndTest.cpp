@@ -18,7 +18,10 @@ protected:
     PlayerCardEndToEndTest() : LobbyDisplayTest({&m_lobby}, SHOTS_ROOT "/rooms") {}
 
     QImage ExpectedBeans(int32_t beans) const { return ExpectedCardBeans(m_lobby.Folder(), beans); }
-    static bool ShowsBeans(const QImage& mainShot, const QImage& expected) { return CardShowsBeans(mainShot, expected); }
+    static bool ShowsBeans(const QImage& mainShot, const QImage& expected)
+    {
+        return CardShowsBeans(mainShot, expected);
+    }
     void SaveCard(const QImage& mainShot, const char* name) const { Save(mainShot.copy(kPlayerCard), name); }
 
     LobbyInstall m_lobby{HALL_DIR};
@@ -28,7 +31,8 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
 {
     const std::string main = Driver().SignIn("player1", "hall123");
     ASSERT_FALSE(main.empty()) << m_lobby.Output();
-    const QImage before = WaitShot(main, [&](const QImage& shot) { return ShowsBeans(shot, ExpectedBeans(kStartBeans)); });
+    const QImage before = WaitShot(main,
+                                   [&](const QImage& shot) { return ShowsBeans(shot, ExpectedBeans(kStartBeans)); });
     SaveCard(before, "player-card.png");
     ASSERT_TRUE(ShowsBeans(before, ExpectedBeans(kStartBeans))) << "the card shows the account's beans";
 

@@ -26,11 +26,13 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     for (int i = 0; i < 2; ++i) {
         Activate(mains[i]);
         QImage last;
-        cardsBefore[i] = WaitShot(mains[i], [&](const QImage& s) {  // once the card holds still
-            const bool still = s.copy(kCard) == last;
-            last = s.copy(kCard);
-            return still;
-        }).copy(kCard);
+        cardsBefore[i] = WaitShot(mains[i],
+                                  [&](const QImage& s) {  // once the card holds still
+                                      const bool still = s.copy(kCard) == last;
+                                      last = s.copy(kCard);
+                                      return still;
+                                  })
+                             .copy(kCard);
     }
     const QImage roomFirst = EnterRoom(mainFirst, 1);
     const QPoint tableFirst = FirstTable(roomFirst);
@@ -51,8 +53,8 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     // The first player's table view shows the second at seat 1 (the chair's back covers all but
     // the head); a right click there opens the player menu, a window of its own.
     Activate(mainFirst);
-    const QImage seated =
-        WaitShot(mainFirst, [&](const QImage& s) { return Changed(roomFirst, s, tableFirst, 1) > 400; });
+    const QImage seated = WaitShot(mainFirst,
+                                   [&](const QImage& s) { return Changed(roomFirst, s, tableFirst, 1) > 400; });
     ASSERT_GT(Changed(roomFirst, seated, tableFirst, 1), 400) << "the first lobby shows no player at seat 1";
     const std::string menu = RightClickMenu(m_first.Pid(), mainFirst, tableFirst + kSeatPoint[1]);
     ASSERT_FALSE(menu.empty()) << "no player menu";
@@ -78,8 +80,9 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
         const QImage whole = Grab(mains[i]);
         Save(whole, "gift-room-" + std::to_string(i + 1) + ".png");
         Click(mains[i], 40, whole.height() - 15);
-        const QImage card =
-            WaitShot(mains[i], [&](const QImage& s) { return s.copy(kCard) != cardsBefore[i]; }).copy(kCard);
+        const QImage card = WaitShot(mains[i], [&](const QImage& s) {
+                                return s.copy(kCard) != cardsBefore[i];
+                            }).copy(kCard);
         EXPECT_NE(card, cardsBefore[i]) << "card " << i;
         Save(card, "gift-card-" + std::to_string(i + 1) + ".png");
     }

@@ -63,7 +63,7 @@ int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
         for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
             const QRgb p = shot.pixel(x, y);
             count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
-                     std::abs(qBlue(p) - qBlue(colour)) < 50;
+                std::abs(qBlue(p) - qBlue(colour)) < 50;
         }
     return count;
 }
@@ -96,7 +96,7 @@ protected:
     {
         pid_t client = 0;
         return WaitUntil([&] { return (client = GameClientOf(Lobby(lobby).Pid())) > 0; }) &&
-               WaitUntil([&] { return !WindowOfSize(client, 640, 560).empty(); });
+            WaitUntil([&] { return !WindowOfSize(client, 640, 560).empty(); });
     }
 
     // True once the hall has the player at the table and seat.
@@ -158,7 +158,8 @@ TEST_F(LockedTableEndToEndTest, ALockedTableAsksANewcomerForItsPassword)
     ASSERT_TRUE(TableWindowShown(0));
     // The second lobby draws the lock on the table (its game client may cover the first one's).
     Activate(mainSecond);
-    const QImage locked = WaitShot(mainSecond, [&](const QImage& shot) { return Changed(roomSecond, shot, tableSecond, 0) > 400; });
+    const QImage locked = WaitShot(mainSecond,
+                                   [&](const QImage& shot) { return Changed(roomSecond, shot, tableSecond, 0) > 400; });
     Save(locked, "locked-table.png");
 
     for (const char* typed : {"wrong1", kTablePassword}) {
@@ -166,7 +167,8 @@ TEST_F(LockedTableEndToEndTest, ALockedTableAsksANewcomerForItsPassword)
         ClickSeat(mainSecond, tableSecond, 1);
         const std::string prompt = FindWindow(m_second.Pid(), kPasswordTitle);
         ASSERT_FALSE(prompt.empty()) << "no password prompt";
-        Save(WaitStill(prompt), std::string("table-password-") + (typed == kTablePassword ? "right" : "wrong") + ".png");
+        Save(WaitStill(prompt),
+             std::string("table-password-") + (typed == kTablePassword ? "right" : "wrong") + ".png");
         ASSERT_TRUE(Activate(prompt)) << "the prompt never came to the front";
         ASSERT_TRUE(WaitForFocus(prompt)) << "the prompt takes no keys";
         XdoTool(std::string("type --delay 30 '") + typed + "'");
@@ -191,7 +193,8 @@ TEST_F(RoomRequestsEndToEndTest, AnInvitedPlayerAcceptsAndSitsAtTheInvitersTable
     const QPoint tableFirst = FirstTable(roomFirst), tableSecond = FirstTable(roomSecond);
     ASSERT_GE(tableFirst.x(), 0) << "no table drawn";
     // The second sits at table 2 (the cell right of table 1), the first at table 1 after it.
-    const QPoint secondTable(tableSecond.x() + 210, tableSecond.y()), secondTableFirst(tableFirst.x() + 210, tableFirst.y());
+    const QPoint secondTable(tableSecond.x() + 210, tableSecond.y()),
+        secondTableFirst(tableFirst.x() + 210, tableFirst.y());
     ClickSeat(mainSecond, secondTable, 1);
     ASSERT_TRUE(SeatedAt(10002, 2, 1));
     ASSERT_TRUE(TableWindowShown(1));
@@ -204,7 +207,8 @@ TEST_F(RoomRequestsEndToEndTest, AnInvitedPlayerAcceptsAndSitsAtTheInvitersTable
     ASSERT_TRUE(ChooseFromMenu(0, mainFirst, secondTableFirst, 1, kFollowAtOtherTableRow, "menu-other-table.png"))
         << "no menu to follow from";
     ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Rooms().Relation(10001, 10002) == 1; })) << "not followed";
-    ASSERT_TRUE(ChooseFromMenu(0, mainFirst, secondTableFirst, 1, kInviteRow, "menu-invite.png")) << "no menu to invite from";
+    ASSERT_TRUE(ChooseFromMenu(0, mainFirst, secondTableFirst, 1, kInviteRow, "menu-invite.png"))
+        << "no menu to invite from";
     ASSERT_TRUE(Answer(1, "invitation.png")) << "the invitation was not shown";
     EXPECT_TRUE(SeatedAt(10002, kTable, 1)) << "the invited player sits at the inviter's table";
 }
@@ -310,7 +314,8 @@ TEST_F(RoomRequestsEndToEndTest, TheFindPlayerCardShowsWhereThePlayerSits)
     XdoTool("type --delay 30 10002");
     Shot(find, "find-player.png");
     Click(find, Driver(0).Left() + 112 + 40, Driver(0).Top() + 90 + 14);  // 查找
-    ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Accounts().Bag(10001)[0].amount == 0; })) << "the card was not used";
+    ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Accounts().Bag(10001)[0].amount == 0; }))
+        << "the card was not used";
     ASSERT_TRUE(WaitUntil([&] {
         const std::string answer = FindWindow(m_first.Pid(), title, 100);
         return !answer.empty() && answer != find;
@@ -353,8 +358,9 @@ TEST_F(RoomRequestsEndToEndTest, AGameMasterSendsABlessingTheRoomSees)
     ASSERT_TRUE(typeAt(68 + 100, 374 + 20, "happy birthday"));
     Shot(bless, "blessing.png");
     Click(bless, left + 150 + 45, top + 484 + 14);  // 确定
-    ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Accounts().FindById(10900)->coin3 == beans - devhall::kBlessingPrice; }))
-        << "the blessing was not paid";
+    ASSERT_TRUE(WaitUntil([&] {
+        return m_first.Hall().Accounts().FindById(10900)->coin3 == beans - devhall::kBlessingPrice;
+    })) << "the blessing was not paid";
     Activate(main);
     const QImage shown = WaitShot(main, [&](const QImage& shot) { return ChatPixels(shot, bar, red) > before + 20; });
     Save(shown, "blessing-in-the-room.png");
@@ -397,7 +403,8 @@ TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         Activate(mains[i]);
-        const QImage told = WaitShot(mains[i], [&](const QImage& shot) { return ChatPixels(shot, bars[i], green) > before[i] + 20; });
+        const QImage told = WaitShot(
+            mains[i], [&](const QImage& shot) { return ChatPixels(shot, bars[i], green) > before[i] + 20; });
         Save(told, "gift-told-" + std::to_string(i + 1) + ".png");
         EXPECT_GT(ChatPixels(told, bars[i], green), before[i] + 20) << "the gift's line in the room";
     }

@@ -57,7 +57,8 @@ protected:
 
         std::string error;
         ASSERT_TRUE(m_first.RestartHall(&error)) << error;
-        ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Lobby().SignedIn() == 2; })) << "both lobbies signed in again";
+        ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Lobby().SignedIn() == 2; }))
+            << "both lobbies signed in again";
         ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Rooms().Players(kRoom) == 2; }))
             << "both lobbies entered the room again";
         // The game clients of the lost round close by themselves, ten seconds after the loss.
@@ -68,8 +69,8 @@ protected:
 
     std::string m_mains[2];
     QPoint m_tables[2];  // table 1's cell in each lobby's room
-    QImage m_coins;      // the first card's coin line
-    QImage m_avatar;     // and its picture
+    QImage m_coins;  // the first card's coin line
+    QImage m_avatar;  // and its picture
 };
 
 // The card shows the account's coins and picture again, and the find-seat button seats the second
@@ -156,7 +157,8 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
     const std::string again = TableWindow(1);
     ASSERT_FALSE(again.empty()) << "no new game client";
     const devhall::Account first = *m_first.Hall().Accounts().FindById(10001);
-    const QImage row = ExpectedListRow({"棋手一", std::to_string(first.coin3), std::to_string(first.wins + first.losses)});
+    const QImage row = ExpectedListRow(
+        {"棋手一", std::to_string(first.coin3), std::to_string(first.wins + first.losses)});
     Activate(again);
     const QImage listed = WaitShot(again, [&](const QImage& shot) { return ListShowsRow(shot, row); });
     Save(listed, "list-after-restart.png");

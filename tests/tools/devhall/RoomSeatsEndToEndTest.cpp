@@ -48,7 +48,7 @@ int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
         for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
             const QRgb p = shot.pixel(x, y);
             count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
-                     std::abs(qBlue(p) - qBlue(colour)) < 50;
+                std::abs(qBlue(p) - qBlue(colour)) < 50;
         }
     return count;
 }
@@ -138,7 +138,8 @@ protected:
         return ExpectedListRow({kNicknames[seat], std::to_string(beans), std::to_string(rounds)});
     }
     // True when the shot of a table window lists each of the rows and none of the absent ones.
-    static bool ListHolds(const QImage& shot, std::initializer_list<QImage> rows, std::initializer_list<QImage> absent = {})
+    static bool ListHolds(const QImage& shot, std::initializer_list<QImage> rows,
+                          std::initializer_list<QImage> absent = {})
     {
         const auto shown = [&](const QImage& row) { return ListShowsRow(shot, row); };
         return std::all_of(rows.begin(), rows.end(), shown) && std::none_of(absent.begin(), absent.end(), shown);
@@ -161,7 +162,8 @@ protected:
     // True once the seat's lobby has written the line to its standard error (UTF-8).
     bool LobbyLogged(int seat, const char8_t* line)
     {
-        return WaitUntil([&] { return Lobby(seat).Output().find(reinterpret_cast<const char*>(line)) != std::string::npos; });
+        return WaitUntil(
+            [&] { return Lobby(seat).Output().find(reinterpret_cast<const char*>(line)) != std::string::npos; });
     }
     // The result of the round at the table once it has ended (0 or 1 the winning seat, 2 a draw),
     // -1 when it does not end.
@@ -187,30 +189,28 @@ protected:
     }
     // Sits the seat's player at table 1 by a click on its seat in the room; true once the hall has
     // it there.
-    bool SitDown(int seat)
-    {
-        return SitByClick(m_mains[seat], m_corners[seat] + kSeatPoint[seat], 10001 + seat, seat);
-    }
+    bool SitDown(int seat) { return SitByClick(m_mains[seat], m_corners[seat] + kSeatPoint[seat], 10001 + seat, seat); }
     // Leaves the table as a player does: the table window's close button, and OK when it asks;
     // true once the game client has ended and the seat is free.
     bool LeaveTable(int seat)
     {
         Click(m_tables[seat], kCloseX, kCloseY);
         std::string box;
-        WaitUntil([&] { return !(box = WindowOfSize(m_clients[seat], 400, 130)).empty() || !GameClientOf(Lobby(seat).Pid()); });
+        WaitUntil([&] {
+            return !(box = WindowOfSize(m_clients[seat], 400, 130)).empty() || !GameClientOf(Lobby(seat).Pid());
+        });
         if (!box.empty())
             Click(box, kBoxOkX, kBoxOkY);
         int32_t held = 0, at = 0;
         return WaitUntil([&] {
-            return !GameClientOf(Lobby(seat).Pid()) &&
-                   !m_first.Hall().Rooms().SeatOf(kRoom, 10001 + seat, &held, &at);
+            return !GameClientOf(Lobby(seat).Pid()) && !m_first.Hall().Rooms().SeatOf(kRoom, 10001 + seat, &held, &at);
         });
     }
 
-    std::string m_mains[2];     // each player's main window
-    QImage m_empties[2];        // each room page before anyone sat
-    QPoint m_corners[2];        // table 1's top left corner in each room page
-    std::string m_tables[2];    // each seat's table window, once OpenTables found it
+    std::string m_mains[2];  // each player's main window
+    QImage m_empties[2];  // each room page before anyone sat
+    QPoint m_corners[2];  // table 1's top left corner in each room page
+    std::string m_tables[2];  // each seat's table window, once OpenTables found it
     pid_t m_clients[2] = {0, 0};  // each seat's game client, once it showed its table window
 };
 
@@ -246,9 +246,8 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
     const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
     const auto offers = [&, faceX = faceX, faceY = faceY](const std::string& table, unsigned face) {
-        const QImage shot = WaitShot(table, [&](const QImage& s) {
-            return s.width() > faceX && (s.pixel(faceX, faceY) & 0xFFFFFF) == face;
-        });
+        const QImage shot = WaitShot(
+            table, [&](const QImage& s) { return s.width() > faceX && (s.pixel(faceX, faceY) & 0xFFFFFF) == face; });
         return (shot.pixel(faceX, faceY) & 0xFFFFFF) == face;
     };
     for (const std::string& table : m_tables) {
@@ -281,7 +280,8 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
         SCOPED_TRACE(seat);
         for (const std::string& line : lines)
             EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnChat context: " + line + ", channel = 0"));
-        EXPECT_TRUE(GameClientLogged(seat, "CMainDlg::OnGameResultMsg 结果消息【msg.rs[i].context = 棋手二  欢乐豆 -100】"));
+        EXPECT_TRUE(
+            GameClientLogged(seat, "CMainDlg::OnGameResultMsg 结果消息【msg.rs[i].context = 棋手二  欢乐豆 -100】"));
         // Both lists follow: the new beans, two rounds each.
         const QImage listed = ListShot(m_tables[seat], {Row(0, 2), Row(1, 2)});
         EXPECT_TRUE(ListHolds(listed, {Row(0, 2), Row(1, 2)})) << "the list after two rounds";
@@ -297,9 +297,8 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
         Activate(main);
         const QPoint bar = ChatBar(m_empties[seat]);
         const int redBefore = ChatPixels(m_empties[seat], bar, qRgb(255, 0, 0));
-        const QImage after = WaitShot(main, [&](const QImage& shot) {
-            return ChatPixels(shot, bar, qRgb(255, 0, 0)) > redBefore + 200;
-        });
+        const QImage after = WaitShot(
+            main, [&](const QImage& shot) { return ChatPixels(shot, bar, qRgb(255, 0, 0)) > redBefore + 200; });
         EXPECT_GT(ChatPixels(after, bar, qRgb(255, 0, 0)), redBefore + 200) << "the results' lines in the room";
         if (seat == 0)
             Save(after, "room-after-two-rounds.png", PLAY_SHOTS_DIR);

@@ -172,15 +172,17 @@ TEST_F(RoomStayEndToEndTest, EnteringARoomKeepsTheCardsCoinsTheBankAndTheFlowers
     // The click on OK is seen to arrive: one lost on a loaded display would leave the bank waiting.
     Activate(bank);
     ASSERT_TRUE(ClickAt(bank, kPageLeft + 140 + 45, kPageTop + 195 + 14));
-    ASSERT_TRUE(WaitUntil([&] { return m_first.Hall().Accounts().FindById(10001)->bankcoin3 == before.bankcoin3 - 1000; }))
-        << "no withdrawal";
+    ASSERT_TRUE(WaitUntil([&] {
+        return m_first.Hall().Accounts().FindById(10001)->bankcoin3 == before.bankcoin3 - 1000;
+    })) << "no withdrawal";
     ASSERT_TRUE(ConfirmMessage("bank-withdrawal-in-a-room.png"));
     Click(bank, Grab(bank).width() - 12, 12);  // its close box
 
     // The flower exchange: a button of the room's title band; its first row offers every flower.
     Click(mainFirst, kRoomTabX, room.height() - kTabsFromBottom);
     const QImage strip(QString::fromStdString(m_first.Folder() + "resource/Room/btn_flowerexchange.bmp"));
-    const QImage roomAgain = WaitShot(mainFirst, [&](const QImage& shot) { return FindStripButton(shot, strip).x() >= 0; });
+    const QImage roomAgain = WaitShot(mainFirst,
+                                      [&](const QImage& shot) { return FindStripButton(shot, strip).x() >= 0; });
     const QPoint flowerButton = FindStripButton(roomAgain, strip);
     ASSERT_GE(flowerButton.x(), 0) << "no flower button";
     Click(mainFirst, flowerButton.x(), flowerButton.y());

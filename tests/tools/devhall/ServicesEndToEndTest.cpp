@@ -76,12 +76,14 @@ std::vector<std::string> StackingOrder()
 // True once the window lies above the other in the stacking order, waited for at most ms.
 bool StackedAbove(const std::string& window, const std::string& other, int ms = kWaitMs)
 {
-    return WaitUntil([&] {
-        const std::vector<std::string> order = StackingOrder();
-        const auto top = std::find(order.begin(), order.end(), window);
-        const auto below = std::find(order.begin(), order.end(), other);
-        return top != order.end() && below != order.end() && top > below;
-    }, ms);
+    return WaitUntil(
+        [&] {
+            const std::vector<std::string> order = StackingOrder();
+            const auto top = std::find(order.begin(), order.end(), window);
+            const auto below = std::find(order.begin(), order.end(), other);
+            return top != order.end() && below != order.end() && top > below;
+        },
+        ms);
 }
 
 // The page in a web-page dialog once its blue title band is drawn below the dialog's caption.
@@ -306,7 +308,7 @@ TEST_F(ServicesEndToEndTest, ThePublicAddressReachesTheHallAndTheRoomSettings)
         in.I32();  // numberid, areaid
     for (int i = 0; i < 5; ++i)
         in.U16();  // memory and screen
-    in.Text();     // the processor
+    in.Text();  // the processor
     in.I32();
     in.I32();
     in.U8();
@@ -319,11 +321,12 @@ TEST_F(ServicesEndToEndTest, ThePublicAddressReachesTheHallAndTheRoomSettings)
     hallsim::BodyReader request(enter.body);
     for (int i = 0; i < 3; ++i)
         request.I32();  // matchid, numberid, areaid
-    request.Text();     // the digest
+    request.Text();  // the digest
     EXPECT_EQ(request.Text(), "127.0.0.1") << "the public address in the enter-room request";
 
     const QImage room = WaitStill(main);
-    const QPoint option = FindFace(room, QImage(QString::fromStdString(m_lobby.Folder() + "resource/Room/btn_roomoption.bmp")));
+    const QPoint option = FindFace(
+        room, QImage(QString::fromStdString(m_lobby.Folder() + "resource/Room/btn_roomoption.bmp")));
     ASSERT_GE(option.x(), 0) << "no room settings button";
     Click(main, option.x() + 5, option.y() + 5);
     const std::string settings = FindWindow(m_lobby.Pid(), Utf8(u8"房间设置"));

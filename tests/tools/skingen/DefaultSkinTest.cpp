@@ -69,8 +69,8 @@ TEST(DefaultSkinTest, RoomButtonCaptionsFitTheirFaces)
         const char* file;
         int cellWidth;
     } kStrips[] = {
-        {"Room/btn_quitroom.bmp", 64},    {"Room/btn_flowerexchange.bmp", 64}, {"Room/btn_findplayer.bmp", 64},
-        {"ChatOption/btn_bs.png", 36},    {"ChatOption/btn_ss.png", 36},       {"ChatOption/btn_clr.png", 51},
+        {"Room/btn_quitroom.bmp", 64},     {"Room/btn_flowerexchange.bmp", 64},  {"Room/btn_findplayer.bmp", 64},
+        {"ChatOption/btn_bs.png", 36},     {"ChatOption/btn_ss.png", 36},        {"ChatOption/btn_clr.png", 51},
         {"ChatOption/btn_shield.png", 51}, {"ChatOption/btn_notshield.png", 75}, {"ChatOption/btn_enter.png", 32},
     };
     for (const auto& strip : kStrips) {

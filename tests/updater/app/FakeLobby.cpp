@@ -69,7 +69,8 @@ int main()
         const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
         self.assign(path, n > 0 ? static_cast<size_t>(n) : 0);
     }
-    const std::vector<uint8_t> server = WriteAddUpdateServer(AddUpdateServerMessage{Env("HALL_FAKE_LOBBY_SERVER"), 0, 0});
+    const std::vector<uint8_t> server = WriteAddUpdateServer(
+        AddUpdateServerMessage{Env("HALL_FAKE_LOBBY_SERVER"), 0, 0});
     channel->SendData(server.data(), static_cast<uint32_t>(server.size()));
     UpdateAfterExitMessage request;
     request.name = "大厅";

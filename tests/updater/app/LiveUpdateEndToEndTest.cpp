@@ -59,9 +59,10 @@ protected:
         }
         const std::string checksum = BytesMd5(xml);
         m_nginx.Put(net + "quarnversion.check",
-                    "<module key=\"" + key + "\" name=\"" + key + "\" localpath=\"game\\\" netpath=\"Update/Games/\" "
-                    "temppath=\"Update\\Games\\\"><versions version=\"" + version + "\" checksum=\"" + checksum +
-                    "\"/></module>");
+                    "<module key=\"" + key + "\" name=\"" + key +
+                        "\" localpath=\"game\\\" netpath=\"Update/Games/\" "
+                        "temppath=\"Update\\Games\\\"><versions version=\"" +
+                        version + "\" checksum=\"" + checksum + "\"/></module>");
         return checksum;
     }
     bool WaitForResults(size_t count)

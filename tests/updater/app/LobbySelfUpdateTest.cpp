@@ -68,8 +68,7 @@ pid_t Running(const std::string& program, const std::string& folder)
     return 0;
 }
 
-template <typename Done>
-bool WaitFor(Done done, int ms = kWaitMs)
+template <typename Done> bool WaitFor(Done done, int ms = kWaitMs)
 {
     EventDeadline deadline(ms);
     while (!done()) {
@@ -179,8 +178,8 @@ protected:
     {
         std::string all;
         std::error_code error;
-        for (auto it = fs::recursive_directory_iterator(m_folder + "log", error); it != fs::recursive_directory_iterator();
-             ++it)
+        for (auto it = fs::recursive_directory_iterator(m_folder + "log", error);
+             it != fs::recursive_directory_iterator(); ++it)
             if (it->is_regular_file())
                 all += LobbyInstall::Read(it->path().string());
         return all;
@@ -198,8 +197,7 @@ TEST_F(LobbySelfUpdateTest, TheLobbyEndsTheUpdaterInstallsAndTheNewLobbyStarts)
     Publish(false);
     RunLobbyUntilItHandsOver();
     pid_t restarted = 0;
-    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); }))
-        << Logs();
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs();
     EXPECT_EQ("lobby v2", LobbyInstall::Read(m_folder + "lobby.dat"));
     EXPECT_EQ("2.0", InstalledLobbyVersion(m_folder));
     EXPECT_NE(LobbyInstall::Read(m_folder + "config/versions.dat").find("Lobby=" + BytesMd5(m_listXml)),
@@ -268,8 +266,7 @@ TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsA
     EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
     ASSERT_TRUE(RunXdotool("windowraise " + window, 20));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
     EXPECT_TRUE(shot.save(QString::fromStdString(shots + "self-update-failed.png")));
     // The private copy carries the skin's frame: the window wears its caption band and title, not
     // a bare box.
@@ -324,10 +321,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         const std::string published = m_lobby.Root() + "published/";
-        const std::string command = std::string(CMAKE_COMMAND) + " -DVERSION=1.0.0.2 -DLOBBY_VERSION_FILE=" +
-                                    LOBBY_VERSION_FILE + " -DHALL_DIR=" + HALL_DIR + " -DSITE_DIR=" + published +
-                                    " -DWORK=" + m_lobby.Root() + "publishing -P " + PUBLISH_LOBBY_UPDATE + " > " +
-                                    m_lobby.Root() + "publishing.txt 2>&1";
+        const std::string command = std::string(CMAKE_COMMAND) +
+            " -DVERSION=1.0.0.2 -DLOBBY_VERSION_FILE=" + LOBBY_VERSION_FILE + " -DHALL_DIR=" + HALL_DIR +
+            " -DSITE_DIR=" + published + " -DWORK=" + m_lobby.Root() + "publishing -P " + PUBLISH_LOBBY_UPDATE + " > " +
+            m_lobby.Root() + "publishing.txt 2>&1";
         ASSERT_EQ(0, std::system(command.c_str())) << LobbyInstall::Read(m_lobby.Root() + "publishing.txt");
         m_site = std::make_unique<DevSite>(BUILD_DIR, m_lobby.Root() + "site/", published);
         ASSERT_TRUE(m_site->IsRunning()) << "tools/site.sh did not serve";
@@ -350,7 +347,8 @@ TEST_F(PublishedLobbyUpdateTest, AnOlderLobbyIsReplacedAndTheNewLobbyProgramRuns
     pid_t restarted = 0;
     ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs() << SiteLog();
     // The program running is the file now in the program folder, and that is the published one.
-    struct stat running {}, installed {};
+    struct stat running {
+    }, installed{};
     ASSERT_EQ(0, stat(("/proc/" + std::to_string(restarted) + "/exe").c_str(), &running));
     ASSERT_EQ(0, stat(m_program.c_str(), &installed));
     EXPECT_EQ(running.st_ino, installed.st_ino);

@@ -361,7 +361,7 @@ TEST_F(UpdateDialogTest, TheShippedWindowMidTransferIsShot)
     m_dialog->ShowWindow(SW_SHOW);
     AfxSetMainWnd(m_dialog.get());
     const int32_t id = m_dialog->StartTask("Vava", "瓦瓦棋", m_folder.Path() + "game/Vava/", "Update/Games/Vava/",
-                                          m_folder.Path() + "tmp/Vava/", 0, 3);
+                                           m_folder.Path() + "tmp/Vava/", 0, 3);
     PumpFor(1600);
     const std::string shots = std::string(HALL_PROGRAM_FOLDER) + "../shots/updater/";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(shots)));

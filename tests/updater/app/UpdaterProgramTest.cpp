@@ -207,15 +207,17 @@ TEST_F(UpdaterProgramTest, AnswersTasksWithTheirStatusAndClosesWhenAsked)
             ASSERT_TRUE(lobby.Send(ToString(WriteStartTask(task))));
         }
         std::map<std::string, int32_t> statuses;
-        ASSERT_TRUE(PumpUntil([&] {
-            statuses.clear();
-            for (const std::string& body : lobby.Bodies()) {
-                TaskStatusMessage status;
-                if (ReadTaskStatus(body.data(), body.size(), &status))
-                    statuses[status.key] = status.status;
-            }
-            return statuses.size() == 2;
-        }, 30000));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                statuses.clear();
+                for (const std::string& body : lobby.Bodies()) {
+                    TaskStatusMessage status;
+                    if (ReadTaskStatus(body.data(), body.size(), &status))
+                        statuses[status.key] = status.status;
+                }
+                return statuses.size() == 2;
+            },
+            30000));
         EXPECT_EQ(0, statuses["Vava"]) << "up to date";
         EXPECT_EQ(1, statuses["Nono"]) << "no list on the server";
 

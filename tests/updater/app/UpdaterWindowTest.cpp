@@ -98,11 +98,13 @@ protected:
     std::string Window()
     {
         std::string window;
-        PumpUntil([&] {
-            const std::set<std::string> shown = VisibleWindows(Pid());
-            window = shown.empty() ? "" : *shown.begin();
-            return !window.empty();
-        }, kWaitMs);
+        PumpUntil(
+            [&] {
+                const std::set<std::string> shown = VisibleWindows(Pid());
+                window = shown.empty() ? "" : *shown.begin();
+                return !window.empty();
+            },
+            kWaitMs);
         if (!window.empty())
             WaitStill(window);
         return window;

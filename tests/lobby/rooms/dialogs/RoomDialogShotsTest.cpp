@@ -61,7 +61,10 @@ TEST_F(RoomDialogsTest, RoomSettingsForAMember)
     dlg.CenterWindow();
     dlg.ShowWindow(SW_SHOW);
     std::string ip;
-    ASSERT_TRUE(PumpUntil([&] { dlg.GetDlgItemText(CDlgRoomOption::kMyIp, ip); return ip.find('[') != std::string::npos; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        dlg.GetDlgItemText(CDlgRoomOption::kMyIp, ip);
+        return ip.find('[') != std::string::npos;
+    }));
     const QImage shot = Shot(&dlg, "room-settings.png");
     // The options given, as marks in their boxes: the green tick or dot where set, none elsewhere.
     const QRgb mark = qRgb(0x21, 0xA1, 0x21);
@@ -168,10 +171,13 @@ TEST_F(RoomDialogsTest, WebPageCountingDown)
         PumpUntil([&] { return server.RequestCount("/help.html") >= 1; }, 45000);
         const QRgb page = qRgb(0xF4, 0xF8, 0xFF);  // the page's own ground
         QImage shot;
-        EXPECT_TRUE(PumpUntil([&] {
-            shot = GrabWindow(&dlg);
-            return PixelsNear(shot, page, 2) > shot.width() * shot.height() / 2;
-        }, 45000)) << "the page did not show";
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                shot = GrabWindow(&dlg);
+                return PixelsNear(shot, page, 2) > shot.width() * shot.height() / 2;
+            },
+            45000))
+            << "the page did not show";
         shot = Shot(&dlg, "web-page.png");
         EXPECT_GT(Ink(shot.copy(0, 30, shot.width(), 80)), 100) << "the page's text";
         EXPECT_NE(dlg.GetCaption().find("秒后自动关闭"), std::string::npos) << "the countdown";

@@ -333,7 +333,8 @@ TEST_F(MachineLockTest, ABoundAccountSendsAnEmptyMacAndFailuresKeepTheState)
     EXPECT_TRUE(dlg.IsEnded()) << "closing the error ends the dialog with Cancel";
     EXPECT_EQ(dlg.SendMessage(DialogMessage::kResult, 0), 0);
     EXPECT_FALSE(dlg.IsLocked());
-    EXPECT_EQ(dlg.GetMessageDlg()->GetText(), "账号 player1 与本机解绑成功，您可以在其他机器上登录本账号，请注意账号安全");
+    EXPECT_EQ(dlg.GetMessageDlg()->GetText(),
+              "账号 player1 与本机解绑成功，您可以在其他机器上登录本账号，请注意账号安全");
 }
 
 TEST_F(MachineLockTest, WithoutAMacNothingIsSent)
@@ -353,8 +354,10 @@ TEST_F(RoomDialogsTest, TheWebDialogCountsDownInItsCaptionAndClosesOnlyByItself)
         std::vector<std::string> captions;  // at the start, then after each tick
         int ticksToClose;
     } cases[] = {
-        {5, {"帮助 将于6秒后自动关闭...", "帮助 将于5秒后自动关闭...", "帮助 将于4秒后自动关闭...",
-             "帮助 将于3秒后自动关闭...", "帮助 将于2秒后自动关闭...", "帮助 将于1秒后自动关闭..."}, 6},
+        {5,
+         {"帮助 将于6秒后自动关闭...", "帮助 将于5秒后自动关闭...", "帮助 将于4秒后自动关闭...",
+          "帮助 将于3秒后自动关闭...", "帮助 将于2秒后自动关闭...", "帮助 将于1秒后自动关闭..."},
+         6},
         {0, {"帮助"}, 0},
         {-3, {"帮助"}, 0},
         {500, {"帮助 将于181秒后自动关闭...", "帮助 将于180秒后自动关闭..."}, 181},

@@ -160,8 +160,11 @@ TEST(PlayerMenuTest, GiftsAreGrayAboveTheBalanceAndHiddenFromASeatedPlayer)
     self.value.coin3 = 50;
     RoomPlayer other = Player(2, "对手", -1, -1, 1);
     PlayerMenu::Context c = Menu(other, self);
-    c.gifts = {{3, Gift(3, "玫瑰", 1, 2, 100)}, {4, Gift(4, "郁金香", 1, 2, 101)}, {5, Gift(5, "道具", 2, 3, 50)},
-               {6, Gift(6, "财神卡", 3, 3, 51)}, {-49, Gift(-49, "坏礼物", 1, 2, 1)}};
+    c.gifts = {{3, Gift(3, "玫瑰", 1, 2, 100)},
+               {4, Gift(4, "郁金香", 1, 2, 101)},
+               {5, Gift(5, "道具", 2, 3, 50)},
+               {6, Gift(6, "财神卡", 3, 3, 51)},
+               {-49, Gift(-49, "坏礼物", 1, 2, 1)}};
     c.relation = 1;
     const auto menu = PlayerMenu::Build(c, "<1007>,<1008>");
     ASSERT_EQ(Commands(menu), (std::vector<int>{4075, 4076, 4077, -1, -1, -1, 4031, 4032}));
@@ -232,8 +235,8 @@ TEST(PlayerMenuTest, InvitationsNeedTheSignedInPlayerWaitingAtATable)
         int32_t targetTable, targetStatus;
         bool invite;
     } cases[] = {
-        {2, 1, -1, 1, true},  {4, 1, 3, 0x80000, true}, {8, 1, -1, 1, false}, {2, 1, -1, 8, false},
-        {2, 1, -1, 0x20000, false}, {2, 1, 1, 2, false}, {1, -1, -1, 1, false},
+        {2, 1, -1, 1, true},        {4, 1, 3, 0x80000, true}, {8, 1, -1, 1, false},  {2, 1, -1, 8, false},
+        {2, 1, -1, 0x20000, false}, {2, 1, 1, 2, false},      {1, -1, -1, 1, false},
     };
     for (const Case& c : cases) {
         const RoomPlayer self = Player(1, "我", c.selfTable, c.selfTable == -1 ? -1 : 0, c.selfStatus);

@@ -60,7 +60,7 @@ TEST_F(TableOptionFileTest, TheFileHoldsEachOptionAtItsOffset)
     ASSERT_EQ(bytes.size(), 86u);
     EXPECT_EQ(bytes.substr(0, 14), std::string("MGO\0\0\0\0\0\0\0\x01\0\0\0", 14));
     const std::string o = bytes.substr(14);
-    EXPECT_EQ(o[0], 1);                                   // membersOnly
+    EXPECT_EQ(o[0], 1);  // membersOnly
     EXPECT_EQ(o.substr(2, 22), std::string("abc") + std::string(19, '\0'));
     EXPECT_EQ(o.substr(24, 4), std::string("\x02\0\0\0", 4));  // inviteMode
     EXPECT_EQ(o[28], 1);
@@ -68,7 +68,7 @@ TEST_F(TableOptionFileTest, TheFileHoldsEachOptionAtItsOffset)
     EXPECT_EQ(o.substr(40, 4), std::string("\xFB\xFF\xFF\xFF", 4));  // minCoin -5
     EXPECT_EQ(o.substr(64, 4), std::string("\x04\x03\x02\x01", 4));
     EXPECT_EQ(o[68], 1);
-    EXPECT_EQ(o[69], 1);                                  // followedExempt
+    EXPECT_EQ(o[69], 1);  // followedExempt
     EXPECT_TRUE(MatchInfoEquals(TableOptionFile::Load(path), Sample()));
 }
 
@@ -111,7 +111,7 @@ TEST_F(TableOptionFileTest, TheFileIsPrivateAndReplacedWhole)
     const std::string keptLink = path + ".old";
     ASSERT_EQ(link(path.c_str(), keptLink.c_str()), 0);
     ASSERT_TRUE(TableOptionFile::Save(path, Sample()));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // The old file was renamed over, never written in place: its other name keeps the old bytes.
@@ -142,10 +142,27 @@ TEST(TableOptionWireTest, Message18071CarriesTheOptionsFieldByField)
     CBinaryStream stream;
     stream.Attach(buffer, sizeof buffer, CBinaryStream::MODE_WRITE);
     Serialize18071(stream, record);
-    const std::string expected = std::string("\xE9\x03\0\0" "\x11\x27\0\0" "\x07\0\0\0", 12) +
-                                 std::string("\x01\x00" "\x03" "abc" "\x02\0\0\0" "\x01" "\x2C\x01\0\0"
-                                             "\x01" "\xFB\xFF\xFF\xFF" "\x00" "\0\0\0\0" "\x00" "\0\0\0\0"
-                                             "\x00" "\x04\x03\x02\x01" "\x01" "\x01", 37);
+    const std::string expected = std::string("\xE9\x03\0\0"
+                                             "\x11\x27\0\0"
+                                             "\x07\0\0\0",
+                                             12) +
+        std::string("\x01\x00"
+                    "\x03"
+                    "abc"
+                    "\x02\0\0\0"
+                    "\x01"
+                    "\x2C\x01\0\0"
+                    "\x01"
+                    "\xFB\xFF\xFF\xFF"
+                    "\x00"
+                    "\0\0\0\0"
+                    "\x00"
+                    "\0\0\0\0"
+                    "\x00"
+                    "\x04\x03\x02\x01"
+                    "\x01"
+                    "\x01",
+                    37);
     EXPECT_EQ(std::string(buffer, stream.Written()), expected);
 }
 

@@ -15,8 +15,8 @@ TEST_F(WinTest, TheOnlineTimeCountsMinutesThenHours)
     const struct {
         int ticks;
         const char* text;
-    } cases[] = {{1, "在线时间:0分1秒"}, {59, "在线时间:0分59秒"}, {60, "在线时间:1分0秒"}, {3599, "在线时间:59分59秒"},
-                 {3600, "在线时间:1时0分0秒"}, {3661, "在线时间:1时1分1秒"}};
+    } cases[] = {{1, "在线时间:0分1秒"},      {59, "在线时间:0分59秒"},     {60, "在线时间:1分0秒"},
+                 {3599, "在线时间:59分59秒"}, {3600, "在线时间:1时0分0秒"}, {3661, "在线时间:1时1分1秒"}};
     int ticked = 0;
     for (const auto& c : cases) {
         for (; ticked < c.ticks; ++ticked)

@@ -21,9 +21,10 @@ protected:
     {
         WinTest::SetUp();
         ASSERT_TRUE(WriteDefaultSkin(m_folder.Path() + "resource/"));
-        m_folder.WriteFile("stringtable.dat", "config = { areaid = 1, mainsite = \"http://hall.example/\", hall = { "
-                                              "vipprivilege = \"http://hall.example/vip\", "
-                                              "tobevip = \"http://hall.example/join\" } }\n");
+        m_folder.WriteFile("stringtable.dat",
+                           "config = { areaid = 1, mainsite = \"http://hall.example/\", hall = { "
+                           "vipprivilege = \"http://hall.example/vip\", "
+                           "tobevip = \"http://hall.example/join\" } }\n");
         ASSERT_TRUE(CGlobalConfig::Load());
         ASSERT_TRUE(m_parent.CreateTop(CRect(0, 0, 400, 200), WS_VISIBLE));
         m_saved = g_localPlayer.GetSelf();

@@ -109,7 +109,8 @@ protected:
         int count = 0;
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x)
-                count += (shot.pixel(x, y) & 0xFFFFFF) == (qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)) & 0xFFFFFF);
+                count += (shot.pixel(x, y) & 0xFFFFFF) ==
+                    (qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)) & 0xFFFFFF);
         return count;
     }
     static CRect ChildRect(CWnd& child)

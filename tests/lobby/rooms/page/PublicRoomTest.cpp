@@ -328,7 +328,8 @@ TEST_F(PublicRoomTest, AMoveRefreshesEveryRowBehindItsRecordAndTablesFindTheirPl
     const std::vector<RoomPlayer> rows = room->ListRows();
     ASSERT_EQ(rows.size(), 4u);
     for (const RoomPlayer& listed : rows)
-        EXPECT_EQ(std::memcmp(&listed, &room->PlayerMap().at(key(listed.numberid)), sizeof listed), 0) << listed.numberid;
+        EXPECT_EQ(std::memcmp(&listed, &room->PlayerMap().at(key(listed.numberid)), sizeof listed), 0)
+            << listed.numberid;
     int32_t lookersOn = 0;
     EXPECT_EQ(AtTable(*room, 1, &lookersOn), (std::vector<int32_t>{701, 704}));
     EXPECT_EQ(lookersOn, 1);
@@ -409,14 +410,9 @@ TEST_F(PublicRoomTest, ChatLinesShowByKindWithTheirHeadsAndColours)
         COLORREF body;
     };
     const Case cases[] = {
-        {1, "甲", "", 0xFF},
-        {8, "甲", "甲：", 0x123456},
-        {16, "乙", "乙：", 0x123456},
-        {64, "丙", "丙：", 0x123456},
-        {0x10000, "甲", "", 0x123456},
-        {0x100000, "甲", "", 0x1717FA},
-        {0, "甲", "", 0xFF},
-        {0x4000, "甲", "", 0xFF},
+        {1, "甲", "", 0xFF},          {8, "甲", "甲：", 0x123456},   {16, "乙", "乙：", 0x123456},
+        {64, "丙", "丙：", 0x123456}, {0x10000, "甲", "", 0x123456}, {0x100000, "甲", "", 0x1717FA},
+        {0, "甲", "", 0xFF},          {0x4000, "甲", "", 0xFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
@@ -475,7 +471,8 @@ TEST_F(PublicRoomTest, AClickedLinkOpensOnlyForAWebAddress)
     for (const char* link : {"http://127.0.0.1/a", "https://example.com/", "file:///etc/passwd", "/usr/bin/xterm",
                              "javascript:alert(1)", "HTTPS://EXAMPLE.COM/x", ""})
         room->OnLinkClick(0, 0, 0, link);
-    EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1/a", "https://example.com/", "HTTPS://EXAMPLE.COM/x"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"http://127.0.0.1/a", "https://example.com/", "HTTPS://EXAMPLE.COM/x"}));
 
     // The links of a player's line reach the same place.
     opened.clear();
@@ -539,8 +536,8 @@ TEST_F(PublicRoomTest, ASensitiveWordIsRefusedExceptFromARunningAdministrator)
         int32_t identity, memberleftdays;
         bool sent;
     };
-    for (const Case& c : {Case{0, 0, false}, Case{4, 10, false}, Case{8, -1, false}, Case{8, 0, true},
-                          Case{16, 3, true}}) {
+    for (const Case& c :
+         {Case{0, 0, false}, Case{4, 10, false}, Case{8, -1, false}, Case{8, 0, true}, Case{16, 3, true}}) {
         SCOPED_TRACE(std::to_string(c.identity) + "/" + std::to_string(c.memberleftdays));
         g_localPlayer.UpdateSelf([&](RoomPlayer& self) {
             self.base.identity = c.identity;
@@ -638,9 +635,9 @@ TEST_F(PublicRoomTest, TheLoadingPicturePlaysItsFramesWithTheirDelays)
     EXPECT_FALSE(picture.Load(Resource("EnterRoom/none.gif").c_str(), &width, &height));
     picture.Start();
     EXPECT_FALSE(picture.IsRunning());
-    const unsigned char still[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
-                                   0x21, 0xF9, 4, 0, 0, 0, 0, 0,
-                                   0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+    const unsigned char still[] = {'G', 'I', 'F', '8',  '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0xFF, 0,
+                                   0,   0,   0,   0xFF, 0x21, 0xF9, 4, 0, 0, 0,    0,    0, 0x2C, 0,    0,
+                                   0,   0,   1,   0,    1,    0,    0, 2, 2, 0x44, 0x01, 0, 0x3B};
     m_folder.WriteFile("still.gif", std::string(reinterpret_cast<const char*>(still), sizeof still));
     ASSERT_TRUE(picture.Load((m_folder.Path() + "still.gif").c_str(), &width, &height));
     EXPECT_EQ(width, 1);

@@ -170,7 +170,7 @@ TEST_F(SeatChangeTest, TheGameClientGetsTheCommandLineAsOneArgumentAndNoDescript
         const char* shortname;
         const char* expected;
     } cases[] = {
-        {"2'1'1'0'1'1'3'3", "Sample", "88'10007'2'1'1'0'1'1'3'3'Sample"},              // 11 fields
+        {"2'1'1'0'1'1'3'3", "Sample", "88'10007'2'1'1'0'1'1'3'3'Sample"},  // 11 fields
         {"2'1'1'0'1'1'3'3'8'120", "Sample", "88'10007'2'1'1'0'1'1'3'3'8'120'Sample"},  // 13 fields
         {"2'1'1'0'1'1'3'3", "../x", "88'10007'2'1'1'0'1'1'3'3'"},  // a name that leaves the folder is none
     };

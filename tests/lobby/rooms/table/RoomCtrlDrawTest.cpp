@@ -150,8 +150,8 @@ TEST_F(RoomCtrlDrawTest, AnOnlookerHidesNothingAndDrawsNothingAndIsCounted)
     EXPECT_EQ(At(shot, 2, 10, 10), kCellColour) << "neither an avatar nor the empty chair";
     EXPECT_EQ(At(shot, 2, 30, 100), kCellColour);
     EXPECT_EQ(view->Tables()[1].lookerOnCount, 2);
-    EXPECT_TRUE(TextDrawn(shot, 2, CRect(180, 205, 280, 220), "(2)", DT_LEFT | DT_VCENTER | DT_SINGLELINE,
-                          RGB(214, 234, 236)));
+    EXPECT_TRUE(
+        TextDrawn(shot, 2, CRect(180, 205, 280, 220), "(2)", DT_LEFT | DT_VCENTER | DT_SINGLELINE, RGB(214, 234, 236)));
     EXPECT_EQ(At(shot, 1, 10, 10), ChairColour(3)) << "table 1 has no onlooker";
 }
 

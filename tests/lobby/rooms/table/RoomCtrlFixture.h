@@ -84,8 +84,7 @@ inline QImage Solid(int width, int height, COLORREF colour)
 }
 
 // Frames of width x height side by side, frame k (from 1) of colour(k).
-template <typename Colour>
-QImage Strip(int frames, int width, int height, Colour colour)
+template <typename Colour> QImage Strip(int frames, int width, int height, Colour colour)
 {
     QImage image(frames * width, height, QImage::Format_ARGB32);
     for (int k = 1; k <= frames; ++k)
@@ -98,8 +97,7 @@ QImage Strip(int frames, int width, int height, Colour colour)
 }
 
 // An avatar strip of six directions whose idle and playing frames have the colours given.
-template <typename Colour>
-QImage AvatarStrip(Colour colour)
+template <typename Colour> QImage AvatarStrip(Colour colour)
 {
     return Strip(12, 76, 146, [&](int frame) { return colour((frame + 1) / 2, frame % 2 == 0); });
 }

@@ -78,7 +78,8 @@ TEST_F(TreeListTest, WhileTextsAreAskedForSortingItemsAreNeitherInsertedNorDelet
         {"delete the parent", [&] { return tree.SendMessage(TVM_DELETEITEM, 0, p); }},
         {"delete a child", [&] { return tree.SendMessage(TVM_DELETEITEM, 0, Next(p, TVGN_CHILD)); }},
         {"insert a child", [&] { return static_cast<LRESULT>(Insert(p, "new")); }},
-        {"sort, then delete a child", [&] {
+        {"sort, then delete a child",
+         [&] {
              EXPECT_EQ(tree.SendMessage(TVM_SORTCHILDREN, 0, p), 1);
              return tree.SendMessage(TVM_DELETEITEM, 0, Next(p, TVGN_CHILD));
          }},
@@ -114,9 +115,8 @@ TEST_F(TreeListTest, WhileTextsAreAskedForSortingItemsAreNeitherInsertedNorDelet
             EXPECT_EQ(refused, 0);
             const std::vector<HTREEITEM> children = Children(p);
             EXPECT_EQ(children.size(), sortedInsert ? 63u : 62u);
-            EXPECT_TRUE(std::is_sorted(children.begin(), children.end(), [](HTREEITEM a, HTREEITEM b) {
-                return CallbackText(a) < CallbackText(b);
-            }));
+            EXPECT_TRUE(std::is_sorted(children.begin(), children.end(),
+                                       [](HTREEITEM a, HTREEITEM b) { return CallbackText(a) < CallbackText(b); }));
         }
     }
 }
@@ -343,7 +343,8 @@ TEST_F(TreeListTest, CellsHoldTextsAndColoursOfTheirOwn)
     EXPECT_EQ(Text(a, 1), "cell");
     EXPECT_EQ(Text(a, 0), "a");
     EXPECT_EQ(tree.SendMessage(TLM_SETCELLTEXTCOLOR, TLCELL(a, 1), RGB(255, 0, 0)), -1);
-    EXPECT_EQ(tree.SendMessage(TLM_SETCELLTEXTCOLOR, TLCELL(a, 1), RGB(0, 255, 0)), static_cast<LRESULT>(RGB(255, 0, 0)));
+    EXPECT_EQ(tree.SendMessage(TLM_SETCELLTEXTCOLOR, TLCELL(a, 1), RGB(0, 255, 0)),
+              static_cast<LRESULT>(RGB(255, 0, 0)));
     EXPECT_EQ(tree.SendMessage(TLM_GETCELLTEXTCOLOR, a, 1), static_cast<LRESULT>(RGB(0, 255, 0)));
     EXPECT_EQ(tree.SendMessage(TLM_GETCELLBKCOLOR, a, 1), -1);
     EXPECT_EQ(tree.SendMessage(TLM_GETCELLBKCOLOR, a, 5), -1);

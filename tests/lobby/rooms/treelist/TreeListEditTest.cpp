@@ -13,8 +13,8 @@ namespace {
 WPARAM EditMode(int column, int kind, int flags, char separator = 0, int count = 0)
 {
     return static_cast<WPARAM>(flags & 0x7F) | (static_cast<WPARAM>(kind & 7) << 7) |
-           (static_cast<WPARAM>(column & 0x3F) << 10) | (static_cast<WPARAM>(static_cast<unsigned char>(separator)) << 16) |
-           (static_cast<WPARAM>(count & 0xFF) << 24);
+        (static_cast<WPARAM>(column & 0x3F) << 10) |
+        (static_cast<WPARAM>(static_cast<unsigned char>(separator)) << 16) | (static_cast<WPARAM>(count & 0xFF) << 24);
 }
 }  // namespace
 
@@ -39,7 +39,8 @@ protected:
     }
     CEdit* Editor() const
     {
-        return dynamic_cast<CEdit*>(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(tree.SendMessage(TVM_GETEDITCONTROL))));
+        return dynamic_cast<CEdit*>(
+            CWnd::FromHandlePermanent(reinterpret_cast<HWND>(tree.SendMessage(TVM_GETEDITCONTROL))));
     }
     UINT CellState(int column) const { return tree.GetItemState(item, 0xFFFFFFFF, column); }
 
@@ -50,7 +51,8 @@ TEST_F(TreeListEditTest, ReturnStepsAChoiceColumnToTheNextChoiceWrappingToTheFir
 {
     MakeCells();
     const char choices[] = "one;two;three";
-    ASSERT_EQ(tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 4, 0x01, ';', 3), reinterpret_cast<LPARAM>(choices)), 1);
+    ASSERT_EQ(tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 4, 0x01, ';', 3), reinterpret_cast<LPARAM>(choices)),
+              1);
     tree.SetItem(item, 1, TVIF_TEXT, "three", 0, 0, 0, 0, 0);
     Key(Qt::Key_Return);
     EXPECT_EQ(Text(item, 1), "one");
@@ -154,7 +156,8 @@ TEST_F(TreeListEditTest, ADropListColumnOffersItsChoicesAndGivesTheChosenOnesIma
 {
     MakeCells();
     const char choices[] = "red,green,blue";
-    ASSERT_EQ(tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 3, 0x01, ',', 3), reinterpret_cast<LPARAM>(choices)), 1);
+    ASSERT_EQ(tree.SendMessage(TLM_SETCOLUMNEDITMODE, EditMode(1, 3, 0x01, ',', 3), reinterpret_cast<LPARAM>(choices)),
+              1);
     EXPECT_EQ(tree.SendMessage(TLM_SETCOLUMNCHOICEIMAGE, 1, 5), 1);
     tree.SetItem(item, 1, TVIF_TEXT, "green", 0, 0, 0, 0, 0);
     Key(Qt::Key_Return);
@@ -180,9 +183,9 @@ TEST_F(TreeListEditTest, NoEditorOpensOnAColumnTheParentDeletesWhileItOpens)
 {
     struct Case {
         const char* name;
-        UINT code;    // the notification in which the parent deletes the column
-        bool byKey;   // opened by Return in a drop-down list column, else by TVM_EDITLABELA
-        bool begun;   // TVN_BEGINLABELEDITA was sent before the column went
+        UINT code;  // the notification in which the parent deletes the column
+        bool byKey;  // opened by Return in a drop-down list column, else by TVM_EDITLABELA
+        bool begun;  // TVN_BEGINLABELEDITA was sent before the column went
     } cases[] = {
         {"while the item is selected", TVN_SELCHANGEDA, false, false},
         {"while its call-back text is asked", TVN_GETDISPINFOA, false, false},
@@ -227,8 +230,8 @@ TEST_F(TreeListEditTest, ColumnsChangedWhenAnEditEndsStayAsTheParentLeftThem)
 {
     struct Case {
         const char* name;
-        bool accept;      // the edit ends by Return in the editor, else by deleting its column
-        bool deleteAll;   // the parent deletes every column, else column 1
+        bool accept;  // the edit ends by Return in the editor, else by deleting its column
+        bool deleteAll;  // the parent deletes every column, else column 1
         int columns;
     } cases[] = {
         {"deleting the column, the parent deletes every column", false, true, 0},

@@ -187,13 +187,16 @@ TEST_F(TreeListPaintTest, EachLevelIsIndentedByTheCellsTheHitTestCounts)
         // The top item's button, in its own cell, where the hit test finds it.
         const int button = first - indent + 7;
         if (atRoot) {
-            EXPECT_EQ(canvas.dc.GetPixel(button - 4, h / 2), static_cast<COLORREF>(tree.SendMessage(TVM_GETBKCOLOR, TLC_BUTTONFRAME))) << "frame";
+            EXPECT_EQ(canvas.dc.GetPixel(button - 4, h / 2),
+                      static_cast<COLORREF>(tree.SendMessage(TVM_GETBKCOLOR, TLC_BUTTONFRAME)))
+                << "frame";
             TVHITTESTINFO hit{{button, h / 2}, 0, 0};
             EXPECT_EQ(static_cast<HTREEITEM>(tree.SendMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), top);
             EXPECT_EQ(hit.flags, static_cast<UINT>(TVHT_ONITEMBUTTON));
         }
         // "one"'s button sits in the second cell, below the line that joins "top" to "next".
-        EXPECT_EQ(canvas.dc.GetPixel(button + indent - 4, h + h / 2), static_cast<COLORREF>(tree.SendMessage(TVM_GETBKCOLOR, TLC_BUTTONFRAME)));
+        EXPECT_EQ(canvas.dc.GetPixel(button + indent - 4, h + h / 2),
+                  static_cast<COLORREF>(tree.SendMessage(TVM_GETBKCOLOR, TLC_BUTTONFRAME)));
         tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
         ImageList_Destroy(normal);
         tree.DestroyWindow();
@@ -241,7 +244,9 @@ TEST_F(TreeListPaintTest, AWindowPaintDrawsOnlyItsUpdateRectangle)
     tree.SetItem(changed, 0, TVIF_TEXT, "a new text", 0, 0, 0, 0, 0);
     RECT row{static_cast<LONG>(changed), 0, 0, 0};
     ASSERT_EQ(tree.SendMessage(TVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)), 1);
-    const auto rowShown = [&](const QImage& image) { return image.copy(0, row.top, image.width(), row.bottom - row.top); };
+    const auto rowShown = [&](const QImage& image) {
+        return image.copy(0, row.top, image.width(), row.bottom - row.top);
+    };
     ASSERT_TRUE(PumpUntil([&] { return rowShown(host->Buffer()) != rowShown(before); })) << "the row repaints";
     EXPECT_EQ(asks(), asksBefore) << "the first row was not drawn again";
     EXPECT_EQ(host->Buffer().copy(0, 0, before.width(), row.top), before.copy(0, 0, before.width(), row.top));
