@@ -4,6 +4,7 @@
 // draws its pages; and the same for the game client at a table (run with a window manager:
 // tests/support/xtest-run.sh build/bench/bench_lobby_idle).
 #include "bench/Interleaved.h"
+#include "bench/lobby/BareWebViewStart.h"
 #include "bench/lobby/ProcessTree.h"
 #include "tools/testkit/LobbyDriver.h"
 #include "tools/testkit/LobbyInstall.h"
@@ -34,8 +35,7 @@ constexpr QPoint kFirstSeat{53, 66};
 class BareWebView {
 public:
     BareWebView(std::string address, int width, int height, std::string home)
-        : m_address(std::move(address)), m_width(std::to_string(width)), m_height(std::to_string(height)),
-          m_home(std::move(home))
+        : m_address(std::move(address)), m_width(width), m_height(height), m_home(std::move(home))
     {}
     ~BareWebView()
     {
@@ -47,23 +47,8 @@ public:
     // Starts it with a fresh profile (as a fresh install's lobby has) and waits for its page.
     bool Start()
     {
-        std::filesystem::remove_all(m_home);
-        std::filesystem::create_directories(m_home);
-        std::vector<std::string> env = {"HOME=" + m_home, "XDG_DATA_HOME=" + m_home + "/data",
-                                        "XDG_CACHE_HOME=" + m_home + "/cache", "LANG=C.UTF-8"};
-        if (geteuid() == 0)
-            env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");  // as the lobby does for root
-        for (char** e = environ; *e; ++e)
-            for (const char* name : {"DISPLAY=", "XAUTHORITY=", "PATH="})
-                if (std::string(*e).rfind(name, 0) == 0)
-                    env.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = BARE_WEB_VIEW;
-        char* argv[] = {program.data(), m_address.data(), m_width.data(), m_height.data(), nullptr};
-        if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        m_pid = StartBareWebView(m_home, m_address, m_width, m_height);
+        if (m_pid == 0)
             return false;
         if (FindWindow(m_pid, "bare web view loaded").empty())
             return false;
@@ -73,7 +58,9 @@ public:
     pid_t Pid() const { return m_pid; }
 
 private:
-    std::string m_address, m_width, m_height, m_home;
+    std::string m_address;
+    int m_width, m_height;
+    std::string m_home;
     pid_t m_pid = 0;
 };
 

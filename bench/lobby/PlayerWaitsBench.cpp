@@ -5,6 +5,7 @@
 // view of the game's advert page (run with a window manager: tests/support/xtest-run.sh
 // build/bench/bench_player_waits).
 #include "bench/Interleaved.h"
+#include "bench/lobby/BareWebViewStart.h"
 #include "bench/lobby/ProcessTree.h"
 #include "tools/testkit/LobbyDriver.h"
 #include "tools/testkit/LobbyInstall.h"
@@ -91,26 +92,10 @@ bool AdvertPageDrawn(const QImage& shot)
 // start to its page drawn; a fresh profile each run, as the game client's first start has.
 double BareWebViewRun(const std::string& address, QSize size, const std::string& home, bool* ok)
 {
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
-                                    "XDG_CACHE_HOME=" + home + "/cache", "LANG=C.UTF-8"};
-    if (geteuid() == 0)
-        env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");  // as the programs do for root
-    for (char** e = environ; *e; ++e)
-        for (const char* name : {"DISPLAY=", "XAUTHORITY=", "PATH="})
-            if (std::string(*e).rfind(name, 0) == 0)
-                env.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = BARE_WEB_VIEW, url = address, width = std::to_string(size.width()),
-                height = std::to_string(size.height());
-    char* argv[] = {program.data(), url.data(), width.data(), height.data(), nullptr};
-    pid_t pid = 0;
+    std::filesystem::remove_all(home);  // outside the time: a run's profile may be large
     const auto start = Clock::now();
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    const pid_t pid = StartBareWebView(home, address, size.width(), size.height());
+    if (pid == 0) {
         *ok = false;
         return 0;
     }
