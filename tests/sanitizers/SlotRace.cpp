@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -100,6 +101,25 @@ int AllocateInASignalHandler()
     return getenv("HALL_SLOT_RACE_SIGNAL") ? 0 : 1;
 }
 
+// A thread of ours that ends and is never joined.
+__attribute__((noinline)) int LeakAThread()
+{
+    static std::atomic<bool> done{false};
+    pthread_t thread;
+    if (pthread_create(
+            &thread, nullptr,
+            [](void*) -> void* {
+                done = true;
+                return nullptr;
+            },
+            nullptr) != 0)
+        return 1;
+    while (!done)
+        usleep(1000);
+    usleep(10000);  // past the thread's end
+    return 0;
+}
+
 int RaceOnBytes()
 {
     QByteArray bytes(4096, 'a');
@@ -121,6 +141,8 @@ int main(int argc, char** argv)
         return RaceOnAnOldAccess();
     if (argc > 1 && std::strcmp(argv[1], "--signal") == 0)
         return AllocateInASignalHandler();
+    if (argc > 1 && std::strcmp(argv[1], "--leak") == 0)
+        return LeakAThread();
     QApplication app(argc, argv);
     std::thread worker(CountFromTheThread);
     QTimer timer;

@@ -145,6 +145,26 @@ StackOwner OwnerOf(void* const* trace, bool cLibraryPassesOn)
     return owner;
 }
 
+// Whether a thread's creation stack says our code started it: its innermost frame that is neither
+// the C or C++ library's nor Qt's thread class (QThread::start, acting for its caller) is ours. A
+// thread a library starts for itself while our code calls it (the web engine's, Qt's painting
+// pool's) is the library's to end; a stack that names nothing keeps its report.
+bool StartedByUs(void* const* trace)
+{
+    for (std::uintptr_t i = 0; i < kTraceSize && trace[i]; ++i) {
+        const Module module = ModuleOf(trace[i]);
+        if (module == Module::kPassOn || module == Module::kUnknown || module == Module::kCLibrary)
+            continue;
+        if (module == Module::kOurs)
+            return true;
+        const link_map* object = ObjectOf(trace[i]);
+        if (object && object->l_name && std::strncmp(BaseName(object->l_name), "libQt6Core.so", 13) == 0)
+            continue;
+        return false;
+    }
+    return true;
+}
+
 // A race is the library's only when one of its accesses ran with no code of ours on its stack (on a
 // library's own thread: Qt's D-Bus thread and its painting pool, the web engine's, the X
 // connection's reader) and no other access was made by our code on memory of ours: the library's
@@ -156,7 +176,7 @@ StackOwner OwnerOf(void* const* trace, bool cLibraryPassesOn)
 // library's thread also touched. The stacks tell nothing by their depth: a library call of ours
 // that writes and an event loop under a test's body that allocates both show our frame right
 // under one of Qt's.
-// A leaked thread is ours when our code started it, also through a library's thread class (QThread);
+// A leaked thread is ours when our code started it, also through Qt's thread class (StartedByUs);
 // any other report (a mutex's misuse, a lock-order inversion, a call a signal handler must not
 // make) when our code made one of its calls itself, a signal handler's also through the C library.
 // A stack that names nothing keeps its report.
@@ -213,8 +233,7 @@ bool ReportIsOurs(void* report)
             const char* name = nullptr;
             std::memset(trace, 0, sizeof trace);
             __tsan_get_report_thread(report, i, &tid, &os_id, &running, &name, &parent, trace, kTraceSize);
-            const StackOwner owner = OwnerOf(trace, false);
-            if (!owner.named || owner.holdsOurs)
+            if (StartedByUs(trace))
                 return true;
         }
         return threads == 0;

@@ -99,6 +99,8 @@ TEST(TsanSuppressionsTest, ReportsOfOursWithoutOurFrameOnTopAreReported)
          "",
          "WARNING: ThreadSanitizer: signal-unsafe call inside of a signal",
          {"AllocateInASignalHandler"}},
+        // A thread our code started, by the C library's call, and never joined.
+        {"--leak", "", "WARNING: ThreadSanitizer: thread leak", {"LeakAThread"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.options);
