@@ -41,8 +41,13 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
     Click(main, before.width() - 50 - 58 - 5 - 29, 28 + 23);
     const std::string mall = FindWindow(m_lobby.Pid(), kMallTitle);
     ASSERT_FALSE(mall.empty()) << m_lobby.Output();
-    // The list fills from the coin server's shop list: wait for its first line's ink.
+    // The list fills from the coin server's shop list: wait for its first line's ink inside the
+    // list's drawn frame. A window not painted yet grabs as what lies beneath it (the main window's
+    // game tree, whose text is ink enough to pass for a filled list): the click would then land on
+    // a list still empty. The frame is the list's top and left edges in one colour, drawn with the
+    // window, before the list fills.
     const int left = Driver().Left(), top = Driver().Top();
+    const QRect listBox(left + 16, top + 32, 300, 180);
     const QRect firstLine(left + 20, top + 34, 200, 14);
     const QRect description(left + 16, top + 218, 300, 40);  // the chosen item's, under the list
     const auto inkIn = [](const QImage& shot, const QRect& area) {
@@ -52,7 +57,21 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
                     return true;
         return false;
     };
-    const auto inked = [&](const QImage& shot) { return inkIn(shot, firstLine); };
+    const auto framed = [&](const QImage& shot) {
+        if (!shot.rect().contains(listBox))
+            return false;
+        const QRgb edge = shot.pixel(listBox.topLeft());
+        if (qGray(edge) > 220)
+            return false;
+        for (int x = listBox.left(); x < listBox.left() + 280; ++x)
+            if (shot.pixel(x, listBox.top()) != edge)
+                return false;
+        for (int y = listBox.top(); y < listBox.top() + 170; ++y)
+            if (shot.pixel(listBox.left(), y) != edge)
+                return false;
+        return true;
+    };
+    const auto inked = [&](const QImage& shot) { return framed(shot) && inkIn(shot, firstLine); };
     const QImage listed = WaitShot(mall, inked);
     ASSERT_TRUE(inked(listed)) << "the mall lists the items on sale";
     // The first item, selected once the window manager has passed the click on: its description
