@@ -67,6 +67,15 @@ void CloseLink(CShellClient* shell)
         link->Close();
 }
 
+// The item ids of the game list's entries.
+std::set<int32_t> ItemIds(const std::vector<MatchItem*>& entries)
+{
+    std::set<int32_t> ids;
+    for (const MatchItem* entry : entries)
+        ids.insert(entry->info.itemid);
+    return ids;
+}
+
 }  // namespace
 
 void CMainDlg::OnMatchClosed(CMatchClient* client, bool, bool)
@@ -187,9 +196,7 @@ void CMainDlg::OnMatchStatus(CMatchClient*, const MatchStatusEntry* entries, int
     std::map<int32_t, MatchStatus>* statusMap = GetMatchStatusMap();
     if (!statusMap || !entries)
         return;
-    std::set<int32_t> matchItems;
-    for (const MatchItem* entry : GameListEntries())
-        matchItems.insert(entry->info.itemid);
+    const std::set<int32_t> matchItems = ItemIds(GameListEntries());
     for (int32_t i = 0; i < std::min(count, kMaxStatusEntries); ++i) {
         const MatchStatus status = ToStatus(entries[i]);
         if (!statusMap->count(status.matchid) &&
@@ -246,9 +253,7 @@ void CMainDlg::OnMyMatch(CMatchClient*, const int32_t (*pairs)[2], int32_t count
     Log(LOG_INFO, "收到我的比赛消息");
     if (count == 0 || !pairs || !HasGameListTree())
         return;
-    std::set<int32_t> matchItems;
-    for (const MatchItem* entry : GameListEntries())
-        matchItems.insert(entry->info.itemid);
+    const std::set<int32_t> matchItems = ItemIds(GameListEntries());
     m_myMatches.clear();
     for (int32_t i = 0; i < std::min(count, kMaxMyMatches); ++i) {
         LogFormat(LOG_INFO, "OnMyMatch, matchid = %d", pairs[i][1]);
