@@ -5,6 +5,7 @@
 #include "platform/crash/SignalSafeWriter.h"
 #include "foundation/base/WholeTransfer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -33,6 +34,9 @@ constexpr size_t kSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0])
 constexpr size_t kMaxFiles = 16;
 constexpr unsigned kReportSeconds = 10;
 constexpr int kThreadAnswerMs = 1000;
+// What the other threads' traces may take together, so that a busy machine or a thread that never
+// answers leaves room for the attachments and the hand-off inside the report's time.
+constexpr int kOtherThreadsMs = 5000;
 constexpr size_t kLogTailBytes = 8192;
 // Of an attached file only its last megabyte is copied (a log may have grown without bound).
 constexpr off_t kAttachmentTailBytes = 1 << 20;
@@ -92,6 +96,14 @@ pid_t ThreadId()
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     syscall(SYS_tgkill, getpid(), ThreadId(), signal);
     _exit(128 + signal);  // only when the signal could not end the process
+}
+
+// Milliseconds of the monotonic clock (clock_gettime is async-signal-safe).
+int64_t NowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 void SleepMs(int ms)
@@ -378,6 +390,7 @@ void WriteOtherThreads(int fd)
     if (dir < 0)
         return;
     pid_t self = ThreadId();
+    const int64_t giveUp = NowMs() + kOtherThreadsMs;
     alignas(8) char entries[8192];
     for (;;) {
         long n = syscall(SYS_getdents64, dir, entries, sizeof(entries));
@@ -402,11 +415,19 @@ void WriteOtherThreads(int fd)
                 out.Text("  (blocks the trace signal)\n");
                 continue;
             }
+            const int64_t now = NowMs();
+            if (now >= giveUp) {
+                CSignalSafeWriter out(fd);
+                out.Text("  (not traced: no time left)\n");
+                continue;
+            }
             g_traceDone.store(false);
             g_traceFd.store(fd);
             bool answered = false;
             if (syscall(SYS_tgkill, getpid(), tid, TraceSignal()) == 0) {
-                for (int waited = 0; waited < kThreadAnswerMs && !answered; ++waited) {
+                // Waited by the clock: on a loaded machine a 1 ms sleep can take far longer.
+                const int64_t until = std::min(now + kThreadAnswerMs, giveUp);
+                while (!answered && NowMs() < until) {
                     SleepMs(1);
                     answered = g_traceDone.load();
                 }

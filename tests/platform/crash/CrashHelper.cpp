@@ -1,11 +1,15 @@
 // Installs the crash reporter with a log file attached, starts an idle thread, then faults.
-// Usage: crash_helper <report folder> <log file> segv|abort|deaf|exit [another attached file]
+// Usage: crash_helper <report folder> <log file> segv|abort|deaf|mute|exit [another attached file]
 // "deaf" writes a 3 MB log and starts twelve threads that block every signal before it faults;
+// "mute" starts twelve threads that take the trace signal but cannot run its handler;
 // "exit" ends in order instead. The sender comes from the environment: CRASH_HELPER_SENDER (the
 // program), CRASH_HELPER_UPLOAD (the address) and CRASH_HELPER_RESTART=1.
 #include "platform/crash/CrashReporter.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -35,6 +39,22 @@ void SleepDeaf()
         pause();
 }
 
+// A thread that cannot answer although it does not block the signal: it waits for a vforked child,
+// and handlers do not run until the child lets it go. The child ends with the process, or after a
+// minute.
+std::atomic<int> g_muteWaiting{0};
+
+void WaitMute()
+{
+    g_muteWaiting.fetch_add(1);
+    if (vfork() == 0) {
+        syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+        timespec minute{60, 0};
+        syscall(SYS_nanosleep, &minute, nullptr);
+        syscall(SYS_exit, 0);
+    }
+}
+
 // The store through a null pointer is the crash under test: the undefined-behaviour checker, which
 // halts on the first report, must let it reach the signal.
 __attribute__((noinline, no_sanitize("undefined"))) void CrashInHelperFunction(const char* mode)
@@ -52,6 +72,7 @@ int main(int argc, char** argv)
     if (argc != 4 && argc != 5)
         return 2;
     const bool deaf = std::strcmp(argv[3], "deaf") == 0;
+    const bool mute = std::strcmp(argv[3], "mute") == 0;
     {
         std::ofstream log(argv[2]);
         for (int i = 1; i <= (deaf ? 100000 : 500); ++i)
@@ -78,11 +99,17 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int i = 0; deaf && i < 12; ++i)
         std::thread(SleepDeaf).detach();
+    for (int i = 0; mute && i < 12; ++i)
+        std::thread(WaitMute).detach();
+    while (g_muteWaiting.load() < (mute ? 12 : 0))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (mute)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // each is inside its vfork
     if (std::strcmp(argv[3], "exit") == 0) {
         idle.detach();
         return CrashUninstall() == 0 ? 0 : 4;
     }
-    CrashInHelperFunction(argv[3]);
+    CrashInHelperFunction(mute ? "segv" : argv[3]);
     idle.join();
     return 0;
 }

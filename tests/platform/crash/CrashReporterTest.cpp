@@ -126,4 +126,22 @@ TEST_F(CrashReporterTest, ThreadsThatNeverAnswerLeaveTheAttachmentsWhole)
     EXPECT_NE(trace.find("WaitInIdleWorker"), std::string::npos) << trace;
 }
 
+TEST_F(CrashReporterTest, ThreadsThatCannotAnswerStillLeaveTheTraceWholeInTime)
+{
+    // Twelve threads that take the signal and never run its handler: each wait is bounded by the
+    // clock and all of them together by a share of the report's time, so the trace is not cut.
+    int status = RunHelper("mute");
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const fs::path folder = ReportFolder();
+    const std::string trace = ReadAll(folder / "backtrace.txt");
+    EXPECT_NE(trace.find("(no answer)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("WaitInIdleWorker"), std::string::npos) << trace;
+    EXPECT_EQ(ReadAll(folder / "lobby_test.log"), ReadAll(m_root / "lobby_test.log"));
+    size_t threads = 0;
+    for (size_t at = trace.find("\nthread "); at != std::string::npos; at = trace.find("\nthread ", at + 1))
+        ++threads;
+    EXPECT_GE(threads, 13u) << "every thread is listed, traced or not: " << trace;
+}
+
 }  // namespace
