@@ -130,6 +130,9 @@ TEST_F(CrashReporterTest, ThreadsThatCannotAnswerStillLeaveTheTraceWholeInTime)
 {
     // Twelve threads that take the signal and never run its handler: each wait is bounded by the
     // clock and all of them together by a share of the report's time, so the trace is not cut.
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the thread checker turns vfork into fork, so no thread is held in one";
+#endif
     int status = RunHelper("mute");
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);

@@ -181,6 +181,10 @@ TEST_F(UpdaterWindowTest, TheWindowHasTheProgramIconAndItsSystemMenuOpensTheAbou
     EXPECT_GT(text, 60) << "its two lines of text";
     ASSERT_TRUE(CloseAbout(about));
     EXPECT_TRUE(IsProcessAlive(m_updater)) << "the updater goes on";
+    // The closed box hands the focus back to the window through the window manager, later on a
+    // loaded machine: let that settle first, or it takes the focus from the holder below and the
+    // key goes to the window manager's own menu instead.
+    WaitForFocus(window, 3000);
 
     // Alt+Space, sent to the window: the window manager takes the key from the keyboard, and
     // xdotool types into the focused window through the keyboard, so another window has the focus.
