@@ -23,7 +23,7 @@ constexpr auto Fields25050 = [](auto& io, auto& r) {
        r.headpicture, r.referrer, r.legalname, r.idcard);
 };
 constexpr auto Fields25060 = [](auto& io, auto& r) {
-    io(r.value1, r.value2, r.pwddigest, r.text1, r.value3, r.value4, r.value5, r.value6);
+    io(r.numberid, r.areaid, r.pwddigest, r.nickname, r.reserved, r.gender, r.figure, r.headpicture);
 };
 constexpr auto Fields25070 = [](auto& io, auto& r) {
     io(r.numberid, r.areaid, r.pwddigest, r.legalname, r.idcard, r.mobile, r.qq, r.email);

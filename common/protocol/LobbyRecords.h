@@ -71,16 +71,16 @@ struct LobbyRequest25050 {
     char idcard[19];  // the identity card number
 };
 
-// Message 25060 (personal information; also on the coin link).
+// Message 25060 (personal information; also on the coin link): the game information to change.
 struct LobbyRequest25060 {
-    int32_t value1;
-    int32_t value2;
+    int32_t numberid;
+    int32_t areaid;
     char pwddigest[33];
-    char text1[21];
-    int16_t value3;
-    int32_t value4;
-    int32_t value5;
-    int32_t value6;
+    char nickname[21];
+    int16_t reserved;  // 0
+    int32_t gender;  // 0 female, 1 male
+    int32_t figure;  // the lobby figure (the player's avatar)
+    int32_t headpicture;  // the client head picture (the player's clientavatar)
 };
 
 // Message 25070, both ways.

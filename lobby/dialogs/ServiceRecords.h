@@ -19,8 +19,8 @@ using RegisterRequest = LobbyRequest25050;
 using PasswordResetRecord = QuestionRecord;
 // 25040: areaid, numberid, account (name), pwddigest (text), type (kind), value.
 using LobbyRequest = LobbyRequest25040;
-// 25060: value1 numberid, value2 area id, pwddigest, text1 nickname, value3 reserved 0, value4
-// gender, value5 figure number, value6 head picture number.
+// 25060: numberid, areaid, pwddigest, nickname, reserved 0, gender, figure number, head picture
+// number.
 using GameInfoRequest = LobbyRequest25060;
 // 25070, both ways: numberid, areaid, pwddigest, legal name, identity card number, mobile number,
 // QQ number, e-mail address.

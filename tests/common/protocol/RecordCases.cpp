@@ -96,7 +96,7 @@ std::vector<RecordCase> BuildCases()
     }));
     cases.push_back(MakeCase<LobbyRequest25060>("25060", Serialize25060, Deserialize25060, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 20);
+        Text(r.nickname, 20);
     }));
     cases.push_back(MakeCase<IdentityInfo>("25070 IdentityInfo", Serialize25070, Deserialize25070, [](auto& r) {
         Text(r.pwddigest, 32);
