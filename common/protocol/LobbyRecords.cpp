@@ -30,7 +30,7 @@ constexpr auto Fields25070 = [](auto& io, auto& r) {
 };
 constexpr auto Fields25080 = [](auto& io, auto& r) { io(r.numberid, r.areaid, r.kind, r.pwddigest, r.newdigest); };
 constexpr auto Fields25090 = [](auto& io, auto& r) {
-    io(r.value1, r.value2, r.text1, r.value3, r.value4, r.text2, r.value5);
+    io(r.numberid, r.areaid, r.pwddigest, r.direction, r.coinkind, r.bankdigest, r.amount);
 };
 constexpr auto Fields25091 = [](auto& io, auto& r) { io(r.text); };
 constexpr auto Fields25100 = [](auto& io, auto& r) {

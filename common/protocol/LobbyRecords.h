@@ -105,15 +105,15 @@ struct LobbyRequest25080 {
     char newdigest[kLastTextSize];
 };
 
-// Message 25090 (bank).
+// Message 25090 (bank): a withdrawal or a deposit.
 struct LobbyRequest25090 {
-    int32_t value1;
-    int32_t value2;
-    char text1[36];
-    int32_t value3;
-    int32_t value4;
-    char text2[36];
-    int32_t value5;
+    int32_t numberid;
+    int32_t areaid;
+    char pwddigest[36];  // the login password's
+    int32_t direction;  // 1 take out of the bank, 0 put in
+    int32_t coinkind;  // 3, the beans
+    char bankdigest[36];  // the bank password's; empty for a deposit
+    int32_t amount;
 };
 
 // Message 25091 from the lobby.

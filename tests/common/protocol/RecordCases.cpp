@@ -111,8 +111,8 @@ std::vector<RecordCase> BuildCases()
         Text(r.newdigest, 255);
     }));
     cases.push_back(MakeCase<LobbyRequest25090>("25090", Serialize25090, Deserialize25090, [](auto& r) {
-        Text(r.text1, 35);
-        Text(r.text2, 35);
+        Text(r.pwddigest, 35);
+        Text(r.bankdigest, 35);
     }));
     cases.push_back(
         MakeCase<LobbyText25091>("25091", Serialize25091, Deserialize25091, [](auto& r) { Text(r.text, 39); }));

@@ -181,13 +181,13 @@ TEST_F(BankTest, WithdrawChecksInOrderThenSendsTheDigestsAndShowsEachResult)
     page.OnButtonClick(CBankPage::kOkButton);
     ASSERT_EQ(bridges.bankRequests.size(), 1u);
     const LobbyRequest25090& r = bridges.bankRequests[0];
-    EXPECT_EQ(r.value1, 10001);
-    EXPECT_EQ(r.value2, 7);
-    EXPECT_EQ(r.text1, PasswordDigestString("hall123"));
-    EXPECT_EQ(r.value3, 1);
-    EXPECT_EQ(r.value4, 3);
-    EXPECT_EQ(r.text2, PasswordDigestString("银行密码"));
-    EXPECT_EQ(r.value5, 500);
+    EXPECT_EQ(r.numberid, 10001);
+    EXPECT_EQ(r.areaid, 7);
+    EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
+    EXPECT_EQ(r.direction, 1);
+    EXPECT_EQ(r.coinkind, 3);
+    EXPECT_EQ(r.bankdigest, PasswordDigestString("银行密码"));
+    EXPECT_EQ(r.amount, 500);
     EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), CBankPage::kOkButton));
 
     ExpectResults(page,
@@ -226,13 +226,13 @@ TEST_F(BankTest, DepositSendsNoBankPasswordAndFocusesTheAmountOnUnknownCodes)
     page.OnButtonClick(CBankPage::kOkButton);
     ASSERT_EQ(bridges.bankRequests.size(), 1u);
     const LobbyRequest25090& r = bridges.bankRequests[0];
-    EXPECT_EQ(r.value1, 10001);
-    EXPECT_EQ(r.value2, 7);
-    EXPECT_EQ(r.text1, PasswordDigestString("hall123"));
-    EXPECT_EQ(r.value3, 0);
-    EXPECT_EQ(r.value4, 3);
-    EXPECT_STREQ(r.text2, "");
-    EXPECT_EQ(r.value5, 1200);
+    EXPECT_EQ(r.numberid, 10001);
+    EXPECT_EQ(r.areaid, 7);
+    EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
+    EXPECT_EQ(r.direction, 0);
+    EXPECT_EQ(r.coinkind, 3);
+    EXPECT_STREQ(r.bankdigest, "");
+    EXPECT_EQ(r.amount, 1200);
     ExpectResults(page,
                   {{105030, "您账户上余额不足，存入失败", kError, 1062, 1},
                    {105031, "您今天已经到达单日银行存入上限，存入失败", kError, 1062, 1},
