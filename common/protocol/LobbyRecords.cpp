@@ -36,7 +36,7 @@ constexpr auto Fields25091 = [](auto& io, auto& r) { io(r.text); };
 constexpr auto Fields25100 = [](auto& io, auto& r) {
     io(r.value1, r.value2, r.pwddigest, r.value3, r.value4, r.value5, r.text1, r.text2, r.value6, r.value7);
 };
-constexpr auto Fields25140 = [](auto& io, auto& r) { io(r.value1, r.value2, r.pwddigest, r.text1); };
+constexpr auto Fields25140 = [](auto& io, auto& r) { io(r.numberid, r.areaid, r.pwddigest, r.mac); };
 constexpr auto Fields25181 = [](auto& io, auto& r) {
     for (auto& value : r.values)
         io(value);

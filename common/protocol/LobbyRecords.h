@@ -135,12 +135,12 @@ struct LobbyRecord25100 {
     int32_t value7;
 };
 
-// Message 25140.
+// Message 25140: bind the account to this machine, or unbind it with an empty MAC text.
 struct LobbyRequest25140 {
-    int32_t value1;
-    int32_t value2;
+    int32_t numberid;
+    int32_t areaid;
     char pwddigest[33];
-    char text1[kLastTextSize];
+    char mac[kLastTextSize];
 };
 
 // Message 25160, both ways (password recovery); the fields after raw are on the wire for kind 1 only.

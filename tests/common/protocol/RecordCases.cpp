@@ -123,7 +123,7 @@ std::vector<RecordCase> BuildCases()
     }));
     cases.push_back(MakeCase<LobbyRequest25140>("25140", Serialize25140, Deserialize25140, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 255);
+        Text(r.mac, 255);
     }));
     cases.push_back(MakeCase<QuestionRecord>("25160 kind 1", Serialize25160, Deserialize25160, [](auto& r) {
         r.kind = 1;
