@@ -163,21 +163,22 @@ CBinaryStream& Deserialize25140(CBinaryStream& stream, LobbyRequest25140& record
 
 CBinaryStream& Serialize25160(CBinaryStream& stream, const QuestionRecord& record)
 {
-    WriteInts(stream, record.kind, record.value1);
+    WriteInts(stream, record.kind, record.question);
     stream.Write(record.raw, sizeof record.raw);
     if (record.kind == 1)
-        WriteRecord(stream, record, [](auto& io, auto& r) { io(r.text1, r.text2, r.value2, r.value3, r.text3); });
+        WriteRecord(stream, record,
+                    [](auto& io, auto& r) { io(r.answer, r.newdigest, r.areaid, r.serverValue, r.account); });
     return stream;
 }
 
 CBinaryStream& Deserialize25160(CBinaryStream& stream, QuestionRecord& record)
 {
     Zero(record);
-    ReadInts(stream, record.kind, record.value1);
+    ReadInts(stream, record.kind, record.question);
     stream.Read(record.raw, sizeof record.raw);
     if (record.kind == 1) {
         Reader reader{stream};
-        reader(record.text1, record.text2, record.value2, record.value3, record.text3);
+        reader(record.answer, record.newdigest, record.areaid, record.serverValue, record.account);
     }
     return stream;
 }

@@ -145,14 +145,14 @@ struct LobbyRequest25140 {
 
 // Message 25160, both ways (password recovery); the fields after raw are on the wire for kind 1 only.
 struct QuestionRecord {
-    int16_t kind;
-    int32_t value1;
+    int16_t kind;  // 1 in the reset request
+    int32_t question;  // the security question, 1 to 7, from the server
     int32_t raw[4];  // sixteen bytes copied as they are, never byte-swapped
-    char text1[21];
-    char text2[33];
-    int32_t value2;
-    int32_t value3;
-    char text3[21];
+    char answer[21];
+    char newdigest[33];  // the new login password's
+    int32_t areaid;
+    int32_t serverValue;  // from the server, sent back unchanged
+    char account[21];
 };
 
 // Messages 25170 and 25201.

@@ -14,8 +14,8 @@
 // question number, answer, figure number, head picture number, referrer numberid, legal name,
 // identity card number.
 using RegisterRequest = LobbyRequest25050;
-// 25160, both ways: kind (1 in the reset request), value1 question number, raw the server's data,
-// text1 answer, text2 new password digest, value2 area id, value3 the server's value, text3 account.
+// 25160, both ways: kind (1 in the reset request), question number, raw the server's data, answer,
+// new password digest, areaid, the server's value, account.
 using PasswordResetRecord = QuestionRecord;
 // 25040: areaid, numberid, account (name), pwddigest (text), type (kind), value.
 using LobbyRequest = LobbyRequest25040;

@@ -127,9 +127,9 @@ std::vector<RecordCase> BuildCases()
     }));
     cases.push_back(MakeCase<QuestionRecord>("25160 kind 1", Serialize25160, Deserialize25160, [](auto& r) {
         r.kind = 1;
-        Text(r.text1, 20);
-        Text(r.text2, 32);
-        Text(r.text3, 20);
+        Text(r.answer, 20);
+        Text(r.newdigest, 32);
+        Text(r.account, 20);
     }));
     cases.push_back(
         MakeCase<QuestionRecord>("25160 kind 2", Serialize25160, Deserialize25160, [](auto& r) { r.kind = 2; }));

@@ -57,7 +57,7 @@ public:
     }
     void OnQuestionInfo(CLobbyClient*, const QuestionRecord* r) override
     {
-        log.Add(Call("OnQuestionInfo", r->kind, r->value1, r->raw[0], r->text1, r->value3, r->text3));
+        log.Add(Call("OnQuestionInfo", r->kind, r->question, r->raw[0], r->answer, r->serverValue, r->account));
     }
     void OnTransferLimits(CLobbyClient*, const TransferLimits* r) override
     {
