@@ -40,7 +40,7 @@ constexpr auto Fields25140 = [](auto& io, auto& r) { io(r.numberid, r.areaid, r.
 constexpr auto Fields25181 = [](auto& io, auto& r) {
     for (auto& value : r.values)
         io(value);
-    io(r.text1);
+    io(r.bankdigest);
 };
 constexpr auto Fields25182 = [](auto& io, auto& r) { io(r.value1, r.text1); };
 constexpr auto Fields25183 = [](auto& io, auto& r) { io(r.value, r.text); };

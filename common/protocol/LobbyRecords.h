@@ -163,10 +163,10 @@ struct TextRecord {
     char text[256];
 };
 
-// Message 25181 (transfer).
+// Message 25181 (transfer): the sender's areaid and numberid, the recipient's, then the amount.
 struct LobbyRequest25181 {
     int32_t values[5];
-    char text1[kLastTextSize];
+    char bankdigest[kLastTextSize];  // the bank password's
 };
 
 // Message 25182, both ways.

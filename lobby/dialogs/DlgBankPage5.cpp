@@ -250,7 +250,7 @@ void CDlgBankPage5::OnOk()
     m_request.values[2] = areaid;
     m_request.values[3] = recipientId;
     m_request.values[4] = amount;
-    CopyField(m_request.text1, PasswordDigestString(password), 32);
+    CopyField(m_request.bankdigest, PasswordDigestString(password), 32);
     if (!m_transferSink)
         return;
     EnableOk(false);

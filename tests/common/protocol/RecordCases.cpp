@@ -133,8 +133,8 @@ std::vector<RecordCase> BuildCases()
     }));
     cases.push_back(
         MakeCase<QuestionRecord>("25160 kind 2", Serialize25160, Deserialize25160, [](auto& r) { r.kind = 2; }));
-    cases.push_back(
-        MakeCase<LobbyRequest25181>("25181", Serialize25181, Deserialize25181, [](auto& r) { Text(r.text1, 255); }));
+    cases.push_back(MakeCase<LobbyRequest25181>("25181", Serialize25181, Deserialize25181,
+                                                [](auto& r) { Text(r.bankdigest, 255); }));
     cases.push_back(
         MakeCase<LobbyRequest25182>("25182", Serialize25182, Deserialize25182, [](auto& r) { Text(r.text1, 49); }));
     cases.push_back(MakeCase<NoticeRecord>("25183 NoticeRecord", Serialize25183, Deserialize25183,

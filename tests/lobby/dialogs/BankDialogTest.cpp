@@ -458,7 +458,7 @@ TEST_F(TransferTest, ChecksUseTheServersLimitsAndTheRecordCarriesTheConfiguredAr
     EXPECT_EQ(r.values[2], 7);
     EXPECT_EQ(r.values[3], 20002);
     EXPECT_EQ(r.values[4], 5000);
-    EXPECT_EQ(r.text1, PasswordDigestString("bank123"));
+    EXPECT_EQ(r.bankdigest, PasswordDigestString("bank123"));
     EXPECT_EQ(Text(&Page(), 1034), "");
     EXPECT_FALSE(ButtonEnabled(Page().GetButtonBar(), CBankPage::kOkButton));
 }
