@@ -42,7 +42,7 @@ constexpr auto Fields25181 = [](auto& io, auto& r) {
         io(value);
     io(r.bankdigest);
 };
-constexpr auto Fields25182 = [](auto& io, auto& r) { io(r.value1, r.text1); };
+constexpr auto Fields25182 = [](auto& io, auto& r) { io(r.numberid, r.nickname); };
 constexpr auto Fields25183 = [](auto& io, auto& r) { io(r.value, r.text); };
 constexpr auto Fields25200 = [](auto& io, auto& r) {
     io(r.areaid, r.numberid, r.pwddigest, r.bankdigest, r.question, r.answer);

@@ -169,10 +169,10 @@ struct LobbyRequest25181 {
     char bankdigest[kLastTextSize];  // the bank password's
 };
 
-// Message 25182, both ways.
+// Message 25182, both ways: the recipient's numberid, and in the answer the recipient's nickname.
 struct LobbyRequest25182 {
-    int32_t value1;
-    char text1[50];
+    int32_t numberid;
+    char nickname[50];
 };
 
 // Message 25183 from the lobby and 29005 from the game server.

@@ -134,9 +134,9 @@ void CDlgBankPage5::SetRecipientName(const LobbyRequest25182* record)
     GetDlgItemText(kRecipient, recipient);
     GetDlgItemText(kRepeat, repeat);
     // The query sent the id as a number ("020002" as 20002): the answer is matched the same way.
-    if (recipient != repeat || ReadAmount(kRecipient) != record->value1)
+    if (recipient != repeat || ReadAmount(kRecipient) != record->numberid)
         return;
-    SetRecipientLine(std::string(record->text1, strnlen(record->text1, sizeof record->text1)).c_str());
+    SetRecipientLine(std::string(record->nickname, strnlen(record->nickname, sizeof record->nickname)).c_str());
 }
 
 LRESULT CDlgBankPage5::SendResult(const ResultInfo* record)
@@ -184,7 +184,7 @@ void CDlgBankPage5::OnLookupTimer()
     KillTimer(kLookupTimer);
     LobbyRequest25182 query;
     std::memset(&query, 0, sizeof query);
-    query.value1 = ReadAmount(kRecipient);
+    query.numberid = ReadAmount(kRecipient);
     if (m_transferSink)
         m_transferSink->Send25182(&query);
 }

@@ -136,7 +136,7 @@ std::vector<RecordCase> BuildCases()
     cases.push_back(MakeCase<LobbyRequest25181>("25181", Serialize25181, Deserialize25181,
                                                 [](auto& r) { Text(r.bankdigest, 255); }));
     cases.push_back(
-        MakeCase<LobbyRequest25182>("25182", Serialize25182, Deserialize25182, [](auto& r) { Text(r.text1, 49); }));
+        MakeCase<LobbyRequest25182>("25182", Serialize25182, Deserialize25182, [](auto& r) { Text(r.nickname, 49); }));
     cases.push_back(MakeCase<NoticeRecord>("25183 NoticeRecord", Serialize25183, Deserialize25183,
                                            [](auto& r) { Text(r.text, 254); }));
     cases.push_back(MakeCase<LobbyRequest25200>("25200", Serialize25200, Deserialize25200, [](auto& r) {

@@ -65,7 +65,7 @@ public:
     }
     void OnRecipientName(CLobbyClient*, const LobbyRequest25182* r) override
     {
-        log.Add(Call("OnRecipientName", r->value1, r->text1));
+        log.Add(Call("OnRecipientName", r->numberid, r->nickname));
     }
     void OnCharmRanking(CLobbyClient*, const CharmRanking* r) override
     {

@@ -335,8 +335,8 @@ protected:
     void Answer(int32_t numberid, const char* nickname)
     {
         LobbyRequest25182 answer{};
-        answer.value1 = numberid;
-        std::strcpy(answer.text1, nickname);
+        answer.numberid = numberid;
+        std::strcpy(answer.nickname, nickname);
         Page().SendMessage(DialogMessage::kRecipientName, 0, reinterpret_cast<LPARAM>(&answer));
     }
     void Limits(int32_t reserve, int32_t maximum, int32_t minimum)
@@ -375,8 +375,8 @@ TEST_F(TransferTest, OnlyTwoEqualIdsOfTwoToSevenDigitsAreLookedUpAndAStaleAnswer
     EXPECT_TRUE(bridges.recipientQueries.empty());
     FireLookup();
     ASSERT_EQ(bridges.recipientQueries.size(), 1u);
-    EXPECT_EQ(bridges.recipientQueries[0].value1, 20002);
-    EXPECT_STREQ(bridges.recipientQueries[0].text1, "");
+    EXPECT_EQ(bridges.recipientQueries[0].numberid, 20002);
+    EXPECT_STREQ(bridges.recipientQueries[0].nickname, "");
 
     // The answer of an id typed before names another player: the line stays.
     Answer(1234567, "旧的玩家");
@@ -397,7 +397,7 @@ TEST_F(TransferTest, AnIdWithALeadingZeroShowsItsNickname)
     TypeIds("020002", "020002");
     FireLookup();
     ASSERT_EQ(bridges.recipientQueries.size(), 1u);
-    EXPECT_EQ(bridges.recipientQueries[0].value1, 20002);
+    EXPECT_EQ(bridges.recipientQueries[0].numberid, 20002);
     Answer(2002, "别的玩家");
     EXPECT_EQ(Page().GetRecipientLine(), "正在为您查询获赠人的昵称...");
     Answer(20002, "棋手二号");
