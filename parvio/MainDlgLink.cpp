@@ -302,7 +302,7 @@ void CMainDlg::OnChangeSeatInGame(const SeatChangeInGame& record)
             gamemodule::PlayerGameInfo info{};
             if (old != m_playergameinfo.end())
                 info = old->second;
-            moved[record.values[i]] = info;
+            moved[record.seats[i]] = info;
         }
         m_playergameinfo = moved;
     }

@@ -45,19 +45,19 @@ CBinaryStream& Serialize18006(CBinaryStream& stream, const RoomTexts& record)
 CBinaryStream& Deserialize18010(CBinaryStream& stream, SeatChangeInGame& record)
 {
     Zero(record);
-    ReadInts(stream, record.value1, record.value2, record.count);
+    ReadInts(stream, record.matchid, record.tableid, record.count);
     record.count = CheckCount(record.count, SeatChangeInGame::kCapacity);
     for (int32_t i = 0; i < record.count; ++i)
-        stream.ReadValue(&record.values[i]);
+        stream.ReadValue(&record.seats[i]);
     return stream;
 }
 
 CBinaryStream& Serialize18010(CBinaryStream& stream, const SeatChangeInGame& record)
 {
     int32_t count = CutCount(record.count, SeatChangeInGame::kCapacity);
-    WriteInts(stream, record.value1, record.value2, count);
+    WriteInts(stream, record.matchid, record.tableid, count);
     for (int32_t i = 0; i < count; ++i)
-        stream.WriteValue(record.values[i]);
+        stream.WriteValue(record.seats[i]);
     return stream;
 }
 

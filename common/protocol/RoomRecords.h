@@ -14,14 +14,14 @@ struct RoomTexts {
     char titles[1024];  // the player-list title table
 };
 
-// Message 18010.
+// Message 18010: the seats of a table's players change during a game.
 struct SeatChangeInGame {
     static constexpr int32_t kCapacity = 10;
 
-    int32_t value1;
-    int32_t value2;
+    int32_t matchid;
+    int32_t tableid;
     int32_t count;
-    int32_t values[kCapacity];
+    int32_t seats[kCapacity];  // the new seat of the player on each seat, by the old seat
 };
 
 // One entry of message 18011; the fields after value3 are not on the wire and stay 0.

@@ -213,7 +213,7 @@ public:
     }
     void OnChangeSeatInGame(CParvio*, SeatChangeInGame r) override
     {
-        log.Add(Call("OnChangeSeatInGame", r.value1, r.count, r.count ? r.values[r.count - 1] : 0));
+        log.Add(Call("OnChangeSeatInGame", r.matchid, r.count, r.count ? r.seats[r.count - 1] : 0));
     }
     void OnRelation(CParvio*, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override
     {
