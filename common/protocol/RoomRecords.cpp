@@ -9,7 +9,7 @@ using namespace recordio;
 namespace {
 
 constexpr auto Fields18006 = [](auto& io, auto& r) { io(r.value, r.columns, r.params, r.titles); };
-constexpr auto FieldsEntry = [](auto& io, auto& r) { io(r.key, r.name, r.value1, r.value2, r.value3); };
+constexpr auto FieldsEntry = [](auto& io, auto& r) { io(r.key, r.name, r.category, r.currency, r.price); };
 constexpr auto FieldsTable = [](auto& io, auto& r) {
     io(r.tableid, r.value2, r.name, r.flag, r.lookerOnCount, r.text);
 };

@@ -24,13 +24,14 @@ struct SeatChangeInGame {
     int32_t seats[kCapacity];  // the new seat of the player on each seat, by the old seat
 };
 
-// One entry of message 18011; the fields after value3 are not on the wire and stay 0.
+// One entry of message 18011, a gift the room offers; the fields after price are not on the wire
+// and stay 0.
 struct EntryListItem {
-    int32_t key;  // the key the room stores the entry by
+    int32_t key;  // the gift's item id, the key the room stores the entry by
     char name[50];
-    int32_t value1;
-    int32_t value2;
-    int32_t value3;
+    int32_t category;  // 1 flower, 2 prop, 3 fortune card
+    int32_t currency;  // 2 the second coin balance, any other the third
+    int32_t price;
     uint8_t further[280];
 };
 static_assert(sizeof(EntryListItem) == 348);

@@ -281,7 +281,7 @@ TEST_F(PublicRoomTest, ASeatRemapMovesOnlyThatTablesPlayersAndGiftsGoByItemId)
     room->OnEntryList(gifts.get());
     ASSERT_EQ(room->Gifts().size(), 2u);
     EXPECT_STREQ(room->Gifts().at(3).name, "rose");
-    EXPECT_EQ(room->Gifts().at(3).value3, 15);
+    EXPECT_EQ(room->Gifts().at(3).price, 15);
     EXPECT_STREQ(room->Gifts().at(4).name, "card");
 }
 
