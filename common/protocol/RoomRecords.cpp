@@ -22,7 +22,7 @@ constexpr auto Fields18091 = [](auto& io, auto& r) {
 };
 constexpr auto Fields18008 = [](auto& io, auto& r) { io(r.matchid, r.areaid, r.numberid); };
 constexpr auto Fields28205 = [](auto& io, auto& r) {
-    io(r.areaid, r.numberid, r.text1, r.text2, r.kind, r.value2, r.value3, r.value4);
+    io(r.areaid, r.numberid, r.text1, r.text2, r.kind, r.flowers, r.optionKind, r.value4);
 };
 
 }  // namespace

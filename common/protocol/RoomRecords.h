@@ -119,16 +119,16 @@ struct PlayerRefresh {
     int32_t areaid;
 };
 
-// Message 28205.
+// Message 28205: flowers exchanged for another currency at one of the room's options.
 struct FlowerExchange {
     int32_t areaid;
     int32_t numberid;
-    char text1[33];
-    char text2[35];
-    int32_t kind;
-    int32_t value2;
-    int32_t value3;
-    int32_t value4;
+    char text1[33];  // sent empty
+    char text2[35];  // sent empty
+    int32_t kind;  // 5
+    int32_t flowers;  // the flowers given
+    int32_t optionKind;  // the exchange option's kind
+    int32_t value4;  // sent as 0
 };
 
 CBinaryStream& Deserialize18006(CBinaryStream& stream, RoomTexts& record);
