@@ -20,9 +20,12 @@ struct OnlineCountRecord {
     int32_t further;
 };
 
-// Message 25180.
+// Message 25180: the bank's limits of a transfer.
 struct TransferLimits {
-    int32_t values[4];
+    int32_t reserve;  // what must stay in the bank
+    int32_t maximum;  // the most one transfer may move
+    int32_t minimum;  // the least one transfer may move
+    int32_t value4;
     int16_t value5;
     int32_t value6;
 };

@@ -121,9 +121,9 @@ void CDlgBankPage5::SetTransferLimits(const TransferLimits* record)
 {
     if (!record)
         return;
-    m_reserve = record->values[0];
-    m_maximum = record->values[1];
-    m_minimum = record->values[2];
+    m_reserve = record->reserve;
+    m_maximum = record->maximum;
+    m_minimum = record->minimum;
 }
 
 void CDlgBankPage5::SetRecipientName(const LobbyRequest25182* record)

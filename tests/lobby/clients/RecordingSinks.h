@@ -61,7 +61,7 @@ public:
     }
     void OnTransferLimits(CLobbyClient*, const TransferLimits* r) override
     {
-        log.Add(Call("OnTransferLimits", r->values[0], r->values[3], r->value5, r->value6));
+        log.Add(Call("OnTransferLimits", r->reserve, r->value4, r->value5, r->value6));
     }
     void OnRecipientName(CLobbyClient*, const LobbyRequest25182* r) override
     {

@@ -342,9 +342,9 @@ protected:
     void Limits(int32_t reserve, int32_t maximum, int32_t minimum)
     {
         TransferLimits limits{};
-        limits.values[0] = reserve;
-        limits.values[1] = maximum;
-        limits.values[2] = minimum;
+        limits.reserve = reserve;
+        limits.maximum = maximum;
+        limits.minimum = minimum;
         Page().SendMessage(DialogMessage::kTransferLimits, 0, reinterpret_cast<LPARAM>(&limits));
     }
     LRESULT Result(int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0, int32_t pid = 25181)
