@@ -34,6 +34,6 @@ CBinaryStream& Deserialize25184(CBinaryStream& stream, CharmRanking& record)
 {
     Zero(record);
     for (CharmEntry& entry : record.entries)
-        Reader{stream}(entry.value1, entry.value2, entry.value4, entry.value5, entry.text);
+        Reader{stream}(entry.rank, entry.numberid, entry.value4, entry.charm, entry.nickname);
     return stream;
 }

@@ -30,14 +30,14 @@ struct TransferLimits {
     int32_t value6;
 };
 
-// One entry of message 25184; value3 is not on the wire and stays 0.
+// One line of the charm ranking, message 25184; value3 is not on the wire and stays 0.
 struct CharmEntry {
-    int32_t value1;
-    int32_t value2;
+    int32_t rank;  // 0: an empty line
+    int32_t numberid;
     int32_t value3;
     int32_t value4;
-    int32_t value5;
-    char text[32];
+    int32_t charm;
+    char nickname[32];
 };
 
 // Message 25184: always eleven entries, without a count.

@@ -71,8 +71,8 @@ public:
     {
         const CharmEntry& first = r->entries[0];
         const CharmEntry& last = r->entries[CharmRanking::kEntries - 1];
-        log.Add(Call("OnCharmRanking", first.value1, first.value2, first.value3, first.value4, first.value5, first.text,
-                     last.value1, last.text));
+        log.Add(Call("OnCharmRanking", first.rank, first.numberid, first.value3, first.value4, first.charm,
+                     first.nickname, last.rank, last.nickname));
     }
     void OnLobbyNotice(CLobbyClient*, const char* text) override { log.Add(Call("OnLobbyNotice", text)); }
 };
