@@ -74,8 +74,10 @@ void UseRenameCard(lua_State* state, const RoomPlayer& self)
     record.reserved = 0;
     // The signed-in player's own copy holds the character '1' for male, not the number.
     record.gender = self.base.sex == '1' ? 1 : 0;
-    record.figure = self.base.clientavatar;
-    record.headpicture = self.base.avatar;
+    // The pictures stay the player's own, each in its place: the lobby figure, then the client
+    // head picture, as the user centre sends them.
+    record.figure = self.base.avatar;
+    record.headpicture = self.base.clientavatar;
     if (IMallSink* sink = Sink())
         sink->SendCoin25060(&record);
 }
