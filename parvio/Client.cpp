@@ -149,7 +149,7 @@ void OnUpdateInfoMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn
 {
     ShellRoomInfo record;
     Deserialize20009(stream, record);
-    LogFormat(LOG_DEBUG, "CClient::OnUpdateInfoMsg title = %s, link = %s", record.text1, record.text2);
+    LogFormat(LOG_DEBUG, "CClient::OnUpdateInfoMsg title = %s, link = %s", record.title, record.link);
     toTable([&](ITableLink& t) { t.OnUpdateInfoMsg(record); });
 }
 

@@ -179,10 +179,9 @@ void CMainDlg::OnUpdateInfoMsg(const ShellRoomInfo& record)
         g_my.numberid = record.numberid;
         g_my.areaid = record.areaid;
     }
-    // value1 the table number, value3 the local player's status.
-    const int32_t status = record.value3;
-    const std::string title = Text(record.text1, sizeof record.text1);
-    const std::string name = Text(record.text3, sizeof record.text3);
+    const int32_t status = record.status;
+    const std::string title = Text(record.title, sizeof record.title);
+    const std::string name = Text(record.name, sizeof record.name);
     char text[1024];
     const bool watching = status == 0x80000;
     if (m_args.playmode == 0) {
@@ -191,14 +190,14 @@ void CMainDlg::OnUpdateInfoMsg(const ShellRoomInfo& record)
         else
             std::snprintf(text, sizeof text, "%s %s", title.c_str(), name.c_str());
     } else if (watching) {
-        std::snprintf(text, sizeof text, "%s %s 第%d桌 (%s)", title.c_str(), name.c_str(), record.value1, "旁观中");
+        std::snprintf(text, sizeof text, "%s %s 第%d桌 (%s)", title.c_str(), name.c_str(), record.tableid, "旁观中");
     } else {
-        std::snprintf(text, sizeof text, "%s %s 第%d桌", title.c_str(), name.c_str(), record.value1);
+        std::snprintf(text, sizeof text, "%s %s 第%d桌", title.c_str(), name.c_str(), record.tableid);
     }
     m_title = text;
     SetTitle(m_title, RGB(200, 200, 200));
     if (m_advert) {
-        const std::string link = Text(record.text2, sizeof record.text2);
+        const std::string link = Text(record.link, sizeof record.link);
         m_advert->SetLink(link.empty() ? m_advertLink : link);  // the game's own page when the lobby names none
     }
 }
@@ -302,7 +301,7 @@ void CMainDlg::OnChangeSeatInGame(const SeatChangeInGame& record)
             gamemodule::PlayerGameInfo info{};
             if (old != m_playergameinfo.end())
                 info = old->second;
-            moved[record.values[i]] = info;
+            moved[record.seats[i]] = info;
         }
         m_playergameinfo = moved;
     }

@@ -26,8 +26,7 @@ CBinaryStream& Deserialize25150(CBinaryStream& stream, OnlineCountRecord& record
 CBinaryStream& Deserialize25180(CBinaryStream& stream, TransferLimits& record)
 {
     Zero(record);
-    Reader{stream}(record.values[0], record.values[1], record.values[2], record.values[3], record.value5,
-                   record.value6);
+    Reader{stream}(record.reserve, record.maximum, record.minimum, record.value4, record.value5, record.value6);
     return stream;
 }
 
@@ -35,6 +34,6 @@ CBinaryStream& Deserialize25184(CBinaryStream& stream, CharmRanking& record)
 {
     Zero(record);
     for (CharmEntry& entry : record.entries)
-        Reader{stream}(entry.value1, entry.value2, entry.value4, entry.value5, entry.text);
+        Reader{stream}(entry.rank, entry.numberid, entry.value4, entry.charm, entry.nickname);
     return stream;
 }

@@ -20,21 +20,24 @@ struct OnlineCountRecord {
     int32_t further;
 };
 
-// Message 25180.
+// Message 25180: the bank's limits of a transfer.
 struct TransferLimits {
-    int32_t values[4];
+    int32_t reserve;  // what must stay in the bank
+    int32_t maximum;  // the most one transfer may move
+    int32_t minimum;  // the least one transfer may move
+    int32_t value4;
     int16_t value5;
     int32_t value6;
 };
 
-// One entry of message 25184; value3 is not on the wire and stays 0.
+// One line of the charm ranking, message 25184; value3 is not on the wire and stays 0.
 struct CharmEntry {
-    int32_t value1;
-    int32_t value2;
+    int32_t rank;  // 0: an empty line
+    int32_t numberid;
     int32_t value3;
     int32_t value4;
-    int32_t value5;
-    char text[32];
+    int32_t charm;
+    char nickname[32];
 };
 
 // Message 25184: always eleven entries, without a count.

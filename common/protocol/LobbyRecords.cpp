@@ -23,26 +23,26 @@ constexpr auto Fields25050 = [](auto& io, auto& r) {
        r.headpicture, r.referrer, r.legalname, r.idcard);
 };
 constexpr auto Fields25060 = [](auto& io, auto& r) {
-    io(r.value1, r.value2, r.pwddigest, r.text1, r.value3, r.value4, r.value5, r.value6);
+    io(r.numberid, r.areaid, r.pwddigest, r.nickname, r.reserved, r.gender, r.figure, r.headpicture);
 };
 constexpr auto Fields25070 = [](auto& io, auto& r) {
     io(r.numberid, r.areaid, r.pwddigest, r.legalname, r.idcard, r.mobile, r.qq, r.email);
 };
 constexpr auto Fields25080 = [](auto& io, auto& r) { io(r.numberid, r.areaid, r.kind, r.pwddigest, r.newdigest); };
 constexpr auto Fields25090 = [](auto& io, auto& r) {
-    io(r.value1, r.value2, r.text1, r.value3, r.value4, r.text2, r.value5);
+    io(r.numberid, r.areaid, r.pwddigest, r.direction, r.coinkind, r.bankdigest, r.amount);
 };
 constexpr auto Fields25091 = [](auto& io, auto& r) { io(r.text); };
 constexpr auto Fields25100 = [](auto& io, auto& r) {
     io(r.value1, r.value2, r.pwddigest, r.value3, r.value4, r.value5, r.text1, r.text2, r.value6, r.value7);
 };
-constexpr auto Fields25140 = [](auto& io, auto& r) { io(r.value1, r.value2, r.pwddigest, r.text1); };
+constexpr auto Fields25140 = [](auto& io, auto& r) { io(r.numberid, r.areaid, r.pwddigest, r.mac); };
 constexpr auto Fields25181 = [](auto& io, auto& r) {
     for (auto& value : r.values)
         io(value);
-    io(r.text1);
+    io(r.bankdigest);
 };
-constexpr auto Fields25182 = [](auto& io, auto& r) { io(r.value1, r.text1); };
+constexpr auto Fields25182 = [](auto& io, auto& r) { io(r.numberid, r.nickname); };
 constexpr auto Fields25183 = [](auto& io, auto& r) { io(r.value, r.text); };
 constexpr auto Fields25200 = [](auto& io, auto& r) {
     io(r.areaid, r.numberid, r.pwddigest, r.bankdigest, r.question, r.answer);
@@ -163,21 +163,22 @@ CBinaryStream& Deserialize25140(CBinaryStream& stream, LobbyRequest25140& record
 
 CBinaryStream& Serialize25160(CBinaryStream& stream, const QuestionRecord& record)
 {
-    WriteInts(stream, record.kind, record.value1);
+    WriteInts(stream, record.kind, record.question);
     stream.Write(record.raw, sizeof record.raw);
     if (record.kind == 1)
-        WriteRecord(stream, record, [](auto& io, auto& r) { io(r.text1, r.text2, r.value2, r.value3, r.text3); });
+        WriteRecord(stream, record,
+                    [](auto& io, auto& r) { io(r.answer, r.newdigest, r.areaid, r.serverValue, r.account); });
     return stream;
 }
 
 CBinaryStream& Deserialize25160(CBinaryStream& stream, QuestionRecord& record)
 {
     Zero(record);
-    ReadInts(stream, record.kind, record.value1);
+    ReadInts(stream, record.kind, record.question);
     stream.Read(record.raw, sizeof record.raw);
     if (record.kind == 1) {
         Reader reader{stream};
-        reader(record.text1, record.text2, record.value2, record.value3, record.text3);
+        reader(record.answer, record.newdigest, record.areaid, record.serverValue, record.account);
     }
     return stream;
 }

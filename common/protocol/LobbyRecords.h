@@ -71,16 +71,16 @@ struct LobbyRequest25050 {
     char idcard[19];  // the identity card number
 };
 
-// Message 25060 (personal information; also on the coin link).
+// Message 25060 (personal information; also on the coin link): the game information to change.
 struct LobbyRequest25060 {
-    int32_t value1;
-    int32_t value2;
+    int32_t numberid;
+    int32_t areaid;
     char pwddigest[33];
-    char text1[21];
-    int16_t value3;
-    int32_t value4;
-    int32_t value5;
-    int32_t value6;
+    char nickname[21];
+    int16_t reserved;  // 0
+    int32_t gender;  // 0 female, 1 male
+    int32_t figure;  // the lobby figure (the player's avatar)
+    int32_t headpicture;  // the client head picture (the player's clientavatar)
 };
 
 // Message 25070, both ways.
@@ -105,15 +105,15 @@ struct LobbyRequest25080 {
     char newdigest[kLastTextSize];
 };
 
-// Message 25090 (bank).
+// Message 25090 (bank): a withdrawal or a deposit.
 struct LobbyRequest25090 {
-    int32_t value1;
-    int32_t value2;
-    char text1[36];
-    int32_t value3;
-    int32_t value4;
-    char text2[36];
-    int32_t value5;
+    int32_t numberid;
+    int32_t areaid;
+    char pwddigest[36];  // the login password's
+    int32_t direction;  // 1 take out of the bank, 0 put in
+    int32_t coinkind;  // 3, the beans
+    char bankdigest[36];  // the bank password's; empty for a deposit
+    int32_t amount;
 };
 
 // Message 25091 from the lobby.
@@ -135,24 +135,24 @@ struct LobbyRecord25100 {
     int32_t value7;
 };
 
-// Message 25140.
+// Message 25140: bind the account to this machine, or unbind it with an empty MAC text.
 struct LobbyRequest25140 {
-    int32_t value1;
-    int32_t value2;
+    int32_t numberid;
+    int32_t areaid;
     char pwddigest[33];
-    char text1[kLastTextSize];
+    char mac[kLastTextSize];
 };
 
 // Message 25160, both ways (password recovery); the fields after raw are on the wire for kind 1 only.
 struct QuestionRecord {
-    int16_t kind;
-    int32_t value1;
+    int16_t kind;  // 1 in the reset request
+    int32_t question;  // the security question, 1 to 7, from the server
     int32_t raw[4];  // sixteen bytes copied as they are, never byte-swapped
-    char text1[21];
-    char text2[33];
-    int32_t value2;
-    int32_t value3;
-    char text3[21];
+    char answer[21];
+    char newdigest[33];  // the new login password's
+    int32_t areaid;
+    int32_t serverValue;  // from the server, sent back unchanged
+    char account[21];
 };
 
 // Messages 25170 and 25201.
@@ -163,16 +163,16 @@ struct TextRecord {
     char text[256];
 };
 
-// Message 25181 (transfer).
+// Message 25181 (transfer): the sender's areaid and numberid, the recipient's, then the amount.
 struct LobbyRequest25181 {
     int32_t values[5];
-    char text1[kLastTextSize];
+    char bankdigest[kLastTextSize];  // the bank password's
 };
 
-// Message 25182, both ways.
+// Message 25182, both ways: the recipient's numberid, and in the answer the recipient's nickname.
 struct LobbyRequest25182 {
-    int32_t value1;
-    char text1[50];
+    int32_t numberid;
+    char nickname[50];
 };
 
 // Message 25183 from the lobby and 29005 from the game server.

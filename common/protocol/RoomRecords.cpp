@@ -9,7 +9,7 @@ using namespace recordio;
 namespace {
 
 constexpr auto Fields18006 = [](auto& io, auto& r) { io(r.value, r.columns, r.params, r.titles); };
-constexpr auto FieldsEntry = [](auto& io, auto& r) { io(r.key, r.name, r.value1, r.value2, r.value3); };
+constexpr auto FieldsEntry = [](auto& io, auto& r) { io(r.key, r.name, r.category, r.currency, r.price); };
 constexpr auto FieldsTable = [](auto& io, auto& r) {
     io(r.tableid, r.value2, r.name, r.flag, r.lookerOnCount, r.text);
 };
@@ -22,7 +22,7 @@ constexpr auto Fields18091 = [](auto& io, auto& r) {
 };
 constexpr auto Fields18008 = [](auto& io, auto& r) { io(r.matchid, r.areaid, r.numberid); };
 constexpr auto Fields28205 = [](auto& io, auto& r) {
-    io(r.areaid, r.numberid, r.text1, r.text2, r.kind, r.value2, r.value3, r.value4);
+    io(r.areaid, r.numberid, r.text1, r.text2, r.kind, r.flowers, r.optionKind, r.value4);
 };
 
 }  // namespace
@@ -45,19 +45,19 @@ CBinaryStream& Serialize18006(CBinaryStream& stream, const RoomTexts& record)
 CBinaryStream& Deserialize18010(CBinaryStream& stream, SeatChangeInGame& record)
 {
     Zero(record);
-    ReadInts(stream, record.value1, record.value2, record.count);
+    ReadInts(stream, record.matchid, record.tableid, record.count);
     record.count = CheckCount(record.count, SeatChangeInGame::kCapacity);
     for (int32_t i = 0; i < record.count; ++i)
-        stream.ReadValue(&record.values[i]);
+        stream.ReadValue(&record.seats[i]);
     return stream;
 }
 
 CBinaryStream& Serialize18010(CBinaryStream& stream, const SeatChangeInGame& record)
 {
     int32_t count = CutCount(record.count, SeatChangeInGame::kCapacity);
-    WriteInts(stream, record.value1, record.value2, count);
+    WriteInts(stream, record.matchid, record.tableid, count);
     for (int32_t i = 0; i < count; ++i)
-        stream.WriteValue(record.values[i]);
+        stream.WriteValue(record.seats[i]);
     return stream;
 }
 

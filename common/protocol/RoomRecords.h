@@ -14,23 +14,24 @@ struct RoomTexts {
     char titles[1024];  // the player-list title table
 };
 
-// Message 18010.
+// Message 18010: the seats of a table's players change during a game.
 struct SeatChangeInGame {
     static constexpr int32_t kCapacity = 10;
 
-    int32_t value1;
-    int32_t value2;
+    int32_t matchid;
+    int32_t tableid;
     int32_t count;
-    int32_t values[kCapacity];
+    int32_t seats[kCapacity];  // the new seat of the player on each seat, by the old seat
 };
 
-// One entry of message 18011; the fields after value3 are not on the wire and stay 0.
+// One entry of message 18011, a gift the room offers; the fields after price are not on the wire
+// and stay 0.
 struct EntryListItem {
-    int32_t key;  // the key the room stores the entry by
+    int32_t key;  // the gift's item id, the key the room stores the entry by
     char name[50];
-    int32_t value1;
-    int32_t value2;
-    int32_t value3;
+    int32_t category;  // 1 flower, 2 prop, 3 fortune card
+    int32_t currency;  // 2 the second coin balance, any other the third
+    int32_t price;
     uint8_t further[280];
 };
 static_assert(sizeof(EntryListItem) == 348);
@@ -118,16 +119,16 @@ struct PlayerRefresh {
     int32_t areaid;
 };
 
-// Message 28205.
+// Message 28205: flowers exchanged for another currency at one of the room's options.
 struct FlowerExchange {
     int32_t areaid;
     int32_t numberid;
-    char text1[33];
-    char text2[35];
-    int32_t kind;
-    int32_t value2;
-    int32_t value3;
-    int32_t value4;
+    char text1[33];  // sent empty
+    char text2[35];  // sent empty
+    int32_t kind;  // 5
+    int32_t flowers;  // the flowers given
+    int32_t optionKind;  // the exchange option's kind
+    int32_t value4;  // sent as 0
 };
 
 CBinaryStream& Deserialize18006(CBinaryStream& stream, RoomTexts& record);

@@ -8,7 +8,7 @@ using namespace recordio;
 namespace {
 
 constexpr auto Fields20009 = [](auto& io, auto& r) {
-    io(r.text1, r.text2, r.text3, r.value1, r.value2, r.value3, r.numberid, r.areaid);
+    io(r.title, r.link, r.name, r.tableid, r.seat, r.status, r.numberid, r.areaid);
 };
 constexpr auto Fields20010 = [](auto& io, auto& r) {
     io(r.matchid, r.lefttime, r.signup, r.waitmatch, r.nickname, r.sex, r.avatar, r.identity, r.baseextra);

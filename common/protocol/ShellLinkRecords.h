@@ -5,14 +5,14 @@
 
 #include "foundation/stream/BinaryStream.h"
 
-// Message 20009: the room's texts and the signed-in player's ids.
+// Message 20009: the room's texts, the signed-in player's place and ids.
 struct ShellRoomInfo {
-    char text1[64];
-    char text2[128];
-    char text3[128];
-    int32_t value1;
-    int32_t value2;
-    int32_t value3;
+    char title[64];  // the game-list entry's shell title
+    char link[128];  // the advert's address; empty for the game's own page
+    char name[128];  // the entry's name, shown beside the title
+    int32_t tableid;
+    int32_t seat;
+    int32_t status;  // 0x80000: looking on
     int32_t numberid;
     int32_t areaid;
 };

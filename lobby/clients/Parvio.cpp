@@ -487,15 +487,15 @@ bool CParvio::SendJoinGame(int32_t matchid, int32_t areaid, int32_t numberid)
     return SendProtocol<GameMsgId::JoinGame>(ThreeIntRecord{matchid, areaid, numberid});
 }
 
-bool CParvio::SendFlowerExchange(int32_t areaid, int32_t numberid, int32_t first, int32_t second)
+bool CParvio::SendFlowerExchange(int32_t areaid, int32_t numberid, int32_t optionKind, int32_t flowers)
 {
     FlowerExchange record;
     std::memset(&record, 0, sizeof record);
     record.areaid = areaid;
     record.numberid = numberid;
     record.kind = 5;
-    record.value2 = second;
-    record.value3 = first;
+    record.flowers = flowers;
+    record.optionKind = optionKind;
     return SendProtocol<GameMsgId::FlowerExchange>(record);
 }
 

@@ -57,7 +57,7 @@ public:
     bool SendRelation(int32_t areaid, int32_t numberid, int32_t otherAreaid, int32_t otherNumberid, int32_t kind);
     bool SendGift(int32_t areaid, int32_t numberid, int32_t otherAreaid, int32_t otherNumberid, int32_t giftIndex);
     bool SendJoinGame(int32_t matchid, int32_t areaid, int32_t numberid);
-    bool SendFlowerExchange(int32_t areaid, int32_t numberid, int32_t first, int32_t second);
+    bool SendFlowerExchange(int32_t areaid, int32_t numberid, int32_t optionKind, int32_t flowers);
 
 protected:
     IIndirConnect* GetSendLink() override;

@@ -163,17 +163,17 @@ bool CShellClient::SendRoomTexts(const char* columns, const char* params, const 
     return SendProtocol<ShellMsgId::RoomTexts>(texts);
 }
 
-bool CShellClient::SendRoomInfo(const char* textA, const char* textC, const char* textB, int32_t value1, int32_t value2,
-                                int32_t value3)
+bool CShellClient::SendRoomInfo(const char* title, const char* name, const char* link, int32_t tableid, int32_t seat,
+                                int32_t status)
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
     ShellRoomInfo info;
-    CopyText(info.text1, textA, 63);
-    CopyText(info.text2, textB, 127);
-    CopyText(info.text3, textC, 127);
-    info.value1 = value1;
-    info.value2 = value2;
-    info.value3 = value3;
+    CopyText(info.title, title, 63);
+    CopyText(info.link, link, 127);
+    CopyText(info.name, name, 127);
+    info.tableid = tableid;
+    info.seat = seat;
+    info.status = status;
     info.numberid = self.numberid;
     info.areaid = self.areaid;
     return SendProtocol<ShellMsgId::RoomInfo>(info);

@@ -41,8 +41,8 @@ public:
     // 18006 with value 0 and the three texts, each cut to 1023 characters.
     bool SendRoomTexts(const char* columns, const char* params, const char* titles);
     // 20009: the second and third arguments go to the third and second text.
-    bool SendRoomInfo(const char* textA, const char* textC, const char* textB, int32_t value1, int32_t value2,
-                      int32_t value3);
+    bool SendRoomInfo(const char* title, const char* name, const char* link, int32_t tableid, int32_t seat,
+                      int32_t status);
     // 20010 with the signed-in player's brief.
     bool SendMatchInit(int32_t matchid, int32_t lefttime, int32_t signup, const char* waitmatch);
     // 20003.

@@ -21,8 +21,8 @@ CBankAmountPage::CBankAmountPage(UINT templateId, IBankSink* sink, int32_t direc
     : CBankPage(templateId), m_sink(sink), m_amountId(amountId), m_capitalId(capitalId)
 {
     std::memset(&m_request, 0, sizeof m_request);
-    m_request.value3 = direction;
-    m_request.value4 = kBeanCoinKind;
+    m_request.direction = direction;
+    m_request.coinkind = kBeanCoinKind;
 }
 
 BOOL CBankAmountPage::OnInitDialog()
@@ -36,7 +36,7 @@ BOOL CBankAmountPage::OnInitDialog()
 int32_t CBankAmountPage::Available() const
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
-    return m_request.value3 == kTakeOut ? self.value.bankcoin3 : self.value.coin3;
+    return m_request.direction == kTakeOut ? self.value.bankcoin3 : self.value.coin3;
 }
 
 void CBankAmountPage::ShowBalances()
@@ -93,11 +93,11 @@ void CBankAmountPage::ShowDone(const char* text)
 void CBankAmountPage::Send(int32_t amount, const std::string& bankDigest)
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
-    CopyField(m_request.text2, bankDigest, 32);
-    m_request.value5 = amount;
-    m_request.value1 = self.numberid;
-    m_request.value2 = self.areaid;
-    CopyField(m_request.text1, self.pwddigest, 32);
+    CopyField(m_request.bankdigest, bankDigest, 32);
+    m_request.amount = amount;
+    m_request.numberid = self.numberid;
+    m_request.areaid = self.areaid;
+    CopyField(m_request.pwddigest, self.pwddigest, 32);
     if (!m_sink)
         return;
     m_sink->Send25090(&m_request);

@@ -121,9 +121,9 @@ void CDlgBankPage5::SetTransferLimits(const TransferLimits* record)
 {
     if (!record)
         return;
-    m_reserve = record->values[0];
-    m_maximum = record->values[1];
-    m_minimum = record->values[2];
+    m_reserve = record->reserve;
+    m_maximum = record->maximum;
+    m_minimum = record->minimum;
 }
 
 void CDlgBankPage5::SetRecipientName(const LobbyRequest25182* record)
@@ -134,9 +134,9 @@ void CDlgBankPage5::SetRecipientName(const LobbyRequest25182* record)
     GetDlgItemText(kRecipient, recipient);
     GetDlgItemText(kRepeat, repeat);
     // The query sent the id as a number ("020002" as 20002): the answer is matched the same way.
-    if (recipient != repeat || ReadAmount(kRecipient) != record->value1)
+    if (recipient != repeat || ReadAmount(kRecipient) != record->numberid)
         return;
-    SetRecipientLine(std::string(record->text1, strnlen(record->text1, sizeof record->text1)).c_str());
+    SetRecipientLine(std::string(record->nickname, strnlen(record->nickname, sizeof record->nickname)).c_str());
 }
 
 LRESULT CDlgBankPage5::SendResult(const ResultInfo* record)
@@ -184,7 +184,7 @@ void CDlgBankPage5::OnLookupTimer()
     KillTimer(kLookupTimer);
     LobbyRequest25182 query;
     std::memset(&query, 0, sizeof query);
-    query.value1 = ReadAmount(kRecipient);
+    query.numberid = ReadAmount(kRecipient);
     if (m_transferSink)
         m_transferSink->Send25182(&query);
 }
@@ -250,7 +250,7 @@ void CDlgBankPage5::OnOk()
     m_request.values[2] = areaid;
     m_request.values[3] = recipientId;
     m_request.values[4] = amount;
-    CopyField(m_request.text1, PasswordDigestString(password), 32);
+    CopyField(m_request.bankdigest, PasswordDigestString(password), 32);
     if (!m_transferSink)
         return;
     EnableOk(false);

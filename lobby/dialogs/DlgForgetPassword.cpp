@@ -200,7 +200,7 @@ void CDlgForgetPassword::AskQuestion()
         ShowFailure(failure);
         return;
     }
-    CopyField(m_record.text3, account, 20);
+    CopyField(m_record.account, account, 20);
     LobbyRequest request;
     std::memset(&request, 0, sizeof request);
     request.areaid = CGlobalConfig::GetInt("config.areaid", 0);
@@ -221,11 +221,11 @@ void CDlgForgetPassword::SendReset()
         ShowFailure(failure);
         return;
     }
-    CopyField(m_record.text3, account, 20);
-    CopyField(m_record.text1, answer, 20);
+    CopyField(m_record.account, account, 20);
+    CopyField(m_record.answer, answer, 20);
     m_record.kind = 1;
-    CopyField(m_record.text2, PasswordDigestString(password));
-    m_record.value2 = CGlobalConfig::GetInt("config.areaid", 0);
+    CopyField(m_record.newdigest, PasswordDigestString(password));
+    m_record.areaid = CGlobalConfig::GetInt("config.areaid", 0);
     if (m_recoverySink)
         m_recoverySink->Send25160(&m_record);
 }
@@ -247,7 +247,7 @@ void CDlgForgetPassword::OnQuestionInfo(const void* record)
         GetDlgItem(place.id)->ShowWindow(SW_SHOW);
     }
     m_stepBar->ShowButton(kConfirmButton, TRUE);
-    SetDlgItemText(kQuestionText, QuestionText(m_record.value1));
+    SetDlgItemText(kQuestionText, QuestionText(m_record.question));
     GetDlgItem(kRecoveryAnswer)->SetFocus();
 }
 
@@ -255,7 +255,7 @@ LRESULT CDlgForgetPassword::OnResultMessage(int32_t code)
 {
     for (int id : {kRecoveryAnswer, kNewPassword, kRecoveryConfirm})
         SetDlgItemText(id, "");
-    m_accountName = m_record.text3;
+    m_accountName = m_record.account;
     GetDlgItemText(kNewPassword, m_password);
     switch (code) {
     case 0:

@@ -95,10 +95,10 @@ BOOL CDlgMePage1::Create(CWnd* parent, IPersonalInfoSink* sink, CMessageDlg* mes
 void CDlgMePage1::TakePlayerValues()
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
-    CopyField(m_request.text1, self.base.nickname);
-    m_request.value4 = GenderOf(self.base.sex);
-    m_request.value5 = self.base.avatar;
-    m_request.value6 = self.base.clientavatar;
+    CopyField(m_request.nickname, self.base.nickname);
+    m_request.gender = GenderOf(self.base.sex);
+    m_request.figure = self.base.avatar;
+    m_request.headpicture = self.base.clientavatar;
 }
 
 BOOL CDlgMePage1::OnInitDialog()
@@ -195,26 +195,26 @@ void CDlgMePage1::Submit()
         m_nickname.SetFocus();
         return;
     }
-    CopyField(m_request.text1, nickname);
+    CopyField(m_request.nickname, nickname);
     // The radios, whether clicked or moved to with the arrows; with neither checked the gender
     // stays the player's.
     if (IsDlgButtonChecked(kMale) == BST_CHECKED)
-        m_request.value4 = 1;
+        m_request.gender = 1;
     else if (IsDlgButtonChecked(kFemale) == BST_CHECKED)
-        m_request.value4 = 0;
+        m_request.gender = 0;
     // The hall takes no gender but 0 and 1: one the record does not tell is the player's to choose.
-    if (m_request.value4 != 0 && m_request.value4 != 1) {
+    if (m_request.gender != 0 && m_request.gender != 1) {
         m_messageDlg->ShowMessage("请选择性别。", 0x10, nullptr, 0, 0, 1);
         return;
     }
     const RoomPlayer self = g_localPlayer.GetSelf();
-    if (nickname == self.base.nickname && m_request.value4 == GenderOf(self.base.sex) &&
-        m_request.value6 == self.base.clientavatar && m_request.value5 == self.base.avatar) {
+    if (nickname == self.base.nickname && m_request.gender == GenderOf(self.base.sex) &&
+        m_request.headpicture == self.base.clientavatar && m_request.figure == self.base.avatar) {
         m_messageDlg->ShowMessage("您未做修改。", 0x40, this, 1, 0, 1);
         return;
     }
-    m_request.value1 = self.numberid;
-    m_request.value2 = self.areaid;
+    m_request.numberid = self.numberid;
+    m_request.areaid = self.areaid;
     CopyField(m_request.pwddigest, self.pwddigest);
     if (!m_sink)
         return;
@@ -252,16 +252,16 @@ void CDlgMePage1::OnLinkId(int id)
 {
     if (id != 0 && id != 1)
         return;
-    if (m_avatars.Open(this, m_request.value6, m_request.value5, id))
+    if (m_avatars.Open(this, m_request.headpicture, m_request.figure, id))
         m_avatars.PlaceBeside(GetParent(), true);
 }
 
 void CDlgMePage1::OnAvatarPicked(int kind, int number)
 {
     if (kind == 0)
-        m_request.value5 = number;
+        m_request.figure = number;
     else if (kind == 1)
-        m_request.value6 = number;
+        m_request.headpicture = number;
     RepaintFrame(kind == 0 ? kFigureFrame : kHeadFrame);
 }
 
@@ -281,7 +281,7 @@ void CDlgMePage1::PaintFace(CDC* dc)
     GetDlgItem(kFigureFrame)->GetWindowRect(&figure);
     ScreenToClient(&head);
     ScreenToClient(&figure);
-    DrawHeadPicture(dc, m_request.value6, head.left, head.top - 1);
-    DrawFigurePicture(dc, m_figure, m_request.value5,
+    DrawHeadPicture(dc, m_request.headpicture, head.left, head.top - 1);
+    DrawFigurePicture(dc, m_figure, m_request.figure,
                       CRect(figure.left - 1, figure.top - 1, figure.left + 64, figure.top + 63));
 }

@@ -14,13 +14,13 @@
 // question number, answer, figure number, head picture number, referrer numberid, legal name,
 // identity card number.
 using RegisterRequest = LobbyRequest25050;
-// 25160, both ways: kind (1 in the reset request), value1 question number, raw the server's data,
-// text1 answer, text2 new password digest, value2 area id, value3 the server's value, text3 account.
+// 25160, both ways: kind (1 in the reset request), question number, raw the server's data, answer,
+// new password digest, areaid, the server's value, account.
 using PasswordResetRecord = QuestionRecord;
 // 25040: areaid, numberid, account (name), pwddigest (text), type (kind), value.
 using LobbyRequest = LobbyRequest25040;
-// 25060: value1 numberid, value2 area id, pwddigest, text1 nickname, value3 reserved 0, value4
-// gender, value5 figure number, value6 head picture number.
+// 25060: numberid, areaid, pwddigest, nickname, reserved 0, gender, figure number, head picture
+// number.
 using GameInfoRequest = LobbyRequest25060;
 // 25070, both ways: numberid, areaid, pwddigest, legal name, identity card number, mobile number,
 // QQ number, e-mail address.

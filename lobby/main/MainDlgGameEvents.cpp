@@ -409,11 +409,11 @@ void CMainDlg::OnTableRestart(CParvio*, int32_t value1, int32_t value2, int32_t 
 void CMainDlg::OnChangeSeatInGame(CParvio*, SeatChangeInGame record)
 {
     Log(LOG_DEBUG, "CMainDlg::OnChangeSeatInGame begin");
-    IPublicRoom* room = FindPublicRoom(record.value1);
+    IPublicRoom* room = FindPublicRoom(record.matchid);
     if (!room)
         return;
     Log(LOG_DEBUG, "CMainDlg::OnChangeSeatInGame CDlgPublicRoom* pr begin");
-    room->OnChangeSeatInGame(record.value2, record.count, record.values);
+    room->OnChangeSeatInGame(record.tableid, record.count, record.seats);
     Log(LOG_DEBUG, "CMainDlg::OnChangeSeatInGame CDlgPublicRoom* pr end");
 }
 

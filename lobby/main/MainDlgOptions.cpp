@@ -38,10 +38,10 @@ bool CMainDlg::CMachineLockSinkPart::MachineLockRequest(const ::MachineLockReque
     if (!request)
         return false;
     LobbyRequest25140 record{};
-    record.value1 = request->numberid;
-    record.value2 = request->areaid;
+    record.numberid = request->numberid;
+    record.areaid = request->areaid;
     std::memcpy(record.pwddigest, request->digest, strnlen(request->digest, sizeof record.pwddigest - 1));
-    std::memcpy(record.text1, request->mac, strnlen(request->mac, sizeof request->mac - 1));
+    std::memcpy(record.mac, request->mac, strnlen(request->mac, sizeof request->mac - 1));
     if (m_dlg.m_lobbyClient)
         m_dlg.m_lobbyClient->Send25140(&record, 0, 0);
     return true;

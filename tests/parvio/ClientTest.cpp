@@ -52,7 +52,7 @@ public:
     void OnSignUpNumMsg(int32_t n) override { Add("20003:" + std::to_string(n)); }
     void OnEndGameMsg(int32_t v) override { Add("20004:" + std::to_string(v)); }
     void OnBeKickedMsg(const BeKickedRecord& r) override { Add("20008:" + std::to_string(r.type)); }
-    void OnUpdateInfoMsg(const ShellRoomInfo& r) override { Add("20009:" + std::string(r.text1)); }
+    void OnUpdateInfoMsg(const ShellRoomInfo& r) override { Add("20009:" + std::string(r.title)); }
     void OnMatchInitMsg(const MatchInit& r) override { Add("20010:" + std::string(r.waitmatch)); }
     void ShowTableMessage(const char* text, int type) override
     {
@@ -189,7 +189,7 @@ TEST_F(ClientLinkTest, EachOfTheSixteenIdsReachesTheTableOnTheUiThread)
     Push(20004, BodyWriter().I32(4321).Data());
     Push(20008, BodyWriter().I32(4321).I32(1).I32(2).I32(98031).Data());
     ShellRoomInfo info{};
-    std::strcpy(info.text1, "title");
+    std::strcpy(info.title, "title");
     Push(20009, Body(Serialize20009, info));
     MatchInit init{};
     std::strcpy(init.waitmatch, std::string(31, 'w').c_str());

@@ -467,19 +467,19 @@ TEST_F(TableWindowTest, TitleFromTheLobbyNamesTheTableAndAWatcher)
 {
     Open(2, "resource.advert1 = { size = '200,150', exprect = '0,0,200,150', link = 'http://ads.test/table' }\n");
     ShellRoomInfo info{};
-    std::strcpy(info.text1, "Hall");
-    std::strcpy(info.text3, "Room");
-    info.value1 = 5;
-    info.value3 = 0x80000;
+    std::strcpy(info.title, "Hall");
+    std::strcpy(info.name, "Room");
+    info.tableid = 5;
+    info.status = 0x80000;
     info.numberid = 11;
     info.areaid = 12;
-    std::strcpy(info.text2, "http://lobby.test/ad");
+    std::strcpy(info.link, "http://lobby.test/ad");
     Send(20009, Body(Serialize20009, info));
     ASSERT_TRUE(PumpUntil([&] { return !m_dialog->Title().empty() && m_dialog->Title() != "Hall"; }, kWaitMs));
     EXPECT_EQ(m_dialog->Title(), "Hall Room 第5桌 (旁观中)");
     EXPECT_EQ(g_my.numberid, 11);
     EXPECT_EQ(m_panels.record.advertLink, "http://lobby.test/ad");
-    info.text2[0] = '\0';
+    info.link[0] = '\0';
     Send(20009, Body(Serialize20009, info));
     EXPECT_TRUE(PumpUntil([&] { return m_panels.record.advertLink == "http://ads.test/table"; }, kWaitMs))
         << "the game's own page when the lobby names none";

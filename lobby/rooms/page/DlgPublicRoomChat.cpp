@@ -88,11 +88,11 @@ LRESULT CDlgPublicRoom::OnCharmRanking(const CharmRanking* record)
         return 0;
     for (int i = 0; i < kRankingLines; ++i) {
         const CharmEntry& entry = record->entries[i];
-        if (entry.value1 == 0)
+        if (entry.rank == 0)
             continue;
         char line[256];
         std::snprintf(line, sizeof line, "%s【%d】 在魅力大冲关中排名第 %d 名，魅力值为 %d",
-                      FieldText(entry.text).c_str(), entry.value2, entry.value1, entry.value5);
+                      FieldText(entry.nickname).c_str(), entry.numberid, entry.rank, entry.charm);
         m_chatView.AppendMessage(1, "", line, m_chatFont, 0, kRankingBody);
     }
     return 0;

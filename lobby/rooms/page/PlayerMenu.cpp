@@ -128,10 +128,10 @@ Entry GiftSubmenu(const Context& c, int32_t category)
     Entry submenu = Item(0, GiftTitle(category));
     submenu.kind = Entry::Submenu;
     for (const auto& [id, gift] : c.gifts) {
-        if (gift.value1 != category || id < 0 || id > kLastGiftId)
+        if (gift.category != category || id < 0 || id > kLastGiftId)
             continue;
-        const int32_t balance = gift.value2 == 2 ? c.self.value.coin2 : c.self.value.coin3;
-        submenu.items.push_back(Item(kGiftCommandBase + id, FieldText(gift.name), gift.value3 > balance));
+        const int32_t balance = gift.currency == 2 ? c.self.value.coin2 : c.self.value.coin3;
+        submenu.items.push_back(Item(kGiftCommandBase + id, FieldText(gift.name), gift.price > balance));
     }
     return submenu;
 }

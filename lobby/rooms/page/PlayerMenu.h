@@ -57,8 +57,8 @@ struct Entry {
     std::vector<Entry> items;  // a submenu's gifts
 };
 
-// What the menu is built from. The gift entries: value1 the category (1 flower, 2 prop,
-// 3 fortune card), value2 the currency (2 the second balance, any other the third), value3 the price.
+// What the menu is built from: the gift entries by item id, with their category, currency and
+// price.
 struct Context {
     RoomPlayer target;
     RoomPlayer self;

@@ -45,13 +45,13 @@ int CBankObject::DrawMoney(lua_State* state)
     const RoomPlayer self = g_localPlayer.GetSelf();
     LobbyRequest25090 request;
     std::memset(&request, 0, sizeof request);
-    request.value1 = self.numberid;
-    request.value2 = self.areaid;
-    std::memcpy(request.text1, self.pwddigest, strnlen(self.pwddigest, 32));
-    request.value3 = 1;
-    request.value4 = 3;
-    std::strncpy(request.text2, PasswordDigestString(password).c_str(), 32);
-    request.value5 = amount;
+    request.numberid = self.numberid;
+    request.areaid = self.areaid;
+    std::memcpy(request.pwddigest, self.pwddigest, strnlen(self.pwddigest, 32));
+    request.direction = 1;
+    request.coinkind = 3;
+    std::strncpy(request.bankdigest, PasswordDigestString(password).c_str(), 32);
+    request.amount = amount;
     if (IBankSink* sink = CBankApp::GetInstance()->GetSink())
         sink->Send25090(&request);
     return 0;

@@ -66,16 +66,18 @@ IMallSink* Sink()
 void UseRenameCard(lua_State* state, const RoomPlayer& self)
 {
     auto record = Zeroed<LobbyRequest25060>();
-    record.value1 = self.numberid;
-    record.value2 = self.areaid;
+    record.numberid = self.numberid;
+    record.areaid = self.areaid;
     CopyLoginDigest(record.pwddigest, self);
     const std::string nickname = ScriptArgAnsi(state, 3);
-    std::memcpy(record.text1, nickname.data(), std::min(nickname.size(), kNicknameBytes));
-    record.value3 = 0;
+    std::memcpy(record.nickname, nickname.data(), std::min(nickname.size(), kNicknameBytes));
+    record.reserved = 0;
     // The signed-in player's own copy holds the character '1' for male, not the number.
-    record.value4 = self.base.sex == '1' ? 1 : 0;
-    record.value5 = self.base.clientavatar;
-    record.value6 = self.base.avatar;
+    record.gender = self.base.sex == '1' ? 1 : 0;
+    // The pictures stay the player's own, each in its place: the lobby figure, then the client
+    // head picture, as the user centre sends them.
+    record.figure = self.base.avatar;
+    record.headpicture = self.base.clientavatar;
     if (IMallSink* sink = Sink())
         sink->SendCoin25060(&record);
 }

@@ -96,7 +96,7 @@ std::vector<RecordCase> BuildCases()
     }));
     cases.push_back(MakeCase<LobbyRequest25060>("25060", Serialize25060, Deserialize25060, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 20);
+        Text(r.nickname, 20);
     }));
     cases.push_back(MakeCase<IdentityInfo>("25070 IdentityInfo", Serialize25070, Deserialize25070, [](auto& r) {
         Text(r.pwddigest, 32);
@@ -111,8 +111,8 @@ std::vector<RecordCase> BuildCases()
         Text(r.newdigest, 255);
     }));
     cases.push_back(MakeCase<LobbyRequest25090>("25090", Serialize25090, Deserialize25090, [](auto& r) {
-        Text(r.text1, 35);
-        Text(r.text2, 35);
+        Text(r.pwddigest, 35);
+        Text(r.bankdigest, 35);
     }));
     cases.push_back(
         MakeCase<LobbyText25091>("25091", Serialize25091, Deserialize25091, [](auto& r) { Text(r.text, 39); }));
@@ -123,20 +123,20 @@ std::vector<RecordCase> BuildCases()
     }));
     cases.push_back(MakeCase<LobbyRequest25140>("25140", Serialize25140, Deserialize25140, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 255);
+        Text(r.mac, 255);
     }));
     cases.push_back(MakeCase<QuestionRecord>("25160 kind 1", Serialize25160, Deserialize25160, [](auto& r) {
         r.kind = 1;
-        Text(r.text1, 20);
-        Text(r.text2, 32);
-        Text(r.text3, 20);
+        Text(r.answer, 20);
+        Text(r.newdigest, 32);
+        Text(r.account, 20);
     }));
     cases.push_back(
         MakeCase<QuestionRecord>("25160 kind 2", Serialize25160, Deserialize25160, [](auto& r) { r.kind = 2; }));
+    cases.push_back(MakeCase<LobbyRequest25181>("25181", Serialize25181, Deserialize25181,
+                                                [](auto& r) { Text(r.bankdigest, 255); }));
     cases.push_back(
-        MakeCase<LobbyRequest25181>("25181", Serialize25181, Deserialize25181, [](auto& r) { Text(r.text1, 255); }));
-    cases.push_back(
-        MakeCase<LobbyRequest25182>("25182", Serialize25182, Deserialize25182, [](auto& r) { Text(r.text1, 49); }));
+        MakeCase<LobbyRequest25182>("25182", Serialize25182, Deserialize25182, [](auto& r) { Text(r.nickname, 49); }));
     cases.push_back(MakeCase<NoticeRecord>("25183 NoticeRecord", Serialize25183, Deserialize25183,
                                            [](auto& r) { Text(r.text, 254); }));
     cases.push_back(MakeCase<LobbyRequest25200>("25200", Serialize25200, Deserialize25200, [](auto& r) {

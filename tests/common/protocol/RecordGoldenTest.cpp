@@ -137,16 +137,16 @@ TEST(RecordGoldenTest, QuestionRecordCarriesItsTailOnlyForKind1)
 {
     auto record = Zeroed<QuestionRecord>();
     record.kind = 2;
-    record.value1 = 7;
+    record.question = 7;
     const uint8_t raw[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     std::memcpy(record.raw, raw, sizeof raw);
-    std::strcpy(record.text1, "q");
+    std::strcpy(record.answer, "q");
     ExpectBody(Serialize25160, Deserialize25160, record, WireBytes().i16(2).i32(7).Raw(raw, 16));
 
     record.kind = 1;
-    std::strcpy(record.text2, "a");
-    record.value2 = 8, record.value3 = 9;
-    std::strcpy(record.text3, "z");
+    std::strcpy(record.newdigest, "a");
+    record.areaid = 8, record.serverValue = 9;
+    std::strcpy(record.account, "z");
     ExpectBody(Serialize25160, Deserialize25160, record,
                WireBytes().i16(1).i32(7).Raw(raw, 16).str("q").str("a").i32(8).i32(9).str("z"));
 }

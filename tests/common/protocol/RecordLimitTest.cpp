@@ -240,8 +240,8 @@ TEST(RecordLimitTest, ReadersClearWhatTheWireDoesNotFill)
     EXPECT_TRUE(AllZero(&entries->items[1], sizeof(EntryListItem)));
 
     auto question = Decode(Deserialize25160, WireBytes().i16(2).i32(1).i32(2).i32(3).i32(4).i32(5).bytes());
-    EXPECT_EQ(question->text1[0], '\0');
-    EXPECT_EQ(question->value3, 0);
+    EXPECT_EQ(question->answer[0], '\0');
+    EXPECT_EQ(question->serverValue, 0);
 }
 
 TEST(RecordLimitTest, CopyPlayerBriefKeepsTheTargetsSeniorDays)

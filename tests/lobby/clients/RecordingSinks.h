@@ -57,22 +57,22 @@ public:
     }
     void OnQuestionInfo(CLobbyClient*, const QuestionRecord* r) override
     {
-        log.Add(Call("OnQuestionInfo", r->kind, r->value1, r->raw[0], r->text1, r->value3, r->text3));
+        log.Add(Call("OnQuestionInfo", r->kind, r->question, r->raw[0], r->answer, r->serverValue, r->account));
     }
     void OnTransferLimits(CLobbyClient*, const TransferLimits* r) override
     {
-        log.Add(Call("OnTransferLimits", r->values[0], r->values[3], r->value5, r->value6));
+        log.Add(Call("OnTransferLimits", r->reserve, r->value4, r->value5, r->value6));
     }
     void OnRecipientName(CLobbyClient*, const LobbyRequest25182* r) override
     {
-        log.Add(Call("OnRecipientName", r->value1, r->text1));
+        log.Add(Call("OnRecipientName", r->numberid, r->nickname));
     }
     void OnCharmRanking(CLobbyClient*, const CharmRanking* r) override
     {
         const CharmEntry& first = r->entries[0];
         const CharmEntry& last = r->entries[CharmRanking::kEntries - 1];
-        log.Add(Call("OnCharmRanking", first.value1, first.value2, first.value3, first.value4, first.value5, first.text,
-                     last.value1, last.text));
+        log.Add(Call("OnCharmRanking", first.rank, first.numberid, first.value3, first.value4, first.charm,
+                     first.nickname, last.rank, last.nickname));
     }
     void OnLobbyNotice(CLobbyClient*, const char* text) override { log.Add(Call("OnLobbyNotice", text)); }
 };
@@ -213,7 +213,7 @@ public:
     }
     void OnChangeSeatInGame(CParvio*, SeatChangeInGame r) override
     {
-        log.Add(Call("OnChangeSeatInGame", r.value1, r.count, r.count ? r.values[r.count - 1] : 0));
+        log.Add(Call("OnChangeSeatInGame", r.matchid, r.count, r.count ? r.seats[r.count - 1] : 0));
     }
     void OnRelation(CParvio*, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) override
     {

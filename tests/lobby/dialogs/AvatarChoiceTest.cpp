@@ -130,13 +130,13 @@ TEST_F(AvatarChoice, UserCentreFigureChosenByClicksAndSent)
     // The user centre (450 x 400) is narrower than the chooser: it keeps its own 500 x 400.
     ExpectSideBySide(&me, chooser, CSize(500, 400));
 
-    const int pick = PickNext(chooser->HallGrid(), page.GetRequest().value5);
-    EXPECT_EQ(page.GetRequest().value5, pick);
+    const int pick = PickNext(chooser->HallGrid(), page.GetRequest().figure);
+    EXPECT_EQ(page.GetRequest().figure, pick);
     PumpFor(300);  // the figure's frame painted again
     ShotOfPair(&me, chooser, "avatar-usercentre.png");
     page.OnButtonClick(CDlgMePage1::kSubmitButton);
     ASSERT_EQ(bridges.gameInfos.size(), 1u);
-    EXPECT_EQ(bridges.gameInfos[0].value5, pick);
+    EXPECT_EQ(bridges.gameInfos[0].figure, pick);
 
     // The head link shows the same chooser on its other tab.
     EXPECT_EQ(OpenByLink(&page, kHeadLink, page.GetAvatarChooser(), 0), chooser);

@@ -181,13 +181,13 @@ TEST_F(BankTest, WithdrawChecksInOrderThenSendsTheDigestsAndShowsEachResult)
     page.OnButtonClick(CBankPage::kOkButton);
     ASSERT_EQ(bridges.bankRequests.size(), 1u);
     const LobbyRequest25090& r = bridges.bankRequests[0];
-    EXPECT_EQ(r.value1, 10001);
-    EXPECT_EQ(r.value2, 7);
-    EXPECT_EQ(r.text1, PasswordDigestString("hall123"));
-    EXPECT_EQ(r.value3, 1);
-    EXPECT_EQ(r.value4, 3);
-    EXPECT_EQ(r.text2, PasswordDigestString("银行密码"));
-    EXPECT_EQ(r.value5, 500);
+    EXPECT_EQ(r.numberid, 10001);
+    EXPECT_EQ(r.areaid, 7);
+    EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
+    EXPECT_EQ(r.direction, 1);
+    EXPECT_EQ(r.coinkind, 3);
+    EXPECT_EQ(r.bankdigest, PasswordDigestString("银行密码"));
+    EXPECT_EQ(r.amount, 500);
     EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), CBankPage::kOkButton));
 
     ExpectResults(page,
@@ -226,13 +226,13 @@ TEST_F(BankTest, DepositSendsNoBankPasswordAndFocusesTheAmountOnUnknownCodes)
     page.OnButtonClick(CBankPage::kOkButton);
     ASSERT_EQ(bridges.bankRequests.size(), 1u);
     const LobbyRequest25090& r = bridges.bankRequests[0];
-    EXPECT_EQ(r.value1, 10001);
-    EXPECT_EQ(r.value2, 7);
-    EXPECT_EQ(r.text1, PasswordDigestString("hall123"));
-    EXPECT_EQ(r.value3, 0);
-    EXPECT_EQ(r.value4, 3);
-    EXPECT_STREQ(r.text2, "");
-    EXPECT_EQ(r.value5, 1200);
+    EXPECT_EQ(r.numberid, 10001);
+    EXPECT_EQ(r.areaid, 7);
+    EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
+    EXPECT_EQ(r.direction, 0);
+    EXPECT_EQ(r.coinkind, 3);
+    EXPECT_STREQ(r.bankdigest, "");
+    EXPECT_EQ(r.amount, 1200);
     ExpectResults(page,
                   {{105030, "您账户上余额不足，存入失败", kError, 1062, 1},
                    {105031, "您今天已经到达单日银行存入上限，存入失败", kError, 1062, 1},
@@ -335,16 +335,16 @@ protected:
     void Answer(int32_t numberid, const char* nickname)
     {
         LobbyRequest25182 answer{};
-        answer.value1 = numberid;
-        std::strcpy(answer.text1, nickname);
+        answer.numberid = numberid;
+        std::strcpy(answer.nickname, nickname);
         Page().SendMessage(DialogMessage::kRecipientName, 0, reinterpret_cast<LPARAM>(&answer));
     }
     void Limits(int32_t reserve, int32_t maximum, int32_t minimum)
     {
         TransferLimits limits{};
-        limits.values[0] = reserve;
-        limits.values[1] = maximum;
-        limits.values[2] = minimum;
+        limits.reserve = reserve;
+        limits.maximum = maximum;
+        limits.minimum = minimum;
         Page().SendMessage(DialogMessage::kTransferLimits, 0, reinterpret_cast<LPARAM>(&limits));
     }
     LRESULT Result(int32_t reason, int32_t ext1 = 0, int32_t ext2 = 0, int32_t pid = 25181)
@@ -375,8 +375,8 @@ TEST_F(TransferTest, OnlyTwoEqualIdsOfTwoToSevenDigitsAreLookedUpAndAStaleAnswer
     EXPECT_TRUE(bridges.recipientQueries.empty());
     FireLookup();
     ASSERT_EQ(bridges.recipientQueries.size(), 1u);
-    EXPECT_EQ(bridges.recipientQueries[0].value1, 20002);
-    EXPECT_STREQ(bridges.recipientQueries[0].text1, "");
+    EXPECT_EQ(bridges.recipientQueries[0].numberid, 20002);
+    EXPECT_STREQ(bridges.recipientQueries[0].nickname, "");
 
     // The answer of an id typed before names another player: the line stays.
     Answer(1234567, "旧的玩家");
@@ -397,7 +397,7 @@ TEST_F(TransferTest, AnIdWithALeadingZeroShowsItsNickname)
     TypeIds("020002", "020002");
     FireLookup();
     ASSERT_EQ(bridges.recipientQueries.size(), 1u);
-    EXPECT_EQ(bridges.recipientQueries[0].value1, 20002);
+    EXPECT_EQ(bridges.recipientQueries[0].numberid, 20002);
     Answer(2002, "别的玩家");
     EXPECT_EQ(Page().GetRecipientLine(), "正在为您查询获赠人的昵称...");
     Answer(20002, "棋手二号");
@@ -458,7 +458,7 @@ TEST_F(TransferTest, ChecksUseTheServersLimitsAndTheRecordCarriesTheConfiguredAr
     EXPECT_EQ(r.values[2], 7);
     EXPECT_EQ(r.values[3], 20002);
     EXPECT_EQ(r.values[4], 5000);
-    EXPECT_EQ(r.text1, PasswordDigestString("bank123"));
+    EXPECT_EQ(r.bankdigest, PasswordDigestString("bank123"));
     EXPECT_EQ(Text(&Page(), 1034), "");
     EXPECT_FALSE(ButtonEnabled(Page().GetButtonBar(), CBankPage::kOkButton));
 }

@@ -80,7 +80,7 @@ TEST_F(DialogShots, RecoveryStepsFilled)
             << "下一步 over the bottom band";
         QuestionRecord question;
         std::memset(&question, 0, sizeof question);
-        question.value1 = 1;
+        question.question = 1;
         dlg.OnQuestionInfo(&question);
         Type(&dlg, 1094, "张大山");
         Type(&dlg, 1057, "hall1234");

@@ -236,10 +236,10 @@ protected:
         QuestionRecord record;
         std::memset(&record, 0, sizeof record);
         record.kind = 2;
-        record.value1 = number;
+        record.question = number;
         record.raw[0] = 0x11223344;
         record.raw[3] = -5;
-        record.value3 = 77;
+        record.serverValue = 77;
         return record;
     }
 };
@@ -300,14 +300,14 @@ TEST_F(RecoveryTest, AQuestionFromAnotherThreadOpensStepTwoWhichSendsTheAnswer)
         ASSERT_EQ(bridges.resets.size(), 1u);
         const QuestionRecord& r = bridges.resets[0];
         EXPECT_EQ(r.kind, 1);
-        EXPECT_EQ(r.value1, 2);
+        EXPECT_EQ(r.question, 2);
         EXPECT_EQ(r.raw[0], 0x11223344);
         EXPECT_EQ(r.raw[3], -5);
-        EXPECT_STREQ(r.text1, "mother");
-        EXPECT_EQ(r.text2, PasswordDigestString("hall1234"));
-        EXPECT_EQ(r.value2, 7);
-        EXPECT_EQ(r.value3, 77);
-        EXPECT_STREQ(r.text3, "player1");
+        EXPECT_STREQ(r.answer, "mother");
+        EXPECT_EQ(r.newdigest, PasswordDigestString("hall1234"));
+        EXPECT_EQ(r.areaid, 7);
+        EXPECT_EQ(r.serverValue, 77);
+        EXPECT_STREQ(r.account, "player1");
         EXPECT_EQ(dlg.SendResultMessage(0, 0), false);
         EXPECT_EQ(dlg.GetMessageDlg()->GetText(), "密码重置成功，请重新登录。");
         EXPECT_EQ(Text(&dlg, 1057), "");

@@ -49,8 +49,8 @@ TEST_F(ServiceDialogShots, BankPagesFilled)
     Type(&transfer, 1104, "10002");
     Type(&transfer, 1032, "10002");
     LobbyRequest25182 answer{};
-    answer.value1 = 10002;
-    std::strcpy(answer.text1, "棋手二号");
+    answer.numberid = 10002;
+    std::strcpy(answer.nickname, "棋手二号");
     transfer.SetRecipientName(&answer);
     Type(&transfer, 1033, "5000");
     Type(&transfer, 1034, "bank123");

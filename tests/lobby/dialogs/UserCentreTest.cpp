@@ -82,14 +82,14 @@ TEST_F(UserCentreTest, GameInformationSendsOnlyAChange)
     page.OnButtonClick(2000);
     ASSERT_EQ(bridges.gameInfos.size(), 1u);
     const LobbyRequest25060& r = bridges.gameInfos[0];
-    EXPECT_EQ(r.value1, 10001);
-    EXPECT_EQ(r.value2, 7);
+    EXPECT_EQ(r.numberid, 10001);
+    EXPECT_EQ(r.areaid, 7);
     EXPECT_EQ(r.pwddigest, PasswordDigestString("hall123"));
-    EXPECT_STREQ(r.text1, "八个汉字八个汉字");
-    EXPECT_EQ(r.value3, 0);
-    EXPECT_EQ(r.value4, 1);
-    EXPECT_EQ(r.value5, 3);
-    EXPECT_EQ(r.value6, 5);
+    EXPECT_STREQ(r.nickname, "八个汉字八个汉字");
+    EXPECT_EQ(r.reserved, 0);
+    EXPECT_EQ(r.gender, 1);
+    EXPECT_EQ(r.figure, 3);
+    EXPECT_EQ(r.headpicture, 5);
     EXPECT_FALSE(ButtonEnabled(page.GetButtonBar(), 2000));
     EXPECT_TRUE(SendResultMessage(page.m_hWnd, 105016, 0));
     EXPECT_TRUE(ButtonEnabled(page.GetButtonBar(), 2000));
@@ -130,7 +130,7 @@ TEST_F(UserCentreTest, TheGenderShownAndSentIsZeroOrOneWhateverTheRecordHolds)
             continue;
         }
         ASSERT_EQ(bridges.gameInfos.size(), 1u);
-        EXPECT_EQ(bridges.gameInfos[0].value4, c.sent);
+        EXPECT_EQ(bridges.gameInfos[0].gender, c.sent);
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(UserCentreTest, EnterWhileARequestIsOutSendsNoSecond)
     Type(&info, 1011, "又一个昵称");
     enter(info, 1011);
     EXPECT_EQ(bridges.gameInfos.size(), 1u);
-    EXPECT_STREQ(bridges.gameInfos.at(0).text1, "新的昵称");
+    EXPECT_STREQ(bridges.gameInfos.at(0).nickname, "新的昵称");
 
     me->SelectPage(177);
     CDlgMePage3& password = me->GetPage3();

@@ -153,19 +153,21 @@ TEST_F(MallObjectTest, TheRenameCardSends25060WithTheSexByteReadAsACharacter)
     ASSERT_EQ(Run(u8"GetObject('Quarn.Mall'):UseProp(1005, '新的名字很长很长很长很长很长')"), 0);
     ASSERT_EQ(m_sink.calls, std::vector<std::string>{"25060"});
     const LobbyRequest25060& rename = m_sink.renames[0];
-    EXPECT_EQ(rename.value1, 90001);
-    EXPECT_EQ(rename.value2, 7);
+    EXPECT_EQ(rename.numberid, 90001);
+    EXPECT_EQ(rename.areaid, 7);
     EXPECT_STREQ(rename.pwddigest, kDigest);
-    EXPECT_EQ(std::string(rename.text1), std::string("新的名字很长很长很长很长很长").substr(0, 20));
-    EXPECT_EQ(rename.value3, 0);
-    EXPECT_EQ(rename.value4, 1) << "the character '1'";
-    EXPECT_EQ(rename.value5, 34);
-    EXPECT_EQ(rename.value6, 12);
+    EXPECT_EQ(std::string(rename.nickname), std::string("新的名字很长很长很长很长很长").substr(0, 20));
+    EXPECT_EQ(rename.reserved, 0);
+    EXPECT_EQ(rename.gender, 1) << "the character '1'";
+    // The player's own pictures, in the places the user centre's 25060 puts them: the hall keeps
+    // what it is sent, so crossed numbers would swap the player's figure and head picture.
+    EXPECT_EQ(rename.figure, 12) << "the lobby figure, avatar";
+    EXPECT_EQ(rename.headpicture, 34) << "the client head picture, clientavatar";
 
     g_localPlayer.UpdateSelf([](RoomPlayer& self) { self.base.sex = 1; });
     ASSERT_EQ(Run("GetObject('Quarn.Mall'):UseProp(1005, 'abc')"), 0);
     ASSERT_EQ(m_sink.renames.size(), 2u);
-    EXPECT_EQ(m_sink.renames[1].value4, 0) << "the number 1 is not the character '1'";
+    EXPECT_EQ(m_sink.renames[1].gender, 0) << "the number 1 is not the character '1'";
 }
 
 TEST_F(MallObjectTest, CleanScoreFindPlayerAvatarBagAndLotteryRecords)

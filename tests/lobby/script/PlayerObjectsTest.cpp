@@ -138,13 +138,13 @@ TEST_F(PlayerObjectsTest, DrawMoneySendsTheWithdrawalWithBothDigests)
     ASSERT_EQ(Run(u8"GetObject('Quarn.Bank'):DrawMoney(2500, '银行密码')"), 0);
     ASSERT_EQ(m_bank.requests.size(), 1u);
     const LobbyRequest25090& request = m_bank.requests[0];
-    EXPECT_EQ(request.value1, 90001);
-    EXPECT_EQ(request.value2, 7);
-    EXPECT_EQ(std::string(request.text1), "0123456789ABCDEF0123456789ABCDEF");
-    EXPECT_EQ(request.value3, 1);
-    EXPECT_EQ(request.value4, 3);
-    EXPECT_EQ(std::string(request.text2), PasswordDigestString("银行密码"));
-    EXPECT_EQ(request.value5, 2500);
+    EXPECT_EQ(request.numberid, 90001);
+    EXPECT_EQ(request.areaid, 7);
+    EXPECT_EQ(std::string(request.pwddigest), "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ(request.direction, 1);
+    EXPECT_EQ(request.coinkind, 3);
+    EXPECT_EQ(std::string(request.bankdigest), PasswordDigestString("银行密码"));
+    EXPECT_EQ(request.amount, 2500);
 
     CBankApp::GetInstance()->SetSink(nullptr);
     ASSERT_EQ(Run("GetObject('Quarn.Bank'):DrawMoney(1, 'x')"), 0);

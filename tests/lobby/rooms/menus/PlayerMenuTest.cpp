@@ -32,9 +32,9 @@ EntryListItem Gift(int32_t id, const char* name, int32_t category, int32_t curre
     std::memset(&gift, 0, sizeof gift);
     gift.key = id;
     std::strcpy(gift.name, name);
-    gift.value1 = category;
-    gift.value2 = currency;
-    gift.value3 = price;
+    gift.category = category;
+    gift.currency = currency;
+    gift.price = price;
     return gift;
 }
 

@@ -281,7 +281,7 @@ TEST_F(PublicRoomTest, ASeatRemapMovesOnlyThatTablesPlayersAndGiftsGoByItemId)
     room->OnEntryList(gifts.get());
     ASSERT_EQ(room->Gifts().size(), 2u);
     EXPECT_STREQ(room->Gifts().at(3).name, "rose");
-    EXPECT_EQ(room->Gifts().at(3).value3, 15);
+    EXPECT_EQ(room->Gifts().at(3).price, 15);
     EXPECT_STREQ(room->Gifts().at(4).name, "card");
 }
 
@@ -454,8 +454,8 @@ TEST_F(PublicRoomTest, TheRoomNoticeAndTheRankingLinesAreTheRoomsOwn)
     CharmRanking ranking{};
     ranking.entries[1] = {5, 1001, 0, 0, 321, "小明"};
     ranking.entries[10] = {7, 1002, 0, 0, 1, "not read"};
-    std::memset(ranking.entries[2].text, 'x', sizeof ranking.entries[2].text);  // no terminator
-    ranking.entries[2].value1 = 6;
+    std::memset(ranking.entries[2].nickname, 'x', sizeof ranking.entries[2].nickname);  // no terminator
+    ranking.entries[2].rank = 6;
     room->ShowCharmRanking(&ranking);
     const std::string text = ChatText();
     EXPECT_EQ(Occurrences(text, "在魅力大冲关中"), 2u);
