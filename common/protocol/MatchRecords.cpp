@@ -15,7 +15,7 @@ constexpr auto FieldsRankEntry = [](auto& io, auto& r) {
     io(r.value1, r.name, r.value2, r.value3, r.value4, r.value5);
 };
 constexpr auto FieldsStatusEntry = [](auto& io, auto& r) {
-    io(r.value1, r.value2, r.value3, r.value4, r.value5, r.value6, r.value7, r.value8);
+    io(r.itemid, r.matchid, r.status, r.signup, r.online, r.lefttime, r.flag, r.starttime);
 };
 constexpr auto Fields18106 = [](auto& io, auto& r) { io(r.matchid, r.value2, r.text); };
 constexpr auto Fields18110 = [](auto& io, auto& r) { io(r.kind, r.matchid, r.value2, r.value3, r.value4, r.text); };

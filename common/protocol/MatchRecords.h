@@ -72,16 +72,17 @@ struct MyMatchList {
     int32_t pairs[kCapacity][2];
 };
 
-// One entry of message 18101.
+// One entry of message 18101, a match's live state; in wire order, which puts the flag before the
+// start time.
 struct MatchStatusEntry {
-    int32_t value1;
-    int32_t value2;
-    int16_t value3;
-    int32_t value4;
-    int32_t value5;
-    int32_t value6;
-    uint8_t value7;
-    int32_t value8;
+    int32_t itemid;  // the game-list entry
+    int32_t matchid;
+    int16_t status;  // 0 or 1 open for sign-up, 2 started, 3 ended, 4 ended and removed
+    int32_t signup;  // players signed up
+    int32_t online;  // players present
+    int32_t lefttime;  // seconds until the match starts
+    uint8_t flag;
+    int32_t starttime;  // seconds since 1970
 };
 
 // Message 18101.
