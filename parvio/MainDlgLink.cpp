@@ -157,8 +157,7 @@ void CMainDlg::OnEndGameMsg(int32_t)
 // second (6 of 450), all in the record's colour.
 void CMainDlg::OnGameResultMsg(const GameResult& record)
 {
-    // The colour is the record's third word, which comes first on the wire.
-    const COLORREF colour = static_cast<COLORREF>(record.value1);
+    const COLORREF colour = static_cast<COLORREF>(record.colour);
     for (int32_t i = 0; i < record.desccount && i < GameResult::kDescCapacity; ++i) {
         const std::string line = Text(record.desc[i], sizeof record.desc[i]);
         LogFormat(LOG_DEBUG, "CMainDlg::OnGameResultMsg 结果消息【msg.rs[i].context = %s】", line.c_str());

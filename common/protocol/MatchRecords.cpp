@@ -45,7 +45,7 @@ CBinaryStream& Serialize18041(CBinaryStream& stream, const MatchStep& record)
 CBinaryStream& Deserialize18060(CBinaryStream& stream, GameResult& record)
 {
     Zero(record);
-    ReadInts(stream, record.value1, record.matchid, record.value3, record.desccount);
+    ReadInts(stream, record.colour, record.matchid, record.value3, record.desccount);
     record.desccount = CutCount(record.desccount, GameResult::kDescCapacity);
     for (int32_t i = 0; i < record.desccount; ++i)
         ReadText(stream, record.desc[i]);
@@ -59,7 +59,7 @@ CBinaryStream& Deserialize18060(CBinaryStream& stream, GameResult& record)
 CBinaryStream& Serialize18060(CBinaryStream& stream, const GameResult& record)
 {
     int32_t desccount = CutCount(record.desccount, GameResult::kDescCapacity);
-    WriteInts(stream, record.value1, record.matchid, record.value3, desccount);
+    WriteInts(stream, record.colour, record.matchid, record.value3, desccount);
     for (int32_t i = 0; i < desccount; ++i)
         WriteText(stream, record.desc[i]);
     int32_t rscount = CutCount(record.rscount, GameResult::kLineCapacity);

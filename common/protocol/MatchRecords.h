@@ -25,12 +25,13 @@ struct MatchStep {
 };
 static_assert(sizeof(MatchStep) == 268);
 
-// Message 18060; the reader and the writer cut the counts to 0..20 and 0..6.
+// Message 18060, in wire order (the colour first, then the match id and a value nothing reads); the
+// reader and the writer cut the counts to 0..20 and 0..6.
 struct GameResult {
     static constexpr int32_t kDescCapacity = 20;
     static constexpr int32_t kLineCapacity = 6;
 
-    int32_t value1;
+    int32_t colour;  // a COLORREF, the colour of every line of the result
     int32_t matchid;
     int32_t value3;
     int32_t desccount;

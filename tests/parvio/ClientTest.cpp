@@ -44,7 +44,7 @@ public:
     }
     void OnMatchStartMsg(int32_t m, int32_t s) override { Add("18040:" + std::to_string(m) + "," + std::to_string(s)); }
     void OnMatchStepMsg(const MatchStep& r) override { Add("18041:" + std::string(r.text5)); }
-    void OnGameResultMsg(const GameResult& r) override { Add("18060:" + std::to_string(r.value1)); }
+    void OnGameResultMsg(const GameResult& r) override { Add("18060:" + std::to_string(r.colour)); }
     void OnRankMsg(const RankList& r) override { Add("18103:" + std::to_string(r.count)); }
     void OnBonusMsg(const MatchBonus& r) override { Add("18105:" + std::string(r.text1)); }
     void OnGsPlayerLeaveMsg(const MatchLeave& r) override { Add("18106:" + std::to_string(r.matchid)); }
@@ -170,7 +170,7 @@ TEST_F(ClientLinkTest, EachOfTheSixteenIdsReachesTheTableOnTheUiThread)
     std::strcpy(step.text5, "five");
     Push(18041, Body(Serialize18041, step));
     GameResult result{};
-    result.value1 = 9;
+    result.colour = 9;
     Push(18060, Body(Serialize18060, result));
     RankList rank;
     Clear18103Record(rank);
