@@ -11,9 +11,7 @@ constexpr auto Fields18040 = [](auto& io, auto& r) { io(r.matchid, r.startlongs)
 constexpr auto Fields18041 = [](auto& io, auto& r) {
     io(r.matchid, r.value2, r.value3, r.text1, r.text2, r.text3, r.text4, r.value4, r.text5);
 };
-constexpr auto FieldsRankEntry = [](auto& io, auto& r) {
-    io(r.value1, r.name, r.value2, r.value3, r.value4, r.value5);
-};
+constexpr auto FieldsRankEntry = [](auto& io, auto& r) { io(r.rank, r.name, r.status, r.val1, r.value4, r.value5); };
 constexpr auto FieldsStatusEntry = [](auto& io, auto& r) {
     io(r.itemid, r.matchid, r.status, r.signup, r.online, r.lefttime, r.flag, r.starttime);
 };

@@ -43,11 +43,11 @@ static_assert(sizeof(GameResult) == 4020);
 
 // One line of message 18103.
 struct RankEntry {
-    int32_t value1;
-    char name[21];
-    int32_t value2;
-    int32_t value3;
-    int32_t value4;
+    int32_t rank;
+    char name[21];  // the nickname
+    int32_t status;  // 1 and 2 give the player list's two match icons
+    int32_t val1;
+    int32_t value4;  // the value the table's player list shows after val1
     int32_t value5;
 };
 static_assert(sizeof(RankEntry) == 44);
