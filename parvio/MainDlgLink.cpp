@@ -485,7 +485,7 @@ void CMainDlg::OnBonusMsg(const MatchBonus& record)
         const int x = window.left + (window.Width() - columnWidth - m_awardSize.cx) / 2;
         const int y = window.top + (window.Height() - m_awardSize.cy) / 2;
         m_award->Window()->MoveWindow(x, y, m_awardSize.cx, m_awardSize.cy, TRUE);
-        m_award->SetText(Text(record.text1, sizeof record.text1), lines, Text(record.text2, sizeof record.text2),
+        m_award->SetText(Text(record.greet, sizeof record.greet), lines, Text(record.bestrank, sizeof record.bestrank),
                          record.value2);
         SetTimer(kAwardTimer, 5500);
     }

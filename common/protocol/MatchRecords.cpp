@@ -135,11 +135,11 @@ CBinaryStream& Deserialize18105(CBinaryStream& stream, MatchBonus& record)
 {
     Zero(record);
     Reader reader{stream};
-    reader(record.value1, record.text1, record.count);
+    reader(record.matchid, record.greet, record.count);
     record.count = CutCount(record.count, MatchBonus::kCapacity);
     for (int32_t i = 0; i < record.count; ++i)
         reader(record.texts[i]);
-    reader(record.text2, record.value2);
+    reader(record.bestrank, record.value2);
     return stream;
 }
 
@@ -147,10 +147,10 @@ CBinaryStream& Serialize18105(CBinaryStream& stream, const MatchBonus& record)
 {
     int32_t count = CutCount(record.count, MatchBonus::kCapacity);
     Writer writer{stream};
-    writer(record.value1, record.text1, count);
+    writer(record.matchid, record.greet, count);
     for (int32_t i = 0; i < count; ++i)
         writer(record.texts[i]);
-    writer(record.text2, record.value2);
+    writer(record.bestrank, record.value2);
     return stream;
 }
 

@@ -98,11 +98,11 @@ struct MatchStatusList {
 struct MatchBonus {
     static constexpr int32_t kCapacity = 4;
 
-    int32_t value1;
-    char text1[128];
+    int32_t matchid;
+    char greet[128];  // the award's heading
     int32_t count;
-    char texts[kCapacity][128];
-    char text2[128];
+    char texts[kCapacity][128];  // the prize lines
+    char bestrank[128];  // the player's best result in this match
     int32_t value2;
 };
 

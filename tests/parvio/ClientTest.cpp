@@ -46,7 +46,7 @@ public:
     void OnMatchStepMsg(const MatchStep& r) override { Add("18041:" + std::string(r.text5)); }
     void OnGameResultMsg(const GameResult& r) override { Add("18060:" + std::to_string(r.colour)); }
     void OnRankMsg(const RankList& r) override { Add("18103:" + std::to_string(r.count)); }
-    void OnBonusMsg(const MatchBonus& r) override { Add("18105:" + std::string(r.text1)); }
+    void OnBonusMsg(const MatchBonus& r) override { Add("18105:" + std::string(r.greet)); }
     void OnGsPlayerLeaveMsg(const MatchLeave& r) override { Add("18106:" + std::to_string(r.matchid)); }
     void OnMatchData(const MatchParams& r) override { Add("18110:" + std::string(r.text)); }
     void OnSignUpNumMsg(int32_t n) override { Add("20003:" + std::to_string(n)); }
@@ -177,7 +177,7 @@ TEST_F(ClientLinkTest, EachOfTheSixteenIdsReachesTheTableOnTheUiThread)
     rank.count = 2;
     Push(18103, Body(Serialize18103, rank));
     MatchBonus bonus{};
-    std::strcpy(bonus.text1, "greet");
+    std::strcpy(bonus.greet, "greet");
     Push(18105, Body(Serialize18105, bonus));
     MatchLeave leave{};
     leave.matchid = 4321;

@@ -229,11 +229,11 @@ std::vector<RecordCase> BuildCases()
     cases.push_back(MakeCase<MatchStatusList>("18101 MatchStatusList", Serialize18101, Deserialize18101,
                                               [](auto& r) { r.count = MatchStatusList::kCapacity; }));
     cases.push_back(MakeCase<MatchBonus>("18105 MatchBonus", Serialize18105, Deserialize18105, [](auto& r) {
-        Text(r.text1, 127);
+        Text(r.greet, 127);
         r.count = MatchBonus::kCapacity;
         for (auto& text : r.texts)
             Text(text, 127);
-        Text(r.text2, 127);
+        Text(r.bestrank, 127);
     }));
     cases.push_back(
         MakeCase<MatchLeave>("18106 MatchLeave", Serialize18106, Deserialize18106, [](auto& r) { Text(r.text, 199); }));
