@@ -54,7 +54,7 @@ CBinaryStream& Deserialize28207Item(CBinaryStream& stream, BagProp& record)
 CBinaryStream& Serialize28207(CBinaryStream& stream, const BagRequest& record)
 {
     int32_t count = CutCount(record.count, BagRequest::kCapacity);
-    WriteInts(stream, record.value1, record.value2, count);
+    WriteInts(stream, record.areaid, record.numberid, count);
     for (int32_t i = 0; i < count; ++i)
         Serialize28207Item(stream, record.items[i]);
     return stream;
@@ -63,7 +63,7 @@ CBinaryStream& Serialize28207(CBinaryStream& stream, const BagRequest& record)
 CBinaryStream& Deserialize28207(CBinaryStream& stream, BagRequest& record)
 {
     Zero(record);
-    ReadInts(stream, record.value1, record.value2, record.count);
+    ReadInts(stream, record.areaid, record.numberid, record.count);
     record.count = CheckCount(record.count, BagRequest::kCapacity);
     for (int32_t i = 0; i < record.count; ++i)
         Deserialize28207Item(stream, record.items[i]);

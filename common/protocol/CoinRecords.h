@@ -37,8 +37,8 @@ struct BagProp {
 struct BagRequest {
     static constexpr int32_t kCapacity = 100;
 
-    int32_t value1;
-    int32_t value2;
+    int32_t areaid;
+    int32_t numberid;
     int32_t count;
     BagProp items[kCapacity];
 };

@@ -119,8 +119,8 @@ int CMallObject::GetMyItem(lua_State*)
     const RoomPlayer self = g_localPlayer.GetSelf();
     auto record = std::make_unique<BagRequest>();
     std::memset(record.get(), 0, sizeof(BagRequest));
-    record->value1 = self.areaid;
-    record->value2 = self.numberid;
+    record->areaid = self.areaid;
+    record->numberid = self.numberid;
     record->count = 0;
     if (IMallSink* sink = Sink())
         sink->Send28207(record.get());

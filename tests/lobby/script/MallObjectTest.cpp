@@ -20,8 +20,8 @@ public:
     }
     bool Send28207(const BagRequest* record) override
     {
-        bagAreas.push_back(record->value1);
-        bagNumbers.push_back(record->value2);
+        bagAreas.push_back(record->areaid);
+        bagNumbers.push_back(record->numberid);
         return Note("28207 count " + std::to_string(record->count));
     }
     bool Send28209(const CoinRequest28209* record) override
