@@ -19,14 +19,14 @@ constexpr auto FieldsBagProp = [](auto& io, auto& r) {
        r.deadline);
 };
 constexpr auto Fields28208 = [](auto& io, auto& r) {
-    io(r.value1, r.value2, r.pwddigest, r.text1, r.value3, r.value4);
+    io(r.areaid, r.numberid, r.pwddigest, r.passworddigest, r.value3, r.value4);
 };
 constexpr auto Fields28209 = [](auto& io, auto& r) {
-    io(r.values[0], r.values[1], r.values[2], r.values[3], r.pwddigest, r.text1, r.value5, r.value6);
+    io(r.values[0], r.values[1], r.values[2], r.values[3], r.pwddigest, r.passworddigest, r.propid, r.value6);
 };
 constexpr auto Fields28211 = [](auto& io, auto& r) {
-    io(r.values[0], r.values[1], r.values[2], r.values[3], r.pwddigest, r.text1, r.more[0], r.more[1], r.more[2],
-       r.more[3]);
+    io(r.values[0], r.values[1], r.values[2], r.values[3], r.pwddigest, r.passworddigest, r.more[0], r.more[1],
+       r.more[2], r.more[3]);
 };
 
 }  // namespace

@@ -153,15 +153,15 @@ std::vector<RecordCase> BuildCases()
                                          [](auto& r) { r.count = BagRequest::kCapacity; }));
     cases.push_back(MakeCase<CoinRequest28208>("28208", Serialize28208, Deserialize28208, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 34);
+        Text(r.passworddigest, 34);
     }));
     cases.push_back(MakeCase<CoinRequest28209>("28209", Serialize28209, Deserialize28209, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 34);
+        Text(r.passworddigest, 34);
     }));
     cases.push_back(MakeCase<CoinRequest28211>("28211", Serialize28211, Deserialize28211, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 34);
+        Text(r.passworddigest, 34);
     }));
 
     cases.push_back(MakeCase<ChatRecord>("18003 ChatRecord", Serialize18003, Deserialize18003, [](auto& r) {
