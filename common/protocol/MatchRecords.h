@@ -121,7 +121,9 @@ struct SignupNumList {
     int32_t entries[kCapacity][3];
 };
 
-// Message 18110.
+// Message 18110, the match's figures; what value2 and value3 hold depends on the kind: 0 the two
+// entrant figures the table shows as "value2/value3", 1 in value2 how many go on (0 in the final).
+// A game client asks for them with kind 2 and the match id.
 struct MatchParams {
     int16_t kind;
     int32_t matchid;
