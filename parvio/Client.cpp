@@ -98,8 +98,8 @@ void OnBonusMsg(CBinaryStream& stream, const uint8_t*, int, const ToTableFn& toT
 {
     MatchBonus record;
     Deserialize18105(stream, record);
-    LogFormat(LOG_DEBUG, "CClient::OnBonusMsg greet = %s, bonusnum = %d, bestrank = %s", record.text1, record.count,
-              record.text2);
+    LogFormat(LOG_DEBUG, "CClient::OnBonusMsg greet = %s, bonusnum = %d, bestrank = %s", record.greet, record.count,
+              record.bestrank);
     toTable([&](ITableLink& t) { t.OnBonusMsg(record); });
 }
 

@@ -157,8 +157,7 @@ void CMainDlg::OnEndGameMsg(int32_t)
 // second (6 of 450), all in the record's colour.
 void CMainDlg::OnGameResultMsg(const GameResult& record)
 {
-    // The colour is the record's third word, which comes first on the wire.
-    const COLORREF colour = static_cast<COLORREF>(record.value1);
+    const COLORREF colour = static_cast<COLORREF>(record.colour);
     for (int32_t i = 0; i < record.desccount && i < GameResult::kDescCapacity; ++i) {
         const std::string line = Text(record.desc[i], sizeof record.desc[i]);
         LogFormat(LOG_DEBUG, "CMainDlg::OnGameResultMsg 结果消息【msg.rs[i].context = %s】", line.c_str());
@@ -400,10 +399,9 @@ void CMainDlg::OnRankMsg(const RankList& record)
     for (const auto& [seat, info] : seats)
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg seat = %d, nickname = %.21s", seat, info.nickname);
     const int count = std::clamp<int>(record.count, 0, RankList::kCapacity);
-    // An entry: value1 the rank, name the nickname, value2 the status, value3 val1.
     for (int i = 0; i < count; ++i)
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg nickname = %s, rank = %d, val1 = %d", record.entries[i].name,
-                  record.entries[i].value1, record.entries[i].value3);
+                  record.entries[i].rank, record.entries[i].val1);
     auto nickOf = [](const gamemodule::PlayerGameInfo& info) { return Text(info.nickname, sizeof info.nickname); };
     const std::string mine = seats.count(0) ? nickOf(seats[0]) : std::string();
     const RankEntry* self = nullptr;
@@ -413,9 +411,9 @@ void CMainDlg::OnRankMsg(const RankList& record)
         const RankEntry& entry = record.entries[i];
         const std::string nick = Text(entry.name, sizeof entry.name);
         if (seats.count(0) && nick == mine) {
-            if (m_advert && entry.value1 > 0)
-                m_advert->SetImageNumber(m_itemRank, entry.value1);
-            LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg 【排名:%d】", entry.value1);
+            if (m_advert && entry.rank > 0)
+                m_advert->SetImageNumber(m_itemRank, entry.rank);
+            LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg 【排名:%d】", entry.rank);
             self = &entry;
             InitPun();
         }
@@ -432,19 +430,19 @@ void CMainDlg::OnRankMsg(const RankList& record)
     std::vector<RankEntry> sortedMates;
     for (const auto& [seat, entry] : mates) {
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg (自己同桌)排序前【nickname = %s 排名 rank = %d】", entry.name,
-                  entry.value1);
+                  entry.rank);
         if (!self || Text(entry.name, sizeof entry.name) != Text(self->name, sizeof self->name))
             sortedMates.push_back(entry);
     }
-    auto byRank = [](const RankEntry& a, const RankEntry& b) { return a.value1 < b.value1; };
+    auto byRank = [](const RankEntry& a, const RankEntry& b) { return a.rank < b.rank; };
     std::stable_sort(sortedMates.begin(), sortedMates.end(), byRank);
     for (const RankEntry& entry : sortedMates)
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg (自己同桌,此时无自己)排序后【nickname = %s 排名 rank = %d】",
-                  entry.name, entry.value1);
+                  entry.name, entry.rank);
     std::vector<RankEntry> unique;
     for (size_t i = 0; i < others.size(); ++i) {
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg (其他所有玩家)清除重复之前【i = %d nickname = %s 排名 rank = %d】",
-                  static_cast<int>(i), others[i].name, others[i].value1);
+                  static_cast<int>(i), others[i].name, others[i].rank);
         const std::string nick = Text(others[i].name, sizeof others[i].name);
         if (std::none_of(unique.begin(), unique.end(),
                          [&](const RankEntry& e) { return Text(e.name, sizeof e.name) == nick; }))
@@ -452,22 +450,22 @@ void CMainDlg::OnRankMsg(const RankList& record)
     }
     for (size_t i = 0; i < unique.size(); ++i)
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg (其他所有玩家)清除完重复的【i = %d nickname = %s 排名 rank = %d】",
-                  static_cast<int>(i), unique[i].name, unique[i].value1);
+                  static_cast<int>(i), unique[i].name, unique[i].rank);
     std::stable_sort(unique.begin(), unique.end(), byRank);
     std::vector<RankEntry> final;
     if (self) {
-        LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg 自己【排名 rank = %d, nickname = %s, 状态 status=:%d】", self->value1,
-                  self->name, self->value2);
+        LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg 自己【排名 rank = %d, nickname = %s, 状态 status=:%d】", self->rank,
+                  self->name, self->status);
         final.push_back(*self);
     }
     for (const RankEntry& entry : sortedMates) {
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg 与自己同桌的玩家【排名 rank = %d, nickname = %s, 状态 status=:%d】",
-                  entry.value1, entry.name, entry.value2);
+                  entry.rank, entry.name, entry.status);
         final.push_back(entry);
     }
     for (const RankEntry& entry : unique) {
         LogFormat(LOG_DEBUG, "CMainDlg::OnRankMsg 其他所有参赛的玩家【排名 rank = %d, nickname = %s, 状态 status=:%d】",
-                  entry.value1, entry.name, entry.value2);
+                  entry.rank, entry.name, entry.status);
         final.push_back(entry);
     }
     if (m_players)
@@ -486,7 +484,7 @@ void CMainDlg::OnBonusMsg(const MatchBonus& record)
         const int x = window.left + (window.Width() - columnWidth - m_awardSize.cx) / 2;
         const int y = window.top + (window.Height() - m_awardSize.cy) / 2;
         m_award->Window()->MoveWindow(x, y, m_awardSize.cx, m_awardSize.cy, TRUE);
-        m_award->SetText(Text(record.text1, sizeof record.text1), lines, Text(record.text2, sizeof record.text2),
+        m_award->SetText(Text(record.greet, sizeof record.greet), lines, Text(record.bestrank, sizeof record.bestrank),
                          record.value2);
         SetTimer(kAwardTimer, 5500);
     }

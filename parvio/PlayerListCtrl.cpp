@@ -39,21 +39,6 @@ std::string Nickname(const char* field, size_t size)
     return std::string(field, strnlen(field, size));
 }
 
-// A ranking entry's fields as the table window reads them: rank, status and the value after val1
-// (on the wire: rank, nickname, status, val1, that value, and a last one the list does not use).
-int32_t RankOf(const RankEntry& entry)
-{
-    return entry.value1;
-}
-int32_t RankStatusOf(const RankEntry& entry)
-{
-    return entry.value2;
-}
-int32_t RankLastOf(const RankEntry& entry)
-{
-    return entry.value4;
-}
-
 bool SamePlayer(const RoomPlayer& a, const RoomPlayer& b)
 {
     return a.numberid == b.numberid && a.areaid == b.areaid;
@@ -324,7 +309,7 @@ void CPlayerListCtrl::SetCell(int column, int row, const std::string& text)
 bool CPlayerListCtrl::SetPlayerOnItem(int row, const RoomPlayer* player, const RankEntry* entry)
 {
     const bool match = m_playmode == 0;
-    if (match && (!entry || RankOf(*entry) == 0)) {
+    if (match && (!entry || entry->rank == 0)) {
         LogFormat(LOG_ERROR, "CPlayerListCtrl::SetPlayerOnItem()... 比赛模式下，传入玩家参数无效!");
         return false;
     }
@@ -336,8 +321,8 @@ bool CPlayerListCtrl::SetPlayerOnItem(int row, const RoomPlayer* player, const R
     const RankEntry* oldEntry = Entry(row);
     const bool fresh = match ? oldEntry == nullptr : oldPlayer == nullptr;
 
-    const int32_t status = match ? RankStatusOf(*entry) : player->game.status;
-    const int32_t oldStatus = fresh ? 0 : match ? RankStatusOf(*oldEntry) : oldPlayer->game.status;
+    const int32_t status = match ? entry->status : player->game.status;
+    const int32_t oldStatus = fresh ? 0 : match ? oldEntry->status : oldPlayer->game.status;
     if (fresh || status != oldStatus) {
         LVITEM item{};
         item.mask = LVIF_IMAGE;
@@ -368,7 +353,7 @@ bool CPlayerListCtrl::SetPlayerOnItem(int row, const RoomPlayer* player, const R
         }
         case 2:
             if (match)
-                text = number(RankOf(*entry), fresh ? 0 : RankOf(*oldEntry));
+                text = number(entry->rank, fresh ? 0 : oldEntry->rank);
             break;
         case 3:
             if (!match)
@@ -376,7 +361,7 @@ bool CPlayerListCtrl::SetPlayerOnItem(int row, const RoomPlayer* player, const R
             break;
         case 4:
             if (match)
-                text = number(RankLastOf(*entry), fresh ? 0 : RankLastOf(*oldEntry));
+                text = number(entry->value4, fresh ? 0 : oldEntry->value4);
             break;
         case 5:
             if (!match)
@@ -467,7 +452,7 @@ void CPlayerListCtrl::LogMatchRows(const char* format) const
 {
     for (int row = 0, count = GetItemCount(); row < count; ++row)
         if (const RankEntry* entry = Entry(row))
-            LogFormat(LOG_DEBUG, format, RankOf(*entry), Nickname(entry->name, sizeof entry->name).c_str());
+            LogFormat(LOG_DEBUG, format, entry->rank, Nickname(entry->name, sizeof entry->name).c_str());
 }
 
 void CPlayerListCtrl::SetPlayerMatchList(const RankEntry* entries, int count)
@@ -488,7 +473,7 @@ void CPlayerListCtrl::SetPlayerMatchList(const RankEntry* entries, int count)
         while (GetItemCount() > count && count >= 0) {
             if (const RankEntry* entry = Entry(count))
                 LogFormat(LOG_DEBUG, "CPlayerListCtrl::SetPlayerMatchList【DeleteItem(cnt)】rank:%d, nick:%s",
-                          RankOf(*entry), Nickname(entry->name, sizeof entry->name).c_str());
+                          entry->rank, Nickname(entry->name, sizeof entry->name).c_str());
             DeleteRow(count);
         }
         LogMatchRows("CPlayerListCtrl::SetPlayerMatchList【Set后ItemData】rank:%d, nick:%s");

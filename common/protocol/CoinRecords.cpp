@@ -19,14 +19,14 @@ constexpr auto FieldsBagProp = [](auto& io, auto& r) {
        r.deadline);
 };
 constexpr auto Fields28208 = [](auto& io, auto& r) {
-    io(r.value1, r.value2, r.pwddigest, r.text1, r.value3, r.value4);
+    io(r.areaid, r.numberid, r.pwddigest, r.passworddigest, r.value3, r.value4);
 };
 constexpr auto Fields28209 = [](auto& io, auto& r) {
-    io(r.values[0], r.values[1], r.values[2], r.values[3], r.pwddigest, r.text1, r.value5, r.value6);
+    io(r.values[0], r.values[1], r.values[2], r.values[3], r.pwddigest, r.passworddigest, r.propid, r.value6);
 };
 constexpr auto Fields28211 = [](auto& io, auto& r) {
-    io(r.values[0], r.values[1], r.values[2], r.values[3], r.pwddigest, r.text1, r.more[0], r.more[1], r.more[2],
-       r.more[3]);
+    io(r.values[0], r.values[1], r.values[2], r.values[3], r.pwddigest, r.passworddigest, r.more[0], r.more[1],
+       r.more[2], r.more[3]);
 };
 
 }  // namespace
@@ -54,7 +54,7 @@ CBinaryStream& Deserialize28207Item(CBinaryStream& stream, BagProp& record)
 CBinaryStream& Serialize28207(CBinaryStream& stream, const BagRequest& record)
 {
     int32_t count = CutCount(record.count, BagRequest::kCapacity);
-    WriteInts(stream, record.value1, record.value2, count);
+    WriteInts(stream, record.areaid, record.numberid, count);
     for (int32_t i = 0; i < count; ++i)
         Serialize28207Item(stream, record.items[i]);
     return stream;
@@ -63,7 +63,7 @@ CBinaryStream& Serialize28207(CBinaryStream& stream, const BagRequest& record)
 CBinaryStream& Deserialize28207(CBinaryStream& stream, BagRequest& record)
 {
     Zero(record);
-    ReadInts(stream, record.value1, record.value2, record.count);
+    ReadInts(stream, record.areaid, record.numberid, record.count);
     record.count = CheckCount(record.count, BagRequest::kCapacity);
     for (int32_t i = 0; i < record.count; ++i)
         Deserialize28207Item(stream, record.items[i]);

@@ -37,36 +37,36 @@ struct BagProp {
 struct BagRequest {
     static constexpr int32_t kCapacity = 100;
 
-    int32_t value1;
-    int32_t value2;
+    int32_t areaid;
+    int32_t numberid;
     int32_t count;
     BagProp items[kCapacity];
 };
 
 // Message 28208 (buy an item).
 struct CoinRequest28208 {
-    int32_t value1;
-    int32_t value2;
-    char pwddigest[33];
-    char text1[35];
+    int32_t areaid;
+    int32_t numberid;
+    char pwddigest[33];  // the login digest
+    char passworddigest[35];  // the digest of the password typed for the purchase
     int32_t value3;
     int32_t value4;
 };
 
-// Messages 28209 and 28210 (use an item).
+// Messages 28209 (use an item) and 28210 (give one).
 struct CoinRequest28209 {
     int32_t values[4];
-    char pwddigest[33];
-    char text1[35];
-    int32_t value5;
+    char pwddigest[33];  // the login digest
+    char passworddigest[35];  // the digest of the password typed for a gift; empty for a use
+    int32_t propid;  // 28210: the first of the mall script's two numbers
     int32_t value6;
 };
 
 // Message 28211 (clean the score).
 struct CoinRequest28211 {
     int32_t values[4];
-    char pwddigest[33];
-    char text1[35];
+    char pwddigest[33];  // the login digest
+    char passworddigest[35];  // empty
     int32_t more[4];
 };
 

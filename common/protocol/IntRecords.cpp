@@ -13,7 +13,7 @@ constexpr auto Fields28217 = [](auto& io, auto& r) { io(r.value1, r.value2, r.va
 constexpr auto Fields18031 = [](auto& io, auto& r) {
     io(r.matchid, r.action, r.numberid, r.areaid, r.value1, r.value2);
 };
-constexpr auto Fields18050 = [](auto& io, auto& r) { io(r.matchid, r.tableid, r.value); };
+constexpr auto Fields18050 = [](auto& io, auto& r) { io(r.matchid, r.tableid, r.flag); };
 constexpr auto Fields18090 = [](auto& io, auto& r) {
     for (auto& value : r.values)
         io(value);

@@ -43,7 +43,7 @@ struct SeatAction {
 struct TableRestart {
     int32_t matchid;
     int32_t tableid;
-    int32_t value;
+    int32_t flag;  // 0 restarts the room's automatic stand-up count-down, 1 stops it
 };
 
 // Message 18090.

@@ -11,11 +11,9 @@ constexpr auto Fields18040 = [](auto& io, auto& r) { io(r.matchid, r.startlongs)
 constexpr auto Fields18041 = [](auto& io, auto& r) {
     io(r.matchid, r.value2, r.value3, r.text1, r.text2, r.text3, r.text4, r.value4, r.text5);
 };
-constexpr auto FieldsRankEntry = [](auto& io, auto& r) {
-    io(r.value1, r.name, r.value2, r.value3, r.value4, r.value5);
-};
+constexpr auto FieldsRankEntry = [](auto& io, auto& r) { io(r.rank, r.name, r.status, r.val1, r.value4, r.value5); };
 constexpr auto FieldsStatusEntry = [](auto& io, auto& r) {
-    io(r.value1, r.value2, r.value3, r.value4, r.value5, r.value6, r.value7, r.value8);
+    io(r.itemid, r.matchid, r.status, r.signup, r.online, r.lefttime, r.flag, r.starttime);
 };
 constexpr auto Fields18106 = [](auto& io, auto& r) { io(r.matchid, r.value2, r.text); };
 constexpr auto Fields18110 = [](auto& io, auto& r) { io(r.kind, r.matchid, r.value2, r.value3, r.value4, r.text); };
@@ -45,7 +43,7 @@ CBinaryStream& Serialize18041(CBinaryStream& stream, const MatchStep& record)
 CBinaryStream& Deserialize18060(CBinaryStream& stream, GameResult& record)
 {
     Zero(record);
-    ReadInts(stream, record.value1, record.matchid, record.value3, record.desccount);
+    ReadInts(stream, record.colour, record.matchid, record.value3, record.desccount);
     record.desccount = CutCount(record.desccount, GameResult::kDescCapacity);
     for (int32_t i = 0; i < record.desccount; ++i)
         ReadText(stream, record.desc[i]);
@@ -59,7 +57,7 @@ CBinaryStream& Deserialize18060(CBinaryStream& stream, GameResult& record)
 CBinaryStream& Serialize18060(CBinaryStream& stream, const GameResult& record)
 {
     int32_t desccount = CutCount(record.desccount, GameResult::kDescCapacity);
-    WriteInts(stream, record.value1, record.matchid, record.value3, desccount);
+    WriteInts(stream, record.colour, record.matchid, record.value3, desccount);
     for (int32_t i = 0; i < desccount; ++i)
         WriteText(stream, record.desc[i]);
     int32_t rscount = CutCount(record.rscount, GameResult::kLineCapacity);
@@ -137,11 +135,11 @@ CBinaryStream& Deserialize18105(CBinaryStream& stream, MatchBonus& record)
 {
     Zero(record);
     Reader reader{stream};
-    reader(record.value1, record.text1, record.count);
+    reader(record.matchid, record.greet, record.count);
     record.count = CutCount(record.count, MatchBonus::kCapacity);
     for (int32_t i = 0; i < record.count; ++i)
         reader(record.texts[i]);
-    reader(record.text2, record.value2);
+    reader(record.bestrank, record.value2);
     return stream;
 }
 
@@ -149,10 +147,10 @@ CBinaryStream& Serialize18105(CBinaryStream& stream, const MatchBonus& record)
 {
     int32_t count = CutCount(record.count, MatchBonus::kCapacity);
     Writer writer{stream};
-    writer(record.value1, record.text1, count);
+    writer(record.matchid, record.greet, count);
     for (int32_t i = 0; i < count; ++i)
         writer(record.texts[i]);
-    writer(record.text2, record.value2);
+    writer(record.bestrank, record.value2);
     return stream;
 }
 

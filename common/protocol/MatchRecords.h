@@ -25,12 +25,13 @@ struct MatchStep {
 };
 static_assert(sizeof(MatchStep) == 268);
 
-// Message 18060; the reader and the writer cut the counts to 0..20 and 0..6.
+// Message 18060, in wire order (the colour first, then the match id and a value nothing reads); the
+// reader and the writer cut the counts to 0..20 and 0..6.
 struct GameResult {
     static constexpr int32_t kDescCapacity = 20;
     static constexpr int32_t kLineCapacity = 6;
 
-    int32_t value1;
+    int32_t colour;  // a COLORREF, the colour of every line of the result
     int32_t matchid;
     int32_t value3;
     int32_t desccount;
@@ -42,11 +43,11 @@ static_assert(sizeof(GameResult) == 4020);
 
 // One line of message 18103.
 struct RankEntry {
-    int32_t value1;
-    char name[21];
-    int32_t value2;
-    int32_t value3;
-    int32_t value4;
+    int32_t rank;
+    char name[21];  // the nickname
+    int32_t status;  // 1 and 2 give the player list's two match icons
+    int32_t val1;
+    int32_t value4;  // the value the table's player list shows after val1
     int32_t value5;
 };
 static_assert(sizeof(RankEntry) == 44);
@@ -72,16 +73,17 @@ struct MyMatchList {
     int32_t pairs[kCapacity][2];
 };
 
-// One entry of message 18101.
+// One entry of message 18101, a match's live state; in wire order, which puts the flag before the
+// start time.
 struct MatchStatusEntry {
-    int32_t value1;
-    int32_t value2;
-    int16_t value3;
-    int32_t value4;
-    int32_t value5;
-    int32_t value6;
-    uint8_t value7;
-    int32_t value8;
+    int32_t itemid;  // the game-list entry
+    int32_t matchid;
+    int16_t status;  // 0 or 1 open for sign-up, 2 started, 3 ended, 4 ended and removed
+    int32_t signup;  // players signed up
+    int32_t online;  // players present
+    int32_t lefttime;  // seconds until the match starts
+    uint8_t flag;
+    int32_t starttime;  // seconds since 1970
 };
 
 // Message 18101.
@@ -96,11 +98,11 @@ struct MatchStatusList {
 struct MatchBonus {
     static constexpr int32_t kCapacity = 4;
 
-    int32_t value1;
-    char text1[128];
+    int32_t matchid;
+    char greet[128];  // the award's heading
     int32_t count;
-    char texts[kCapacity][128];
-    char text2[128];
+    char texts[kCapacity][128];  // the prize lines
+    char bestrank[128];  // the player's best result in this match
     int32_t value2;
 };
 
@@ -119,7 +121,9 @@ struct SignupNumList {
     int32_t entries[kCapacity][3];
 };
 
-// Message 18110.
+// Message 18110, the match's figures; what value2 and value3 hold depends on the kind: 0 the two
+// entrant figures the table shows as "value2/value3", 1 in value2 how many go on (0 in the final).
+// A game client asks for them with kind 2 and the match id.
 struct MatchParams {
     int16_t kind;
     int32_t matchid;

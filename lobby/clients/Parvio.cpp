@@ -253,7 +253,7 @@ bool CParvio::DispatchRoom(int id, CBinaryStream& stream)
         TableRestart record;
         Deserialize18050(stream, record);
         if (m_sink)
-            m_sink.load()->OnTableRestart(this, record.matchid, record.tableid, record.value);
+            m_sink.load()->OnTableRestart(this, record.matchid, record.tableid, record.flag);
         return true;
     }
     case GameMsgId::MovePlayer: {

@@ -169,8 +169,8 @@ void CMainDlg::SendCoinRequests(CCoinServer* client)
     client->Send28201(&account, 0, 0);
     auto bag = std::make_unique<BagRequest>();
     std::memset(static_cast<void*>(bag.get()), 0, sizeof *bag);
-    bag->value1 = self.areaid;
-    bag->value2 = self.numberid;
+    bag->areaid = self.areaid;
+    bag->numberid = self.numberid;
     client->Send28207(bag.get(), 0, 0);
     client->Send28103(self.areaid, 0, 0);
 }

@@ -35,14 +35,14 @@ MatchStatus ToStatus(const MatchStatusEntry& entry)
 {
     MatchStatus status;
     std::memset(static_cast<void*>(&status), 0, sizeof status);
-    status.itemid = entry.value1;
-    status.matchid = entry.value2;
-    status.status = entry.value3;
-    status.signup = entry.value4;
-    status.online = entry.value5;
-    status.lefttime = entry.value6;
-    status.starttime = entry.value8;
-    status.flag = entry.value7;
+    status.itemid = entry.itemid;
+    status.matchid = entry.matchid;
+    status.status = entry.status;
+    status.signup = entry.signup;
+    status.online = entry.online;
+    status.lefttime = entry.lefttime;
+    status.starttime = entry.starttime;
+    status.flag = entry.flag;
     return status;
 }
 

@@ -44,9 +44,9 @@ public:
     }
     void OnMatchStartMsg(int32_t m, int32_t s) override { Add("18040:" + std::to_string(m) + "," + std::to_string(s)); }
     void OnMatchStepMsg(const MatchStep& r) override { Add("18041:" + std::string(r.text5)); }
-    void OnGameResultMsg(const GameResult& r) override { Add("18060:" + std::to_string(r.value1)); }
+    void OnGameResultMsg(const GameResult& r) override { Add("18060:" + std::to_string(r.colour)); }
     void OnRankMsg(const RankList& r) override { Add("18103:" + std::to_string(r.count)); }
-    void OnBonusMsg(const MatchBonus& r) override { Add("18105:" + std::string(r.text1)); }
+    void OnBonusMsg(const MatchBonus& r) override { Add("18105:" + std::string(r.greet)); }
     void OnGsPlayerLeaveMsg(const MatchLeave& r) override { Add("18106:" + std::to_string(r.matchid)); }
     void OnMatchData(const MatchParams& r) override { Add("18110:" + std::string(r.text)); }
     void OnSignUpNumMsg(int32_t n) override { Add("20003:" + std::to_string(n)); }
@@ -170,14 +170,14 @@ TEST_F(ClientLinkTest, EachOfTheSixteenIdsReachesTheTableOnTheUiThread)
     std::strcpy(step.text5, "five");
     Push(18041, Body(Serialize18041, step));
     GameResult result{};
-    result.value1 = 9;
+    result.colour = 9;
     Push(18060, Body(Serialize18060, result));
     RankList rank;
     Clear18103Record(rank);
     rank.count = 2;
     Push(18103, Body(Serialize18103, rank));
     MatchBonus bonus{};
-    std::strcpy(bonus.text1, "greet");
+    std::strcpy(bonus.greet, "greet");
     Push(18105, Body(Serialize18105, bonus));
     MatchLeave leave{};
     leave.matchid = 4321;

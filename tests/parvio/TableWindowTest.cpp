@@ -318,7 +318,7 @@ TEST_F(TableWindowTest, ASeatChangeMovesThePlayersAndReachesTheModuleAsItsRecord
     Clear18103Record(ranks);
     ranks.count = 1;
     std::strcpy(ranks.entries[0].name, "bob");
-    ranks.entries[0].value1 = 3;
+    ranks.entries[0].rank = 3;
     Send(18103, Body(Serialize18103, ranks));
     ASSERT_TRUE(PumpUntil([&] { return m_panels.record.matchList.size() == 1; }, kWaitMs));
     EXPECT_EQ(m_panels.record.advertNumbers[0], 3);
@@ -344,13 +344,13 @@ TEST_F(TableWindowTest, ARankingListsSelfThenTableMatesThenOthersByRank)
     for (const auto& entry : entries) {
         RankEntry& e = ranks.entries[ranks.count++];
         std::strcpy(e.name, entry.name);
-        e.value1 = entry.rank;
+        e.rank = entry.rank;
     }
     Send(18103, Body(Serialize18103, ranks));
     ASSERT_TRUE(PumpUntil([&] { return !m_panels.record.matchList.empty(); }, kWaitMs));
     std::vector<std::string> order;
     for (const RankEntry& e : m_panels.record.matchList)
-        order.push_back(std::string(e.name) + ":" + std::to_string(e.value1));
+        order.push_back(std::string(e.name) + ":" + std::to_string(e.rank));
     EXPECT_EQ(order, (std::vector<std::string>{"me:7", "mate2:3", "mate1:4", "other2:1", "other1:5"}));
     EXPECT_EQ(m_panels.record.advertNumbers[0], 7);
 }

@@ -105,10 +105,10 @@ int CMallObject::BuyProp(lua_State* state)
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
     auto record = Zeroed<CoinRequest28208>();
-    record.value1 = self.areaid;
-    record.value2 = self.numberid;
+    record.areaid = self.areaid;
+    record.numberid = self.numberid;
     CopyLoginDigest(record.pwddigest, self);
-    CopyPasswordDigest(record.text1, state, 4);
+    CopyPasswordDigest(record.passworddigest, state, 4);
     record.value3 = ScriptArgInt(state, 2);
     record.value4 = ScriptArgInt(state, 3);
     if (IMallSink* sink = Sink())
@@ -121,8 +121,8 @@ int CMallObject::GetMyItem(lua_State*)
     const RoomPlayer self = g_localPlayer.GetSelf();
     auto record = std::make_unique<BagRequest>();
     std::memset(record.get(), 0, sizeof(BagRequest));
-    record->value1 = self.areaid;
-    record->value2 = self.numberid;
+    record->areaid = self.areaid;
+    record->numberid = self.numberid;
     record->count = 0;
     if (IMallSink* sink = Sink())
         sink->Send28207(record.get());
@@ -144,7 +144,7 @@ int CMallObject::UseProp(lua_State* state)
     record.values[2] = self.areaid;
     record.values[3] = self.numberid;
     CopyLoginDigest(record.pwddigest, self);
-    record.value5 = propid;
+    record.propid = propid;
     record.value6 = 1;
     if (IMallSink* sink = Sink())
         sink->Send28209(&record);
@@ -190,8 +190,8 @@ int CMallObject::PresentProp(lua_State* state)
     record.values[2] = self.areaid;
     record.values[3] = ScriptArgInt(state, 4);
     CopyLoginDigest(record.pwddigest, self);
-    CopyPasswordDigest(record.text1, state, 5);
-    record.value5 = ScriptArgInt(state, 2);
+    CopyPasswordDigest(record.passworddigest, state, 5);
+    record.propid = ScriptArgInt(state, 2);
     record.value6 = ScriptArgInt(state, 3);
     if (IMallSink* sink = Sink())
         sink->Send28210(&record);

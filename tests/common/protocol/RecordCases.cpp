@@ -153,15 +153,15 @@ std::vector<RecordCase> BuildCases()
                                          [](auto& r) { r.count = BagRequest::kCapacity; }));
     cases.push_back(MakeCase<CoinRequest28208>("28208", Serialize28208, Deserialize28208, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 34);
+        Text(r.passworddigest, 34);
     }));
     cases.push_back(MakeCase<CoinRequest28209>("28209", Serialize28209, Deserialize28209, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 34);
+        Text(r.passworddigest, 34);
     }));
     cases.push_back(MakeCase<CoinRequest28211>("28211", Serialize28211, Deserialize28211, [](auto& r) {
         Text(r.pwddigest, 32);
-        Text(r.text1, 34);
+        Text(r.passworddigest, 34);
     }));
 
     cases.push_back(MakeCase<ChatRecord>("18003 ChatRecord", Serialize18003, Deserialize18003, [](auto& r) {
@@ -229,11 +229,11 @@ std::vector<RecordCase> BuildCases()
     cases.push_back(MakeCase<MatchStatusList>("18101 MatchStatusList", Serialize18101, Deserialize18101,
                                               [](auto& r) { r.count = MatchStatusList::kCapacity; }));
     cases.push_back(MakeCase<MatchBonus>("18105 MatchBonus", Serialize18105, Deserialize18105, [](auto& r) {
-        Text(r.text1, 127);
+        Text(r.greet, 127);
         r.count = MatchBonus::kCapacity;
         for (auto& text : r.texts)
             Text(text, 127);
-        Text(r.text2, 127);
+        Text(r.bestrank, 127);
     }));
     cases.push_back(
         MakeCase<MatchLeave>("18106 MatchLeave", Serialize18106, Deserialize18106, [](auto& r) { Text(r.text, 199); }));

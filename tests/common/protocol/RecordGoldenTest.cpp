@@ -290,9 +290,9 @@ TEST(RecordGoldenTest, RankListCountIsAShortAfterFourInts)
     Clear18103Record(*record);
     std::strcpy(record->text, "rank");
     record->value1 = 1, record->value2 = 2, record->matchid = 3, record->value4 = 4, record->count = 1;
-    record->entries[0].value1 = 5;
+    record->entries[0].rank = 5;
     std::strcpy(record->entries[0].name, "p");
-    record->entries[0].value2 = 6, record->entries[0].value3 = 7, record->entries[0].value4 = 8;
+    record->entries[0].status = 6, record->entries[0].val1 = 7, record->entries[0].value4 = 8;
     record->entries[0].value5 = 9;
     ExpectBody(Serialize18103, Deserialize18103, *record,
                WireBytes().str("rank").i32(1).i32(2).i32(3).i32(4).i16(1).i32(5).str("p").i32(6).i32(7).i32(8).i32(9));

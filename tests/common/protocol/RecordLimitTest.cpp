@@ -109,7 +109,7 @@ TEST(RecordLimitTest, CutCountsReadOnlyCapacityEntries)
     bonus.str("tail").i32(5);
     auto match = Decode(Deserialize18105, bonus.bytes(), &left);
     EXPECT_EQ(match->count, 4);
-    EXPECT_STREQ(match->text2, "tail");
+    EXPECT_STREQ(match->bestrank, "tail");
     EXPECT_EQ(match->value2, 5);
     EXPECT_EQ(left, 0u);
 

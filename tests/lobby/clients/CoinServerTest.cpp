@@ -332,8 +332,8 @@ std::vector<CoinSendCase> CoinSendCases()
     {
         static BagRequest r;
         r = {};
-        r.value1 = 5;
-        r.value2 = 6;
+        r.areaid = 5;
+        r.numberid = 6;
         cases.push_back({"28207", [](CCoinServer& c) { return c.Send28207(&r, 0, 0); }, 28207, Ints({5, 6, 0})});
     }
     {

@@ -114,8 +114,8 @@ public:
     }
     void OnMatchStatus(CMatchClient*, const MatchStatusEntry* entries, int32_t count) override
     {
-        log.Add(Call("OnMatchStatus", count, count ? entries[0].value1 : 0, count ? entries[0].value7 : 0,
-                     count ? entries[count - 1].value8 : 0));
+        log.Add(Call("OnMatchStatus", count, count ? entries[0].itemid : 0, count ? entries[0].flag : 0,
+                     count ? entries[count - 1].starttime : 0));
     }
     void OnMyMatch(CMatchClient*, const int32_t (*pairs)[2], int32_t count) override
     {

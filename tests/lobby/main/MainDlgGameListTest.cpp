@@ -35,9 +35,9 @@ MatchStatusEntry StatusRecord(int32_t itemid, int32_t matchid, int16_t status)
 {
     MatchStatusEntry record;
     std::memset(static_cast<void*>(&record), 0, sizeof record);
-    record.value1 = itemid;
-    record.value2 = matchid;
-    record.value3 = status;
+    record.itemid = itemid;
+    record.matchid = matchid;
+    record.status = status;
     return record;
 }
 
@@ -91,8 +91,8 @@ TEST_F(MainDlgGameListTest, TheListTakesTheHallCountsAndTheMatchStates)
     EXPECT_EQ(List().MatchTable().count(5001), 1u);
     // The wire's flag byte comes before the start time; each keeps its own field.
     MatchStatusEntry timed = StatusRecord(201, 5001, 1);
-    timed.value7 = 1;
-    timed.value8 = 1781500800;
+    timed.flag = 1;
+    timed.starttime = 1781500800;
     main->GetMatchSink()->OnMatchStatus(nullptr, &timed, 1);
     EXPECT_EQ(List().MatchTable()[5001].starttime, 1781500800);
     EXPECT_EQ(List().MatchTable()[5001].flag, 1);

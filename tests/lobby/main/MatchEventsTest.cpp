@@ -84,9 +84,9 @@ TEST_F(MatchEventsTest, MyMatchesMarkTheEntriesOfTheirMatchids)
     EXPECT_TRUE(lines.Contains("OnMyMatch, matchid = 60"));
     MatchStatusEntry state;
     std::memset(static_cast<void*>(&state), 0, sizeof state);
-    state.value1 = 900;
-    state.value2 = 60;
-    state.value3 = 1;
+    state.itemid = 900;
+    state.matchid = 60;
+    state.status = 1;
     events->GetMatchSink()->OnMatchStatus(client, &state, 1);
     EXPECT_TRUE(mine->signedUp);
     EXPECT_FALSE(other->signedUp);
@@ -109,9 +109,9 @@ TEST_F(MatchEventsTest, MyMatchListsReplaceEachOtherAndKeepOnlyTheGameListsMatch
     EXPECT_EQ(events->GetMyMatches(), (std::vector<std::pair<int32_t, int32_t>>{{900, 61}}));
     MatchStatusEntry state;
     std::memset(static_cast<void*>(&state), 0, sizeof state);
-    state.value1 = 900;
-    state.value2 = 61;
-    state.value3 = 1;
+    state.itemid = 900;
+    state.matchid = 61;
+    state.status = 1;
     events->GetMatchSink()->OnMatchStatus(client, &state, 1);
     EXPECT_FALSE(first->signedUp) << "the list that named it was replaced";
     EXPECT_TRUE(second->signedUp);
@@ -173,9 +173,9 @@ TEST_F(MatchEventsTest, OnlyTheFirstFiftyStatesAreHandled)
     std::vector<MatchStatusEntry> states(60);
     for (int32_t i = 0; i < 60; ++i) {
         std::memset(static_cast<void*>(&states[i]), 0, sizeof states[i]);
-        states[i].value1 = 900;
-        states[i].value2 = i + 1;
-        states[i].value3 = 1;
+        states[i].itemid = 900;
+        states[i].matchid = i + 1;
+        states[i].status = 1;
     }
     events->GetMatchSink()->OnMatchStatus(client, states.data(), 60);
     EXPECT_EQ(events->statusMap.size(), 50u);
@@ -183,7 +183,7 @@ TEST_F(MatchEventsTest, OnlyTheFirstFiftyStatesAreHandled)
     EXPECT_FALSE(events->Called("UpdateMatch 51"));
 
     // A state of a match that is over removes its nodes and its state.
-    states[0].value3 = 4;
+    states[0].status = 4;
     events->GetMatchSink()->OnMatchStatus(client, states.data(), 1);
     EXPECT_TRUE(events->Called("DeleteMatchItem 900 1 0"));
     EXPECT_EQ(events->statusMap.count(1), 0u);

@@ -20,8 +20,8 @@ public:
     }
     bool Send28207(const BagRequest* record) override
     {
-        bagAreas.push_back(record->value1);
-        bagNumbers.push_back(record->value2);
+        bagAreas.push_back(record->areaid);
+        bagNumbers.push_back(record->numberid);
         return Note("28207 count " + std::to_string(record->count));
     }
     bool Send28209(const CoinRequest28209* record) override
@@ -121,18 +121,18 @@ TEST_F(MallObjectTest, BuyAndPresentCarryTheLoginDigestAndThePasswordDigest)
               0);
     ASSERT_EQ(m_sink.buys.size(), 1u);
     const CoinRequest28208& buy = m_sink.buys[0];
-    EXPECT_EQ(buy.value1, 7);
-    EXPECT_EQ(buy.value2, 90001);
+    EXPECT_EQ(buy.areaid, 7);
+    EXPECT_EQ(buy.numberid, 90001);
     EXPECT_STREQ(buy.pwddigest, kDigest);
-    EXPECT_EQ(std::string(buy.text1), PasswordDigestString("pw"));
+    EXPECT_EQ(std::string(buy.passworddigest), PasswordDigestString("pw"));
     EXPECT_EQ(buy.value3, 1001);
     EXPECT_EQ(buy.value4, 3);
     ASSERT_EQ(m_sink.presents.size(), 1u);
     const CoinRequest28209& present = m_sink.presents[0];
     EXPECT_EQ(std::vector<int32_t>(present.values, present.values + 4), (std::vector<int32_t>{7, 90001, 7, 90002}));
     EXPECT_STREQ(present.pwddigest, kDigest);
-    EXPECT_EQ(std::string(present.text1), PasswordDigestString("pw2"));
-    EXPECT_EQ(present.value5, 1002);
+    EXPECT_EQ(std::string(present.passworddigest), PasswordDigestString("pw2"));
+    EXPECT_EQ(present.propid, 1002);
     EXPECT_EQ(present.value6, 4);
 }
 
@@ -143,8 +143,8 @@ TEST_F(MallObjectTest, UseProp7SendsTheUseWithPropidAndOne)
     const CoinRequest28209& use = m_sink.uses[0];
     EXPECT_EQ(std::vector<int32_t>(use.values, use.values + 4), (std::vector<int32_t>{7, 90001, 7, 90001}));
     EXPECT_STREQ(use.pwddigest, kDigest);
-    EXPECT_EQ(std::string(use.text1, sizeof use.text1), std::string(sizeof use.text1, '\0'));
-    EXPECT_EQ(use.value5, 7);
+    EXPECT_EQ(std::string(use.passworddigest, sizeof use.passworddigest), std::string(sizeof use.passworddigest, '\0'));
+    EXPECT_EQ(use.propid, 7);
     EXPECT_EQ(use.value6, 1);
 }
 
