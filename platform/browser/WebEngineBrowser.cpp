@@ -7,11 +7,13 @@
 #include "foundation/base/Log.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <dlfcn.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -129,6 +131,8 @@ public:
     }
     ~CBrowserViewDeferred() override
     {
+        if (m_watch)
+            m_watch->m_owner = nullptr;
         m_page.reset();
         delete m_holder.data();
     }
@@ -138,6 +142,15 @@ public:
         std::string page;
         if (!PageAddress(address, &page))
             return false;
+        if (!m_page && !page.empty() && (m_watch || !WindowOnScreen())) {
+            // A window being built, or shown but not on screen yet: it is drawn first, and the
+            // browser, whose start holds the UI thread a while, comes after (see CWindowWatch).
+            // A later page asked for meanwhile (the game client's link names its table's page
+            // just after the window shows) only replaces the held address.
+            WaitForWindow();
+            m_address = address;
+            return true;
+        }
         if (!m_page && !page.empty() && !StartPage())
             return false;
         if (m_page && !m_page->Navigate(address))
@@ -155,6 +168,90 @@ public:
     QWidget* Widget() override { return m_holder.data(); }
 
 private:
+    // Holds the first page until the window is on screen: its native window mapped and exposed,
+    // and that exposure painted, in a turn of the event loop of its own. A window shown with the
+    // focus asks the window manager for it only as its map reaches the program, on the UI thread
+    // (Qt's xcb backend activates a window once it is mapped); a browser started between the show
+    // and that map held the request back, and it then came late, taking the focus from the window
+    // the person had turned to meanwhile. The exposure comes after the map, so the request has
+    // gone out by then. A window its children cover all over is exposed as well.
+    class CWindowWatch : public QObject {
+    public:
+        CWindowWatch(QWidget* window, CBrowserViewDeferred* owner) : QObject(window), m_owner(owner)
+        {
+            window->installEventFilter(this);
+            WatchNativeWindow(window);
+        }
+        CBrowserViewDeferred* m_owner;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched->isWidgetType()) {
+                // The native window is made as the window first shows, and made again by some
+                // changes of the widget.
+                if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+                    WatchNativeWindow(static_cast<QWidget*>(watched));
+            } else if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+                StartSoon();
+            }
+            return false;
+        }
+
+    private:
+        void WatchNativeWindow(QWidget* window)
+        {
+            QWindow* native = window->windowHandle();
+            if (!native || native == m_native)
+                return;
+            if (m_native)
+                m_native->removeEventFilter(this);
+            m_native = native;
+            native->installEventFilter(this);
+        }
+
+        void StartSoon()
+        {
+            if (m_started)
+                return;
+            m_started = true;
+            // After this exposure's paint has reached the screen.
+            QTimer::singleShot(0, this, [this] {
+                if (m_owner)
+                    m_owner->StartDeferredPage();
+                deleteLater();
+            });
+        }
+
+        QPointer<QWindow> m_native;
+        bool m_started = false;
+    };
+
+    bool WindowOnScreen() const
+    {
+        if (!m_holder)
+            return true;
+        const QWindow* native = m_holder->window()->windowHandle();
+        return m_holder->window()->isVisible() && native && native->isExposed();
+    }
+
+    void WaitForWindow()
+    {
+        if (!m_watch && m_holder)
+            m_watch = new CWindowWatch(m_holder->window(), this);
+    }
+
+    void StartDeferredPage()
+    {
+        if (m_page || m_address.empty())
+            return;
+        std::string page;
+        if (!PageAddress(m_address, &page) || page.empty())
+            return;
+        if (StartPage())
+            m_page->Navigate(m_address);
+    }
+
     bool StartPage()
     {
         const CreateViewFunction make = WebEngineViewMaker();
@@ -170,6 +267,7 @@ private:
     }
 
     QPointer<QWidget> m_holder;  // gone when its parent deleted it first
+    QPointer<CWindowWatch> m_watch;  // while the first page waits for its window to be on screen
     std::unique_ptr<IBrowserView> m_page;
     std::string m_address;
     IBrowserSink* m_sink = nullptr;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -15,6 +16,29 @@ std::atomic<CSoundSdl*> g_active{nullptr};
 
 // Error codes LastError gives.
 enum { kInitFailed = 1, kCreateFailed = 2, kPlayFailed = 3 };
+
+// The audio subsystem of a start that found no device is let go of on a thread of its own:
+// SDL's quit joins its device watch (ALSA's hot-plug thread), which sleeps 100 ms at a time, and
+// held the table window's start that long on a machine without sound. The next start and the
+// program's end wait for it. Thread contract: Begin and Wait on the thread that starts the backend.
+class CAudioRelease {
+public:
+    ~CAudioRelease() { Wait(); }
+    void Begin()
+    {
+        Wait();
+        m_thread = std::thread([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
+    }
+    void Wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+CAudioRelease g_release;
 
 }  // namespace
 
@@ -29,13 +53,14 @@ bool CSoundSdl::Start()
         return true;
     // The audio subsystem brings SDL's events, which would take SIGINT and SIGTERM for a quit
     // event nobody reads: the program keeps its own handling of the end signals.
+    g_release.Wait();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         m_error = kInitFailed;
         return false;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_release.Begin();
         m_error = kInitFailed;
         return false;
     }

@@ -1,7 +1,11 @@
 // A round of the sample game between two Parvio programs on the test's X display, played with the
-// mouse through the test hall's sample game server.
+// mouse through the test hall's sample game server; a table window whose advert starts behind it
+// leaves the focus with the window the person turned to.
 #include "LinkFixture.h"
 #include "ParvioProcess.h"
+#include "common/protocol/GameMsgId.h"
+#include "common/protocol/ShellLinkRecords.h"
+#include "common/protocol/ShellMsgId.h"
 #include "tools/hallsim/SampleGameRole.h"
 #include "tools/hallsim/SimBody.h"
 #include "tools/testkit/LastLogged.h"
@@ -9,8 +13,11 @@
 #include "tools/testkit/Xdotool.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <spawn.h>
 
 namespace {
 
@@ -50,6 +57,99 @@ private:
 };
 
 using sampleboard::CellInWindow;
+
+// Whether the process has a child of that name (its first 15 characters, as the kernel keeps it).
+bool HasChildNamed(pid_t parent, const std::string& name)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size())
+            continue;
+        int ppid = 0;
+        if (std::sscanf(line.c_str() + close + 4, "%d", &ppid) == 1 && ppid == parent &&
+            line.compare(open + 1, close - open - 1, name.substr(0, 15)) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A match's game client starts as its player signs in to another lobby: once the table window is
+// there, the person turns to another program's window and types there. The advert's web engine,
+// which starts behind the table window, leaves the focus where the person put it. (Started before
+// Qt had handled the window's map, it held back the window's own request for the focus, which then
+// came late and took the focus back.)
+TEST(SampleRoundTest, TheTableWindowsPageLeavesTheFocusWithTheWindowThePersonTurnedTo)
+{
+    TestDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no X display";
+    const hallsim::SimKeys keys = InstallTestKeys();
+    hallsim::HallSim hall(keys);
+    // The lobby's first word to a game client: its table's title and no page of its own, so that
+    // the advert names the game's page again as the window shows.
+    hall.SetHandler(GameMsgId::ShellReady, [](hallsim::SimLink& link, const hallsim::Frame&) {
+        ShellRoomInfo info{};
+        std::snprintf(info.text1, sizeof info.text1, "Sample");
+        info.value1 = 1;
+        const std::vector<uint8_t> body = Body(Serialize20009, info);
+        link.SendFrame(ShellMsgId::RoomInfo, body.data(), static_cast<int>(body.size()));
+    });
+    ASSERT_TRUE(hall.Start());
+
+    // Another program's window, the one the person turns to.
+    const std::string title = "the other program";
+    std::string arg0 = "xmessage", arg1 = "-title", arg2 = title, arg3 = "typing here";
+    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), nullptr};
+    pid_t other = 0;
+    ASSERT_EQ(posix_spawnp(&other, "xmessage", nullptr, nullptr, argv, environ), 0);
+    const auto endOther = [other] {
+        kill(other, SIGTERM);
+        waitpid(other, nullptr, 0);
+    };
+    std::string otherWindow;
+    WaitUntil(
+        [&] { return !(otherWindow = display.XdoTool("search --onlyvisible --name '^" + title + "$'")).empty(); });
+    if (otherWindow.empty())
+        endOther();
+    ASSERT_FALSE(otherWindow.empty()) << "no window of xmessage";
+
+    TempProgramFolder folder;
+    folder.WriteFile("deploy.ini", DeployIniText(keys));
+    std::filesystem::copy(ParvioProcess::HallDir() + "/game/Sample", folder.Path() + "Sample",
+                          std::filesystem::copy_options::recursive);
+    ParvioProcess player(folder, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Name()});
+    ASSERT_TRUE(player.Start("41'" + std::to_string(hall.Port()) + "'2'1'1'0'1'1'3'3'8'Sample"));
+    std::string table;
+    EventDeadline deadline(kWaitMs * kSanitizerSlowdown);
+    while ((table = display.TableWindow(player.Pid())).empty() && !deadline.Passed())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool tableFocused = !table.empty() && WaitUntil([&] { return display.XdoTool("getwindowfocus") == table; });
+    // The person turns to the other window (asked again each second, as a click on its task bar
+    // button would be).
+    const auto focused = [&] { return display.XdoTool("getwindowfocus") == otherWindow; };
+    bool turned = false;
+    for (int i = 0; i < 10 && !turned; ++i) {
+        display.XdoTool("windowactivate " + otherWindow);
+        turned = WaitUntil(focused, 1000, 20);
+    }
+    // The page's engine has started (its helper processes run) and the game client has had its
+    // time to ask for the focus again.
+    const bool engine = WaitUntil([&] { return HasChildNamed(player.Pid(), "QtWebEngineProcess"); },
+                                  kWaitMs * kSanitizerSlowdown);
+    const bool kept = !WaitUntil([&] { return !focused(); }, 2000, 20);
+    endOther();
+    ASSERT_FALSE(table.empty()) << "no table window\n" << player.Stderr();
+    EXPECT_TRUE(tableFocused) << "the table window never had the focus";
+    ASSERT_TRUE(turned) << "the other window never had the focus";
+    EXPECT_TRUE(engine) << "the advert's web engine never started";
+    EXPECT_TRUE(kept) << "the game client took the focus back: " << display.XdoTool("getwindowfocus");
+    SetDeploymentSettings(nullptr);
+}
 
 TEST(SampleRoundTest, TwoGameClientsPlayARoundWithTheMouse)
 {

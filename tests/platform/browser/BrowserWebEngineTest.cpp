@@ -1,6 +1,7 @@
 // The WebEngine backend on a real display: nothing of it loads before the first page; a loopback
-// page loads and reports its title; a shown window keeps its handle when its first page comes; a
-// page of the program folder loads from its file; pages are drawn in software, without GL.
+// page loads and reports its title; a page asked for before its window is on screen waits for it;
+// a shown window keeps its handle when its first page comes; a page of the program folder loads
+// from its file; pages are drawn in software, without GL.
 #include "platform/browser/WebEngineBrowser.h"
 
 #include "platform/browser/BrowserView.h"
@@ -17,6 +18,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -90,6 +92,116 @@ TEST(BrowserWebEngineTest, StartsWithTheFirstPageLoadsItAndRefusesScriptAndFileA
     EXPECT_EQ(view->Address(), address);
     EXPECT_EQ(sink.titles.back(), title);
     EXPECT_EQ(sink.loads.size(), 1u);
+    view.reset();
+}
+
+// A page asked for while its window is being built (not shown yet) waits for the window: the
+// browser starts only once the window has been drawn, and then loads that page.
+TEST(BrowserWebEngineTest, APageAskedForBeforeItsWindowShowsStartsOnceTheWindowIsDrawn)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    HttpTestServer server;
+    server.AddFile("/page.html", "<html><head><title>later</title></head><body>hello</body></html>", "text/html");
+    QWidget window;
+    window.resize(400, 300);
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    CRecordingSink sink;
+    view->SetSink(&sink);
+    view->Widget()->setGeometry(0, 0, 400, 300);
+    const std::string address = server.Url("/page.html");
+    ASSERT_TRUE(view->Navigate(address));
+    EXPECT_EQ(view->Address(), address);
+    PumpFor(300);
+    EXPECT_FALSE(WebEngineStarted());
+    EXPECT_FALSE(Loaded("libQt6WebEngineCore"));
+
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    EXPECT_TRUE(WebEngineStarted());
+    EXPECT_TRUE(sink.lastOk);
+    EXPECT_EQ(sink.loads.back(), address);
+    EXPECT_EQ(server.RequestCount("/page.html"), 1);
+    view.reset();
+}
+
+// A window shown with the focus asks the window manager for it only as its map reaches the
+// program: a browser started before that, as a page asked for again just after the show (the game
+// client's link names its table's page then), held the request back, and it came late, taking the
+// focus from the window the person had turned to meanwhile. The page waits until the window is on
+// screen, whatever is asked for meanwhile, and loads the last address asked for.
+TEST(BrowserWebEngineTest, APageAskedForAgainAsItsWindowShowsStartsOnlyOnceTheWindowIsOnScreen)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    HttpTestServer server;
+    server.AddFile("/first.html", "<html><body>first</body></html>", "text/html");
+    server.AddFile("/table.html", "<html><body>table</body></html>", "text/html");
+    QWidget window;
+    window.resize(400, 300);
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    CRecordingSink sink;
+    view->SetSink(&sink);
+    view->Widget()->setGeometry(0, 0, 400, 300);
+    ASSERT_TRUE(view->Navigate(server.Url("/first.html")));
+
+    // Whether the page was made inside the view when the window first came on screen.
+    struct ExposeWatch : QObject {
+        QWidget* view = nullptr;
+        int exposed = 0;
+        bool pageAtFirstExpose = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && exposed++ == 0)
+                pageAtFirstExpose = !view->findChildren<QWidget*>().isEmpty();
+            return false;
+        }
+    } watch;
+    watch.view = view->Widget();
+    window.show();
+    window.activateWindow();
+    ASSERT_NE(window.windowHandle(), nullptr);
+    window.windowHandle()->installEventFilter(&watch);
+    const std::string table = server.Url("/table.html");
+    ASSERT_TRUE(view->Navigate(table));
+    EXPECT_EQ(view->Address(), table);
+    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    EXPECT_GT(watch.exposed, 0);
+    EXPECT_FALSE(watch.pageAtFirstExpose) << "the browser started before the window was on screen";
+    EXPECT_EQ(sink.loads.back(), table);
+    EXPECT_EQ(server.RequestCount("/first.html"), 0);
+    EXPECT_EQ(server.RequestCount("/table.html"), 1);
+    view.reset();
+}
+
+// A window its children cover all over gets no paint of its own: its page, asked for before it
+// showed, still starts once it is shown.
+TEST(BrowserWebEngineTest, APageOfAWindowItsChildrenCoverStartsOnceTheWindowShows)
+{
+    ASSERT_TRUE(kWebEngineChosen);
+    EnsureWinApp();
+    HttpTestServer server;
+    server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
+    QWidget window;
+    window.resize(400, 300);
+    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
+    CRecordingSink sink;
+    view->SetSink(&sink);
+    view->Widget()->setGeometry(0, 0, 400, 150);
+    QWidget cover(&window);
+    cover.setAttribute(Qt::WA_OpaquePaintEvent);
+    cover.setGeometry(0, 150, 400, 150);
+    auto* top = new QWidget(view->Widget());  // the view's own
+    top->setAttribute(Qt::WA_OpaquePaintEvent);
+    top->setGeometry(0, 0, 400, 150);
+    const std::string address = server.Url("/page.html");
+    ASSERT_TRUE(view->Navigate(address));
+    PumpFor(200);
+    EXPECT_FALSE(WebEngineStarted());
+
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    EXPECT_EQ(sink.loads.back(), address);
     view.reset();
 }
 

@@ -93,6 +93,34 @@ TEST(SoundSdlTest, AnInOrderListOfTwoFilesPlaysBothThenStops)
 // Sounds so short that they can end on the audio thread before Play has returned: every end is
 // still reported (one in some thousands was lost when the audio thread shared one processor with
 // the player).
+// A start that opens no device fails (the subsystem is let go of behind it); the next start opens
+// the device and plays.
+TEST(SoundSdlTest, AStartWithoutADeviceFailsAndTheNextStartOpensIt)
+{
+    TempProgramFolder folder;
+    const std::string path = folder.WriteFile("tick.wav", MakeWav(20));
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (folder.Path() + "no/such/folder/out.raw").c_str(), 1);
+    {
+        CSoundSdl failed;
+        EXPECT_FALSE(failed.Start());
+        EXPECT_EQ(failed.Create(path), 0u);
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    CSoundSdl backend;
+    ASSERT_TRUE(backend.Start());
+    std::atomic<int> ends{0};
+    backend.SetEndSink([&](uint32_t) { ++ends; });
+    const uint32_t stream = backend.Create(path);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(backend.Play(stream));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ends.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ends.load(), 1);
+    backend.Shutdown();
+}
+
 TEST(SoundSdlTest, EverySoundThatEndsAtOnceIsReported)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
