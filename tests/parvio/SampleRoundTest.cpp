@@ -94,8 +94,8 @@ TEST(SampleRoundTest, TheTableWindowsPageLeavesTheFocusWithTheWindowThePersonTur
     // the advert names the game's page again as the window shows.
     hall.SetHandler(GameMsgId::ShellReady, [](hallsim::SimLink& link, const hallsim::Frame&) {
         ShellRoomInfo info{};
-        std::snprintf(info.text1, sizeof info.text1, "Sample");
-        info.value1 = 1;
+        std::snprintf(info.title, sizeof info.title, "Sample");
+        info.tableid = 1;
         const std::vector<uint8_t> body = Body(Serialize20009, info);
         link.SendFrame(ShellMsgId::RoomInfo, body.data(), static_cast<int>(body.size()));
     });
