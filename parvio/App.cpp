@@ -27,9 +27,12 @@ void EndClientInExit()
     CMainDlg* dialog = g_windowLoop.exchange(nullptr);
     if (!dialog)
         return;
-    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，游戏客户端退出" : "游戏客户端在主窗口运行时退出");
     EndMessagingAtExit();  // a dispatcher waiting for the UI thread is answered, so it can stop
     dialog->StopLinkAtExit();
+    // Said once the link is gone: its flood of lines no longer fills the log's queue, which would
+    // drop the line that says why the client ended.
+    LogWaitIdle(1000);
+    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，游戏客户端退出" : "游戏客户端在主窗口运行时退出");
     LogWaitIdle(1000);
     LogClose();
 }

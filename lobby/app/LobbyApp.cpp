@@ -152,9 +152,12 @@ void CLobbyApp::StopWorkers()
 
 void CLobbyApp::EndInExit()
 {
-    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，大厅退出" : "大厅在主窗口运行时退出");
     EndMessagingAtExit();  // the threads waiting for the UI thread are answered, so they can stop
     m_mainDlg->ReleaseServerLinks();
+    // Said once the links are gone: a link's flood of lines no longer fills the log's queue, which
+    // would drop the line that says why the lobby ended.
+    LogWaitIdle(kThreadStopMs);
+    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，大厅退出" : "大厅在主窗口运行时退出");
     StopWorkers();
     LogWaitIdle(kThreadStopMs);
     LogClose();
