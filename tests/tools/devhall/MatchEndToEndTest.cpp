@@ -176,8 +176,12 @@ TEST_F(MatchEndToEndTest, AHallStartedAgainInTheMiddleOfAMatchLeavesNoStrayGameC
     ASSERT_TRUE(WaitUntil([&] { return Matches().SeatOf(match, kPlayers[0]) >= 0; })) << "the match never started";
     const int x = Matches().SeatOf(match, kPlayers[0]) == 0 ? 0 : 1;
     const auto [cellX, cellY] = sampleboard::CellInWindow(4);
-    Click(tables[x], cellX, cellY);
-    ASSERT_TRUE(WaitUntil([&] { return Matches().Moves(match, kPlayers[0]) == 1; }));
+    // Clicked again until the move lands: a slow game client takes a click before its board does.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (Matches().Moves(match, kPlayers[0]) == 0)
+            Click(tables[x], cellX, cellY);
+        return Matches().Moves(match, kPlayers[0]) == 1;
+    }));
 
     std::string error;
     ASSERT_TRUE(m_first.RestartHall(&error)) << error;
