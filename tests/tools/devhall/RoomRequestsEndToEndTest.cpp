@@ -236,10 +236,11 @@ TEST_F(RoomRequestsEndToEndTest, AMemberAsksThePlayerAtItsTableToLeave)
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; })) << "the round started";
     const std::string tableWindow = WindowOfSize(GameClientOf(m_first.Pid()), 640, 560);
     const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    Activate(tableWindow);
-    WaitShot(tableWindow, [&, faceX = faceX, faceY = faceY](const QImage& shot) {
+    const auto resignShows = [faceX = faceX, faceY = faceY](const QImage& shot) {
         return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace;
-    });
+    };
+    Activate(tableWindow);
+    ASSERT_TRUE(resignShows(WaitShot(tableWindow, resignShows, kGameClientMs))) << "no resign button";
     const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
     Click(tableWindow, buttonX, buttonY);
     ASSERT_TRUE(ConfirmResign(tableWindow)) << "the resign asked no confirmation";

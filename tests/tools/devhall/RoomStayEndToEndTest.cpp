@@ -109,14 +109,16 @@ TEST_F(RoomStayEndToEndTest, ARoundOutlastsTheStandUpTime)
     const int counting[2] = {Logged(0, kCountdownStarted), Logged(1, kCountdownStarted)};
     const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
     const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
+    const auto faceShows = [faceX = faceX, faceY = faceY](unsigned face) {
+        return
+            [=](const QImage& shot) { return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == face; };
+    };
     Activate(tables[1]);
-    WaitShot(tables[1], [&, faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace;
-    });
+    ASSERT_TRUE(
+        faceShows(sampleboard::kResignFace)(WaitShot(tables[1], faceShows(sampleboard::kResignFace), kGameClientMs)))
+        << "no resign button";
     ASSERT_TRUE(ClickAt(tables[1], buttonX, buttonY)) << "the resign button's click";
-    const QImage asks = WaitShot(tables[1], [&, faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kConfirmFace;
-    });
+    const QImage asks = WaitShot(tables[1], faceShows(sampleboard::kConfirmFace), kGameClientMs);
     Save(asks, "resign-asks.png");
     ASSERT_TRUE(ConfirmResign(tables[1])) << "the resign asked no confirmation";
     EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the second player resigned";

@@ -65,7 +65,9 @@ inline bool ConfirmResign(const std::string& table)
     const auto asks = [faceX = faceX, faceY = faceY](const QImage& shot) {
         return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kConfirmFace;
     };
-    if (!asks(lobbyx::WaitShot(table, asks)))
+    // A game client still starting (its advert's engine starts once its window is drawn) takes the
+    // press late, as late as the client may take to come.
+    if (!asks(lobbyx::WaitShot(table, asks, lobbyx::kWaitMs * kSanitizerSlowdown)))
         return false;
     std::this_thread::sleep_for(
         std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
