@@ -46,7 +46,7 @@ bool CPictureCache::Get(const std::string& path, Form form, const std::function<
     auto found = m_entries.find(key);
     if (found != m_entries.end())
         RemoveLocked(found);
-    if (!stamped || bytes > m_maxBytes / 16)
+    if (!stamped || bytes > m_maxBytes / 8)
         return true;
     while (m_bytes + bytes > m_maxBytes && !m_uses.empty())
         RemoveLocked(m_entries.find(m_uses.back()));

@@ -6,8 +6,8 @@
 // first, as every QImage does). A picture is known by its file's path and the form it was made in;
 // it is read again when its file has changed since (size, modification time or file number), so
 // that an updated skin or game shows its new pictures. The cache holds at most a bounded number of
-// bytes of pixels, the pictures used longest ago leaving first, and no picture larger than a
-// sixteenth of the bound: a window's large backgrounds stay with the window that shows them, so
+// bytes of pixels, the pictures used longest ago leaving first, and no picture larger than an
+// eighth of the bound: a window's large backgrounds stay with the window that shows them, so
 // that what the cache holds after its windows have closed stays small. Safe from any thread.
 
 #include <QImage>

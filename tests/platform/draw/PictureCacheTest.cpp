@@ -84,7 +84,7 @@ TEST_F(PictureCacheTest, AFileChangedOnDiskIsReadAgain)
 }
 
 // The cache keeps no more bytes than its bound, the pictures used longest ago leaving first, and
-// never a picture larger than a sixteenth of it.
+// never a picture larger than an eighth of it.
 TEST_F(PictureCacheTest, TheCacheStaysWithinItsBound)
 {
     const size_t bound = 4096;  // sixteen 8 x 8 pictures of 4 bytes a pixel
@@ -115,8 +115,8 @@ TEST_F(PictureCacheTest, TheCacheStaysWithinItsBound)
     get(paths.front(), 8);  // the oldest has gone
     EXPECT_EQ(reads, 21);
     const std::string big = WritePng("big.png", 1, 0);
-    get(big, 9);  // 324 bytes, over a sixteenth of the bound: made each time, never kept
-    get(big, 9);
+    get(big, 12);  // 576 bytes, over an eighth of the bound: made each time, never kept
+    get(big, 12);
     EXPECT_EQ(reads, 23);
     EXPECT_LE(cache.Bytes(), bound);
     CachedPicture none;
