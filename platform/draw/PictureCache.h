@@ -8,7 +8,9 @@
 // that an updated skin or game shows its new pictures. The cache holds at most a bounded number of
 // bytes of pixels, the pictures used longest ago leaving first, and no picture larger than an
 // eighth of the bound: a window's large backgrounds stay with the window that shows them, so
-// that what the cache holds after its windows have closed stays small. Safe from any thread.
+// that what the cache holds after its windows have closed stays small.
+//
+// Safe from any thread: takes m_mutex (a picture is read outside it).
 
 #include <QImage>
 
