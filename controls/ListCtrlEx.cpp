@@ -23,7 +23,6 @@ CListCtrlEx::~CListCtrlEx()
 
 void CListCtrlEx::ReleaseResources()
 {
-    m_paintCache.reset();
     m_cellCache.reset();
     m_backgroundBrush.DeleteObject();
     m_frameRegion.DeleteObject();
@@ -235,28 +234,21 @@ void CListCtrlEx::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    if (client.IsRectEmpty())
+    // The window's buffer keeps the last paint: only the part asked for is drawn again (one
+    // table's cell when a player sits down), filled first and then its cells drawn over it.
+    CRect area;
+    if (client.IsRectEmpty() || !area.IntersectRect(client, dc.m_ps.rcPaint))
         return;
-    // The cache holds the last paint: once it is there, only the part asked for is drawn again
-    // (one table's cell when a player sits down), filled first and then its cells drawn over it.
-    CRect area = client;
-    if (!m_paintCache) {
-        m_paintCache = std::make_unique<COffscreenDC>(&dc, client.Width(), client.Height());
-    } else if (!area.IntersectRect(client, dc.m_ps.rcPaint)) {
-        return;
-    }
-    m_paintCache->FillSolidRect(&area, m_background);
+    dc.FillSolidRect(&area, m_background);
     for (int i = 0; i < m_itemCount; ++i) {
         CRect cell = GetCellRect(i);
         if (cell.bottom > area.top && cell.top < area.bottom && cell.right > area.left && cell.left < area.right)
-            DrawCell(m_paintCache.get(), i);
+            DrawCell(&dc, i);
     }
-    dc.BitBlt(area.left, area.top, area.Width(), area.Height(), m_paintCache.get(), area.left, area.top, SRCCOPY);
 }
 
 void CListCtrlEx::OnSize()
 {
-    m_paintCache.reset();
     CRect client;
     GetClientRect(&client);
     if (client.Width() == m_lastWidth && client.Height() == m_lastHeight)

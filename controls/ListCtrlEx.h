@@ -79,7 +79,6 @@ private:
     int m_gapX = 5;
     int m_gapY = 5;
     CRgn m_frameRegion;
-    std::unique_ptr<COffscreenDC> m_paintCache;
     std::unique_ptr<COffscreenDC> m_cellCache;
     int m_lastWidth = -1;
     int m_lastHeight = -1;

@@ -1,7 +1,6 @@
 // A child dialog that is a panel of a window: drawn off screen and shown in one piece, with its tooltip.
 #include "PanelDialog.h"
 
-#include "platform/win/ClientDC.h"
 #include "platform/win/PaintDC.h"
 
 CPanelDialog::CPanelDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
@@ -10,9 +9,7 @@ BOOL CPanelDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
     GetClientRect(&m_clientRect);
-    CClientDC dc(this);
-    m_offscreen.Create(&dc, m_clientRect.Width(), m_clientRect.Height());
-    m_hasOffscreen = true;
+    m_initialised = true;
     return TRUE;
 }
 
@@ -26,10 +23,6 @@ LRESULT CPanelDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SIZE:
         GetClientRect(&m_clientRect);
-        if (m_hasOffscreen) {
-            CClientDC dc(this);
-            m_offscreen.Create(&dc, m_clientRect.Width(), m_clientRect.Height());
-        }
         break;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
@@ -50,9 +43,8 @@ BOOL CPanelDialog::PreTranslateMessage(MSG* msg)
 
 void CPanelDialog::OnPaint()
 {
+    // The window's own buffer is the off-screen image: it shows only once the paint is over.
     CPaintDC dc(this);
-    if (!m_hasOffscreen)
-        return;
-    DrawPanel(&m_offscreen);
-    dc.BitBlt(0, 0, m_clientRect.Width(), m_clientRect.Height(), &m_offscreen, 0, 0, SRCCOPY);
+    if (m_initialised)
+        DrawPanel(&dc);
 }

@@ -1,10 +1,10 @@
 // A child dialog that is a panel of a window: drawn off screen and shown in one piece, with its tooltip.
 #pragma once
 
-// UI thread only. The panel draws itself into an off-screen image of its client size (DrawPanel)
-// that each paint copies to the window; it never erases its background, swallows Enter and Escape
-// (IDOK, IDCANCEL), and hands every message to its tooltip first. Until OnInitDialog has run,
-// nothing is drawn.
+// UI thread only. The panel draws itself whole (DrawPanel) into its window's buffer, an off-screen
+// image of its client size that the window shows once the paint is over; it never erases its
+// background, swallows Enter and Escape (IDOK, IDCANCEL), and hands every message to its tooltip
+// first. Until OnInitDialog has run, nothing is drawn.
 
 #include "OffscreenDC.h"
 #include "SuperTooltip.h"
@@ -23,7 +23,7 @@ public:
     CSuperTooltip& Tooltip() { return m_tooltip; }
 
 protected:
-    // Draws the whole panel into the off-screen image.
+    // Draws the whole panel.
     virtual void DrawPanel(CDC* dc) = 0;
 
     CSuperTooltip m_tooltip;
@@ -32,6 +32,5 @@ protected:
 private:
     void OnPaint();
 
-    COffscreenDC m_offscreen;
-    bool m_hasOffscreen = false;
+    bool m_initialised = false;
 };

@@ -125,6 +125,16 @@ bool PaintedAllOver(const QImage& shot)
     return black * 100 < all;
 }
 
+// A left click where the pointer is, sent by an xdotool left to run on its own; its process id (0
+// when it did not start), for the caller to wait for.
+pid_t StartClick()
+{
+    char program[] = "xdotool", command[] = "click", button[] = "1";
+    char* argv[] = {program, command, button, nullptr};
+    pid_t pid = 0;
+    return posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) == 0 ? pid : 0;
+}
+
 // The anchors of the sign-in and of entering a room: a bare Qt program reading the pictures and
 // showing them in a window of the size given, from its start to its window painted.
 double PicturesRun(const std::vector<std::string>& pictures, QSize size, bool* ok)
@@ -276,13 +286,19 @@ public:
         Activate(m_main);
         const QPoint button = LobbyDriver::FirstEnterButton(
             WaitShot(m_main, [](const QImage& shot) { return LobbyDriver::FirstEnterButton(shot).x() >= 0; }));
+        // The double click is the second click: the first goes on its own, the clock starts as
+        // the second is sent, well within the double-click time. The bench looks at the window
+        // while xdotool ends: its exit took it 50-110 ms after the click on a loaded machine.
+        Click(m_main, 80, button.y() + 4);
         const auto start = Clock::now();
-        Click(m_main, 80, button.y() + 4, 2);
+        const pid_t clicker = StartClick();
         const auto deadline = start + std::chrono::milliseconds(kWaitMs);
         bool drawn = false;
         while (!drawn && Clock::now() < deadline)
             drawn = FirstPixel(*room = Grab(m_main), kSampleTableColour).x() >= 0;
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (clicker > 0)
+            waitpid(clicker, nullptr, 0);
         m_room = *room;
         m_table = FirstPixel(m_room, kSampleTableColour);
         return drawn ? seconds : 0;
@@ -402,8 +418,9 @@ int TablesShown(const QImage& room)
     return runs(first + QPoint(0, 3), QPoint(1, 0)) * runs(first + QPoint(3, 0), QPoint(0, 1));
 }
 
-// Ours: the double click on the sample game's first room in the game list to its tables drawn in
-// the main window (the room's page made, its players and tables come from the hall, and drawn);
+// Ours: the double click on the sample game's first room in the game list (timed from its second
+// click, as the player's wait starts there) to its tables drawn in the main window (the room's
+// page made, its players and tables come from the hall, and drawn);
 // the room is left by its tab's close box between runs. Anchor: a bare Qt program drawing the same
 // table pictures (a desk and two chairs for each table the room showed) in a window of the main
 // window's size, from its start to its window painted. Runs in turn.

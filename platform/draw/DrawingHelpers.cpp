@@ -3,6 +3,7 @@
 
 #include "foundation/base/Log.h"
 #include "foundation/util/PathUtil.h"
+#include "platform/draw/PictureCache.h"
 #include "platform/win/BmpFile.h"
 
 #include <cstdio>
@@ -46,22 +47,57 @@ HBITMAP LoadBitmapFile(const char* name, int32_t number)
     }
     if (path.size() > kMaxPath)
         return nullptr;
-    return ReadBmpFile(ExistingPath(path));
+    const std::string native = ExistingPath(path);
+    CachedPicture picture;
+    const bool loaded = CPictureCache::Instance().Get(
+        native, CPictureCache::Form::kBitmap,
+        [&](CachedPicture* made) {
+            HBITMAP bitmap = ReadBmpFile(native);
+            if (!bitmap)
+                return false;
+            made->image = bitmap->image;
+            made->bitsPerPixel = bitmap->bitsPerPixel;
+            DeleteObject(bitmap);
+            return true;
+        },
+        &picture);
+    return loaded ? CreateBitmapFromImage(std::move(picture.image), picture.bitsPerPixel) : nullptr;
 }
 
 bool LoadImageFile(CImage* image, const char* path, bool premultiply)
 {
-    if (!image || image->Load(path) != 0)
+    if (!image)
         return false;
-    if (premultiply && image->GetBPP() == 32) {
-        for (int y = 0; y < image->GetHeight(); ++y) {
-            auto* pixel = static_cast<uint8_t*>(image->GetPixelAddress(0, y));
-            for (int x = 0; x < image->GetWidth(); ++x, pixel += 4)
-                for (int i = 0; i < 3; ++i)
-                    pixel[i] = static_cast<uint8_t>(pixel[i] * pixel[3] / 255);
+    image->Destroy();
+    if (!path || !*path)
+        return false;
+    // Pictures come decoded from the cache while their files are unchanged: a room's skin and
+    // game pictures are read once, however often the room opens.
+    CachedPicture picture;
+    const auto read = [&](CachedPicture* made) {
+        CImage loaded;
+        if (loaded.Load(path) != 0)
+            return false;
+        if (premultiply && loaded.GetBPP() == 32) {
+            for (int y = 0; y < loaded.GetHeight(); ++y) {
+                auto* pixel = static_cast<uint8_t*>(loaded.GetPixelAddress(0, y));
+                for (int x = 0; x < loaded.GetWidth(); ++x, pixel += 4)
+                    for (int i = 0; i < 3; ++i)
+                        pixel[i] = static_cast<uint8_t>(pixel[i] * pixel[3] / 255);
+            }
+            loaded.SetPremultiplied();
         }
-        image->SetPremultiplied();
-    }
+        made->hasAlpha = loaded.HasAlphaChannel();
+        HBITMAP bitmap = loaded.Detach();
+        made->image = bitmap->image;
+        made->bitsPerPixel = bitmap->bitsPerPixel;
+        DeleteObject(bitmap);
+        return true;
+    };
+    const auto form = premultiply ? CPictureCache::Form::kPremultipliedImage : CPictureCache::Form::kImage;
+    if (!CPictureCache::Instance().Get(ExistingPath(path), form, read, &picture))
+        return false;
+    image->Attach(CreateBitmapFromImage(std::move(picture.image), picture.bitsPerPixel), picture.hasAlpha);
     return true;
 }
 

@@ -14,7 +14,8 @@
 
 // The bitmap of a BMP file (its own bit depth), or null. A number other than 0 is written in
 // front of the whole name ("%d%s"). Names longer than 259 characters are not loaded.
-// The caller owns the bitmap.
+// The caller owns the bitmap. Both loaders take a picture decoded before from the picture cache
+// while its file is unchanged (PictureCache.h): its pixels are shared until drawn into.
 HBITMAP LoadBitmapFile(const char* name, int32_t number = 0);
 // Loads the file into the image; with premultiply each pixel's colour bytes are multiplied by
 // its alpha byte and divided by 255 (fraction dropped). False when there is no image or the

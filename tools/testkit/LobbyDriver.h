@@ -180,13 +180,23 @@ inline QImage WaitMenu(const std::string& menu, int ms = kWaitMs)
         ms);
 }
 
-// The first pixel of the colour, row by row from the top left; (-1, -1) when there is none.
+// The first pixel of the colour, row by row from the top left; (-1, -1) when there is none. Reads
+// the rows whole: a benchmark polls grabs of a large window with it, and a pixel at a time took a
+// grab's own time again.
 inline QPoint FirstPixel(const QImage& shot, QRgb colour)
 {
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixel(x, y) == colour)
+    const QImage rows = shot.format() == QImage::Format_RGB32 || shot.format() == QImage::Format_ARGB32
+        ? shot
+        : shot.convertToFormat(QImage::Format_ARGB32);
+    // An opaque format holds 0xFFRRGGBB: no other colour is in it.
+    if (rows.format() == QImage::Format_RGB32 && qAlpha(colour) != 0xFF)
+        return {-1, -1};
+    for (int y = 0; y < rows.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
+        for (int x = 0; x < rows.width(); ++x)
+            if (line[x] == colour)
                 return {x, y};
+    }
     return {-1, -1};
 }
 
