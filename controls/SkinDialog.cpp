@@ -339,13 +339,17 @@ void CSkinDialog::BuildFrameCache(CDC* reference, int w, int h)
     m_captionTextRect = CRect(27, 8, 327, 28);
     DrawOutlinedText(cache, m_captionTextRect, m_title.c_str(), g_captionFont, DT_SINGLELINE, RGB(255, 255, 255),
                      0xFF8901);
-    if (COffscreenDC* background = ContentBackground(reference)) {
-        cache->SetViewportOrg(m_contentOrigin.x, m_contentOrigin.y);
-        cache->BitBlt(0, 0, m_contentRect.Width(), m_contentRect.Height(), background, 0, 0, SRCCOPY);
-        cache->SetViewportOrg(0, 0);
-    }
+    cache->SetViewportOrg(m_contentOrigin.x, m_contentOrigin.y);
+    DrawContentBackground(cache, reference);
+    cache->SetViewportOrg(0, 0);
     cache->SelectObject(oldFont);
     DrawContent(cache);
+}
+
+void CSkinDialog::DrawContentBackground(COffscreenDC* cache, CDC* reference)
+{
+    if (COffscreenDC* background = ContentBackground(reference))
+        cache->BitBlt(0, 0, m_contentRect.Width(), m_contentRect.Height(), background, 0, 0, SRCCOPY);
 }
 
 void CSkinDialog::OnDestroy()
