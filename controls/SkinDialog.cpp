@@ -9,6 +9,9 @@
 #include "platform/win/PaintDC.h"
 #include "platform/win/Screen.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <cstdio>
 
 namespace {
@@ -254,6 +257,10 @@ LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         OnPaint();
         return 0;
+    case WM_SHOWWINDOW:
+        if (wParam && !m_frameCache)
+            BuildFrameCacheSoon();
+        return CDialog::WindowProc(message, wParam, lParam);
     default:
         return CDialog::WindowProc(message, wParam, lParam);
     }
@@ -311,6 +318,29 @@ void CSkinDialog::OnPaint()
     if (!m_frameCache)
         BuildFrameCache(&dc, client.Width(), client.Height());
     dc.BitBlt(0, 0, client.Width(), client.Height(), m_frameCache.get(), 0, 0, SRCCOPY);
+}
+
+// A window coming into view gets its first paint once the display has mapped it, a round trip to
+// the display and its window manager later: the frame is drawn meanwhile, so that the first paint
+// only copies it. The same drawing as at the paint, done sooner; a size that changes before the
+// paint drops it (OnSize) as it drops any cache of another size.
+void CSkinDialog::BuildFrameCacheSoon()
+{
+    QWidget* host = GetWidget();
+    if (!host)
+        return;
+    QTimer::singleShot(0, host, [this, hwnd = m_hWnd] {
+        // The window destroyed meanwhile, this object with it: nothing of it is touched.
+        if (!::IsWindow(hwnd) || m_hWnd != hwnd || m_frameCache)
+            return;
+        CRect client;
+        GetClientRect(&client);
+        if (client.Width() <= 0 || client.Height() <= 0)
+            return;
+        CDC reference;
+        reference.CreateCompatibleDC(nullptr);
+        BuildFrameCache(&reference, client.Width(), client.Height());
+    });
 }
 
 void CSkinDialog::BuildFrameCache(CDC* reference, int w, int h)

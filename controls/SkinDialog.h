@@ -104,6 +104,8 @@ protected:
 private:
     LRESULT OnNcHitTest(LPARAM lParam);
     void BuildFrameCache(CDC* reference, int width, int height);
+    // Draws the frame cache in the event loop's next turn, when it is still missing then.
+    void BuildFrameCacheSoon();
     void RebuildWindowRegion();
     void DeleteSkin();
 };
