@@ -1,6 +1,8 @@
 // The main window's skinned dialog base: a filled content background and layout rectangles.
 #include "MainFrameDialog.h"
 
+#include <algorithm>
+
 CMainFrameDialog::CMainFrameDialog(UINT templateId, CWnd* parent) : CSkinDialog(templateId, parent)
 {
     m_maximized = false;
@@ -44,22 +46,19 @@ void CMainFrameDialog::PrepareBackground(CDC* dc, int width, int height)
 {
     if (!dc || !m_skinLoaded)
         return;
-    m_background.reset();
     m_backgroundSize = CSize(width, height);
     m_leftPaneRect = CRect(2, 100, 364, height - 2);
 }
 
-COffscreenDC* CMainFrameDialog::ContentBackground(CDC* reference)
+void CMainFrameDialog::DrawContentBackground(COffscreenDC* cache, CDC*)
 {
-    if (!m_background && m_backgroundSize.cx > 0 && m_backgroundSize.cy > 0) {
-        m_background = std::make_unique<COffscreenDC>(reference, m_backgroundSize.cx, m_backgroundSize.cy);
-        m_background->FillSolidRect(0, 0, m_backgroundSize.cx, m_backgroundSize.cy, 0xFDB355);
-    }
-    return m_background.get();
+    const int width = std::min<int>(m_backgroundSize.cx, m_contentRect.Width());
+    const int height = std::min<int>(m_backgroundSize.cy, m_contentRect.Height());
+    if (width > 0 && height > 0)
+        cache->FillSolidRect(0, 0, width, height, 0xFDB355);
 }
 
 void CMainFrameDialog::OnDestroy()
 {
     CSkinDialog::OnDestroy();
-    m_background.reset();
 }

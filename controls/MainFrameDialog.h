@@ -19,11 +19,13 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // A new content background of the size, filled with 0xFDB355; sets the left pane. The bitmap
-    // is made when the frame is next drawn: the main window is sized while it is hidden (behind
-    // the login window), and a bitmap of its size costs milliseconds to fill.
+    // The content background's size (filled with 0xFDB355 when the frame is drawn); sets the left
+    // pane.
     void PrepareBackground(CDC* dc, int width, int height) override;
-    COffscreenDC* ContentBackground(CDC* reference) override;
+    // The content background filled straight into the frame cache: no bitmap of the window's
+    // size is made, filled and copied for one colour (milliseconds at the main window's first
+    // paint, and the bitmap's memory for as long as the window lives).
+    void DrawContentBackground(COffscreenDC* cache, CDC* reference) override;
 
     CRect m_leftPaneRect;
     CRect m_advertRect{264, 40, 584, 90};
@@ -37,5 +39,5 @@ private:
     // The edge or corner under a screen point of a window that is not maximised, else HTNOWHERE.
     LRESULT EdgeHit(LPARAM screenPoint);
 
-    CSize m_backgroundSize;  // of the background to make; 0 x 0 for none
+    CSize m_backgroundSize;  // of the background to fill; 0 x 0 for none
 };

@@ -9,6 +9,9 @@
 #include "platform/win/PaintDC.h"
 #include "platform/win/Screen.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <cstdio>
 
 namespace {
@@ -254,6 +257,10 @@ LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         OnPaint();
         return 0;
+    case WM_SHOWWINDOW:
+        if (wParam && !m_frameCache)
+            BuildFrameCacheSoon();
+        return CDialog::WindowProc(message, wParam, lParam);
     default:
         return CDialog::WindowProc(message, wParam, lParam);
     }
@@ -313,6 +320,29 @@ void CSkinDialog::OnPaint()
     dc.BitBlt(0, 0, client.Width(), client.Height(), m_frameCache.get(), 0, 0, SRCCOPY);
 }
 
+// A window coming into view gets its first paint once the display has mapped it, a round trip to
+// the display and its window manager later: the frame is drawn meanwhile, so that the first paint
+// only copies it. The same drawing as at the paint, done sooner; a size that changes before the
+// paint drops it (OnSize) as it drops any cache of another size.
+void CSkinDialog::BuildFrameCacheSoon()
+{
+    QWidget* host = GetWidget();
+    if (!host)
+        return;
+    QTimer::singleShot(0, host, [this, hwnd = m_hWnd] {
+        // The window destroyed meanwhile, this object with it: nothing of it is touched.
+        if (!::IsWindow(hwnd) || m_hWnd != hwnd || m_frameCache)
+            return;
+        CRect client;
+        GetClientRect(&client);
+        if (client.Width() <= 0 || client.Height() <= 0)
+            return;
+        CDC reference;
+        reference.CreateCompatibleDC(nullptr);
+        BuildFrameCache(&reference, client.Width(), client.Height());
+    });
+}
+
 void CSkinDialog::BuildFrameCache(CDC* reference, int w, int h)
 {
     m_frameCache = std::make_unique<COffscreenDC>(reference, w, h);
@@ -339,13 +369,17 @@ void CSkinDialog::BuildFrameCache(CDC* reference, int w, int h)
     m_captionTextRect = CRect(27, 8, 327, 28);
     DrawOutlinedText(cache, m_captionTextRect, m_title.c_str(), g_captionFont, DT_SINGLELINE, RGB(255, 255, 255),
                      0xFF8901);
-    if (COffscreenDC* background = ContentBackground(reference)) {
-        cache->SetViewportOrg(m_contentOrigin.x, m_contentOrigin.y);
-        cache->BitBlt(0, 0, m_contentRect.Width(), m_contentRect.Height(), background, 0, 0, SRCCOPY);
-        cache->SetViewportOrg(0, 0);
-    }
+    cache->SetViewportOrg(m_contentOrigin.x, m_contentOrigin.y);
+    DrawContentBackground(cache, reference);
+    cache->SetViewportOrg(0, 0);
     cache->SelectObject(oldFont);
     DrawContent(cache);
+}
+
+void CSkinDialog::DrawContentBackground(COffscreenDC* cache, CDC* reference)
+{
+    if (COffscreenDC* background = ContentBackground(reference))
+        cache->BitBlt(0, 0, m_contentRect.Width(), m_contentRect.Height(), background, 0, 0, SRCCOPY);
 }
 
 void CSkinDialog::OnDestroy()

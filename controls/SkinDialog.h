@@ -60,9 +60,11 @@ public:
 
     virtual void OnSkinResize(int cx, int cy);
     virtual void PrepareBackground(CDC* dc, int width, int height);
-    // The content background the frame is drawn over, null for none. A dialog may make it here,
-    // when first drawn, rather than in PrepareBackground.
+    // The content background the frame is drawn over, null for none.
     virtual COffscreenDC* ContentBackground(CDC*) { return m_background.get(); }
+    // Draws the content area's background into the frame cache, whose origin is then the content
+    // area's top-left corner: by default the content background's picture, when there is one.
+    virtual void DrawContentBackground(COffscreenDC* cache, CDC* reference);
     virtual void DrawContent(COffscreenDC* dc);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -102,6 +104,8 @@ protected:
 private:
     LRESULT OnNcHitTest(LPARAM lParam);
     void BuildFrameCache(CDC* reference, int width, int height);
+    // Draws the frame cache in the event loop's next turn, when it is still missing then.
+    void BuildFrameCacheSoon();
     void RebuildWindowRegion();
     void DeleteSkin();
 };

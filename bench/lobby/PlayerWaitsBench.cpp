@@ -6,6 +6,7 @@
 // build/bench/bench_player_waits).
 #include "bench/Interleaved.h"
 #include "bench/lobby/BareWebViewStart.h"
+#include "bench/lobby/DisplayProbe.h"
 #include "bench/lobby/ProcessTree.h"
 #include "tools/testkit/LobbyDriver.h"
 #include "tools/testkit/LobbyInstall.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -111,18 +113,22 @@ double BareWebViewRun(const std::string& address, QSize size, const std::string&
 }
 
 // A window painted all over: no more than a trace of the black a window shows where it has not
-// been painted yet.
-bool PaintedAllOver(const QImage& shot)
+// been painted yet. The black is counted first, on every third pixel of every third row: a grab
+// still black then costs little, so that both sides are grabbed again soon.
+bool PaintedAllOver(const QImage& grabbed)
 {
-    if (shot.isNull() || !Drawn(shot))
+    if (grabbed.isNull())
         return false;
+    const QImage shot = grabbed.convertToFormat(QImage::Format_RGB32);
     int black = 0, all = 0;
-    for (int y = 0; y < shot.height(); y += 3)
+    for (int y = 0; y < shot.height(); y += 3) {
+        const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
         for (int x = 0; x < shot.width(); x += 3) {
-            black += qRed(shot.pixel(x, y)) < 8 && qGreen(shot.pixel(x, y)) < 8 && qBlue(shot.pixel(x, y)) < 8;
+            black += qRed(row[x]) < 8 && qGreen(row[x]) < 8 && qBlue(row[x]) < 8;
             ++all;
         }
-    return black * 100 < all;
+    }
+    return black * 100 < all && Drawn(shot);
 }
 
 // A left click where the pointer is, sent by an xdotool left to run on its own; its process id (0
@@ -136,8 +142,8 @@ pid_t StartClick()
 }
 
 // The anchors of the sign-in and of entering a room: a bare Qt program reading the pictures and
-// showing them in a window of the size given, from its start to its window painted.
-double PicturesRun(const std::vector<std::string>& pictures, QSize size, bool* ok)
+// showing them in a window of the size given; its process id, or 0.
+pid_t StartPictures(const std::vector<std::string>& pictures, QSize size)
 {
     std::vector<std::string> args = {SKIN_PICTURES_WINDOW, std::to_string(size.width()), std::to_string(size.height())};
     args.insert(args.end(), pictures.begin(), pictures.end());
@@ -146,8 +152,31 @@ double PicturesRun(const std::vector<std::string>& pictures, QSize size, bool* o
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+// The pictures' window painted: its one paint fills the background first, so it is done once its
+// last corner has that colour.
+bool PicturesPainted(const QImage& shot)
+{
+    return !shot.isNull() && (shot.pixel(shot.width() - 1, shot.height() - 1) & 0xFFFFFF) == 0xE8EEF4 && Drawn(shot);
+}
+
+void EndPictures(pid_t pid, bool painted, bool* ok)
+{
+    if (!painted)
+        std::fprintf(stderr, "the pictures' window did not show painted\n");
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    *ok = *ok && painted;
+}
+
+// The anchor's start to its window painted, the window looked for with xdotool.
+double PicturesRun(const std::vector<std::string>& pictures, QSize size, bool* ok)
+{
     const auto start = Clock::now();
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const pid_t pid = StartPictures(pictures, size);
+    if (pid == 0) {
         *ok = false;
         return 0;
     }
@@ -156,19 +185,58 @@ double PicturesRun(const std::vector<std::string>& pictures, QSize size, bool* o
     while (!painted && Clock::now() < deadline) {
         std::vector<std::string> lines;
         RunXdotool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^skin pictures$'", 20, &lines);
-        // Its one paint fills the background first: drawn once its last corner has that colour.
-        for (const std::string& window : lines) {
-            const QImage shot = Grab(window);
-            painted = painted ||
-                (Drawn(shot) && (shot.pixel(shot.width() - 1, shot.height() - 1) & 0xFFFFFF) == 0xE8EEF4);
-        }
+        for (const std::string& window : lines)
+            painted = painted || PicturesPainted(Grab(window));
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!painted)
-        std::fprintf(stderr, "the pictures' window did not show painted\n");
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    *ok = *ok && painted;
+    EndPictures(pid, painted, ok);
+    return seconds;
+}
+
+// One connection to the display for the whole run: without other clients between runs, the
+// display would reset.
+bench::DisplayProbe& Display()
+{
+    static bench::DisplayProbe display;
+    return display;
+}
+
+// Grabs the process's window of the title, looked for through the display (DisplayProbe) every
+// millisecond, until a grab passes the test or the deadline; *seen: the time the window was first
+// found, if it was.
+template <typename Test>
+bool WaitWindowPainted(pid_t pid, const std::string& title, Test test, Clock::time_point deadline,
+                       std::optional<Clock::time_point>* seen, QImage* shot)
+{
+    while (Clock::now() < deadline) {
+        const xcb_window_t window = Display().Find(pid, title);
+        if (window == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (!*seen)
+            *seen = Clock::now();
+        if (test(*shot = Grab(std::to_string(window))))
+            return true;
+    }
+    return false;
+}
+
+// The anchor's start to its window painted, the window looked for as the sign-in's is.
+double PicturesShownRun(const std::vector<std::string>& pictures, QSize size, bool* ok)
+{
+    const auto start = Clock::now();
+    const pid_t pid = StartPictures(pictures, size);
+    if (pid == 0) {
+        *ok = false;
+        return 0;
+    }
+    std::optional<Clock::time_point> seen;
+    QImage shot;
+    const bool painted = WaitWindowPainted(pid, "skin pictures", PicturesPainted,
+                                           start + std::chrono::milliseconds(kWaitMs), &seen, &shot);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EndPictures(pid, painted, ok);
     return seconds;
 }
 
@@ -188,10 +256,13 @@ std::vector<std::string> SkinPictures(const std::string& resources)
 // black left where it was not drawn yet), the lobby of the default install with its development
 // web site, started afresh for each run. Anchor: a bare Qt program showing the skin's pictures in
 // a window of the main window's size, from its start to its window painted. Runs in turn.
+// The login window is active and the pointer on its button before the time starts, as a player's
+// is; the time runs from the button's press and release reaching the display, made from this
+// process. Both sides' windows are looked for and grabbed the same way (WaitWindowPainted).
 void BM_LoginToMainWindowPainted(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY") || !CanDriveDisplay()) {
-        state.SkipWithError("needs an X display with a window manager and xdotool (tests/support/xtest-run.sh)");
+    if (!std::getenv("DISPLAY") || !CanDriveDisplay() || !Display().Ok()) {
+        state.SkipWithError("needs an X display with a window manager, XTEST and xdotool (tests/support/xtest-run.sh)");
         return;
     }
     EnsureGuiApp();
@@ -206,46 +277,39 @@ void BM_LoginToMainWindowPainted(benchmark::State& state)
     QSize size(1000, 700);
     bool ok = true;
     std::vector<double> mapped;  // when the main window was first seen on the screen
-    size_t painted_runs = 0;
     bench::RunInterleaved(
         state,
         [&] {
-            if (!lobby.Start() || !driver.WaitLogin() || !driver.TypeLogin("player1", "hall123")) {
+            if (!lobby.Start() || !driver.WaitLogin() || !driver.TypeLogin("player1", "hall123") ||
+                !Activate(driver.Login())) {
                 std::fprintf(stderr, "the login window did not take the account\n");
                 ok = false;
                 lobby.Stop();
                 return 0.0;
             }
+            Display().MovePointer(static_cast<xcb_window_t>(std::stoul(driver.Login())), driver.Left() + 60,
+                                  driver.Top() + 208);
+            std::optional<Clock::time_point> seen;
             QImage shot;
             const auto start = Clock::now();
-            driver.PressLogin();
-            const auto deadline = start + std::chrono::milliseconds(kWaitMs);
-            bool painted = false;
-            while (!painted && Clock::now() < deadline) {
-                std::vector<std::string> lines;
-                RunXdotool("search --all --onlyvisible --pid " + std::to_string(lobby.Pid()) + " --name '^" +
-                               kMainTitle + "$'",
-                           20, &lines);
-                for (const std::string& window : lines) {
-                    if (mapped.size() < painted_runs + 1)
-                        mapped.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-                    painted = painted || PaintedAllOver(shot = Grab(window));
-                }
-            }
-            ++painted_runs;
+            Display().Click();
+            const bool painted = WaitWindowPainted(lobby.Pid(), kMainTitle, PaintedAllOver,
+                                                   start + std::chrono::milliseconds(kWaitMs), &seen, &shot);
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (seen)
+                mapped.push_back(std::chrono::duration<double>(*seen - start).count());
             if (painted) {
                 size = shot.size();
                 std::filesystem::create_directories(SHOTS_DIR);
                 shot.save(QStringLiteral(SHOTS_DIR "/login_main_painted.png"));
-            }
-            if (!painted)
+            } else {
                 std::fprintf(stderr, "the main window did not show painted\n");
+            }
             ok = ok && painted;
             lobby.Stop();
             return seconds;
         },
-        [&] { return PicturesRun(SkinPictures(lobby.Folder() + "resource"), size, &ok); });
+        [&] { return PicturesShownRun(SkinPictures(lobby.Folder() + "resource"), size, &ok); });
     if (!ok)
         state.SkipWithError("the main window or the pictures' window did not show painted");
     state.counters["seen_ms"] = bench::Median(mapped) * 1000;

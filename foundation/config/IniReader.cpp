@@ -179,7 +179,9 @@ bool CIniReader::WriteValues(const std::vector<IniValue>& values)
     std::string updated;
     for (const std::string& line : lines)
         updated += line;
-    if (!ReplaceFileBytes(m_path, updated, mode, "CIniReader::WriteValue"))
+    // A file that holds these bytes already is left as it is: its replacement waits for the disk
+    // (a program saving the same setting at each start, such as the player's picture at the login).
+    if ((!exists || updated != content) && !ReplaceFileBytes(m_path, updated, mode, "CIniReader::WriteValue"))
         return false;
     for (const IniValue& entry : values)
         SetValue(entry.section, entry.key, entry.value, true);

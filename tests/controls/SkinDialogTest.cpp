@@ -341,6 +341,8 @@ TEST_F(SkinTest, MainFrameBackgroundFillsTheContentArea)
     const QImage shot = Snapshot(dialog);
     EXPECT_EQ(PixelAt(shot, 512, 384), 0xFDB355u);
     EXPECT_EQ(PixelAt(shot, 3, 30), 0xFDB355u);  // the content's top-left pixel
+    EXPECT_EQ(PixelAt(shot, 3 + 1018 - 1, 30 + 708 - 1), 0xFDB355u);  // and its bottom-right one
+    EXPECT_NE(PixelAt(shot, 3 + 1018, 30 + 708), 0xFDB355u);  // the frame's edge beside it
     // Content 1018 x 708 (caption band and status band 30 high each): the left pane ends 2
     // pixels above the content's bottom.
     EXPECT_EQ(dialog.m_leftPaneRect, CRect(2, 100, 364, 706));

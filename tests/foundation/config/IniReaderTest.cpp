@@ -169,6 +169,31 @@ TEST(IniReaderTest, WriteValuesReplacesTheFileOnceForAllOrNone)
     EXPECT_EQ(writer.GetValue("CHECKSUM", "C", "none"), "none");
 }
 
+// A value written again unchanged leaves the file alone: no new file replaces it (each
+// replacement waits for the disk), and it still reads the same.
+TEST(IniReaderTest, WritingTheValueItHoldsLeavesTheFileAlone)
+{
+    TempProgramFolder folder;
+    const std::string path = folder.WriteFile("userlogo.ini", "[player1]\nlogoid=3\n");
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    CIniReader writer(path);
+    ASSERT_TRUE(writer.ReadFile());
+    EXPECT_TRUE(writer.WriteValue("player1", "logoid", "3"));
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(folder.ReadFile("userlogo.ini"), "[player1]\nlogoid=3\n");
+
+    // A new value, or a value for a missing file, is written as before.
+    EXPECT_TRUE(writer.WriteValue("player1", "logoid", "4"));
+    EXPECT_EQ(folder.ReadFile("userlogo.ini"), "[player1]\nlogoid=4\n");
+    EXPECT_EQ(writer.GetValue("player1", "logoid", ""), "4");
+    CIniReader fresh(folder.Path() + "fresh.ini");
+    EXPECT_TRUE(fresh.WriteValue("a", "b", ""));
+    EXPECT_EQ(folder.ReadFile("fresh.ini"), "[a]\nb=\n");
+}
+
 // Every lookup while reading walked all sections and keys before: 100,000 keys took minutes.
 // The bound only catches that; the read takes well under a second.
 TEST(IniReaderLargeTest, ReadingIsLinearInTheFile)

@@ -354,6 +354,9 @@ TEST_F(MainWindowSideTest, SystemCloseDoesNothingDuringStartUpAndAsksAfterwards)
 TEST_F(MainWindowSideTest, AWindowSizeThatCannotBeSavedIsToldBeforeTheLobbyEnds)
 {
     ASSERT_TRUE(OpenSide());
+    ASSERT_FALSE(side->IsMaximized());
+    // The file holds another size than the window's: a file that holds it already is not written.
+    folder.WriteFile("config/WindowSize.ini", "[windowsize]\nmaxsize=1\n");
     side->SendMessage(WM_CLOSE);
     {
         ScopedWriteFault full("WindowSize.ini");
