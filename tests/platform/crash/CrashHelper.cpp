@@ -2,10 +2,12 @@
 // Usage: crash_helper <report folder> <log file> segv|abort|deaf|mute|exit [another attached file]
 // "deaf" writes a 3 MB log and starts twelve threads that block every signal before it faults;
 // "mute" starts twelve threads that take the trace signal but cannot run its handler;
+// "inheap" faults while it holds the heap's lock;
 // "exit" ends in order instead. The sender comes from the environment: CRASH_HELPER_SENDER (the
 // program), CRASH_HELPER_UPLOAD (the address) and CRASH_HELPER_RESTART=1.
 #include "platform/crash/CrashReporter.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -65,6 +68,24 @@ __attribute__((noinline, no_sanitize("undefined"))) void CrashInHelperFunction(c
     *nowhere = 1;
 }
 
+// Standard error's output, where the heap's statistics go while the heap's lock is held.
+ssize_t FaultOnWrite(void*, const char*, size_t size)
+{
+    CrashInHelperFunction("segv");
+    return static_cast<ssize_t>(size);
+}
+
+// The heap's statistics, written while its lock is held, fault on their first line; a second
+// thread runs, so the heap takes its lock.
+void FaultInsideTheHeap()
+{
+    cookie_io_functions_t faulting{nullptr, FaultOnWrite, nullptr, nullptr};
+    FILE* stream = fopencookie(nullptr, "w", faulting);
+    setvbuf(stream, nullptr, _IONBF, 0);
+    stderr = stream;
+    malloc_stats();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -109,6 +130,8 @@ int main(int argc, char** argv)
         idle.detach();
         return CrashUninstall() == 0 ? 0 : 4;
     }
+    if (std::strcmp(argv[3], "inheap") == 0)
+        FaultInsideTheHeap();
     CrashInHelperFunction(mute ? "segv" : argv[3]);
     idle.join();
     return 0;

@@ -147,4 +147,22 @@ TEST_F(CrashReporterTest, ThreadsThatCannotAnswerStillLeaveTheTraceWholeInTime)
     EXPECT_GE(threads, 13u) << "every thread is listed, traced or not: " << trace;
 }
 
+TEST_F(CrashReporterTest, AFaultInsideTheHeapStillGivesWholeTracesAndAttachments)
+{
+    // The trace names its frames without the heap, whose lock the faulted thread holds: a lookup
+    // that allocated waited there until the report's time ran out.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers bring their own heap";
+#endif
+    int status = RunHelper("inheap");
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const fs::path folder = ReportFolder();
+    const std::string trace = ReadAll(folder / "backtrace.txt");
+    EXPECT_NE(trace.find("CrashInHelperFunction"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("WaitInIdleWorker"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("(no answer)"), std::string::npos) << trace;
+    EXPECT_EQ(ReadAll(folder / "lobby_test.log"), ReadAll(m_root / "lobby_test.log"));
+}
+
 }  // namespace
