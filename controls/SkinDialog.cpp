@@ -224,7 +224,7 @@ void CSkinDialog::DrawContent(COffscreenDC*) {}
 
 void CSkinDialog::DropFrameCache()
 {
-    m_frameCache.reset();
+    m_frameBuffer = 0;
 }
 
 LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -273,8 +273,8 @@ void CSkinDialog::OnSize(int cx, int cy)
 {
     OnSkinResize(cx, cy);
     RebuildWindowRegion();
-    if (m_frameCache && (cx != m_cachedWidth || cy != m_cachedHeight))
-        m_frameCache.reset();
+    if (cx != m_cachedWidth || cy != m_cachedHeight)
+        DropFrameCache();
     Default();
 }
 
@@ -303,23 +303,33 @@ void CSkinDialog::RebuildWindowRegion()
     }
 }
 
+// The window's back buffer keeps what was drawn into it: the frame is drawn into it again only when
+// the frame changed or the buffer is another (made anew for a new size, say). A copy of the frame
+// kept beside the buffer, copied whole into it at each paint, cost a second bitmap of the
+// window's size (5 MB for the main window at 1280 x 1024).
 void CSkinDialog::OnPaint()
 {
     CPaintDC dc(this);
+    QImage* buffer = dc.GetImage();
+    if (!buffer)
+        return;
+    const qint64 serial = buffer->cacheKey() >> 32;  // the image's own; its low half counts writes
+    if (m_frameBuffer == serial)
+        return;
     CRect client;
     GetClientRect(&client);
-    if (!m_frameCache)
-        BuildFrameCache(&dc, client.Width(), client.Height());
-    dc.BitBlt(0, 0, client.Width(), client.Height(), m_frameCache.get(), 0, 0, SRCCOPY);
+    COffscreenDC frame(buffer);
+    // Black under the frame, as a new bitmap is: nothing of an earlier drawing shows through.
+    frame.FillSolidRect(0, 0, client.Width(), client.Height(), RGB(0, 0, 0));
+    BuildFrameCache(&dc, &frame, client.Width(), client.Height());
+    m_frameBuffer = serial;
 }
 
-void CSkinDialog::BuildFrameCache(CDC* reference, int w, int h)
+void CSkinDialog::BuildFrameCache(CDC* reference, COffscreenDC* cache, int w, int h)
 {
-    m_frameCache = std::make_unique<COffscreenDC>(reference, w, h);
-    // The size the cache was drawn for, which a later resize is compared with.
+    // The size the frame was drawn for, which a later resize is compared with.
     m_cachedWidth = w;
     m_cachedHeight = h;
-    COffscreenDC* cache = m_frameCache.get();
     const CSize* size = m_borderSize;
     DrawBitmap(cache, 0, 0, m_border[kTopLeft], 0, 0, SRCCOPY);
     DrawBitmap(cache, w - size[kTopRight].cx, 0, m_border[kTopRight], 0, 0, SRCCOPY);
@@ -366,5 +376,5 @@ void CSkinDialog::DeleteSkin()
             ::DeleteObject(region);
         region = nullptr;
     }
-    m_frameCache.reset();
+    DropFrameCache();
 }
