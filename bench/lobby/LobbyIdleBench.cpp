@@ -1,8 +1,8 @@
 // The signed-in lobby's process tree left alone, with the development web site on and its crash
 // sender running, children that ended counted: the share of a core and the wake-ups it uses and
-// its memory, beside a bare Qt program showing web views of the same pages at the same sizes in a
-// window of the same size, drawn as the lobby draws its pages; and the same for the game client at
-// a table (run with a window manager: tests/support/xtest-run.sh build/bench/bench_lobby_idle).
+// its memory, beside a bare Qt program showing one web view of the same page drawn as the lobby
+// draws its pages; and the same for the game client at a table (run with a window manager:
+// tests/support/xtest-run.sh build/bench/bench_lobby_idle).
 #include "bench/Interleaved.h"
 #include "bench/lobby/BareWebViewStart.h"
 #include "bench/lobby/ProcessTree.h"
@@ -210,8 +210,8 @@ private:
     LobbyInstall m_lobby{HALL_DIR};
     LobbyDriver m_driver;
     std::string m_main;
-    QSize m_mainSize;
     pid_t m_client = 0;
+    QSize m_mainSize;  // the main window's, once signed in
 };
 
 // Made by the first benchmark that needs it, ended by main before the application's statics go.
