@@ -6,6 +6,11 @@ COffscreenDC::COffscreenDC(CDC* reference, int width, int height)
     Create(reference, width, height);
 }
 
+COffscreenDC::COffscreenDC(QImage* image)
+{
+    AttachImage(image);
+}
+
 COffscreenDC::~COffscreenDC()
 {
     ReleaseBitmap();

@@ -1,4 +1,4 @@
-// A memory drawing context with a bitmap of its own, for off-screen drawing.
+// A memory drawing context with a bitmap of its own, for off-screen drawing, or over an image.
 #pragma once
 
 // Used on one thread at a time (the UI thread for the frame caches).
@@ -10,6 +10,8 @@ class COffscreenDC : public CDC {
 public:
     COffscreenDC() = default;
     COffscreenDC(CDC* reference, int width, int height);
+    // Draws straight into the image (a window's back buffer), which it does not own.
+    explicit COffscreenDC(QImage* image);
     ~COffscreenDC() override;
 
     // Makes the DC the first time, then (again on later calls) a new width x height bitmap

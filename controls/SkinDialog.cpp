@@ -9,8 +9,6 @@
 #include "platform/win/PaintDC.h"
 #include "platform/win/Screen.h"
 
-#include <QTimer>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -227,7 +225,7 @@ void CSkinDialog::DrawContent(COffscreenDC*) {}
 
 void CSkinDialog::DropFrameCache()
 {
-    m_frameCache.reset();
+    m_frameBuffer = 0;
 }
 
 LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -257,10 +255,6 @@ LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         OnPaint();
         return 0;
-    case WM_SHOWWINDOW:
-        if (wParam && !m_frameCache)
-            BuildFrameCacheSoon();
-        return CDialog::WindowProc(message, wParam, lParam);
     default:
         return CDialog::WindowProc(message, wParam, lParam);
     }
@@ -280,8 +274,8 @@ void CSkinDialog::OnSize(int cx, int cy)
 {
     OnSkinResize(cx, cy);
     RebuildWindowRegion();
-    if (m_frameCache && (cx != m_cachedWidth || cy != m_cachedHeight))
-        m_frameCache.reset();
+    if (cx != m_cachedWidth || cy != m_cachedHeight)
+        DropFrameCache();
     Default();
 }
 
@@ -310,46 +304,33 @@ void CSkinDialog::RebuildWindowRegion()
     }
 }
 
+// The window's back buffer keeps what was drawn into it: the frame is drawn into it again only when
+// the frame changed or the buffer is another (made anew for a new size, say). A copy of the frame
+// kept beside the buffer, copied whole into it at each paint, cost a second bitmap of the
+// window's size (5 MB for the main window at 1280 x 1024).
 void CSkinDialog::OnPaint()
 {
     CPaintDC dc(this);
+    QImage* buffer = dc.GetImage();
+    if (!buffer)
+        return;
+    const qint64 serial = buffer->cacheKey() >> 32;  // the image's own; its low half counts writes
+    if (m_frameBuffer == serial)
+        return;
     CRect client;
     GetClientRect(&client);
-    if (!m_frameCache)
-        BuildFrameCache(&dc, client.Width(), client.Height());
-    dc.BitBlt(0, 0, client.Width(), client.Height(), m_frameCache.get(), 0, 0, SRCCOPY);
+    COffscreenDC frame(buffer);
+    // Black under the frame, as a new bitmap is: nothing of an earlier drawing shows through.
+    frame.FillSolidRect(0, 0, client.Width(), client.Height(), RGB(0, 0, 0));
+    BuildFrameCache(&dc, &frame, client.Width(), client.Height());
+    m_frameBuffer = serial;
 }
 
-// A window coming into view gets its first paint once the display has mapped it, a round trip to
-// the display and its window manager later: the frame is drawn meanwhile, so that the first paint
-// only copies it. The same drawing as at the paint, done sooner; a size that changes before the
-// paint drops it (OnSize) as it drops any cache of another size.
-void CSkinDialog::BuildFrameCacheSoon()
+void CSkinDialog::BuildFrameCache(CDC* reference, COffscreenDC* cache, int w, int h)
 {
-    QWidget* host = GetWidget();
-    if (!host)
-        return;
-    QTimer::singleShot(0, host, [this, hwnd = m_hWnd] {
-        // The window destroyed meanwhile, this object with it: nothing of it is touched.
-        if (!::IsWindow(hwnd) || m_hWnd != hwnd || m_frameCache)
-            return;
-        CRect client;
-        GetClientRect(&client);
-        if (client.Width() <= 0 || client.Height() <= 0)
-            return;
-        CDC reference;
-        reference.CreateCompatibleDC(nullptr);
-        BuildFrameCache(&reference, client.Width(), client.Height());
-    });
-}
-
-void CSkinDialog::BuildFrameCache(CDC* reference, int w, int h)
-{
-    m_frameCache = std::make_unique<COffscreenDC>(reference, w, h);
-    // The size the cache was drawn for, which a later resize is compared with.
+    // The size the frame was drawn for, which a later resize is compared with.
     m_cachedWidth = w;
     m_cachedHeight = h;
-    COffscreenDC* cache = m_frameCache.get();
     const CSize* size = m_borderSize;
     DrawBitmap(cache, 0, 0, m_border[kTopLeft], 0, 0, SRCCOPY);
     DrawBitmap(cache, w - size[kTopRight].cx, 0, m_border[kTopRight], 0, 0, SRCCOPY);
@@ -400,5 +381,5 @@ void CSkinDialog::DeleteSkin()
             ::DeleteObject(region);
         region = nullptr;
     }
-    m_frameCache.reset();
+    DropFrameCache();
 }

@@ -78,7 +78,7 @@ protected:
     virtual void OnSize(int cx, int cy);
     virtual void OnPaint();
     virtual void OnDestroy();
-    // Drops the frame cache so that the next paint draws the frame and content again.
+    // The next paint draws the frame and content again.
     void DropFrameCache();
 
     HBITMAP m_border[kSlotCount] = {};
@@ -99,13 +99,13 @@ protected:
     bool m_canMaximize = true;
     int m_cachedWidth = -1;
     int m_cachedHeight = -1;
-    std::unique_ptr<COffscreenDC> m_frameCache;
+    // The frame is drawn straight into the window's back buffer, which keeps it between paints:
+    // the buffer it was drawn into (its image's serial number), 0 when it is to be drawn again.
+    qint64 m_frameBuffer = 0;
 
 private:
     LRESULT OnNcHitTest(LPARAM lParam);
-    void BuildFrameCache(CDC* reference, int width, int height);
-    // Draws the frame cache in the event loop's next turn, when it is still missing then.
-    void BuildFrameCacheSoon();
+    void BuildFrameCache(CDC* reference, COffscreenDC* cache, int width, int height);
     void RebuildWindowRegion();
     void DeleteSkin();
 };

@@ -9,10 +9,10 @@
 
 extern char** environ;
 
-// Starts BARE_WEB_VIEW showing the address at the size given, with a fresh profile in home (as a
-// fresh install's program has) and the display, its authority and PATH of this process. The
-// process id, or 0 when it could not start.
-inline pid_t StartBareWebView(const std::string& home, std::string address, int width, int height)
+// Starts BARE_WEB_VIEW with the arguments (its usage is in BareWebView.cpp), with a fresh profile in
+// home (as a fresh install's program has) and the display, its authority and PATH of this process.
+// The process id, or 0 when it could not start.
+inline pid_t StartBareWebView(const std::string& home, std::vector<std::string> arguments)
 {
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
@@ -28,8 +28,17 @@ inline pid_t StartBareWebView(const std::string& home, std::string address, int 
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = BARE_WEB_VIEW, w = std::to_string(width), h = std::to_string(height);
-    char* argv[] = {program.data(), address.data(), w.data(), h.data(), nullptr};
+    std::string program = BARE_WEB_VIEW;
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? pid : 0;
+    return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : 0;
+}
+
+// Starts BARE_WEB_VIEW showing the address in a window of the size given.
+inline pid_t StartBareWebView(const std::string& home, std::string address, int width, int height)
+{
+    return StartBareWebView(home, {std::move(address), std::to_string(width), std::to_string(height)});
 }

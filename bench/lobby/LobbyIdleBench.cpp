@@ -30,12 +30,28 @@ constexpr int kSettleMs = 3000;  // after a page has loaded: scripts, caches and
 constexpr int32_t kRoom = 101;  // the sample game's first room
 // The middle of the first seat's click area in the sample game's table cell (its table.ini).
 constexpr QPoint kFirstSeat{53, 66};
+// Where the signed-in lobby's main window holds its pages: the advert band at its fixed place, and
+// the home page from its left and top edges to its right and bottom edges less these margins (the
+// page as drawn in the main window; its width and height are the window's added to these).
+constexpr QRect kAdvertBand{264, 40, 320, 50};
+constexpr QRect kHomePage{371, 106, -371 - 7, -106 - 34};
 
-// The anchor program, showing one web view of the address at the size given; ended with the object.
+// What was measured, as a person sees it, in the build's folder of shots.
+void Save(const QImage& shot, const std::string& name)
+{
+    std::filesystem::create_directories(SHOTS_DIR);
+    shot.save(QString::fromStdString(SHOTS_DIR "/" + name));
+}
+
+// The anchor program, showing web views (the arguments of bare_web_view, BareWebView.cpp); ended
+// with the object.
 class BareWebView {
 public:
+    BareWebView(std::vector<std::string> arguments, std::string home)
+        : m_arguments(std::move(arguments)), m_home(std::move(home))
+    {}
     BareWebView(std::string address, int width, int height, std::string home)
-        : m_address(std::move(address)), m_width(width), m_height(height), m_home(std::move(home))
+        : BareWebView({std::move(address), std::to_string(width), std::to_string(height)}, std::move(home))
     {}
     ~BareWebView()
     {
@@ -44,24 +60,27 @@ public:
             waitpid(m_pid, nullptr, 0);
         }
     }
-    // Starts it with a fresh profile (as a fresh install's lobby has) and waits for its page.
+    // Starts it with a fresh profile (as a fresh install's lobby has) and waits for its pages.
     bool Start()
     {
-        m_pid = StartBareWebView(m_home, m_address, m_width, m_height);
+        m_pid = StartBareWebView(m_home, m_arguments);
         if (m_pid == 0)
             return false;
-        if (FindWindow(m_pid, "bare web view loaded").empty())
+        m_window = FindWindow(m_pid, "bare web view loaded");
+        if (m_window.empty())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
         return true;
     }
     pid_t Pid() const { return m_pid; }
+    // Its window as drawn, in the build's folder of shots under the name.
+    void SaveShot(const std::string& name) const { Save(Grab(m_window), name); }
 
 private:
-    std::string m_address;
-    int m_width, m_height;
+    std::vector<std::string> m_arguments;
     std::string m_home;
     pid_t m_pid = 0;
+    std::string m_window;
 };
 
 // One lobby for the whole run, as tools/run.sh starts it: the default install with its site,
@@ -97,7 +116,9 @@ public:
                 m_lobby.SiteLog().find("/ad.html") == std::string::npos))
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-        Save(Grab(m_main), "lobby_idle_main.png");
+        const QImage shot = Grab(m_main);
+        m_mainSize = shot.size();
+        Save(shot, "lobby_idle_main.png");
         return true;
     }
 
@@ -155,28 +176,42 @@ public:
 
     pid_t Lobby() const { return m_lobby.Pid(); }
     pid_t Client() const { return m_client; }
-    std::string HomeAddress() const
-    {
-        std::smatch found;
-        const std::string table = LobbyInstall::Read(m_lobby.Folder() + "stringtable.dat");
-        std::regex_search(table, found, std::regex("\\bmainsite = \"([^\"]*)\""));
-        return found.empty() ? std::string() : found[1].str() + "index.html";
-    }
+    std::string HomeAddress() const { return Configured("mainsite") + "index.html"; }
     std::string AdvertAddress() const { return "file://" + m_lobby.Folder() + "game/Sample/advert.html"; }
+    // The bare web view's arguments for what the signed-in lobby shows of the web: a window of its
+    // main window's size holding the home page and the advert band where the main window holds
+    // them, at their sizes (after SignedIn).
+    std::vector<std::string> LobbyPages() const
+    {
+        const std::string site = HomeAddress().substr(0, HomeAddress().rfind('/') + 1);
+        const QRect home = kHomePage.adjusted(0, 0, m_mainSize.width(), m_mainSize.height());
+        const auto place = [](const std::string& address, const QRect& rect) {
+            return std::vector<std::string>{address, std::to_string(rect.x()), std::to_string(rect.y()),
+                                            std::to_string(rect.width()), std::to_string(rect.height())};
+        };
+        std::vector<std::string> arguments{"--window", std::to_string(m_mainSize.width()),
+                                           std::to_string(m_mainSize.height())};
+        for (const auto& page : {place(HomeAddress(), home), place(site + Configured("advert"), kAdvertBand)})
+            arguments.insert(arguments.end(), page.begin(), page.end());
+        return arguments;
+    }
     std::string AnchorHome() const { return m_lobby.Root() + "anchor-home"; }
 
 private:
-    // What was measured, as a person sees it, in the build's folder of shots.
-    static void Save(const QImage& shot, const std::string& name)
+    // The text of the configuration's entry of the name (the first), as the program folder has it.
+    std::string Configured(const std::string& name) const
     {
-        std::filesystem::create_directories(SHOTS_DIR);
-        shot.save(QString::fromStdString(SHOTS_DIR "/" + name));
+        std::smatch found;
+        const std::string table = LobbyInstall::Read(m_lobby.Folder() + "stringtable.dat");
+        std::regex_search(table, found, std::regex("\\b" + name + " = \"([^\"]*)\""));
+        return found.empty() ? std::string() : found[1].str();
     }
 
     LobbyInstall m_lobby{HALL_DIR};
     LobbyDriver m_driver;
     std::string m_main;
     pid_t m_client = 0;
+    QSize m_mainSize;  // the main window's, once signed in
 };
 
 // Made by the first benchmark that needs it, ended by main before the application's statics go.
@@ -245,60 +280,79 @@ void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby 
     state.counters["load"] = LoadAverage();
 }
 
-// The PSS of ours and of a fresh anchor, each measured while the other's web view is not running
-// (pages shared between them would count half for each), in turns; medians, the ratio of the
-// medians and its spread over the pairs, and the PSS of each program's own process (the browser's
-// helper processes left out). The lobby's whole tree is given beside, when ours is
-// another tree of it.
+// The memory of ours and of a fresh anchor, in turns: each tree's resident pages counted once
+// (bench::TreeResident; its own anonymous pages beside), medians, the ratio of the medians and its
+// spread over the pairs. Beside, the proportional figures the machine gives (PSS: a page shared by
+// n processes counts 1/n; pages the two trees or other programs share count in part, so they vary
+// with what else runs) and the PSS of each program's own process (the browser's helper processes
+// left out). The lobby's whole tree is given beside, when ours is another tree of it.
 template <typename MakeAnchor>
-void MeasureMemory(benchmark::State& state, pid_t ours, MakeAnchor makeAnchor, pid_t lobby = 0)
+void MeasureMemory(benchmark::State& state, pid_t ours, MakeAnchor makeAnchor, const std::string& anchorShot,
+                   pid_t lobby = 0)
 {
-    std::vector<double> oursKiB, anchorKiB, lobbyKiB, ratios, oursMainKiB, anchorMainKiB;
+    std::vector<double> oursKiB, anchorKiB, oursOwnKiB, anchorOwnKiB, oursPssKiB, anchorPssKiB, lobbyKiB, ratios,
+        oursMainKiB, anchorMainKiB;
     size_t oursProcesses = 0, anchorProcesses = 0;
     bool oursFirst = true;
     for (auto _ : state) {
-        double mine = 0, theirs = 0;
+        bench::Resident mine, theirs;
         const auto measureOurs = [&] {
-            mine = bench::TreePssKiB(ours, &oursProcesses);
+            mine = bench::TreeResident(ours);
+            oursPssKiB.push_back(bench::TreePssKiB(ours, &oursProcesses));
             oursMainKiB.push_back(bench::ProcessPssKiB(ours));
             if (lobby)
-                lobbyKiB.push_back(bench::TreePssKiB(lobby));
+                lobbyKiB.push_back(bench::TreeResident(lobby).kib);
         };
         if (oursFirst)
             measureOurs();
         {
             BareWebView run = makeAnchor();
             if (!run.Start()) {
-                state.SkipWithError("the bare web view did not load its page");
+                state.SkipWithError("the bare web view did not load its pages");
                 return;
             }
-            theirs = bench::TreePssKiB(run.Pid(), &anchorProcesses);
+            theirs = bench::TreeResident(run.Pid());
+            if (ratios.empty())
+                run.SaveShot(anchorShot);
+            anchorPssKiB.push_back(bench::TreePssKiB(run.Pid(), &anchorProcesses));
             anchorMainKiB.push_back(bench::ProcessPssKiB(run.Pid()));
         }
         if (!oursFirst)
             measureOurs();
         oursFirst = !oursFirst;
-        oursKiB.push_back(mine);
-        anchorKiB.push_back(theirs);
-        ratios.push_back(theirs > 0 ? mine / theirs : 0);
+        if (mine.kib == 0 || theirs.kib == 0) {
+            state.SkipWithError("the pages' frames cannot be read (/proc/<pid>/pagemap needs CAP_SYS_ADMIN)");
+            return;
+        }
+        oursKiB.push_back(mine.kib);
+        anchorKiB.push_back(theirs.kib);
+        oursOwnKiB.push_back(mine.ownKiB);
+        anchorOwnKiB.push_back(theirs.ownKiB);
+        ratios.push_back(mine.kib / theirs.kib);
     }
     const double oursMedian = bench::Median(oursKiB), anchorMedian = bench::Median(anchorKiB);
-    state.counters["ours_pss_mib"] = oursMedian / 1024;
-    state.counters["anchor_pss_mib"] = anchorMedian / 1024;
-    state.counters["ratio"] = anchorMedian > 0 ? oursMedian / anchorMedian : 0;
+    state.counters["ours_mib"] = oursMedian / 1024;
+    state.counters["anchor_mib"] = anchorMedian / 1024;
+    state.counters["ratio"] = oursMedian / anchorMedian;
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["ours_own_mib"] = bench::Median(oursOwnKiB) / 1024;  // anonymous: heaps, stacks, pictures
+    state.counters["anchor_own_mib"] = bench::Median(anchorOwnKiB) / 1024;
+    const double oursPss = bench::Median(oursPssKiB), anchorPss = bench::Median(anchorPssKiB);
+    state.counters["ours_pss_mib"] = oursPss / 1024;
+    state.counters["anchor_pss_mib"] = anchorPss / 1024;
+    state.counters["pss_ratio"] = anchorPss > 0 ? oursPss / anchorPss : 0;
     state.counters["ours_main_pss_mib"] = bench::Median(oursMainKiB) / 1024;  // the program's own process
     state.counters["anchor_main_pss_mib"] = bench::Median(anchorMainKiB) / 1024;
     state.counters["ours_processes"] = static_cast<double>(oursProcesses);
     state.counters["anchor_processes"] = static_cast<double>(anchorProcesses);
     if (lobby)
-        state.counters["lobby_tree_pss_mib"] = bench::Median(lobbyKiB) / 1024;
+        state.counters["lobby_tree_mib"] = bench::Median(lobbyKiB) / 1024;
     state.counters["load"] = LoadAverage();
 }
 
 // Ours: the signed-in lobby's tree (the lobby, its web engine's processes) left alone. Anchor: the
-// bare web view of the site's home page, running at the same time.
+// bare web view of the lobby's pages (Session::LobbyPages), running at the same time.
 void BM_IdleLobby(benchmark::State& state)
 {
     Session& session = TheSession();
@@ -307,16 +361,16 @@ void BM_IdleLobby(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    BareWebView anchor(session.HomeAddress(), 760, 560, session.AnchorHome());
+    BareWebView anchor(session.LobbyPages(), session.AnchorHome());
     if (!anchor.Start()) {
-        state.SkipWithError("the bare web view did not load the home page");
+        state.SkipWithError("the bare web view did not load the lobby's pages");
         return;
     }
     MeasureIdle(state, session.Lobby(), anchor.Pid());
 }
 BENCHMARK(BM_IdleLobby)->Iterations(6)->UseManualTime()->Unit(benchmark::kSecond);
 
-// Ours: the signed-in lobby's tree. Anchor: the bare web view of the site's home page.
+// Ours: the signed-in lobby's tree. Anchor: the bare web view of the lobby's pages.
 void BM_LobbyMemory(benchmark::State& state)
 {
     Session& session = TheSession();
@@ -325,8 +379,9 @@ void BM_LobbyMemory(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    MeasureMemory(state, session.Lobby(),
-                  [&] { return BareWebView(session.HomeAddress(), 760, 560, session.AnchorHome()); });
+    MeasureMemory(
+        state, session.Lobby(), [&] { return BareWebView(session.LobbyPages(), session.AnchorHome()); },
+        "lobby_idle_anchor.png");
 }
 BENCHMARK(BM_LobbyMemory)->Iterations(5)->Unit(benchmark::kSecond);
 
@@ -362,7 +417,7 @@ void BM_GameClientMemory(benchmark::State& state)
     }
     MeasureMemory(
         state, session.Client(), [&] { return BareWebView(session.AdvertAddress(), 180, 120, session.AnchorHome()); },
-        session.Lobby());
+        "lobby_idle_table_anchor.png", session.Lobby());
 }
 BENCHMARK(BM_GameClientMemory)->Iterations(5)->Unit(benchmark::kSecond);
 

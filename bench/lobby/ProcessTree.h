@@ -4,6 +4,7 @@
 // Reads /proc; safe from any thread. A process that ends while it is read counts what was read.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -169,6 +171,66 @@ inline double TreePssKiB(pid_t root, size_t* processes = nullptr)
     for (pid_t pid : tree)
         total += ProcessPssKiB(pid);
     return total;
+}
+
+// The memory the process tree holds: each resident page counted once however many processes of the
+// tree map it, and whatever other processes of the machine map it too, as the tree holds it when
+// it runs alone (a library's pages shared with other programs would count only in part in a
+// proportional figure, and the share would vary with what else runs). Own: anonymous pages (heaps,
+// stacks, the pictures and buffers the programs make); the rest maps files and shared memory
+// (libraries, fonts, the display's shared images). Zero when the pages' frames cannot be read
+// (their numbers need CAP_SYS_ADMIN).
+struct Resident {
+    double kib = 0;
+    double ownKiB = 0;
+};
+
+inline Resident TreeResident(pid_t root)
+{
+    const long pageKiB = sysconf(_SC_PAGESIZE) / 1024;
+    std::unordered_set<uint64_t> frames, ownFrames;
+    bool readable = false;
+    for (pid_t pid : ProcessTree(root)) {
+        const std::string proc = "/proc/" + std::to_string(pid);
+        const int pagemap = open((proc + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
+        if (pagemap < 0)
+            continue;
+        std::ifstream smaps(proc + "/smaps");
+        unsigned long long start = 0, end = 0;
+        bool own = false;
+        std::vector<uint64_t> entries;
+        for (std::string line; std::getline(smaps, line);) {
+            unsigned long long from = 0, to = 0;
+            int name = 0;
+            if (std::sscanf(line.c_str(), "%llx-%llx %*s %*s %*s %*s %n", &from, &to, &name) == 2 && name > 0) {
+                start = from;
+                end = to;
+                const std::string path = line.substr(static_cast<size_t>(name));
+                own = path.empty() || path == "[heap]" || path.rfind("[stack", 0) == 0 || path.rfind("[anon", 0) == 0;
+                continue;
+            }
+            if (line.rfind("Rss:", 0) != 0 || std::stod(line.substr(4)) == 0 || end <= start)
+                continue;
+            const size_t pageSize = static_cast<size_t>(pageKiB) * 1024;
+            entries.resize((end - start) / pageSize);
+            const ssize_t got = pread(pagemap, entries.data(), entries.size() * sizeof(uint64_t),
+                                      static_cast<off_t>(start / pageSize * sizeof(uint64_t)));
+            for (ssize_t i = 0; i < got / static_cast<ssize_t>(sizeof(uint64_t)); ++i) {
+                const uint64_t entry = entries[static_cast<size_t>(i)];
+                const uint64_t frame = entry & ((uint64_t(1) << 55) - 1);
+                if (!(entry >> 63) || frame == 0)
+                    continue;  // not resident, or its frame is hidden from this process
+                readable = true;
+                frames.insert(frame);
+                if (own)
+                    ownFrames.insert(frame);
+            }
+        }
+        close(pagemap);
+    }
+    if (!readable)
+        return {};
+    return {static_cast<double>(frames.size() * pageKiB), static_cast<double>(ownFrames.size() * pageKiB)};
 }
 
 }  // namespace bench

@@ -185,6 +185,43 @@ TEST_F(SkinTest, FramePiecesAreDrawnAtTheirPlacesAndFollowAResize)
     EXPECT_EQ(PixelAt(shot, 594, 396), SkinPixel("c3.bmp", 6, row));
 }
 
+// The frame is drawn into the window's buffer and kept there: drawn again only when it changes (a
+// new title, a new size); paints in between, an erasing one too, show it as it was drawn.
+TEST_F(SkinTest, TheFrameIsDrawnAgainOnlyWhenItChanges)
+{
+    constexpr COLORREF kMark = RGB(1, 2, 3);
+    struct CCountingDialog : CTestSkinDialog {
+        void DrawContent(COffscreenDC* dc) override
+        {
+            ++draws;
+            dc->FillSolidRect(100, 100, 10, 10, kMark);
+        }
+        int draws = 0;
+    } dialog;
+    ASSERT_TRUE(dialog.Create(0, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    const auto drawn = [&](int width) {
+        const QImage shot = Snapshot(dialog);
+        return PixelAt(shot, 105, 105) == kMark && PixelAt(shot, 5, 20) == SkinPixel("a1.bmp", 5, 20) &&
+            PixelAt(shot, width - 2, 200) == SkinPixel("b3.bmp", 1, 5);
+    };
+    EXPECT_TRUE(drawn(500));
+    EXPECT_EQ(dialog.draws, 1);
+    dialog.Invalidate(TRUE);
+    EXPECT_TRUE(drawn(500));
+    const CRect mark(100, 100, 110, 110);
+    dialog.InvalidateRect(&mark, FALSE);
+    EXPECT_TRUE(drawn(500));
+    EXPECT_EQ(dialog.draws, 1);
+
+    dialog.SetTitle("again");
+    EXPECT_TRUE(drawn(500));
+    EXPECT_EQ(dialog.draws, 2);
+    dialog.MoveWindow(0, 0, 600, 400);
+    EXPECT_TRUE(drawn(600));
+    EXPECT_EQ(dialog.draws, 3);
+}
+
 TEST_F(SkinTest, CaptionBandDragsTheWindow)
 {
     CTestSkinDialog dialog;
