@@ -616,6 +616,7 @@ private:
         explicit CPoolSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
         // On the dispatcher thread: makes the game client's link (no window is touched).
         void OnAccept(IIndirConnect* connect) override;
+        bool HasTickWork() override { return false; }  // its tick does nothing
 
     private:
         CMainDlg& m_dlg;
