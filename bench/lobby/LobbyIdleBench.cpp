@@ -1,8 +1,8 @@
 // The signed-in lobby's process tree left alone, with the development web site on and its crash
 // sender running, children that ended counted: the share of a core and the wake-ups it uses and
 // its memory, beside a bare Qt program showing one web view of the same page drawn as the lobby
-// draws its pages; and the same for the game client at a table (run with a window manager:
-// tests/support/xtest-run.sh build/bench/bench_lobby_idle).
+// draws its pages; the same in a room, and for the game client at a table with the lobby's whole
+// tree beside (run with a window manager: tests/support/xtest-run.sh build/bench/bench_lobby_idle).
 #include "bench/Interleaved.h"
 #include "bench/lobby/BareWebViewStart.h"
 #include "bench/lobby/ProcessTree.h"
@@ -101,11 +101,10 @@ public:
         return true;
     }
 
-    // Seated at the first table of the sample game's first room, the game client's table window
-    // shown with its pages loaded; false with *error when it cannot be.
-    bool Seated(std::string* error)
+    // In the sample game's first room, its tables drawn; false with *error when it cannot be.
+    bool InRoom(std::string* error)
     {
-        if (m_client > 0)
+        if (m_table.x() >= 0)
             return true;
         if (!SignedIn(error))
             return false;
@@ -120,6 +119,21 @@ public:
             *error = "the room did not open";
             return false;
         }
+        m_table = table;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        return true;
+    }
+
+    // Seated at the first table of the sample game's first room, the game client's table window
+    // shown with its pages loaded; false with *error when it cannot be.
+    bool Seated(std::string* error)
+    {
+        if (m_client > 0)
+            return true;
+        if (!InRoom(error))
+            return false;
+        Activate(m_main);
+        const QPoint table = m_table;
         Click(m_main, table.x() + kFirstSeat.x(), table.y() + kFirstSeat.y());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         std::string window;
@@ -176,6 +190,7 @@ private:
     LobbyInstall m_lobby{HALL_DIR};
     LobbyDriver m_driver;
     std::string m_main;
+    QPoint m_table{-1, -1};  // the first table's place in the main window, once in the room
     pid_t m_client = 0;
 };
 
@@ -213,7 +228,7 @@ double LoadAverage()
 // own tree is given beside, when ours is another tree of it.
 void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby = 0)
 {
-    std::vector<double> oursShare, anchorShare, lobbyShare, oursWakeups, anchorWakeups;
+    std::vector<double> oursShare, anchorShare, lobbyShare, oursWakeups, anchorWakeups, lobbyWakeups;
     for (auto _ : state) {
         const bench::Usage oursBefore = bench::TreeUsage(ours), anchorBefore = bench::TreeUsage(anchor);
         const bench::Usage lobbyBefore = lobby ? bench::TreeUsage(lobby) : bench::Usage();
@@ -227,8 +242,11 @@ void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby 
         anchorShare.push_back(anchorUsed.cpuSeconds / wall);
         oursWakeups.push_back(oursUsed.switches / wall);
         anchorWakeups.push_back(anchorUsed.switches / wall);
-        if (lobby)
-            lobbyShare.push_back(bench::Used(lobbyBefore, bench::TreeUsage(lobby)).cpuSeconds / wall);
+        if (lobby) {
+            const bench::Usage::Thread lobbyUsed = bench::Used(lobbyBefore, bench::TreeUsage(lobby));
+            lobbyShare.push_back(lobbyUsed.cpuSeconds / wall);
+            lobbyWakeups.push_back(lobbyUsed.switches / wall);
+        }
     }
     const double oursMedian = bench::Median(oursShare), anchorMedian = bench::Median(anchorShare);
     state.counters["ours_pct"] = Percent(oursMedian);
@@ -240,8 +258,10 @@ void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby 
     state.counters["ours_wakeups_s"] = bench::Median(oursWakeups);
     state.counters["anchor_wakeups_s"] = bench::Median(anchorWakeups);
     state.counters["processes"] = static_cast<double>(bench::ProcessTree(ours).size());
-    if (lobby)
+    if (lobby) {
         state.counters["lobby_tree_pct"] = Percent(bench::Median(lobbyShare));
+        state.counters["lobby_tree_wakeups_s"] = bench::Median(lobbyWakeups);
+    }
     state.counters["load"] = LoadAverage();
 }
 
@@ -329,6 +349,25 @@ void BM_LobbyMemory(benchmark::State& state)
                   [&] { return BareWebView(session.HomeAddress(), 760, 560, session.AnchorHome()); });
 }
 BENCHMARK(BM_LobbyMemory)->Iterations(5)->Unit(benchmark::kSecond);
+
+// Ours: the lobby's tree in the sample game's first room, not seated (the room pings its game
+// server every 10 s). Anchor: the bare web view of the site's home page.
+void BM_IdleLobbyInRoom(benchmark::State& state)
+{
+    Session& session = TheSession();
+    std::string error;
+    if (!session.InRoom(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    BareWebView anchor(session.HomeAddress(), 760, 560, session.AnchorHome());
+    if (!anchor.Start()) {
+        state.SkipWithError("the bare web view did not load the home page");
+        return;
+    }
+    MeasureIdle(state, session.Lobby(), anchor.Pid());
+}
+BENCHMARK(BM_IdleLobbyInRoom)->Iterations(6)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Ours: the game client's tree (the game client, its web engine's processes) at a table, waiting for
 // a second player, left alone; the lobby's whole tree beside. Anchor: the bare web view of the
