@@ -419,10 +419,6 @@ void CMainDlg::OnTimer(UINT id)
         OnLinkTick();
         break;
     case kMatchTimer:
-        if (m_matchTimerShortPeriod) {
-            m_matchTimerShortPeriod = false;
-            SetTimer(kMatchTimer, 1000);
-        }
         CheckMatchSignups();
         if (m_matchTimerStarted && !m_matchTimerAsleep && !MatchTimerHasWork()) {
             KillTimer(kMatchTimer);
@@ -519,15 +515,16 @@ void CMainDlg::StartMatchTimer()
     CatchUpMatchTicks();
     m_matchTimerStarted = true;
     m_matchTimerAsleep = false;
-    m_matchTimerShortPeriod = false;
-    SetTimer(kMatchTimer, 1000);
+    SetSecondTimer(kMatchTimer);
 }
 
 void CMainDlg::CatchUpMatchTicks()
 {
     if (!m_matchTimerStarted || !m_matchTimerAsleep)
         return;
-    const int64_t missed = (MatchClockMs() - m_matchTickDueMs) / 1000;
+    // Rounded as the beat's first tick is placed: a tick due within half a second counts now,
+    // and the beat's first tick after a wake-up is then the one after it.
+    const int64_t missed = (MatchClockMs() - m_matchTickDueMs + 500) / 1000;
     if (missed <= 0)
         return;
     m_matchTickDueMs += missed * 1000;
@@ -543,10 +540,8 @@ void CMainDlg::WakeMatchTimerIfNeeded()
     if (!m_matchTimerStarted || !m_matchTimerAsleep || !MatchTimerHasWork())
         return;
     CatchUpMatchTicks();
-    const int64_t sinceDue = std::clamp<int64_t>(MatchClockMs() - m_matchTickDueMs, 0, 999);
     m_matchTimerAsleep = false;
-    m_matchTimerShortPeriod = sinceDue != 0;
-    SetTimer(kMatchTimer, static_cast<UINT>(1000 - sinceDue));
+    SetSecondTimer(kMatchTimer);
 }
 
 LRESULT CMainDlg::OnCheckGameUpdate(WPARAM wParam, LPARAM)

@@ -287,7 +287,8 @@ protected:
     // While timer 514 sleeps: the ticks it missed, counted into the match entries' seconds left.
     // Called before the seconds left are read or set.
     void CatchUpMatchTicks();
-    // Wakes timer 514, on its old beat, once an entry is signed up or the match dialog shows one.
+    // Wakes timer 514 (on the beat, its old one) once an entry is signed up or the match dialog
+    // shows one.
     void WakeMatchTimerIfNeeded();
     bool MatchTimerHasWork();
 
@@ -910,12 +911,10 @@ private:
     MatchItem* m_pendingEntry = nullptr;
     bool m_settingsLoaded = false;
     int32_t m_flashCount = 0;
-    // Timer 514: started by the match server's first answer; asleep while it has nothing to do,
-    // with the time its last tick was due (counted on MatchClockMs) and whether its next period
-    // is the rest of a second rather than a whole one.
+    // Timer 514 (on the windows' second beat): started by the match server's first answer; asleep
+    // while it has nothing to do, with the time its last tick was due (on MatchClockMs).
     bool m_matchTimerStarted = false;
     bool m_matchTimerAsleep = false;
-    bool m_matchTimerShortPeriod = false;
     int64_t m_matchTickDueMs = 0;
     LobbyRequest25050 m_lastRegistration = {};
     LobbyRequest25040 m_lastLobbyRequest = {};
