@@ -208,6 +208,14 @@ Session& TheSession()
     return *SessionHolder();
 }
 
+double Mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
 double Percent(double share)
 {
     return share * 100;
@@ -256,11 +264,19 @@ void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby 
     if (anchorMedian > 0)
         state.counters["ratio"] = oursMedian / anchorMedian;
     state.counters["ours_wakeups_s"] = bench::Median(oursWakeups);
+    // The mean over the whole run (six windows: 30 s, one turn of the lobby's 30-second refresh).
+    state.counters["ours_wakeups_mean"] = Mean(oursWakeups);
+    state.counters["ours_wakeups_min"] = *std::min_element(oursWakeups.begin(), oursWakeups.end());
+    state.counters["ours_wakeups_max"] = *std::max_element(oursWakeups.begin(), oursWakeups.end());
     state.counters["anchor_wakeups_s"] = bench::Median(anchorWakeups);
     state.counters["processes"] = static_cast<double>(bench::ProcessTree(ours).size());
     if (lobby) {
         state.counters["lobby_tree_pct"] = Percent(bench::Median(lobbyShare));
+        state.counters["lobby_tree_pct_max"] = Percent(*std::max_element(lobbyShare.begin(), lobbyShare.end()));
         state.counters["lobby_tree_wakeups_s"] = bench::Median(lobbyWakeups);
+        state.counters["lobby_tree_wakeups_mean"] = Mean(lobbyWakeups);
+        state.counters["lobby_tree_wakeups_min"] = *std::min_element(lobbyWakeups.begin(), lobbyWakeups.end());
+        state.counters["lobby_tree_wakeups_max"] = *std::max_element(lobbyWakeups.begin(), lobbyWakeups.end());
     }
     state.counters["load"] = LoadAverage();
 }
