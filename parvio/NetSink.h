@@ -14,6 +14,7 @@ class CNetSink : public IIndirPoolSink {
 public:
     bool IsPaused() override { return false; }
     void OnTick() override {}
+    bool HasTickWork() override { return false; }
     // The game client's pool has no listener.
     void OnAccept(IIndirConnect*) override {}
 

@@ -11,6 +11,7 @@
 int main(int argc, char** argv)
 {
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
+    FlushWindowsThroughTheConnection();  // before the first thread: it changes the environment
     QApplication application(argc, argv);
     WinLayerInit();
     // SIGTERM and SIGINT close the table window as the lobby's end of the game does.

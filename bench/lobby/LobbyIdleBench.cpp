@@ -1,8 +1,8 @@
 // The signed-in lobby's process tree left alone, with the development web site on and its crash
 // sender running, children that ended counted: the share of a core and the wake-ups it uses and
 // its memory, beside a bare Qt program showing one web view of the same page drawn as the lobby
-// draws its pages; and the same for the game client at a table (run with a window manager:
-// tests/support/xtest-run.sh build/bench/bench_lobby_idle).
+// draws its pages; the same in a room, and for the game client at a table with the lobby's whole
+// tree beside (run with a window manager: tests/support/xtest-run.sh build/bench/bench_lobby_idle).
 #include "bench/Interleaved.h"
 #include "bench/lobby/BareWebViewStart.h"
 #include "bench/lobby/ProcessTree.h"
@@ -122,11 +122,10 @@ public:
         return true;
     }
 
-    // Seated at the first table of the sample game's first room, the game client's table window
-    // shown with its pages loaded; false with *error when it cannot be.
-    bool Seated(std::string* error)
+    // In the sample game's first room, its tables drawn; false with *error when it cannot be.
+    bool InRoom(std::string* error)
     {
-        if (m_client > 0)
+        if (m_table.x() >= 0)
             return true;
         if (!SignedIn(error))
             return false;
@@ -141,6 +140,21 @@ public:
             *error = "the room did not open";
             return false;
         }
+        m_table = table;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        return true;
+    }
+
+    // Seated at the first table of the sample game's first room, the game client's table window
+    // shown with its pages loaded; false with *error when it cannot be.
+    bool Seated(std::string* error)
+    {
+        if (m_client > 0)
+            return true;
+        if (!InRoom(error))
+            return false;
+        Activate(m_main);
+        const QPoint table = m_table;
         Click(m_main, table.x() + kFirstSeat.x(), table.y() + kFirstSeat.y());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         std::string window;
@@ -210,6 +224,7 @@ private:
     LobbyInstall m_lobby{HALL_DIR};
     LobbyDriver m_driver;
     std::string m_main;
+    QPoint m_table{-1, -1};  // the first table's place in the main window, once in the room
     pid_t m_client = 0;
     QSize m_mainSize;  // the main window's, once signed in
 };
@@ -226,6 +241,14 @@ Session& TheSession()
     if (!SessionHolder())
         SessionHolder() = std::make_unique<Session>();
     return *SessionHolder();
+}
+
+double Mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
 double Percent(double share)
@@ -248,7 +271,7 @@ double LoadAverage()
 // own tree is given beside, when ours is another tree of it.
 void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby = 0)
 {
-    std::vector<double> oursShare, anchorShare, lobbyShare, oursWakeups, anchorWakeups;
+    std::vector<double> oursShare, anchorShare, lobbyShare, oursWakeups, anchorWakeups, lobbyWakeups;
     for (auto _ : state) {
         const bench::Usage oursBefore = bench::TreeUsage(ours), anchorBefore = bench::TreeUsage(anchor);
         const bench::Usage lobbyBefore = lobby ? bench::TreeUsage(lobby) : bench::Usage();
@@ -262,8 +285,11 @@ void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby 
         anchorShare.push_back(anchorUsed.cpuSeconds / wall);
         oursWakeups.push_back(oursUsed.switches / wall);
         anchorWakeups.push_back(anchorUsed.switches / wall);
-        if (lobby)
-            lobbyShare.push_back(bench::Used(lobbyBefore, bench::TreeUsage(lobby)).cpuSeconds / wall);
+        if (lobby) {
+            const bench::Usage::Thread lobbyUsed = bench::Used(lobbyBefore, bench::TreeUsage(lobby));
+            lobbyShare.push_back(lobbyUsed.cpuSeconds / wall);
+            lobbyWakeups.push_back(lobbyUsed.switches / wall);
+        }
     }
     const double oursMedian = bench::Median(oursShare), anchorMedian = bench::Median(anchorShare);
     state.counters["ours_pct"] = Percent(oursMedian);
@@ -273,10 +299,20 @@ void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby 
     if (anchorMedian > 0)
         state.counters["ratio"] = oursMedian / anchorMedian;
     state.counters["ours_wakeups_s"] = bench::Median(oursWakeups);
+    // The mean over the whole run (six windows: 30 s, one turn of the lobby's 30-second refresh).
+    state.counters["ours_wakeups_mean"] = Mean(oursWakeups);
+    state.counters["ours_wakeups_min"] = *std::min_element(oursWakeups.begin(), oursWakeups.end());
+    state.counters["ours_wakeups_max"] = *std::max_element(oursWakeups.begin(), oursWakeups.end());
     state.counters["anchor_wakeups_s"] = bench::Median(anchorWakeups);
     state.counters["processes"] = static_cast<double>(bench::ProcessTree(ours).size());
-    if (lobby)
+    if (lobby) {
         state.counters["lobby_tree_pct"] = Percent(bench::Median(lobbyShare));
+        state.counters["lobby_tree_pct_max"] = Percent(*std::max_element(lobbyShare.begin(), lobbyShare.end()));
+        state.counters["lobby_tree_wakeups_s"] = bench::Median(lobbyWakeups);
+        state.counters["lobby_tree_wakeups_mean"] = Mean(lobbyWakeups);
+        state.counters["lobby_tree_wakeups_min"] = *std::min_element(lobbyWakeups.begin(), lobbyWakeups.end());
+        state.counters["lobby_tree_wakeups_max"] = *std::max_element(lobbyWakeups.begin(), lobbyWakeups.end());
+    }
     state.counters["load"] = LoadAverage();
 }
 
@@ -384,6 +420,25 @@ void BM_LobbyMemory(benchmark::State& state)
         "lobby_idle_anchor.png");
 }
 BENCHMARK(BM_LobbyMemory)->Iterations(5)->Unit(benchmark::kSecond);
+
+// Ours: the lobby's tree in the sample game's first room, not seated (the room pings its game
+// server every 10 s). Anchor: the bare web view of the site's home page.
+void BM_IdleLobbyInRoom(benchmark::State& state)
+{
+    Session& session = TheSession();
+    std::string error;
+    if (!session.InRoom(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    BareWebView anchor(session.HomeAddress(), 760, 560, session.AnchorHome());
+    if (!anchor.Start()) {
+        state.SkipWithError("the bare web view did not load the home page");
+        return;
+    }
+    MeasureIdle(state, session.Lobby(), anchor.Pid());
+}
+BENCHMARK(BM_IdleLobbyInRoom)->Iterations(6)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Ours: the game client's tree (the game client, its web engine's processes) at a table, waiting for
 // a second player, left alone; the lobby's whole tree beside. Anchor: the bare web view of the

@@ -100,8 +100,14 @@ uint32_t GetTickSeconds()
 
 uint32_t MsToNextTickSecond()
 {
+    return MsToTickSecondsAhead(1);
+}
+
+uint32_t MsToTickSecondsAhead(uint32_t changes)
+{
     const uint64_t ms = static_cast<uint32_t>(GetTickMs());
-    // The next whole second, or the wrap of the 32-bit count, whichever comes first.
-    const uint64_t ahead = std::min<uint64_t>(1000 - ms % 1000, (uint64_t(1) << 32) - ms);
-    return static_cast<uint32_t>(std::max<uint64_t>(TickWaitMs(ahead), 1));
+    // The whole second asked for, or the wrap of the 32-bit count, whichever comes first.
+    const uint64_t whole = uint64_t(1000) * (std::max<uint32_t>(changes, 1) - 1);
+    const uint64_t ahead = std::min<uint64_t>(whole + 1000 - ms % 1000, (uint64_t(1) << 32) - ms);
+    return static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(TickWaitMs(ahead), 1), UINT32_MAX));
 }

@@ -33,3 +33,6 @@ void SleepMs(uint32_t ms);
 uint32_t GetTickSeconds();
 // Real milliseconds until GetTickSeconds next changes (at least 1).
 uint32_t MsToNextTickSecond();
+// Real milliseconds until GetTickSeconds has changed `changes` times from now (at least 1; at
+// most until the count wraps).
+uint32_t MsToTickSecondsAhead(uint32_t changes);

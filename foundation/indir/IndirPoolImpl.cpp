@@ -171,14 +171,19 @@ bool CIndirPool::IsQueuedLocked(CIndirClient* client) const
 
 bool CIndirPool::ForgetReconnect(CIndirClient* client)
 {
-    CAutoLock q(m_queueLock);
-    m_reconnectQueue.erase(std::remove(m_reconnectQueue.begin(), m_reconnectQueue.end(), client),
-                           m_reconnectQueue.end());
-    if (client == m_connecting) {
-        m_connectingClosed = true;
-        return false;
+    bool notConnecting;
+    {
+        CAutoLock q(m_queueLock);
+        m_reconnectQueue.erase(std::remove(m_reconnectQueue.begin(), m_reconnectQueue.end(), client),
+                               m_reconnectQueue.end());
+        notConnecting = client != m_connecting;
+        if (!notConnecting)
+            m_connectingClosed = true;
     }
-    return true;
+    // The close is told at a tick: a dispatcher sleeping through quiet ticks looks again.
+    if (m_netPool)
+        m_netPool->WakeDispatcher();
+    return notConnecting;
 }
 
 void CIndirPool::Release(CIndirClient* client)
@@ -219,6 +224,36 @@ bool CIndirPool::IsPaused()
 void CIndirPool::OnTick()
 {
     OnTimer();
+}
+
+// A tick has work for a client still shaking hands, lost or closing (its checks run every tick or
+// every six); for settled clients only the heartbeat (client side) and the alive check (server
+// side) fall due, every 30 and 180 ticks. A client waiting for a reconnect pass only counts its
+// handshake budget down, which the pass resets. Settled clients leave that state through a packet
+// on the dispatcher (a close), and new ones come with one (an accept, a call-back set, a
+// reconnection), so the dispatcher asks again before each wait; the application's close of a
+// waiting client wakes it (CIndirClient::Close).
+uint32_t CIndirPool::QuietTicks()
+{
+    constexpr uint32_t kMostQuiet = 60;
+    IIndirPoolSink* sink = m_sink.load();
+    if (m_stopping || (sink && sink->HasTickWork()))
+        return 0;
+    uint32_t quiet = kMostQuiet;
+    CAutoLock m(m_mapLock);
+    CAutoLock q(m_queueLock);
+    if (m_connectsInFlight != 0 || m_connecting || !m_orphans.empty())
+        return 0;
+    for (auto& entry : m_connections) {
+        CIndirClient* client = entry.first;
+        if (IsQueuedLocked(client))
+            continue;
+        if (!client->KeyDone() || client->IsLostUnattached() || client->IsCloseUndelivered())
+            return 0;
+        const int32_t due = client->IsServerSide() ? kAliveTicks - m_ticks180 : kHeartbeatTicks - m_ticks30;
+        quiet = std::min<uint32_t>(quiet, static_cast<uint32_t>(std::max(due - 1, 0)));
+    }
+    return quiet;
 }
 
 void CIndirPool::OnAccept(IConnect* connect)

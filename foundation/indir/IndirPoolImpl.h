@@ -65,6 +65,7 @@ public:
     // IConnectPoolSink.
     bool IsPaused() override;
     void OnTick() override;
+    uint32_t QuietTicks() override;
     void OnAccept(IConnect* connect) override;
     void OnClose(IConnect* connect, bool active) override;
 

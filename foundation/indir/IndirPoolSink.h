@@ -12,6 +12,9 @@ public:
     virtual bool IsPaused() { return false; }
     // Once per change of the tick seconds, before the pool's own timer work.
     virtual void OnTick() {}
+    // False when OnTick does nothing: the pool's dispatcher may then sleep through seconds in
+    // which the pool has no timer work either, and give their ticks when it wakes.
+    virtual bool HasTickWork() { return true; }
     // A connection was accepted; the application sets its call-back on the handle, or the
     // connection is closed when its handshake budget runs out.
     virtual void OnAccept(IIndirConnect* connect) = 0;

@@ -37,6 +37,9 @@ public:
     virtual IConnect* Connect(const char* host, int32_t port) = 0;
     // The port the listener is bound to; 0 without a listener.
     virtual int32_t GetListenPort() = 0;
+    // The dispatcher, if it sleeps, wakes and asks the owner again how many ticks it may sleep
+    // through (the owner's work changed without a packet). Safe from any thread.
+    virtual void WakeDispatcher() = 0;
 };
 
 // A new pool (never null on this platform; null is kept in the contract for callers).

@@ -102,6 +102,11 @@ int32_t CConnectPool::GetListenPort()
     return m_manager.GetListenPort();
 }
 
+void CConnectPool::WakeDispatcher()
+{
+    m_dispatcher.WakeFromIdle();
+}
+
 bool CConnectPool::IsPaused()
 {
     return m_sink && m_sink->IsPaused();
@@ -111,6 +116,11 @@ void CConnectPool::OnTick()
 {
     if (m_sink)
         m_sink->OnTick();
+}
+
+uint32_t CConnectPool::QuietTicks()
+{
+    return m_sink ? m_sink->QuietTicks() : 0;
 }
 
 void CConnectPool::OnIdle()

@@ -26,10 +26,12 @@ public:
     void Stop() override;
     IConnect* Connect(const char* host, int32_t port) override;
     int32_t GetListenPort() override;
+    void WakeDispatcher() override;
 
     // Dispatcher thread.
     bool IsPaused();
     void OnTick();
+    uint32_t QuietTicks();
     void OnIdle();
     void OnAccept(IConnect* connect);
     void OnClose(IConnect* connect, bool active, bool notify);

@@ -7,6 +7,7 @@
 
 #include <asio/post.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -76,13 +77,33 @@ void CDispatcher::DropQueue()
     }
 }
 
+// The wait ends at the next tick the owner has work in: the ticks before it only count, and are
+// given when the thread wakes (an idle thread does not wake each second for them).
 void CDispatcher::IdleWait()
 {
-    const uint32_t ms = MsToNextTickSecond();
+    uint32_t quiet = 0;
+    if (m_owner && t_current == this) {
+        try {
+            quiet = m_owner->QuietTicks();
+        } catch (...) {}
+    }
+    m_quiet = quiet;
+    const uint32_t before = GetTickSeconds();
+    // Counted from the tick last given: the owner's quiet ticks follow it.
+    const uint32_t behind = before - m_lastTick;
+    const uint32_t ms = quiet + 1 > behind ? MsToTickSecondsAhead(quiet + 1 - behind) : 1;
     // A packet another thread queues after this look comes with a wake-up in the context.
     if (!IsQueueEmpty() || !IsRunning())
         return;
-    m_context.run_one_for(std::chrono::milliseconds(ms));
+    // The deadline is a timer of the context: run_one_for would wake every second on its own.
+    m_idleTimer.expires_after(std::chrono::milliseconds(ms));
+    m_idleTimer.async_wait([](const asio::error_code&) {});
+    m_context.run_one();
+    // Woken before it: the timer's cancelled wait is run off now, with what else is ready.
+    m_idleTimer.cancel();
+    m_context.poll();
+    if (t_current == this)
+        m_idleSeconds += GetTickSeconds() - before;
 }
 
 void CDispatcher::RunLeftHandlers()
@@ -144,16 +165,22 @@ void CDispatcher::Run()
     std::fputs("Info: dispatcher thread exit\n", stderr);
 }
 
-// One call per change of the seconds value; after an exception the tick is given again.
+// One call per change of the seconds value seen while idle (at least one for any change: seconds
+// spent on a packet count as one); after an exception the tick is given again.
 void CDispatcher::GiveTick()
 {
     uint32_t now = GetTickSeconds();
     if (now == m_lastTick)
         return;
+    uint32_t owed = std::clamp<uint32_t>(m_idleSeconds, 1, std::min(now - m_lastTick, m_quiet + 1));
     try {
-        m_owner->OnTick();
+        for (; owed > 0; --owed)
+            m_owner->OnTick();
         m_lastTick = now;
-    } catch (...) {}
+        m_idleSeconds = 0;
+    } catch (...) {
+        m_idleSeconds = owed;  // the one that failed is given again, then the rest
+    }
 }
 
 void CDispatcher::Step()

@@ -8,6 +8,7 @@
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <cstdint>
 #include <mutex>
@@ -50,9 +51,11 @@ public:
     // thread takes the dispatcher's place).
     void RunLeftHandlers();
 
-    // Runs socket completions until one has run, the next tick is due or the thread is asked to
-    // stop; returns at once when a packet is waiting.
+    // Runs socket completions until one has run, the next tick the owner has work in is due
+    // (QuietTicks), or the thread is asked to stop; returns at once when a packet is waiting.
     void IdleWait();
+    // Ends an idle wait (from any thread; nothing when the dispatcher itself calls).
+    void WakeFromIdle() { Wake(); }
     // The dispatcher whose thread is calling, or null.
     static CDispatcher* Current();
 
@@ -72,12 +75,20 @@ private:
 
     CConnectPool* m_owner = nullptr;
     uint32_t m_lastTick = 0;
+    // Changes of the seconds seen while waiting idle since the last tick: each is a tick the
+    // owner is owed (seconds spent busy on a packet count as one tick, however many).
+    uint32_t m_idleSeconds = 0;
+    // The quiet ticks the owner gave before the last wait: at most these and the tick after them
+    // are owed for it (a jump of the clock beyond them counts as one tick).
+    uint32_t m_quiet = 0;
 
     // Wakes the thread when it sleeps in the context; nothing when it is the caller.
     void Wake();
 
     asio::io_context m_context{1};
     asio::executor_work_guard<asio::io_context::executor_type> m_work{asio::make_work_guard(m_context)};
+    // Ends an idle wait at its deadline (a timed run of the context wakes once a second).
+    asio::steady_timer m_idleTimer{m_context};
 
     std::mutex m_queueLock;
     CPacketList m_queue;

@@ -30,10 +30,11 @@ bool EndMainWindow()
 
 int main(int argc, char** argv)
 {
-    // Both may change the environment, so both come before the first thread, which reads it (a
+    // These may change the environment, so they come before the first thread, which reads it (a
     // variable added while another thread looks one up can free the table it is reading).
     DeclineSessionBusLaunch();
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
+    FlushWindowsThroughTheConnection();
     CStartupWarmup warmup;  // fonts set up while Qt starts
     QApplication application(argc, argv);
     WinLayerInit();

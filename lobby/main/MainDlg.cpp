@@ -2,6 +2,7 @@
 #include "MainDlg.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "InstanceBeacon.h"
@@ -419,6 +420,11 @@ void CMainDlg::OnTimer(UINT id)
         break;
     case kMatchTimer:
         CheckMatchSignups();
+        if (m_matchTimerStarted && !m_matchTimerAsleep && !MatchTimerHasWork()) {
+            KillTimer(kMatchTimer);
+            m_matchTimerAsleep = true;
+            m_matchTickDueMs = MatchClockMs();
+        }
         break;
     case kFlashTimer:
         OnFlashTick();
@@ -484,6 +490,58 @@ void CMainDlg::CheckMatchSignups()
             --entry->liveStatus.lefttime;
         UpdateMatchDialog(entry);
     }
+}
+
+// Timer 514 has work while an entry is signed up (its game client may have to start) or the match
+// dialog shows an entry (it shows the seconds left as they go). Otherwise a tick only counts the
+// entries' seconds left down, so the timer sleeps and those ticks are caught up from the clock
+// wherever the seconds left are read or set: an idle lobby does not wake once a second for them.
+bool CMainDlg::MatchTimerHasWork()
+{
+    if (GetMatchDialogEntry())
+        return true;
+    const std::vector<MatchItem*> entries = GameListMatchEntries();
+    return std::any_of(entries.begin(), entries.end(), [](const MatchItem* entry) { return entry->signedUp; });
+}
+
+int64_t CMainDlg::MatchClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void CMainDlg::StartMatchTimer()
+{
+    CatchUpMatchTicks();
+    m_matchTimerStarted = true;
+    m_matchTimerAsleep = false;
+    SetSecondTimer(kMatchTimer);
+}
+
+void CMainDlg::CatchUpMatchTicks()
+{
+    if (!m_matchTimerStarted || !m_matchTimerAsleep)
+        return;
+    // Rounded as the beat's first tick is placed: a tick due within half a second counts now,
+    // and the beat's first tick after a wake-up is then the one after it.
+    const int64_t missed = (MatchClockMs() - m_matchTickDueMs + 500) / 1000;
+    if (missed <= 0)
+        return;
+    m_matchTickDueMs += missed * 1000;
+    for (MatchItem* entry : GameListMatchEntries()) {
+        int32_t& left = entry->liveStatus.lefttime;
+        if (left > 0)
+            left = static_cast<int32_t>(std::max<int64_t>(0, left - missed));
+    }
+}
+
+void CMainDlg::WakeMatchTimerIfNeeded()
+{
+    if (!m_matchTimerStarted || !m_matchTimerAsleep || !MatchTimerHasWork())
+        return;
+    CatchUpMatchTicks();
+    m_matchTimerAsleep = false;
+    SetSecondTimer(kMatchTimer);
 }
 
 LRESULT CMainDlg::OnCheckGameUpdate(WPARAM wParam, LPARAM)

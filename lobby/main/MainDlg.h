@@ -144,6 +144,9 @@ public:
     LRESULT OnCheckGameUpdate(WPARAM wParam, LPARAM lParam);
     // Timer 514: starts the game client of a signed-up match about to begin, counts down.
     void CheckMatchSignups();
+    // Whether timer 514 is running now: it sleeps while no entry is signed up and the match
+    // dialog shows none (see MainDlg.cpp).
+    bool IsMatchTimerRunning() const { return m_matchTimerStarted && !m_matchTimerAsleep; }
     // Timer 258: the online counts of the hall and of every room and match of the game list.
     void RefreshOnlineCounts();
     // The body of message 25005: the system facts, the signed-in player's ids, and the public
@@ -276,6 +279,18 @@ public:
 
 protected:
     void OnDestroy() override;
+
+    // Timer 514's clock in milliseconds (steady; tests give their own).
+    virtual int64_t MatchClockMs();
+    // Starts timer 514 (every answer of the match server's link restarts it).
+    void StartMatchTimer();
+    // While timer 514 sleeps: the ticks it missed, counted into the match entries' seconds left.
+    // Called before the seconds left are read or set.
+    void CatchUpMatchTicks();
+    // Wakes timer 514 (on the beat, its old one) once an entry is signed up or the match dialog
+    // shows one.
+    void WakeMatchTimerIfNeeded();
+    bool MatchTimerHasWork();
 
     // The window side: pages, tabs, rooms, game list and the service dialogs. These run where the
     // core needs them; until the window side exists there is no page, room, list or dialog.
@@ -616,6 +631,7 @@ private:
         explicit CPoolSinkPart(CMainDlg& dlg) : m_dlg(dlg) {}
         // On the dispatcher thread: makes the game client's link (no window is touched).
         void OnAccept(IIndirConnect* connect) override;
+        bool HasTickWork() override { return false; }  // its tick does nothing
 
     private:
         CMainDlg& m_dlg;
@@ -895,6 +911,11 @@ private:
     MatchItem* m_pendingEntry = nullptr;
     bool m_settingsLoaded = false;
     int32_t m_flashCount = 0;
+    // Timer 514 (on the windows' second beat): started by the match server's first answer; asleep
+    // while it has nothing to do, with the time its last tick was due (on MatchClockMs).
+    bool m_matchTimerStarted = false;
+    bool m_matchTimerAsleep = false;
+    int64_t m_matchTickDueMs = 0;
     LobbyRequest25050 m_lastRegistration = {};
     LobbyRequest25040 m_lastLobbyRequest = {};
     // The new digests of the login-password changes sent on the lobby link, oldest first: the

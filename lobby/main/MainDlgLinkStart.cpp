@@ -11,7 +11,7 @@
 
 void CMainDlg::OnMatchConnected(CMatchClient* client, bool connected)
 {
-    SetTimer(kMatchTimer, 1000);
+    StartMatchTimer();
     if (!client || !connected || !client->IsConnected())
         return;
     if (client->GetRelayMode() == kLinkDirect)

@@ -109,6 +109,7 @@ void CMainDlg::OnSignUpResult(int32_t reason, int32_t matchid)
     char text[512];
     switch (reason) {
     case 0:
+        CatchUpMatchTicks();
         for (MatchItem* entry : GetMatchItems(matchid)) {
             Log(LOG_DEBUG, "报名比赛成功");
             entry->signedUp = true;
@@ -125,6 +126,7 @@ void CMainDlg::OnSignUpResult(int32_t reason, int32_t matchid)
             shown->signedUp = true;
             UpdateMatchDialog(shown);
         }
+        WakeMatchTimerIfNeeded();
         return;
     case ResultCode::NotOnWhiteList:
         ShowBoxEx("您不在本比赛白名单之内，无法报名该比赛，更多信息，请与客服联系", 64, 0);
@@ -196,6 +198,7 @@ void CMainDlg::OnMatchStatus(CMatchClient*, const MatchStatusEntry* entries, int
     std::map<int32_t, MatchStatus>* statusMap = GetMatchStatusMap();
     if (!statusMap || !entries)
         return;
+    CatchUpMatchTicks();  // the server's seconds left replace counted ones
     const std::set<int32_t> matchItems = ItemIds(GameListEntries());
     for (int32_t i = 0; i < std::min(count, kMaxStatusEntries); ++i) {
         const MatchStatus status = ToStatus(entries[i]);
@@ -207,6 +210,7 @@ void CMainDlg::OnMatchStatus(CMatchClient*, const MatchStatusEntry* entries, int
         }
         OnMatchStatusEntry(status);
     }
+    WakeMatchTimerIfNeeded();  // the player's matches are marked signed up here too
 }
 
 void CMainDlg::OnMatchStatusEntry(const MatchStatus& status)
@@ -343,6 +347,7 @@ void CMainDlg::OnShellReady(CShellClient* shell, int32_t matchid)
     if (byte != m_matchClient->MatchBytes().end())
         byte->second = 0;
     shell->SendRoomInfo(entry->info.shelltitle, entry->info.name, entry->info.shellad, 0, 0, 0);
+    CatchUpMatchTicks();
     shell->SendMatchInit(matchid, entry->liveStatus.lefttime, entry->liveStatus.signup, entry->info.name);
 }
 

@@ -271,9 +271,11 @@ LRESULT CMainDlg::OnShowMatchPage(WPARAM, LPARAM lParam)
         return 2;
     if (!m_roomPage || !m_pageCtrl)
         return 4;
+    CatchUpMatchTicks();
     CDlgMatch* dialog = m_roomPage->ShowMatchDlg(m_matchClient, matchid, entry);
     if (!dialog)
         return 5;
+    WakeMatchTimerIfNeeded();
     const int index = m_pageCtrl->AddIconPage(entry->info.name, PageKey(dialog), GameIconPath(entry), true, false, 0);
     m_pageCtrl->SetCurSel(index);
     dialog->ShowWindow(SW_SHOW);

@@ -22,6 +22,12 @@ void ShowFoundationMessage(const char* text, const char* caption)
 }
 }  // namespace
 
+void FlushWindowsThroughTheConnection()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void WinLayerInit()
 {
     // Only the thread that owns the application object can run the windows.

@@ -10,6 +10,13 @@ class CWnd;
 // message box shows the layer's. Creating a window or showing a message box calls it; calling
 // it again, before the application object exists, or on another thread, does nothing.
 void WinLayerInit();
+// Before the application object, and before any other thread (it changes the environment):
+// windows reach the X server through the connection, not through shared memory. With shared
+// memory, a repaint of a region flushed before first waits for a round trip to the server (which
+// may still be reading it), so a clock repainting its seconds woke the program and the display's
+// reader thread several times a second; through the connection a whole 1024x768 window takes
+// about 2 ms more and a small region less. A choice made in the environment is kept.
+void FlushWindowsThroughTheConnection();
 // Begins shut-down: waiting and later cross-thread sends return 0. Also runs when the
 // application is about to quit.
 void WinLayerShutdown();

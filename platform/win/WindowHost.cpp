@@ -21,9 +21,98 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// The beat of the windows' second timers (UI thread). It runs while one of them does; each beat
+// sends WM_TIMER to every one due, in the order they were started.
+class CSecondBeat {
+public:
+    static CSecondBeat& Instance()
+    {
+        static CSecondBeat* beat = new CSecondBeat;  // kept to the end: no timer outlives Qt
+        return *beat;
+    }
+    unsigned int m_periodMs = 1000;
+
+    void Add(CWindowHost* host, uintptr_t id)
+    {
+        const qint64 now = m_clock.isValid() ? m_clock.elapsed() : 0;
+        if (m_entries.empty()) {
+            m_clock.start();
+            m_timer.start(static_cast<int>(m_periodMs));
+            m_entries.push_back({host, id, ++m_serial, m_periodMs});
+            return;
+        }
+        m_entries.push_back({host, id, ++m_serial, now + m_periodMs});
+    }
+    bool Remove(CWindowHost* host, uintptr_t id)
+    {
+        const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                        [&](const Entry& entry) { return entry.host == host && entry.id == id; });
+        if (found == m_entries.end())
+            return false;
+        m_entries.erase(found);
+        StopIfIdle();
+        return true;
+    }
+    void RemoveAll(CWindowHost* host)
+    {
+        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                       [&](const Entry& entry) { return entry.host == host || !entry.host; }),
+                        m_entries.end());
+        StopIfIdle();
+    }
+
+private:
+    struct Entry {
+        QPointer<CWindowHost> host;
+        uintptr_t id;
+        uint64_t serial;
+        qint64 firstDueMs;  // on m_clock
+    };
+
+    CSecondBeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { OnBeat(); });
+    }
+    void StopIfIdle()
+    {
+        if (m_entries.empty())
+            m_timer.stop();
+    }
+    // A handler may start or stop second timers: those started during the beat wait for the next
+    // one, those stopped get no tick.
+    void OnBeat()
+    {
+        const qint64 now = m_clock.elapsed();
+        const uint64_t last = m_serial;
+        const std::vector<Entry> due = m_entries;
+        for (const Entry& entry : due) {
+            if (entry.serial > last || entry.firstDueMs - now > static_cast<qint64>(m_periodMs / 2))
+                continue;
+            const bool running = std::any_of(m_entries.begin(), m_entries.end(),
+                                             [&](const Entry& live) { return live.serial == entry.serial; });
+            if (running && entry.host)
+                entry.host->SendTimerTick(entry.id);
+        }
+        RemoveAll(nullptr);
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    std::vector<Entry> m_entries;
+    uint64_t m_serial = 0;
+};
+
+}  // namespace
 
 namespace {
 HWND g_capture = nullptr;
@@ -699,6 +788,7 @@ void CWindowHost::Destroy()
     for (auto& [qtId, id] : m_timerIds)
         killTimer(qtId);
     m_timerIds.clear();
+    CSecondBeat::Instance().RemoveAll(this);
     m_hoverTimer.stop();
     Dispatch(WM_NCDESTROY, 0, 0);
     CWindowRegistry::Instance().Remove(hwnd);
@@ -1060,6 +1150,26 @@ bool CWindowHost::focusNextPrevChild(bool)
     return false;
 }
 
+void CWindowHost::SetSecondBeatMs(unsigned int ms)
+{
+    CSecondBeat::Instance().m_periodMs = ms;
+}
+
+bool CWindowHost::SetSecondTimerId(uintptr_t id)
+{
+    KillTimerId(id);
+    if (!m_hWnd)
+        return false;
+    CSecondBeat::Instance().Add(this, id);
+    return true;
+}
+
+void CWindowHost::SendTimerTick(uintptr_t id)
+{
+    if (m_hWnd)
+        Dispatch(WM_TIMER, id, 0);
+}
+
 bool CWindowHost::SetTimerId(uintptr_t id, unsigned int elapse)
 {
     KillTimerId(id);
@@ -1073,6 +1183,8 @@ bool CWindowHost::SetTimerId(uintptr_t id, unsigned int elapse)
 
 bool CWindowHost::KillTimerId(uintptr_t id)
 {
+    if (CSecondBeat::Instance().Remove(this, id))
+        return true;
     for (auto it = m_timerIds.begin(); it != m_timerIds.end(); ++it)
         if (it->second == id) {
             killTimer(it->first);

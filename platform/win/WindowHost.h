@@ -48,7 +48,13 @@ public:
     void Destroy();
     void SetTrackMouse(DWORD flags, DWORD hoverTime);
     bool SetTimerId(uintptr_t id, unsigned int elapse);
+    // A one-second timer on the beat the windows' second timers share (see CWnd::SetSecondTimer).
+    bool SetSecondTimerId(uintptr_t id);
     bool KillTimerId(uintptr_t id);
+    // The beat's period, 1000 ms unless a test sets another (before any second timer runs).
+    static void SetSecondBeatMs(unsigned int ms);
+    // WM_TIMER with the id, while the window exists (the second timers' beat).
+    void SendTimerTick(uintptr_t id);
     void SetCaptured(bool captured);
     // Enables or disables the window. Qt would pass the state on to owned windows too;
     // as on Windows they keep their own.

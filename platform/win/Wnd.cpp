@@ -843,6 +843,12 @@ uintptr_t CWnd::SetTimer(uintptr_t id, UINT elapse, void*)
     return host && host->SetTimerId(id, elapse) ? id : 0;
 }
 
+uintptr_t CWnd::SetSecondTimer(uintptr_t id)
+{
+    CWindowHost* host = Host();
+    return host && host->SetSecondTimerId(id) ? id : 0;
+}
+
 BOOL CWnd::KillTimer(uintptr_t id)
 {
     CWindowHost* host = Host();

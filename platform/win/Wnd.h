@@ -164,6 +164,11 @@ public:
 
     // Timers tick no faster than every 10 ms; WM_TIMER carries the id.
     uintptr_t SetTimer(uintptr_t id, UINT elapse, void* unused = nullptr);
+    // A timer of one second on the beat that every window's second timers share, so that an idle
+    // program wakes once a second for all of them. The first tick comes at the beat nearest to a
+    // second from now (half a second to a second and a half; the first such timer sets the beat).
+    // KillTimer stops it. UI thread only.
+    uintptr_t SetSecondTimer(uintptr_t id);
     BOOL KillTimer(uintptr_t id);
 
     // The window takes the region; the layer keeps it for GetWindowRgn.

@@ -136,6 +136,9 @@ public:
     std::map<int32_t, CParvio*> roomClients;
     bool matchDialog = false;
     LRESULT createResult = 0;
+    int64_t clockMs = -1;  // timer 514's clock when set
+
+    int64_t MatchClockMs() override { return clockMs >= 0 ? clockMs : CMainDlg::MatchClockMs(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override

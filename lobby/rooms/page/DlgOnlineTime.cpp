@@ -46,9 +46,10 @@ LRESULT CDlgOnlineTime::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// On the windows' shared second beat: the room's stand-up count-down ticks in the same wake-up.
 void CDlgOnlineTime::StartTimer()
 {
-    SetTimer(kClockTimer, 1000);
+    SetSecondTimer(kClockTimer);
 }
 
 void CDlgOnlineTime::OnTick()

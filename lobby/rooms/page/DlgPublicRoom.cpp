@@ -182,7 +182,7 @@ void CDlgPublicRoom::OnLocalSeated()
         m_standUpCountDown = StandUpSeconds();
         Log(LOG_DEBUG, "启动自动弹起计时器");
         if (m_entry->info.type == 4)
-            SetTimer(kStandUpTimer, g_standUpTickMs);
+            StartStandUpTimer(g_standUpTickMs);
     }
     if (!m_gameClient->GetShell()) {
         // A client the room started already announces itself when it connects.
@@ -335,9 +335,19 @@ void CDlgPublicRoom::RestartAutoStandUp(int32_t tableid, int32_t mode)
         return;
     Log(LOG_DEBUG, "启动自动弹起计时器");
     if (m_entry && m_entry->info.type == 4) {
-        SetTimer(kStandUpTimer, 1000);
+        StartStandUpTimer(1000);
         m_standUpCountDown = StandUpSeconds();
     }
+}
+
+// A count-down of whole seconds ticks on the windows' shared second beat (with the online-time
+// clock), so that a seated player's idle lobby wakes once a second for both.
+void CDlgPublicRoom::StartStandUpTimer(UINT tickMs)
+{
+    if (tickMs == 1000)
+        SetSecondTimer(kStandUpTimer);
+    else
+        SetTimer(kStandUpTimer, tickMs);
 }
 
 void CDlgPublicRoom::OnStandUpTick()

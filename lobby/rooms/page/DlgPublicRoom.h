@@ -263,6 +263,7 @@ private:
     // Message 20008 to the room's game client: the player was stood up.
     void SendAutoStandUp();
     void OnStandUpTick();
+    void StartStandUpTimer(UINT tickMs);
     // The room's stand-up time, 150 seconds when it sets none.
     int32_t StandUpSeconds() const;
     void OnSize(int width, int height);

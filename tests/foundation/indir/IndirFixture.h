@@ -27,6 +27,7 @@ public:
 
     bool IsPaused() override { return paused.load(); }
     void OnTick() override { ++ticks; }
+    bool HasTickWork() override { return tickWork.load(); }
     void OnAccept(IIndirConnect* connect) override
     {
         auto callback = std::make_unique<RecordingCallback>();
@@ -53,6 +54,8 @@ public:
     }
 
     std::atomic<int> ticks{0};
+    // Cleared: the pool may sleep through ticks it has no work in (as the programs' sinks let it).
+    std::atomic<bool> tickWork{true};
     // While set the pool's dispatcher delivers nothing: closes wait in its queue.
     std::atomic<bool> paused{false};
 

@@ -150,36 +150,42 @@ protected:
 
 TEST_F(IndirPoolTest, ClientSendsAHeartbeatEveryThirtyTickSeconds)
 {
-    std::mutex lock;
-    std::condition_variable beaten;
-    std::vector<double> beats;
-    HallSim hall(keys);  // made after what its handler uses, so that it is stopped first
-    hall.SetHandler(4, [&](SimLink&, const Frame& frame) {
-        std::lock_guard<std::mutex> guard(lock);
-        if (frame.body == std::vector<uint8_t>{0xB4, 0x00} && frame.h[0] == 0 && frame.h[3] == 0)
-            beats.push_back(TickSeconds());
-        beaten.notify_all();
-    });
-    ASSERT_TRUE(hall.Start());
-    RecordingCallback callback;
-    auto pool = MakePool(&sink);
-    SimLink* link = nullptr;
-    ASSERT_TRUE(ConnectHandshaken(*pool, hall, false, callback, &link));
-    // The hall records a frame before its handler runs: the test waits on the handler's count.
-    std::unique_lock<std::mutex> guard(lock);
-    beaten.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return beats.size() >= 4; });
-    guard.unlock();
-    pool->Stop();
-    guard.lock();
-    ASSERT_GE(beats.size(), 4u);
-    // The beats are timed where they arrive: a late arrival (a busy machine) shortens the gap
-    // after it by as much, a stalled dispatcher only lengthens gaps. Bounds with room for both
-    // still tell 30 tick seconds from a beat per tick or per 6 ticks.
-    for (size_t i = 1; i < beats.size(); ++i) {
-        EXPECT_GE(beats[i] - beats[i - 1], 10.0);
-        EXPECT_LE(beats[i] - beats[i - 1], 120.0);
+    // With an application that has tick work, and with one that lets the pool sleep through
+    // the ticks between beats.
+    for (bool tickWork : {true, false}) {
+        SCOPED_TRACE(tickWork ? "the application has tick work" : "the pool sleeps between beats");
+        sink.tickWork = tickWork;
+        std::mutex lock;
+        std::condition_variable beaten;
+        std::vector<double> beats;
+        HallSim hall(keys);  // made after what its handler uses, so that it is stopped first
+        hall.SetHandler(4, [&](SimLink&, const Frame& frame) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (frame.body == std::vector<uint8_t>{0xB4, 0x00} && frame.h[0] == 0 && frame.h[3] == 0)
+                beats.push_back(TickSeconds());
+            beaten.notify_all();
+        });
+        ASSERT_TRUE(hall.Start());
+        RecordingCallback callback;
+        auto pool = MakePool(&sink);
+        SimLink* link = nullptr;
+        ASSERT_TRUE(ConnectHandshaken(*pool, hall, false, callback, &link));
+        // The hall records a frame before its handler runs: the test waits on the handler's count.
+        std::unique_lock<std::mutex> guard(lock);
+        beaten.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return beats.size() >= 4; });
+        guard.unlock();
+        pool->Stop();
+        guard.lock();
+        ASSERT_GE(beats.size(), 4u);
+        // The beats are timed where they arrive: a late arrival (a busy machine) shortens the gap
+        // after it by as much, a stalled dispatcher only lengthens gaps. Bounds with room for both
+        // still tell 30 tick seconds from a beat per tick or per 6 ticks.
+        for (size_t i = 1; i < beats.size(); ++i) {
+            EXPECT_GE(beats[i] - beats[i - 1], 10.0);
+            EXPECT_LE(beats[i] - beats[i - 1], 120.0);
+        }
+        EXPECT_GE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 20.0);
     }
-    EXPECT_GE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 20.0);
 }
 
 // A second with a live link and nothing to send: the dispatcher (which also serves the sockets)

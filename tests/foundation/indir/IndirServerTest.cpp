@@ -86,6 +86,7 @@ TEST_F(IndirServerTest, ShortFirstChunkNeverGetsThePolicyAnswer)
 TEST_F(IndirServerTest, SilentPeerIsClosedAfterTheSilenceLimitWhileABeatingPeerStays)
 {
     clock.SetScale(1);  // each handshake within the four seconds an accepted link has for it
+    sink.tickWork = false;  // as the lobby's: the pool sleeps between its alive checks
     pool = MakePool(&sink, true);
     ASSERT_TRUE(pool);
     std::unique_ptr<SimLink> silent = Dial();

@@ -4,6 +4,8 @@
 #include "RawSocket.h"
 #include "foundation/net/Connect.h"
 #include "foundation/net/ConnectPool.h"
+#include "foundation/net/ConnectPoolSink.h"
+#include "foundation/base/Clock.h"
 #include "tools/testkit/EventDeadline.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ThreadWakeups.h"
@@ -649,6 +651,63 @@ TEST_F(ConnectPoolTest, TicksFollowTheTickClock)
     StartWithoutListener();
     EXPECT_TRUE(m_owner->WaitTicks(3, 10000));
     m_pool->Stop();
+}
+
+// An owner whose work falls every fifth tick: the four ticks before each only count. It records
+// the tick clock's second at each tick.
+class FifthTickOwner : public IConnectPoolSink {
+public:
+    void OnTick() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seconds.push_back(GetTickMs() / 1000);
+        m_changed.notify_all();
+    }
+    uint32_t QuietTicks() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return 4 - static_cast<uint32_t>(m_seconds.size() % 5);
+    }
+    void OnAccept(IConnect*) override {}
+    void OnClose(IConnect*, bool) override {}
+
+    // The second of each tick given, once count were.
+    std::vector<uint64_t> WaitTicks(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(kEventDeadlineMs),
+                           [&] { return m_seconds.size() >= count; });
+        return m_seconds;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<uint64_t> m_seconds;
+};
+
+// Ticks with nothing but counting in them are slept through and given, all of them, when the
+// dispatcher wakes: the owner's count of ticks keeps up with the clock, and its work tick comes
+// on time.
+TEST_F(ConnectPoolTest, QuietTicksAreSleptThroughAndAllGivenOnWaking)
+{
+    TestClock clock(1700000000, 50);  // a tick second every 20 ms
+    FifthTickOwner owner;
+    m_pool->SetCallback(&owner);
+    const uint64_t start = GetTickMs() / 1000;
+    ASSERT_TRUE(m_pool->Start(0, 0, 1));
+    const std::vector<uint64_t> seconds = owner.WaitTicks(20);
+    m_pool->Stop();
+    ASSERT_GE(seconds.size(), 20u);
+    size_t together = 0;  // ticks given in the same second as the one before
+    for (size_t i = 1; i < seconds.size(); ++i)
+        together += seconds[i] == seconds[i - 1];
+    EXPECT_GE(together, 8u) << "quiet ticks each woke the dispatcher";
+    for (size_t i = 0; i < seconds.size(); ++i) {
+        // Never a tick ahead of the clock, and none lost: at most one quiet stretch behind it.
+        EXPECT_LE(i + 1, seconds[i] - start) << "tick " << i;
+        EXPECT_GE(i + 1 + 5, seconds[i] - start) << "tick " << i;
+    }
 }
 
 // A second with a live connection and nothing to do: the dispatcher (which also serves the

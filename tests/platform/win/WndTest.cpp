@@ -10,6 +10,7 @@
 #include "platform/win/Screen.h"
 #include "platform/win/WindowHost.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -303,6 +304,38 @@ TEST_F(WinTest, TimersFireByIdNoFasterThanTenMilliseconds)
     PumpFor(50);
     EXPECT_EQ(wnd.Count(WM_TIMER), ticks);
     EXPECT_FALSE(wnd.KillTimer(1000));
+}
+
+// Second timers of two windows, started apart, tick in the same turn of the event loop from the
+// later one's first tick on (the program wakes once for both); KillTimer stops one alone.
+TEST_F(WinTest, SecondTimersOfTwoWindowsTickTogether)
+{
+    CWindowHost::SetSecondBeatMs(40);
+    CRecorderWnd first, second;
+    ASSERT_TRUE(first.CreateTop(CRect(0, 0, 10, 10)));
+    ASSERT_TRUE(second.CreateTop(CRect(0, 0, 10, 10)));
+    ASSERT_EQ(first.SetSecondTimer(7), 7u);
+    ASSERT_TRUE(PumpUntil([&] { return first.Count(WM_TIMER) >= 1; }));
+    PumpFor(15);  // out of step with the first window's beat
+    ASSERT_EQ(second.SetSecondTimer(8), 8u);
+    size_t alone = 0;  // turns in which the second window ticked without the first
+    const QDeadlineTimer deadline(5000);
+    while (second.Count(WM_TIMER) < 5 && !deadline.hasExpired()) {
+        const size_t before = first.Count(WM_TIMER), secondBefore = second.Count(WM_TIMER);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        if (second.Count(WM_TIMER) > secondBefore && first.Count(WM_TIMER) == before)
+            ++alone;
+    }
+    EXPECT_GE(second.Count(WM_TIMER), 5u);
+    EXPECT_EQ(alone, 0u);
+    EXPECT_EQ(second.Only({WM_TIMER})[0].wParam, 8u);
+    EXPECT_TRUE(first.KillTimer(7));
+    const size_t firstTicks = first.Count(WM_TIMER), secondTicks = second.Count(WM_TIMER);
+    ASSERT_TRUE(PumpUntil([&] { return second.Count(WM_TIMER) >= secondTicks + 2; }));
+    EXPECT_EQ(first.Count(WM_TIMER), firstTicks);
+    EXPECT_TRUE(second.KillTimer(8));
+    EXPECT_FALSE(second.KillTimer(8));
+    CWindowHost::SetSecondBeatMs(1000);
 }
 
 TEST_F(WinTest, HoverAndLeaveArriveOncePerVisit)
