@@ -9,7 +9,6 @@
 #include "platform/win/PaintDC.h"
 #include "platform/win/Screen.h"
 
-
 #include <cstdio>
 
 namespace {
