@@ -57,8 +57,3 @@ void CMainFrameDialog::DrawContentBackground(COffscreenDC* cache, CDC*)
     if (width > 0 && height > 0)
         cache->FillSolidRect(0, 0, width, height, 0xFDB355);
 }
-
-void CMainFrameDialog::OnDestroy()
-{
-    CSkinDialog::OnDestroy();
-}

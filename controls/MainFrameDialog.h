@@ -22,7 +22,7 @@ public:
     // The content background's size (filled with 0xFDB355 when the frame is drawn); sets the left
     // pane.
     void PrepareBackground(CDC* dc, int width, int height) override;
-    // The content background filled straight into the frame cache: no bitmap of the window's
+    // The content background filled straight under the frame: no bitmap of the window's
     // size is made, filled and copied for one colour (milliseconds at the main window's first
     // paint, and the bitmap's memory for as long as the window lives).
     void DrawContentBackground(COffscreenDC* cache, CDC* reference) override;
@@ -31,9 +31,6 @@ public:
     CRect m_advertRect{264, 40, 584, 90};
     CRect m_countRect{10, 113, 160, 129};
     CRect m_logoRect{8, 32, 72, 96};
-
-protected:
-    void OnDestroy() override;
 
 private:
     // The edge or corner under a screen point of a window that is not maximised, else HTNOWHERE.

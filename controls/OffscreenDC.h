@@ -1,7 +1,7 @@
 // A memory drawing context with a bitmap of its own, for off-screen drawing, or over an image.
 #pragma once
 
-// Used on one thread at a time (the UI thread for the frame caches).
+// Used on one thread at a time (the UI thread for the windows' drawing).
 
 #include "platform/win/Bitmap.h"
 #include "platform/win/DC.h"

@@ -94,7 +94,7 @@ void CSkinDialog::SetBorderBitmap(int slot, HBITMAP bitmap)
 void CSkinDialog::SetTitle(const std::string& text)
 {
     m_title = text;
-    DropFrameCache();
+    RedrawFrame();
     Invalidate();
 }
 
@@ -222,7 +222,7 @@ void CSkinDialog::PrepareBackground(CDC*, int, int) {}
 
 void CSkinDialog::DrawContent(COffscreenDC*) {}
 
-void CSkinDialog::DropFrameCache()
+void CSkinDialog::RedrawFrame()
 {
     m_frameBuffer = 0;
 }
@@ -274,7 +274,7 @@ void CSkinDialog::OnSize(int cx, int cy)
     OnSkinResize(cx, cy);
     RebuildWindowRegion();
     if (cx != m_cachedWidth || cy != m_cachedHeight)
-        DropFrameCache();
+        RedrawFrame();
     Default();
 }
 
@@ -321,39 +321,39 @@ void CSkinDialog::OnPaint()
     COffscreenDC frame(buffer);
     // Black under the frame, as a new bitmap is: nothing of an earlier drawing shows through.
     frame.FillSolidRect(0, 0, client.Width(), client.Height(), RGB(0, 0, 0));
-    BuildFrameCache(&dc, &frame, client.Width(), client.Height());
+    DrawFrame(&dc, &frame, client.Width(), client.Height());
     m_frameBuffer = serial;
 }
 
-void CSkinDialog::BuildFrameCache(CDC* reference, COffscreenDC* cache, int w, int h)
+void CSkinDialog::DrawFrame(CDC* reference, COffscreenDC* frame, int w, int h)
 {
     // The size the frame was drawn for, which a later resize is compared with.
     m_cachedWidth = w;
     m_cachedHeight = h;
     const CSize* size = m_borderSize;
-    DrawBitmap(cache, 0, 0, m_border[kTopLeft], 0, 0, SRCCOPY);
-    DrawBitmap(cache, w - size[kTopRight].cx, 0, m_border[kTopRight], 0, 0, SRCCOPY);
-    DrawBitmap(cache, 0, h - size[kBottomLeft].cy, m_border[kBottomLeft], 0, 0, SRCCOPY);
-    DrawBitmap(cache, w - size[kBottomRight].cx, h - size[kBottomRight].cy, m_border[kBottomRight], 0, 0, SRCCOPY);
+    DrawBitmap(frame, 0, 0, m_border[kTopLeft], 0, 0, SRCCOPY);
+    DrawBitmap(frame, w - size[kTopRight].cx, 0, m_border[kTopRight], 0, 0, SRCCOPY);
+    DrawBitmap(frame, 0, h - size[kBottomLeft].cy, m_border[kBottomLeft], 0, 0, SRCCOPY);
+    DrawBitmap(frame, w - size[kBottomRight].cx, h - size[kBottomRight].cy, m_border[kBottomRight], 0, 0, SRCCOPY);
 
-    TileBitmap(cache, size[kTopLeft].cx, 0, w - size[kTopRight].cx, 0, m_border[kTopEdge], false);
+    TileBitmap(frame, size[kTopLeft].cx, 0, w - size[kTopRight].cx, 0, m_border[kTopEdge], false);
     m_captionBand = CRect(size[kTopLeft].cx, 0, w - size[kTopRight].cx, size[kTopEdge].cy);
-    TileBitmap(cache, size[kBottomLeft].cx, h - size[kBottomEdge].cy, w - size[kBottomRight].cx, 0,
+    TileBitmap(frame, size[kBottomLeft].cx, h - size[kBottomEdge].cy, w - size[kBottomRight].cx, 0,
                m_border[kBottomEdge], false);
     const int sideHeight = h - size[kTopEdge].cy - size[kBottomEdge].cy;
-    TileBitmap(cache, 0, size[kTopLeft].cy, 0, size[kTopLeft].cy + sideHeight, m_border[kLeftEdge], true);
-    TileBitmap(cache, w - size[kRightEdge].cx, size[kTopLeft].cy, 0, size[kTopLeft].cy + sideHeight,
+    TileBitmap(frame, 0, size[kTopLeft].cy, 0, size[kTopLeft].cy + sideHeight, m_border[kLeftEdge], true);
+    TileBitmap(frame, w - size[kRightEdge].cx, size[kTopLeft].cy, 0, size[kTopLeft].cy + sideHeight,
                m_border[kRightEdge], true);
 
-    CFont* oldFont = cache->SelectObject(g_captionFont);
+    CFont* oldFont = frame->SelectObject(g_captionFont);
     m_captionTextRect = CRect(27, 8, 327, 28);
-    DrawOutlinedText(cache, m_captionTextRect, m_title.c_str(), g_captionFont, DT_SINGLELINE, RGB(255, 255, 255),
+    DrawOutlinedText(frame, m_captionTextRect, m_title.c_str(), g_captionFont, DT_SINGLELINE, RGB(255, 255, 255),
                      0xFF8901);
-    cache->SetViewportOrg(m_contentOrigin.x, m_contentOrigin.y);
-    DrawContentBackground(cache, reference);
-    cache->SetViewportOrg(0, 0);
-    cache->SelectObject(oldFont);
-    DrawContent(cache);
+    frame->SetViewportOrg(m_contentOrigin.x, m_contentOrigin.y);
+    DrawContentBackground(frame, reference);
+    frame->SetViewportOrg(0, 0);
+    frame->SelectObject(oldFont);
+    DrawContent(frame);
 }
 
 void CSkinDialog::DrawContentBackground(COffscreenDC* cache, CDC* reference)
@@ -380,5 +380,5 @@ void CSkinDialog::DeleteSkin()
             ::DeleteObject(region);
         region = nullptr;
     }
-    DropFrameCache();
+    RedrawFrame();
 }

@@ -62,7 +62,7 @@ public:
     virtual void PrepareBackground(CDC* dc, int width, int height);
     // The content background the frame is drawn over, null for none.
     virtual COffscreenDC* ContentBackground(CDC*) { return m_background.get(); }
-    // Draws the content area's background into the frame cache, whose origin is then the content
+    // Draws the content area's background under the frame, whose origin is then the content
     // area's top-left corner: by default the content background's picture, when there is one.
     virtual void DrawContentBackground(COffscreenDC* cache, CDC* reference);
     virtual void DrawContent(COffscreenDC* dc);
@@ -79,7 +79,7 @@ protected:
     virtual void OnPaint();
     virtual void OnDestroy();
     // The next paint draws the frame and content again.
-    void DropFrameCache();
+    void RedrawFrame();
 
     HBITMAP m_border[kSlotCount] = {};
     CSize m_borderSize[kSlotCount];
@@ -105,7 +105,7 @@ protected:
 
 private:
     LRESULT OnNcHitTest(LPARAM lParam);
-    void BuildFrameCache(CDC* reference, COffscreenDC* cache, int width, int height);
+    void DrawFrame(CDC* reference, COffscreenDC* frame, int width, int height);
     void RebuildWindowRegion();
     void DeleteSkin();
 };

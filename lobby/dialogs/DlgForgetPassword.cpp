@@ -240,7 +240,7 @@ void CDlgForgetPassword::OnQuestionInfo(const void* record)
     m_verifyCode.ShowWindow(SW_HIDE);
     m_stepBar->ShowButton(kNextButton, FALSE);
     m_step = 2;
-    DropFrameCache();
+    RedrawFrame();
     Invalidate(TRUE);
     for (const ControlPlace& place : kStep2) {
         Place(place.id, place.x, place.y, place.width, place.height);

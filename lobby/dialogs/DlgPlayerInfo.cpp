@@ -109,7 +109,7 @@ void CDlgPlayerInfo::SetPlayer(const RoomPlayer* player)
             SetDlgItemText(id, "");
     }
     SetDlgItemText(kSignature, "正在获取玩家个性签名...");
-    DropFrameCache();
+    RedrawFrame();
     Invalidate();
     m_awaitingSignature = false;
     if (player && m_client) {

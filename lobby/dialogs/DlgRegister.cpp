@@ -452,7 +452,7 @@ void CDlgRegister::RepaintFrame(int id)
     GetDlgItem(id)->GetWindowRect(&frame);
     ScreenToClient(&frame);
     frame.InflateRect(2, 2);
-    DropFrameCache();
+    RedrawFrame();
     InvalidateRect(&frame);
 }
 

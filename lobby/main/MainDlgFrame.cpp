@@ -160,7 +160,7 @@ void CMainDlg::ShowLinkLost(bool lost)
     m_linkLost = lost;
     Log(LOG_INFO, lost ? "CMainDlg 状态栏显示与大厅服务器的连接已断开" : "CMainDlg 与大厅服务器的连接已恢复");
     RecalcLayout();
-    DropFrameCache();
+    RedrawFrame();
     Invalidate(FALSE);
 }
 

@@ -16,13 +16,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -112,9 +112,6 @@ private:
     uint64_t m_serial = 0;
 };
 
-}  // namespace
-
-namespace {
 HWND g_capture = nullptr;
 HWND g_focus = nullptr;
 CWindowHost* g_cursorHost = nullptr;
