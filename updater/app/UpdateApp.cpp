@@ -36,9 +36,12 @@ void EndUpdaterInExit()
     CUpdateDlg* dialog = g_windowLoop.exchange(nullptr);
     if (!dialog)
         return;
-    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，更新程序退出" : "更新程序在主窗口运行时退出");
     EndMessagingAtExit();  // a thread waiting for the UI thread is answered, so it can stop
     dialog->StopThreadsAtExit();
+    // Said once the threads are stopped and the log's queue has drained, as the lobby does: a full
+    // queue would drop the line that says why the updater ended.
+    LogWaitIdle(1000);
+    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，更新程序退出" : "更新程序在主窗口运行时退出");
     LogWaitIdle(1000);
     LogClose();
 }
