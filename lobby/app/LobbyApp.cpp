@@ -21,7 +21,6 @@
 #include "lobby/script/objects/ScriptObjects.h"
 #include "platform/win/ExitHook.h"
 #include "platform/win/MessageBox.h"
-#include "platform/win/PictureFile.h"
 #include "platform/win/WinApp.h"
 
 #include <QObject>
@@ -89,7 +88,6 @@ bool CLobbyApp::InitInstance()
     // first event loop, which runs with the login window up, so that the window's start does not
     // share the processor with it. A stop before then ends the thread unreleased.
     m_preloader->HoldUntilReleased();
-    PrepareImageReading();  // before the exit hook below: the thread may still read as the process exits
     m_preloadRelease = std::make_unique<QObject>();
     QTimer::singleShot(0, m_preloadRelease.get(), [preloader = m_preloader.get()] { preloader->Release(); });
     m_preloader->Start();

@@ -6,34 +6,35 @@
 
 #include "foundation/base/Log.h"
 
-#include <atomic>
-#include <cstdlib>
+#include <utility>
+
+// exit() destroys the calling thread's thread-local objects before it runs a single exit handler or
+// destroys a single static object, so the hook runs from the destructor of one on the UI thread. As
+// an exit handler it would run only after every static object made after its registration (made on
+// first use while the loop ran) had gone, whatever the threads it stops still did with them.
+struct ExitTrigger {
+    CExitHook* armed = nullptr;
+    ~ExitTrigger()
+    {
+        if (CExitHook* hook = std::exchange(armed, nullptr))
+            hook->Run();
+    }
+};
 
 namespace {
-std::atomic<CExitHook*> g_armed{nullptr};
+thread_local ExitTrigger t_exitTrigger;
 }  // namespace
 
 CExitHook::CExitHook(Ending ending) : m_ending(std::move(ending))
 {
     AssertUiThread("CExitHook");
-    // The log exists before the handler, so that its own end comes after the hook's. Registered
-    // last of the exit handlers, the hook runs first.
-    LogWaitIdle(0);
-    static const bool registered = std::atexit(&CExitHook::RunArmed) == 0;
-    if (registered)
-        g_armed = this;
+    t_exitTrigger.armed = this;
 }
 
 CExitHook::~CExitHook()
 {
-    CExitHook* self = this;
-    g_armed.compare_exchange_strong(self, nullptr);
-}
-
-void CExitHook::RunArmed()
-{
-    if (CExitHook* hook = g_armed.exchange(nullptr))
-        hook->Run();
+    if (t_exitTrigger.armed == this)
+        t_exitTrigger.armed = nullptr;
 }
 
 void CExitHook::Run()

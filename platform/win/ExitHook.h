@@ -8,7 +8,11 @@
 
 // Qt ends a program with exit() on the UI thread when its X display is lost, with the main window's
 // loop still running: the code after the loop never runs. While a hook is armed, such an exit runs
-// it from an exit handler registered after the log's, so that it runs before the log's own end.
+// it first of all, before any object of static storage duration is destroyed and before any exit
+// handler (std::atexit) runs, whenever those were made or registered: a thread the hook stops
+// still finds every static object it uses whole (the picture cache and the clients' handler tables,
+// made on their first use while the loop runs, Qt's and the libraries' own). Only the UI thread's
+// own thread-local objects made after the hook was armed go before it.
 //
 // The hook answers the sends waiting for the UI thread (a thread waiting in one can then stop),
 // runs the program's stop, which stops by flag and joins every thread the loop left running, then
@@ -31,7 +35,7 @@ public:
     CExitHook& operator=(const CExitHook&) = delete;
 
 private:
-    static void RunArmed();
+    friend struct ExitTrigger;
     void Run();
 
     Ending m_ending;
