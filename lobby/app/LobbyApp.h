@@ -26,12 +26,11 @@ public:
 
     void OnLogLine(const char* line) override;
 
-    // The process exits while the main window's loop still runs (Qt ends it with exit() when the
-    // X display is lost): the links' and workers' threads stop by flag and are joined, and the log
-    // keeps its last lines. No window is shown or torn down. UI thread, from the exit hook.
-    void EndInExit();
-
 private:
+    // The process exits while the main window's loop still runs (Qt ends it with exit() when the
+    // X display is lost): the links' and workers' threads stop by flag and are joined. No window
+    // is shown or torn down. UI thread, from the exit hook.
+    void StopThreadsInExit();
     void ReadAvatarCounts();
     // Stops the start-up's worker threads; they write the avatar map and the public address.
     void StopWorkers();

@@ -1,6 +1,7 @@
 // The Lobby program from a fixture program folder: a clean run ended by a signal, also while its
 // login window or a start-up box waits for the player, the end on a lost display while a server
-// link hands its messages on, its console and log file, and a crash report.
+// link hands its messages on or while the pictures preload, its console and log file, and a crash
+// report.
 #include "LobbyFixture.h"
 
 #include "tools/testkit/EventDeadline.h"
@@ -14,6 +15,8 @@
 
 #include <openssl/rand.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QStringDecoder>
 #include <QStringList>
 #include <arpa/inet.h>
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <fcntl.h>
+#include <sstream>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -288,6 +292,72 @@ TEST_F(LobbyProgramTest, EndingWhileAServerLinkHandsItsMessagesOnStopsTheLinksFi
             if (HasFailure())
                 return;
         }
+    }
+}
+
+// The processor time (in clock ticks) the program's thread of that name has had; -1 while it has none.
+long ThreadTicks(pid_t pid, const std::string& name)
+{
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string line;
+        std::getline(std::ifstream(task.path() / "comm"), line);
+        if (line != name)
+            continue;
+        std::getline(std::ifstream(task.path() / "stat"), line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            return -1;
+        // After the name: the state (field 3) ... user time (14), system time (15).
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        long ticks = 0;
+        for (int number = 3; number <= 15 && fields >> field; ++number)
+            if (number >= 14)
+                ticks += std::atol(field.c_str());
+        return ticks;
+    }
+    return -1;
+}
+
+// The lobby ends by the loss of its display while its preloader reads the room's figures, each
+// through the picture cache, which the main window made on its first picture once the window's
+// loop ran: the thread stops before the cache (or anything else it uses) goes, every time.
+TEST_F(LobbyProgramTest, LosingTheDisplayWhileThePicturesPreloadStopsThePreloaderFirstEveryTime)
+{
+    constexpr int kRounds = 8;
+    // Figures enough for seconds of reading, all of one number: the cache keeps and drops them
+    // by its bound, the avatar map keeps the first.
+    QImage figure(24, 32, QImage::Format_ARGB32);
+    figure.fill(QColor(40, 120, 200, 180));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
+    const std::string figures = m_folder + "resource/Room/Avatar/";
+    fs::create_directories(figures);
+    for (int i = 0; i < 20000; ++i)
+        lobbytest::Write(figures + "f" + std::to_string(i) + "player1.png", png.toStdString());
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(m_folder + "log");
+        PrivateXServer display;
+        ASSERT_TRUE(display.Start());
+        Start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display()});
+        // Released once the window's loop runs, the preloader reads the figures.
+        ASSERT_TRUE(WaitUntil([&] { return ThreadTicks(m_pid, "avatarload") >= 3; }, kEventDeadlineMs, 5))
+            << "the preloader never read for a while, or was done first";
+        display.Kill();
+        int status = 0;
+        const bool ended = WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kEventDeadlineMs, 10);
+        ASSERT_TRUE(ended) << "still running after its display went";
+        m_pid = 0;
+        // Qt's status for a lost display; a fault or a sanitizer's report changes it.
+        ASSERT_TRUE(WIFEXITED(status)) << status << lobbytest::Read(m_folder + "stderr.txt");
+        EXPECT_EQ(WEXITSTATUS(status), 1) << lobbytest::Read(m_folder + "stderr.txt");
+        EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
+        EXPECT_NE(lobbytest::ReadLogs(m_folder).find("显示连接已断开，大厅退出"), std::string::npos);
+        if (HasFailure())
+            return;
     }
 }
 
