@@ -578,9 +578,10 @@ private:
     void TakeLoginPasswordAnswer(CLobbyClient* client, bool ok);
     // The player card and the user centre's balances read the signed-in player again.
     void RefreshPlayerCard(bool tooltips);
-    // Whether a record of (areaid, numberid) is the signed-in player's: the ids the first own
-    // record after the login set, or before that a record of the account the login named.
-    bool IsSignedInPlayer(int32_t areaid, int32_t numberid, const PlayerBaseInfo* info) const;
+    // Whether an own record of (areaid, numberid) is the signed-in player's: the first after a
+    // login named an account sets the ids, whatever account text it carries; from then on only
+    // the records of those ids are.
+    bool IsSignedInPlayer(int32_t areaid, int32_t numberid) const;
     // The signed-in player's base information, from the lobby or the coin link: the local record,
     // the tooltips and the player card, roomStep for every room, then the saved avatar. A record of
     // any other player is dropped.
