@@ -340,6 +340,16 @@ void CMainDlg::OnShellReady(CShellClient* shell, int32_t matchid)
             client->SetShell(shell);
         shell->SetRoomClient(client);
         shell->SetMatchId(matchid);
+        // A start that came before the game client did reaches it now.
+        if (auto start = m_roomStarts.find(matchid); start != m_roomStarts.end()) {
+            const RoomStart kept = start->second;
+            if (kept.waitsForSeat) {
+                TakeMatchStart(room, entry, kept.record, false);
+            } else {
+                m_roomStarts.erase(start);
+                GiveStartToGameClient(shell, room, entry, kept.record, false);
+            }
+        }
         return;
     }
     if (!m_matchClient)
@@ -405,7 +415,7 @@ void CMainDlg::OnShellClosed(CShellClient* shell, int32_t matchid)
                 client->SetShell(nullptr);
             room->ClearGameProcess();
             room->SetExitFlag(false);
-            m_startedMatches.erase(matchid);
+            m_roomStarts.erase(matchid);
         }
     } else if (IsMatchsOwnLink(shell, matchid)) {
         WithdrawOnShellClose(matchid);
