@@ -121,6 +121,18 @@ protected:
             base.I32(i == 0 ? avatar : 0);
         return base.Data();
     }
+    // The main window with its lobby and coin links up.
+    void ConnectLobbyAndCoin()
+    {
+        ASSERT_TRUE(lobby.Start());
+        ASSERT_TRUE(coin.Start());
+        ASSERT_TRUE(OpenEvents());
+        ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
+        ASSERT_TRUE(events->ConnectCoinServer("127.0.0.1", coin.Port(), kLinkDirect));
+        ASSERT_TRUE(
+            PumpUntil([&] { return events->GetLobbyClient()->IsConnected() && events->GetCoinClient()->IsConnected(); },
+                      kEventWaitMs));
+    }
     size_t CallsOf(const std::string& call) const
     {
         return static_cast<size_t>(std::count(events->calls.begin(), events->calls.end(), call));
@@ -507,14 +519,7 @@ namespace {
 // and on the coin link alike, and the avatar file is written only when the signed-in avatar changed.
 TEST_F(LobbyRepliesTest, OwnRecordsAreTakenOnlyForTheSignedInPlayer)
 {
-    ASSERT_TRUE(lobby.Start());
-    ASSERT_TRUE(coin.Start());
-    ASSERT_TRUE(OpenEvents());
-    ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
-    ASSERT_TRUE(events->ConnectCoinServer("127.0.0.1", coin.Port(), kLinkDirect));
-    ASSERT_TRUE(
-        PumpUntil([&] { return events->GetLobbyClient()->IsConnected() && events->GetCoinClient()->IsConnected(); },
-                  kEventWaitMs));
+    ASSERT_NO_FATAL_FAILURE(ConnectLobbyAndCoin());
     // A coin record, then as a marker an account record of a player nobody is, which the coin link
     // logs as refused: the link delivers in order.
     int32_t coinMarkers = 0;
@@ -590,14 +595,7 @@ TEST_F(LobbyRepliesTest, OwnRecordsAreTakenOnlyForTheSignedInPlayer)
 // later requests carry them, and a record of other ids after it changes nothing.
 TEST_F(LobbyRepliesTest, TheFirstOwnRecordAfterTheLoginGivesTheIdsWhateverItsAccountText)
 {
-    ASSERT_TRUE(lobby.Start());
-    ASSERT_TRUE(coin.Start());
-    ASSERT_TRUE(OpenEvents());
-    ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
-    ASSERT_TRUE(events->ConnectCoinServer("127.0.0.1", coin.Port(), kLinkDirect));
-    ASSERT_TRUE(
-        PumpUntil([&] { return events->GetLobbyClient()->IsConnected() && events->GetCoinClient()->IsConnected(); },
-                  kEventWaitMs));
+    ASSERT_NO_FATAL_FAILURE(ConnectLobbyAndCoin());
     enum Order { kRecordFirst, kAnswerFirst, kCoinLinkAfterTheAnswer };
     const struct {
         const char* account;  // as the hall writes it; the player typed "player"
