@@ -310,7 +310,7 @@ bool CParvio::DispatchMatch(int id, CBinaryStream& stream, const uint8_t* body, 
         MatchStart record;
         Deserialize18040(stream, record);
         if (m_sink)
-            m_sink.load()->OnMatchStart(this);
+            m_sink.load()->OnMatchStart(this, record);
         ForwardToShell<ShellMsgId::MatchStart>(record);
         return true;
     }

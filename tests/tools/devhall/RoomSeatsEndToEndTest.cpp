@@ -10,6 +10,7 @@
 #include "tests/support/PlayerCardView.h"
 #include "tests/support/SampleBoard.h"
 #include "tests/support/TablePlayerList.h"
+#include "tools/hallsim/SimBody.h"
 #include "tools/hallsim/SimLink.h"
 
 #include <algorithm>
@@ -504,4 +505,36 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
     WaitUntil([&] { return (m_clients[1] = GameClientOf(m_second.Pid())) > 0; });
     const QImage whole = BothSeated(mainFirst, roomFirst, tableFirst);
     Save(whole, "room-chat.png");
+}
+
+// A start (18040) on the room's game link reaches the player's game client once each: one the hall
+// sends before it tells the lobby of the seat, when the game client has come, and two more in a
+// row with no round end between.
+TEST_F(RoomSeatsEndToEndTest, EveryStartOfTheRoomReachesTheGameClientOnceEvenBeforeTheSeat)
+{
+    const std::string main = Driver(0).SignIn("player1", "hall123");
+    ASSERT_FALSE(main.empty()) << m_first.Output();
+    const QPoint corner = FirstTable(EnterRoom(main, 1));
+    ASSERT_GE(corner.x(), 0) << "no table drawn in the room";
+    const auto start = [](int32_t seconds) { return hallsim::BodyWriter().I32(kRoom).I32(seconds).Data(); };
+    hallsim::HallRole& game = m_first.Hall().Game();
+    ASSERT_TRUE(game.Push(18040, start(30)));  // ahead of the seat's answer on the link
+    ASSERT_TRUE(SitByClick(main, corner + kSeatPoint[0], 10001, 0));
+    ASSERT_FALSE(TableWindow(0).empty()) << "no table window";
+    const auto heard = [&](int32_t seconds) {
+        const std::string line = "CClient::OnMatchStartMsg matchid = " + std::to_string(kRoom) +
+            ", startlongs = " + std::to_string(seconds);
+        const std::string logs = GameClientLogs(m_first);
+        size_t count = 0;
+        for (size_t at = logs.find(line); at != std::string::npos; at = logs.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return heard(30) > 0; })) << "the start before the seat was lost";
+    ASSERT_TRUE(game.Push(18040, start(60)));
+    ASSERT_TRUE(game.Push(18040, start(90)));
+    // The link keeps their order: once the last is logged, every one before it is.
+    ASSERT_TRUE(WaitUntil([&] { return heard(90) > 0; }));
+    for (int32_t seconds : {30, 60, 90})
+        EXPECT_EQ(heard(seconds), 1u) << "the start of " << seconds << " s";
 }
