@@ -79,10 +79,21 @@ inline bool ConfirmResign(const std::string& table)
 inline const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};
 inline const QRect kSeatArea[2] = {{14, 18, 78, 96}, {124, 60, 76, 144}};
 
-// The top left corner of the first table cell of the shot, or (-1, -1).
+// The top left corner of the first table cell of the shot, or (-1, -1). The current table's cell
+// starts with its frame, its background two pixels in.
 inline QPoint FirstTable(const QImage& shot)
 {
-    return lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour);
+    const QImage rows = shot.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rows.height(); ++y)
+        for (int x = 0; x < rows.width(); ++x) {
+            const QRgb pixel = rows.pixel(x, y);
+            if (pixel == lobbyx::kSampleTableColour)
+                return {x, y};
+            if (pixel == lobbyx::kCurrentTableFrame && x + 2 < rows.width() && y + 2 < rows.height() &&
+                rows.pixel(x + 2, y + 2) == lobbyx::kSampleTableColour)
+                return {x, y};
+        }
+    return {-1, -1};
 }
 
 // Pixels of the seat's area that differ between two shots of the table at corner.
