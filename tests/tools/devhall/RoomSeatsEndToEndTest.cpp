@@ -226,6 +226,20 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     for (int seat = 0; seat < 2; ++seat)
         EXPECT_TRUE(ListHolds(ListShot(m_tables[seat], {Row(0, 0), Row(1, 0)}), {Row(0, 0), Row(1, 0)}))
             << "seat " << seat << " lists both players";
+    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
+    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
+    const auto offers = [&, faceX = faceX, faceY = faceY](const std::string& table, unsigned face) {
+        const QImage shot = WaitShot(
+            table, [&](const QImage& s) { return s.width() > faceX && (s.pixel(faceX, faceY) & 0xFFFFFF) == face; });
+        return (shot.pixel(faceX, faceY) & 0xFFFFFF) == face;
+    };
+    // The second player presses 认输 once, and the button asks to confirm; the first player's move
+    // ends the question: the button offers resigning again instead of resigning at the next press.
+    ASSERT_TRUE(offers(m_tables[1], sampleboard::kResignFace));
+    ASSERT_TRUE(ClickAt(m_tables[1], buttonX, buttonY));
+    ASSERT_TRUE(offers(m_tables[1], sampleboard::kConfirmFace)) << "the resign button asks";
+    Save(Grab(m_tables[1]), "table-1-resign-asks.png");
+
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     const int moves[] = {0, 3, 1, 4, 2};  // X (seat 0) takes the top row, O answers in the middle
     for (int i = 0; i < 5; ++i) {
@@ -236,6 +250,9 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
             return game.Moves(kRoom, kTable) > i;
         });
         ASSERT_EQ(game.Moves(kRoom, kTable), i + 1) << "move " << i;
+        if (i == 0) {
+            EXPECT_TRUE(offers(m_tables[1], sampleboard::kResignFace)) << "the move ended the question";
+        }
     }
     EXPECT_EQ(RoundResult(), 0);
     const QImage won = Grab(m_tables[0]);
@@ -243,13 +260,6 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
 
     // Both ask for the next round with the board's button once it offers it, and the second player
     // resigns that round with the same button.
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto offers = [&, faceX = faceX, faceY = faceY](const std::string& table, unsigned face) {
-        const QImage shot = WaitShot(
-            table, [&](const QImage& s) { return s.width() > faceX && (s.pixel(faceX, faceY) & 0xFFFFFF) == face; });
-        return (shot.pixel(faceX, faceY) & 0xFFFFFF) == face;
-    };
     for (const std::string& table : m_tables) {
         ASSERT_TRUE(offers(table, sampleboard::kAgainFace));
         Click(table, buttonX, buttonY);

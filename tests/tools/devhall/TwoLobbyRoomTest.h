@@ -55,23 +55,34 @@ inline std::string WindowOfSize(pid_t pid, int width, int height)
 }
 
 // Answers the board's question after a press of its resign button: once the button asks to confirm
-// (its third face), a click on it resigns the round. The click comes after the double-click time
-// (Qt's, as in the game client): the second press of a double click answers nothing. True once
-// clicked.
+// (its third face), a click on it resigns the round. Each click comes after the double-click time
+// (Qt's, as in the game client): the second press of a double click answers nothing. The question
+// stands a few seconds only: a click that comes after it (on a loaded machine) asks again, and is
+// followed by another. True once the button asked and then went (the resign is answered: it comes
+// back as the next round's button once the round has ended).
 inline bool ConfirmResign(const std::string& table)
 {
     const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
     const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto asks = [faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kConfirmFace;
+    const auto faceOf = [faceX = faceX, faceY = faceY](const QImage& shot) {
+        return shot.width() > faceX ? shot.pixel(faceX, faceY) & 0xFFFFFF : 0u;
     };
+    const auto asks = [&](const QImage& shot) { return faceOf(shot) == sampleboard::kConfirmFace; };
     // A game client still starting (its advert's engine starts once its window is drawn) takes the
     // press late, as late as the client may take to come.
     if (!asks(lobbyx::WaitShot(table, asks, lobbyx::kWaitMs * kSanitizerSlowdown)))
         return false;
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
-    return lobbyx::ClickAt(table, buttonX, buttonY);
+    const auto apart = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    EventDeadline deadline(lobbyx::kWaitMs * kSanitizerSlowdown);
+    for (;;) {
+        std::this_thread::sleep_for(apart);
+        const unsigned face = faceOf(lobbyx::Grab(table));
+        if (face != sampleboard::kConfirmFace && face != sampleboard::kResignFace)
+            return true;
+        if (deadline.Passed())
+            return false;
+        lobbyx::ClickAt(table, buttonX, buttonY);
+    }
 }
 
 // The middle of each seat's click area in the sample game's table cell, and the area where its
