@@ -576,7 +576,7 @@ private:
     // The answer to the oldest login-password change out: a success makes its new digest the
     // signed-in player's, whether or not the user centre still shows its page.
     void TakeLoginPasswordAnswer(CLobbyClient* client, bool ok);
-    // The player card and the user centre's balances read the signed-in player again.
+    // The player card, the user centre's and the bank's balances read the signed-in player again.
     void RefreshPlayerCard(bool tooltips);
     // Whether a record of (areaid, numberid) is the signed-in player's: the ids the first own
     // record after the login set, or before that a record of the account the login named.
