@@ -57,6 +57,7 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
     links.toLobbyLinks = [this](int32_t numberid, int id, const std::vector<uint8_t>& body) {
         m_lobby->SendToPlayer(numberid, id, body);
     };
+    links.signedIn = [this](int32_t numberid) { return m_lobby->IsSignedIn(numberid); };
     links.rooms = m_rooms.get();
     m_roundResults = std::make_unique<RoundResults>(
         m_accounts, links.toLobbyLinks,

@@ -816,22 +816,41 @@ TEST_F(DevHallRoomTest, ChangedBeansReachEveryRoomOfThePlayerAndItsTable)
     }
 }
 
-// A bank transfer's recipient is told in the room it is in, besides getting its values.
+// A bank transfer's recipient is told as a system message (channel 1) in the room it is in, besides
+// getting its values; a recipient in no room is told in the first room it enters.
 TEST_F(DevHallRoomTest, ATransfersRecipientHearsOfItInItsRoom)
 {
     auto lobby = Connect(hall.LobbyPort());
+    const auto give = [&](int32_t amount, int results) {
+        Send(*lobby, 25181,
+             BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(10002).I32(amount).Text(
+                 Digest(devhall::kInitialBankPassword)));
+        Frame result;
+        return lobby->WaitFrame(6, kWaitMs, &result, results) && ReadResult(result).reason == 0;
+    };
+    const auto told = [](int32_t amount) {
+        return devhall::Gbk(reinterpret_cast<const char*>(u8"棋手一通过银行赠送给您") + std::to_string(amount) +
+                            reinterpret_cast<const char*>(u8"欢乐豆，已存入您的银行。"));
+    };
+    const auto hears = [&](SimLink& link, int32_t amount) {
+        return WaitUntil([&] {
+            return NextFrame(link, -1, [&](const Frame& frame) {
+                       return frame.id == 18003 && ReadChat(frame).channel == 1 && ReadChat(frame).text == told(amount);
+                   }) >= 0;
+        });
+    };
+    ASSERT_TRUE(give(1000, 0));
     auto recipient = Enter(10002, "hall456");
-    Send(
-        *lobby, 25181,
-        BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(10002).I32(1000).Text(Digest(devhall::kInitialBankPassword)));
-    Frame result;
-    ASSERT_TRUE(lobby->WaitFrame(6, kWaitMs, &result));
-    ASSERT_EQ(ReadResult(result).reason, 0);
-    const std::string told = devhall::Gbk(
-        reinterpret_cast<const char*>(u8"棋手一通过银行赠送给您1000欢乐豆，已存入您的银行。"));
-    EXPECT_GE(NextFrame(*recipient, -1,
-                        [&](const Frame& frame) { return frame.id == 18003 && ReadChat(frame).text == told; }),
-              0);
+    EXPECT_TRUE(hears(*recipient, 1000)) << "the transfer made while the recipient was in no room";
+    ASSERT_TRUE(give(2000, 1));
+    EXPECT_TRUE(hears(*recipient, 2000)) << "the transfer made while it is in the room";
+    auto again = Enter(10002, "hall456", 0, 102);
+    Send(*again, 18001, BodyWriter().I32(102).I32(18021).I32(0).I32(0).I32(0));
+    ASSERT_TRUE(again->WaitFrame(18021, kWaitMs));
+    const std::vector<Frame> frames = again->Frames();  // the answer comes after anything of the entry
+    EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [](const Frame& frame) {
+        return frame.id == 18003 && ReadChat(frame).channel == 1;
+    })) << "told once";
 }
 
 // A player renamed in the user centre (25060 on its lobby link) is renamed in every room it is in:

@@ -28,42 +28,6 @@ constexpr int kBoxOkX = 126 + 32, kBoxOkY = 94 + 12;
 // The chat button of the table window's chat panel.
 constexpr int kChatButtonX = 558, kChatButtonY = 533;
 
-// The chat bar of the room in a shot: the top left corner of its ground (the option row's band
-// over its line, the input's frame below), or (-1, -1).
-QPoint ChatBar(const QImage& shot)
-{
-    for (int y = 0; y + 30 < shot.height(); ++y)
-        for (int x = 0; x + 6 < shot.width(); ++x)
-            if (shot.pixel(x, y) == 0xFFD9E9FB && shot.pixel(x, y + 24) == 0xFFA9CBF0 &&
-                shot.pixel(x + 5, y + 29) == 0xFF7FA9D8)
-                return {x, y};
-    return {-1, -1};
-}
-
-// Pixels of the chat view above the bar (275 wide, 400 high) near the colour.
-int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
-{
-    int count = 0;
-    for (int y = std::max(0, bar.y() - 400); y < bar.y(); ++y)
-        for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
-                std::abs(qBlue(p) - qBlue(colour)) < 50;
-        }
-    return count;
-}
-
-// What the game clients of a program folder have logged so far (GBK, as the files hold it).
-std::string GameClientLogs(const LobbyInstall& lobby)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(lobby.Folder() + "game/log", error))
-        if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
-            text += LobbyInstall::Read(entry.path().string());
-    return text;
-}
-
 // The nicknames of the sample accounts (GBK).
 const std::string kNicknames[2] = {"棋手一", "棋手二"};
 

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -36,6 +37,17 @@ inline std::vector<pid_t> GameClientsOf(pid_t lobby)
             clients.push_back(static_cast<pid_t>(std::atoi(line.c_str())));
     }
     return clients;
+}
+
+// What the game clients of a program folder have logged so far (GBK, as the files hold it).
+inline std::string GameClientLogs(const LobbyInstall& lobby)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(lobby.Folder() + "game/log", error))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
+            text += LobbyInstall::Read(entry.path().string());
+    return text;
 }
 
 // The running game client the lobby started, or 0.
@@ -116,6 +128,31 @@ inline int Changed(const QImage& before, const QImage& after, QPoint corner, int
         for (int x = area.left(); x <= area.right(); ++x)
             changed += before.pixel(x, y) != after.pixel(x, y);
     return changed;
+}
+
+// The chat bar of the room in a shot: the top left corner of its ground (the option row's band
+// over its line, the input's frame below), or (-1, -1).
+inline QPoint ChatBar(const QImage& shot)
+{
+    for (int y = 0; y + 30 < shot.height(); ++y)
+        for (int x = 0; x + 6 < shot.width(); ++x)
+            if (shot.pixel(x, y) == 0xFFD9E9FB && shot.pixel(x, y + 24) == 0xFFA9CBF0 &&
+                shot.pixel(x + 5, y + 29) == 0xFF7FA9D8)
+                return {x, y};
+    return {-1, -1};
+}
+
+// Pixels of the chat view above the bar (275 wide, 400 high) near the colour.
+inline int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
+{
+    int count = 0;
+    for (int y = std::max(0, bar.y() - 400); y < bar.y(); ++y)
+        for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
+                std::abs(qBlue(p) - qBlue(colour)) < 50;
+        }
+    return count;
 }
 
 // Not thread-safe; one per test. Both lobbies are started by SetUp and sit at their login windows.
