@@ -168,7 +168,7 @@ std::optional<Account> AccountBook::FindById(int32_t numberid)
 
 void AccountBook::Update(const Account& changed)
 {
-    bool valuesChanged = false;
+    bool valuesChanged = false, baseChanged = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         for (Account& account : m_accounts) {
@@ -177,12 +177,17 @@ void AccountBook::Update(const Account& changed)
             valuesChanged = account.coin1 != changed.coin1 || account.coin2 != changed.coin2 ||
                 account.coin3 != changed.coin3 || account.bankcoin3 != changed.bankcoin3 ||
                 account.flowers != changed.flowers;
+            baseChanged = account.nickname != changed.nickname || account.sex != changed.sex ||
+                account.avatar != changed.avatar || account.head != changed.head ||
+                account.identity != changed.identity;
             account = changed;
         }
         Save();
     }
     if (valuesChanged && m_valuesChanged)
         m_valuesChanged(changed);
+    if (baseChanged && m_baseChanged)
+        m_baseChanged(changed);
 }
 
 int32_t AccountBook::SettleRound(int32_t winner, int32_t loser, int32_t stake, bool draw)

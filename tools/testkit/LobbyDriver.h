@@ -29,6 +29,8 @@ inline const std::string kMainTitle = reinterpret_cast<const char*>(u8"游戏大
 inline const std::string kMessageTitle = reinterpret_cast<const char*>(u8"系统提示");
 // The background of a table's cell in the sample game's rooms (its table.ini's desk colour).
 constexpr QRgb kSampleTableColour = 0xFF205C92;
+// The two-pixel frame of the room's current table (the one clicked last, or a player's found).
+constexpr QRgb kCurrentTableFrame = 0xFFFFB020;
 // The main window's page tabs along its bottom, the home page's then the sample room's: their
 // middles, the room tab's close box, and their height above the window's foot.
 constexpr int kHomeTabX = 37, kRoomTabX = 115, kRoomTabCloseX = 173, kTabsFromBottom = 19;

@@ -406,6 +406,9 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
     room.AddPlayer(Player(1234, 7, -1));
     RecordingWindow userCentre(false);  // a user centre closed keeps its balances current too
     events->mainDialogs[MainDialog::MePage1] = userCentre.GetSafeHwnd();
+    RecordingWindow withdraw(false), deposit(false);  // and so do the bank's pages
+    events->mainDialogs[MainDialog::BankPage1] = withdraw.GetSafeHwnd();
+    events->mainDialogs[MainDialog::BankPage2] = deposit.GetSafeHwnd();
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
     ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs));
 
@@ -426,6 +429,8 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
         values.I32(100 + i);
     ASSERT_TRUE(PushLobby(11, values.Data()));
     EXPECT_EQ(userCentre.CountOf(DialogMessage::kRefreshValues), 2u) << "after the base and after the values";
+    EXPECT_EQ(withdraw.CountOf(DialogMessage::kRefreshValues), 2u) << "the bank's withdraw page";
+    EXPECT_EQ(deposit.CountOf(DialogMessage::kRefreshValues), 2u) << "the bank's deposit page";
     EXPECT_EQ(room.players[PlayerKey(1234, 7)].value.coin3, 104);
     EXPECT_TRUE(room.Called("UpdatePlayerValues 1234"));
     hallsim::Frame refresh;

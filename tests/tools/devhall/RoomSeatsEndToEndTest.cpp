@@ -29,42 +29,6 @@ constexpr int kBoxOkX = 126 + 32, kBoxOkY = 94 + 12;
 // The chat button of the table window's chat panel.
 constexpr int kChatButtonX = 558, kChatButtonY = 533;
 
-// The chat bar of the room in a shot: the top left corner of its ground (the option row's band
-// over its line, the input's frame below), or (-1, -1).
-QPoint ChatBar(const QImage& shot)
-{
-    for (int y = 0; y + 30 < shot.height(); ++y)
-        for (int x = 0; x + 6 < shot.width(); ++x)
-            if (shot.pixel(x, y) == 0xFFD9E9FB && shot.pixel(x, y + 24) == 0xFFA9CBF0 &&
-                shot.pixel(x + 5, y + 29) == 0xFF7FA9D8)
-                return {x, y};
-    return {-1, -1};
-}
-
-// Pixels of the chat view above the bar (275 wide, 400 high) near the colour.
-int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
-{
-    int count = 0;
-    for (int y = std::max(0, bar.y() - 400); y < bar.y(); ++y)
-        for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
-                std::abs(qBlue(p) - qBlue(colour)) < 50;
-        }
-    return count;
-}
-
-// What the game clients of a program folder have logged so far (GBK, as the files hold it).
-std::string GameClientLogs(const LobbyInstall& lobby)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(lobby.Folder() + "game/log", error))
-        if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
-            text += LobbyInstall::Read(entry.path().string());
-    return text;
-}
-
 // The nicknames of the sample accounts (GBK).
 const std::string kNicknames[2] = {"棋手一", "棋手二"};
 
@@ -227,6 +191,20 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     for (int seat = 0; seat < 2; ++seat)
         EXPECT_TRUE(ListHolds(ListShot(m_tables[seat], {Row(0, 0), Row(1, 0)}), {Row(0, 0), Row(1, 0)}))
             << "seat " << seat << " lists both players";
+    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
+    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
+    const auto offers = [&, faceX = faceX, faceY = faceY](const std::string& table, unsigned face) {
+        const QImage shot = WaitShot(
+            table, [&](const QImage& s) { return s.width() > faceX && (s.pixel(faceX, faceY) & 0xFFFFFF) == face; });
+        return (shot.pixel(faceX, faceY) & 0xFFFFFF) == face;
+    };
+    // The second player presses 认输 once, and the button asks to confirm; the first player's move
+    // ends the question: the button offers resigning again instead of resigning at the next press.
+    ASSERT_TRUE(offers(m_tables[1], sampleboard::kResignFace));
+    ASSERT_TRUE(ClickAt(m_tables[1], buttonX, buttonY));
+    ASSERT_TRUE(offers(m_tables[1], sampleboard::kConfirmFace)) << "the resign button asks";
+    Save(Grab(m_tables[1]), "table-1-resign-asks.png");
+
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     const int moves[] = {0, 3, 1, 4, 2};  // X (seat 0) takes the top row, O answers in the middle
     for (int i = 0; i < 5; ++i) {
@@ -237,6 +215,9 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
             return game.Moves(kRoom, kTable) > i;
         });
         ASSERT_EQ(game.Moves(kRoom, kTable), i + 1) << "move " << i;
+        if (i == 0) {
+            EXPECT_TRUE(offers(m_tables[1], sampleboard::kResignFace)) << "the move ended the question";
+        }
     }
     EXPECT_EQ(RoundResult(), 0);
     const QImage won = Grab(m_tables[0]);
@@ -244,13 +225,6 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
 
     // Both ask for the next round with the board's button once it offers it, and the second player
     // resigns that round with the same button.
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto offers = [&, faceX = faceX, faceY = faceY](const std::string& table, unsigned face) {
-        const QImage shot = WaitShot(
-            table, [&](const QImage& s) { return s.width() > faceX && (s.pixel(faceX, faceY) & 0xFFFFFF) == face; });
-        return (shot.pixel(faceX, faceY) & 0xFFFFFF) == face;
-    };
     for (const std::string& table : m_tables) {
         ASSERT_TRUE(offers(table, sampleboard::kAgainFace));
         Click(table, buttonX, buttonY);

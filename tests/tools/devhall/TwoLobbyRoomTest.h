@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -38,6 +39,17 @@ inline std::vector<pid_t> GameClientsOf(pid_t lobby)
     return clients;
 }
 
+// What the game clients of a program folder have logged so far (GBK, as the files hold it).
+inline std::string GameClientLogs(const LobbyInstall& lobby)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(lobby.Folder() + "game/log", error))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
+            text += LobbyInstall::Read(entry.path().string());
+    return text;
+}
+
 // The running game client the lobby started, or 0.
 inline pid_t GameClientOf(pid_t lobby)
 {
@@ -55,23 +67,34 @@ inline std::string WindowOfSize(pid_t pid, int width, int height)
 }
 
 // Answers the board's question after a press of its resign button: once the button asks to confirm
-// (its third face), a click on it resigns the round. The click comes after the double-click time
-// (Qt's, as in the game client): the second press of a double click answers nothing. True once
-// clicked.
+// (its third face), a click on it resigns the round. Each click comes after the double-click time
+// (Qt's, as in the game client): the second press of a double click answers nothing. The question
+// stands a few seconds only: a click that comes after it (on a loaded machine) asks again, and is
+// followed by another. True once the button asked and then went (the resign is answered: it comes
+// back as the next round's button once the round has ended).
 inline bool ConfirmResign(const std::string& table)
 {
     const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
     const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto asks = [faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kConfirmFace;
+    const auto faceOf = [faceX = faceX, faceY = faceY](const QImage& shot) {
+        return shot.width() > faceX ? shot.pixel(faceX, faceY) & 0xFFFFFF : 0u;
     };
+    const auto asks = [&](const QImage& shot) { return faceOf(shot) == sampleboard::kConfirmFace; };
     // A game client still starting (its advert's engine starts once its window is drawn) takes the
     // press late, as late as the client may take to come.
     if (!asks(lobbyx::WaitShot(table, asks, lobbyx::kWaitMs * kSanitizerSlowdown)))
         return false;
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
-    return lobbyx::ClickAt(table, buttonX, buttonY);
+    const auto apart = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    EventDeadline deadline(lobbyx::kWaitMs * kSanitizerSlowdown);
+    for (;;) {
+        std::this_thread::sleep_for(apart);
+        const unsigned face = faceOf(lobbyx::Grab(table));
+        if (face != sampleboard::kConfirmFace && face != sampleboard::kResignFace)
+            return true;
+        if (deadline.Passed())
+            return false;
+        lobbyx::ClickAt(table, buttonX, buttonY);
+    }
 }
 
 // The middle of each seat's click area in the sample game's table cell, and the area where its
@@ -79,10 +102,21 @@ inline bool ConfirmResign(const std::string& table)
 inline const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};
 inline const QRect kSeatArea[2] = {{14, 18, 78, 96}, {124, 60, 76, 144}};
 
-// The top left corner of the first table cell of the shot, or (-1, -1).
+// The top left corner of the first table cell of the shot, or (-1, -1). The current table's cell
+// starts with its frame, its background two pixels in.
 inline QPoint FirstTable(const QImage& shot)
 {
-    return lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour);
+    const QImage rows = shot.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rows.height(); ++y)
+        for (int x = 0; x < rows.width(); ++x) {
+            const QRgb pixel = rows.pixel(x, y);
+            if (pixel == lobbyx::kSampleTableColour)
+                return {x, y};
+            if (pixel == lobbyx::kCurrentTableFrame && x + 2 < rows.width() && y + 2 < rows.height() &&
+                rows.pixel(x + 2, y + 2) == lobbyx::kSampleTableColour)
+                return {x, y};
+        }
+    return {-1, -1};
 }
 
 // Pixels of the seat's area that differ between two shots of the table at corner.
@@ -94,6 +128,31 @@ inline int Changed(const QImage& before, const QImage& after, QPoint corner, int
         for (int x = area.left(); x <= area.right(); ++x)
             changed += before.pixel(x, y) != after.pixel(x, y);
     return changed;
+}
+
+// The chat bar of the room in a shot: the top left corner of its ground (the option row's band
+// over its line, the input's frame below), or (-1, -1).
+inline QPoint ChatBar(const QImage& shot)
+{
+    for (int y = 0; y + 30 < shot.height(); ++y)
+        for (int x = 0; x + 6 < shot.width(); ++x)
+            if (shot.pixel(x, y) == 0xFFD9E9FB && shot.pixel(x, y + 24) == 0xFFA9CBF0 &&
+                shot.pixel(x + 5, y + 29) == 0xFF7FA9D8)
+                return {x, y};
+    return {-1, -1};
+}
+
+// Pixels of the chat view above the bar (275 wide, 400 high) near the colour.
+inline int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
+{
+    int count = 0;
+    for (int y = std::max(0, bar.y() - 400); y < bar.y(); ++y)
+        for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
+                std::abs(qBlue(p) - qBlue(colour)) < 50;
+        }
+    return count;
 }
 
 // Not thread-safe; one per test. Both lobbies are started by SetUp and sit at their login windows.
