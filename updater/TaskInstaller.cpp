@@ -6,6 +6,7 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/Md5.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/ReplacingFile.h"
 #include "foundation/util/ZipReader.h"
 #include "common/update/UpdateFailure.h"
 #include "updater/FileHelpers.h"
@@ -335,16 +336,20 @@ void CTaskInstaller::RemoveLeftovers(const std::string& installFolder, const std
         const size_t slash = native.rfind('/');
         names[native.substr(0, slash + 1)].insert(native.substr(slash + 1));
     }
-    const size_t markLength = strlen(kTemporaryMark) + 6;
+    // The target a temporary of either mark stands for, when it has that shape; empty otherwise.
+    const auto targetOf = [](const std::string& name) {
+        for (const char* mark : {kTemporaryMark, kOldTemporaryMark})
+            if (IsMarkedTemporary(name, mark))
+                return name.substr(0, name.size() - strlen(mark) - 6);
+        return std::string();
+    };
     for (const auto& [folder, listed] : names) {
         DIR* dir = opendir(folder.c_str());
         if (!dir)
             continue;
         while (dirent* item = readdir(dir)) {
-            const std::string name = item->d_name;
-            if (name.size() <= markLength ||
-                name.compare(name.size() - markLength, strlen(kTemporaryMark), kTemporaryMark) != 0 ||
-                !listed.count(name.substr(0, name.size() - markLength)))
+            const std::string target = targetOf(item->d_name);
+            if (target.empty() || !listed.count(target))
                 continue;
             struct stat st;
             if (fstatat(dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))

@@ -30,7 +30,8 @@ public:
     void DeleteTempFolder();
 
     // Removes what an install stopped by force left beside the listed files: files named as this
-    // installer names a file being written (the listed name, ".new-" and six characters).
+    // installer names a file being written (the listed name, kTemporaryMark and six characters),
+    // or as earlier installers did (kOldTemporaryMark).
     static void RemoveLeftovers(const std::string& installFolder, const std::vector<UpdateFileEntry>& files);
     // Files put in place by this run; read by the UI thread once the run has ended.
     int32_t InstalledCount() const { return m_installed; }

@@ -3,8 +3,11 @@
 
 #include <string>
 
-// A file being written is named after its target: "<name>.new-" and six characters.
-inline constexpr char kTemporaryMark[] = ".new-";
+// A file being written is named after its target: "<name>.hall-new-" and six characters, a name
+// nobody gives a file of their own. Installs once marked them ".new-" only, a shape the player's
+// files may have too: that form goes only beside a file an install lists (TaskInstaller.h).
+inline constexpr char kTemporaryMark[] = ".hall-new-";
+inline constexpr char kOldTemporaryMark[] = ".new-";
 
 // Whether a file name is one an install gives a file it writes beside its target: a name, the
 // mark and six letters or digits.

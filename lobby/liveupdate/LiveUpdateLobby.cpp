@@ -69,7 +69,7 @@ void CLiveUpdate::RequestLobbyUpdate(int32_t mode, const std::string& version, i
     RequestLobbyUpdateWithPaths(mode, version, "", kDefaultNetPath, kDefaultTempPath, flags, stay);
 }
 
-void CLiveUpdate::RequestLobbyUpdateWithPaths(int32_t mode, const std::string& version, const std::string& localPath,
+bool CLiveUpdate::RequestLobbyUpdateWithPaths(int32_t mode, const std::string& version, const std::string& localPath,
                                               const std::string& netPath, const std::string& tempPath, int32_t flags,
                                               int32_t stay)
 {
@@ -85,5 +85,5 @@ void CLiveUpdate::RequestLobbyUpdateWithPaths(int32_t mode, const std::string& v
     request.stay = stay;
     request.version = version;
     request.lobbyPath = OwnProgramPath();
-    Send(WriteUpdateAfterExit(request));
+    return Send(WriteUpdateAfterExit(request));
 }

@@ -2,6 +2,7 @@
 #include "updater/TaskDownloader.h"
 #include "updater/UpdateTask.h"
 #include "updater/UpdateTaskManager.h"
+#include "common/update/InstallLeftovers.h"
 
 #include "tools/testkit/HttpTestServer.h"
 #include "tools/testkit/TempProgramFolder.h"
@@ -567,5 +568,5 @@ TEST_F(DownloadTest, APackageUnpackedAsItComesIsInstalledOnlyWhenItMatchesTheLis
         EXPECT_TRUE(m_folder.ReadFile("game/Vava/" + ToForwardSlashesForTest(file.folder) + file.name) == file.data)
             << file.name;
     for (const auto& item : std::filesystem::recursive_directory_iterator(m_folder.Path() + "game"))
-        EXPECT_EQ(item.path().filename().string().find(".new-"), std::string::npos) << item.path();
+        EXPECT_EQ(item.path().filename().string().find(kTemporaryMark), std::string::npos) << item.path();
 }

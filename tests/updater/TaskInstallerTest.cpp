@@ -227,8 +227,10 @@ TEST_F(InstallTest, TheNextRunRemovesTheLeftoversOfAKilledInstallAndNothingElse)
     auto files = FiveFiles();
     for (const ModuleFile& file : files)
         m_folder.WriteFile("game/Vava/" + ToForwardSlashesForTest(file.folder) + file.name, file.data);
-    const char* leftovers[] = {"f1.new-Ab12Cd", "sub/f2.new-000000", "quarnversion.check.new-Zz9Yy8"};
-    const char* kept[] = {"f1.new-Ab12C", "f1.backup", "notes.new-Ab12Cd", "sub/f1.new-Ab12Cd"};
+    // Of the unmarked form of earlier installs, only what lies beside a listed file.
+    const char* leftovers[] = {"f1.hall-new-Ab12Cd", "sub/f2.new-000000", "quarnversion.check.hall-new-Zz9Yy8"};
+    const char* kept[] = {"f1.hall-new-Ab12C", "f1.backup", "notes.new-Ab12Cd", "notes.hall-new-Ab12Cd",
+                          "sub/f1.new-Ab12Cd"};
     for (const char* name : leftovers)
         m_folder.WriteFile(std::string("game/Vava/") + name, "half written");
     for (const char* name : kept)
@@ -398,8 +400,8 @@ TEST_F(InstallTest, AFileNamedTwiceAndUnpackedAheadInstallsWhole)
         ASSERT_EQ(task.Packages().size(), 1u);
         UpdatePackage& pack = *task.Packages()[0];
         pack.verified = true;
-        pack.unpacked.Add(target,
-                          UnpackedFile{m_folder.WriteFile("game/Vava/twice.txt.new-AAAAAA", twice.data), crc, 5000});
+        pack.unpacked.Add(
+            target, UnpackedFile{m_folder.WriteFile("game/Vava/twice.txt.hall-new-AAAAAA", twice.data), crc, 5000});
         EXPECT_TRUE(task.Installer()->Install());
         pack.unpacked.Clear();
         EXPECT_TRUE(Installed("twice.txt") == twice.data);
@@ -422,8 +424,8 @@ TEST_F(InstallTest, AFileUnpackedAheadIsPutInPlaceOnlyWhenThePackagesDirectoryCo
     // of the same size whose checksum the package's directory does not confirm.
     const std::string goodTarget = m_folder.Path() + "game/Vava/good.txt";
     const std::string staleTarget = m_folder.Path() + "game/Vava/stale.txt";
-    const std::string goodAhead = m_folder.WriteFile("game/Vava/good.txt.new-AAAAAA", good.data);
-    const std::string staleAhead = m_folder.WriteFile("game/Vava/stale.txt.new-BBBBBB", std::string(3000, 'x'));
+    const std::string goodAhead = m_folder.WriteFile("game/Vava/good.txt.hall-new-AAAAAA", good.data);
+    const std::string staleAhead = m_folder.WriteFile("game/Vava/stale.txt.hall-new-BBBBBB", std::string(3000, 'x'));
     struct stat aheadInode;
     ASSERT_EQ(stat(goodAhead.c_str(), &aheadInode), 0);
     auto crc = [](const std::string& data) {

@@ -295,7 +295,10 @@ LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
         status.status = succeeded ? 0 : state == TASK_FAILED ? 1 : 2;
         status.text = task->FinalText();
         const std::vector<uint8_t> record = WriteTaskStatus(status);
-        m_pipeClient.SendData(record.data(), static_cast<uint32_t>(record.size()));
+        if (record.empty())
+            LogFormat(LOG_ERROR, "the status of %s is not sent: its key or name does not fit", task->Key().c_str());
+        else
+            m_pipeClient.SendData(record.data(), static_cast<uint32_t>(record.size()));
     }
     m_taskManager.RemoveTask(taskId);
     return 0;

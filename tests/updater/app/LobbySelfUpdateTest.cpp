@@ -211,18 +211,22 @@ TEST_F(LobbySelfUpdateTest, TheLobbyEndsTheUpdaterInstallsAndTheNewLobbyStarts)
     EXPECT_NE(Logs().find("启动更新程序"), std::string::npos) << "the updater logs in the program folder";
 }
 
-// What an install stopped by force left beside the lobby's files goes when the lobby starts.
+// What an install stopped by force left beside the lobby's files goes when the lobby starts; the
+// player's own files stay, one that merely looks like an unmarked temporary of an earlier install too.
 TEST_F(LobbySelfUpdateTest, WhatAKilledInstallLeftGoesWhenTheLobbyStarts)
 {
-    const std::string leftovers[] = {"Lobby.new-Ab12Cd", "libhall_platform.so.new-000000", "game/Parvio.new-zZ9yY8"};
+    const std::string leftovers[] = {"Lobby.hall-new-Ab12Cd", "libhall_platform.so.hall-new-000000",
+                                     "game/Parvio.hall-new-zZ9yY8"};
     for (const std::string& name : leftovers)
         std::ofstream(m_folder + name) << "half written";
-    std::ofstream(m_folder + "notes.new-Ab12C") << "kept";
+    for (const char* name : {"notes.hall-new-Ab12C", "notes.new-draft1"})
+        std::ofstream(m_folder + name) << "kept";
     ASSERT_TRUE(m_lobby.Start());
     ASSERT_FALSE(FindWindow(m_lobby.Pid(), kLoginTitle).empty()) << m_lobby.Output();
     for (const std::string& name : leftovers)
         EXPECT_FALSE(fs::exists(m_folder + name)) << name;
-    EXPECT_EQ("kept", LobbyInstall::Read(m_folder + "notes.new-Ab12C"));
+    for (const char* name : {"notes.hall-new-Ab12C", "notes.new-draft1"})
+        EXPECT_EQ("kept", LobbyInstall::Read(m_folder + name)) << name;
     EXPECT_EQ("lobby v1", LobbyInstall::Read(m_folder + "lobby.dat"));
 }
 
