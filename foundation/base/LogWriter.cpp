@@ -359,7 +359,7 @@ void CLogWriter::WriteFoldCounts()
         char text[320];
         std::snprintf(text, sizeof(text), "CLogWriter: the line \"%.200s\" came %llu more times", line.text.c_str(),
                       static_cast<unsigned long long>(line.repeats));
-        AppendFileLine(TimeText(GetUnixSeconds()) + kLevelTags[line.level] + text);
+        AppendFileLine(TimeText(m_foldSecond) + kLevelTags[line.level] + text);
     }
     m_folded.clear();
 }

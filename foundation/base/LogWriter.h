@@ -61,7 +61,7 @@ private:
     void WriteRecord(int level, const char* text);
     // True when the line repeats one of this second's first lines: it is counted, not written.
     bool Folded(int level, const char* text, int64_t now);
-    // Writes the counts of this second's folded lines.
+    // Writes the counts of the folded lines, stamped with the second their repeats came in.
     void WriteFoldCounts();
     // Gathers a line for the file unless the file has reached its cap; the first line over it is
     // replaced by a mark that says later lines are dropped.

@@ -304,7 +304,8 @@ TEST_F(LogTest, AFloodStaysUnderTheFileCapWithAMarkWhereLinesWereDropped)
 
 // Repeats of a line in one second (a refused or unasked frame, over and over) are one line and a
 // count, written before the next second's lines; different lines in between do not break the fold.
-TEST_F(LogTest, RepeatedLinesAreFoldedIntoOneLineWithACount)
+// The count, written when a later second's line comes, carries the second the repeats came in.
+TEST_F(LogTest, RepeatedLinesAreFoldedIntoOneLineWithACountOfTheirSecond)
 {
     CountingSink sink;
     LogInit("lobby", 1, LOG_DEBUG, &sink);
@@ -314,17 +315,17 @@ TEST_F(LogTest, RepeatedLinesAreFoldedIntoOneLineWithACount)
     }
     Log(LOG_INFO, "once");
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));  // lines take the time they are written at
-    clock.Advance(1);
+    clock.Advance(5);
     Log(LOG_WARN, "unasked frame 28150 dropped");
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"),
               "2016-03-01 00:00:00 [WARN ] unasked frame 28150 dropped\n"
               "2016-03-01 00:00:00 [INFO ] CCoinServer::OnMsg() PID_BAGPROP\n"
               "2016-03-01 00:00:00 [INFO ] once\n"
-              "2016-03-01 00:00:01 [WARN ] CLogWriter: the line \"unasked frame 28150 dropped\" came 399 more times\n"
-              "2016-03-01 00:00:01 [INFO ] CLogWriter: the line \"CCoinServer::OnMsg() PID_BAGPROP\" came 399 more "
+              "2016-03-01 00:00:00 [WARN ] CLogWriter: the line \"unasked frame 28150 dropped\" came 399 more times\n"
+              "2016-03-01 00:00:00 [INFO ] CLogWriter: the line \"CCoinServer::OnMsg() PID_BAGPROP\" came 399 more "
               "times\n"
-              "2016-03-01 00:00:01 [WARN ] unasked frame 28150 dropped\n");
+              "2016-03-01 00:00:05 [WARN ] unasked frame 28150 dropped\n");
     EXPECT_EQ(sink.count, 802) << "the console copy has every line";
 }
 
