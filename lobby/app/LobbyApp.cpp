@@ -62,6 +62,11 @@ void CLobbyApp::OnLogLine(const char* line)
         std::fprintf(stderr, "%s\n", AnsiToUtf8(line).c_str());
 }
 
+size_t CLobbyApp::LineBytes(const char* line)
+{
+    return line ? AnsiToUtf8(line).size() + 1 : 0;
+}
+
 bool CLobbyApp::InitInstance()
 {
     CSystemInfo::Instance().Collect();

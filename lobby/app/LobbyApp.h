@@ -25,6 +25,7 @@ public:
     int ExitInstance();
 
     void OnLogLine(const char* line) override;
+    size_t LineBytes(const char* line) override;
 
     // The process exits while the main window's loop still runs (Qt ends it with exit() when the
     // X display is lost): the links' and workers' threads stop by flag and are joined, and the log
