@@ -32,7 +32,7 @@ void EndClientInExit()
     // Said once the link is gone: its flood of lines no longer fills the log's queue, which would
     // drop the line that says why the client ended.
     LogWaitIdle(1000);
-    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，游戏客户端退出" : "游戏客户端在主窗口运行时退出");
+    Log(LOG_WARN | LOG_KEEP, DisplayLost() ? "显示连接已断开，游戏客户端退出" : "游戏客户端在主窗口运行时退出");
     LogWaitIdle(1000);
     LogClose();
 }
@@ -91,6 +91,7 @@ int CApp::ExitInstance()
         return 1;
     }
     DeleteOldLogs(folder + "log");
+    Log(LOG_INFO | LOG_KEEP, "the game client ends");
     // The last lines (a start-up failure, the link's close) reach the file before it closes.
     LogWaitIdle(1000);
     LogClose();

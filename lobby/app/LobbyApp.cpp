@@ -72,7 +72,7 @@ bool CLobbyApp::InitInstance()
     CSystemInfo::Instance().Collect();
 
     LogInit(LobbyLogName().c_str(), 1, LOG_DEBUG, this);
-    Log(LOG_INFO, "初始化本地配置文件...");
+    Log(LOG_INFO | LOG_KEEP, "初始化本地配置文件...");
     CGlobalConfig::Init();
     // The lookup's services are settings of the configuration, so it starts once that is read.
     m_publicAddress = std::make_unique<CPublicAddressLookup>(CGlobalConfig::GetString("config.ipquery.page"),
@@ -94,7 +94,7 @@ bool CLobbyApp::InitInstance()
     }
 
     Log(LOG_INFO, "------------------------------------------------------------------------------------");
-    Log(LOG_INFO, "大厅启动中....");
+    Log(LOG_INFO | LOG_KEEP, "大厅启动中....");
     const int leftovers = RemoveInstallLeftovers(GetModulePath());
     if (leftovers > 0)
         LogFormat(LOG_INFO, "removed %d files an install stopped by force left", leftovers);
@@ -122,6 +122,7 @@ bool CLobbyApp::InitInstance()
     static const bool exitHooked = std::atexit(&EndLobbyInExit) == 0;
     g_windowLoop = exitHooked ? this : nullptr;
     mainDlg->DoModal();
+    m_endReason = "its main window closed";
     g_windowLoop = nullptr;
     m_mainDlg = nullptr;
 
@@ -162,7 +163,7 @@ void CLobbyApp::EndInExit()
     // Said once the links are gone: a link's flood of lines no longer fills the log's queue, which
     // would drop the line that says why the lobby ended.
     LogWaitIdle(kThreadStopMs);
-    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，大厅退出" : "大厅在主窗口运行时退出");
+    Log(LOG_WARN | LOG_KEEP, DisplayLost() ? "显示连接已断开，大厅退出" : "大厅在主窗口运行时退出");
     StopWorkers();
     LogWaitIdle(kThreadStopMs);
     LogClose();
@@ -174,6 +175,7 @@ int CLobbyApp::ExitInstance()
     // Nothing may still write the avatar map or the address when they go.
     StopWorkers();
     CAvatarMap::Instance().FreeAll();
+    LogFormat(LOG_INFO | LOG_KEEP, "the lobby ends: %s", m_endReason);
     LogWaitIdle(kThreadStopMs);  // an orderly end keeps its last lines
     LogClose();
     DeleteOldLogs(MakeModulePath("log"));

@@ -42,4 +42,5 @@ private:
     std::unique_ptr<QObject> m_preloadRelease;  // the context of the preloader's release; goes first
     CMainDlg* m_mainDlg = nullptr;  // while its loop runs
     bool m_crashReporter = false;  // installed
+    const char* m_endReason = "its start failed";  // said as the lobby ends
 };

@@ -41,7 +41,7 @@ void EndUpdaterInExit()
     // Said once the threads are stopped and the log's queue has drained, as the lobby does: a full
     // queue would drop the line that says why the updater ended.
     LogWaitIdle(1000);
-    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，更新程序退出" : "更新程序在主窗口运行时退出");
+    Log(LOG_WARN | LOG_KEEP, DisplayLost() ? "显示连接已断开，更新程序退出" : "更新程序在主窗口运行时退出");
     LogWaitIdle(1000);
     LogClose();
 }
@@ -144,6 +144,7 @@ int CUpdateApp::ExitInstance()
         m_kitStarted = false;
     }
     m_programFolderLock.Release();
+    Log(LOG_INFO | LOG_KEEP, "the updater ends");
     LogWaitIdle(1000);  // the last lines are on disk before the log closes
     LogClose();
     if (!m_privateCopy.empty())
