@@ -25,6 +25,7 @@ public:
     int ExitInstance();
 
     void OnLogLine(const char* line) override;
+    size_t LineBytes(const char* line) override;
 
 private:
     // The process exits while the main window's loop still runs (Qt ends it with exit() when the
@@ -40,4 +41,5 @@ private:
     std::unique_ptr<QObject> m_preloadRelease;  // the context of the preloader's release; goes first
     CMainDlg* m_mainDlg = nullptr;  // while its loop runs
     bool m_crashReporter = false;  // installed
+    const char* m_endReason = "its start failed";  // said as the lobby ends
 };

@@ -5,6 +5,7 @@
 #include "lobby/startup/SessionBus.h"
 #include "lobby/startup/StartupWarmup.h"
 
+#include "foundation/base/Log.h"
 #include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/EndSignals.h"
 #include "platform/win/WinApp.h"
@@ -22,6 +23,7 @@ bool EndMainWindow()
     CWnd* main = AfxGetMainWnd();
     if (!main)
         return false;
+    Log(LOG_INFO | LOG_KEEP, "the lobby is asked to end by an end signal");
     main->SendMessage(LobbyMessage::kEndAsCancel);
     return true;
 }

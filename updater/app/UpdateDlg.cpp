@@ -133,7 +133,7 @@ BOOL CUpdateDlg::OnInitDialog()
     }
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
-    Log(LOG_INFO, "启动更新程序");
+    Log(LOG_INFO | LOG_KEEP, "启动更新程序");
     // The pipe opens before the script builds the window, so the lobby's first records are in
     // by the time the window first paints: they are served first and the task starts at once.
     m_taskManager.SetNotifyWindow(GetSafeHwnd());
@@ -144,7 +144,7 @@ BOOL CUpdateDlg::OnInitDialog()
     m_scriptHost.RunFunction(u"DoUpdate.lua", Wide(script), "OnInit", GetSafeHwnd());
     if (piped)
         return TRUE;
-    LogFormat(LOG_DEBUG, "初始化管道失败, flag = %d", error);
+    LogFormat(LOG_DEBUG | LOG_KEEP, "初始化管道失败, flag = %d", error);
     ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
     return FALSE;
 }
