@@ -236,9 +236,13 @@ TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsA
     pid_t restarted = 0;
     ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs();
     const std::string logs = Logs();
-    const size_t failed = logs.find("the lobby's update to 2.0 failed (");
-    EXPECT_NE(failed, std::string::npos) << logs;
-    EXPECT_NE(logs.find("lobby.dat.zip: 下载的文件与列表不符", failed), std::string::npos) << "the reason is logged";
+    // A zip that is not the one the list names fails as a file that cannot be installed, not as
+    // a server that cannot be reached.
+    EXPECT_NE(
+        logs.find("the lobby's update to 2.0 failed (安装文件出错!(Update/Lobby/lobby.dat.zip: 下载的文件与列表不符))"),
+        std::string::npos)
+        << logs;
+    EXPECT_EQ(logs.find("更新服务器连接出错"), std::string::npos) << logs;
     EXPECT_EQ("lobby v1", LobbyInstall::Read(m_folder + "lobby.dat"));
     EXPECT_EQ("1.0.0.1", InstalledLobbyVersion(m_folder));
     EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the old lobby shows its login window";
