@@ -17,12 +17,14 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Messaging.h"
 #include "platform/win/SystemMenu.h"
 #include "platform/win/WindowIcon.h"
 #include "updater/TaskInstaller.h"
 #include "updater/UpdateTask.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <unistd.h>
@@ -30,6 +32,8 @@
 
 namespace {
 
+// The gap between the window and the edges of the work area's corner it opens in.
+constexpr int kCornerMargin = 8;
 // String resource 101, the system menu's item of the about box.
 constexpr const char* kAboutMenuText = "关于 Update(&A)...";
 
@@ -133,6 +137,7 @@ BOOL CUpdateDlg::OnInitDialog()
     }
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
+    PlaceInCorner();
     Log(LOG_INFO, "启动更新程序");
     // The pipe opens before the script builds the window, so the lobby's first records are in
     // by the time the window first paints: they are served first and the task starts at once.
@@ -147,6 +152,19 @@ BOOL CUpdateDlg::OnInitDialog()
     LogFormat(LOG_DEBUG, "初始化管道失败, flag = %d", error);
     ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
     return FALSE;
+}
+
+void CUpdateDlg::PlaceInCorner()
+{
+    // The lobby's windows come up in the middle of the screen, where the login window says what
+    // it is doing (that it hands itself to this program, or why it did not): this window, centred
+    // as a dialog is, covered that. It opens in the work area's lower right corner instead.
+    const CRect area = GetWorkArea();
+    CRect mine;
+    GetWindowRect(&mine);
+    const int x = std::max(area.left, area.right - mine.Width() - kCornerMargin);
+    const int y = std::max(area.top, area.bottom - mine.Height() - kCornerMargin);
+    MoveWindow(x, y, mine.Width(), mine.Height(), FALSE);
 }
 
 LRESULT CUpdateDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -68,6 +68,8 @@ public:
     LRESULT OnTaskFinished(int32_t taskId, int32_t state);
 
 private:
+    // Moves the window to the lower right corner of the work area, away from the lobby's windows.
+    void PlaceInCorner();
     // An item of the system menu: the about box for the ids 16 to 31, else the default handling.
     LRESULT OnSysCommand(UINT id, LPARAM lParam);
     // Fires the script's events for one record of the task; a final one posts WM_TASK_FINISHED.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include <climits>
@@ -91,6 +92,31 @@ std::string FindWindow(pid_t pid, const std::string& title = std::string())
         return !id.empty();
     });
     return id;
+}
+
+// Where the window lies on the screen; empty when that cannot be read.
+QRect WindowRect(const std::string& window)
+{
+    std::vector<std::string> lines;
+    if (!RunXdotool("getwindowgeometry --shell " + window, 20, &lines))
+        return {};
+    std::map<std::string, int> values;  // "X=12" and so on
+    for (const std::string& line : lines) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    }
+    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+// Pixels of the skin's key colour, which a framed window leaves out of itself, inside the area.
+int KeyColoured(const QImage& shot, const QRect& area)
+{
+    int keyed = 0;
+    for (int y = std::max(0, area.top()); y <= area.bottom() && y < shot.height(); ++y)
+        for (int x = std::max(0, area.left()); x <= area.right() && x < shot.width(); ++x)
+            keyed += (shot.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
+    return keyed;
 }
 
 std::string InstalledLobbyVersion(const std::string& folder)
@@ -283,6 +309,50 @@ TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsA
         }
     EXPECT_GT(band, 2000) << "the caption band";
     EXPECT_GT(title, 30) << "the title";
+}
+
+// The lobby's login window says that it hands the lobby to the updater, and after a failed update
+// the old lobby's login window comes back while the updater's window says why. The updater's window
+// opens in the corner of the screen, beside them both, and its frame's corners are left out of it
+// on the screen, not shown in the skin's key colour (build/shots/updater/self-update-screen.png).
+TEST_F(LobbySelfUpdateTest, TheUpdaterWindowLeavesTheLoginWindowInSight)
+{
+    Publish(true);
+    ASSERT_TRUE(m_lobby.Start());
+    const std::string handingOver = FindWindow(m_lobby.Pid(), kLoginTitle);
+    ASSERT_FALSE(handingOver.empty()) << m_lobby.Output();
+    const QRect handingOverAt = WindowRect(handingOver);
+    ASSERT_FALSE(handingOverAt.isEmpty());
+    ASSERT_TRUE(m_lobby.WaitExit(kWaitMs)) << "the lobby did not hand itself over";
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs();
+    const std::string login = FindWindow(restarted, kLoginTitle);
+    ASSERT_FALSE(login.empty());
+    const pid_t updater = Updater();
+    ASSERT_NE(0, updater);
+    const std::string window = FindWindow(updater);
+    ASSERT_FALSE(window.empty());
+    const QRect loginAt = WindowRect(login), updaterAt = WindowRect(window);
+    ASSERT_FALSE(updaterAt.isEmpty());
+    EXPECT_FALSE(updaterAt.intersects(handingOverAt)) << "the login window handing over is covered";
+    EXPECT_FALSE(updaterAt.intersects(loginAt)) << "the login window after the failure is covered";
+    // The screen once both windows have painted: the updater's with the reason it got last.
+    ASSERT_TRUE(WaitFor([&] { return Logs().find("the lobby's update to 2.0 failed") != std::string::npos; }));
+    QImage screen;
+    EXPECT_TRUE(WaitFor([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QColor band = screen.pixelColor(updaterAt.right() - 20, updaterAt.top() + 6);
+        const QPoint content = updaterAt.topLeft() + QPoint(10, 40);  // left of its texts
+        return qGray(screen.pixel(content)) > 200 && band.blue() > band.red() + 60;
+    }));
+    const std::string shots = std::string(SHOTS_DIR) + "/";
+    fs::create_directories(shots);
+    EXPECT_TRUE(screen.save(QString::fromStdString(shots + "self-update-screen.png")));
+    EXPECT_EQ(0, KeyColoured(screen, updaterAt)) << "the updater's window shows the skin's key colour";
+    // Its corners show what lies behind the window.
+    for (const QPoint corner :
+         {updaterAt.topLeft(), updaterAt.topRight(), updaterAt.bottomLeft(), updaterAt.bottomRight()})
+        EXPECT_EQ(screen.pixel(corner), screen.pixel(0, 0)) << corner.x() << "," << corner.y();
 }
 
 // A published version file that holds no version (empty, or the page a proxy or a captive portal
