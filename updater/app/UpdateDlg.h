@@ -74,6 +74,11 @@ private:
     LRESULT OnSysCommand(UINT id, LPARAM lParam);
     // Fires the script's events for one record of the task; a final one posts WM_TASK_FINISHED.
     void ShowState(int32_t taskId, TaskStateRecord record);
+    // How the lobby's own update (a 12820's task) ends: its version recorded, the lobby's hand-over
+    // recorded with what is installed, the lobby started again unless it is installed in part.
+    void EndLobbyUpdate(CUpdateTask& task, int32_t state, const std::string& folder);
+    // What the lobby's update that ended in the state installed, and what the lobby asked for.
+    std::string LobbyOutcomeText(CUpdateTask& task, int32_t state) const;
     // Starts the lobby program the request named, when it is the one the lobby ran.
     void RestartLobby();
     // One line of the log for how a task ended: what it installed (module, version, files), or why not.

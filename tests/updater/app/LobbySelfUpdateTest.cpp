@@ -6,6 +6,7 @@
 // development site, replaces an older lobby's programs and the games' manifest.
 #include "tools/testkit/DevSite.h"
 #include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/LobbyDriver.h"
 #include "tools/testkit/LobbyInstall.h"
 #include "tools/testkit/NginxServer.h"
 #include "tools/testkit/Xdotool.h"
@@ -237,6 +238,62 @@ TEST_F(LobbySelfUpdateTest, TheLobbyEndsTheUpdaterInstallsAndTheNewLobbyStarts)
     EXPECT_NE(Logs().find("启动更新程序"), std::string::npos) << "the updater logs in the program folder";
 }
 
+// The site publishes lobby 1.0.0.3 while the update servers' list still brings 1.0.0.2 (the minutes
+// of a release between the version file and the lists, or a site that publishes what no list
+// brings). The lobby hands itself over once: the updater installs what the list brings, says
+// which version it installed and which was asked for, and starts the lobby, which does not hand
+// itself over again for the same version and lets the player sign in.
+TEST_F(LobbySelfUpdateTest, ASiteAndAListThatDisagreeHandTheLobbyOverOnceAndThePlayerSignsIn)
+{
+    const ModuleFile file{"", "lobby.dat", "lobby v2"};
+    m_listXml = ListXml({file}, "", "1.0.0.2");
+    m_nginx.Put("Update/Lobby/lobbyversion.ini", "[lobby]\nversion=1.0.0.3\n");
+    m_nginx.Put("Update/Lobby/Lobby.xml.zip", ListZip("Lobby", m_listXml));
+    m_nginx.Put("Update/Lobby/lobby.dat.zip", file.OwnZip());
+    RunLobbyUntilItHandsOver();
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs();
+    EXPECT_EQ("lobby v2", LobbyInstall::Read(m_folder + "lobby.dat"));
+    EXPECT_EQ("1.0.0.2", InstalledLobbyVersion(m_folder));
+    // The lobby started again checks the site and finds 1.0.0.3 again: it stays, or it hands itself
+    // over a second time.
+    const auto updaterRuns = [&] {
+        const std::string logs = Logs();
+        size_t runs = 0;
+        for (size_t at = logs.find("启动更新程序"); at != std::string::npos; at = logs.find("启动更新程序", at + 1))
+            ++runs;
+        return runs;
+    };
+    const std::string stays = "lobby 1.0.0.3 was asked for once already with lobby 1.0.0.2 installed";
+    ASSERT_TRUE(WaitFor([&] { return Logs().find(stays) != std::string::npos || updaterRuns() > 1; })) << Logs();
+    EXPECT_EQ(1u, updaterRuns()) << "one hand-over";
+    EXPECT_EQ(restarted, Running(m_program, Cwd()));
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find(stays), std::string::npos) << logs;
+    // The updater says what it installed and what the lobby asked for, and its window stays.
+    EXPECT_NE(logs.find("the lobby's update asked for 1.0.0.3, but the update list brings 1.0.0.2"), std::string::npos)
+        << logs;
+    const pid_t updater = Updater();
+    ASSERT_NE(0, updater);
+    const std::string window = FindWindow(updater);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(RunXdotool("windowraise " + window, 20));
+    QImage shot;
+    ASSERT_TRUE(WaitFor([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
+        return qGray(shot.pixel(10, 40)) > 200;  // painted: its content, left of the texts
+    }));
+    const std::string shots = std::string(SHOTS_DIR) + "/";
+    fs::create_directories(shots);
+    EXPECT_TRUE(shot.save(QString::fromStdString(shots + "self-update-other-version.png")));
+    // The player signs in with the lobby installed.
+    lobbyx::LobbyDriver driver(m_lobby);
+    driver.Follow(restarted);
+    ASSERT_TRUE(driver.WaitLogin()) << Logs();
+    EXPECT_FALSE(driver.SignIn("player1", "hall123").empty()) << Logs();
+    EXPECT_EQ(restarted, Running(m_program, Cwd()));
+}
+
 // What an install stopped by force left beside the lobby's files goes when the lobby starts.
 TEST_F(LobbySelfUpdateTest, WhatAKilledInstallLeftGoesWhenTheLobbyStarts)
 {
@@ -272,9 +329,9 @@ TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsA
     EXPECT_EQ("lobby v1", LobbyInstall::Read(m_folder + "lobby.dat"));
     EXPECT_EQ("1.0.0.1", InstalledLobbyVersion(m_folder));
     EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the old lobby shows its login window";
-    // It checks the published version again and stays.
-    ASSERT_TRUE(WaitFor([&] { return Logs().find("not asked for again now") != std::string::npos; })) << Logs();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // It checks the published version again and stays: it has decided so once it logs it.
+    ASSERT_TRUE(WaitFor([&] { return Logs().find("lobby 2.0 was asked for once already") != std::string::npos; }))
+        << Logs();
     EXPECT_EQ(restarted, Running(m_program, Cwd()));
     // The updater stays, its window telling what failed.
     const pid_t updater = Updater();
