@@ -26,6 +26,10 @@ public:
 
     void OnLogLine(const char* line) override;
 
+    // Before InitInstance: the program folder holds a damaged install of the lobby (one that did
+    // not finish and can be neither completed nor undone); the player is told and nothing runs.
+    void SetInstallDamaged() { m_installDamaged = true; }
+
     // The process exits while the main window's loop still runs (Qt ends it with exit() when the
     // X display is lost): the links' and workers' threads stop by flag and are joined, and the log
     // keeps its last lines. No window is shown or torn down. UI thread, from the exit hook.
@@ -41,4 +45,5 @@ private:
     std::unique_ptr<QObject> m_preloadRelease;  // the context of the preloader's release; goes first
     CMainDlg* m_mainDlg = nullptr;  // while its loop runs
     bool m_crashReporter = false;  // installed
+    bool m_installDamaged = false;
 };

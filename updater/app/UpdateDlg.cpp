@@ -212,8 +212,11 @@ int32_t CUpdateDlg::StartTask(const std::string& key, const std::string& name, c
                                                     flags);
     if (afterExit)
         m_afterExitTasks.insert(taskId);
-    if (CUpdateTask* task = m_taskManager.FindTask(taskId))
+    if (CUpdateTask* task = m_taskManager.FindTask(taskId)) {
+        // The lobby's program is started from what its update leaves: all of it new, or all old.
+        task->Installer()->SetWholeSet(afterExit);
         task->StartThread();
+    }
     return taskId;
 }
 
@@ -301,9 +304,12 @@ void CUpdateDlg::EndLobbyUpdate(CUpdateTask& task, int32_t state, const std::str
     const std::string listVersion = task.GetListVersion();
     CVersionIni versions(folder + "config\\versions.dat");
     if (succeeded && !versions.WriteModule(task.Key(), listVersion, task.GetListChecksum())) {
-        // The files are in place; the next start finds them current and records them then.
+        // The files are in place; the install's journal stays, and the lobby records the version
+        // from it as it starts.
         LogFormat(LOG_ERROR, "%s %s was installed, but its version cannot be recorded in %sconfig/versions.dat: %s",
                   task.Key().c_str(), listVersion.c_str(), folder.c_str(), strerror(errno));
+    } else if (succeeded) {
+        task.Installer()->EndWholeSet();
     }
     // What the lobby asked for and what is installed now: the lobby that starts next does not hand
     // itself over again for the same version while the same lobby is installed.
@@ -314,6 +320,10 @@ void CUpdateDlg::EndLobbyUpdate(CUpdateTask& task, int32_t state, const std::str
     if (!RecordLobbyHandOver(folder, handOver))
         LogFormat(LOG_ERROR, "the lobby's update to %s cannot be recorded in %sconfig: %s", asked.c_str(),
                   folder.c_str(), strerror(errno));
+    // Nothing more is installed into the lobby's folder by this updater: the lobby may finish
+    // there what an install left (its own task is the one still in the map).
+    if (m_taskManager.TaskCount() <= 1)
+        CUpdateApp::Instance()->ReleaseProgramFolder();
     if (succeeded) {
         RestartLobby();
         if (listVersion == asked) {

@@ -4,6 +4,7 @@
 // installs nothing, and the old lobby starts again while the updater shows why; a version file
 // without a version offers nothing. The lobby update the build publishes, served by the
 // development site, replaces an older lobby's programs and the games' manifest.
+#include "tests/support/FileFault.h"
 #include "tools/testkit/DevSite.h"
 #include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/LobbyDriver.h"
@@ -119,6 +120,9 @@ int KeyColoured(const QImage& shot, const QRect& area)
             keyed += (shot.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
     return keyed;
 }
+
+// The files of the published lobby update that differ from the installed lobby's (one of them new).
+const char* const kPublishedFiles[] = {"CrashSender", "Lobby", "libhall_platform.so", "gameversioncombine.zip"};
 
 std::string InstalledLobbyVersion(const std::string& folder)
 {
@@ -468,6 +472,16 @@ protected:
             std::ofstream(m_folder + older, std::ios::binary | std::ios::app) << "an older build";
     }
     std::string SiteLog() const { return LobbyInstall::Read(m_lobby.Root() + "site/access.log"); }
+    // How many of the files the update replaces are the published ones (0: the installed lobby
+    // as it was; 4: the update in place).
+    int NewFiles() const
+    {
+        int now = 0;
+        for (const char* name : kPublishedFiles)
+            now += fs::exists(m_folder + name) &&
+                LobbyInstall::Read(m_folder + name) == LobbyInstall::Read(std::string(HALL_DIR "/") + name);
+        return now;
+    }
 
     std::unique_ptr<DevSite> m_site;
 };
@@ -510,6 +524,92 @@ TEST_F(PublishedLobbyUpdateTest, AnOlderLobbyIsReplacedAndTheNewLobbyProgramRuns
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(restarted, Running(m_program, Cwd()));
     EXPECT_EQ(0, Updater());
+}
+
+}  // namespace
+
+namespace {
+
+// The files of the program folder named as an install's temporaries and second names.
+std::vector<std::string> InstallTemporaries(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (fs::recursive_directory_iterator item(folder, error), end; !error && item != end; item.increment(error))
+        if (item->path().filename().string().find(".new-") != std::string::npos)
+            found.push_back(item->path().string());
+    return found;
+}
+
+// The updater that installs the published lobby is killed between two renames: the libraries
+// and the games' manifest are new, the Lobby program still the old one. The player's next start
+// completes the install before it runs anything of it, once, says so, and runs the new program.
+TEST_F(PublishedLobbyUpdateTest, AnInstallKilledBetweenRenamesIsCompletedByThePlainStartThatFollows)
+{
+    FileFault kill;
+    kill.fault = "kill";
+    kill.on = "rename";
+    kill.path = m_program;  // the program goes in place last
+    kill.once = m_lobby.Root() + "kill-once";
+    std::ofstream(kill.once) << "once";
+    for (const std::string& entry : kill.Environment())
+        m_lobby.AddEnvironment(entry);
+    RunLobbyUntilItHandsOver();
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(kill.once) && Updater() == 0; })) << Logs();
+    // Some files are new and some old: what the next start runs.
+    const int cut = NewFiles();
+    ASSERT_GT(cut, 0) << Logs();
+    ASSERT_LT(cut, 4) << Logs();
+    EXPECT_EQ(0, Running(m_program, Cwd())) << "the killed updater started nothing";
+
+    ASSERT_TRUE(m_lobby.Start());
+    ASSERT_FALSE(FindWindow(m_lobby.Pid(), kLoginTitle).empty()) << m_lobby.Output() << Logs();
+    // The process the player started runs the new program now, with the set whole.
+    struct stat running {
+    }, installed{};
+    ASSERT_EQ(0, stat(("/proc/" + std::to_string(m_lobby.Pid()) + "/exe").c_str(), &running));
+    ASSERT_EQ(0, stat(m_program.c_str(), &installed));
+    EXPECT_EQ(running.st_ino, installed.st_ino);
+    EXPECT_EQ(4, NewFiles()) << "the set whole and new";
+    EXPECT_EQ("1.0.0.2", InstalledLobbyVersion(m_folder)) << "the install's version is recorded";
+    EXPECT_FALSE(fs::exists(m_folder + "config/install.journal"));
+    EXPECT_EQ(std::vector<std::string>{}, InstallTemporaries(m_folder));
+    const std::string logs = Logs();
+    // Only the program was left to put in place.
+    const std::string said = "an install of the lobby that did not finish is completed: 1 of its ";
+    const size_t at = logs.find(said);
+    EXPECT_NE(at, std::string::npos) << logs;
+    EXPECT_EQ(logs.find(said, at + 1), std::string::npos) << "once";
+}
+
+// An install whose rename fails part way (here the Lobby program's) puts the old files back, and
+// the old lobby starts again whole; the updater says why.
+TEST_F(PublishedLobbyUpdateTest, AnInstallFailingBetweenRenamesPutsTheOldLobbyBackWhole)
+{
+    FileFault refuse;
+    refuse.fault = "EACCES";
+    refuse.on = "rename";
+    refuse.path = m_program;
+    for (const std::string& entry : refuse.Environment())
+        m_lobby.AddEnvironment(entry);
+    RunLobbyUntilItHandsOver();
+    // The updater has ended the task (it starts the old lobby, or keeps a lobby updated in part).
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string logs = Logs();
+        return logs.find("the lobby's update to 1.0.0.2 failed") != std::string::npos ||
+            logs.find("the lobby was updated in part") != std::string::npos;
+    })) << Logs();
+    EXPECT_EQ(0, NewFiles()) << "the old set whole";
+    EXPECT_EQ("1.0.0.1", InstalledLobbyVersion(m_folder));
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs();
+    EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the old lobby shows its login window";
+    EXPECT_FALSE(fs::exists(m_folder + "config/install.journal"));
+    EXPECT_EQ(std::vector<std::string>{}, InstallTemporaries(m_folder));
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("the install of Lobby was undone: the "), std::string::npos) << logs;
+    EXPECT_NE(logs.find("the lobby's update to 1.0.0.2 failed (没有写入权限，安装文件出错!("), std::string::npos)
+        << logs;
 }
 
 }  // namespace
