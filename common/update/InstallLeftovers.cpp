@@ -1,6 +1,8 @@
 // Clearing a program folder of the files an install stopped by force left in it.
 #include "InstallLeftovers.h"
 
+#include "InstallJournal.h"
+
 #include "foundation/util/ReplacingFile.h"
 
 #include <cerrno>
@@ -53,6 +55,12 @@ bool IsInstallTemporary(const std::string& name)
 
 int RemoveInstallLeftovers(const std::string& folder)
 {
+    // The files of an install that did not finish are its new files and its old ones, not leftovers.
+    std::string slashed = folder;
+    if (slashed.empty() || slashed.back() != '/')
+        slashed += '/';
+    if (HasInstallJournal(slashed))
+        return -1;
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;

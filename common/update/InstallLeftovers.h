@@ -15,8 +15,9 @@ bool IsInstallTemporary(const std::string& name);
 
 // Removes every regular file named as an install's temporary from the folder (file-system form)
 // and the folders below it, never following a link, unless an updater holds the folder
-// (CInstallFolderLock): then its install may be writing them, and nothing is removed. The number
-// of files removed, or -1 when the folder was held or cannot be read.
+// (CInstallFolderLock): then its install may be writing them, and nothing is removed; nor when
+// the folder holds an install that did not finish (InstallJournal.h). The number of files
+// removed, or -1 when the folder was held, holds such an install or cannot be read.
 int RemoveInstallLeftovers(const std::string& folder);
 
 // A shared lock on a program folder, held by an updater while it runs so that no program that

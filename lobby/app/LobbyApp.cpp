@@ -60,6 +60,12 @@ bool CLobbyApp::InitInstance()
     CSystemInfo::Instance().Collect();
 
     LogInit(LobbyLogName().c_str(), 1, LOG_DEBUG, this);
+    if (m_installDamaged) {
+        Log(LOG_ERROR | LOG_KEEP,
+            "the program folder holds an install of the lobby that did not finish: the lobby does not run");
+        AfxMessageBox(kDamagedInstall, MB_OK | MB_ICONERROR);
+        return false;
+    }
     Log(LOG_INFO | LOG_KEEP, "初始化本地配置文件...");
     CGlobalConfig::Init();
     // The lookup's services are settings of the configuration, so it starts once that is read.

@@ -27,6 +27,10 @@ public:
     void OnLogLine(const char* line) override;
     size_t LineBytes(const char* line) override;
 
+    // Before InitInstance: the program folder holds a damaged install of the lobby (one that did
+    // not finish and can be neither completed nor undone); the player is told and nothing runs.
+    void SetInstallDamaged() { m_installDamaged = true; }
+
 private:
     // The process exits while the main window's loop still runs (Qt ends it with exit() when the
     // X display is lost): the links' and workers' threads stop by flag and are joined. No window
@@ -42,4 +46,5 @@ private:
     CMainDlg* m_mainDlg = nullptr;  // while its loop runs
     bool m_crashReporter = false;  // installed
     const char* m_endReason = "its start failed";  // said as the lobby ends
+    bool m_installDamaged = false;
 };

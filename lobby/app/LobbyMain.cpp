@@ -1,5 +1,6 @@
 // The lobby program: the application object, the lobby's start-up and shut-down, and the end signals.
 #include "lobby/app/LobbyApp.h"
+#include "lobby/app/LobbyInstallFinish.h"
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/main/MainDlg.h"
 #include "lobby/startup/SessionBus.h"
@@ -32,6 +33,9 @@ bool EndMainWindow()
 
 int main(int argc, char** argv)
 {
+    // First of all, before anything of the program folder is used: an install of the lobby that did
+    // not finish is finished (the lobby may start again here in place of this one).
+    const UnfinishedInstall install = FinishLobbyInstall(argv);
     // These may change the environment, so they come before the first thread, which reads it (a
     // variable added while another thread looks one up can free the table it is reading).
     DeclineSessionBusLaunch();
@@ -44,6 +48,8 @@ int main(int argc, char** argv)
     warmup.Finish();  // after the end signals' handler: a signal while it waits is not lost
     CMainDlg::SetLiveUpdateFactory(&CreateLiveUpdate);
     CLobbyApp lobby;
+    if (install == UnfinishedInstall::kFailed)
+        lobby.SetInstallDamaged();
     lobby.InitInstance();
     return lobby.ExitInstance();
 }

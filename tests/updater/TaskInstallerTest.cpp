@@ -1,6 +1,7 @@
 // The package installer: packages and own zips, failures, cancel, hostile zips, and files
 // replaced under running processes and under a SIGKILL.
 #include "updater/TaskInstaller.h"
+#include "common/update/InstallJournal.h"
 #include "updater/UpdatePackage.h"
 #include "updater/UpdateListFile.h"
 #include "updater/UpdateTask.h"
@@ -159,6 +160,54 @@ TEST_F(InstallTest, AFailureOnTheThirdOfFiveKeepsTheFirstTwoAndTheTemporaryFolde
     EXPECT_TRUE(m_folder.Exists("Update/Games/Vava/f3.zip"));
     EXPECT_TRUE(m_folder.Exists("Update/Games/Vava/f4.zip"));
     EXPECT_FALSE(m_folder.Exists("game/Vava/quarnversion.check"));
+}
+
+// The lobby's own update goes in place whole: a file that fails leaves every old file as it was
+// (a failure on the third of five puts no file in place); a set that succeeds is kept under its
+// journal, with the old files' second names, until its version is recorded.
+TEST_F(InstallTest, AWholeSetGoesInPlaceAllOrNone)
+{
+    auto files = FiveFiles();
+    std::map<std::string, std::string> zips;
+    for (const ModuleFile& file : files)
+        zips[ToForwardSlashesForTest(file.folder) + file.name + ".zip"] = file.OwnZip();
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const std::string& name : Listing("game/Vava"))
+            if (name.find(".new-") != std::string::npos)
+                found.push_back(name);
+        return found;
+    };
+    m_folder.WriteFile("game/Vava/f1", "old one");
+    m_folder.WriteFile("game/Vava/f3", "old three");
+    std::map<std::string, std::string> broken = zips;
+    broken["f3.zip"] = ModuleFile{"", "f3", "broken"}.OwnZip();
+    PutDownload(ListXml(files), broken);
+    CUpdateTask& failing = MakeTask();
+    failing.Installer()->SetWholeSet(true);
+    failing.Run();
+    auto states = DrainStates(failing);
+    EXPECT_EQ(states.back().state, TASK_FAILED);
+    EXPECT_EQ(states.back().text, "安装文件出错!(Update\\Games\\Vava\\f3.zip)");
+    EXPECT_EQ(0, failing.Installer()->InstalledCount());
+    EXPECT_EQ(Listing("game/Vava"), (std::vector<std::string>{"f1", "f3", "sub"})) << "no file in place, nothing left";
+    EXPECT_EQ(Installed("f1"), "old one");
+
+    PutDownload(ListXml(files), zips);
+    CUpdateTask& task = MakeTask();
+    task.Installer()->SetWholeSet(true);
+    task.Run();
+    EXPECT_EQ(DrainStates(task).back().state, TASK_INSTALLED);
+    for (const ModuleFile& file : files)
+        EXPECT_TRUE(Installed(ToForwardSlashesForTest(file.folder) + file.name) == file.data) << file.name;
+    InstallJournal journal;
+    ASSERT_TRUE(ReadInstallJournal(m_folder.Path() + "game/Vava/", &journal));
+    EXPECT_EQ("Vava", journal.key);
+    EXPECT_EQ(5u, journal.files.size());
+    EXPECT_EQ(2u, temporaries().size()) << "the second names of the two old files";
+    task.Installer()->EndWholeSet();
+    EXPECT_FALSE(m_folder.Exists("game/Vava/config/install.journal"));
+    EXPECT_EQ(std::vector<std::string>{}, temporaries());
 }
 
 TEST_F(InstallTest, CancelCompletesTheCurrentFileThenRemovesTheTemporaryFolder)

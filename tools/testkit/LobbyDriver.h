@@ -377,10 +377,15 @@ class LobbyDriver {
 public:
     explicit LobbyDriver(LobbyInstall& lobby) : m_lobby(lobby) {}
 
+    // Drives the lobby of that process, one of the install's that the test did not start itself
+    // (the updater starts the lobby again), in place of the one it started.
+    void Follow(pid_t pid) { m_followed = pid; }
+    pid_t Pid() const { return m_followed > 0 ? m_followed : m_lobby.Pid(); }
+
     // Waits for the login window with its content area drawn; false when it does not come.
     bool WaitLogin()
     {
-        m_login = FindWindow(m_lobby.Pid(), kLoginTitle);
+        m_login = FindWindow(Pid(), kLoginTitle);
         if (m_login.empty())
             return false;
         // The skin's frame pieces give the margins of the login window's content area.
@@ -425,7 +430,7 @@ public:
         if (!TypeLogin(account, password))
             return {};
         PressLogin();
-        const std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
+        const std::string main = FindWindow(Pid(), kMainTitle);
         if (!main.empty())
             WaitShot(main, [](const QImage& shot) { return FirstEnterButton(shot).x() >= 0; });
         else
@@ -448,6 +453,7 @@ public:
 
 private:
     LobbyInstall& m_lobby;
+    pid_t m_followed = 0;
     std::string m_login;
     int m_left = 0, m_top = 0;
 };
