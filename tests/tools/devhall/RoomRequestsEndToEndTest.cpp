@@ -235,15 +235,9 @@ TEST_F(RoomRequestsEndToEndTest, AMemberAsksThePlayerAtItsTableToLeave)
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; })) << "the round started";
     const std::string tableWindow = WindowOfSize(GameClientOf(m_first.Pid()), 640, 560);
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto resignShows = [faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace;
-    };
     Activate(tableWindow);
-    ASSERT_TRUE(resignShows(WaitShot(tableWindow, resignShows, kGameClientMs))) << "no resign button";
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    Click(tableWindow, buttonX, buttonY);
-    ASSERT_TRUE(ConfirmResign(tableWindow)) << "the resign asked no confirmation";
+    ASSERT_TRUE(AskToResign(tableWindow)) << "the resign asked no confirmation";
+    ASSERT_TRUE(ConfirmResign(tableWindow)) << "the confirmation was not taken";
     ASSERT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the player resigned";
     Activate(mainMaster);
     WaitShot(mainMaster, [&](const QImage& shot) { return Changed(roomMaster, shot, tableMaster, 1) > 400; });

@@ -115,17 +115,11 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     ASSERT_TRUE(
         WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1 && game.SeatLink(kRoom, 0, kTable); }, kGameClientMs));
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto resignShows = [faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace;
-    };
     // The game client came moments ago: its start (the advert's page loading on its UI thread) may
-    // hold its board back as long as the client may take to come.
+    // hold its board back as long as the client may take to come, and miss a press meanwhile.
     Activate(window);
-    ASSERT_TRUE(resignShows(WaitShot(window, resignShows, kGameClientMs))) << "no resign button";
-    ASSERT_TRUE(ClickAt(window, buttonX, buttonY)) << "the resign button's click";
-    ASSERT_TRUE(ConfirmResign(window)) << "the resign asked no confirmation";
+    ASSERT_TRUE(AskToResign(window)) << "the resign asked no confirmation";
+    ASSERT_TRUE(ConfirmResign(window)) << "the confirmation was not taken";
     int result = -1;
     WaitUntil([&] { return (result = game.WaitResult(kRoom, 0, kTable)) >= 0; });
     if (result != 0)

@@ -256,18 +256,10 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     }
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; }));
     EXPECT_EQ(game.Moves(kRoom, kTable), 0);
-    ASSERT_TRUE(offers(m_tables[1], sampleboard::kResignFace));
-    // Clicked again while the button still offers resigning (or asks to confirm it) and the hall
-    // has no result: on a loaded machine a click can come before the game client takes it (the hall
-    // ignores a second one). The first press asks, the press on the asking button resigns.
-    int result = -1;
-    WaitUntil([&, faceX = faceX, faceY = faceY, buttonX = buttonX, buttonY = buttonY] {
-        const QImage shot = Grab(m_tables[1]);
-        const unsigned face = shot.width() > faceX ? shot.pixel(faceX, faceY) & 0xFFFFFF : 0;
-        if (face == sampleboard::kResignFace || face == sampleboard::kConfirmFace)
-            Click(m_tables[1], buttonX, buttonY);
-        return (result = game.WaitResult(kRoom, 1000, kTable)) >= 0;
-    });
+    Activate(m_tables[1]);
+    ASSERT_TRUE(AskToResign(m_tables[1])) << "the resign asked no confirmation";
+    ASSERT_TRUE(ConfirmResign(m_tables[1])) << "the confirmation was not taken";
+    const int result = RoundResult();
     EXPECT_EQ(result, 0) << "the first player wins the resigned round";
     const QImage resigned = WaitShot(m_tables[0], [&](const QImage& shot) { return shot != won; });
     Save(resigned, "table-1-second-round-resigned.png");

@@ -107,20 +107,11 @@ TEST_F(RoomStayEndToEndTest, ARoundOutlastsTheStandUpTime)
     // The second player resigns with the board's button: both still sit, and both lobbies count
     // down again.
     const int counting[2] = {Logged(0, kCountdownStarted), Logged(1, kCountdownStarted)};
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto faceShows = [faceX = faceX, faceY = faceY](unsigned face) {
-        return
-            [=](const QImage& shot) { return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == face; };
-    };
     Activate(tables[1]);
-    ASSERT_TRUE(
-        faceShows(sampleboard::kResignFace)(WaitShot(tables[1], faceShows(sampleboard::kResignFace), kGameClientMs)))
-        << "no resign button";
-    ASSERT_TRUE(ClickAt(tables[1], buttonX, buttonY)) << "the resign button's click";
-    const QImage asks = WaitShot(tables[1], faceShows(sampleboard::kConfirmFace), kGameClientMs);
+    const QImage asks = PressBoardButtonWhile(tables[1], sampleboard::kResignFace);
+    ASSERT_EQ(BoardButtonFace(asks), sampleboard::kConfirmFace) << "the resign asked no confirmation";
     Save(asks, "resign-asks.png");
-    ASSERT_TRUE(ConfirmResign(tables[1])) << "the resign asked no confirmation";
+    ASSERT_TRUE(ConfirmResign(tables[1])) << "the confirmation was not taken";
     EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the second player resigned";
     EXPECT_TRUE(BothSeated());
     for (int seat = 0; seat < 2; ++seat)

@@ -54,24 +54,56 @@ inline std::string WindowOfSize(pid_t pid, int width, int height)
     return {};
 }
 
-// Answers the board's question after a press of its resign button: once the button asks to confirm
-// (its third face), a click on it resigns the round. The click comes after the double-click time
-// (Qt's, as in the game client): the second press of a double click answers nothing. True once
-// clicked.
+// The colour of the face of the board's button in a shot of the table window (0xRRGGBB), or 0 when
+// the shot does not reach it.
+inline unsigned BoardButtonFace(const QImage& shot)
+{
+    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
+    return shot.width() > faceX && shot.height() > faceY ? shot.pixel(faceX, faceY) & 0xFFFFFF : 0;
+}
+
+// Presses the board's button while it shows the face, until it shows another; that shot, or a null
+// image when the button never showed the face or kept it. A game client still starting (its
+// advert's engine starts once its window is drawn) may take a press late or miss it: the button is
+// pressed again once a span has passed that is long enough for the answer to a press that was
+// taken (a resign's comes from the hall), and only while it still shows the face. Each press comes
+// after the double-click time (Qt's, as in the game client): the second press of a double click
+// answers nothing.
+inline QImage PressBoardButtonWhile(const std::string& table, unsigned face)
+{
+    constexpr int kAnswerMs = 10000;
+    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
+    const auto shows = [face](const QImage& shot) { return BoardButtonFace(shot) == face; };
+    EventDeadline deadline(lobbyx::kWaitMs * kSanitizerSlowdown);
+    if (!shows(lobbyx::WaitShot(table, shows, lobbyx::kWaitMs * kSanitizerSlowdown)))
+        return {};
+    for (;;) {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
+        if (!shows(lobbyx::Grab(table)))
+            break;  // the last press came late
+        lobbyx::ClickAt(table, buttonX, buttonY);
+        if (!shows(lobbyx::WaitShot(
+                table, [&](const QImage& shot) { return !shows(shot); }, kAnswerMs)))
+            break;
+        if (deadline.Passed())
+            return {};
+    }
+    const QImage shot = lobbyx::Grab(table);
+    return shows(shot) ? QImage() : shot;
+}
+
+// Presses the board's resign button until it asks to confirm (its third face); true then.
+inline bool AskToResign(const std::string& table)
+{
+    return BoardButtonFace(PressBoardButtonWhile(table, sampleboard::kResignFace)) == sampleboard::kConfirmFace;
+}
+
+// Answers the board's question after a press of its resign button: presses the button that asks to
+// confirm until it asks no more (the round has ended). True then.
 inline bool ConfirmResign(const std::string& table)
 {
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto asks = [faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kConfirmFace;
-    };
-    // A game client still starting (its advert's engine starts once its window is drawn) takes the
-    // press late, as late as the client may take to come.
-    if (!asks(lobbyx::WaitShot(table, asks, lobbyx::kWaitMs * kSanitizerSlowdown)))
-        return false;
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
-    return lobbyx::ClickAt(table, buttonX, buttonY);
+    return !PressBoardButtonWhile(table, sampleboard::kConfirmFace).isNull();
 }
 
 // The middle of each seat's click area in the sample game's table cell, and the area where its
