@@ -154,37 +154,39 @@ TEST_F(IndirPoolTest, ClientSendsAHeartbeatEveryThirtyTickSeconds)
     // the ticks between beats.
     for (bool tickWork : {true, false}) {
         SCOPED_TRACE(tickWork ? "the application has tick work" : "the pool sleeps between beats");
-        sink.tickWork = tickWork;
+        AcceptingSink ticking;
+        ticking.tickWork = tickWork;
         std::mutex lock;
         std::condition_variable beaten;
-        std::vector<double> beats;
+        std::vector<int> beats;
         HallSim hall(keys);  // made after what its handler uses, so that it is stopped first
         hall.SetHandler(4, [&](SimLink&, const Frame& frame) {
             std::lock_guard<std::mutex> guard(lock);
             if (frame.body == std::vector<uint8_t>{0xB4, 0x00} && frame.h[0] == 0 && frame.h[3] == 0)
-                beats.push_back(TickSeconds());
+                beats.push_back(ticking.ticks.load());
             beaten.notify_all();
         });
         ASSERT_TRUE(hall.Start());
         RecordingCallback callback;
-        auto pool = MakePool(&sink);
+        auto pool = MakePool(&ticking);
         SimLink* link = nullptr;
         ASSERT_TRUE(ConnectHandshaken(*pool, hall, false, callback, &link));
         // The hall records a frame before its handler runs: the test waits on the handler's count.
         std::unique_lock<std::mutex> guard(lock);
-        beaten.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return beats.size() >= 4; });
+        WaitOn(beaten, guard, [&] { return beats.size() >= 4; });
         guard.unlock();
         pool->Stop();
         guard.lock();
         ASSERT_GE(beats.size(), 4u);
-        // The beats are timed where they arrive: a late arrival (a busy machine) shortens the gap
-        // after it by as much, a stalled dispatcher only lengthens gaps. Bounds with room for both
-        // still tell 30 tick seconds from a beat per tick or per 6 ticks.
+        // The beats are counted in the pool's ticks, read where they arrive. The pool gives one tick
+        // per tick second and leaves out those it came too late for, so on a busy machine its ticks
+        // fall behind the clock, while its beats keep their count of ticks. A late arrival (a busy
+        // machine) shortens the gap after it by as much: bounds with room for that still tell 30
+        // ticks from a beat per tick, per 6 ticks or per 60.
         for (size_t i = 1; i < beats.size(); ++i) {
-            EXPECT_GE(beats[i] - beats[i - 1], 10.0);
-            EXPECT_LE(beats[i] - beats[i - 1], 120.0);
+            EXPECT_GE(beats[i] - beats[i - 1], 20);
+            EXPECT_LE(beats[i] - beats[i - 1], 40);
         }
-        EXPECT_GE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 20.0);
     }
 }
 
