@@ -156,8 +156,8 @@ TEST_F(MatchEndToEndTest, TheMatchStartsAtItsTimeAndItsRoundIsPlayedInBothGameCl
         EXPECT_TRUE(LobbyLogged(i,
                                 "OnMatchStatus, matchid = " + std::to_string(match) +
                                     ", lefttime = 0, signup = 0, online = 0, status = 4"));
-        Click(tables[i], kCloseX, kCloseY);
-        EXPECT_TRUE(WaitUntil([&] { return GameClientOf(Lobby(i).Pid()) == 0; })) << "table window " << i << " stays";
+        EXPECT_TRUE(ClickUntil(tables[i], kCloseX, kCloseY, [&] { return GameClientOf(Lobby(i).Pid()) == 0; }))
+            << "table window " << i << " stays";
     }
     Save(WaitStill(mains[0]), "match-over-lobby.png");
     for (int i = 0; i < 2; ++i)

@@ -194,17 +194,17 @@ protected:
     // true once the game client has ended and the seat is free.
     bool LeaveTable(int seat)
     {
-        Click(m_tables[seat], kCloseX, kCloseY);
         std::string box;
-        WaitUntil([&] {
+        ClickUntil(m_tables[seat], kCloseX, kCloseY, [&] {
             return !(box = WindowOfSize(m_clients[seat], 400, 130)).empty() || !GameClientOf(Lobby(seat).Pid());
         });
-        if (!box.empty())
-            Click(box, kBoxOkX, kBoxOkY);
-        int32_t held = 0, at = 0;
-        return WaitUntil([&] {
+        const auto left = [&] {
+            int32_t held = 0, at = 0;
             return !GameClientOf(Lobby(seat).Pid()) && !m_first.Hall().Rooms().SeatOf(kRoom, 10001 + seat, &held, &at);
-        });
+        };
+        if (!box.empty())
+            ClickUntil(box, kBoxOkX, kBoxOkY, left);
+        return WaitUntil(left);
     }
 
     std::string m_mains[2];  // each player's main window
@@ -242,17 +242,12 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     Save(won, "table-1-round-won.png");
 
     // Both ask for the next round with the board's button once it offers it, and the second player
-    // resigns that round with the same button.
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto offers = [&, faceX = faceX, faceY = faceY](const std::string& table, unsigned face) {
-        const QImage shot = WaitShot(
-            table, [&](const QImage& s) { return s.width() > faceX && (s.pixel(faceX, faceY) & 0xFFFFFF) == face; });
-        return (shot.pixel(faceX, faceY) & 0xFFFFFF) == face;
-    };
+    // resigns that round with the same button: the first press asks, the press on the asking button
+    // resigns. On a loaded machine a press can come before the game client takes it: each is
+    // pressed again while the button still shows its face.
     for (const std::string& table : m_tables) {
-        ASSERT_TRUE(offers(table, sampleboard::kAgainFace));
-        Click(table, buttonX, buttonY);
+        Activate(table);
+        ASSERT_FALSE(PressBoardButtonWhile(table, sampleboard::kAgainFace).isNull()) << "the next round's button";
     }
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; }));
     EXPECT_EQ(game.Moves(kRoom, kTable), 0);
@@ -295,11 +290,11 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
         if (seat == 0)
             Save(after, "room-after-two-rounds.png", PLAY_SHOTS_DIR);
         // The player card is on the home page: its tab, then the room's again.
-        Click(main, kHomeTabX, after.height() - kTabsFromBottom);
+        ASSERT_TRUE(TurnToPage(main, false)) << "the home page";
         const QImage beans = ExpectedCardBeans(Lobby(seat).Folder(), kStartBeans[seat] + (seat == 0 ? 2 : -2) * kStake);
         const QImage home = WaitShot(main, [&](const QImage& shot) { return CardShowsBeans(shot, beans); });
         EXPECT_TRUE(CardShowsBeans(home, beans)) << "the card shows the beans after both rounds";
-        Click(main, kRoomTabX, after.height() - kTabsFromBottom);
+        ASSERT_TRUE(TurnToPage(main, true)) << "the room's page";
         WaitShot(main, [&](const QImage& shot) { return FirstTable(shot) == m_corners[seat]; });
     }
 }
@@ -464,8 +459,9 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
         const Speaker& speaker = speakers[i];
         Activate(listeners[i]);
         const int before = ChatPixels(Grab(listeners[i]), listenerBars[i], colours[i]);
-        Click(speaker.main, speaker.bar.x() + 25, speaker.bar.y() + 12);  // the colour button
-        const std::string box = FindWindow(i == 0 ? m_first.Pid() : m_second.Pid(), colourTitle);
+        const std::string box = ClickForWindow(i == 0 ? m_first.Pid() : m_second.Pid(), speaker.main,
+                                               speaker.bar.x() + 25, speaker.bar.y() + 12,
+                                               colourTitle);  // the colour button
         ASSERT_FALSE(box.empty()) << "no colour box";
         const int column = speaker.swatch % 8, row = speaker.swatch / 8;
         Click(box, 10 + column * 25 + 10, 28 + row * 25 + 10, 2);
@@ -488,10 +484,8 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
 
     // Both sit at table 1: the whole room, its tables with players and its chat, for a look.
     const QPoint tableFirst = FirstTable(roomFirst), tableSecond = FirstTable(roomSecond);
-    Click(mainFirst, tableFirst.x() + kSeatPoint[0].x(), tableFirst.y() + kSeatPoint[0].y());
-    ASSERT_TRUE(Seated(10001, 0));
-    Click(mainSecond, tableSecond.x() + kSeatPoint[1].x(), tableSecond.y() + kSeatPoint[1].y());
-    ASSERT_TRUE(Seated(10002, 1));
+    ASSERT_TRUE(SitByClick(mainFirst, tableFirst + kSeatPoint[0], 10001, 0));
+    ASSERT_TRUE(SitByClick(mainSecond, tableSecond + kSeatPoint[1], 10002, 1));
     WaitUntil([&] { return (m_clients[0] = GameClientOf(m_first.Pid())) > 0; });
     WaitUntil([&] { return (m_clients[1] = GameClientOf(m_second.Pid())) > 0; });
     const QImage whole = BothSeated(mainFirst, roomFirst, tableFirst);

@@ -165,22 +165,23 @@ protected:
     {
         return WaitUntil([&] { return SeatedNow(numberid, seat); });
     }
-    bool SeatedNow(int32_t numberid, int32_t seat)
+    bool SeatedNow(int32_t numberid, int32_t seat, int32_t tableid = kTable)
     {
         int32_t table = 0, held = -1;
-        return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == kTable && held == seat;
+        return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == tableid && held == seat;
     }
-    // Clicks the seat's chair (at chair in the main window) until the hall has the player there;
-    // true then. A lobby that has not yet heard of its own last move (leaving the table, the hall
-    // started again) ignores the click, so it is clicked again, each time after a span long enough
-    // for the hall's answer to a click that was taken: a taken click is not sent twice.
-    bool SitByClick(const std::string& main, QPoint chair, int32_t numberid, int32_t seat)
+    // Clicks the seat's chair (at chair in the main window) until the hall has the player there (at
+    // table 1 unless another is given); true then. A lobby that has not yet heard of its own last
+    // move (leaving the table, the hall started again), or is still drawing its room, ignores the
+    // click, so it is clicked again, each time after a span long enough for the hall's answer to a
+    // click that was taken: a taken click is not sent twice.
+    bool SitByClick(const std::string& main, QPoint chair, int32_t numberid, int32_t seat, int32_t tableid = kTable)
     {
         EventDeadline deadline;
         for (;;) {
             lobbyx::Activate(main);
             lobbyx::Click(main, chair.x(), chair.y());
-            if (WaitUntil([&] { return SeatedNow(numberid, seat); }, kSitAnswerMs))
+            if (WaitUntil([&] { return SeatedNow(numberid, seat, tableid); }, kSitAnswerMs))
                 return true;
             if (deadline.Passed())
                 return false;
