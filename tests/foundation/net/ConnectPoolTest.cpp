@@ -273,7 +273,7 @@ TEST_F(ConnectPoolTest, SendsFromTwoThreadsNeverInterleave)
             connect->Send(message.data(), static_cast<int32_t>(message.size()));
     };
     std::thread first(sender, 0xA1), second(sender, 0xB2);
-    std::vector<uint8_t> received = peer.Receive(2 * kMessages * kSize, 20000);
+    std::vector<uint8_t> received = peer.Receive(2 * kMessages * kSize);
     first.join();
     second.join();
     ASSERT_EQ(received.size(), 2 * kMessages * kSize);

@@ -174,7 +174,7 @@ TEST_F(LobbyRepliesTest, TheLobbyLogsInAgainWhenTheServerDropsTheLink)
     hallsim::SimLink* first = lobby.Latest();
     first->Drop();
     // The pool reconnects after its interval and the login goes out again, unasked.
-    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }));
     EXPECT_EQ(first->CountOf(25010), 1);
 }
 
@@ -283,7 +283,7 @@ TEST_F(LobbyRepliesTest, AnsweredLoginPasswordChangesSetTheDigestWithTheirPageGo
 
     // The login after a dropped link proves the new password.
     lobby.Latest()->Drop();
-    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }));
     hallsim::Frame login;
     ASSERT_TRUE(lobby.Latest()->WaitFrame(25010, kEventWaitMs, &login));
     hallsim::BodyReader in(login.body);

@@ -236,7 +236,7 @@ TEST_F(RoomWindowTest, TheRoomTakesItsListsSeatsAndStatusesAndTheLostLinkLeavesI
     const std::string lost = "与服务器断开连接,请检查您的网络或稍后重新登录!";
     for (int close = 1; close <= 3; ++close) {
         SCOPED_TRACE(close);
-        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }));
         game.Latest()->Drop();
         if (close == 1) {
             ASSERT_TRUE(PumpUntil([&] { return room->PlayerMap().empty(); }, kEventWaitMs));
@@ -366,7 +366,7 @@ TEST_F(RoomWindowTest, AGameClientThatCannotStartShowsItsBoxWithoutHoldingTheLin
 void PressInMenu(std::vector<Qt::Key> keys)
 {
     QTimer::singleShot(0, [keys]() mutable {
-        ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
         keys.push_back(Qt::Key_Escape);  // a choice that did not close the menu fails below, not hangs
         keys.push_back(Qt::Key_Escape);
         for (Qt::Key key : keys) {

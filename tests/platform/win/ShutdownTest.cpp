@@ -181,7 +181,7 @@ TEST_F(WinTest, PostQuitMessageBeginsTheShutdown)
         std::atomic<LRESULT> answer{-1};
         std::thread sender([&] { answer = SendMessage(wnd.m_hWnd, WM_USER, 0, 0); });
         // The UI thread still runs its events: a send it were to serve would be served here.
-        PumpUntil([&] { return answer != -1; }, 5000);
+        PumpUntil([&] { return answer != -1; });
         sender.join();
         EXPECT_EQ(answer.load(), 0);
         EXPECT_EQ(served, 0);
