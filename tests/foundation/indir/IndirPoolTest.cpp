@@ -3,6 +3,7 @@
 #include "StderrWatch.h"
 #include "foundation/indir/IndirClient.h"
 #include "foundation/indir/IndirConnectImpl.h"
+#include "foundation/net/ConnectPool.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/ThreadWakeups.h"
 
@@ -326,9 +327,7 @@ TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsSetIsReportedOnceItIsSet)
     EXPECT_FALSE(callback.Closes()[0].reconnect);
     EXPECT_EQ(callback.Connects(), 0);
     // Released by the dispatcher once it has told the application.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (CIndirClient::FreeList().FreeCount() == clients && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return CIndirClient::FreeList().FreeCount() != clients; }, kWaitMs, 10);
     EXPECT_EQ(CIndirClient::FreeList().FreeCount(), clients + 1);
 }
 
@@ -344,9 +343,7 @@ TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsReleasedWhenTheHandleIsClosed)
     size_t clients = CIndirClient::FreeList().FreeCount();
     size_t handles = CIndirConnect::FreeList().FreeCount();
     handle->Close();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (CIndirClient::FreeList().FreeCount() == clients && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return CIndirClient::FreeList().FreeCount() != clients; }, kWaitMs, 10);
     EXPECT_EQ(CIndirClient::FreeList().FreeCount(), clients + 1);
     EXPECT_EQ(CIndirConnect::FreeList().FreeCount(), handles + 1);
 }
@@ -366,8 +363,7 @@ public:
             if (reconnect) {
                 m_lossEntered = true;
                 m_holdChanged.notify_all();
-                m_holdChanged.wait_for(lock, std::chrono::milliseconds(kEventDeadlineMs),
-                                       [&] { return m_lossReleased; });
+                WaitOn(m_holdChanged, lock, [&] { return m_lossReleased; });
             }
         }
         --m_inside;
@@ -376,7 +372,7 @@ public:
     bool WaitLossEntered()
     {
         std::unique_lock<std::mutex> lock(m_holdLock);
-        return m_holdChanged.wait_for(lock, std::chrono::milliseconds(kEventDeadlineMs), [&] { return m_lossEntered; });
+        return WaitOn(m_holdChanged, lock, [&] { return m_lossEntered; });
     }
     void ReleaseLoss()
     {
@@ -489,6 +485,11 @@ TEST_F(IndirPoolTest, AClientToldOfALossMayWaitForAConnect)
 // pool without it, cuts it short instead of waiting for the connect's time-out.
 TEST_F(IndirPoolTest, StopCutsARunningReconnectShort)
 {
+    // A connect's time-out far beyond the bound below, however far a loaded machine stretches it.
+    SetConnectTimeout(600000);
+    struct Restore {
+        ~Restore() { SetConnectTimeout(20000); }
+    } restore;
     for (bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "Stop" : "destructor");
         HangingPort target;
@@ -502,16 +503,14 @@ TEST_F(IndirPoolTest, StopCutsARunningReconnectShort)
         if (!target.Fill() || target.PendingConnects() < 0)
             GTEST_SKIP() << "the backlog did not fill, or connects cannot be watched";
         pool->SetSink(&sink, 1);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (target.PendingConnects() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WaitUntil([&] { return target.PendingConnects() != 0; }, kWaitMs, 20);
         ASSERT_GT(target.PendingConnects(), 0) << "no reconnect pass connected";
 
-        auto began = std::chrono::steady_clock::now();
+        EventDeadline bound(5000 * kSanitizerSlowdown);
         if (stop)
             pool->Stop();
         pool.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+        EXPECT_FALSE(bound.Passed()) << "the stop waited for the connect";
         EXPECT_EQ(callback.Events(), 0);
     }
 }

@@ -157,10 +157,8 @@ TEST_F(LobbyRepliesTest, RequestsHandedOverBeforeTheWindowHeardOfTheLinkGoOutOnc
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
     hallsim::SimLink* link = lobby.WaitLink(0, kEventWaitMs);
     ASSERT_TRUE(link && link->WaitKeyDone(kEventWaitMs));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventWaitMs);
-    while (!events->GetLobbyClient()->IsConnected() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the UI thread is not pumped
-    ASSERT_TRUE(events->GetLobbyClient()->IsConnected());
+    // The UI thread is not pumped.
+    ASSERT_TRUE(WaitUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs, 2));
     HandOverLoginRegistrationAndRequest();
     ExpectEachOnceAfterTheLogin();
 }

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "controls/BarButton.h"
 #include "controls/ButtonBarImpl.h"
@@ -338,7 +339,7 @@ TEST_F(RoomWindowTest, AGameClientThatCannotStartShowsItsBoxWithoutHoldingTheLin
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(u8"游戏客户端启动失败"));
     bool boxShown = false;
     bool markerInBox = false;
-    QElapsedTimer shown;
+    std::optional<EventDeadline> shown;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -346,12 +347,12 @@ TEST_F(RoomWindowTest, AGameClientThatCannotStartShowsItsBoxWithoutHoldingTheLin
             return;
         if (!boxShown) {
             boxShown = true;
-            shown.start();
+            shown.emplace(10000);
             game.Push(18070, hallsim::BodyWriter().I32(0).I32(kArea).I32(12).I32(0).I32(marker).Data());
         }
         const RoomPlayer* player = Room()->FindPlayer(12, kArea);
         markerInBox = player && player->game.status == marker;
-        if (markerInBox || shown.elapsed() > 10000)
+        if (markerInBox || shown->Passed())
             box->button(QMessageBox::Ok)->click();
     });
     watcher.start(20);

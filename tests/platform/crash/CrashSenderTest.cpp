@@ -2,6 +2,7 @@
 // started again once, a second crash soon after only reported; an orderly end lets it go.
 #include "tests/support/FileFault.h"
 #include "tools/crashrecv/CrashReceiver.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,7 @@ std::string ReadText(const fs::path& path)
 
 bool WaitFor(const fs::path& path, int ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!fs::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return WaitUntil([&] { return fs::exists(path); }, ms, 20);
 }
 
 class CrashSenderTest : public ::testing::Test {
@@ -112,7 +107,7 @@ protected:
     // when one is still running after the deadline.
     int ReapDescendants()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        EventDeadline deadline(kWaitMs);
         int ended = 0;
         for (;;) {
             const pid_t pid = waitpid(-1, nullptr, WNOHANG);
@@ -122,7 +117,7 @@ protected:
             }
             if (pid < 0 && errno == ECHILD)
                 return ended;
-            if (std::chrono::steady_clock::now() > deadline) {
+            if (deadline.Passed()) {
                 ADD_FAILURE() << "a process of the run is still there";
                 return ended;
             }

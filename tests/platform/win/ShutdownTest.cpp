@@ -29,7 +29,8 @@ bool WaitAsleep(pid_t tid)
 {
     const std::string stat = "/proc/self/task/" + std::to_string(tid) + "/stat";
     int asleep = 0;
-    for (int i = 0; i < 2000 && asleep < 10; ++i) {
+    EventDeadline deadline(10000);
+    while (asleep < 10 && !deadline.Passed()) {
         std::ifstream file(stat);
         std::string line;
         std::getline(file, line);
@@ -87,9 +88,7 @@ int RunExitChild(const char* mode)
         return -1;
     int status = 0;
     pid_t ended = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return (ended = waitpid(child, &status, WNOHANG)) != 0; }, kEventDeadlineMs, 10);
     if (ended != child) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);

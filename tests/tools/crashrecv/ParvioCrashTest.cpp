@@ -1,6 +1,7 @@
 // The Parvio program installed in the hall's game folder, crashed by a signal: its report is posted
 // with the hall's crash sender to the address of the hall's string table, and it is not started
 // again (the game client's reporter does not restart).
+#include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/SanitizerSettings.h"
 #include "tools/testkit/SessionBus.h"
 #include "tools/crashrecv/CrashReceiver.h"
@@ -92,7 +93,7 @@ protected:
     // True once a log file of the game client holds the text, waiting at most kWaitMs.
     bool WaitLog(const std::string& text) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        EventDeadline deadline(kWaitMs);
         do {
             std::error_code error;
             for (auto it = fs::recursive_directory_iterator(m_root / "hall" / "game" / "log", error);
@@ -100,7 +101,7 @@ protected:
                 if (it->is_regular_file() && Contents(it->path()).find(text) != std::string::npos)
                     return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < deadline);
+        } while (!deadline.Passed());
         return false;
     }
 
@@ -127,9 +128,7 @@ TEST_F(ParvioCrashTest, ACrashOfTheGameClientIsPostedAndItIsNotStartedAgain)
         reports.push_back(entry.path());
     ASSERT_EQ(reports.size(), 1u);
     const fs::path note = reports[0] / "delivery.txt";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!fs::exists(note) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntil([&] { return fs::exists(note); }, kWaitMs, 20);
     EXPECT_EQ(Contents(note), "upload: sent, the server answered 200\n") << "posted, and nothing started";
     const fs::path received = m_receiver.Reports()[0];
     EXPECT_EQ(received.filename(), reports[0].filename());
