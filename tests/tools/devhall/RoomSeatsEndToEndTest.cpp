@@ -247,7 +247,7 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     // pressed again while the button still shows its face.
     for (const std::string& table : m_tables) {
         Activate(table);
-        ASSERT_FALSE(PressBoardButtonWhile(table, sampleboard::kAgainFace).isNull()) << "the next round's button";
+        ASSERT_TRUE(AskForTheNextRound(table)) << "the next round's button";
     }
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; }));
     EXPECT_EQ(game.Moves(kRoom, kTable), 0);

@@ -107,8 +107,8 @@ TEST_F(RoomStayEndToEndTest, ARoundOutlastsTheStandUpTime)
     // down again.
     const int counting[2] = {Logged(0, kCountdownStarted), Logged(1, kCountdownStarted)};
     Activate(tables[1]);
-    const QImage asks = PressBoardButtonWhile(tables[1], sampleboard::kResignFace);
-    ASSERT_EQ(BoardButtonFace(asks), sampleboard::kConfirmFace) << "the resign asked no confirmation";
+    QImage asks;
+    ASSERT_TRUE(AskToResign(tables[1], &asks)) << "the resign asked no confirmation";
     Save(asks, "resign-asks.png");
     ASSERT_TRUE(ConfirmResign(tables[1])) << "the confirmation was not taken";
     EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the second player resigned";

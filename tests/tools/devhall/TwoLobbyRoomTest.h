@@ -62,48 +62,70 @@ inline unsigned BoardButtonFace(const QImage& shot)
     return shot.width() > faceX && shot.height() > faceY ? shot.pixel(faceX, faceY) & 0xFFFFFF : 0;
 }
 
-// Presses the board's button while it shows the face, until it shows another; that shot, or a null
-// image when the button never showed the face or kept it. A game client still starting (its
-// advert's engine starts once its window is drawn) may take a press late or miss it: the button is
-// pressed again once a span has passed that is long enough for the answer to a press that was
-// taken (a resign's comes from the hall), and only while it still shows the face. Each press comes
-// after the double-click time (Qt's, as in the game client): the second press of a double click
-// answers nothing.
-inline QImage PressBoardButtonWhile(const std::string& table, unsigned face)
+// Presses the board's button while it shows the face, until the shot answers; that shot, or a null
+// image when no answer came. The window is brought to the front before each look: another game
+// client's table window may come up over it. A game client still starting (its advert's engine
+// starts once its window is drawn) may take a press late or miss it: the button is pressed again
+// once a span has passed that is long enough for the answer to a press that was taken (a resign's
+// comes from the hall), and only while it still shows the face. Each press comes after the
+// double-click time (Qt's, as in the game client): the second press of a double click answers
+// nothing.
+template <typename Answered> QImage PressBoardButton(const std::string& table, unsigned face, Answered answered)
 {
     constexpr int kAnswerMs = 10000;
     const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
     const auto shows = [face](const QImage& shot) { return BoardButtonFace(shot) == face; };
     EventDeadline deadline(lobbyx::kWaitMs * kSanitizerSlowdown);
-    if (!shows(lobbyx::WaitShot(table, shows, lobbyx::kWaitMs * kSanitizerSlowdown)))
-        return {};
     for (;;) {
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
-        if (!shows(lobbyx::Grab(table)))
-            break;  // the last press came late
-        lobbyx::ClickAt(table, buttonX, buttonY);
-        if (!shows(lobbyx::WaitShot(
-                table, [&](const QImage& shot) { return !shows(shot); }, kAnswerMs)))
-            break;
+        lobbyx::Activate(table);
+        const QImage shot = lobbyx::WaitShot(
+            table, [&](const QImage& s) { return answered(s) || shows(s); }, kAnswerMs);
+        if (answered(shot))
+            return shot;
+        if (shows(shot)) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
+            if (shows(lobbyx::Grab(table))) {  // else the last press came late: looked at again
+                lobbyx::ClickAt(table, buttonX, buttonY);
+                const QImage after = lobbyx::WaitShot(table, answered, kAnswerMs);
+                if (answered(after))
+                    return after;
+            }
+        }
         if (deadline.Passed())
             return {};
     }
-    const QImage shot = lobbyx::Grab(table);
-    return shows(shot) ? QImage() : shot;
 }
 
-// Presses the board's resign button until it asks to confirm (its third face); true then.
-inline bool AskToResign(const std::string& table)
+// Presses the board's resign button until it asks to confirm (its third face); true then, the
+// shot that asks in *asks when given.
+inline bool AskToResign(const std::string& table, QImage* asks = nullptr)
 {
-    return BoardButtonFace(PressBoardButtonWhile(table, sampleboard::kResignFace)) == sampleboard::kConfirmFace;
+    const QImage shot = PressBoardButton(table, sampleboard::kResignFace, [](const QImage& s) {
+        return BoardButtonFace(s) == sampleboard::kConfirmFace;
+    });
+    if (asks)
+        *asks = shot;
+    return !shot.isNull();
 }
 
 // Answers the board's question after a press of its resign button: presses the button that asks to
-// confirm until it asks no more (the round has ended). True then.
+// confirm until the round has ended and it offers the next one. True then.
 inline bool ConfirmResign(const std::string& table)
 {
-    return !PressBoardButtonWhile(table, sampleboard::kConfirmFace).isNull();
+    return !PressBoardButton(table, sampleboard::kConfirmFace, [](const QImage& s) {
+                return BoardButtonFace(s) == sampleboard::kAgainFace;
+            }).isNull();
+}
+
+// Presses the board's button that offers the next round until it has gone (the round waits for
+// the other player) or the round has started; true then.
+inline bool AskForTheNextRound(const std::string& table)
+{
+    return !PressBoardButton(table, sampleboard::kAgainFace, [](const QImage& s) {
+                const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
+                return s.width() > faceX && s.height() > faceY && BoardButtonFace(s) != sampleboard::kAgainFace;
+            }).isNull();
 }
 
 // The middle of each seat's click area in the sample game's table cell, and the area where its
