@@ -8,34 +8,10 @@
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/config/LuaConfig.h"
 #include "foundation/util/FileUtil.h"
-#include "platform/win/Messaging.h"
+#include "platform/win/ExitHook.h"
 #include "platform/win/WinApp.h"
 
-#include <atomic>
-#include <cstdlib>
-
 namespace {
-
-// The table window whose loop runs; the exit hook stops its link.
-std::atomic<CMainDlg*> g_windowLoop{nullptr};
-
-// Qt ends the program with exit() when its display is lost, with the window's loop still running:
-// the link's threads stop before anything they use goes (the log, the window), and the last lines
-// reach the file.
-void EndClientInExit()
-{
-    CMainDlg* dialog = g_windowLoop.exchange(nullptr);
-    if (!dialog)
-        return;
-    EndMessagingAtExit();  // a dispatcher waiting for the UI thread is answered, so it can stop
-    dialog->StopLinkAtExit();
-    // Said once the link is gone: its flood of lines no longer fills the log's queue, which would
-    // drop the line that says why the client ended.
-    LogWaitIdle(1000);
-    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，游戏客户端退出" : "游戏客户端在主窗口运行时退出");
-    LogWaitIdle(1000);
-    LogClose();
-}
 
 // The crash-report server's upload address: the hall's setting, in the string table of the
 // program folder above the game client's own.
@@ -68,13 +44,13 @@ bool CApp::InitInstance(const std::string& commandLine)
     {
         CMainDlg dialog(commandLine);
         AfxSetMainWnd(&dialog);
-        // The log exists before the hook, so that its own end comes after the hook's. Registered
-        // last of the exit hooks, the hook runs first.
-        LogWaitIdle(0);
-        static const bool exitHooked = std::atexit(&EndClientInExit) == 0;
-        g_windowLoop = exitHooked ? &dialog : nullptr;
-        dialog.DoModal();
-        g_windowLoop = nullptr;
+        {
+            // An exit from inside the loop stops the link's threads before anything they use goes
+            // (the log, the window).
+            CExitHook exitHook({[&dialog] { dialog.StopLinkAtExit(); }, "显示连接已断开，游戏客户端退出",
+                                "游戏客户端在主窗口运行时退出", 1000});
+            dialog.DoModal();
+        }
         AfxSetMainWnd(nullptr);
     }
     if (reporting)
@@ -91,6 +67,7 @@ int CApp::ExitInstance()
         return 1;
     }
     DeleteOldLogs(folder + "log");
+    Log(LOG_INFO | LOG_KEEP, "the game client ends");
     // The last lines (a start-up failure, the link's close) reach the file before it closes.
     LogWaitIdle(1000);
     LogClose();

@@ -19,17 +19,14 @@
 #include "lobby/startup/SaveLeftovers.h"
 #include "lobby/startup/SensitiveWordModule.h"
 #include "lobby/script/objects/ScriptObjects.h"
+#include "platform/win/ExitHook.h"
 #include "platform/win/MessageBox.h"
-#include "platform/win/Messaging.h"
-#include "platform/win/PictureFile.h"
 #include "platform/win/WinApp.h"
 
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -39,15 +36,6 @@ constexpr const char* kDamagedInstall = "平台运行所需文件可能有损坏
 constexpr int32_t kFirstListenPort = 10000;
 // The longest a worker thread may take to notice its stop.
 constexpr uint32_t kThreadStopMs = 10000;
-
-// The lobby whose main window's loop runs; the exit hook ends it.
-std::atomic<CLobbyApp*> g_windowLoop{nullptr};
-
-void EndLobbyInExit()
-{
-    if (CLobbyApp* lobby = g_windowLoop.exchange(nullptr))
-        lobby->EndInExit();
-}
 
 }  // namespace
 
@@ -62,12 +50,23 @@ void CLobbyApp::OnLogLine(const char* line)
         std::fprintf(stderr, "%s\n", AnsiToUtf8(line).c_str());
 }
 
+size_t CLobbyApp::LineBytes(const char* line)
+{
+    return line ? AnsiToUtf8(line).size() + 1 : 0;
+}
+
 bool CLobbyApp::InitInstance()
 {
     CSystemInfo::Instance().Collect();
 
     LogInit(LobbyLogName().c_str(), 1, LOG_DEBUG, this);
-    Log(LOG_INFO, "初始化本地配置文件...");
+    if (m_installDamaged) {
+        Log(LOG_ERROR | LOG_KEEP,
+            "the program folder holds an install of the lobby that did not finish: the lobby does not run");
+        AfxMessageBox(kDamagedInstall, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    Log(LOG_INFO | LOG_KEEP, "初始化本地配置文件...");
     CGlobalConfig::Init();
     // The lookup's services are settings of the configuration, so it starts once that is read.
     m_publicAddress = std::make_unique<CPublicAddressLookup>(CGlobalConfig::GetString("config.ipquery.page"),
@@ -89,7 +88,7 @@ bool CLobbyApp::InitInstance()
     }
 
     Log(LOG_INFO, "------------------------------------------------------------------------------------");
-    Log(LOG_INFO, "大厅启动中....");
+    Log(LOG_INFO | LOG_KEEP, "大厅启动中....");
     const int leftovers = RemoveInstallLeftovers(GetModulePath());
     if (leftovers > 0)
         LogFormat(LOG_INFO, "removed %d files an install stopped by force left", leftovers);
@@ -100,7 +99,6 @@ bool CLobbyApp::InitInstance()
     // first event loop, which runs with the login window up, so that the window's start does not
     // share the processor with it. A stop before then ends the thread unreleased.
     m_preloader->HoldUntilReleased();
-    PrepareImageReading();  // before the exit hook below: the thread may still read as the process exits
     m_preloadRelease = std::make_unique<QObject>();
     QTimer::singleShot(0, m_preloadRelease.get(), [preloader = m_preloader.get()] { preloader->Release(); });
     m_preloader->Start();
@@ -113,11 +111,12 @@ bool CLobbyApp::InitInstance()
     auto mainDlg = std::make_unique<CMainDlg>(nullptr);
     AfxSetMainWnd(mainDlg.get());
     m_mainDlg = mainDlg.get();
-    // Registered last of the exit hooks, so it runs first, before anything its threads use goes.
-    static const bool exitHooked = std::atexit(&EndLobbyInExit) == 0;
-    g_windowLoop = exitHooked ? this : nullptr;
-    mainDlg->DoModal();
-    g_windowLoop = nullptr;
+    {
+        CExitHook exitHook(
+            {[this] { StopThreadsInExit(); }, "显示连接已断开，大厅退出", "大厅在主窗口运行时退出", kThreadStopMs});
+        mainDlg->DoModal();
+    }
+    m_endReason = "its main window closed";
     m_mainDlg = nullptr;
 
     FreeSensitiveWordModule();
@@ -150,17 +149,10 @@ void CLobbyApp::StopWorkers()
         m_publicAddress->Stop(kThreadStopMs);
 }
 
-void CLobbyApp::EndInExit()
+void CLobbyApp::StopThreadsInExit()
 {
-    EndMessagingAtExit();  // the threads waiting for the UI thread are answered, so they can stop
     m_mainDlg->ReleaseServerLinks();
-    // Said once the links are gone: a link's flood of lines no longer fills the log's queue, which
-    // would drop the line that says why the lobby ended.
-    LogWaitIdle(kThreadStopMs);
-    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，大厅退出" : "大厅在主窗口运行时退出");
     StopWorkers();
-    LogWaitIdle(kThreadStopMs);
-    LogClose();
 }
 
 int CLobbyApp::ExitInstance()
@@ -169,6 +161,7 @@ int CLobbyApp::ExitInstance()
     // Nothing may still write the avatar map or the address when they go.
     StopWorkers();
     CAvatarMap::Instance().FreeAll();
+    LogFormat(LOG_INFO | LOG_KEEP, "the lobby ends: %s", m_endReason);
     LogWaitIdle(kThreadStopMs);  // an orderly end keeps its last lines
     LogClose();
     DeleteOldLogs(MakeModulePath("log"));

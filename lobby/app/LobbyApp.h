@@ -25,13 +25,17 @@ public:
     int ExitInstance();
 
     void OnLogLine(const char* line) override;
+    size_t LineBytes(const char* line) override;
 
-    // The process exits while the main window's loop still runs (Qt ends it with exit() when the
-    // X display is lost): the links' and workers' threads stop by flag and are joined, and the log
-    // keeps its last lines. No window is shown or torn down. UI thread, from the exit hook.
-    void EndInExit();
+    // Before InitInstance: the program folder holds a damaged install of the lobby (one that did
+    // not finish and can be neither completed nor undone); the player is told and nothing runs.
+    void SetInstallDamaged() { m_installDamaged = true; }
 
 private:
+    // The process exits while the main window's loop still runs (Qt ends it with exit() when the
+    // X display is lost): the links' and workers' threads stop by flag and are joined. No window
+    // is shown or torn down. UI thread, from the exit hook.
+    void StopThreadsInExit();
     void ReadAvatarCounts();
     // Stops the start-up's worker threads; they write the avatar map and the public address.
     void StopWorkers();
@@ -41,4 +45,6 @@ private:
     std::unique_ptr<QObject> m_preloadRelease;  // the context of the preloader's release; goes first
     CMainDlg* m_mainDlg = nullptr;  // while its loop runs
     bool m_crashReporter = false;  // installed
+    const char* m_endReason = "its start failed";  // said as the lobby ends
+    bool m_installDamaged = false;
 };

@@ -41,7 +41,8 @@ public:
     bool ClearUserInfo(int32_t areaId);
 
     // Removes the temporaries of the key file and of every area's file that a save killed
-    // before its rename left; the number removed.
+    // before its rename left, of the older unmarked form too (these folders are the lobby's
+    // alone); the number removed.
     static int RemoveStaleTemporaries();
 
     int32_t GetUserCount() const { return static_cast<int32_t>(m_credentials.size()); }

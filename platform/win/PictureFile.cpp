@@ -49,11 +49,3 @@ QImage ReadPictureFile(const std::string& nativePath)
         return QImage();
     return reader.read();
 }
-
-void PrepareImageReading()
-{
-    QBuffer empty;
-    QImageReader reader(&empty, "png");
-    reader.setAutoDetectImageFormat(false);
-    reader.canRead();  // looks the format up among the plug-ins (none is loaded for it)
-}

@@ -17,9 +17,3 @@ constexpr size_t kMaxPictureFileBytes = 32u << 20;
 // missing, not a regular file (a device, a pipe), larger than kMaxPictureFileBytes, damaged, of
 // an unknown size or of more pixels than kMaxPicturePixels.
 QImage ReadPictureFile(const std::string& nativePath);
-
-// Makes the picture readers' process-wide state (Qt's list of image plug-ins) now. Qt frees it in
-// an exit handler registered when it is made, and exit handlers run last registered first: a
-// program whose exit hook stops threads that read pictures calls this before registering the
-// hook, so that a thread still reading as the process exits meets that state whole.
-void PrepareImageReading();

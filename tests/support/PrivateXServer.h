@@ -35,11 +35,14 @@ public:
         posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1024x768x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
-                        // Keys held down by a test's input on a loaded machine never repeat (xtest-run.sh).
-                        const_cast<char*>("-ardelay"), const_cast<char*>("65535"), nullptr};
+        // -r: no key repeat, so a key whose release a loaded machine holds back is typed once.
+        // clang-format off
+        char* argv[] = {
+            const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+            const_cast<char*>("-screen"),   const_cast<char*>("0"),          const_cast<char*>("1024x768x24"),
+            const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        const_cast<char*>("-r"),
+            nullptr};
+        // clang-format on
         const bool spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv, environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(ready[1]);

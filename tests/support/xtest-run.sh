@@ -28,14 +28,13 @@ fail() { echo "xtest-run: $*" >&2; exit 1; }
 # may take many times that, and one that does not come up at all ends on its own.
 start_limit=240
 
-# -displayfd lets the server pick a free display number, so parallel tests never race for one.
-# -ardelay: a key xdotool holds down longer than the server's autorepeat delay (660 ms) repeats, and
-# on a loaded machine xdotool can be held up that long between a key's press and its release: typed
-# text came out with a letter twice ("playerr2"). The longest delay the server takes keeps it off. The
+# -displayfd lets the server pick a free display number, so parallel tests never race for one. The
 # waits below block on a pipe rather than poll: on a loaded machine the processes a poll starts cost
 # more than the server itself. A pipe whose writers are all gone ends the wait at once.
+# -r: no key repeat. A loaded machine can hold back a typed key's release past the repeat delay,
+# and the server would then type the key twice ("playerr2").
 mkfifo "$work/display" "$work/wm" || fail "cannot make the pipes in $work"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ardelay 65535 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -r 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
 read -r -t "$start_limit" display <"$work/display"

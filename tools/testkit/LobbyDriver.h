@@ -29,6 +29,8 @@ inline const std::string kMainTitle = reinterpret_cast<const char*>(u8"游戏大
 inline const std::string kMessageTitle = reinterpret_cast<const char*>(u8"系统提示");
 // The background of a table's cell in the sample game's rooms (its table.ini's desk colour).
 constexpr QRgb kSampleTableColour = 0xFF205C92;
+// The two-pixel frame of the room's current table (the one clicked last, or a player's found).
+constexpr QRgb kCurrentTableFrame = 0xFFFFB020;
 // The main window's page tabs along its bottom, the home page's then the sample room's: their
 // middles, the room tab's close box, and their height above the window's foot.
 constexpr int kHomeTabX = 37, kRoomTabX = 115, kRoomTabCloseX = 173, kTabsFromBottom = 19;
@@ -414,10 +416,15 @@ class LobbyDriver {
 public:
     explicit LobbyDriver(LobbyInstall& lobby) : m_lobby(lobby) {}
 
+    // Drives the lobby of that process, one of the install's that the test did not start itself
+    // (the updater starts the lobby again), in place of the one it started.
+    void Follow(pid_t pid) { m_followed = pid; }
+    pid_t Pid() const { return m_followed > 0 ? m_followed : m_lobby.Pid(); }
+
     // Waits for the login window with its content area drawn; false when it does not come.
     bool WaitLogin()
     {
-        m_login = FindWindow(m_lobby.Pid(), kLoginTitle);
+        m_login = FindWindow(Pid(), kLoginTitle);
         if (m_login.empty())
             return false;
         // The skin's frame pieces give the margins of the login window's content area.
@@ -462,7 +469,7 @@ public:
         if (!TypeLogin(account, password))
             return {};
         PressLogin();
-        const std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
+        const std::string main = FindWindow(Pid(), kMainTitle);
         if (!main.empty())
             WaitShot(main, [](const QImage& shot) { return FirstEnterButton(shot).x() >= 0; });
         else
@@ -485,6 +492,7 @@ public:
 
 private:
     LobbyInstall& m_lobby;
+    pid_t m_followed = 0;
     std::string m_login;
     int m_left = 0, m_top = 0;
 };

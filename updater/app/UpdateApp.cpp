@@ -13,38 +13,15 @@
 #include "common/script/ScriptErrorBox.h"
 #include "common/update/UpdaterCopy.h"
 #include "platform/kit/UiKit.h"
+#include "platform/win/ExitHook.h"
 #include "platform/win/MessageBox.h"
-#include "platform/win/Messaging.h"
 #include "platform/win/WinApp.h"
 #include "updater/FileHelpers.h"
 
-#include <atomic>
 #include <climits>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {
-
-// The dialog whose loop runs; the exit hook stops its threads.
-std::atomic<CUpdateDlg*> g_windowLoop{nullptr};
-
-// Qt ends the program with exit() when its display is lost, with the dialog's loop still running:
-// the pipe's and the tasks' threads stop before anything they use goes (the log, libcurl's
-// transfers), and the last lines reach the file.
-void EndUpdaterInExit()
-{
-    CUpdateDlg* dialog = g_windowLoop.exchange(nullptr);
-    if (!dialog)
-        return;
-    EndMessagingAtExit();  // a thread waiting for the UI thread is answered, so it can stop
-    dialog->StopThreadsAtExit();
-    // Said once the threads are stopped and the log's queue has drained, as the lobby does: a full
-    // queue would drop the line that says why the updater ended.
-    LogWaitIdle(1000);
-    Log(LOG_WARN, DisplayLost() ? "显示连接已断开，更新程序退出" : "更新程序在主窗口运行时退出");
-    LogWaitIdle(1000);
-    LogClose();
-}
 
 std::u16string WideOf(const std::string& ansi)
 {
@@ -108,12 +85,13 @@ bool CUpdateApp::InitInstance()
     {
         CUpdateDlg dialog;
         AfxSetMainWnd(&dialog);
-        // Registered last of the exit hooks (the log's own end was registered at LogInit), it
-        // runs first.
-        static const bool exitHooked = std::atexit(&EndUpdaterInExit) == 0;
-        g_windowLoop = exitHooked ? &dialog : nullptr;
-        dialog.DoModal();
-        g_windowLoop = nullptr;
+        {
+            // An exit from inside the loop stops the pipe's and the tasks' threads before anything
+            // they use goes (the log, libcurl's transfers).
+            CExitHook exitHook({[&dialog] { dialog.StopThreadsAtExit(); }, "显示连接已断开，更新程序退出",
+                                "更新程序在主窗口运行时退出", 1000});
+            dialog.DoModal();
+        }
         AfxSetMainWnd(nullptr);
     }
     return false;
@@ -144,6 +122,7 @@ int CUpdateApp::ExitInstance()
         m_kitStarted = false;
     }
     m_programFolderLock.Release();
+    Log(LOG_INFO | LOG_KEEP, "the updater ends");
     LogWaitIdle(1000);  // the last lines are on disk before the log closes
     LogClose();
     if (!m_privateCopy.empty())

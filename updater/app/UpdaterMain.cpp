@@ -15,8 +15,9 @@ namespace {
 std::thread g_curl;
 std::thread g_fonts;
 
-// Also as the process exits from inside the dialog's loop (Qt's exit() on a lost display), after
-// the program's own exit hook.
+// Before the application object goes (its font database frees the font configuration the fonts
+// thread reads), and as the process exits from inside the dialog's loop (Qt's exit() on a lost
+// display), where the application object stays.
 void JoinStartThreads()
 {
     for (std::thread* thread : {&g_curl, &g_fonts})
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
         CUpdateApp* app = CUpdateApp::Instance();
         app->InitInstance();
         result = app->ExitInstance();
+        JoinStartThreads();
     }
-    JoinStartThreads();
     return result;
 }

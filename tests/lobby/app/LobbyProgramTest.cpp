@@ -1,8 +1,10 @@
 // The Lobby program from a fixture program folder: a clean run ended by a signal, also while its
 // login window or a start-up box waits for the player, the end on a lost display while a server
-// link hands its messages on, its console and log file, and a crash report.
+// link hands its messages on or while the pictures preload, its console and log file, two lobbies
+// flooding one log folder, and a crash report.
 #include "LobbyFixture.h"
 
+#include "foundation/base/LogWriter.h"
 #include "tools/testkit/EventDeadline.h"
 #include "tests/support/PrivateXServer.h"
 #include "tools/testkit/SanitizerSettings.h"
@@ -14,6 +16,8 @@
 
 #include <openssl/rand.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QStringDecoder>
 #include <QStringList>
 #include <arpa/inet.h>
@@ -25,8 +29,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -66,9 +72,16 @@ protected:
     // Offscreen unless the test's own settings (the first of a name counts) say otherwise.
     void Start(std::vector<std::string> settings = {})
     {
+        m_pid = Spawn(std::move(settings), m_runtime.Path(), O_TRUNC);
+    }
+    // A lobby of the fixture's folder with the runtime folder given; its standard error goes to
+    // stderr.txt, emptied first (O_TRUNC) or added to (O_APPEND, as programs of one desktop
+    // session share one file).
+    pid_t Spawn(std::vector<std::string> settings, const std::string& runtimeFolder, int stderrMode)
+    {
         std::string library = "LD_LIBRARY_PATH=" + m_built;
         std::string home = "HOME=" + m_folder + "home";
-        std::string runtime = "HALL_RUNTIME_DIR=" + m_runtime.Path();
+        std::string runtime = "HALL_RUNTIME_DIR=" + runtimeFolder;
         std::vector<char*> env;
         for (std::string& setting : settings)
             env.push_back(setting.data());
@@ -84,11 +97,13 @@ protected:
         // Its log lines go to its log files; standard error is kept apart from the test's.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, env.data());
+        posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | stderrMode, 0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
         posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(spawned, 0);
+        EXPECT_EQ(spawned, 0);
+        return spawned == 0 ? pid : 0;
     }
     // True once the program's UI thread has slept for half a second at a stretch: it waits in
     // its window loop, done with the work of showing the main window (its web pages).
@@ -283,6 +298,72 @@ TEST_F(LobbyProgramTest, EndingWhileAServerLinkHandsItsMessagesOnStopsTheLinksFi
     }
 }
 
+// The processor time (in clock ticks) the program's thread of that name has had; -1 while it has none.
+long ThreadTicks(pid_t pid, const std::string& name)
+{
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string line;
+        std::getline(std::ifstream(task.path() / "comm"), line);
+        if (line != name)
+            continue;
+        std::getline(std::ifstream(task.path() / "stat"), line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            return -1;
+        // After the name: the state (field 3) ... user time (14), system time (15).
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        long ticks = 0;
+        for (int number = 3; number <= 15 && fields >> field; ++number)
+            if (number >= 14)
+                ticks += std::atol(field.c_str());
+        return ticks;
+    }
+    return -1;
+}
+
+// The lobby ends by the loss of its display while its preloader reads the room's figures, each
+// through the picture cache, which the main window made on its first picture once the window's
+// loop ran: the thread stops before the cache (or anything else it uses) goes, every time.
+TEST_F(LobbyProgramTest, LosingTheDisplayWhileThePicturesPreloadStopsThePreloaderFirstEveryTime)
+{
+    constexpr int kRounds = 8;
+    // Figures enough for seconds of reading, all of one number: the cache keeps and drops them
+    // by its bound, the avatar map keeps the first.
+    QImage figure(24, 32, QImage::Format_ARGB32);
+    figure.fill(QColor(40, 120, 200, 180));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
+    const std::string figures = m_folder + "resource/Room/Avatar/";
+    fs::create_directories(figures);
+    for (int i = 0; i < 20000; ++i)
+        lobbytest::Write(figures + "f" + std::to_string(i) + "player1.png", png.toStdString());
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(m_folder + "log");
+        PrivateXServer display;
+        ASSERT_TRUE(display.Start());
+        Start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display()});
+        // Released once the window's loop runs, the preloader reads the figures.
+        ASSERT_TRUE(WaitUntil([&] { return ThreadTicks(m_pid, "avatarload") >= 3; }, kEventDeadlineMs, 5))
+            << "the preloader never read for a while, or was done first";
+        display.Kill();
+        int status = 0;
+        const bool ended = WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kEventDeadlineMs, 10);
+        ASSERT_TRUE(ended) << "still running after its display went";
+        m_pid = 0;
+        // Qt's status for a lost display; a fault or a sanitizer's report changes it.
+        ASSERT_TRUE(WIFEXITED(status)) << status << lobbytest::Read(m_folder + "stderr.txt");
+        EXPECT_EQ(WEXITSTATUS(status), 1) << lobbytest::Read(m_folder + "stderr.txt");
+        EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
+        EXPECT_NE(lobbytest::ReadLogs(m_folder).find("显示连接已断开，大厅退出"), std::string::npos);
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsThisProcesss)
 {
     // The first local port is taken, as by another player's lobby: the next one is used. Other
@@ -331,6 +412,170 @@ TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsT
     for (const auto& entry : fs::recursive_directory_iterator(m_folder + "log"))
         named = named || entry.path().filename().string().rfind(prefix, 0) == 0;
     EXPECT_TRUE(named) << "a log named " << prefix << "<date>.log";
+}
+
+// Two lobbies of one program folder flood its log folder, their standard error in one file as a
+// desktop session keeps it: the day's allowance of the folder, which the test leaves almost spent
+// as earlier runs would have, bounds the files and the console copies of both together. The
+// second lobby starts once it is spent; each still says in its file and on the console that it
+// started and why it ended.
+TEST_F(LobbyProgramTest, TwoLobbiesFloodingOneLogFolderStayWithinItsDaysAllowance)
+{
+    constexpr uint64_t kBudget = 1 << 20;  // what is left of the day's allowance
+    constexpr uint64_t kBound = kBudget + CLogWriter::kKeptBytes;
+    const char* const kMark = "CLogWriter: the logs of this folder reached";
+    const time_t started = time(nullptr);
+    tm today{};
+    localtime_r(&started, &today);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &today);
+    const std::string month = m_folder + "log/" + std::to_string(today.tm_year + 1900) + "-" +
+        std::to_string(today.tm_mon + 1) + "/";
+    fs::create_directories(month);
+    {
+        const int counts = open((month + CLogAllowance::kFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(counts, 0);
+        const uint64_t spent = CLogWriter::kDayBytes - kBudget;
+        ASSERT_EQ(pwrite(counts, &spent, sizeof spent, static_cast<off_t>(sizeof spent) * today.tm_mday), 8);
+        close(counts);
+    }
+    const auto lobbyLog = [&](pid_t pid) {
+        return lobbytest::Read(month + "lobby_" + std::to_string(pid) + "_" + day + ".log");
+    };
+    constexpr uint64_t kDiagnostics = 64 << 10;  // the network library's lines on the console
+    const auto logFileBytes = [&] {
+        uint64_t bytes = 0;
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(m_folder + "log", error))
+            if (entry.is_regular_file() && entry.path().extension() == ".log")
+                bytes += entry.file_size();
+        return bytes;
+    };
+    // The files as they grow: a lobby without a bound writes gigabytes, which are not read.
+    const auto sizes = [&] {
+        std::error_code error;
+        const uintmax_t console = fs::file_size(m_folder + "stderr.txt", error);
+        return logFileBytes() + (error ? 0 : console);
+    };
+    // What the writers charged: the log files and the log lines of the console (the diagnostics
+    // there are not log lines).
+    const auto written = [&] {
+        uint64_t bytes = logFileBytes();
+        std::istringstream console(lobbytest::Read(m_folder + "stderr.txt"));
+        for (std::string line; std::getline(console, line);)
+            if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+                bytes += line.size() + 1;
+        return bytes;
+    };
+
+    hallsim::SimKeys keys;
+    RAND_bytes(keys.key, sizeof keys.key);
+    RAND_bytes(keys.iv, sizeof keys.iv);
+    lobbytest::Write(m_folder + "deploy.ini", DeploymentFile(keys));
+    hallsim::HallRole coin(hallsim::HallKind::Coin, keys);
+    ASSERT_TRUE(coin.Start());
+    lobbytest::Write(m_folder + "stringtable.dat",
+                     "config = { areaid = 7, coinserver = { postserver = \"127.0.0.1:" + std::to_string(coin.Port()) +
+                         "\", targetserver = \"10.1.2.4:7200\" } }\n");
+    // The lobbies end first, then the floods, whose sends end with the lobbies' sockets; all
+    // before the hall their links belong to.
+    struct Lobbies {
+        ~Lobbies()
+        {
+            stop = true;
+            for (pid_t pid : pids) {
+                if (pid <= 0)
+                    continue;  // never a group or every process
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            for (std::thread& flood : floods)
+                flood.join();
+        }
+        std::vector<pid_t> pids;  // those not reaped yet
+        std::vector<std::thread> floods;
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent[2] = {0, 0};
+    } lobbies;
+    ScopedRuntimeFolder secondRuntime;
+    const std::string runtimes[2] = {m_runtime.Path(), secondRuntime.Path()};
+    // Frames of an id the coin server does not know, each logged with its own header values
+    // (h1), so that only the line of the unknown id folds.
+    const auto startFlooding = [&](int index) {
+        const pid_t pid = Spawn({}, runtimes[index], O_APPEND);
+        ASSERT_GT(pid, 0);
+        lobbies.pids.push_back(pid);
+        hallsim::SimLink* link = coin.WaitLink(index, kEventDeadlineMs);
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(link->WaitFrame(28201, kEventDeadlineMs)) << "the coin link was made after the relay's answer";
+        lobbies.floods.emplace_back([&lobbies, link, index] {
+            const uint8_t body[4] = {};
+            for (int32_t i = 0; !lobbies.stop && link->SendFrame(28999, body, sizeof body, i); ++i)
+                ++lobbies.sent[index];
+        });
+    };
+    bool over = false;
+    // Waits for what is asked, or until the writers went past the bound.
+    const auto floodUntil = [&](auto done) {
+        return WaitUntil([&] { return (over = sizes() > kBound + kDiagnostics) || done(); }, kEventDeadlineMs, 100) &&
+            !over;
+    };
+
+    startFlooding(0);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(floodUntil([&] { return lobbyLog(lobbies.pids[0]).find(kMark) != std::string::npos; }))
+        << sizes() << " bytes written, bound " << kBound;
+    startFlooding(1);
+    ASSERT_FALSE(HasFatalFailure());
+    const int sentBefore[2] = {lobbies.sent[0], lobbies.sent[1]};
+    const bool bothFlooded = floodUntil([&] {
+        return lobbies.sent[0] > sentBefore[0] + 5000 && lobbies.sent[1] > sentBefore[1] + 5000 &&
+            lobbyLog(lobbies.pids[1]).find(kMark) != std::string::npos;
+    });
+    ASSERT_TRUE(bothFlooded) << sizes() << " bytes written, bound " << kBound;
+    const std::vector<pid_t> pids = lobbies.pids;
+    ASSERT_EQ(pids.size(), 2u);
+    for (pid_t pid : pids)
+        kill(pid, SIGTERM);
+    for (pid_t& pid : lobbies.pids) {
+        int status = -1;
+        const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kEventDeadlineMs);
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (ended)
+            pid = 0;  // reaped: not to be killed again
+    }
+    const time_t finished = time(nullptr);
+    tm endDay{};
+    localtime_r(&finished, &endDay);
+    if (endDay.tm_mday != today.tm_mday)
+        GTEST_SKIP() << "the day changed: the allowances of two days were used";
+
+    const std::string console = lobbytest::Read(m_folder + "stderr.txt");
+    EXPECT_LE(written(), kBound);
+    EXPECT_LE(console.size(), kBound + kDiagnostics) << "the console with the network library's diagnostics";
+    // clang-format off
+    const std::string kept[] = {
+        "初始化本地配置文件...",
+        "大厅启动中....",
+        kMark,
+        "the lobby is asked to end by an end signal",
+        "the lobby ends: its main window closed",
+    };
+    // clang-format on
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index == 0 ? "the first lobby" : "the lobby started past the allowance");
+        const std::string text = lobbyLog(pids[index]);
+        for (const std::string& line : kept)
+            EXPECT_NE(text.find(line), std::string::npos) << "no line " << line << " in\n" << text.substr(0, 4000);
+    }
+    EXPECT_EQ(lobbyLog(pids[1]).find("pid = 28999"), std::string::npos) << "past the allowance only kept lines";
+    for (const char* line :
+         {reinterpret_cast<const char*>(u8"大厅启动中...."), "the lobby ends: its main window closed"}) {
+        size_t count = 0;
+        for (size_t at = console.find(line); at != std::string::npos; at = console.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, 2u) << "on the console: " << line;
+    }
 }
 
 TEST_F(LobbyProgramTest, AFaultOnTheUiThreadWritesAReportAndEndsWithTheSignal)

@@ -88,7 +88,7 @@ std::vector<LobbyInCase> LobbyInCases()
          Login()},
         {"base info", 10, base.Data(), "OnPlayerBaseInfo(3,4,'acc','nick',1,5,12)", nullptr},
         {"values", 11, values.Data(), "OnPlayerValueAS(3,4,1,5,10)", nullptr},
-        {"25011 as a result", 25011, Ints({3, 4, 5}), "OnLobbyResult(25011,3,4,5,0,0,0,'')", nullptr},
+        {"25011 as a login's result", 25011, Ints({3, 4, 5}), "OnLobbyResult(25011,3,4,5,0,0,0,'')", Login()},
         {"identity", 25070,
          BodyWriter().I32(7).I32(8).Text("d").Text("t1").Text("t2").Text("t3").Text("t4").Text("t5").Data(),
          "OnIdentityInfo(7,8,'d','t1','t5')", LobbyRequest(8)},

@@ -633,8 +633,9 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
     }
 }
 
-// A rogue hall answers what nobody asked for, again and again: find-player answers, coin results
-// and lottery results each reaching a script that shows a box. Only the answer a request awaits is
+// A rogue hall answers what nobody asked for, again and again: find-player answers, coin results,
+// lottery results and a game server's word that a prop was used, each reaching a script that shows
+// a box. Only the answer a request awaits is
 // taken, and no box ever opens inside another one's loop (they nested by the thousand until the
 // lobby's stack overflowed); the links go on meanwhile.
 TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
@@ -653,9 +654,12 @@ TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
     ASSERT_TRUE(coinLink && gameLink);
     ASSERT_TRUE(PumpUntil([&] { return dlg->GetCoinClient()->IsConnected() && dlg->GetGameClient()->IsConnected(); },
                           kHallWaitMs));
-    // One request of each kind: one find-player answer, one purchase result, one draw each.
+    // One request of each kind: one find-player answer, one purchase result, one draw, and one
+    // prop's use that the room's game server tells went through, each.
     AskPurchase(*dlg);
     AskFindAndDraw(*dlg);
+    CoinRequest28209 use = {};
+    dlg->GetMallSink()->Send28209(&use);
     Calls();
 
     // Every box is answered after a moment; the deepest nesting of boxes is recorded.
@@ -679,6 +683,7 @@ TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
     for (int i = 0; i < 300; ++i) {
         game.Push(18091, found);
         game.Push(6, hallsim::ResultBody(18093, 0, i));
+        game.Push(6, hallsim::ResultBody(28209, 80401, i));
         coin.Push(6, hallsim::ResultBody(28208, 0, i));
         coin.Push(6, hallsim::ResultBody(28217, 0, i));
     }
@@ -687,7 +692,8 @@ TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
         [&] {
             calls += Calls();
             return calls.find("PlayerStatus") != std::string::npos && calls.find("OnResult") != std::string::npos &&
-                calls.find("ShowMessageDlg") != std::string::npos;
+                calls.find("ShowMessageDlg 28208") != std::string::npos &&
+                calls.find("ShowMessageDlg 28209") != std::string::npos;
         },
         kHallWaitMs))
         << calls;
@@ -703,8 +709,9 @@ TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
     EXPECT_EQ(count("PlayerStatus"), 1u) << calls;
     EXPECT_EQ(count("OnResult 18093"), 1u) << calls;
     EXPECT_EQ(count("ShowMessageDlg 28208"), 1u) << calls;
+    EXPECT_EQ(count("ShowMessageDlg 28209 80401"), 1u) << calls;
     EXPECT_EQ(deepest, 1) << "boxes opened inside boxes";
-    EXPECT_EQ(boxes, 3);
+    EXPECT_EQ(boxes, 4);
     EXPECT_FALSE(coinLink->IsClosed());
     EXPECT_FALSE(gameLink->IsClosed());
     EXPECT_TRUE(lines.Contains("CParvio::OnMsg 未请求的应答"));

@@ -1,6 +1,7 @@
 // Picture files within bounds: a picture bomb and a link to a device are refused quickly,
 // ordinary pictures still load.
 #include "platform/win/BmpFile.h"
+#include "platform/win/ExitHook.h"
 #include "platform/win/Image.h"
 #include "platform/win/PictureFile.h"
 
@@ -129,9 +130,10 @@ TEST(PictureFileTest, AKnownFormatLoadsNoOtherReader)
     EXPECT_EQ(mapped.find("plugins/imageformats/"), std::string::npos) << "an image plug-in was loaded";
 }
 
-// A thread still reading pictures while the process exits, stopped by an exit hook registered
-// after PrepareImageReading, meets the readers' state whole.
-TEST(PictureFileTest, AReaderThreadStoppedByAnExitHookMeetsTheReadersWhole)
+// A thread still reading pictures while the process exits, stopped by the program's exit hook,
+// meets the readers' state whole: Qt makes it, with its own exit handler, on the thread's first
+// read, after the hook was armed.
+TEST(PictureFileTest, AReaderThreadStoppedByTheExitHookMeetsTheReadersWhole)
 {
     TempProgramFolder folder;
     const std::string path = folder.Path() + "avatar.bmp";
@@ -142,11 +144,11 @@ TEST(PictureFileTest, AReaderThreadStoppedByAnExitHookMeetsTheReadersWhole)
         if (child == 0) {
             static std::atomic<bool> stop{false};
             static std::thread reader;
-            PrepareImageReading();
-            std::atexit([] {
-                stop = true;
-                reader.join();
-            });
+            new CExitHook({[] {
+                               stop = true;
+                               reader.join();
+                           },
+                           "", "", 0});
             std::atomic<bool> started{false};
             reader = std::thread([&path, &started] {
                 while (!stop) {

@@ -1,5 +1,7 @@
 // Once shut-down has begun (PostQuitMessage begins it), sends from other threads return 0 without
-// waiting; a program that exits while another thread waits in a send ends.
+// waiting; a program that exits while another thread waits in a send ends; a program's exit hook
+// stops its threads before anything they use goes.
+#include "platform/win/ExitHook.h"
 #include "platform/win/Messaging.h"
 #include "tools/testkit/WinTestApp.h"
 
@@ -156,6 +158,66 @@ TEST_F(WinTest, ExitInsideASendsHandlerAnswersThatSendSoItsThreadCanBeJoined)
     ASSERT_NE(status, -1) << "the exit hook never got the thread back";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 3) << "the send was answered with 0";
+}
+
+// exit() on the UI thread with the exit hook armed: the hook runs first of all, before a static object
+// made after it was armed is destroyed and before an exit handler registered after it runs, so the
+// thread it stops still finds what it uses whole.
+namespace {
+struct Watched {
+    std::atomic<bool> whole{true};
+    ~Watched() { whole = false; }
+};
+
+// Made on first use, after the hook was armed.
+Watched& LateStatic()
+{
+    static Watched watched;
+    return watched;
+}
+
+std::atomic<bool> g_stopReader{false};
+std::atomic<bool> g_laterHandlerRan{false};
+std::atomic<bool> g_hookRan{false};
+std::thread* g_reader = nullptr;  // never destroyed: a hook that never ran leaves it running
+
+void StopReader()
+{
+    if (g_laterHandlerRan)
+        std::_Exit(5);
+    g_stopReader = true;
+    g_reader->join();
+    g_hookRan = true;
+}
+}  // namespace
+
+TEST_F(WinTest, TheExitHookStopsAThreadBeforeAStaticItUsesGoes)
+{
+    if (std::getenv(kExitChild)) {
+        // Registered first, it runs last of the exit handlers: the hook must have run by then.
+        std::atexit([] { std::_Exit(g_hookRan ? 0 : 6); });
+        CExitHook hook({&StopReader, "display lost", "ended in the loop", 1000});
+        LateStatic();
+        std::atexit([] { g_laterHandlerRan = true; });
+        std::atomic<bool> reading{false};
+        g_reader = new std::thread([&reading] {
+            // Reads once more after its stop: the static must still be whole then.
+            do {
+                if (!LateStatic().whole)
+                    std::_Exit(4);
+                reading = true;
+            } while (!g_stopReader);
+            if (!LateStatic().whole)
+                std::_Exit(4);
+        });
+        PumpUntil([&] { return reading.load(); }, 30000);
+        std::exit(0);
+    }
+    const int status = RunExitChild("1");
+    ASSERT_NE(status, -1) << "the copy still ran 30 s after it called exit()";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    // 4: the thread met the static destroyed; 5: a later exit handler ran first; 6: no hook ran.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The programs run their loops without QApplication::exec (the main window's DoModal), so the quit

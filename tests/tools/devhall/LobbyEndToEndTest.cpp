@@ -113,6 +113,25 @@ TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
     EXPECT_LT(FirstPixel(left, kSampleTableColour).x(), 0) << "the room's page is still there";
 }
 
+// The hall takes the account's number in place of its name and writes the name in the player's
+// records: the lobby takes its ids from them all the same, and the coin server and the room are
+// asked under them.
+TEST_F(LobbyEndToEndTest, SignedInWithTheAccountsNumberTheLobbyGoesOnUnderItsIds)
+{
+    const std::string main = Driver().SignIn("10001", "hall123");
+    ASSERT_FALSE(main.empty()) << m_lobby.Output();
+    hallsim::Frame account;
+    ASSERT_TRUE(Heard(m_lobby.Hall().Coin().Role(), 28201, &account));
+    hallsim::BodyReader coin(account.body);
+    EXPECT_EQ(coin.I32(), 10001) << "the coin server was asked without the player's number";
+    EnterRoom(main, 1);
+    hallsim::Frame enter;
+    ASSERT_TRUE(Heard(m_lobby.Hall().Game(), 18004, &enter));
+    hallsim::BodyReader room(enter.body);
+    EXPECT_EQ(room.I32(), kRoom);
+    EXPECT_EQ(room.I32(), 10001) << "the room was entered without the player's number";
+}
+
 TEST_F(LobbyEndToEndTest, AWrongPasswordShowsWhyAndKeepsTheLoginWindow)
 {
     const int before = StatusInk(Grab(Driver().Login()));

@@ -46,17 +46,6 @@ private:
 // The table window's close button (the fifth of its system buttons).
 constexpr int kCloseX = 510 + 4 * 24 + 9, kCloseY = 5 + 9;
 
-// What the game clients of a program folder have logged so far (GBK, as the files hold it).
-std::string GameClientLogs(const LobbyInstall& lobby)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(lobby.Folder() + "game/log", error))
-        if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
-            text += LobbyInstall::Read(entry.path().string());
-    return text;
-}
-
 class MatchEndToEndTest : public TwoLobbyRoomTest {
 protected:
     MatchEndToEndTest() : TwoLobbyRoomTest(SHOTS_ROOT "/match") {}

@@ -23,18 +23,6 @@ constexpr char kTablePassword[] = "lock88";
 // the menu's owner holds no seat, the flower submenu's row.
 constexpr int kInviteRow = 5, kFollowAtOtherTableRow = 6, kAskToLeaveRow = 4, kFlowersRow = 5;
 
-// The chat bar of the room in a shot: the top left corner of its ground (the option row's band
-// over its line, the input's frame below), or (-1, -1).
-QPoint ChatBar(const QImage& shot)
-{
-    for (int y = 0; y + 30 < shot.height(); ++y)
-        for (int x = 0; x + 6 < shot.width(); ++x)
-            if (shot.pixel(x, y) == 0xFFD9E9FB && shot.pixel(x, y + 24) == 0xFFA9CBF0 &&
-                shot.pixel(x + 5, y + 29) == 0xFF7FA9D8)
-                return {x, y};
-    return {-1, -1};
-}
-
 // The top left corner of the room's props bar in a shot, its left edge that of the chat bar:
 // where the opaque pixels of the bar's background at its left (before its first button) are
 // found; (-1, -1) when they are not.
@@ -53,19 +41,6 @@ QPoint PropsBar(const QImage& shot, const QImage& background, int left)
             }))
             return {left, top};
     return {-1, -1};
-}
-
-// Pixels of the chat view above the bar (275 wide, 400 high) near the colour.
-int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
-{
-    int count = 0;
-    for (int y = std::max(0, bar.y() - 400); y < bar.y(); ++y)
-        for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
-                std::abs(qBlue(p) - qBlue(colour)) < 50;
-        }
-    return count;
 }
 
 class RoomRequestsEndToEndTest : public TwoLobbyRoomTest {
@@ -225,8 +200,7 @@ TEST_F(RoomRequestsEndToEndTest, AMemberAsksThePlayerAtItsTableToLeave)
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; })) << "the round started";
     const std::string tableWindow = WindowOfSize(GameClientOf(m_first.Pid()), 640, 560);
     Activate(tableWindow);
-    ASSERT_TRUE(AskToResign(tableWindow)) << "the resign asked no confirmation";
-    ASSERT_TRUE(ConfirmResign(tableWindow)) << "the confirmation was not taken";
+    ASSERT_TRUE(Resign(tableWindow)) << "the resign was not taken";
     ASSERT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the player resigned";
     Activate(mainMaster);
     WaitShot(mainMaster, [&](const QImage& shot) { return Changed(roomMaster, shot, tableMaster, 1) > 400; });
@@ -352,7 +326,8 @@ TEST_F(RoomRequestsEndToEndTest, AGameMasterSendsABlessingTheRoomSees)
 }
 
 // A player who holds no seat gives a rose to a seated player from the flower submenu: both rooms'
-// chats tell of the gift in the hall's green.
+// chats tell of the gift as a system message (the room's red), and so does the receiver's game
+// client, not in the game master's name ("[网管]").
 TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
 {
     std::string mains[2];
@@ -362,7 +337,7 @@ TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
     ASSERT_GE(table.x(), 0) << "no table drawn";
     ASSERT_TRUE(SitByClick(mains[1], tableSecond + kSeatPoint[1], 10002, 1));
     ASSERT_TRUE(TableWindowShown(1)) << "no table window";
-    const QRgb green = qRgb(0, 0x80, 0);
+    const QRgb red = qRgb(0xFF, 0, 0);
     QPoint bars[2];
     int before[2];
     for (int i = 0; i < 2; ++i) {
@@ -370,7 +345,7 @@ TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
         const QImage shot = WaitStill(mains[i]);
         bars[i] = ChatBar(shot);
         ASSERT_GE(bars[i].x(), 0) << "no chat bar";
-        before[i] = ChatPixels(shot, bars[i], green);
+        before[i] = ChatPixels(shot, bars[i], red);
     }
     Activate(mains[0]);
     WaitShot(mains[0], [&](const QImage& shot) { return Changed(rooms[0], shot, table, 1) > 400; });
@@ -387,10 +362,15 @@ TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
         SCOPED_TRACE(i);
         Activate(mains[i]);
         const QImage told = WaitShot(
-            mains[i], [&](const QImage& shot) { return ChatPixels(shot, bars[i], green) > before[i] + 20; });
+            mains[i], [&](const QImage& shot) { return ChatPixels(shot, bars[i], red) > before[i] + 20; });
         Save(told, "gift-told-" + std::to_string(i + 1) + ".png");
-        EXPECT_GT(ChatPixels(told, bars[i], green), before[i] + 20) << "the gift's line in the room";
+        EXPECT_GT(ChatPixels(told, bars[i], red), before[i] + 20) << "the gift's line in the room";
     }
+    // The game client's log holds what its chat got, and by which channel (1: "系统消息: ").
+    EXPECT_TRUE(WaitUntil([&] {
+        return GameClientLogs(m_second).find("CMainDlg::OnChat context: 棋手一赠送给您一份玫瑰，您得到100欢乐豆。, "
+                                             "channel = 1") != std::string::npos;
+    })) << "the receiver's game client";
 }
 
 }  // namespace roomrequestse2e

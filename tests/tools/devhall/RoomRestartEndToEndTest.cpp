@@ -117,8 +117,7 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
     // The game client came moments ago: its start (the advert's page loading on its UI thread) may
     // hold its board back as long as the client may take to come, and miss a press meanwhile.
     Activate(window);
-    ASSERT_TRUE(AskToResign(window)) << "the resign asked no confirmation";
-    ASSERT_TRUE(ConfirmResign(window)) << "the confirmation was not taken";
+    ASSERT_TRUE(Resign(window)) << "the resign was not taken";
     int result = -1;
     WaitUntil([&] { return (result = game.WaitResult(kRoom, 0, kTable)) >= 0; });
     if (result != 0)

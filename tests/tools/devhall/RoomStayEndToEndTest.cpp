@@ -108,9 +108,8 @@ TEST_F(RoomStayEndToEndTest, ARoundOutlastsTheStandUpTime)
     const int counting[2] = {Logged(0, kCountdownStarted), Logged(1, kCountdownStarted)};
     Activate(tables[1]);
     QImage asks;
-    ASSERT_TRUE(AskToResign(tables[1], &asks)) << "the resign asked no confirmation";
+    ASSERT_TRUE(Resign(tables[1], &asks)) << "the resign was not taken";
     Save(asks, "resign-asks.png");
-    ASSERT_TRUE(ConfirmResign(tables[1])) << "the confirmation was not taken";
     EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the second player resigned";
     EXPECT_TRUE(BothSeated());
     for (int seat = 0; seat < 2; ++seat)

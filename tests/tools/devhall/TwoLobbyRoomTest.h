@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -36,6 +37,17 @@ inline std::vector<pid_t> GameClientsOf(pid_t lobby)
             clients.push_back(static_cast<pid_t>(std::atoi(line.c_str())));
     }
     return clients;
+}
+
+// What the game clients of a program folder have logged so far (GBK, as the files hold it).
+inline std::string GameClientLogs(const LobbyInstall& lobby)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(lobby.Folder() + "game/log", error))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
+            text += LobbyInstall::Read(entry.path().string());
+    return text;
 }
 
 // The running game client the lobby started, or 0.
@@ -97,25 +109,45 @@ template <typename Answered> QImage PressBoardButton(const std::string& table, u
     }
 }
 
-// Presses the board's resign button until it asks to confirm (its third face); true then, the
-// shot that asks in *asks when given.
-inline bool AskToResign(const std::string& table, QImage* asks = nullptr)
+// Resigns the round with the board's button: the first press asks to confirm (its third face), a
+// press on the asking button resigns, and the button goes until the round's end brings the next
+// round's. The question stands a few seconds only, and a game client still starting may take a
+// press late or miss it: whatever the button shows, it is pressed again once the answer to the last
+// press had time to come (as PressBoardButton). The window is brought to the front before each
+// look. True once the button asked and then went; the first shot that asks in *asks when given.
+inline bool Resign(const std::string& table, QImage* asks = nullptr)
 {
-    const QImage shot = PressBoardButton(table, sampleboard::kResignFace, [](const QImage& s) {
-        return BoardButtonFace(s) == sampleboard::kConfirmFace;
-    });
-    if (asks)
-        *asks = shot;
-    return !shot.isNull();
-}
-
-// Answers the board's question after a press of its resign button: presses the button that asks to
-// confirm until the round has ended and it offers the next one. True then.
-inline bool ConfirmResign(const std::string& table)
-{
-    return !PressBoardButton(table, sampleboard::kConfirmFace, [](const QImage& s) {
-                return BoardButtonFace(s) == sampleboard::kAgainFace;
-            }).isNull();
+    constexpr int kAnswerMs = 10000;
+    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
+    const auto pressable = [](unsigned face) {
+        return face == sampleboard::kResignFace || face == sampleboard::kConfirmFace;
+    };
+    bool asked = false;
+    EventDeadline deadline(lobbyx::kWaitMs * kSanitizerSlowdown);
+    for (;;) {
+        lobbyx::Activate(table);
+        const QImage shot = lobbyx::WaitShot(
+            table, [&](const QImage& s) { return asked || pressable(BoardButtonFace(s)); }, kAnswerMs);
+        const unsigned face = BoardButtonFace(shot);
+        if (face == sampleboard::kConfirmFace && !asked) {
+            asked = true;
+            if (asks)
+                *asks = shot;
+        }
+        if (asked && !pressable(face))
+            return true;
+        if (pressable(face)) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
+            if (BoardButtonFace(lobbyx::Grab(table)) == face) {  // else the last press came late
+                lobbyx::ClickAt(table, buttonX, buttonY);
+                lobbyx::WaitShot(
+                    table, [&](const QImage& s) { return BoardButtonFace(s) != face; }, kAnswerMs);
+            }
+        }
+        if (deadline.Passed())
+            return false;
+    }
 }
 
 // Presses the board's button that offers the next round until it has gone (the round waits for
@@ -133,10 +165,21 @@ inline bool AskForTheNextRound(const std::string& table)
 inline const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};
 inline const QRect kSeatArea[2] = {{14, 18, 78, 96}, {124, 60, 76, 144}};
 
-// The top left corner of the first table cell of the shot, or (-1, -1).
+// The top left corner of the first table cell of the shot, or (-1, -1). The current table's cell
+// starts with its frame, its background two pixels in.
 inline QPoint FirstTable(const QImage& shot)
 {
-    return lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour);
+    const QImage rows = shot.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rows.height(); ++y)
+        for (int x = 0; x < rows.width(); ++x) {
+            const QRgb pixel = rows.pixel(x, y);
+            if (pixel == lobbyx::kSampleTableColour)
+                return {x, y};
+            if (pixel == lobbyx::kCurrentTableFrame && x + 2 < rows.width() && y + 2 < rows.height() &&
+                rows.pixel(x + 2, y + 2) == lobbyx::kSampleTableColour)
+                return {x, y};
+        }
+    return {-1, -1};
 }
 
 // Pixels of the seat's area that differ between two shots of the table at corner.
@@ -148,6 +191,31 @@ inline int Changed(const QImage& before, const QImage& after, QPoint corner, int
         for (int x = area.left(); x <= area.right(); ++x)
             changed += before.pixel(x, y) != after.pixel(x, y);
     return changed;
+}
+
+// The chat bar of the room in a shot: the top left corner of its ground (the option row's band
+// over its line, the input's frame below), or (-1, -1).
+inline QPoint ChatBar(const QImage& shot)
+{
+    for (int y = 0; y + 30 < shot.height(); ++y)
+        for (int x = 0; x + 6 < shot.width(); ++x)
+            if (shot.pixel(x, y) == 0xFFD9E9FB && shot.pixel(x, y + 24) == 0xFFA9CBF0 &&
+                shot.pixel(x + 5, y + 29) == 0xFF7FA9D8)
+                return {x, y};
+    return {-1, -1};
+}
+
+// Pixels of the chat view above the bar (275 wide, 400 high) near the colour.
+inline int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
+{
+    int count = 0;
+    for (int y = std::max(0, bar.y() - 400); y < bar.y(); ++y)
+        for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
+                std::abs(qBlue(p) - qBlue(colour)) < 50;
+        }
+    return count;
 }
 
 // Not thread-safe; one per test. Both lobbies are started by SetUp and sit at their login windows.

@@ -119,24 +119,32 @@ TEST_F(UpdaterProgramTest, WithoutALobbyItLogsThePipeFailureAndEnds)
     EXPECT_NE(std::string::npos, LogText().find(AnsiToUtf8("初始化管道失败, flag = "))) << LogText();
 }
 
-// What an install stopped by force left beside the files it was replacing (a name, ".new-" and six
-// letters or digits) goes when the updater starts, in its program folder and below it; everything
-// else stays, and no link is followed. While another updater holds the folder (its install may be
-// writing such files), nothing is removed.
+// What an install stopped by force left beside the files it was replacing (a name, the install's
+// mark and six letters or digits) goes when the updater starts, in its program folder and below it;
+// everything else stays (the player's own files that merely look like the unmarked temporaries of
+// earlier installs among them), and no link is followed. While another updater holds the folder
+// (its install may be writing such files), nothing is removed.
 TEST_F(UpdaterProgramTest, WhatAKilledInstallLeftGoesWhenItStartsUnlessAnotherUpdaterRuns)
 {
-    const std::vector<std::string> leftovers = {"Lobby.new-Ab12Cd", "game/Parvio.new-000000",
-                                                "game/Sample/big.dat.new-zZ9yY8"};
-    const std::vector<std::string> kept = {"Lobby.new-Ab12C", "notes.new-Ab12C!", ".new-Ab12Cd", "big.new-Ab12Cd/x",
-                                           "game/Sample/big.dat"};
+    const std::vector<std::string> leftovers = {"Lobby.hall-new-Ab12Cd", "game/Parvio.hall-new-000000",
+                                                "game/Sample/big.dat.hall-new-zZ9yY8"};
+    const std::vector<std::string> kept = {"Lobby.hall-new-Ab12C",
+                                           "notes.hall-new-Ab12C!",
+                                           ".hall-new-Ab12Cd",
+                                           "big.hall-new-Ab12Cd/x",
+                                           "game/Sample/big.dat",
+                                           "notes.new-draft1",
+                                           "game/Sample/photo.jpg.new-Ab12Cd"};
     for (const std::string& name : leftovers)
         m_folder.WriteFile(name, "half written");
     for (const std::string& name : kept)
         m_folder.WriteFile(name, "kept");
     TempProgramFolder outside;
-    outside.WriteFile("away.new-Ab12Cd", "not ours");
+    outside.WriteFile("away.hall-new-Ab12Cd", "not ours");
     ASSERT_EQ(0, symlink(outside.Path().c_str(), (m_folder.Path() + "linked").c_str()));
-    ASSERT_EQ(0, symlink((outside.Path() + "away.new-Ab12Cd").c_str(), (m_folder.Path() + "link.new-Ab12Cd").c_str()));
+    ASSERT_EQ(
+        0,
+        symlink((outside.Path() + "away.hall-new-Ab12Cd").c_str(), (m_folder.Path() + "link.hall-new-Ab12Cd").c_str()));
 
     {
         CInstallFolderLock running;
@@ -152,8 +160,8 @@ TEST_F(UpdaterProgramTest, WhatAKilledInstallLeftGoesWhenItStartsUnlessAnotherUp
         EXPECT_FALSE(m_folder.Exists(name)) << name;
     for (const std::string& name : kept)
         EXPECT_EQ("kept", m_folder.ReadFile(name)) << name;
-    EXPECT_TRUE(outside.Exists("away.new-Ab12Cd")) << "a link was followed";
-    EXPECT_TRUE(fs::is_symlink(m_folder.Path() + "link.new-Ab12Cd"));
+    EXPECT_TRUE(outside.Exists("away.hall-new-Ab12Cd")) << "a link was followed";
+    EXPECT_TRUE(fs::is_symlink(m_folder.Path() + "link.hall-new-Ab12Cd"));
     EXPECT_NE(LogText().find("removed 3 files an install stopped by force left"), std::string::npos) << LogText();
 }
 
