@@ -585,7 +585,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
         std::string callsDuringBox;
         int beatsAtBox = -1;
         bool laterSent = false;
-        QElapsedTimer shown;
+        std::optional<EventDeadline> shown;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             QWidget* box = OpenScriptBox();
@@ -593,7 +593,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
                 return;
             if (beatsAtBox < 0) {
                 beatsAtBox = link->CountOf(kHeartbeatId);
-                shown.start();
+                shown.emplace(10000);
             }
             if (!laterSent)
                 laterSent = role.Push(c.laterId, c.laterBody);
@@ -601,7 +601,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
             calls += now;
             callsDuringBox += now;
             const bool done = laterSent && link->CountOf(kHeartbeatId) >= beatsAtBox + 2;
-            if (done || shown.elapsed() > 10000)
+            if (done || shown->Passed())
                 PressOk(box);
         });
         watcher.start(20);

@@ -95,9 +95,10 @@ TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
     EXPECT_TRUE(WaitForSite(main)) << m_lobby.SiteLog();
     const QPoint button = LobbyDriver::FirstEnterButton(Grab(main));
     ASSERT_GE(button.x(), 0) << "no room button in the game list";
-    Click(main, button.x() + 6, button.y() + 4);
-
     // The installed game is up to date, so the room is entered: the game server has the request.
+    ClickUntil(main, button.x() + 6, button.y() + 4, [&] {
+        return m_lobby.Hall().Game().LinkCount() > 0 && m_lobby.Hall().Game().Latest()->CountOf(18004) > 0;
+    });
     ASSERT_TRUE(Heard(m_lobby.Hall().Game(), 18004)) << m_lobby.Output();
     const QImage page = WaitShot(main,
                                  [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() >= 0; });
@@ -106,7 +107,8 @@ TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
     Shot(main, "room-page.png");
 
     // The room tab's close box leaves the room: its page goes, with its tables.
-    Click(main, kRoomTabCloseX, page.height() - kTabsFromBottom);
+    ClickUntil(main, kRoomTabCloseX, page.height() - kTabsFromBottom,
+               [&] { return FirstPixel(Grab(main), kSampleTableColour).x() < 0; });
     const QImage left = WaitShot(main, [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() < 0; });
     EXPECT_LT(FirstPixel(left, kSampleTableColour).x(), 0) << "the room's page is still there";
 }
