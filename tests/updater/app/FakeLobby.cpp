@@ -78,7 +78,7 @@ int main()
     request.netPath = "Update/Lobby/";
     request.tempPath = Env("HALL_FAKE_LOBBY_TEMP");
     request.flags = 3;
-    request.version = "1.0";
+    request.version = "2.0.1";  // what the tests' update list brings
     request.lobbyPath = self;
     const std::vector<uint8_t> update = WriteUpdateAfterExit(request);
     channel->SendData(update.data(), static_cast<uint32_t>(update.size()));
