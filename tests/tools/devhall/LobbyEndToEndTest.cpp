@@ -1,10 +1,11 @@
 // The Lobby program on a real X display against the development hall: the login window driven with
 // real input (xdotool), the main window after a good login, the text of a refused one, Cancel, a
-// room entered and left, and 退出 answered by keys.
+// room entered and left, 退出 answered by keys, and a password that cannot be sealed.
 #include "tests/support/LobbyDisplayTest.h"
 #include "tools/hallsim/SimBody.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -186,6 +187,33 @@ TEST_F(LobbyEndToEndTest, QuitConfirmedWithReturnTellsOfAWindowSizeThatCannotBeS
     EXPECT_FALSE(FindWindow(m_lobby.Pid(), kMainTitle, 0).empty()) << "the lobby ends only once it is read";
     ASSERT_TRUE(AnswerMessageBox(m_lobby.Pid(), failure, told));
     ASSERT_TRUE(m_lobby.WaitExit(kWaitMs)) << m_lobby.Output();
+}
+
+// A login to be remembered whose password cannot be sealed (the key file cannot be made: a file
+// stands where its folder goes) is not written, readable or emptied: a box tells the player, who
+// answers it with Return, and the lobby goes on to its main window.
+TEST_F(LobbyEndToEndTest, APasswordThatCannotBeSealedIsToldAndNotSaved)
+{
+    const std::string config = m_lobby.Root() + "home/.config/";
+    std::filesystem::create_directories(config);
+    std::ofstream(config + "Orvane") << "not a folder";
+    ASSERT_TRUE(Driver().TypeLogin("player1", "hall123"));
+    Driver().ClickInLogin(90 + 8, 118 + 11);  // 记住密码
+    Driver().PressLogin();
+
+    const std::string box = FindWindow(m_lobby.Pid(), reinterpret_cast<const char*>(u8"记住密码"));
+    ASSERT_FALSE(box.empty()) << "the player is not told\n" << m_lobby.Output();
+    ASSERT_TRUE(Driver().WaitPainted(box));
+    Shot(box, "password-not-remembered.png");
+    Activate(box);
+    ASSERT_TRUE(WaitForFocus(box));
+    XdoTool("key Return");
+    EXPECT_FALSE(FindWindow(m_lobby.Pid(), kMainTitle).empty()) << m_lobby.Output();
+    std::error_code error;
+    bool saved = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_lobby.Root() + "home", error))
+        saved = saved || entry.path().filename() == "local.dat";
+    EXPECT_FALSE(saved) << "a login was written without its password";
 }
 
 TEST_F(LobbyEndToEndTest, CancelEndsTheProgramWithoutAMainWindow)
