@@ -26,7 +26,7 @@ BOOL CLevelCtrl::Create(CImage* strip, int glyphCount, const std::string& text, 
                       0))
         return FALSE;
     // Only the glyphs are drawn: around them and through their translucent edges the parent shows.
-    if (CWindowHost* host = CWindowHost::FromHwnd(m_hWnd))
+    if (CWindowHost* host = CWindowHost::FromHwnd(m_hWnd); host && !PaintsItsGround())
         host->SetSeeThrough(true);
     return TRUE;
 }
@@ -54,7 +54,7 @@ void CLevelCtrl::Paint(CDC* dc)
 LRESULT CLevelCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ERASEBKGND)
-        return TRUE;  // nothing under the glyphs but the parent
+        return TRUE;  // Paint draws what shows
     if (message == WM_PAINT) {
         CPaintDC dc(this);
         if (m_strip)
