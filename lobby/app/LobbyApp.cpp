@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -72,6 +73,11 @@ bool CLobbyApp::InitInstance()
     m_publicAddress = std::make_unique<CPublicAddressLookup>(CGlobalConfig::GetString("config.ipquery.page"),
                                                              CGlobalConfig::GetString("config.ipquery.location"));
     m_publicAddress->Start();
+    // From here threads run: a lost display in a start-up box's loop (exit() from inside it) stops
+    // them before anything they use goes, as the main window's hook does later.
+    std::optional<CExitHook> startUpHook(std::in_place,
+                                         CExitHook::Ending{[this] { StopThreadsInExit(); }, "显示连接已断开，大厅退出",
+                                                           "the lobby exited in its start", kThreadStopMs});
     std::string appName = Utf8ToAnsi(CGlobalConfig::GetString("config.hall.title"));
 
     if (!LoadSensitiveWordModule()) {
@@ -111,6 +117,7 @@ bool CLobbyApp::InitInstance()
     auto mainDlg = std::make_unique<CMainDlg>(nullptr);
     AfxSetMainWnd(mainDlg.get());
     m_mainDlg = mainDlg.get();
+    startUpHook.reset();
     {
         CExitHook exitHook(
             {[this] { StopThreadsInExit(); }, "显示连接已断开，大厅退出", "大厅在主窗口运行时退出", kThreadStopMs});
@@ -151,7 +158,8 @@ void CLobbyApp::StopWorkers()
 
 void CLobbyApp::StopThreadsInExit()
 {
-    m_mainDlg->ReleaseServerLinks();
+    if (m_mainDlg)
+        m_mainDlg->ReleaseServerLinks();
     StopWorkers();
 }
 

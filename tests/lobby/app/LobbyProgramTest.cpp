@@ -364,6 +364,28 @@ TEST_F(LobbyProgramTest, LosingTheDisplayWhileThePicturesPreloadStopsThePreloade
     }
 }
 
+// The display goes while a start-up box shows (no sensitive-word module: the damaged-install box),
+// before the main window's loop: the threads already running are stopped first all the same.
+TEST_F(LobbyProgramTest, LosingTheDisplayInAStartUpBoxStopsTheThreadsFirst)
+{
+    fs::remove(m_folder + "liblexguard.so");
+    fs::remove_all(m_folder + "log");
+    PrivateXServer display;
+    ASSERT_TRUE(display.Start());
+    Start({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display()});
+    ASSERT_TRUE(WaitForLog("cannot load the sensitive-word module"));
+    ASSERT_TRUE(WaitUiThreadIdle()) << "the box's loop waits";
+    display.Kill();
+    int status = 0;
+    ASSERT_TRUE(WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kEventDeadlineMs, 10))
+        << "still running after its display went";
+    m_pid = 0;
+    ASSERT_TRUE(WIFEXITED(status)) << status << lobbytest::Read(m_folder + "stderr.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 1) << lobbytest::Read(m_folder + "stderr.txt");
+    EXPECT_NE(lobbytest::ReadLogs(m_folder).find("显示连接已断开，大厅退出"), std::string::npos)
+        << lobbytest::ReadLogs(m_folder);
+}
+
 TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsThisProcesss)
 {
     // The first local port is taken, as by another player's lobby: the next one is used. Other
