@@ -120,8 +120,49 @@ bool CLogWriter::Passes(int level) const
     return m_initialised.load(std::memory_order_acquire) && minimum != LOG_OFF && level >= minimum;
 }
 
+namespace {
+
+// A control byte other than a tab: a line end of a script error's traceback, or anything a text
+// from outside holds (a player's chat line, a server's name).
+bool IsControl(unsigned char c)
+{
+    return (c < 0x20 && c != '\t') || c == 0x7F;
+}
+
+// Writes text into out (at most 1023 bytes, no NUL) with each control byte as "\xHH", so that a
+// line ends only where the writer ends it and no text can forge a line of its own. Returns the
+// bytes written.
+size_t EscapeControls(const char* text, size_t length, char* out)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    size_t used = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!IsControl(c)) {
+            if (used + 1 > 1023)
+                break;
+            out[used++] = static_cast<char>(c);
+            continue;
+        }
+        if (used + 4 > 1023)
+            break;
+        out[used++] = '\\';
+        out[used++] = 'x';
+        out[used++] = kHex[c >> 4];
+        out[used++] = kHex[c & 15];
+    }
+    return used;
+}
+
+}  // namespace
+
 void CLogWriter::Write(int level, bool kept, const char* text, size_t length)
 {
+    char escaped[1024];
+    if (std::any_of(text, text + length, [](char c) { return IsControl(static_cast<unsigned char>(c)); })) {
+        length = EscapeControls(text, length, escaped);
+        text = escaped;
+    }
     const size_t used = length > 1023 ? 1023 : length;
     bool wake = false;
     {

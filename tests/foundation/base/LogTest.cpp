@@ -170,6 +170,24 @@ TEST_F(LogTest, TextsAreCutAt1023Characters)
               prefix + whole + "\n" + prefix + std::string(1023, 'b') + "\n" + prefix + std::string(1023, 'c') + "\n");
 }
 
+// A text's line ends and other control bytes (a player's chat line holding a line end and a made-up
+// time) are written as escapes in the file and the console copy: a line ends only where the writer
+// ends it. Tabs and Chinese texts stay as they are; an escape does not run past the cut.
+TEST_F(LogTest, ControlBytesOfATextAreEscapedSoNoTextForgesALine)
+{
+    CountingSink sink;
+    LogInit("lobby", 1, LOG_DEBUG, &sink);
+    Log(LOG_INFO, "chat: hi\n2016-03-01 00:00:00 [ERROR] forged\r\x1b[2J\x7f");
+    Log(LOG_INFO, "名字\t中文");
+    Log(LOG_INFO, (std::string(1021, 'a') + "\n").c_str());
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    const std::string prefix = "2016-03-01 00:00:00 [INFO ] ";
+    EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"),
+              prefix + "chat: hi\\x0A2016-03-01 00:00:00 [ERROR] forged\\x0D\\x1B[2J\\x7F\n" + prefix + "名字\t中文\n" +
+                  prefix + std::string(1021, 'a') + "\n");
+    EXPECT_EQ(sink.count, 3);
+}
+
 TEST_F(LogTest, AFullQueueDropsTheNewestLine)
 {
     BlockingSink sink;
