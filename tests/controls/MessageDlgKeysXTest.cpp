@@ -4,6 +4,7 @@
 #include "SkinFixture.h"
 
 #include "controls/MessageDlg.h"
+#include "tests/support/XKeyRepeat.h"
 #include "tests/support/XTestDisplay.h"
 
 #include <QKeyEvent>
@@ -114,6 +115,7 @@ TEST_F(MessageDlgKeysXTest, TheReturnThatOpensTheBoxHeldDownAnswersNothing)
             return false;
         }
     } counter(&repeats);
+    ASSERT_TRUE(TurnKeyRepeatOn());
     ASSERT_TRUE(PumpUntil([&] { return owner.GetWidget()->isActiveWindow(); }));
     ASSERT_TRUE(XDoTool({"keydown", "Return"}));
     ASSERT_TRUE(PumpUntil([&] { return box->IsWindowVisible() && box->GetWidget()->isActiveWindow(); }));

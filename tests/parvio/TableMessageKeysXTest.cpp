@@ -3,6 +3,7 @@
 // nothing.
 #include "parvio/DlgMessage.h"
 #include "platform/art/BmpFile.h"
+#include "tests/support/XKeyRepeat.h"
 #include "tests/support/XTestDisplay.h"
 #include "tools/testkit/TempProgramFolder.h"
 
@@ -82,6 +83,7 @@ TEST_F(TableMessageKeysXTest, AReturnHeldDownFromBeforeAnswersNothing)
             return false;
         }
     } counter(&repeats);
+    ASSERT_TRUE(TurnKeyRepeatOn());
     ASSERT_TRUE(PumpUntil([&] { return m_table.GetWidget()->isActiveWindow(); }));
     ASSERT_TRUE(XDoTool({"keydown", "Return"}));
     ASSERT_TRUE(Show(1));

@@ -3,6 +3,7 @@
 // key press opened is not answered by that press, nor by the key held down.
 #include "tests/support/KitTestHost.h"
 #include "tests/support/XTestDisplay.h"
+#include "tests/support/XKeyRepeat.h"
 #include "tools/skingen/DefaultSkin.h"
 
 #include "platform/win/MessageBox.h"
@@ -82,6 +83,7 @@ public:
 // before that last press goes to *stillOpen; the box's answer is the window's.
 void HoldReturnIntoTheBox(CAskingWnd& window, bool* stillOpen)
 {
+    ASSERT_TRUE(TurnKeyRepeatOn());
     ASSERT_TRUE(window.CreateTop(CRect(100, 100, 400, 300), WS_VISIBLE));
     ASSERT_TRUE(WaitExposed(window.GetWidget()));
     ASSERT_TRUE(PumpUntil([&] { return window.GetWidget()->isActiveWindow(); }));
