@@ -18,6 +18,7 @@ constexpr COLORREF kSelectedColor = 0x93E9FF;
 constexpr COLORREF kMemberColor = 0x1754FA;
 constexpr COLORREF kIgnoredColor = 0xB0B0B0;
 constexpr COLORREF kTextColor = 0x4D4545;
+constexpr int kTextMargin = 2;  // between a cell's edges and its text
 
 // Copies at most 51 bytes of a server's name into the 52-byte field, never splitting a GBK
 // character.
@@ -576,9 +577,11 @@ void CPlayerListCtrlEx::DrawItem(DRAWITEMSTRUCT* item)
         if (column >= static_cast<int>(m_columns.size()))
             continue;
         const std::string text = PlayerColumnText(m_columns[static_cast<size_t>(column)].kind, *player, &m_titles);
-        RECT textRect{cell.left + 2, cell.top, cell.right, cell.bottom};
-        DrawTextTransparent(dc, textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX, text.c_str(), textColor,
-                            &m_font);
+        // The text keeps the cell's margin at both ends: one too long for it ends in "...", so it
+        // never runs up to the next column's text.
+        RECT textRect{cell.left + kTextMargin, cell.top, cell.right - kTextMargin, cell.bottom};
+        DrawTextTransparent(dc, textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS,
+                            text.c_str(), textColor, &m_font);
     }
 }
 

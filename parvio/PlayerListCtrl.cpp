@@ -21,6 +21,7 @@ namespace {
 
 constexpr BYTE kModernFamily = 0x30;  // FF_MODERN
 constexpr COLORREF kRowColour = RGB(125, 125, 125);
+constexpr int kTextEndMargin = 2;  // between a cell's text and its right edge
 constexpr COLORREF kPlayerListCtrlKey = RGB(255, 0, 255);
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -583,8 +584,12 @@ void CPlayerListCtrl::DrawItem(DRAWITEMSTRUCT* item)
         if (GetItem(&info) && info.iImage > 0)
             m_images.Draw(dc, info.iImage, POINT{cell.left + 1, cell.top}, ILD_TRANSPARENT);
         const std::string text = GetItemText(row, column);
+        // A text too long for its cell ends in "..." short of the cell's edge, never running up to
+        // the next column's text.
+        const CRect textRect(cell.left, cell.top, cell.right - kTextEndMargin, cell.bottom);
         if (!text.empty())
-            DrawTextTransparent(dc, cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE, text.c_str(), fore, &m_font);
+            DrawTextTransparent(dc, textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, text.c_str(),
+                                fore, &m_font);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/win/HeldKeys.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/PictureFile.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Wnd.h"
 
 extern "C" {
@@ -632,7 +633,10 @@ int NewWindow(lua_State* state)
         window->SetContentSize(IntField(state, 1, "width", 300, kGeometryBound),
                                IntField(state, 1, "height", 200, kGeometryBound));
     if (!host) {
-        const QRect area = owner ? owner->window()->geometry() : QRect(QPoint(0, 0), QSize(1024, 768));
+        // Centred on its owner, or else on the work area of the screen (the desktop less its panels).
+        const CRect work = GetWorkArea();
+        const QRect area = owner ? owner->window()->geometry()
+                                 : QRect(work.left, work.top, work.Width(), work.Height());
         const int x = IntField(state, 1, "x", area.center().x() - window->width() / 2, kGeometryBound);
         const int y = IntField(state, 1, "y", area.center().y() - window->height() / 2, kGeometryBound);
         window->move(x, y);

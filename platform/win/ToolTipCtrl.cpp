@@ -11,11 +11,15 @@
 #include "SysColors.h"
 #include "SystemWindow.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -35,6 +39,64 @@ struct Tool {
     LPARAM lParam = 0;
 };
 
+// Watches the window of the tool the tip belongs to, whatever window the mouse or the keyboard
+// goes to next (another program's included), for the moments its tip must go: the window (or
+// one around it) is hidden, closed or destroyed, its top-level window is deactivated, or, for a
+// tool that follows the mouse, the mouse leaves it.
+class CToolWatch : public QObject {
+public:
+    explicit CToolWatch(std::function<void()> gone) : m_gone(std::move(gone)) {}
+    // The tip's own window, which never takes the activation from its tool's window.
+    void SetTip(QWidget* tip) { m_tip = tip; }
+    void Watch(HWND hwnd, bool mouseLeaves)
+    {
+        CWnd* wnd = CWnd::FromHandle(hwnd);
+        QWidget* widget = wnd ? wnd->GetWidget() : nullptr;
+        m_mouseLeaves = mouseLeaves;
+        if (widget == m_watched)
+            return;
+        Stop();
+        m_watched = widget;
+        if (widget)
+            widget->installEventFilter(this);
+    }
+    void Stop()
+    {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Leave:
+            if (!m_mouseLeaves)
+                break;
+            [[fallthrough]];
+        case QEvent::Hide:
+            m_gone();
+            break;
+        case QEvent::WindowDeactivate:
+            // Where the display gives the activation to every window shown (the offscreen one),
+            // the tip's showing is no deactivation of its tool's window.
+            if (!m_tip || QApplication::activeWindow() != m_tip)
+                m_gone();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_gone;
+    QPointer<QWidget> m_tip;
+    QPointer<QWidget> m_watched;
+    bool m_mouseLeaves = false;
+};
+
 // The window procedure of every tooltip: owns the tools; ends with its window.
 class CToolTipWindow : public CSystemWindow {
 public:
@@ -52,6 +114,10 @@ private:
     // the work area, above the tool when there is no room below it.
     POINT Place(const Tool& tool, CSize size);
     void Hide();
+    // The tool the mouse is on (or the tracked one) becomes the current one, its window watched.
+    void SetCurrent(const Tool& tool);
+    // No tool is current: the tip hides and shows again only once the mouse is on a tool.
+    void Forget();
     void Paint();
     void PaintBalloon(CDC& dc, const std::string& text);
     CSize Measure(const std::string& text);
@@ -73,6 +139,7 @@ private:
     HWND m_currentHwnd = nullptr;  // the tool the mouse is on (or tracked)
     uintptr_t m_currentId = 0;
     bool m_hasCurrent = false;
+    CToolWatch m_watch{[this] { Forget(); }};
     bool m_shown = false;
     bool m_suppressed = false;  // a button went down on the tool: no tip until it is left
     POINT m_lastScreen{};
@@ -254,6 +321,24 @@ void CToolTipWindow::Hide()
     }
 }
 
+void CToolTipWindow::SetCurrent(const Tool& tool)
+{
+    m_hasCurrent = true;
+    m_currentHwnd = tool.hwnd;
+    m_currentId = tool.id;
+    // A tracked tip goes where and when its owner says; the mouse has no part in it.
+    const bool track = (tool.flags & TTF_TRACK) != 0;
+    m_watch.Watch((tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd, !track);
+}
+
+void CToolTipWindow::Forget()
+{
+    Hide();
+    m_hasCurrent = false;
+    m_suppressed = false;
+    m_watch.Stop();
+}
+
 void CToolTipWindow::Relay(const MSG& msg)
 {
     if (!m_active)
@@ -267,18 +352,14 @@ void CToolTipWindow::Relay(const MSG& msg)
             wnd->ClientToScreen(&screen);
         m_lastScreen = screen;
         if (!tool) {
-            Hide();
-            m_hasCurrent = false;
-            m_suppressed = false;
+            Forget();
             return;
         }
         if (m_hasCurrent && tool->hwnd == m_currentHwnd && tool->id == m_currentId)
             return;  // still on the same tool
         const bool wasShown = m_shown;
         Hide();
-        m_hasCurrent = true;
-        m_currentHwnd = tool->hwnd;
-        m_currentId = tool->id;
+        SetCurrent(*tool);
         m_suppressed = false;
         SetTimer(kShowTimer, static_cast<UINT>(wasShown ? m_reshow : m_initial));
         return;
@@ -293,8 +374,7 @@ void CToolTipWindow::Relay(const MSG& msg)
         m_suppressed = m_hasCurrent;
         return;
     case WM_MOUSELEAVE:
-        Hide();
-        m_hasCurrent = false;
+        Forget();
         return;
     default:
         return;
@@ -421,6 +501,7 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
             widget->setWindowFlag(Qt::WindowTransparentForInput);
             widget->setWindowFlag(Qt::X11BypassWindowManagerHint);
         }
+        m_watch.SetTip(GetWidget());
         return 0;
     case TTM_ADDTOOLA: {
         const auto* info = reinterpret_cast<const TOOLINFOA*>(lParam);
@@ -442,10 +523,8 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
         Tool* tool = Find(reinterpret_cast<const TOOLINFOA*>(lParam));
         if (!tool)
             return 0;
-        if (m_hasCurrent && tool->hwnd == m_currentHwnd && tool->id == m_currentId) {
-            Hide();
-            m_hasCurrent = false;
-        }
+        if (m_hasCurrent && tool->hwnd == m_currentHwnd && tool->id == m_currentId)
+            Forget();
         m_tools.erase(m_tools.begin() + (tool - m_tools.data()));
         return 0;
     }
@@ -599,14 +678,11 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case TTM_TRACKACTIVATE: {
         Tool* tool = Find(reinterpret_cast<const TOOLINFOA*>(lParam));
         if (!wParam || !tool) {
-            Hide();
-            m_hasCurrent = false;
+            Forget();
             return 0;
         }
         Hide();
-        m_hasCurrent = true;
-        m_currentHwnd = tool->hwnd;
-        m_currentId = tool->id;
+        SetCurrent(*tool);
         if (m_active)
             ShowTip(*tool);
         return 0;
@@ -625,6 +701,9 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_PAINT:
         Paint();
         return 0;
+    case WM_DESTROY:
+        m_watch.Stop();
+        break;
     case WM_ERASEBKGND:
         return TRUE;
     case WM_NCHITTEST:

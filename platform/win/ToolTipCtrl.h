@@ -6,8 +6,10 @@
 // hands the tooltip the mouse messages of those windows with RelayEvent (TTM_RELAYEVENT), as
 // the class library does from PreTranslateMessage. When the mouse rests on a tool for the
 // initial delay (TTM_SETDELAYTIME, 500 ms at first) the tip shows below the mouse; it hides
-// after the auto-pop delay (ten times the initial one), when the mouse leaves the tool, or on
-// a button press. A tool with the text LPSTR_TEXTCALLBACK asks the tool's window for it with
+// after the auto-pop delay (ten times the initial one), when the mouse leaves the tool (also
+// straight into another program's window), or on a button press. Any tip, tracked ones too,
+// goes when its tool's window is hidden, closed or destroyed, or its top-level window is
+// deactivated. A tool with the text LPSTR_TEXTCALLBACK asks the tool's window for it with
 // TTN_NEEDTEXT (WM_NOTIFY, NMTTDISPINFO; an empty answer shows nothing). Tracking tools
 // (TTF_TRACK) show only through TTM_TRACKACTIVATE, at TTM_TRACKPOSITION's screen point. The tip
 // window gets TTN_SHOW/TTN_POP sent to the tool's window. Texts are GBK; "\n" breaks a line,

@@ -1,11 +1,14 @@
 // On a real X display with a window manager (hall_xtest): a skinned dialog over a picture with a
-// transparent label, a radio group, a bordered edit and an open combo box list, shot to
-// build/shots/win; a Chinese text copied in one window and pasted in another.
+// transparent label, a radio group, a bordered edit and an open combo box list, and a room's
+// player list with texts too long for their columns, shot to build/shots/win; a Chinese text
+// copied in one window and pasted in another.
 #include "tests/controls/SkinFixture.h"
 #include "tests/support/XTestDisplay.h"
 
 #include "controls/OffscreenDC.h"
+#include "controls/PlayerListCtrlEx.h"
 #include "controls/SkinDialog.h"
+#include "foundation/util/LocalPlayer.h"
 #include "platform/win/Button.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/ComboBox.h"
@@ -173,4 +176,87 @@ TEST_F(SkinTest, AChineseTextCopiedInOneWindowIsPastedInAnother)
     ASSERT_NE(block, nullptr);
     EXPECT_STREQ(static_cast<const char*>(GlobalLock(block)), "复制到另一个窗口的中文");
     CloseClipboard();
+}
+
+// The room's player list with the development hall's columns: a nickname or a number too long for
+// its column ends in "..." and keeps the cell's margin, so no text runs up to the next column's
+// ("Renamed02" beside 15000 read "Renamed015000"); a text that fits shows whole.
+TEST_F(SkinTest, APlayerListKeepsEveryTextInsideItsColumnWithItsMargin)
+{
+    ASSERT_TRUE(OnXDisplay());
+    CRecorderWnd frame;
+    ASSERT_TRUE(frame.CreateTop(CRect(200, 150, 560, 330)));
+    CPlayerListCtrlEx list;
+    ASSERT_TRUE(list.Create(RECT{0, 0, 0, 0}, &frame, 0, 0x1234));
+    list.MoveWindow(0, 0, 360, 180);
+    ASSERT_EQ(list.SetColumns("状态:36:40,会员:38:40,昵称:2:59,欢乐豆:13:52,积分:15:40,称号:37:40"), 6);
+    ASSERT_EQ(list.SetLevelTitles("0:新手,100:棋童,500:棋士,2000:棋圣"), 4);
+    const struct {
+        const char* nickname;
+        int beans;
+        int score;
+    } rows[] = {{"棋手一", 20000, 0}, {"Renamed02", 15000, 7}, {"WWWWWWWWWWWWWWWW", 1234567890, 123456789}};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        RoomPlayer player;
+        player.numberid = 10001 + static_cast<int>(i);
+        player.areaid = 1;
+        std::snprintf(player.base.nickname, sizeof player.base.nickname, "%s", rows[i].nickname);
+        player.value.coin3 = rows[i].beans;
+        player.game.score = rows[i].score;
+        player.game.status = 1;
+        list.InsertRow(&player);
+    }
+    frame.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(WaitExposed(frame.GetWidget()));
+    CRect place;
+    list.GetWindowRect(&place);
+    CRect lastRow;
+    ASSERT_TRUE(list.GetItemRect(static_cast<int>(std::size(rows)) - 1, &lastRow, LVIR_BOUNDS));
+    const QRgb back = qRgb(0xF4, 0xF4, 0xF9);  // COLORREF 0xF9F4F4
+    const auto grab = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, place.left, place.top, place.Width(), place.Height())
+            .toImage();
+    };
+    // Shown once the last row's nickname is drawn.
+    QImage shot;
+    ASSERT_TRUE(PumpUntil([&] {
+        shot = grab();
+        for (int x = lastRow.left + 80; x < lastRow.left + 139; ++x)
+            if ((shot.pixel(x, lastRow.CenterPoint().y) & 0xFFFFFF) != (back & 0xFFFFFF))
+                return true;
+        return false;
+    }));
+    const QString folder = QCoreApplication::applicationDirPath() + "/../shots/win/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(shot.save(folder + "player-list-long-texts.png"));
+    // Ink (any colour but the rows' ground) in a band of a row's cell.
+    const auto ink = [&](const CRect& row, int left, int right) {
+        int count = 0;
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += (shot.pixel(x, y) & 0xFFFFFF) != (back & 0xFFFFFF);
+        return count;
+    };
+    for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
+        CRect bounds;
+        ASSERT_TRUE(list.GetItemRect(row, &bounds, LVIR_BOUNDS));
+        int left = bounds.left;
+        for (int column = 0; column < 6; ++column) {
+            const int right = left + list.GetColumnWidth(column);
+            if (column >= 2) {
+                EXPECT_GT(ink(bounds, left + 2, right - 2), 0) << "row " << row << ", column " << column;
+                EXPECT_EQ(ink(bounds, right - 2, right), 0)
+                    << "row " << row << ", column " << column << ": the text runs into the cell's margin";
+            }
+            left = right;
+        }
+    }
+    // The long nickname's cell ends in its "..." close to the margin, and the one that fits is whole:
+    // its cell's right half of the text area is blank where the shorter text ends.
+    CRect third, first;
+    list.GetItemRect(2, &third, LVIR_BOUNDS);
+    list.GetItemRect(0, &first, LVIR_BOUNDS);
+    EXPECT_GT(ink(third, third.left + 80 + 59 - 12, third.left + 80 + 59 - 2), 0) << "no ellipsis at the end";
+    EXPECT_EQ(ink(first, first.left + 80 + 45, first.left + 80 + 59), 0) << "a text that fits changed";
 }

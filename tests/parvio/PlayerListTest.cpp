@@ -446,6 +446,53 @@ TEST_F(PlayerListTest, RowsDrawGreyCellsWithTheStatusIcon)
     EXPECT_EQ(canvas.dc.GetPixel(290, 1), RGB(255, 255, 255));  // beyond the columns
 }
 
+// A text too long for its cell ends in "..." two pixels short of the cell's edge: it never runs up
+// to the next column's text; one that fits is drawn whole.
+TEST_F(PlayerListTest, ATextTooLongForItsCellEndsShortOfTheNextColumn)
+{
+    m_list.Init("59,昵称,1'52,欢乐豆,3", &m_table, 2, 0);
+    RoomPlayer wide = Player(2, "WWWWWWWWWWWWWWWW", 1, 3, 0), fits = Player(3, "棋手一", 1, 3, 1);
+    wide.value.coin3 = 1234567890;
+    fits.value.coin3 = 15000;
+    m_list.UpdatePlayers(Players({wide, fits}));
+    for (int row = 0; row < 2; ++row) {
+        CRect bounds;
+        m_list.GetItemRect(row, &bounds, LVIR_BOUNDS);
+        Canvas canvas(300, bounds.Height(), RGB(255, 255, 255));
+        DRAWITEMSTRUCT draw{ODT_LISTVIEW,
+                            4660,
+                            static_cast<UINT>(row),
+                            ODA_DRAWENTIRE,
+                            0,
+                            nullptr,
+                            &canvas.dc,
+                            CRect(0, 0, 300, bounds.Height()),
+                            m_list.GetItemData(row)};
+        m_list.DrawItem(&draw);
+        const auto ink = [&](int left, int right) {
+            int count = 0;
+            for (int y = 0; y < bounds.Height(); ++y)
+                for (int x = left; x < right; ++x)
+                    count += canvas.dc.GetPixel(x, y) != RGB(125, 125, 125);
+            return count;
+        };
+        const bool isWide = reinterpret_cast<const RoomPlayer*>(m_list.GetItemData(row))->numberid == 2;
+        int left = 20;
+        for (const int width : {59, 52}) {
+            EXPECT_GT(ink(left, left + width - 2), 0) << row;
+            EXPECT_EQ(ink(left + width - 2, left + width), 0) << "row " << row << ": the text reaches the next column";
+            // The long text's "..." ends near the margin; the short one leaves the cell's end blank.
+            if (isWide) {
+                EXPECT_GT(ink(left + width - 12, left + width - 2), 0) << "no ellipsis";
+            }
+            left += width;
+        }
+        if (!isWide) {
+            EXPECT_EQ(ink(20 + 45, 20 + 59), 0) << "a nickname that fits changed";
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

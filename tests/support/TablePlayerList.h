@@ -19,7 +19,8 @@ inline constexpr int kListColumnWidths[] = {62, 56, 38};
 inline constexpr COLORREF kListRowColour = RGB(125, 125, 125);
 
 // The texts of a row from its first column on (GBK), each in its column as the list draws it (its
-// font, black, left-aligned on the rows' grey), cut to the lines of pixels the texts take.
+// font, black, left-aligned on the rows' grey, ending in "..." short of the cell's edge when too
+// long), cut to the lines of pixels the texts take.
 inline QImage ExpectedListRow(std::initializer_list<std::string> texts)
 {
     const int height = 24;
@@ -34,7 +35,9 @@ inline QImage ExpectedListRow(std::initializer_list<std::string> texts)
         if (column == static_cast<int>(std::size(kListColumnWidths)))
             break;
         const CRect cell(left, 0, left + kListColumnWidths[column], height);
-        DrawTextTransparent(&canvas.dc, cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE, text.c_str(), RGB(0, 0, 0), &font);
+        const CRect textRect(cell.left, cell.top, cell.right - 2, cell.bottom);  // 2 pixels short of the edge
+        DrawTextTransparent(&canvas.dc, textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, text.c_str(),
+                            RGB(0, 0, 0), &font);
         left = cell.right;
         ++column;
     }

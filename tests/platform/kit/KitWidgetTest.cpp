@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include "platform/win/Messaging.h"
+#include "platform/win/Screen.h"
 #include "tools/skingen/DefaultSkin.h"
 
 extern "C" {
@@ -771,6 +772,36 @@ TEST_F(KitWidgetTest, AWindowCanFillANativeWindow)
     XLUE_Uninit(nullptr);
     EXPECT_TRUE(KitWindows().empty());
     host.DestroyWindow();
+}
+
+// A window with no owner (the login window) stands in the middle of the work area, whatever the
+// screen's size and wherever its panels are; one with an owner in the middle of its owner.
+TEST_F(KitWidgetTest, AWindowStandsInTheMiddleOfTheWorkAreaOrOfItsOwner)
+{
+    const RECT area{0, 40, 1600, 1200};  // a large screen with a panel along its top
+    SetWorkAreaOverride(&area);
+    struct Restore {
+        ~Restore() { SetWorkAreaOverride(nullptr); }
+    } restore;
+    CRecorderWnd owner;
+    ASSERT_TRUE(owner.CreateTop(CRect(900, 600, 1500, 1000), WS_VISIBLE));
+    g_hostHandle = owner.GetSafeHwnd();
+    ASSERT_EQ(RunPackage("Placed",
+                         "ui.Window{title = 'alone', width = 400, height = 300}:Show()\n"
+                         "ui.Window{title = 'owned', width = 200, height = 100,"
+                         " parent = GetObject('Test.Probe'):Host()}:Show()\n"),
+              0);
+    std::vector<CKitWindow*> windows = KitWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    for (CKitWindow* window : windows) {
+        const bool owned = window->parentWidget() != nullptr;
+        const QPoint middle = owned ? owner.GetWidget()->window()->geometry().center() : QPoint(799, 619);
+        const QPoint at = window->geometry().center();
+        EXPECT_LE(std::abs(at.x() - middle.x()), 1) << (owned ? "owned " : "alone ") << at.x() << "," << at.y();
+        EXPECT_LE(std::abs(at.y() - middle.y()), 1) << (owned ? "owned " : "alone ") << at.x() << "," << at.y();
+    }
+    XLUE_Uninit(nullptr);
+    owner.DestroyWindow();
 }
 
 TEST_F(KitWidgetTest, ShutDownClosesWindowsAndTimersAndReleasesTheirFunctions)

@@ -312,6 +312,51 @@ TEST_F(ToolTipTest, ATipShowsAfterTheDelayOnItsToolAndHidesWhenLeftOrPressed)
     EXPECT_EQ(tip.GetShownText(), "");
 }
 
+// A tip goes with its tool's window, with no mouse message to tell it: when that window or one
+// around it is hidden or destroyed; a tracked tip (an edit's balloon) too. (Deactivation needs a
+// display whose tips take no activation: XDisplayTest.)
+TEST_F(ToolTipTest, ATipGoesWhenItsToolsWindowIsHiddenOrDestroyed)
+{
+    struct Case {
+        const char* name;
+        bool tracked;
+        std::function<void(CRecorderWnd& page, CRecorderWnd& box)> end;
+    };
+    const Case cases[] = {
+        {"the box hidden", false, [](CRecorderWnd&, CRecorderWnd& box) { box.ShowWindow(SW_HIDE); }},
+        {"its page hidden", false, [](CRecorderWnd& page, CRecorderWnd&) { page.ShowWindow(SW_HIDE); }},
+        {"the box destroyed", false, [](CRecorderWnd&, CRecorderWnd& box) { box.DestroyWindow(); }},
+        {"the window hidden", false, [&](CRecorderWnd&, CRecorderWnd&) { owner.ShowWindow(SW_HIDE); }},
+        {"tracked, its page hidden", true, [](CRecorderWnd& page, CRecorderWnd&) { page.ShowWindow(SW_HIDE); }},
+        {"tracked, the box destroyed", true, [](CRecorderWnd&, CRecorderWnd& box) { box.DestroyWindow(); }},
+    };
+    for (const Case& c : cases) {
+        owner.ShowWindow(SW_SHOW);
+        CRecorderWnd page, box;
+        ASSERT_TRUE(page.CreateChild(&owner, 1, RECT{0, 0, 300, 200}));
+        ASSERT_TRUE(box.CreateChild(&page, 2, RECT{10, 10, 110, 33}));
+        char text[] = "昵称由4到16个字符组成";
+        TOOLINFO tool{sizeof(TOOLINFO), TTF_TRACK | TTF_ABSOLUTE, box.m_hWnd, 7, {}, nullptr, text, 0, nullptr};
+        if (c.tracked) {
+            ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool)));
+            tip.SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(50, 60));
+            tip.SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+        } else {
+            ASSERT_TRUE(tip.AddTool(&box, text));
+            MSG move{box.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), {}};
+            tip.RelayEvent(&move);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !tip.GetShownText().empty(); })) << c.name;
+        c.end(page, box);
+        EXPECT_EQ(tip.GetShownText(), "") << c.name;
+        EXPECT_FALSE(tip.IsWindowVisible()) << c.name;
+        if (c.tracked)
+            tip.SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
+        else
+            tip.DelTool(&box);
+    }
+}
+
 TEST_F(ToolTipTest, TipsNearTheScreensEdgeArePlacedInsideTheWorkArea)
 {
     const RECT area{0, 0, 320, 210};

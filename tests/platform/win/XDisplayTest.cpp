@@ -5,8 +5,10 @@
 #include "platform/win/DC.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/GdiHandles.h"
 #include "platform/win/PaintDC.h"
 #include "platform/win/Rect.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/ToolTipCtrl.h"
 
 #include <QDir>
@@ -34,6 +36,20 @@ public:
 private:
     COLORREF m_left, m_right;
     int m_split;
+};
+
+// A dialog that hands its tip the mouse messages of its controls, as a dialog's
+// PreTranslateMessage does.
+class CTipDialog : public CColourWnd {
+public:
+    using CColourWnd::CColourWnd;
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (tip.GetSafeHwnd())
+            tip.RelayEvent(msg);
+        return FALSE;
+    }
+    CToolTipCtrl tip;
 };
 
 bool Near(QRgb a, QRgb b, int tolerance = 6)
@@ -267,4 +283,72 @@ TEST_F(WinTest, TranslucentOwnedPopupBlendsOverItsOwnerNotAGoneWindow)
     EXPECT_TRUE(shot.save(ShotFolder() + "/translucent-box-after-a-gone-window.png"));
     EXPECT_TRUE(Near(ScreenPixel(200, 200), expected, 10)) << std::hex << ScreenPixel(200, 200);
     EXPECT_LT(qGreen(ScreenPixel(200, 200)) - qRed(ScreenPixel(200, 200)), 10) << "a ghost of the gone window";
+}
+
+// A dialog's balloon tip (the user centre's nickname tip) goes as soon as the dialog is no longer
+// the one the person works in: when another window is activated while the mouse still rests on
+// the box, and when the mouse leaves the box straight for another window, with no mouse message
+// reaching the dialog on the way. Shots: build/shots/win/dialog-tip-*.png.
+TEST_F(WinTest, ADialogsTipGoesWhenTheDialogIsDeactivatedOrTheMouseLeavesItsBox)
+{
+    ASSERT_TRUE(OnXDisplay());
+    CTipDialog dialog(RGB(200, 200, 200), RGB(200, 200, 200), 0);
+    ASSERT_TRUE(dialog.CreateTop(CRect(100, 100, 500, 400), WS_VISIBLE));
+    CColourWnd box(RGB(255, 255, 255), RGB(255, 255, 255), 0);
+    ASSERT_TRUE(box.CreateChild(&dialog, 1011, CRect(100, 50, 300, 73)));
+    CColourWnd other(RGB(0, 0, 200), RGB(0, 0, 200), 0);  // another program's window
+    ASSERT_TRUE(other.CreateTop(CRect(700, 100, 1000, 400), WS_VISIBLE));
+    ASSERT_TRUE(WaitExposed(dialog.GetWidget()));
+    ASSERT_TRUE(WaitExposed(other.GetWidget()));
+    ASSERT_TRUE(dialog.tip.Create(&dialog, TTS_BALLOON));
+    dialog.tip.SetMaxTipWidth(300);
+    dialog.tip.SetDelayTime(TTDT_AUTOPOP, 32767);  // no pop by time while the test looks
+    ASSERT_TRUE(dialog.tip.AddTool(
+        &box,
+        "通过昵称您可以展示您的个性。\r\n  您的昵称由4到16个字符组成，可以使用汉字、字母、数字，不能使用特殊字符。"));
+    const QRgb tipColour = ColorToRgb(GetSysColor(COLOR_INFOBK)) & 0xFFFFFF;
+    // The pixels of the tip's colour in the place the tip took.
+    CRect tipPlace;
+    const auto tipPixels = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        int count = 0;
+        for (int y = tipPlace.top; y < tipPlace.bottom; ++y)
+            for (int x = tipPlace.left; x < tipPlace.right; ++x)
+                count += (shot.pixel(x, y) & 0xFFFFFF) == tipColour;
+        return count;
+    };
+    const auto saveScreen = [](const char* name) {
+        const QString path = ShotFolder() + "/" + name;
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(path));
+        std::printf("screenshot: %s\n", qPrintable(path));
+    };
+    // The dialog active (clicked on its face until it is), then the mouse resting on the box.
+    const auto showTip = [&] {
+        if (!PumpUntil([&] { return (XClickAt(150, 350) && dialog.GetWidget()->isActiveWindow()); }))
+            return false;
+        if (!XDoTool({"mousemove", "--sync", "240", "160"}) ||
+            !PumpUntil([&] { return !dialog.tip.GetShownText().empty(); }))
+            return false;
+        dialog.tip.GetWindowRect(&tipPlace);
+        return PumpUntil([&] { return tipPixels() > 1000; });
+    };
+
+    ASSERT_TRUE(showTip()) << "no tip on the box";
+    saveScreen("dialog-tip-shown.png");
+    // The other window activated by the window manager: the mouse stays on the box.
+    ASSERT_TRUE(XDoTool({"windowactivate", "--sync", QString::number(other.GetWidget()->winId())}));
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.GetWidget()->isActiveWindow(); }));
+    ASSERT_EQ(dialog.tip.GetShownText(), "") << "the tip stays over the window now active";
+    EXPECT_TRUE(PumpUntil([&] { return tipPixels() == 0; })) << "the screen still shows the tip";
+    saveScreen("dialog-tip-after-deactivation.png");
+    EXPECT_TRUE(box.GetWidget()->underMouse()) << "the mouse left the box: not the case this step is about";
+
+    // The mouse from the box straight onto the other window; the dialog stays active.
+    ASSERT_TRUE(showTip()) << "no tip on the box again";
+    ASSERT_TRUE(XDoTool({"mousemove", "--sync", "850", "250"}));
+    ASSERT_TRUE(PumpUntil([&] { return !box.GetWidget()->underMouse(); }));
+    EXPECT_TRUE(dialog.GetWidget()->isActiveWindow());
+    ASSERT_EQ(dialog.tip.GetShownText(), "") << "the tip stays after the mouse left the box";
+    EXPECT_TRUE(PumpUntil([&] { return tipPixels() == 0; })) << "the screen still shows the tip";
+    saveScreen("dialog-tip-after-leaving.png");
 }

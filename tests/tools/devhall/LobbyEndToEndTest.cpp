@@ -135,6 +135,37 @@ TEST_F(LobbyEndToEndTest, SignedInWithTheAccountsNumberTheLobbyGoesOnUnderItsIds
     EXPECT_EQ(room.I32(), 10001) << "the room was entered without the player's number";
 }
 
+// The login window has no owner: it stands in the middle of the screen's work area (the whole
+// 1280x1024 screen here, with no panel), wherever the screen is larger than 1024x768.
+TEST_F(LobbyEndToEndTest, TheLoginWindowStandsInTheMiddleOfTheScreen)
+{
+    const QImage window = WaitStill(Driver().Login());
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::string> place;
+    ASSERT_TRUE(RunXdotool("getwindowgeometry --shell " + Driver().Login(), 20, &place));
+    for (const std::string& line : place) {  // "X=384" and the like
+        const std::string key = line.substr(0, line.find('='));
+        const int value = key.size() < line.size() ? std::atoi(line.c_str() + key.size() + 1) : 0;
+        if (key == "X")
+            x = value;
+        else if (key == "Y")
+            y = value;
+        else if (key == "WIDTH")
+            width = value;
+        else if (key == "HEIGHT")
+            height = value;
+    }
+    ASSERT_EQ(QSize(width, height), window.size()) << "the window's place was not read";
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    Save(screen, "login-window-on-the-screen.png");
+    // The screen shows the login window there: its corners and middle as the window's own grab.
+    for (const QPoint at : {QPoint(8, 8), QPoint(width - 9, height - 9), QPoint(width / 2, height / 2)})
+        EXPECT_EQ(screen.pixel(x + at.x(), y + at.y()), window.pixel(at)) << at.x() << "," << at.y();
+    const QRect shown(x, y, width, height);
+    EXPECT_LE(std::abs(shown.center().x() - screen.rect().center().x()), 1) << x << "," << y;
+    EXPECT_LE(std::abs(shown.center().y() - screen.rect().center().y()), 1) << x << "," << y;
+}
+
 TEST_F(LobbyEndToEndTest, AWrongPasswordShowsWhyAndKeepsTheLoginWindow)
 {
     const int before = StatusInk(Grab(Driver().Login()));
