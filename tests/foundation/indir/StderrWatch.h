@@ -58,7 +58,7 @@ public:
         return true;
     }
 
-private:
+    // Everything written so far.
     std::string Text()
     {
         std::fflush(stderr);
@@ -74,6 +74,7 @@ private:
         }
     }
 
+private:
     int m_file = -1;
     int m_saved = -1;
 };
