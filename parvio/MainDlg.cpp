@@ -275,6 +275,10 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CMainDlg::PreTranslateMessage(MSG* msg)
 {
+    // The Escape that asked whether to leave, held a moment longer, must not take the question back.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN) &&
+        (HIWORD(static_cast<uintptr_t>(msg->lParam)) & KF_REPEAT) && m_messagebox && m_messagebox->IsWindowVisible())
+        return TRUE;
     if (msg->message == WM_KEYDOWN && msg->wParam != 27 && msg->wParam != 13 && m_input &&
         m_input->Window()->IsWindowVisible())
         m_input->FocusEdit();

@@ -33,7 +33,14 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr size_t kSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
 constexpr size_t kMaxFiles = 16;
+// The report's whole time, after which what is still being written is cut. A sanitizer build checks
+// every access of the handler's own code (the symbol tables read for each frame above all), which
+// makes it several times slower: its report has as many times longer.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kReportSeconds = 10 * 10;
+#else
 constexpr unsigned kReportSeconds = 10;
+#endif
 constexpr int kThreadAnswerMs = 1000;
 // What the other threads' traces may take together, so that a busy machine or a thread that never
 // answers leaves room for the attachments and the hand-off inside the report's time.

@@ -328,7 +328,8 @@ TEST_F(DownloadTest, ClosingTheManagerStopsEveryRunningTask)
     // Both are inside the slow transfer once each has reported bytes of it.
     for (CUpdateTask* task : tasks) {
         bool downloading = false;
-        for (int i = 0; i < 3000 && !downloading; ++i) {
+        EventDeadline deadline;
+        while (!downloading && !deadline.Passed()) {
             TaskStateRecord record;
             while (task->PopState(&record))
                 downloading = downloading || record.state == TASK_DOWNLOADING;

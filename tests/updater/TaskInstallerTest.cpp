@@ -2,6 +2,7 @@
 // replaced under running processes and under a SIGKILL.
 #include "updater/TaskInstaller.h"
 #include "common/update/InstallJournal.h"
+#include "common/update/InstallLeftovers.h"
 #include "updater/UpdatePackage.h"
 #include "updater/UpdateListFile.h"
 #include "updater/UpdateTask.h"
@@ -174,7 +175,7 @@ TEST_F(InstallTest, AWholeSetGoesInPlaceAllOrNone)
     const auto temporaries = [&] {
         std::vector<std::string> found;
         for (const std::string& name : Listing("game/Vava"))
-            if (name.find(".new-") != std::string::npos)
+            if (name.find(kTemporaryMark) != std::string::npos)
                 found.push_back(name);
         return found;
     };

@@ -213,6 +213,45 @@ inline void Click(const std::string& window, int x, int y, int clicks = 1)
             std::to_string(clicks) + " --delay 120 1");
 }
 
+// How long the answer to a click a program has taken may take to show (a window opening, the hall
+// told, a page drawn), as a loaded machine counts it: one not answered by then is taken for lost.
+constexpr int kClickAnswerMs = 10000;
+
+// Clicks (as Click) at a point of the window until done() holds, at most ms; true then. A program
+// still starting or busy may take a click late or miss it: the click is made again, each time after
+// kClickAnswerMs, long enough for the answer to one that was taken, so a taken click is not made
+// twice. For a click whose answer a second click would not undo.
+template <typename Done>
+bool ClickUntil(const std::string& window, int x, int y, Done done, int clicks = 1, int ms = kWaitMs)
+{
+    EventDeadline deadline(ms);
+    do {
+        Click(window, x, y, clicks);
+        if (WaitUntil(done, kClickAnswerMs))
+            return true;
+    } while (!deadline.Passed());
+    return done();
+}
+
+// Clicks at a point of the window until the process shows a window of the title (as ClickUntil);
+// that window, or empty when none came within ms.
+inline std::string ClickForWindow(pid_t pid, const std::string& window, int x, int y, const std::string& title,
+                                  int ms = kWaitMs)
+{
+    std::string found;
+    ClickUntil(
+        window, x, y, [&] { return !(found = FindWindow(pid, title, 0)).empty(); }, 1, ms);
+    return found;
+}
+
+// Turns the main window to its home page or to its room page with clicks on the page's tab until
+// that page shows (the sample room's tables gone, or drawn); true then.
+inline bool TurnToPage(const std::string& main, bool room)
+{
+    const auto shows = [&] { return (FirstPixel(Grab(main), kSampleTableColour).x() >= 0) == room; };
+    return ClickUntil(main, room ? kRoomTabX : kHomeTabX, Grab(main).height() - kTabsFromBottom, shows);
+}
+
 // True once the X input focus is on the window (keys typed go to it), waited for at most ms.
 inline bool WaitForFocus(const std::string& window, int ms = kWaitMs)
 {

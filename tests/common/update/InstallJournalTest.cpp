@@ -69,10 +69,10 @@ protected:
         journal.version = "1.0.0.2";
         journal.checksum = "c2";
         for (const Planned& file : plan) {
-            InstallJournalFile entry{file.target, file.target + ".new-Tmp001", ""};
+            InstallJournalFile entry{file.target, file.target + ".hall-new-Tmp001", ""};
             if (file.old) {
                 Write(m_folder + file.target, file.old);
-                entry.backup = file.target + ".new-Old001";
+                entry.backup = file.target + ".hall-new-Old001";
                 EXPECT_EQ(0, link((m_folder + file.target).c_str(), (m_folder + entry.backup).c_str()));
             }
             Write(m_folder + entry.temporary, file.now);
@@ -167,22 +167,22 @@ TEST_F(InstallJournalTest, AJournalNamingAnythingElseIsRefusedAndTouchesNothing)
     const std::string outside = m_root + "secret.txt";
     const std::string header = "hall install journal 1\ncomplete\n";
     const std::string journals[] = {
-        header + "file\t../secret.txt\t../secret.txt.new-Tmp001\t\n",
-        header + "file\t" + outside + "\t" + outside + ".new-Tmp001\t\n",
-        header + "file\tgame/../../secret.txt\tgame/../../secret.txt.new-Tmp001\t\n",
-        header + "file\tLobby\tother.new-Tmp001\t\n",
-        header + "file\tLobby\tLobby.new-Tmp001\tsecret.txt\n",
-        header + "file\tLobby\tLobby.new-Tmp%0\t\n",
-        header + "file\tLobby\tLobby.new-Tmp001\n",
-        header + "file\tLobby\tLobby.new-Tmp001\t\nfile\tLobby\tLobby.new-Tmp002\t\n",
-        "complete\nfile\tLobby\tLobby.new-Tmp001\t\n",
+        header + "file\t../secret.txt\t../secret.txt.hall-new-Tmp001\t\n",
+        header + "file\t" + outside + "\t" + outside + ".hall-new-Tmp001\t\n",
+        header + "file\tgame/../../secret.txt\tgame/../../secret.txt.hall-new-Tmp001\t\n",
+        header + "file\tLobby\tother.hall-new-Tmp001\t\n",
+        header + "file\tLobby\tLobby.hall-new-Tmp001\tsecret.txt\n",
+        header + "file\tLobby\tLobby.hall-new-Tmp%0\t\n",
+        header + "file\tLobby\tLobby.hall-new-Tmp001\n",
+        header + "file\tLobby\tLobby.hall-new-Tmp001\t\nfile\tLobby\tLobby.hall-new-Tmp002\t\n",
+        "complete\nfile\tLobby\tLobby.hall-new-Tmp001\t\n",
     };
     for (const std::string& text : journals) {
         Write(outside, "secret");
-        Write(m_root + "secret.txt.new-Tmp001", "replaced");
+        Write(m_root + "secret.txt.hall-new-Tmp001", "replaced");
         Write(m_folder + "Lobby", "old lobby");
-        Write(m_folder + "Lobby.new-Tmp001", "new lobby");
-        Write(m_folder + "other.new-Tmp001", "other");
+        Write(m_folder + "Lobby.hall-new-Tmp001", "new lobby");
+        Write(m_folder + "other.hall-new-Tmp001", "other");
         Write(InstallJournalPath(m_folder), text);
         const InstallFinish finish = FinishUnfinishedInstall(m_folder);
         EXPECT_EQ(UnfinishedInstall::kFailed, finish.outcome) << text;
@@ -200,7 +200,7 @@ TEST_F(InstallJournalTest, NamesWithLineAndFieldBreaksComeBackAsTheyWere)
     journal.version = "1.0\n2";
     journal.checksum = "%41";
     const std::string name = "res/a\tb\nc%d\r.png";
-    journal.files.push_back({name, name + ".new-Tmp001", name + ".new-Old001"});
+    journal.files.push_back({name, name + ".hall-new-Tmp001", name + ".hall-new-Old001"});
     ASSERT_TRUE(WriteInstallJournal(m_folder, journal));
     InstallJournal read;
     ASSERT_TRUE(ReadInstallJournal(m_folder, &read));

@@ -113,7 +113,8 @@ protected:
     {
         const std::string stat = "/proc/" + std::to_string(m_pid) + "/task/" + std::to_string(m_pid) + "/stat";
         int asleep = 0;
-        for (int i = 0; i < 400 && asleep < 10; ++i) {
+        EventDeadline deadline(20000);
+        while (asleep < 10 && !deadline.Passed()) {
             std::ifstream file(stat);
             std::string line;
             std::getline(file, line);
@@ -123,15 +124,10 @@ protected:
         }
         return asleep >= 10;
     }
-    // Waits up to a minute for the text in the logs.
+    // Waits up to a minute (an EventDeadline) for the text in the logs.
     bool WaitForLog(const std::string& text)
     {
-        for (int i = 0; i < 600; ++i) {
-            if (lobbytest::ReadLogs(m_folder).find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return WaitUntil([&] { return lobbytest::ReadLogs(m_folder).find(text) != std::string::npos; }, 60000, 100);
     }
     // Spends the day's allowance of the fixture's log folder but for left bytes, as earlier runs
     // would have; the month folder.
@@ -228,16 +224,15 @@ TEST_F(LobbyProgramTest, AnEndSignalEndsTheLobbyAtItsLoginWindowOrAStartUpBox)
             ASSERT_TRUE(WaitForLog("CLuaLog = login window shown"));
         }
         ASSERT_TRUE(WaitUiThreadIdle()) << "the window's or the box's loop waits";
-        const auto signalled = std::chrono::steady_clock::now();
+        // Two seconds as a loaded machine counts them (an EventDeadline).
+        EventDeadline bound(2000 * kSanitizerSlowdown);
         kill(m_pid, c.signal);
         int status = 0;
-        while (waitpid(m_pid, &status, WNOHANG) == 0 &&
-               std::chrono::steady_clock::now() - signalled < std::chrono::seconds(30))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const auto took = std::chrono::steady_clock::now() - signalled;
-        ASSERT_LT(took, std::chrono::seconds(30)) << "still running";
+        const bool ended = WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) != 0; }, kEventDeadlineMs, 10);
+        const bool late = bound.Passed();
+        ASSERT_TRUE(ended) << "still running";
         m_pid = 0;
-        EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
+        EXPECT_FALSE(late) << "it took more than two seconds to end";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
     }
@@ -301,10 +296,9 @@ TEST_F(LobbyProgramTest, EndingWhileAServerLinkHandsItsMessagesOnStopsTheLinksFi
                     ++sent;
             });
             // The lobby takes the records in: its socket's buffers alone hold far fewer.
-            for (int i = 0; i < 6000 && sent < 20000; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            WaitUntil([&] { return sent >= 20000; }, 60000, 10);
             EXPECT_GE(sent.load(), 20000);
-            const auto ended = std::chrono::steady_clock::now();
+            EventDeadline bound(2000 * kSanitizerSlowdown);
             if (ending.display)
                 display.Kill();
             else
@@ -315,11 +309,9 @@ TEST_F(LobbyProgramTest, EndingWhileAServerLinkHandsItsMessagesOnStopsTheLinksFi
                 coin.Stop();
             }
             int status = 0;
-            while (waitpid(m_pid, &status, WNOHANG) == 0 &&
-                   std::chrono::steady_clock::now() - ended < std::chrono::seconds(30))
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const auto took = std::chrono::steady_clock::now() - ended;
-            const bool running = took >= std::chrono::seconds(30);
+            const bool running = !WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) != 0; }, kEventDeadlineMs,
+                                            10);
+            const bool late = bound.Passed();
             if (running)
                 kill(m_pid, SIGKILL);  // the flood's sends end only with the program's socket
             stop = true;
@@ -330,7 +322,7 @@ TEST_F(LobbyProgramTest, EndingWhileAServerLinkHandsItsMessagesOnStopsTheLinksFi
                 waitpid(m_pid, &status, 0);
             m_pid = 0;
             ASSERT_FALSE(running) << "still running 30 s after its end";
-            EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
+            EXPECT_FALSE(late) << "it took more than two seconds to end";
             // Qt's status for a lost display, 0 for the signal's orderly end; a fault or a sanitizer's
             // report (a thread never joined) changes it.
             ASSERT_TRUE(WIFEXITED(status)) << status;

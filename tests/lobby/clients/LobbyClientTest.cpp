@@ -437,8 +437,7 @@ TEST_F(LobbyClientTest, AReleaseDuringTheFinalCloseFreesTheClientOnlyOnceTheClos
     ASSERT_TRUE(Attach(*closing, hall));
     hall.Latest()->Drop();
     ASSERT_EQ(releasing.log.WaitFor("OnDisconnected"), "OnDisconnected(false,false)");
-    for (int i = 0; i < 1500 && deleted.load() == 0; ++i)
-        SleepMs(10);
+    WaitUntil([&] { return deleted.load() != 0; }, kEventDeadlineMs, 10);
     EXPECT_EQ(releasing.deletedDuringClose.load(), 0);
     EXPECT_EQ(deleted.load(), 1);
 }
@@ -454,8 +453,7 @@ TEST_F(LobbyClientTest, AReleasedClientIsFreedOnlyAfterItsFinalClose)
     hallsim::SimLink* link = hall.Latest();
     live->Release();  // closes the link; the client goes with the final close
     ASSERT_TRUE(link->WaitClosed(kWaitMs));
-    for (int i = 0; i < 1500 && deleted.load() == 0; ++i)
-        SleepMs(10);
+    WaitUntil([&] { return deleted.load() != 0; }, kEventDeadlineMs, 10);
     EXPECT_EQ(deleted.load(), 1);
     EXPECT_TRUE(quiet.log.WaitFor("OnDisconnected", 0).empty());
 
@@ -465,8 +463,7 @@ TEST_F(LobbyClientTest, AReleasedClientIsFreedOnlyAfterItsFinalClose)
     hall.Latest()->Drop();
     ASSERT_EQ(quiet.log.WaitFor("OnDisconnected"), "OnDisconnected(false,false)");
     closed->Release();  // the final close came already: freed as soon as its OnClose has ended
-    for (int i = 0; i < 1500 && deleted.load() == 1; ++i)
-        SleepMs(10);
+    WaitUntil([&] { return deleted.load() != 1; }, kEventDeadlineMs, 10);
     EXPECT_EQ(deleted.load(), 2);
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 #include "foundation/util/LocalPlayer.h"
@@ -272,8 +273,16 @@ TEST_F(MainDlgMallTest, TheBagGoesSortedWithItsLogLinesInOrder)
     };
     ASSERT_GE(bagLines.size(), expected.size() + 10);
     EXPECT_EQ(std::vector<std::string>(bagLines.begin(), bagLines.begin() + expected.size()), expected);
-    EXPECT_EQ(bagLines[bagLines.size() - 2], "更新背包信息成功!");
-    EXPECT_EQ(bagLines.back(), "更新背包信息 end");
+    // The log folds a second's repeats into a count said before the next second's lines, so the
+    // second item's repeated lines may come back after the closing lines: only those may.
+    const auto done = std::find(bagLines.begin(), bagLines.end(), "更新背包信息成功!");
+    const auto end = std::find(bagLines.begin(), bagLines.end(), "更新背包信息 end");
+    ASSERT_TRUE(done < end && end != bagLines.end());
+    for (auto later = done + 1; later != bagLines.end(); ++later) {
+        if (later != end) {
+            EXPECT_NE(std::find(bagLines.begin(), done, *later), done) << *later;
+        }
+    }
 }
 
 TEST_F(MainDlgMallTest, SingleItemsAndStockReachTheirFunctionsAndUnknownItemsAnswerOne)
@@ -585,7 +594,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
         std::string callsDuringBox;
         int beatsAtBox = -1;
         bool laterSent = false;
-        QElapsedTimer shown;
+        std::optional<EventDeadline> shown;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             QWidget* box = OpenScriptBox();
@@ -593,7 +602,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
                 return;
             if (beatsAtBox < 0) {
                 beatsAtBox = link->CountOf(kHeartbeatId);
-                shown.start();
+                shown.emplace(10000);
             }
             if (!laterSent)
                 laterSent = role.Push(c.laterId, c.laterBody);
@@ -601,7 +610,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
             calls += now;
             callsDuringBox += now;
             const bool done = laterSent && link->CountOf(kHeartbeatId) >= beatsAtBox + 2;
-            if (done || shown.elapsed() > 10000)
+            if (done || shown->Passed())
                 PressOk(box);
         });
         watcher.start(20);

@@ -36,13 +36,7 @@ std::string ReadText(const fs::path& path)
 
 bool WaitFor(const fs::path& path, int ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!fs::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return WaitUntil([&] { return fs::exists(path); }, ms, 20);
 }
 
 class CrashSenderTest : public ::testing::Test {
@@ -114,7 +108,7 @@ protected:
     // when one is still running after the deadline.
     int ReapDescendants()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        EventDeadline deadline(kWaitMs);
         int ended = 0;
         for (;;) {
             const pid_t pid = waitpid(-1, nullptr, WNOHANG);
@@ -124,7 +118,7 @@ protected:
             }
             if (pid < 0 && errno == ECHILD)
                 return ended;
-            if (std::chrono::steady_clock::now() > deadline) {
+            if (deadline.Passed()) {
                 ADD_FAILURE() << "a process of the run is still there";
                 return ended;
             }

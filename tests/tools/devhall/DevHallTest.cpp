@@ -833,11 +833,16 @@ TEST_F(DevHallRoomTest, ChangedBeansReachEveryRoomOfThePlayerAndItsTable)
         for (int skip = 0; skip < 4; ++skip)
             in.I32();
         EXPECT_EQ(in.I32(), before + 3000);
+        // Those at the table are told with their values; the others, looked at after them, are given
+        // a moment of their own for news that must not come.
         const bool atTheTable = i < 2;
-        const int told = NextFrame(*links[i], news[i], [](const Frame& frame) {
-            const Result result = ReadResult(frame);
-            return frame.id == 6 && result.pid == 18070 && result.reason == 98051;
-        });
+        const int told = NextFrame(
+            *links[i], news[i],
+            [](const Frame& frame) {
+                const Result result = ReadResult(frame);
+                return frame.id == 6 && result.pid == 18070 && result.reason == 98051;
+            },
+            atTheTable ? kWaitMs : 1000);
         EXPECT_EQ(told >= 0, atTheTable) << "the table's news";
     }
 }

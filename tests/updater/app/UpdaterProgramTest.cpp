@@ -175,7 +175,7 @@ TEST_F(UpdaterProgramTest, AnUpdaterLeftOpenByAnEarlierLobbyDoesNotHoldBackTheNe
         ASSERT_TRUE(earlierLobby.Open(PIPE_MODE_SERVER));
         const uint32_t earlier = StartUpdater();
         ASSERT_NE(0u, earlier);
-        ASSERT_TRUE(PumpUntil([&] { return earlierLobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return earlierLobby.Count(WM_PIPE_HELLO) == 1; }));
         earlierLobby.CloseChannel();
         PumpFor(300);
         ASSERT_TRUE(IsProcessAlive(earlier)) << "it stays open without its lobby";
@@ -183,7 +183,7 @@ TEST_F(UpdaterProgramTest, AnUpdaterLeftOpenByAnEarlierLobbyDoesNotHoldBackTheNe
         CPipeTestEndpoint lobby;
         ASSERT_TRUE(lobby.Open(PIPE_MODE_SERVER));
         ASSERT_NE(0u, StartUpdater());
-        EXPECT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000)) << LogText();
+        EXPECT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; })) << LogText();
         EXPECT_TRUE(lobby.Send(ToString(WriteValueMessage(MSG_CLOSE_UPDATER, 0))));
         EXPECT_TRUE(WaitForExit(m_updater));
         kill(static_cast<pid_t>(earlier), SIGKILL);
@@ -201,7 +201,7 @@ TEST_F(UpdaterProgramTest, AnswersTasksWithTheirStatusAndClosesWhenAsked)
         m_folder.WriteFile("game/Vava/a.txt", "alpha");
         Serve("Games/Vava", "Vava", {{"", "a.txt", "alpha"}});
         ASSERT_NE(0u, StartUpdater());
-        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }));
         EXPECT_EQ(m_updater, lobby.events.back().value) << "the hello comes from the updater";
 
         ASSERT_TRUE(lobby.Send(ToString(WriteAddUpdateServer(AddUpdateServerMessage{m_server.Url(""), 0, 0}))));
@@ -259,7 +259,7 @@ TEST_F(UpdaterProgramTest, AGameTaskEndingWhileTheLobbyIsAwaitedReportsAsAGameTa
         m_server.AddSlow("/Update/Games/Vava/a.txt.zip", game.OwnZip(), 2000, 100);
         Serve("Lobby", "Lobby", {{"", "lobby.bin", "new lobby"}});
         ASSERT_NE(0u, StartUpdater());
-        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }));
         ASSERT_TRUE(lobby.Send(ToString(WriteAddUpdateServer(AddUpdateServerMessage{m_server.Url(""), 0, 0}))));
         StartTaskMessage task;
         task.key = "Vava";
@@ -288,7 +288,7 @@ TEST_F(UpdaterProgramTest, AGameTaskEndingWhileTheLobbyIsAwaitedReportsAsAGameTa
             }
             return found;
         };
-        ASSERT_TRUE(PumpUntil([&] { return !statuses().empty(); }, 20000)) << LogText();
+        ASSERT_TRUE(PumpUntil([&] { return !statuses().empty(); })) << LogText();
         EXPECT_EQ(statuses()[0].key, "Vava");
         EXPECT_EQ(statuses()[0].status, 0);
         EXPECT_TRUE(fs::exists(m_folder.Path() + "game/Vava/a.txt"));
@@ -323,7 +323,7 @@ TEST_F(UpdaterProgramTest, LosingTheDisplayDuringADownloadStopsItsThreadsFirstEv
         const uint32_t updater = StartUpdater();
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
         ASSERT_NE(0u, updater);
-        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }));
         ASSERT_TRUE(lobby.Send(ToString(WriteAddUpdateServer(AddUpdateServerMessage{m_server.Url(""), 0, 0}))));
         StartTaskMessage task;
         task.key = "Vava";
@@ -333,7 +333,7 @@ TEST_F(UpdaterProgramTest, LosingTheDisplayDuringADownloadStopsItsThreadsFirstEv
         task.tempPath = m_folder.Path() + "tmp/Vava/";
         ASSERT_TRUE(lobby.Send(ToString(WriteStartTask(task))));
         const int asked = m_server.RequestCount("/Update/Games/Vava/a.txt.zip");
-        ASSERT_TRUE(PumpUntil([&] { return m_server.RequestCount("/Update/Games/Vava/a.txt.zip") > asked; }, 20000))
+        ASSERT_TRUE(PumpUntil([&] { return m_server.RequestCount("/Update/Games/Vava/a.txt.zip") > asked; }))
             << LogText();
         PumpFor(100);  // the body is under way
         display.Kill();
