@@ -13,6 +13,7 @@
 #include "FullScreenDlg.h"
 #include "NetSink.h"
 #include "SoundWnd.h"
+#include "foundation/base/Diagnostics.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/config/IniReader.h"
@@ -36,7 +37,7 @@ void LogStartFailure(const char* text, bool loggerRunning)
 {
     Log(LOG_ERROR, text);
     if (!loggerRunning)
-        std::fprintf(stderr, "%s\n", text);
+        DiagnoseEnd((std::string(text) + "\n").c_str());
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include "MainDlg.h"
 #include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/EndSignals.h"
+#include "platform/win/QtMessages.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
 
 int main(int argc, char** argv)
 {
+    RouteQtMessages();
     UseWebEngineBrowser();  // web pages on Qt WebEngine, started by the first page shown
     FlushWindowsThroughTheConnection();  // before the first thread: it changes the environment
     QApplication application(argc, argv);

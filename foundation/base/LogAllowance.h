@@ -10,8 +10,8 @@
 // it cannot get soon is passed over), spends them without the lock, and gives back what is left
 // when it stops or the day ends. A process killed with a grant leaves it counted, never the
 // other way round. Where the file cannot be kept, the counting stays in this process.
-// Thread contract: one thread (the log writer's) uses an object; other processes and objects
-// share the file only under its lock.
+// Thread contract: one thread at a time uses an object (the log writer's thread, or a caller of the
+// diagnostics under their lock); other processes and objects share the file only under its lock.
 class CLogAllowance {
 public:
     static constexpr const char* kFileName = ".logbytes";

@@ -83,6 +83,8 @@ void CLogWriter::Init(const char* name, int toFile, int level, ILogSink* sink)
     m_capped = false;
     m_fileReady = false;
     m_minLevel.store(level < 0 ? 0 : (level > 3 ? LOG_OFF : level));
+    if (m_diagnostics && m_toFile)
+        m_diagnostics->OpenLog(m_logFolder, m_dayCap, kKeptBytes);
     m_initialised.store(true);
     Start();
 }
@@ -104,6 +106,8 @@ void CLogWriter::Close()
     }
     m_fileReady = false;
     m_allowance.Close();
+    if (m_diagnostics)
+        m_diagnostics->CloseLog();
     std::lock_guard<std::mutex> lock(m_queueLock);
     m_counts[0] = m_counts[1] = 0;
 }
@@ -112,6 +116,12 @@ void CLogWriter::SetDayCap(uint64_t bytes)
 {
     std::lock_guard<std::mutex> life(m_lifeLock);
     m_dayCap = bytes;
+}
+
+void CLogWriter::SetDiagnostics(CDiagnostics* diagnostics)
+{
+    std::lock_guard<std::mutex> life(m_lifeLock);
+    m_diagnostics = diagnostics;
 }
 
 bool CLogWriter::Passes(int level) const
@@ -500,6 +510,7 @@ CLogWriter& TheLogWriter()
     alignas(CLogWriter) static unsigned char storage[sizeof(CLogWriter)];
     static CLogWriter* const writer = [] {
         CLogWriter* made = new (storage) CLogWriter();
+        made->SetDiagnostics(&TheDiagnostics());
         std::atexit(&CloseTheLogWriterAtExit);
         return made;
     }();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CritSec.h"
+#include "Diagnostics.h"
 #include "FreeList.h"
 #include "LogAllowance.h"
 #include "ManualEvent.h"
@@ -58,6 +59,9 @@ public:
     bool WaitIdle(uint32_t ms);
     // The day's allowance of the log folder (kDayBytes unless a test sets less); for the next Init.
     void SetDayCap(uint64_t bytes);
+    // The console diagnostics charged to the log folder's allowance while this writer's file mode
+    // is open (the global writer's are the process's); for the next Init.
+    void SetDiagnostics(CDiagnostics* diagnostics);
 
 protected:
     void Run() override;
@@ -133,6 +137,7 @@ private:
     int64_t m_foldSecond = -1;
     std::string m_foldLine;  // a count line being written
     uint64_t m_dayCap = kDayBytes;
+    CDiagnostics* m_diagnostics = nullptr;  // guarded by m_lifeLock
     CLogAllowance m_allowance;
     int m_allowanceDay = 0;  // year * 10000 + month * 100 + day of the day charged
     bool m_capped = false;  // the day's allowance refused a line: later lines are dropped

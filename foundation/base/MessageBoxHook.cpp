@@ -1,8 +1,10 @@
 // The modal message box of the foundation, behind a hook the window layer or a test registers.
 #include "MessageBoxHook.h"
 
+#include "Diagnostics.h"
+
 #include <atomic>
-#include <cstdio>
+#include <string>
 
 namespace {
 std::atomic<MessageBoxFn> g_messageBox{nullptr};
@@ -24,6 +26,7 @@ void ShowMessageBoxA(const char* text, const char* caption)
         fn(text, caption);
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    std::fflush(stderr);
+    // No window layer: the box's text is a line of standard error.
+    std::string line = std::string(caption) + ": " + text + "\n";
+    Diagnose(line.c_str());
 }

@@ -1,7 +1,8 @@
 // A thread with a name, a run operation and a cooperative stop.
 #include "NamedThread.h"
 
-#include <cstdio>
+#include "Diagnostics.h"
+
 #include <pthread.h>
 #include <system_error>
 
@@ -25,7 +26,7 @@ bool CNamedThread::Start()
     if (!IsRunning() && m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
         m_thread.join();
     if (m_thread.joinable() || IsRunning()) {
-        std::fputs("thread start failed\n", stderr);
+        Diagnose("thread start failed\n");
         return false;
     }
     m_finished.Reset();
@@ -33,7 +34,7 @@ bool CNamedThread::Start()
     try {
         m_thread = std::thread(&CNamedThread::ThreadProc, this);
     } catch (const std::system_error&) {
-        std::fputs("thread create failed\n", stderr);
+        Diagnose("thread create failed\n");
         m_running.store(false, std::memory_order_release);
         return false;
     }
@@ -51,7 +52,7 @@ void CNamedThread::Stop(uint32_t ms)
     if (m_thread.get_id() == std::this_thread::get_id())
         return;
     if (!m_finished.WaitUnlocked(m_lock, ms)) {
-        std::fprintf(stderr, "Warning: thread %s did not stop within %u ms, waiting for it\n", m_name.c_str(), ms);
+        DiagnoseFormat("Warning: thread %s did not stop within %u ms, waiting for it\n", m_name.c_str(), ms);
         while (!m_finished.WaitUnlocked(m_lock, 100)) {}
     }
     m_thread.join();
@@ -59,7 +60,7 @@ void CNamedThread::Stop(uint32_t ms)
 
 void CNamedThread::ThreadProc()
 {
-    std::fprintf(stderr, "Info: thread %s is running\n", m_name.c_str());
+    DiagnoseFormat("Info: thread %s is running\n", m_name.c_str());
     pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
     try {
         Run();

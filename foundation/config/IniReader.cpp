@@ -2,6 +2,7 @@
 #include "IniReader.h"
 
 #include "FileBytes.h"
+#include "foundation/base/Diagnostics.h"
 #include "foundation/util/ReplacingFile.h"
 
 #include <cstdio>
@@ -96,8 +97,9 @@ bool CIniReader::ReadFile()
         if (line.empty())
             continue;
         if (BeginsWithControl(line)) {
-            std::printf("Failing on char %d\n", static_cast<unsigned char>(line[0]));
-            std::fflush(stdout);
+            char failing[32];
+            std::snprintf(failing, sizeof failing, "Failing on char %d\n", static_cast<unsigned char>(line[0]));
+            Diagnose(failing, Console::Output);
             return false;
         }
         IniLine parsed = ParseLine(line);

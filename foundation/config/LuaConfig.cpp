@@ -4,6 +4,7 @@
 #include "ConfigChunk.h"
 #include "FileBytes.h"
 #include "LuaSandbox.h"
+#include "foundation/base/Diagnostics.h"
 
 #include <climits>
 #include <cstdio>
@@ -104,8 +105,7 @@ bool KnownType(int type)
 {
     if (type >= LUA_TNIL && type <= LUA_TTHREAD)
         return true;
-    std::printf("Lua GetList Err\n");
-    std::fflush(stdout);
+    Diagnose("Lua GetList Err\n", Console::Output);
     return false;
 }
 

@@ -2,13 +2,14 @@
 #include "LuaSandbox.h"
 
 #include "LuaPatterns.h"
+#include "foundation/base/Diagnostics.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 extern "C" {
@@ -258,6 +259,30 @@ int ChargedMaxn(lua_State* state)
     return 1;
 }
 
+// print as the library's, the line given to the bounded diagnostics of standard output instead of
+// written to it directly.
+int BoundedPrint(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    lua_getglobal(state, "tostring");
+    luaL_Buffer line;
+    luaL_buffinit(state, &line);
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            luaL_addchar(&line, '\t');
+        lua_pushvalue(state, count + 1);
+        lua_pushvalue(state, i);
+        lua_call(state, 1, 1);
+        if (!lua_tostring(state, -1))
+            return luaL_error(state, LUA_QL("tostring") " must return a string to " LUA_QL("print"));
+        luaL_addvalue(&line);
+    }
+    luaL_addchar(&line, '\n');
+    luaL_pushresult(&line);
+    Diagnose(lua_tostring(state, -1), Console::Output);
+    return 0;
+}
+
 // Puts each charging function in place of the library function of its name in the table on top
 // of the stack, which it calls as its upvalue.
 void ChargeLibraryFunctions(lua_State* state, std::initializer_list<std::pair<const char*, lua_CFunction>> functions)
@@ -310,7 +335,7 @@ lua_State* NewState(size_t memoryLimit)
     lua_atpanic(state, [](lua_State* panicking) -> int {
         // Only reached by an error outside any protected call: a fault of the host code.
         const char* message = lua_tostring(panicking, -1);
-        std::fprintf(stderr, "Lua panic: %s\n", message ? message : "?");
+        DiagnoseEnd((std::string("Lua panic: ") + (message ? message : "?") + "\n").c_str());
         std::abort();
     });
     lua_sethook(state, BudgetHook, LUA_MASKCOUNT, kHookStep);
@@ -329,6 +354,8 @@ void OpenLibraries(lua_State* state)
         lua_pushnil(state);
         lua_setfield(state, LUA_GLOBALSINDEX, name);
     }
+    lua_pushcfunction(state, BoundedPrint);
+    lua_setfield(state, LUA_GLOBALSINDEX, "print");
     InstallPatternFunctions(state);
     lua_getfield(state, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
     lua_pushcfunction(state, BoundedRep);

@@ -50,7 +50,8 @@ lua_State* NewState(size_t memoryLimit = kDefaultMemoryLimit);
 // pattern that would nest too deep raises "pattern too complex". string.rep and the table
 // functions that walk a table (insert, remove, concat, sort, maxn) charge their loops too, and
 // the functions that take or give many values (unpack, select, string.char, string.byte) a step
-// a value; memory made while a budget runs is charged a step per 64 bytes.
+// a value; memory made while a budget runs is charged a step per 64 bytes. print writes its line
+// through the bounded diagnostics of standard output (Diagnostics.h).
 void OpenLibraries(lua_State* state);
 
 // Runs lua_pcall with at most budget instructions (kUnlimited: none), counted on the state and

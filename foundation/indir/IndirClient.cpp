@@ -5,10 +5,10 @@
 #include "IndirFrameHeader.h"
 #include "IndirMsgId.h"
 #include "IndirPoolImpl.h"
+#include "foundation/base/Diagnostics.h"
 #include "foundation/base/Log.h"
 #include "foundation/net/Connect.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -48,7 +48,7 @@ void CIndirClient::Attach(IIndirCallback* callback)
 bool CIndirClient::SendMsg(int id, const uint8_t* body, int length, int32_t h1, int32_t h2, int32_t h3, int32_t h4)
 {
     if (length < 0 || length > kMaxBody || (length > 0 && !body)) {
-        std::fputs("ERROR: CIndirClient::SendMsg encrypt failed\n", stderr);
+        Diagnose("ERROR: CIndirClient::SendMsg encrypt failed\n");
         return false;
     }
     uint8_t frame[kHeaderSize + kMaxBody];
@@ -59,7 +59,7 @@ bool CIndirClient::SendMsg(int id, const uint8_t* body, int length, int32_t h1, 
     if (!m_protocol || !m_connection || m_pool->IsStopping())
         return false;
     if (!m_protocol->Encrypt(body, frame + kHeaderSize, length, m_pool->Iv(), 0)) {
-        std::fputs("ERROR: CIndirClient::SendMsg encrypt failed\n", stderr);
+        Diagnose("ERROR: CIndirClient::SendMsg encrypt failed\n");
         return false;
     }
     return m_connection->Send(frame, length + kHeaderSize);
@@ -264,9 +264,8 @@ void CIndirClient::OnConnectionLost(bool active, bool viaPool)
         callback = m_callback.load();
     }
     if (!callback && viaPool)
-        std::fputs(reconnect ? "INFO: CIndirPool::OnClose reconnect encryclient->m_callback == NULL\n"
-                             : "INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n",
-                   stderr);
+        Diagnose(reconnect ? "INFO: CIndirPool::OnClose reconnect encryclient->m_callback == NULL\n"
+                           : "INFO: CIndirPool::OnClose no reconnect encryclient->m_callback == NULL\n");
     if (unattached)
         return;
     if (callback) {
@@ -296,7 +295,7 @@ int32_t CIndirClient::OnReceive(const uint8_t* bytes, int32_t length)
         std::memcpy(&header, bytes + consumed, sizeof(header));
         if (header.length < 0) {
             // Never complete: resynchronising on what follows would read garbage.
-            std::fprintf(stderr, "ERROR: CIndirClient::OnMsg negative body length %d, closing\n", header.length);
+            DiagnoseFormat("ERROR: CIndirClient::OnMsg negative body length %d, closing\n", header.length);
             Close();
             return length;
         }
@@ -306,7 +305,7 @@ int32_t CIndirClient::OnReceive(const uint8_t* bytes, int32_t length)
             if (m_pool->IsStopping())
                 return length;  // the stop came first: nothing was decrypted
             // What follows is no better: the frame is dropped and the connection ended.
-            std::fputs("ERROR: CIndirClient::OnMsg decrypt failed, closing\n", stderr);
+            Diagnose("ERROR: CIndirClient::OnMsg decrypt failed, closing\n");
             Close();
             return length;
         }
@@ -382,7 +381,7 @@ void CIndirClient::Deliver(int id, const uint8_t* body, int length, const int32_
 void CIndirClient::OnRecvVersion(const uint8_t* body, int length)
 {
     if (length < 4) {
-        std::fputs("ERROR: CIndirClient::OnRecvVersion catch\n", stderr);
+        Diagnose("ERROR: CIndirClient::OnRecvVersion catch\n");
         return;
     }
     int32_t version;
@@ -390,7 +389,7 @@ void CIndirClient::OnRecvVersion(const uint8_t* body, int length)
     if (m_serverSide) {
         if (!CountHandshakeRequest())
             return;
-        std::fputs("INFO: Server SendVersion\n", stderr);
+        Diagnose("INFO: Server SendVersion\n");
         int32_t one = 1;
         if (!SendMsg(IndirMsgVersion, reinterpret_cast<const uint8_t*>(&one), 4, 0, 0, 0, 0))
             Log(LOG_ERROR, "CIndirClient::OnRecvVersion send version packet");
@@ -401,26 +400,26 @@ void CIndirClient::OnRecvVersion(const uint8_t* body, int length)
         Close();
         return;
     }
-    std::fputs("INFO: Client GetReqKey\n", stderr);
+    Diagnose("INFO: Client GetReqKey\n");
     if (!SendMsg(IndirMsgReqKey, nullptr, 0, 0, 0, 0, 0))
-        std::fputs("ERROR: CIndirClient::OnRecvVersion get reqkey packet\n", stderr);
+        Diagnose("ERROR: CIndirClient::OnRecvVersion get reqkey packet\n");
 }
 
 void CIndirClient::OnRecvReqKey(const uint8_t*, int)
 {
     if (!m_serverSide) {
-        std::fputs("ERROR: CIndirClient::OnRecvReqKey client receive request key\n", stderr);
+        Diagnose("ERROR: CIndirClient::OnRecvReqKey client receive request key\n");
         return;
     }
     if (!CountHandshakeRequest())
         return;
-    std::fputs("INFO: Server Receive Client get reqkey\n", stderr);
+    Diagnose("INFO: Server Receive Client get reqkey\n");
     {
         CAutoLock a(m_lockA);
         if (m_pool->IsStopping())
             return;
         if (!m_protocol) {
-            std::fputs("ERROR: CIndirClient::OnRecvReqKey m_protocol = NULL\n", stderr);
+            Diagnose("ERROR: CIndirClient::OnRecvReqKey m_protocol = NULL\n");
             return;
         }
         uint8_t record[1 + CStreamCipher::kMaxKeyLength];
@@ -429,7 +428,7 @@ void CIndirClient::OnRecvReqKey(const uint8_t*, int)
         // The key travels under the default key; the new key holds from the next frame on.
         m_protocol->ResetToDefault();
         if (!SendMsg(IndirMsgRespKey, record, 1 + length, 0, 0, 0, 0))
-            std::fputs("ERROR: CIndirClient::OnRecvReqKey send respkey packet\n", stderr);
+            Diagnose("ERROR: CIndirClient::OnRecvReqKey send respkey packet\n");
         m_protocol->SetKey(record + 1, length);
         std::memset(record, 0, sizeof(record));
     }
@@ -456,7 +455,7 @@ void CIndirClient::OnRecvRespKey(const uint8_t* body, int length)
     if (m_serverSide)
         return;
     if (length < 1 || body[0] > CStreamCipher::kMaxKeyLength || length < 1 + body[0]) {
-        std::fputs("ERROR: CIndirClient::OnRecvRespKey catch\n", stderr);
+        Diagnose("ERROR: CIndirClient::OnRecvRespKey catch\n");
         return;
     }
     {
@@ -464,10 +463,10 @@ void CIndirClient::OnRecvRespKey(const uint8_t* body, int length)
         if (m_pool->IsStopping())
             return;
         if (!m_protocol) {
-            std::fputs("ERROR: CIndirClient::OnRecvRespKey m_protocol = NULL\n", stderr);
+            Diagnose("ERROR: CIndirClient::OnRecvRespKey m_protocol = NULL\n");
             return;
         }
-        std::fputs("INFO: Client Receive reqkey\n", stderr);
+        Diagnose("INFO: Client Receive reqkey\n");
         m_protocol->SetKey(body + 1, body[0]);  // another length stays on the default key
     }
     if (IIndirCallback* callback = m_callback.load()) {
@@ -479,11 +478,11 @@ void CIndirClient::OnRecvRespKey(const uint8_t* body, int length)
 void CIndirClient::OnRecvCheckAct(const uint8_t*, int length)
 {
     if (length < 2) {
-        std::fputs("ERROR: CIndirClient::OnRecvCheckAct catch\n", stderr);
+        Diagnose("ERROR: CIndirClient::OnRecvCheckAct catch\n");
         return;
     }
     if (m_serverSide)
         m_alive = true;
     else
-        std::fputs("ERROR: CIndirClient::OnRecvCheckAct client recv heart\n", stderr);
+        Diagnose("ERROR: CIndirClient::OnRecvCheckAct client recv heart\n");
 }

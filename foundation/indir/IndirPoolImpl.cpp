@@ -6,6 +6,7 @@
 #include "IndirMsgId.h"
 #include "IndirPoolSink.h"
 #include "foundation/base/Clock.h"
+#include "foundation/base/Diagnostics.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/net/Connect.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -383,7 +383,7 @@ void CIndirPool::SendHeartbeats()
         if (client->IsServerSide() || !client->KeyDone())
             return;
         if (!client->SendMsg(IndirMsgCheckAct, kHeartbeat, sizeof(kHeartbeat), 0, 0, 0, 0))
-            std::fputs("ERROR: CIndirPool::OnTimer send heartpacket\n", stderr);
+            Diagnose("ERROR: CIndirPool::OnTimer send heartpacket\n");
     });
 }
 
@@ -511,8 +511,8 @@ void CIndirPool::ReconnectOne(CIndirClient* client)
             else
                 connection->Close();  // being closed right now; its closer releases it
         } else if (!m_stopping) {
-            std::fprintf(stderr, "INFO: CIndirPool::DoReConnectPacket Connect return false ip = %s, port = %d\n",
-                         address.c_str(), port);
+            DiagnoseFormat("INFO: CIndirPool::DoReConnectPacket Connect return false ip = %s, port = %d\n",
+                           address.c_str(), port);
         }
     }
     if (release)

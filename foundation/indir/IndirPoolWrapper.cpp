@@ -2,9 +2,9 @@
 #include "IndirPoolWrapper.h"
 
 #include "IndirPoolImpl.h"
+#include "foundation/base/Diagnostics.h"
 #include "foundation/config/DeploymentSettings.h"
 
-#include <cstdio>
 #include <string>
 
 IIndirPool* CreateIndirPool()
@@ -12,7 +12,7 @@ IIndirPool* CreateIndirPool()
     std::string error;
     const DeploymentSettings* settings = GetDeploymentSettings(&error);
     if (!settings) {
-        std::fprintf(stderr, "Error: CreateIndirPool no deployment settings (%s)\n", error.c_str());
+        DiagnoseFormat("Error: CreateIndirPool no deployment settings (%s)\n", error.c_str());
         return nullptr;
     }
     CIndirPool* pool = new CIndirPool(settings->key, settings->iv);

@@ -3,6 +3,7 @@
 
 #include "ConnectSink.h"
 #include "Dispatcher.h"
+#include "foundation/base/Diagnostics.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/SocketPeer.h"
 
@@ -24,9 +25,9 @@
 namespace {
 
 // The console reads UTF-8: the Chinese texts of the diagnostics are UTF-8 literals, not GBK ones.
-template <typename... Args> void Diagnose(const char8_t* format, Args... args)
+template <typename... Args> void DiagnoseUtf8(const char8_t* format, Args... args)
 {
-    std::fprintf(stderr, reinterpret_cast<const char*>(format), args...);
+    DiagnoseFormat(reinterpret_cast<const char*>(format), args...);
 }
 
 // The IPv4 address of a dotted text or, failing that, the first one a host-name lookup gives.
@@ -96,11 +97,11 @@ template <typename Socket, typename Option> bool SetOption(Socket& socket, const
 template <typename Socket> void SetSocketOptions(Socket& socket, int32_t recvSize, int32_t sendSize, const char* who)
 {
     if (!SetOption(socket, asio::ip::tcp::no_delay(true)))
-        std::fprintf(stderr, "Error: %s setnodelay failed\n", who);
+        DiagnoseFormat("Error: %s setnodelay failed\n", who);
     if (!SetOption(socket, asio::socket_base::receive_buffer_size(recvSize)))
-        std::fprintf(stderr, "Error: %s setrecvbuffer failed\n", who);
+        DiagnoseFormat("Error: %s setrecvbuffer failed\n", who);
     if (!SetOption(socket, asio::socket_base::send_buffer_size(sendSize)))
-        std::fprintf(stderr, "Error: %s setsendbuffer failed\n", who);
+        DiagnoseFormat("Error: %s setsendbuffer failed\n", who);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ bool CConnect::Connect(CDispatcher* dispatcher, const char* host, int32_t port, 
     asio::error_code error;
     OpenCloseOnExec(m_socket, error);
     if (error) {
-        Diagnose(u8"Error: CConnect::Connect socket创建失败 err=%d\n", error.value());
+        DiagnoseUtf8(u8"Error: CConnect::Connect socket创建失败 err=%d\n", error.value());
         return false;
     }
     sockaddr_in address{};
@@ -136,7 +137,7 @@ bool CConnect::Connect(CDispatcher* dispatcher, const char* host, int32_t port, 
     }
     if (failure) {
         // A server that is not there is no fault of ours: the caller retries or reports it.
-        Diagnose(u8"Warning: CConnect::Connect socket连接失败 err=%d\n", failure);
+        DiagnoseUtf8(u8"Warning: CConnect::Connect socket连接失败 err=%d\n", failure);
         m_socket.close(error);
         return false;
     }
@@ -167,13 +168,13 @@ bool CConnect::Listen(CDispatcher* dispatcher, const char* address, uint16_t por
     asio::error_code error;
     OpenCloseOnExec(m_acceptor, error);
     if (error) {
-        Diagnose(u8"Error: CConnect::Listen socket创建失败 err=%d\n", error.value());
+        DiagnoseUtf8(u8"Error: CConnect::Listen socket创建失败 err=%d\n", error.value());
         return false;
     }
     SetSocketOptions(m_acceptor, recvSize, sendSize, "CConnect::Listen");
     // Address reuse goes before the bind here, or it does not apply to the bind.
     if (!SetOption(m_acceptor, asio::socket_base::reuse_address(true)))
-        std::fputs("Error: CConnect::Listen setreuseport failed\n", stderr);
+        Diagnose("Error: CConnect::Listen setreuseport failed\n");
 
     asio::ip::address_v4 host = asio::ip::make_address_v4(address ? address : "0.0.0.0", error);
     if (!error)
@@ -181,15 +182,15 @@ bool CConnect::Listen(CDispatcher* dispatcher, const char* address, uint16_t por
     if (error) {
         // A port in use is what a caller looking for a free port expects.
         if (error == asio::error::address_in_use)
-            Diagnose(u8"Info: CConnect::Listen socket绑定失败 err=%d\n", error.value());
+            DiagnoseUtf8(u8"Info: CConnect::Listen socket绑定失败 err=%d\n", error.value());
         else
-            Diagnose(u8"Error: CConnect::Listen socket绑定失败 err=%d\n", error.value());
+            DiagnoseUtf8(u8"Error: CConnect::Listen socket绑定失败 err=%d\n", error.value());
         m_acceptor.close(error);
         return false;
     }
     m_acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) {
-        Diagnose(u8"Error: CConnect::Listen socket监听失败 err=%d\n", error.value());
+        DiagnoseUtf8(u8"Error: CConnect::Listen socket监听失败 err=%d\n", error.value());
         m_acceptor.close(error);
         return false;
     }
@@ -238,7 +239,7 @@ void CConnect::OnAccepted(const asio::error_code& error, asio::ip::tcp::socket p
         return;
     if (error) {
         // The place is kept: accept again, after a pause when the process is out of descriptors.
-        Diagnose(u8"Error: CConnect::WaitForAccepted 出现异常，错误代码 err = %d\n", error.value());
+        DiagnoseUtf8(u8"Error: CConnect::WaitForAccepted 出现异常，错误代码 err = %d\n", error.value());
         bool exhausted = error.value() == EMFILE || error.value() == ENFILE || error.value() == ENOBUFS ||
             error.value() == ENOMEM;
         if (!exhausted) {
@@ -258,7 +259,7 @@ void CConnect::OnAccepted(const asio::error_code& error, asio::ip::tcp::socket p
     asio::error_code ignored;
     m_socket.non_blocking(true, ignored);  // direct writes must never wait under the lock
     if (!SetOption(m_socket, asio::ip::tcp::no_delay(true)))
-        std::fputs("Error: CConnect::WaitForAccepted setnodelay failed\n", stderr);
+        Diagnose("Error: CConnect::WaitForAccepted setnodelay failed\n");
     m_status = 2;
     m_open = true;
     m_outstanding = 0;
@@ -382,7 +383,7 @@ bool CConnect::ModifySend()
         if (error == asio::error::would_block || error == asio::error::try_again)
             break;
         if (error) {
-            Diagnose(u8"Error: CConnect::ModifySend WSASend出现异常2，错误代码 err = %d\n", error.value());
+            DiagnoseUtf8(u8"Error: CConnect::ModifySend WSASend出现异常2，错误代码 err = %d\n", error.value());
             return false;
         }
         DropSent(sent);
@@ -425,11 +426,11 @@ bool CConnect::Send(const uint8_t* bytes, int32_t length)
     if (!bytes || length < 1)
         return false;
     if (m_status == 0) {
-        std::fputs("Warning: CConnect::Send send message at invalid m_status\n", stderr);
+        Diagnose("Warning: CConnect::Send send message at invalid m_status\n");
         return false;
     }
     if (m_status == 3) {
-        std::fprintf(stderr, "Warning: CConnect::Send send message at unknow m_status=%d\n", m_status.load());
+        DiagnoseFormat("Warning: CConnect::Send send message at unknow m_status=%d\n", m_status.load());
         return false;
     }
     if (m_queuedBytes + static_cast<size_t>(length) > kMaxQueuedBytes) {
@@ -454,7 +455,7 @@ void CConnect::SetCallback(IConnectSink* sink)
 {
     CAutoLock lock(m_lock);
     if (m_status == 0) {
-        std::fputs("Warning: CConnect::SetCallback at socket invalid time\n", stderr);
+        Diagnose("Warning: CConnect::SetCallback at socket invalid time\n");
         return;
     }
     CPacket* packet = new CPacket(this, PT_SETCALLBACK);
@@ -623,8 +624,8 @@ void CConnect::Consume(const uint8_t* bytes, int32_t length)
     if (m_broken)
         return;
     if (m_reassembly.size() + length > kReassemblyCapacity) {
-        std::fprintf(stderr, "Error: CConnect::OnMsg recv client errmsg, deal errmsglen=%d\n",
-                     static_cast<int>(m_reassembly.size()));
+        DiagnoseFormat("Error: CConnect::OnMsg recv client errmsg, deal errmsglen=%d\n",
+                       static_cast<int>(m_reassembly.size()));
         CloseOnOverflow();
         return;
     }

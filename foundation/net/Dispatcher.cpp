@@ -3,13 +3,13 @@
 
 #include "ConnectImpl.h"
 #include "ConnectPoolImpl.h"
+#include "foundation/base/Diagnostics.h"
 #include "foundation/base/SystemUtil.h"
 
 #include <asio/post.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 namespace {
 thread_local CDispatcher* t_current = nullptr;
@@ -162,7 +162,7 @@ void CDispatcher::Run()
         Step();
     }
     t_current = nullptr;
-    std::fputs("Info: dispatcher thread exit\n", stderr);
+    Diagnose("Info: dispatcher thread exit\n");
 }
 
 // One call per change of the seconds value seen while idle (at least one for any change: seconds
@@ -210,7 +210,7 @@ void CDispatcher::OnPacket(CPacket* packet)
         connection->OnPacketHandled(packet->length);
         break;
     case PT_ACCEPT:
-        std::fprintf(stderr, "Info: CPacket::PT_ACCEPT, %p\n", static_cast<void*>(connection));
+        DiagnoseFormat("Info: CPacket::PT_ACCEPT, %p\n", static_cast<void*>(connection));
         m_owner->OnAccept(connection);
         break;
     case PT_SETCALLBACK:
@@ -236,8 +236,7 @@ void CDispatcher::OnClosePacket(CPacket* packet)
         notify = !connection->NotifyClosing(active);
     } catch (...) {}
     m_owner->OnClose(connection, active, notify);
-    std::fprintf(stderr,
-                 active ? "Info: CDispatcher::OnPacket delete socket active %p\n"
-                        : "Info: CDispatcher::OnPacket delete socket passtive %p\n",
-                 static_cast<void*>(connection));
+    DiagnoseFormat(active ? "Info: CDispatcher::OnPacket delete socket active %p\n"
+                          : "Info: CDispatcher::OnPacket delete socket passtive %p\n",
+                   static_cast<void*>(connection));
 }

@@ -9,6 +9,7 @@
 #include "foundation/base/Log.h"
 #include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/EndSignals.h"
+#include "platform/win/QtMessages.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Wnd.h"
 
@@ -33,6 +34,7 @@ bool EndMainWindow()
 
 int main(int argc, char** argv)
 {
+    RouteQtMessages();
     // First of all, before anything of the program folder is used: an install of the lobby that did
     // not finish is finished (the lobby may start again here in place of this one).
     const UnfinishedInstall install = FinishLobbyInstall(argv);

@@ -1,6 +1,8 @@
 // Bean amounts in Chinese capital numerals ("壹佰豆"), as the bank pages show them under an amount.
 #include "CapitalNumerals.h"
 
+#include "foundation/base/Diagnostics.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +53,7 @@ std::string AmountTextToCapital(const std::string& text)
         digits.insert(0, 3 - digits.size(), '0');
     const size_t integerDigits = digits.size() - 2;
     if (integerDigits > kMostIntegerDigits) {
-        std::puts("输入数据过大！（整数部分最多13位！）");
+        Diagnose("输入数据过大！（整数部分最多13位！）\n", Console::Output);
         return {};
     }
     std::string result;

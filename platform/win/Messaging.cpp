@@ -4,6 +4,7 @@
 #include "WindowHost.h"
 #include "WindowRegistry.h"
 
+#include "foundation/base/Diagnostics.h"
 #include "foundation/base/WaitPump.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -220,11 +221,10 @@ void AssertUiThread(const char* call)
 {
     if (!g_started.load(std::memory_order_acquire) || std::this_thread::get_id() == g_uiThread)
         return;
-    std::fprintf(stderr,
-                 "window layer: %s is a UI-only call, made on a thread other than the UI "
-                 "thread (hand it over with SendMessage or RunOnUiThread)\n",
-                 call);
-    std::fflush(stderr);
+    DiagnoseEnd((std::string("window layer: ") + call +
+                 " is a UI-only call, made on a thread other than the UI thread (hand it over with SendMessage "
+                 "or RunOnUiThread)\n")
+                    .c_str());
     std::abort();
 }
 

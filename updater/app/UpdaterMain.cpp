@@ -2,6 +2,7 @@
 #include "UpdateApp.h"
 
 #include "foundation/util/curl/CurlLoader.h"
+#include "platform/win/QtMessages.h"
 #include "platform/win/WinApp.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ void JoinStartThreads()
 
 int main(int argc, char** argv)
 {
+    RouteQtMessages();
     // The first task fetches at once: libcurl and the libraries it brings load beside the window's.
     g_curl = std::thread(CurlPreload);
     // The font configuration is read beside the start-up too, not when the window's first text

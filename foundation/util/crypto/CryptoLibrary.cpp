@@ -1,9 +1,10 @@
 // OpenSSL's libcrypto, loaded by the first call that needs it.
 #include "foundation/util/crypto/CryptoLibrary.h"
 
+#include "foundation/base/Diagnostics.h"
+
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <string.h>
 
 namespace {
@@ -27,7 +28,7 @@ CryptoLibrary Load()
 {
     void* handle = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        std::fprintf(stderr, "Error: libcrypto cannot be loaded: %s\n", dlerror());
+        DiagnoseFormat("Error: libcrypto cannot be loaded: %s\n", dlerror());
         return Unavailable();
     }
     CryptoLibrary library{};
@@ -39,7 +40,7 @@ CryptoLibrary Load()
     HALL_CRYPTO_FUNCTIONS(HALL_CRYPTO_BIND)
 #undef HALL_CRYPTO_BIND
     if (missing) {
-        std::fprintf(stderr, "Error: libcrypto has no %s\n", missing);
+        DiagnoseFormat("Error: libcrypto has no %s\n", missing);
         return Unavailable();
     }
     // The library frees its state in an exit handler of its own unless its first set-up says

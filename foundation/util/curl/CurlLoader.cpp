@@ -4,6 +4,7 @@
 // functions itself, and those calls must reach libcurl, never these.
 #include "foundation/util/curl/CurlLoader.h"
 
+#include "foundation/base/Diagnostics.h"
 #include "foundation/util/crypto/CryptoLibrary.h"
 
 #define CURL_DISABLE_TYPECHECK
@@ -13,7 +14,6 @@
 #include <sys/socket.h>
 
 #include <cstdarg>
-#include <cstdio>
 
 namespace {
 
@@ -52,7 +52,7 @@ CurlFunctions Load()
     Crypto();
     void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        std::fprintf(stderr, "Error: libcurl cannot be loaded: %s\n", dlerror());
+        DiagnoseFormat("Error: libcurl cannot be loaded: %s\n", dlerror());
         return f;
     }
     const bool all = Find(library, "curl_global_init", &f.globalInit) &&
@@ -65,7 +65,7 @@ CurlFunctions Load()
         Find(library, "curl_url_dup", &f.urlDup) && Find(library, "curl_url_cleanup", &f.urlCleanup) &&
         Find(library, "curl_url_set", &f.urlSet) && Find(library, "curl_url_get", &f.urlGet);
     if (!all) {
-        std::fprintf(stderr, "Error: libcurl lacks a function the programs use\n");
+        Diagnose("Error: libcurl lacks a function the programs use\n");
         return CurlFunctions{};
     }
     return f;  // the library stays loaded for the life of the process

@@ -1,6 +1,8 @@
 // Tests of the restricted Lua state shared by configuration files, game files and interface scripts.
+#include "foundation/base/Diagnostics.h"
 #include "foundation/config/LuaSandbox.h"
 #include "tools/testkit/EventDeadline.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,23 @@ TEST_F(LuaSandboxTest, BudgetsNestAndTheOuterRemainderComesBack)
     EXPECT_NE(m_error.find("instruction budget exhausted"), std::string::npos) << m_error;
     // Without a budget a later call runs to its end, and nothing is left over from the last one.
     EXPECT_EQ(Run("for i = 1, 300000 do end", LuaSandbox::kUnlimited), 0) << m_error;
+}
+
+// print writes the library's line on standard output, through the bounded diagnostics: a script
+// printing in a loop gives one line and a count.
+TEST_F(LuaSandboxTest, PrintWritesTheLibrarysLineAndItsRepeatsAreCounted)
+{
+    TestClock clock;  // one second for all of them
+    testing::internal::CaptureStdout();
+    const int result = Run("for i = 1, 300 do print('score', 12, nil, true) end", LuaSandbox::kConfigBudget);
+    TheDiagnostics().SayFoldCounts();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, 0) << m_error;
+    EXPECT_EQ(printed,
+              "score\t12\tnil\ttrue\n"
+              "Info: the line \"score\t12\tnil\ttrue\" came 299 more times in the second 2023-11-15 06:13:20\n");
+    EXPECT_NE(Run("print(setmetatable({}, {__tostring = function() return {} end}))", 1000), 0);
+    EXPECT_NE(m_error.find("'tostring' must return a string to 'print'"), std::string::npos) << m_error;
 }
 
 // string.rep's own loop counts against the budget: repeating costs steps however few instructions

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "RecordingCallback.h"
+#include "foundation/base/Diagnostics.h"
 #include "foundation/config/DeploymentSettings.h"
 #include "foundation/indir/IndirConnect.h"
 #include "foundation/indir/IndirPool.h"
@@ -89,6 +90,9 @@ protected:
         std::memcpy(settings.iv, keys.iv, sizeof(settings.iv));
         settings.digestSuffix = "@abcdefghij";
         SetDeploymentSettings(&settings);
+        // Every test's clock stands at the same second: the lines a test waits for on standard
+        // error must not be taken for repeats of an earlier test's.
+        TheDiagnostics().SayFoldCounts();
     }
     ~IndirTest() override
     {

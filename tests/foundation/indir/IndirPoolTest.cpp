@@ -252,6 +252,10 @@ TEST_F(IndirPoolTest, UnreachableServerWithReconnectGivesAHandleAndIsTriedEveryP
         StderrWatch errors;
         IIndirConnect* handle = pool->Connect("127.0.0.1", port, true);
         ASSERT_TRUE(handle && handle->SetCallback(&callback));
+        EXPECT_TRUE(errors.WaitFor(failedPass, 1, kWaitMs));
+        // A line repeated within its second is counted, not written again: the next pass's comes
+        // in a later second.
+        clock.Advance(1);
         EXPECT_TRUE(errors.WaitFor(failedPass, 2, kWaitMs));
         handle->Close();
     }

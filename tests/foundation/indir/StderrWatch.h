@@ -54,7 +54,7 @@ public:
         return WaitUntil([&] { return Count(text) >= count; }, timeoutMs, 10);
     }
 
-private:
+    // Everything written so far.
     std::string Text()
     {
         std::fflush(stderr);
@@ -70,6 +70,7 @@ private:
         }
     }
 
+private:
     int m_file = -1;
     int m_saved = -1;
 };

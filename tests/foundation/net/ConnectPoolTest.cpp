@@ -6,7 +6,11 @@
 #include "foundation/net/ConnectPool.h"
 #include "foundation/net/ConnectPoolSink.h"
 #include "foundation/base/Clock.h"
+#include "foundation/base/Log.h"
+#include "foundation/base/LogWriter.h"
 #include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/TempProgramFolder.h"
+#include "tests/foundation/indir/StderrWatch.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/ThreadWakeups.h"
 
@@ -729,6 +733,45 @@ TEST_F(ConnectPoolTest, AnIdlePoolSleepsUntilAPacketComes)
 
     ASSERT_TRUE(client.SendAll(Pattern(10, 2)));
     EXPECT_TRUE(sink->WaitBytes(20));
+}
+
+// A program of this machine connects and closes in a loop: the pool's own lines on standard error
+// (each accept's and each close's) are folded and charged to the day's allowance of the log folder,
+// with the log's lines, and the listener goes on serving.
+TEST_F(ConnectPoolTest, AConnectionLoopKeepsThePoolsLinesOnStandardErrorWithinTheLogsDayAllowance)
+{
+    constexpr uint64_t kCap = 16 << 10;
+    constexpr int kConnections = 2000;
+    TempProgramFolder folder;
+    struct OpenLog {
+        OpenLog()
+        {
+            TheLogWriter().SetDayCap(kCap);
+            LogInit("pooltest", 1, LOG_DEBUG, nullptr);
+        }
+        ~OpenLog()
+        {
+            LogClose();
+            TheLogWriter().SetDayCap(CLogWriter::kDayBytes);
+        }
+    };
+    std::string console;
+    {
+        StderrWatch errors;
+        {
+            OpenLog log;
+            const int port = StartListening(false, 16);
+            for (int i = 0; i < kConnections; ++i)
+                ASSERT_TRUE(RawSocket::Connect(port).IsValid());
+            ASSERT_TRUE(m_owner->WaitCloses(kConnections));
+            RawSocket still = RawSocket::Connect(port);
+            EXPECT_TRUE(m_owner->WaitAccepts(kConnections + 1)) << "the listener goes on serving";
+        }
+        console = errors.Text();
+    }
+    EXPECT_LE(console.size(), kCap + 256) << console.substr(0, 2000);
+    EXPECT_NE(console.find("Info: CPacket::PT_ACCEPT, 0x"), std::string::npos) << "the lines as the library says them";
+    EXPECT_NE(console.find("Info: the line \"Info: CPacket::PT_ACCEPT, %p\" came "), std::string::npos) << console;
 }
 
 TEST_F(ConnectPoolTest, APausedOwnerGetsNoPacket)

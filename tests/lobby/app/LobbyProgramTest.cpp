@@ -10,6 +10,7 @@
 #include "tools/testkit/SanitizerSettings.h"
 #include "tools/testkit/SessionBus.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
+#include "tools/hallsim/FakeGameClient.h"
 #include "tools/hallsim/HallRole.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <fcntl.h>
 #include <spawn.h>
@@ -126,6 +128,44 @@ protected:
     bool WaitForLog(const std::string& text)
     {
         return WaitUntil([&] { return lobbytest::ReadLogs(m_folder).find(text) != std::string::npos; }, 60000, 100);
+    }
+    // Spends the day's allowance of the fixture's log folder but for left bytes, as earlier runs
+    // would have; the month folder.
+    std::string LeaveOfTheDaysAllowance(const tm& today, uint64_t left)
+    {
+        const std::string month = m_folder + "log/" + std::to_string(today.tm_year + 1900) + "-" +
+            std::to_string(today.tm_mon + 1) + "/";
+        fs::create_directories(month);
+        const int counts = open((month + CLogAllowance::kFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(counts, 0);
+        const uint64_t spent = CLogWriter::kDayBytes - left;
+        EXPECT_EQ(pwrite(counts, &spent, sizeof spent, static_cast<off_t>(sizeof spent) * today.tm_mday), 8);
+        close(counts);
+        return month;
+    }
+    // The port the program listens on at 127.0.0.1 (its local port for game clients); 0 when none.
+    static int LocalPortOf(pid_t pid)
+    {
+        const std::string process = "/proc/" + std::to_string(pid);
+        std::set<std::string> sockets;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(process + "/fd", error)) {
+            const std::string target = fs::read_symlink(entry.path(), error).string();
+            if (!error && target.rfind("socket:[", 0) == 0)
+                sockets.insert(target.substr(8, target.size() - 9));
+        }
+        std::ifstream table(process + "/net/tcp");
+        std::string line;
+        std::getline(table, line);  // the heading
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            // LISTEN on 127.0.0.1 ("0100007F" in the kernel's byte order).
+            if (state == "0A" && local.rfind("0100007F:", 0) == 0 && sockets.count(inode) > 0)
+                return static_cast<int>(std::stoul(local.substr(9), nullptr, 16));
+        }
+        return 0;
     }
     int Wait()
     {
@@ -451,16 +491,8 @@ TEST_F(LobbyProgramTest, TwoLobbiesFloodingOneLogFolderStayWithinItsDaysAllowanc
     localtime_r(&started, &today);
     char day[16];
     std::strftime(day, sizeof day, "%Y-%m-%d", &today);
-    const std::string month = m_folder + "log/" + std::to_string(today.tm_year + 1900) + "-" +
-        std::to_string(today.tm_mon + 1) + "/";
-    fs::create_directories(month);
-    {
-        const int counts = open((month + CLogAllowance::kFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(counts, 0);
-        const uint64_t spent = CLogWriter::kDayBytes - kBudget;
-        ASSERT_EQ(pwrite(counts, &spent, sizeof spent, static_cast<off_t>(sizeof spent) * today.tm_mday), 8);
-        close(counts);
-    }
+    const std::string month = LeaveOfTheDaysAllowance(today, kBudget);
+    ASSERT_FALSE(HasFatalFailure());
     const auto lobbyLog = [&](pid_t pid) {
         return lobbytest::Read(month + "lobby_" + std::to_string(pid) + "_" + day + ".log");
     };
@@ -598,6 +630,67 @@ TEST_F(LobbyProgramTest, TwoLobbiesFloodingOneLogFolderStayWithinItsDaysAllowanc
             ++count;
         EXPECT_EQ(count, 2u) << "on the console: " << line;
     }
+}
+
+// A program of this machine connects to the lobby's local port and closes, over and over, with the
+// lobby's standard error in a file as a desktop session keeps it: the network library's lines there
+// are folded and charged to the day's allowance of the log folder, which the test leaves almost spent,
+// and the lobby goes on serving its port.
+TEST_F(LobbyProgramTest, AConnectionLoopOnTheLocalPortKeepsTheConsoleWithinTheDaysAllowance)
+{
+    constexpr uint64_t kBudget = 256 << 10;  // what is left of the day's allowance
+    // Beyond it: what the lobby writes before its log opens and after it closes, the lines that say
+    // it started and why it ends, and the marks.
+    constexpr uint64_t kBound = kBudget + CDiagnostics::kLoneBytes + CDiagnostics::kLoneEndBytes + (8 << 10);
+    constexpr int kConnections = 8000;
+    const time_t started = time(nullptr);
+    tm today{};
+    localtime_r(&started, &today);
+    LeaveOfTheDaysAllowance(today, kBudget);
+    ASSERT_FALSE(HasFatalFailure());
+    hallsim::SimKeys keys;
+    RAND_bytes(keys.key, sizeof keys.key);
+    RAND_bytes(keys.iv, sizeof keys.iv);
+    lobbytest::Write(m_folder + "deploy.ini", DeploymentFile(keys));
+
+    Start();
+    int port = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (port = LocalPortOf(m_pid)) > 0; })) << "the lobby's local port";
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int made = 0;
+    for (; made < kConnections; ++made) {
+        const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool connected = client >= 0 &&
+            connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (client >= 0)
+            close(client);
+        if (!connected)
+            break;
+    }
+    EXPECT_EQ(made, kConnections);
+    {
+        hallsim::FakeGameClient game(keys);
+        EXPECT_TRUE(game.Connect(port, kEventDeadlineMs)) << "the lobby still serves its port";
+    }
+    EXPECT_EQ(waitpid(m_pid, nullptr, WNOHANG), 0) << "the lobby still runs";
+    kill(m_pid, SIGTERM);
+    const int status = Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const time_t finished = time(nullptr);
+    tm endDay{};
+    localtime_r(&finished, &endDay);
+    if (endDay.tm_mday != today.tm_mday)
+        GTEST_SKIP() << "the day changed: the allowances of two days were used";
+
+    const std::string console = lobbytest::Read(m_folder + "stderr.txt");
+    EXPECT_LE(console.size(), kBound);
+    EXPECT_NE(console.find("Info: CPacket::PT_ACCEPT, 0x"), std::string::npos) << "the library's lines as it says them";
+    EXPECT_NE(console.find("Info: the line \"Info: CPacket::PT_ACCEPT, %p\" came "), std::string::npos)
+        << console.substr(0, 4000);
+    EXPECT_NE(console.find(reinterpret_cast<const char*>(u8"大厅启动中....")), std::string::npos);
 }
 
 TEST_F(LobbyProgramTest, AFaultOnTheUiThreadWritesAReportAndEndsWithTheSignal)
