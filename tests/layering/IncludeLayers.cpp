@@ -26,17 +26,6 @@ std::string ScanUnitOf(const std::string& path)
     return unit == "tests/support" ? "tests" : unit == "tools/testkit" ? "tools" : unit;
 }
 
-// Every source shape a compiler takes by its name, in any case (.cc, .CPP, .hxx ...).
-bool IsSource(const fs::path& path)
-{
-    static const std::set<std::string> shapes = {".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
-                                                 ".c", ".cc", ".cpp", ".cxx", ".c++", ".cp",  ".ixx"};
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return shapes.count(extension) > 0;
-}
-
 // The text with every comment and every string or character literal blanked out; line breaks
 // stay, so line numbers stay.
 std::string WithoutCommentsAndLiterals(const std::string& text)
@@ -200,7 +189,7 @@ void CheckFile(const fs::path& root, const fs::path& file, const std::set<std::s
         }
         const std::string from = FolderOf(path);
         const std::string to = FolderOf(target);
-        if (IsProductUnit(unit) && targetUnit == unit && from != to) {
+        if (from != to) {
             FolderEdge& edge = (*folders)[from][to];
             if (edge.lines++ == 0) {
                 edge.file = path;
@@ -294,7 +283,7 @@ std::vector<IncludeViolation> FindIncludeViolations(const std::string& rootText,
         if (!fs::is_directory(root / top))
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top))
-            if (entry.is_regular_file() && IsSource(entry.path()))
+            if (entry.is_regular_file() && IsSourceFile(entry.path()))
                 files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());

@@ -97,6 +97,13 @@ std::set<std::string> QtHeaderNames(const std::string& qtInclude)
     return names;
 }
 
+bool IsSourceFile(const fs::path& path)
+{
+    static const std::set<std::string> shapes = {".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
+                                                 ".c", ".cc", ".cpp", ".cxx", ".c++", ".cp",  ".ixx"};
+    return shapes.count(Lower(path.extension().string())) > 0;
+}
+
 bool IsQtHeader(const std::string& included, const std::set<std::string>& qtNames)
 {
     const fs::path path(included);

@@ -1,6 +1,7 @@
 // The tree's layers: which unit a file or folder belongs to, and which units a unit may use.
 #pragma once
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -19,6 +20,10 @@ bool IsProductUnit(const std::string& unit);
 
 // The top folders of the tree that hold sources.
 const std::set<std::string>& SourceTops();
+
+// Whether the file has the shape of a source a compiler takes by its name, in any case (.h, .cc,
+// .CPP, .hxx ...).
+bool IsSourceFile(const std::filesystem::path& path);
 
 // Whether the name (an include's text or a path) is one of Qt's headers, in any spelling: <QString>,
 // <qstring.h>, <QtCore/QString>, <qt6/QtCore/qstring.h>. qtNames: the lower-case file names Qt's
