@@ -126,10 +126,10 @@ struct RoomPlayer {
         game.seat = -1;
     }
 
-    // A lapsed membership counts as none: Lapsed for an identity above 1 with negative days left.
+    // A lapsed membership counts as none: Lapsed for a member's identity with negative days left.
     int32_t GetEffectiveIdentity() const
     {
-        if (base.identity > 1 && base.memberleftdays < 0)
+        if (base.identity >= PlayerIdentity::Member && base.memberleftdays < 0)
             return PlayerIdentity::Lapsed;
         return base.identity;
     }
