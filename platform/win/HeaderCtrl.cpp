@@ -695,15 +695,3 @@ int CHeaderCtrl::SetHotDivider(int index)
 {
     return static_cast<int>(SendMessage(HDM_SETHOTDIVIDER, FALSE, index));
 }
-
-void CHeaderCtrl::DrawItem(DRAWITEMSTRUCT*) {}
-
-BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, result);
-    DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-    if (result)
-        *result = TRUE;
-    return TRUE;
-}
