@@ -987,18 +987,12 @@ LRESULT CListWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND CreateListViewWindow(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    auto* list = new CListWindow;
-    if (!list->Create("SysListView32", "", style | WS_CHILD, rect, parent, id)) {
-        delete list;
-        return nullptr;
-    }
-    return list->m_hWnd;
+    return CreateOwnWindow<CListWindow>(0, "SysListView32", "", style | WS_CHILD, rect, parent, id);
 }
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    HWND hwnd = CreateListViewWindow(style, rect, parent, id);
-    return hwnd && SubclassWindow(hwnd) ? TRUE : FALSE;
+    return SubclassWindow(CreateListViewWindow(style, rect, parent, id));
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
