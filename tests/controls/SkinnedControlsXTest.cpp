@@ -2,7 +2,7 @@
 // transparent label, a radio group, a bordered edit and an open combo box list, shot to
 // build/shots/win; a Chinese text copied in one window and pasted in another.
 #include "tests/controls/SkinFixture.h"
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/XTestDisplay.h"
 
 #include "controls/OffscreenDC.h"
 #include "controls/SkinDialog.h"

@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The unit whose rule an include line of the file follows: the fixtures of tests/support and
-// tools/testkit are headers of the test programs and the benchmarks that include them, which the
-// build check holds to each program's own rule.
-std::string ScanUnitOf(const std::string& path)
-{
-    const std::string unit = UnitOf(path);
-    return unit == "tests/support" ? "tests" : unit == "tools/testkit" ? "tools" : unit;
-}
-
 // The text with every comment and every string or character literal blanked out; line breaks
 // stay, so line numbers stay.
 std::string WithoutCommentsAndLiterals(const std::string& text)
@@ -165,7 +156,7 @@ void CheckFile(const fs::path& root, const fs::path& file, const std::set<std::s
                std::vector<IncludeViolation>* found)
 {
     const std::string path = fs::relative(file, root).generic_string();
-    const std::string unit = ScanUnitOf(path);
+    const std::string unit = UnitOf(path);
     for (const IncludeLine& line : IncludeLines(file)) {
         if (line.open == 0) {
             if (IsProductUnit(unit))
@@ -182,7 +173,7 @@ void CheckFile(const fs::path& root, const fs::path& file, const std::set<std::s
                 found->push_back({path, line.number, shown + ": foundation includes no Qt header"});
             continue;
         }
-        const std::string targetUnit = ScanUnitOf(target);
+        const std::string targetUnit = UnitOf(target);
         if (!MayUse(unit, targetUnit)) {
             found->push_back({path, line.number, shown + ": " + unit + " may not include " + targetUnit});
             continue;

@@ -9,8 +9,8 @@
 // extension (.h, .hpp, .inl, .c, .cc, .cpp, .CPP, ...):
 // - a unit includes only what it may use, whether the include is quoted or in angle brackets (an
 //   angle-bracket path that names a file of the tree is the tree's), through symbolic links too;
-//   the fixtures of tests/support and tools/testkit are held here to the tests' and the tools' rule
-//   (the build check holds the fixture libraries to theirs);
+//   a fixture folder's headers follow the same rule as its sources (tests/support and
+//   tools/testkit: the base layer only);
 // - foundation includes no Qt header, in any spelling (<QString>, <qstring.h>, <QtCore/QString>,
 //   <qt6/QtCore/qstring.h>): a name Qt's include folder holds, or a path through it;
 // - product code includes no file through a macro (#include NAME);

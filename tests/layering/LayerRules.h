@@ -8,7 +8,9 @@
 // A unit is a product layer (foundation, platform, controls, common), one of the programs (lobby,
 // parvio, updater), the module header (modules/include) or one module (modules/<name>); outside the
 // product: the fixtures every test program links (tests/support), the fixtures the tests and the
-// benchmarks share (tools/testkit), the other tools, the tests and the benchmarks.
+// benchmarks share (tools/testkit), the header fixtures that drive the programs' classes, the
+// tests' (tests/fixtures) and those the benchmarks share (tools/fixtures), the other tools, the
+// tests and the benchmarks.
 // The unit of a path from the top of the tree (a file, or a folder ending in "/").
 std::string UnitOf(const std::string& path);
 

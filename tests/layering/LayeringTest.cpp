@@ -154,6 +154,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("ModuleOnTheDevelopmentHall", "modules/samplegame/Game.cpp", "#include \"tools/devhall/Hall.h\""),
         Refused("ToolsOnTests", "tools/devhall/Hall.cpp", "#include \"tests/support/LobbyInstall.h\""),
         Refused("BenchOnTests", "bench/lobby/Start.cpp", "#include \"tests/support/LobbyInstall.h\""),
+        // A fixture folder's headers follow the rule of its libraries: the programs' classes are
+        // driven from the fixture folders above them.
+        Refused("TestkitHeaderOnTheLobby", "tools/testkit/Fixture.h", "#include \"lobby/main/MainDlg.h\""),
+        Refused("SupportHeaderOnTheWindowLayer", "tests/support/Canvas.h", "#include \"platform/win/Wnd.h\""),
+        Refused("SupportHeaderOnAToolFixture", "tests/support/Display.h", "#include \"tools/fixtures/Fixture.h\""),
+        Kept("ToolFixtureOnTheLobby", "tools/fixtures/Fixture.h", "#include \"lobby/main/MainDlg.h\""),
+        Kept("TestFixtureOnTheWindowLayer", "tests/fixtures/Canvas.h", "#include \"platform/win/Wnd.h\""),
+        Refused("ToolFixtureOnTests", "tools/fixtures/Fixture.h", "#include \"tests/support/LobbyInstall.h\""),
+        Refused("BenchOnATestFixture", "bench/lobby/Start.cpp", "#include \"tests/fixtures/Canvas.h\""),
         Refused("TestsOnBench", "tests/lobby/Start.cpp", "#include \"bench/Interleaved.h\""),
         Refused("ProductOnTools", "lobby/main/Skin.cpp", "#include \"tools/skingen/DefaultSkin.h\""),
         Kept("CommentedOut", "common/pipe/Commented.cpp", "// #include \"lobby/main/MainDlg.h\""),

@@ -2,7 +2,7 @@
 // a package that ends short, and temporaries that never outlive what did not take them.
 #include "updater/PackageStream.h"
 
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 
 #include <algorithm>
 #include <fcntl.h>

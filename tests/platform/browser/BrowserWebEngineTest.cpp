@@ -9,8 +9,8 @@
 #include "platform/win/Messaging.h"
 #include "tools/testkit/HttpTestServer.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tests/support/WebEngineTests.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tests/fixtures/WebEngineTests.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <QCoreApplication>
 #include <QImage>

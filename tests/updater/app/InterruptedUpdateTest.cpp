@@ -4,9 +4,9 @@
 // player that the update did not finish and offers it again; taken up, the update is installed and
 // the lobby says so, and what the killed install left beside the game's files is gone.
 #include "tests/support/FileFault.h"
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 #include "tools/testkit/NginxServer.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 #include "tools/testkit/UpdaterFiles.h"
 
 #include <csignal>

@@ -6,10 +6,10 @@
 // development site, replaces an older lobby's programs and the games' manifest.
 #include "tools/testkit/DevSite.h"
 #include "tools/testkit/EventDeadline.h"
-#include "tools/testkit/LobbyInstall.h"
+#include "tools/fixtures/LobbyInstall.h"
 #include "tools/testkit/NginxServer.h"
 #include "tools/testkit/Xdotool.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 #include "tools/testkit/UpdaterFiles.h"
 
 #include <QGuiApplication>

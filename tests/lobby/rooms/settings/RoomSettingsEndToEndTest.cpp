@@ -3,7 +3,7 @@
 // sends and saves nothing; a change confirmed goes to the hall and into the option file; each
 // opening looks the public address up (build/shots/rooms).
 #include "tools/testkit/HttpTestServer.h"
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 
 #include <filesystem>
 #include <regex>
