@@ -257,8 +257,9 @@ void RoomServices::OnBlessing(SimLink& link, const Frame& frame)
     if (reason == 0) {
         sender->coin3 -= price;
         m_accounts.Update(*sender);
-        const std::string line = Text(headline ? u8"【头条祝福】" : u8"【祝福】") + Gbk(sender->nickname) +
-            Text(u8"祝福") + addressee + Text(u8"：") + wish;
+        // No tag of its own: the programs put the channel's tag before the line ("[祝福]" in the
+        // game client, the wish icon in a room).
+        const std::string line = Gbk(sender->nickname) + Text(u8"祝福") + addressee + Text(u8"：") + wish;
         m_links.rooms->ToRoom(matchid, kChat, ChatLine(matchid, kBlessing, numberid, areaid, line, 0));
         m_links.toLobbyLinks(numberid, kPlayerValues, PlayerValueBody(areaid, *sender));
         std::printf("devhall: %d sends a blessing (%d beans)\n", numberid, price);

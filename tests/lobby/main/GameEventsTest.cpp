@@ -451,7 +451,7 @@ TEST_F(GameEventsTest, TheThirdCloseShowsTheBoxAndClosingItLeavesTheRoom)
     const std::string lost = "与服务器断开连接,请检查您的网络或稍后重新登录!";
     for (int close = 1; close <= 3; ++close) {
         SCOPED_TRACE(close);
-        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }));
         game.Latest()->Drop();
         ASSERT_TRUE(PumpUntil([&] { return closes() >= close; }, kEventWaitMs));
         EXPECT_EQ(Box()->GetText() == lost, close == 3);

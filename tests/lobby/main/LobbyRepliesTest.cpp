@@ -170,10 +170,8 @@ TEST_F(LobbyRepliesTest, RequestsHandedOverBeforeTheWindowHeardOfTheLinkGoOutOnc
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
     hallsim::SimLink* link = lobby.WaitLink(0, kEventWaitMs);
     ASSERT_TRUE(link && link->WaitKeyDone(kEventWaitMs));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventWaitMs);
-    while (!events->GetLobbyClient()->IsConnected() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the UI thread is not pumped
-    ASSERT_TRUE(events->GetLobbyClient()->IsConnected());
+    // The UI thread is not pumped.
+    ASSERT_TRUE(WaitUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs, 2));
     HandOverLoginRegistrationAndRequest();
     ExpectEachOnceAfterTheLogin();
 }
@@ -187,7 +185,7 @@ TEST_F(LobbyRepliesTest, TheLobbyLogsInAgainWhenTheServerDropsTheLink)
     hallsim::SimLink* first = lobby.Latest();
     first->Drop();
     // The pool reconnects after its interval and the login goes out again, unasked.
-    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }));
     EXPECT_EQ(first->CountOf(25010), 1);
 }
 
@@ -296,7 +294,7 @@ TEST_F(LobbyRepliesTest, AnsweredLoginPasswordChangesSetTheDigestWithTheirPageGo
 
     // The login after a dropped link proves the new password.
     lobby.Latest()->Drop();
-    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }));
     hallsim::Frame login;
     ASSERT_TRUE(lobby.Latest()->WaitFrame(25010, kEventWaitMs, &login));
     hallsim::BodyReader in(login.body);

@@ -482,8 +482,10 @@ TEST_F(DevHallTablesTest, GiftsAreToldToBothPlayersAndBlessingsArePaidAndShown)
     for (const Frame& frame : receiver->Frames())
         if (frame.id == 18003 && ReadChat(frame).channel == 0x100000)
             shown = frame;
-    EXPECT_NE(ReadChat(shown).text.find("happy birthday"), std::string::npos);
-    EXPECT_NE(ReadChat(shown).text.find("Ann"), std::string::npos);
+    // The line carries no tag of its own: the game client shows it after its channel's "[祝福]", a
+    // room after the wish icon.
+    EXPECT_EQ(ReadChat(shown).text,
+              devhall::Gbk(hall.Accounts().FindById(10900)->nickname) + "祝福Ann：happy birthday");
 }
 
 }  // namespace

@@ -713,6 +713,32 @@ TEST_F(DevHallTest, AccountsAreRegisteredRecoveredAndChangedWithoutSecretsInItsF
     EXPECT_EQ(accounts.find("mother"), std::string::npos);
 }
 
+// An account or nickname holding a tab or a line end keeps to its own field of the accounts file:
+// no registration can forge another account (here one with a fortune) by its texts.
+TEST_F(DevHallTest, ARegistrationsTextsCannotForgeALineOfTheAccountsFile)
+{
+    auto link = Connect(hall.LobbyPort());
+    ASSERT_TRUE(link);
+    const std::string forged = "x\nforged\t10999\tx\t1\t1\t0\t0\t99999999\t0\t" + std::string(64, 'a') + "\t1";
+    BodyWriter body;
+    body.Text("tab\tname").I32(kArea).Text(forged).I16(1).Text(Digest("first123"));
+    body.I32(1).Text("00.11.22.33.44.55").I32(2).Text("mother").I32(4).I32(6).I32(0).Text("").Text("");
+    Send(*link, 25050, body);
+    Frame frame;
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame));
+    ASSERT_EQ(ReadResult(frame).reason, 0);
+
+    devhall::AccountBook reread;
+    std::string error;
+    ASSERT_TRUE(reread.Open(options.dataFolder, hall.Deployment(), false, &error)) << error;
+    EXPECT_FALSE(reread.Find("forged"));
+    EXPECT_FALSE(reread.FindById(10999));
+    const std::optional<devhall::Account> added = reread.Find("tab\tname");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->nickname, forged);
+    EXPECT_EQ(added->coin3, hall.Accounts().Find("tab\tname")->coin3);
+}
+
 // The gender is 0 (female) or 1 (male): a registration or a game-information change with another
 // value is refused and changes nothing; a room's record of a player carries it as the character
 // "0" or "1", as the player's own record does.
@@ -807,11 +833,16 @@ TEST_F(DevHallRoomTest, ChangedBeansReachEveryRoomOfThePlayerAndItsTable)
         for (int skip = 0; skip < 4; ++skip)
             in.I32();
         EXPECT_EQ(in.I32(), before + 3000);
+        // Those at the table are told with their values; the others, looked at after them, are given
+        // a moment of their own for news that must not come.
         const bool atTheTable = i < 2;
-        const int told = NextFrame(*links[i], news[i], [](const Frame& frame) {
-            const Result result = ReadResult(frame);
-            return frame.id == 6 && result.pid == 18070 && result.reason == 98051;
-        });
+        const int told = NextFrame(
+            *links[i], news[i],
+            [](const Frame& frame) {
+                const Result result = ReadResult(frame);
+                return frame.id == 6 && result.pid == 18070 && result.reason == 98051;
+            },
+            atTheTable ? kWaitMs : 1000);
         EXPECT_EQ(told >= 0, atTheTable) << "the table's news";
     }
 }

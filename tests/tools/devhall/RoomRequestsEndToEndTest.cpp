@@ -59,12 +59,6 @@ protected:
         return AnswerMessageBox(Lobby(lobby).Pid(), box, shown);
     }
 
-    // Clicks the seat of table 1 (or of the table at the cell's corner given) in the main window.
-    static void ClickSeat(const std::string& main, QPoint table, int seat)
-    {
-        Click(main, table.x() + kSeatPoint[seat].x(), table.y() + kSeatPoint[seat].y());
-    }
-
     // True once the lobby's game client shows its table window: it takes the focus as it comes,
     // which would close a menu or take a key meant for a box.
     bool TableWindowShown(int lobby)
@@ -125,8 +119,7 @@ TEST_F(LockedTableEndToEndTest, ALockedTableAsksANewcomerForItsPassword)
     ASSERT_TRUE(WaitUntil([&] { return !m_first.Hall().Rooms().TableOptions(10001).empty(); }))
         << "the room sent no table options";
 
-    ClickSeat(mainFirst, tableFirst, 0);
-    ASSERT_TRUE(Seated(10001, 0));
+    ASSERT_TRUE(SitByClick(mainFirst, tableFirst + kSeatPoint[0], 10001, 0));
     ASSERT_TRUE(m_first.Hall().Rooms().Locked(kRoom, kTable)) << "the table took the password of the options";
     // The first lobby's table window takes the display's focus as it comes: waited for here, it
     // cannot come while the second player types into a prompt (the two lobbies share one display).
@@ -139,8 +132,8 @@ TEST_F(LockedTableEndToEndTest, ALockedTableAsksANewcomerForItsPassword)
 
     for (const char* typed : {"wrong1", kTablePassword}) {
         SCOPED_TRACE(typed);
-        ClickSeat(mainSecond, tableSecond, 1);
-        const std::string prompt = FindWindow(m_second.Pid(), kPasswordTitle);
+        const QPoint chair = tableSecond + kSeatPoint[1];
+        const std::string prompt = ClickForWindow(m_second.Pid(), mainSecond, chair.x(), chair.y(), kPasswordTitle);
         ASSERT_FALSE(prompt.empty()) << "no password prompt";
         Save(WaitStill(prompt),
              std::string("table-password-") + (typed == kTablePassword ? "right" : "wrong") + ".png");
@@ -170,11 +163,9 @@ TEST_F(RoomRequestsEndToEndTest, AnInvitedPlayerAcceptsAndSitsAtTheInvitersTable
     // The second sits at table 2 (the cell right of table 1), the first at table 1 after it.
     const QPoint secondTable(tableSecond.x() + 210, tableSecond.y()),
         secondTableFirst(tableFirst.x() + 210, tableFirst.y());
-    ClickSeat(mainSecond, secondTable, 1);
-    ASSERT_TRUE(SeatedAt(10002, 2, 1));
+    ASSERT_TRUE(SitByClick(mainSecond, secondTable + kSeatPoint[1], 10002, 1, 2));
     ASSERT_TRUE(TableWindowShown(1));
-    ClickSeat(mainFirst, tableFirst, 0);
-    ASSERT_TRUE(SeatedAt(10001, kTable, 0));
+    ASSERT_TRUE(SitByClick(mainFirst, tableFirst + kSeatPoint[0], 10001, 0));
     ASSERT_TRUE(TableWindowShown(0));
     Activate(mainFirst);
     WaitShot(mainFirst, [&](const QImage& shot) { return Changed(roomFirst, shot, secondTableFirst, 1) > 400; });
@@ -200,25 +191,16 @@ TEST_F(RoomRequestsEndToEndTest, AMemberAsksThePlayerAtItsTableToLeave)
     const QImage roomMaster = EnterRoom(mainMaster, 2);
     const QPoint tableFirst = FirstTable(roomFirst), tableMaster = FirstTable(roomMaster);
     ASSERT_GE(tableMaster.x(), 0) << "no table drawn";
-    ClickSeat(mainMaster, tableMaster, 0);
-    ASSERT_TRUE(SeatedAt(10900, kTable, 0));
+    ASSERT_TRUE(SitByClick(mainMaster, tableMaster + kSeatPoint[0], 10900, 0));
     ASSERT_TRUE(TableWindowShown(1));
-    ClickSeat(mainFirst, tableFirst, 1);
-    ASSERT_TRUE(SeatedAt(10001, kTable, 1));
+    ASSERT_TRUE(SitByClick(mainFirst, tableFirst + kSeatPoint[1], 10001, 1));
     ASSERT_TRUE(TableWindowShown(0));
     // A player in a running round is not asked to leave: the round that starts is resigned first.
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; })) << "the round started";
     const std::string tableWindow = WindowOfSize(GameClientOf(m_first.Pid()), 640, 560);
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto resignShows = [faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace;
-    };
     Activate(tableWindow);
-    ASSERT_TRUE(resignShows(WaitShot(tableWindow, resignShows, kGameClientMs))) << "no resign button";
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    Click(tableWindow, buttonX, buttonY);
-    ASSERT_TRUE(ConfirmResign(tableWindow)) << "the resign asked no confirmation";
+    ASSERT_TRUE(Resign(tableWindow)) << "the resign was not taken";
     ASSERT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the player resigned";
     Activate(mainMaster);
     WaitShot(mainMaster, [&](const QImage& shot) { return Changed(roomMaster, shot, tableMaster, 1) > 400; });
@@ -251,8 +233,9 @@ TEST_F(RoomRequestsEndToEndTest, AClearScoreCardIsUsedFromTheRoomsPropsBar)
     const QImage background(QString::fromStdString(m_first.Folder() + "resource/Prop/bkgnd.png"));
     const QPoint props = PropsBar(room, background.convertToFormat(QImage::Format_ARGB32), bar.x());
     ASSERT_GE(props.x(), 0) << "no props bar";
-    Click(main, props.x() + 76 + 17, props.y() + 6 + 17);  // the clean-score button
-    const std::string use = FindWindow(m_first.Pid(), reinterpret_cast<const char*>(u8"使用道具"));
+    // The clean-score button.
+    const std::string use = ClickForWindow(m_first.Pid(), main, props.x() + 76 + 17, props.y() + 6 + 17,
+                                           reinterpret_cast<const char*>(u8"使用道具"));
     ASSERT_FALSE(use.empty()) << "no prop window";
     Shot(use, "use-clean-score-card.png");
     Click(use, Driver(0).Left() + 112 + 40, Driver(0).Top() + 90 + 14);  // 使用
@@ -273,8 +256,7 @@ TEST_F(RoomRequestsEndToEndTest, TheFindPlayerCardShowsWhereThePlayerSits)
     ASSERT_NO_FATAL_FAILURE(SignInBoth(&mains[0], &mains[1]));
     const QImage room = EnterRoom(mains[0], 1);
     const QPoint tableSecond = FirstTable(EnterRoom(mains[1], 2));
-    ClickSeat(mains[1], tableSecond, 1);
-    ASSERT_TRUE(SeatedAt(10002, kTable, 1));
+    ASSERT_TRUE(SitByClick(mains[1], tableSecond + kSeatPoint[1], 10002, 1));
     ASSERT_TRUE(TableWindowShown(1));
     const QPoint bar = ChatBar(room);
     ASSERT_GE(bar.x(), 0) << "no chat bar";
@@ -282,8 +264,8 @@ TEST_F(RoomRequestsEndToEndTest, TheFindPlayerCardShowsWhereThePlayerSits)
     const QPoint props = PropsBar(room, background.convertToFormat(QImage::Format_ARGB32), bar.x());
     ASSERT_GE(props.x(), 0) << "no props bar";
     const std::string title = reinterpret_cast<const char*>(u8"找人");
-    Click(mains[0], props.x() + 121 + 17, props.y() + 6 + 17);  // the find-player button
-    const std::string find = FindWindow(m_first.Pid(), title);
+    // The find-player button.
+    const std::string find = ClickForWindow(m_first.Pid(), mains[0], props.x() + 121 + 17, props.y() + 6 + 17, title);
     ASSERT_FALSE(find.empty()) << "no find-player window";
     Activate(find);
     ASSERT_TRUE(WaitForFocus(find));
@@ -318,8 +300,8 @@ TEST_F(RoomRequestsEndToEndTest, AGameMasterSendsABlessingTheRoomSees)
     const QImage strip(QString::fromStdString(m_second.Folder() + "resource/Room/btn_bless.bmp"));
     const QPoint button = FindStripButton(masterRoom, strip);
     ASSERT_GE(button.x(), 0) << "no blessing button";
-    Click(master, button.x(), button.y());
-    const std::string bless = FindWindow(m_second.Pid(), reinterpret_cast<const char*>(u8"祝福"));
+    const std::string bless = ClickForWindow(m_second.Pid(), master, button.x(), button.y(),
+                                             reinterpret_cast<const char*>(u8"祝福"));
     ASSERT_FALSE(bless.empty()) << "no blessing dialog";
     WaitStill(bless);
     const int left = Driver(1).Left(), top = Driver(1).Top();
@@ -353,8 +335,7 @@ TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
     const QImage rooms[2] = {EnterRoom(mains[0], 1), EnterRoom(mains[1], 2)};
     const QPoint table = FirstTable(rooms[0]), tableSecond = FirstTable(rooms[1]);
     ASSERT_GE(table.x(), 0) << "no table drawn";
-    ClickSeat(mains[1], tableSecond, 1);
-    ASSERT_TRUE(SeatedAt(10002, kTable, 1));
+    ASSERT_TRUE(SitByClick(mains[1], tableSecond + kSeatPoint[1], 10002, 1));
     ASSERT_TRUE(TableWindowShown(1)) << "no table window";
     const QRgb red = qRgb(0xFF, 0, 0);
     QPoint bars[2];

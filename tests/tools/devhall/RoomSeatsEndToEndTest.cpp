@@ -159,17 +159,17 @@ protected:
     // true once the game client has ended and the seat is free.
     bool LeaveTable(int seat)
     {
-        Click(m_tables[seat], kCloseX, kCloseY);
         std::string box;
-        WaitUntil([&] {
+        ClickUntil(m_tables[seat], kCloseX, kCloseY, [&] {
             return !(box = WindowOfSize(m_clients[seat], 400, 130)).empty() || !GameClientOf(Lobby(seat).Pid());
         });
-        if (!box.empty())
-            Click(box, kBoxOkX, kBoxOkY);
-        int32_t held = 0, at = 0;
-        return WaitUntil([&] {
+        const auto left = [&] {
+            int32_t held = 0, at = 0;
             return !GameClientOf(Lobby(seat).Pid()) && !m_first.Hall().Rooms().SeatOf(kRoom, 10001 + seat, &held, &at);
-        });
+        };
+        if (!box.empty())
+            ClickUntil(box, kBoxOkX, kBoxOkY, left);
+        return WaitUntil(left);
     }
 
     std::string m_mains[2];  // each player's main window
@@ -224,25 +224,17 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     Save(won, "table-1-round-won.png");
 
     // Both ask for the next round with the board's button once it offers it, and the second player
-    // resigns that round with the same button.
+    // resigns that round with the same button. On a loaded machine a press can come before the game
+    // client takes it, or after the question it asked has lapsed: each is pressed again.
     for (const std::string& table : m_tables) {
-        ASSERT_TRUE(offers(table, sampleboard::kAgainFace));
-        Click(table, buttonX, buttonY);
+        Activate(table);
+        ASSERT_TRUE(AskForTheNextRound(table)) << "the next round's button";
     }
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; }));
     EXPECT_EQ(game.Moves(kRoom, kTable), 0);
-    ASSERT_TRUE(offers(m_tables[1], sampleboard::kResignFace));
-    // Clicked again while the button still offers resigning (or asks to confirm it) and the hall
-    // has no result: on a loaded machine a click can come before the game client takes it (the hall
-    // ignores a second one). The first press asks, the press on the asking button resigns.
-    int result = -1;
-    WaitUntil([&, faceX = faceX, faceY = faceY, buttonX = buttonX, buttonY = buttonY] {
-        const QImage shot = Grab(m_tables[1]);
-        const unsigned face = shot.width() > faceX ? shot.pixel(faceX, faceY) & 0xFFFFFF : 0;
-        if (face == sampleboard::kResignFace || face == sampleboard::kConfirmFace)
-            Click(m_tables[1], buttonX, buttonY);
-        return (result = game.WaitResult(kRoom, 1000, kTable)) >= 0;
-    });
+    Activate(m_tables[1]);
+    ASSERT_TRUE(Resign(m_tables[1])) << "the resign was not taken";
+    const int result = RoundResult();
     EXPECT_EQ(result, 0) << "the first player wins the resigned round";
     const QImage resigned = WaitShot(m_tables[0], [&](const QImage& shot) { return shot != won; });
     Save(resigned, "table-1-second-round-resigned.png");
@@ -278,11 +270,11 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
         if (seat == 0)
             Save(after, "room-after-two-rounds.png", PLAY_SHOTS_DIR);
         // The player card is on the home page: its tab, then the room's again.
-        Click(main, kHomeTabX, after.height() - kTabsFromBottom);
+        ASSERT_TRUE(TurnToPage(main, false)) << "the home page";
         const QImage beans = ExpectedCardBeans(Lobby(seat).Folder(), kStartBeans[seat] + (seat == 0 ? 2 : -2) * kStake);
         const QImage home = WaitShot(main, [&](const QImage& shot) { return CardShowsBeans(shot, beans); });
         EXPECT_TRUE(CardShowsBeans(home, beans)) << "the card shows the beans after both rounds";
-        Click(main, kRoomTabX, after.height() - kTabsFromBottom);
+        ASSERT_TRUE(TurnToPage(main, true)) << "the room's page";
         WaitShot(main, [&](const QImage& shot) { return FirstTable(shot) == m_corners[seat]; });
     }
 }
@@ -447,8 +439,9 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
         const Speaker& speaker = speakers[i];
         Activate(listeners[i]);
         const int before = ChatPixels(Grab(listeners[i]), listenerBars[i], colours[i]);
-        Click(speaker.main, speaker.bar.x() + 25, speaker.bar.y() + 12);  // the colour button
-        const std::string box = FindWindow(i == 0 ? m_first.Pid() : m_second.Pid(), colourTitle);
+        const std::string box = ClickForWindow(i == 0 ? m_first.Pid() : m_second.Pid(), speaker.main,
+                                               speaker.bar.x() + 25, speaker.bar.y() + 12,
+                                               colourTitle);  // the colour button
         ASSERT_FALSE(box.empty()) << "no colour box";
         const int column = speaker.swatch % 8, row = speaker.swatch / 8;
         Click(box, 10 + column * 25 + 10, 28 + row * 25 + 10, 2);
@@ -471,10 +464,8 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
 
     // Both sit at table 1: the whole room, its tables with players and its chat, for a look.
     const QPoint tableFirst = FirstTable(roomFirst), tableSecond = FirstTable(roomSecond);
-    Click(mainFirst, tableFirst.x() + kSeatPoint[0].x(), tableFirst.y() + kSeatPoint[0].y());
-    ASSERT_TRUE(Seated(10001, 0));
-    Click(mainSecond, tableSecond.x() + kSeatPoint[1].x(), tableSecond.y() + kSeatPoint[1].y());
-    ASSERT_TRUE(Seated(10002, 1));
+    ASSERT_TRUE(SitByClick(mainFirst, tableFirst + kSeatPoint[0], 10001, 0));
+    ASSERT_TRUE(SitByClick(mainSecond, tableSecond + kSeatPoint[1], 10002, 1));
     WaitUntil([&] { return (m_clients[0] = GameClientOf(m_first.Pid())) > 0; });
     WaitUntil([&] { return (m_clients[1] = GameClientOf(m_second.Pid())) > 0; });
     const QImage whole = BothSeated(mainFirst, roomFirst, tableFirst);

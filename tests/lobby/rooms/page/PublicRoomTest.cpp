@@ -246,7 +246,7 @@ TEST_F(PublicRoomTest, TheTablesAndPlayersShowAndTheLostLinkEmptiesTheRoomOnce)
     EXPECT_EQ(room->ListRows().front().numberid, kSelf) << "the signed-in player comes first";
 
     room->OnGameServerClose();
-    PumpUntil([&] { return Occurrences(ChatText(), "您与服务器断开连接") > 0; }, 2000);
+    PumpUntil([&] { return Occurrences(ChatText(), "您与服务器断开连接") > 0; });
     PumpFor(50);
     EXPECT_TRUE(room->PlayerMap().empty());
     EXPECT_EQ(room->GetListRowCount(), 0);
@@ -464,7 +464,7 @@ TEST_F(PublicRoomTest, ChatLinesShowByKindWithTheirHeadsAndColours)
 TEST_F(PublicRoomTest, BlockedChatDropsLinesButNotTheRoomsOwnNotices)
 {
     room->GetChatOption().GetButton(CChatOption::kBlockButton).SendMessage(BM_CLICK);
-    ASSERT_TRUE(PumpUntil([&] { return room->IsChatBlocked(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return room->IsChatBlocked(); }));
     EXPECT_FALSE(room->GetChatOption().GetButton(CChatOption::kBlockButton).IsWindowVisible());
     EXPECT_TRUE(room->GetChatOption().GetButton(CChatOption::kUnblockButton).IsWindowVisible());
     const ChatRecord speaker = Line(16, "大喇叭的话", "甲");
@@ -474,7 +474,7 @@ TEST_F(PublicRoomTest, BlockedChatDropsLinesButNotTheRoomsOwnNotices)
     EXPECT_NE(ChatText().find("您输入的太快，请稍候再尝试"), std::string::npos);
 
     room->GetChatOption().GetButton(CChatOption::kUnblockButton).SendMessage(BM_CLICK);
-    ASSERT_TRUE(PumpUntil([&] { return !room->IsChatBlocked(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !room->IsChatBlocked(); }));
     EXPECT_TRUE(room->GetChatOption().GetButton(CChatOption::kBlockButton).IsWindowVisible());
     EXPECT_EQ(room->SendMessage(LobbyMessage::kChatLine, reinterpret_cast<WPARAM>(&speaker)), 0);
     EXPECT_NE(ChatText().find("大喇叭的话"), std::string::npos);
@@ -646,7 +646,7 @@ TEST_F(PublicRoomTest, APropsBarPressGoesToTheMainWindowWithTheRoomsGameAndMatch
     ASSERT_NE(clean, nullptr);
     SendMouse(clean->GetWidget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(5, 5));
     SendMouse(clean->GetWidget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(5, 5));
-    ASSERT_TRUE(PumpUntil([&] { return !requests.empty(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !requests.empty(); }));
     EXPECT_EQ(requests[0], (std::vector<int32_t>{119, 0, kGame, kMatch}));
 }
 
