@@ -28,9 +28,7 @@ bool CIdentityCtrl::LoadBadge(bool vip)
 
 BOOL CIdentityCtrl::Create(CWnd* parent)
 {
-    const RoomPlayer self = g_localPlayer.GetSelf();
-    const bool vip = self.base.identity >= 2 && self.base.memberleftdays >= 0;
-    if (!LoadBadge(vip))
+    if (!LoadBadge(g_localPlayer.GetSelf().IsMember()))
         return FALSE;
     if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, m_width, m_height), parent, 0))
         return FALSE;
@@ -42,7 +40,7 @@ BOOL CIdentityCtrl::Create(CWnd* parent)
 
 void CIdentityCtrl::SetIdentity(int identity)
 {
-    LoadBadge(identity >= 2);
+    LoadBadge(identity >= PlayerIdentity::Member);
 }
 
 LRESULT CIdentityCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -557,7 +557,9 @@ void CPlayerListCtrlEx::DrawItem(DRAWITEMSTRUCT* item)
     CDC* dc = item->hDC;
     const int32_t relation = g_localPlayer.GetRelation(player->areaid, player->numberid);
     const int32_t identity = player->GetEffectiveIdentity();
-    const COLORREF textColor = identity >= 2 ? kMemberColor : relation == 2 ? kIgnoredColor : kTextColor;
+    const COLORREF textColor = identity >= PlayerIdentity::Member ? kMemberColor
+        : relation == 2                                           ? kIgnoredColor
+                                                                  : kTextColor;
     const COLORREF back = (item->itemState & ODS_SELECTED) ? kSelectedColor : kBackColor;
     const int columns = GetHeaderCtrl() ? GetHeaderCtrl()->GetItemCount() : 0;
     int left = item->rcItem.left;

@@ -15,9 +15,9 @@
 class CNetSink;
 class ITableLink;
 
-// The call-backs run on the pool's dispatcher thread, one at a time; each record is handed to
-// the table window on the UI thread and the dispatcher waits until it was handled. The senders
-// are safe from any thread: m_lock guards m_link, which OnClose clears.
+// Thread contract: the call-backs run on the pool's dispatcher thread, one at a time; each record
+// is handed to the table window on the UI thread and the dispatcher waits until it was handled. The
+// senders are safe from any thread: m_lock guards m_link, which OnClose clears.
 class CClient : public IIndirCallback {
 public:
     explicit CClient(IIndirConnect* link) : m_link(link) {}

@@ -137,7 +137,7 @@ std::vector<PlayerMenuItem> BuildPlayerMenu(const RoomPlayer& p, const RoomPlaye
 {
     std::vector<PlayerMenuItem> menu;
     const std::string nick = Nickname(p.base.nickname, sizeof p.base.nickname);
-    const bool member = p.base.identity >= 2 && p.base.memberleftdays >= 0;
+    const bool member = p.IsMember();
     menu.push_back({kMenuPlayerName,
                     Format(member ? "%s[数字ID：%d]，会员" : "%s[数字ID：%d]，普通权限", nick.c_str(), p.numberid)});
     menu.push_back({kMenuBeans, Format("欢乐豆：%d", p.value.coin3)});
@@ -160,8 +160,7 @@ std::vector<PlayerMenuItem> BuildPlayerMenu(const RoomPlayer& p, const RoomPlaye
         menu.push_back({kMenuInvite, "邀请加入游戏"});
     const bool sameTable = p.game.tableid != -1 && p.game.tableid == l.game.tableid;
     if (sameTable && !self) {
-        const bool mayKick = l.base.identity >= 2 && l.base.memberleftdays >= 0 && l.game.status != kStatusWatching &&
-            Waiting(p.game.status);
+        const bool mayKick = l.IsMember() && l.game.status != kStatusWatching && Waiting(p.game.status);
         menu.push_back({kMenuKick, "请他离开", !mayKick});
     }
     if (p.game.tableid != -1 && !sameTable) {

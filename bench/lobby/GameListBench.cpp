@@ -3,7 +3,7 @@
 // match check, beside the same check of a small list.
 #include "bench/Interleaved.h"
 
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include "lobby/rooms/gamelist/DlgGameList.h"
 

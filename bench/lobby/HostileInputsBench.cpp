@@ -3,9 +3,9 @@
 // window, the processor time it spends, its memory (run on an X display: xvfb-run -a
 // build/bench/bench_hostile_inputs). HOSTILE_HALL_DIR names another build's program folder, to
 // measure that one the same way; with HOSTILE_KEEP set the lobbies' folders (their logs) are kept.
-#include "tools/testkit/LobbyDriver.h"
-#include "tools/testkit/LobbyInstall.h"
-#include "tools/testkit/RogueHall.h"
+#include "tools/fixtures/LobbyDriver.h"
+#include "tools/fixtures/LobbyInstall.h"
+#include "tools/fixtures/RogueHall.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 #include "bench/Interleaved.h"
 #include "bench/lobby/BareWebViewStart.h"
 #include "bench/lobby/ProcessTree.h"
-#include "tools/testkit/LobbyDriver.h"
-#include "tools/testkit/LobbyInstall.h"
+#include "tools/fixtures/LobbyDriver.h"
+#include "tools/fixtures/LobbyInstall.h"
 
 #include <benchmark/benchmark.h>
 

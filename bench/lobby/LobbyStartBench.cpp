@@ -3,7 +3,7 @@
 // one run; the time from the login to the main window shown.
 #include "bench/Interleaved.h"
 
-#include "tools/testkit/LobbyInstall.h"
+#include "tools/fixtures/LobbyInstall.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>

@@ -8,8 +8,8 @@
 #include "bench/lobby/BareWebViewStart.h"
 #include "bench/lobby/DisplayProbe.h"
 #include "bench/lobby/ProcessTree.h"
-#include "tools/testkit/LobbyDriver.h"
-#include "tools/testkit/LobbyInstall.h"
+#include "tools/fixtures/LobbyDriver.h"
+#include "tools/fixtures/LobbyInstall.h"
 
 #include <benchmark/benchmark.h>
 

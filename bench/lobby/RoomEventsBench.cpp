@@ -4,7 +4,7 @@
 #include "bench/Interleaved.h"
 
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
 
 #include "foundation/base/SystemUtil.h"

@@ -4,7 +4,7 @@
 #include "bench/Interleaved.h"
 #include "bench/indir/IndirBenchPeers.h"
 
-#include "tools/testkit/ServerEventsFixture.h"
+#include "tools/fixtures/ServerEventsFixture.h"
 
 #include "common/protocol/RelayTarget.h"
 

@@ -3,7 +3,7 @@
 //   build/bench/soak_lobby [seconds=60] [messages per second=1000] [drop period seconds=5]
 // It prints the figures and fails when a message came twice or out of order, when a drop was not
 // followed by a reconnect and a new login, or when resident memory grew after the first 10 s.
-#include "tools/testkit/ServerEventsFixture.h"
+#include "tools/fixtures/ServerEventsFixture.h"
 
 #include <unistd.h>
 

@@ -13,7 +13,7 @@
 #include "platform/win/WinApp.h"
 #include "tools/testkit/NginxServer.h"
 #include "tools/testkit/ZipFixture.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 #include "tools/testkit/UpdaterFiles.h"
 
 #include <QApplication>

@@ -26,11 +26,11 @@ struct LogRecord {
     char text[1024];
 };
 
-// Callers on any thread copy their line into the filling half of two fixed record arrays under
-// m_queueLock (a short hold, no allocation); the writer thread swaps the halves, writes the full
-// one without the lock and flushes once per batch. A caller wakes the writer when it finds it
-// idle, so lines wait no longer than the disk takes. Only the writer thread touches the file,
-// the folder names after Init, the allowance and the sink. Init and Close are serialised by
+// Thread contract: callers on any thread copy their line into the filling half of two fixed record
+// arrays under m_queueLock (a short hold, no allocation); the writer thread swaps the halves,
+// writes the full one without the lock and flushes once per batch. A caller wakes the writer when
+// it finds it idle, so lines wait no longer than the disk takes. Only the writer thread touches the
+// file, the folder names after Init, the allowance and the sink. Init and Close are serialised by
 // m_lifeLock.
 //
 // What reaches the file also reaches the sink (the console copy): repeats folded into a count,

@@ -29,20 +29,11 @@ const char* SexText(int32_t sex)
     return "未知";
 }
 
-const char* IdentityName(int32_t identity)
+// The identity column: a rank's name, else "普通权限".
+const char* IdentityColumnText(int32_t identity)
 {
-    switch (identity) {
-    case 2:
-        return "会员";
-    case 4:
-        return "高级会员";
-    case 8:
-        return "网管";
-    case 16:
-        return "高级网管";
-    default:
-        return "普通权限";
-    }
+    const char* rank = IdentityRankName(identity);
+    return rank ? rank : "普通权限";
 }
 
 std::string WinRateText(const PlayerGameInfo& game)
@@ -326,7 +317,7 @@ std::string PlayerColumnText(int32_t kind, const RoomPlayer& player, const std::
     case 39:
         return TitleText(kind, player, titles);
     case 38:
-        return IdentityName(player.GetEffectiveIdentity());
+        return IdentityColumnText(player.GetEffectiveIdentity());
     default:
         return std::string();
     }

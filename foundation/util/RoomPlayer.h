@@ -5,6 +5,36 @@
 #include <cstdint>
 #include <cstring>
 
+// A player's identity (PlayerBaseInfo::identity). A lapsed membership reads as Lapsed
+// (RoomPlayer::GetEffectiveIdentity).
+struct PlayerIdentity {
+    enum : int32_t {
+        Lapsed = -1,
+        Ordinary = 0,
+        Member = 2,
+        SeniorMember = 4,
+        Administrator = 8,
+        SeniorAdministrator = 16,
+    };
+};
+
+// The name of an identity's rank: "会员", "高级会员", "网管" or "高级网管"; null for any other value.
+inline const char* IdentityRankName(int32_t identity)
+{
+    switch (identity) {
+    case PlayerIdentity::Member:
+        return "会员";
+    case PlayerIdentity::SeniorMember:
+        return "高级会员";
+    case PlayerIdentity::Administrator:
+        return "网管";
+    case PlayerIdentity::SeniorAdministrator:
+        return "高级网管";
+    default:
+        return nullptr;
+    }
+}
+
 // Part one: the base information; also the body of message 10 after areaid and numberid.
 struct PlayerBaseInfo {
     char account[21];
@@ -12,7 +42,7 @@ struct PlayerBaseInfo {
     int8_t sex;  // 0 female, 1 male; the signed-in player's own copy holds the character '0' or '1'
     int32_t avatar;
     int32_t clientavatar;
-    int32_t identity;  // 0 ordinary, 2 member, 4 senior member, 8 administrator, 16 senior administrator
+    int32_t identity;  // PlayerIdentity
     int32_t baseextra;
     int32_t memberleftdays;  // negative: the membership has run out
     int32_t memberdays;
@@ -96,16 +126,16 @@ struct RoomPlayer {
         game.seat = -1;
     }
 
-    // A lapsed membership counts as none: -1 for an identity above 1 with negative days left.
+    // A lapsed membership counts as none: Lapsed for a member's identity with negative days left.
     int32_t GetEffectiveIdentity() const
     {
-        if (base.identity > 1 && base.memberleftdays < 0)
-            return -1;
+        if (base.identity >= PlayerIdentity::Member && base.memberleftdays < 0)
+            return PlayerIdentity::Lapsed;
         return base.identity;
     }
 
-    // A member: identity 2 or more with membership days not negative.
-    bool IsMember() const { return GetEffectiveIdentity() >= 2; }
+    // A member: identity Member or more with membership days not negative.
+    bool IsMember() const { return GetEffectiveIdentity() >= PlayerIdentity::Member; }
 };
 
 static_assert(sizeof(PlayerBaseInfo) == 76);

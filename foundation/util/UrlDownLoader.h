@@ -6,8 +6,8 @@
 #include <string>
 
 // Receives the result code of every Download call. It stands for the main window, which gets the
-// code as WM_USER+256 (wParam the code, lParam 0), posted, never sent. Called on the downloading
-// thread: an implementation only posts.
+// code as a window message of its own (wParam the code, lParam 0), posted, never sent. Called on
+// the downloading thread: an implementation only posts.
 class IDownloadResultPoster {
 public:
     virtual ~IDownloadResultPoster() = default;
@@ -33,7 +33,6 @@ public:
     };
     // Service-type numbers of the schemes (they appear in the debug log line only).
     enum ServiceType : int32_t { kServiceOther = 0, kServiceFtp = 1, kServiceHttp = 3, kServiceHttps = 4 };
-    static constexpr uint32_t kResultMessage = 0x0400 + 256;  // WM_USER+256
     static constexpr long kTransferSeconds = 10;
     // A body larger than this is refused (result 7): far above any file a script fetches, it
     // only stops a server that sends without end.

@@ -1,13 +1,13 @@
 // The answers a server link waits for: an answer is taken only while a request of ours awaits it.
 #pragma once
 
-// Safe from any thread (takes m_lock): requests are noted on the threads that send them (the UI
-// thread, the dispatcher thread for the lobby's own follow-ups and the game clients' relays), and
-// answers are taken on the pool's dispatcher thread. Each request notes the answers it may bring
-// before it goes out; an answer uses one note up, so a server that sends what nobody asked for,
-// or more answers than requests, has the rest dropped. What an answer is about (a player found, a
-// room counted, a kind of request) is part of the note when the request names it. Notes that no
-// answer takes stay, at most kMaxNotes of one kind, until the client goes.
+// Thread contract: safe from any thread (takes m_lock); requests are noted on the threads that send
+// them (the UI thread, the dispatcher thread for the lobby's own follow-ups and the game clients'
+// relays), and answers are taken on the pool's dispatcher thread. Each request notes the answers it
+// may bring before it goes out; an answer uses one note up, so a server that sends what nobody
+// asked for, or more answers than requests, has the rest dropped. What an answer is about (a player
+// found, a room counted, a kind of request) is part of the note when the request names it. Notes
+// that no answer takes stay, at most kMaxNotes of one kind, until the client goes.
 
 #include <cstdint>
 #include <map>

@@ -11,12 +11,12 @@
 #include "common/protocol/CoinLinkRecords.h"
 #include "common/protocol/CoinSender.h"
 
-// OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time; it is the only
-// writer of the item tables (PropTable.h). The typed senders are safe from any thread. The
-// setters run on the UI thread before the client becomes its connection's call-back. Results and
-// the lists the client asks for (the shop list, the bag) are taken only while a request awaits
-// them (CAnswerGate); a shop list is taken batch by batch as its first batch announces it, and
-// reaches the shop table whole, at its last batch.
+// Thread contract: OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time;
+// it is the only writer of the item tables (PropTable.h). The typed senders are safe from any
+// thread. The setters run on the UI thread before the client becomes its connection's call-back.
+// Results and the lists the client asks for (the shop list, the bag) are taken only while a request
+// awaits them (CAnswerGate); a shop list is taken batch by batch as its first batch announces it,
+// and reaches the shop table whole, at its last batch.
 class CCoinServer : public CServerLink, public CCoinSender {
 public:
     // The most batches one shop list may have (ten items each).

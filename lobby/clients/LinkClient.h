@@ -6,9 +6,9 @@
 #include "LinkProxy.h"
 #include "foundation/indir/IndirCallback.h"
 
-// The call-backs run on the pool's dispatcher thread; SetConnection runs on the thread that made
-// the connection, before the client becomes its call-back; Release and GetConnection are safe
-// from any thread (m_link's lock guards the handle and the release state).
+// Thread contract: the call-backs run on the pool's dispatcher thread; SetConnection runs on the
+// thread that made the connection, before the client becomes its call-back; Release and
+// GetConnection are safe from any thread (m_link's lock guards the handle and the release state).
 class CLinkClient : public IIndirCallback {
 public:
     void SetConnection(IIndirConnect* connect);

@@ -6,9 +6,9 @@
 
 #include "foundation/indir/IndirConnect.h"
 
-// Safe from any thread: every call goes to the pool's handle under m_lock, and the handle is
-// forgotten (under the same lock) when the final close is delivered, right before the pool frees
-// it. Without a handle, calls do nothing and report failure.
+// Thread contract: safe from any thread; every call goes to the pool's handle under m_lock, and the
+// handle is forgotten (under the same lock) when the final close is delivered, right before the
+// pool frees it. Without a handle, calls do nothing and report failure.
 class CLinkProxy : public IIndirConnect {
 public:
     void Attach(IIndirConnect* connect);

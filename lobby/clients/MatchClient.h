@@ -15,11 +15,12 @@
 
 class CShellClient;
 
-// OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time; the match maps
-// are touched only there and by the main window's handlers called from it. The senders are safe
-// from any thread. The setters run before the client becomes its connection's call-back. The
-// results of the client's requests (relay, entry, sign-up and withdrawal) are taken only while a
-// request awaits them (CAnswerGate); the match server's lists and events are always taken.
+// Thread contract: OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time;
+// the match maps are touched only there and by the main window's handlers called from it. The
+// senders are safe from any thread. The setters run before the client becomes its connection's
+// call-back. The results of the client's requests (relay, entry, sign-up and withdrawal) are taken
+// only while a request awaits them (CAnswerGate); the match server's lists and events are always
+// taken.
 class CMatchClient : public CServerLink, public CMatchSender {
 public:
     CMatchClient();

@@ -12,11 +12,11 @@
 
 class CShellClient;
 
-// OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time; so do the
-// forwards and relays to the room's game client. The senders are safe from any thread. The main
-// window sets the shell on the dispatcher thread (or on the UI thread while the dispatcher waits
-// for it), and the sink again on the UI thread when the room's entry result comes, which is handed
-// over without holding the dispatcher; the poster is set before the client becomes its
+// Thread contract: OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time;
+// so do the forwards and relays to the room's game client. The senders are safe from any thread.
+// The main window sets the shell on the dispatcher thread (or on the UI thread while the dispatcher
+// waits for it), and the sink again on the UI thread when the room's entry result comes, which is
+// handed over without holding the dispatcher; the poster is set before the client becomes its
 // connection's call-back. The answers to the client's requests (their results, a found player, a
 // profile's signature, the game-master consoles' answers) are taken only while a request awaits
 // them (CAnswerGate); the room's events and the results that announce them are always taken.

@@ -7,8 +7,9 @@
 #include "LinkClient.h"
 #include "common/protocol/RelayTarget.h"
 
-// The connected flag is set on the pool's dispatcher thread and read from any thread. The relay
-// setting is made on the UI thread before the client becomes its connection's call-back.
+// Thread contract: the connected flag is set on the pool's dispatcher thread and read from any
+// thread. The relay setting is made on the UI thread before the client becomes its connection's
+// call-back.
 class CServerLink : public CLinkClient {
 public:
     void SetRelay(int32_t mode, const RelayTarget& target);

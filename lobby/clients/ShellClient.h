@@ -12,10 +12,10 @@
 class CParvio;
 class CMatchClient;
 
-// OnClose and OnMsg run on the pool's dispatcher thread, which also runs the server clients, so a
-// relay from the game client and a forward from a server never overlap. The senders are safe from
-// any thread. The owner sets the bindings (matchid, room and match client) on the dispatcher
-// thread, or on the UI thread while the dispatcher waits for it.
+// Thread contract: OnClose and OnMsg run on the pool's dispatcher thread, which also runs the
+// server clients, so a relay from the game client and a forward from a server never overlap. The
+// senders are safe from any thread. The owner sets the bindings (matchid, room and match client) on
+// the dispatcher thread, or on the UI thread while the dispatcher waits for it.
 class CShellClient : public CLinkClient, public CShellSender {
 public:
     CShellClient();

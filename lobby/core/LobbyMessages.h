@@ -37,6 +37,8 @@ namespace LobbyMessage {
     /* Posted by a game-list entry of a web-page command (wParam the command): its modal dialog runs */                \
     /* once the list has finished with the click. */                                                                   \
     X(kWebCommand, WM_USER + 151)                                                                                      \
+    /* Posted from the download threads (CUrlDownLoader's result poster): wParam the result code. */                   \
+    X(kDownloadResult, WM_USER + 256)                                                                                  \
     X(kHandOff, 0x8000 + 0x100) /* WM_APP+0x100: lParam the work for the UI thread */                                  \
     /* The script dialogs a room asks the main window for: wParam int32_t[4] {command, kind or a */                    \
     /* second value, the room's gameid, its matchid}; for the loudspeaker lParam int32_t[2] {x, y}. */                 \

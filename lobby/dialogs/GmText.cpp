@@ -28,22 +28,13 @@ std::string LocalDateTime(int32_t seconds)
     return text;
 }
 
+// The console names the ordinary player and the ranks; any other identity by its number alone.
 const char* IdentityName(int32_t level)
 {
-    switch (level) {
-    case 0:
+    if (level == PlayerIdentity::Ordinary)
         return "普通玩家";
-    case 2:
-        return "会员";
-    case 4:
-        return "高级会员";
-    case 8:
-        return "网管";
-    case 16:
-        return "高级网管";
-    default:
-        return "";
-    }
+    const char* rank = IdentityRankName(level);
+    return rank ? rank : "";
 }
 
 // Where a recharge came from, by its record's second value; any other is a novice card.

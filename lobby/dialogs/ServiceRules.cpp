@@ -281,7 +281,7 @@ FieldFailure CheckPasswordChange(const std::string& currentDigest, const std::st
 
 FieldFailure CheckSignature(const RoomPlayer& self, const std::string& signature)
 {
-    if (self.base.identity < 2 || self.base.memberleftdays < 0)
+    if (!self.IsMember())
         return {1031, "为防止恶意个性签名，只有会员以上的级别的玩家才能设置"};
     if (self.game.tableid != -1 || self.game.seat != -1)
         return {1031, "必须站起才能设置个性签名"};

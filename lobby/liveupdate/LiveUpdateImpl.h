@@ -20,8 +20,8 @@
 class CVersionIni;
 struct TaskStatusMessage;
 
-// Threads: every ILiveUpdate operation and all record handling run on the lobby's UI thread.
-// The pipe worker reaches only the IPipeChannelSink operations, which post the event to the
+// Thread contract: every ILiveUpdate operation and all record handling run on the lobby's UI
+// thread. The pipe worker reaches only the IPipeChannelSink operations, which post the event to the
 // dispatcher window and touch nothing else; so no lock is needed.
 class CLiveUpdate : public IPipeChannelSink, public IMsgDispatchOwner, public ILiveUpdate {
 public:

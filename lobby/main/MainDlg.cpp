@@ -48,13 +48,14 @@ constexpr const char* kAlreadyRunning = "大厅已经在运行中了，请使用
 
 CMainDlg::LiveUpdateFactory g_liveUpdateFactory = &CreateLiveUpdate;
 
-// Download results reach the main window as WM_USER+256, posted from the download threads.
+// Download results reach the main window as LobbyMessage::kDownloadResult, posted from the download
+// threads.
 class CDownloadPoster : public IDownloadResultPoster {
 public:
     explicit CDownloadPoster(HWND hwnd) : m_hwnd(hwnd) {}
     void PostDownloadResult(int32_t code) override
     {
-        ::PostMessage(m_hwnd, CUrlDownLoader::kResultMessage, static_cast<WPARAM>(code), 0);
+        ::PostMessage(m_hwnd, LobbyMessage::kDownloadResult, static_cast<WPARAM>(code), 0);
     }
 
 private:

@@ -25,12 +25,6 @@ namespace {
 
 constexpr std::chrono::seconds kResolveWait{3};
 
-// A member: identity 2 or higher with a remaining term that is not negative.
-bool IsMember(const RoomPlayer& self)
-{
-    return self.base.identity >= 2 && self.base.memberleftdays >= 0;
-}
-
 }  // namespace
 
 bool CMainDlg::SendLoginRequest(const char* text, const LoginRequest* record)
@@ -119,7 +113,7 @@ void CMainDlg::OnRoomEntry(MatchItem* entry)
     if (SendMessage(LobbyMessage::kCheckGameUpdate, reinterpret_cast<WPARAM>(entry)) == 0)
         return;
     const RoomPlayer self = g_localPlayer.GetSelf();
-    if (!IsMember(self) && entry->liveStatus.online >= entry->maxplayers) {
+    if (!self.IsMember() && entry->liveStatus.online >= entry->maxplayers) {
         ShowBox("您想进入的房间已经满员，请您选择其它房间进行游戏，如果成为会员可以畅通无阻。", 16);
         return;
     }

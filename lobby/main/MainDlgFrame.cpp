@@ -266,7 +266,7 @@ bool CMainDlg::OnWindowSideMessage(UINT message, WPARAM wParam, LPARAM lParam, L
             OnButtonClick(static_cast<int>(wParam));
         *result = 0;
         return true;
-    case CUrlDownLoader::kResultMessage:
+    case LobbyMessage::kDownloadResult:
         *result = m_closing ? 0 : OnDownloadCallback(wParam, lParam);
         return true;
     default:

@@ -17,8 +17,6 @@ BOOL CButton::Create(const char* caption, DWORD style, const RECT& rect, CWnd* p
     return m_hWnd ? TRUE : FALSE;
 }
 
-void CButton::DrawItem(DRAWITEMSTRUCT*) {}
-
 namespace {
 bool IsCheckStyle(UINT type)
 {
@@ -192,16 +190,6 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return CWnd::DefWindowProc(message, wParam, lParam);
     }
-}
-
-BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, result);
-    DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-    if (result)
-        *result = TRUE;
-    return TRUE;
 }
 
 void CButton::Paint()

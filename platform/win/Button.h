@@ -10,7 +10,7 @@
 // with a dotted focus rectangle. UI thread only.
 
 #include "DC.h"
-#include "Wnd.h"
+#include "OwnerDrawCtrl.h"
 
 constexpr DWORD BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
                 BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7, BS_AUTORADIOBUTTON = 0x9,
@@ -20,15 +20,13 @@ constexpr UINT BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_GETSTATE = 0x00F2,
                BM_SETSTYLE = 0x00F4, BM_CLICK = 0x00F5;
 constexpr int BST_UNCHECKED = 0x0, BST_CHECKED = 0x1, BST_INDETERMINATE = 0x2, BST_PUSHED = 0x4, BST_FOCUS = 0x8;
 
-class CButton : public CWnd {
+class CButton : public COwnerDrawCtrl {
 public:
     CButton() = default;
 
     // A child button; the window's pre-subclass step runs before it is shown.
     BOOL Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    // Owner-drawn buttons draw here, reached through WM_DRAWITEM sent to the parent and
-    // reflected back; the item rectangle is the client rectangle.
-    virtual void DrawItem(DRAWITEMSTRUCT* item);
+    // Owner-drawn buttons draw in DrawItem; the item rectangle is the client rectangle.
 
     int GetCheck() const;  // BST_*
     void SetCheck(int check);
@@ -38,8 +36,6 @@ public:
     void SetButtonStyle(UINT style, BOOL redraw = TRUE);
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Takes the reflected WM_DRAWITEM of an owner-drawn button (DrawItem).
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 protected:
     // Also runs once a button made by Create exists, before its first paint (owner-drawn classes

@@ -771,23 +771,18 @@ LRESULT CComboWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND CreateComboBoxWindow(DWORD exStyle, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    auto* combo = new CComboWindow;
     // The scroll-bar styles are the dropped list's, which scrolls when its items need it: the
     // field itself has no bar.
-    if (!combo->CreateEx(exStyle, "ComboBox", "", (style | WS_CHILD) & ~(WS_VISIBLE | WS_VSCROLL | WS_HSCROLL), rect,
-                         parent, id)) {
-        delete combo;
-        return nullptr;
-    }
-    if (style & WS_VISIBLE)
-        combo->ShowWindow(SW_SHOW);
-    return combo->m_hWnd;
+    HWND combo = CreateOwnWindow<CComboWindow>(
+        exStyle, "ComboBox", "", (style | WS_CHILD) & ~(WS_VISIBLE | WS_VSCROLL | WS_HSCROLL), rect, parent, id);
+    if (combo && (style & WS_VISIBLE))
+        CWnd::FromHandlePermanent(combo)->ShowWindow(SW_SHOW);
+    return combo;
 }
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    HWND hwnd = CreateComboBoxWindow(0, style, rect, parent, id);
-    return hwnd && SubclassWindow(hwnd) ? TRUE : FALSE;
+    return SubclassWindow(CreateComboBoxWindow(0, style, rect, parent, id));
 }
 
 int CComboBox::GetCount() const

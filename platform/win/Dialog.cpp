@@ -49,12 +49,11 @@ void CreateControl(const DialogControl& control, const RECT& rect, CWnd* dialog)
         CreateComboBoxWindow(control.exStyle, style, rect, dialog, id);
         return;
     }
-    CWnd* made = kind == "BUTTON" ? static_cast<CWnd*>(new CTemplateControl<CButton>)
-        : kind == "EDIT"          ? static_cast<CWnd*>(new CTemplateControl<CEdit>)
-        : kind == "STATIC"        ? static_cast<CWnd*>(new CTemplateControl<CStatic>)
-                                  : static_cast<CWnd*>(new CTemplateControl<CWnd>);
-    if (!made->CreateEx(control.exStyle, control.className.c_str(), control.text.c_str(), style, rect, dialog, id))
-        delete made;
+    const auto make = kind == "BUTTON" ? CreateOwnWindow<CTemplateControl<CButton>>
+        : kind == "EDIT"               ? CreateOwnWindow<CTemplateControl<CEdit>>
+        : kind == "STATIC"             ? CreateOwnWindow<CTemplateControl<CStatic>>
+                                       : CreateOwnWindow<CTemplateControl<CWnd>>;
+    make(control.exStyle, control.className.c_str(), control.text.c_str(), style, rect, dialog, id);
 }
 }  // namespace
 

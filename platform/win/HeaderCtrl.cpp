@@ -616,18 +616,12 @@ void CHeaderWindow::EndDrag(bool cancelled)
 
 HWND CreateHeaderWindow(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    auto* header = new CHeaderWindow;
-    if (!header->Create("SysHeader32", "", style | WS_CHILD, rect, parent, id)) {
-        delete header;
-        return nullptr;
-    }
-    return header->m_hWnd;
+    return CreateOwnWindow<CHeaderWindow>(0, "SysHeader32", "", style | WS_CHILD, rect, parent, id);
 }
 
 BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    HWND hwnd = CreateHeaderWindow(style, rect, parent, id);
-    return hwnd && SubclassWindow(hwnd) ? TRUE : FALSE;
+    return SubclassWindow(CreateHeaderWindow(style, rect, parent, id));
 }
 
 int CHeaderCtrl::GetItemCount() const
@@ -694,16 +688,4 @@ int CHeaderCtrl::SetHotDivider(CPoint point)
 int CHeaderCtrl::SetHotDivider(int index)
 {
     return static_cast<int>(SendMessage(HDM_SETHOTDIVIDER, FALSE, index));
-}
-
-void CHeaderCtrl::DrawItem(DRAWITEMSTRUCT*) {}
-
-BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, result);
-    DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-    if (result)
-        *result = TRUE;
-    return TRUE;
 }

@@ -16,7 +16,7 @@
 
 #include "CommCtrl.h"
 #include "ImageList.h"
-#include "Wnd.h"
+#include "OwnerDrawCtrl.h"
 
 constexpr DWORD HDS_HORZ = 0x0000, HDS_BUTTONS = 0x0002, HDS_HOTTRACK = 0x0004, HDS_HIDDEN = 0x0008,
                 HDS_DRAGDROP = 0x0040, HDS_FULLDRAG = 0x0080;
@@ -95,7 +95,7 @@ struct NMHEADER {
 // its window (it ends with it). Null when it cannot be made.
 HWND CreateHeaderWindow(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
-class CHeaderCtrl : public CWnd {
+class CHeaderCtrl : public COwnerDrawCtrl {
 public:
     CHeaderCtrl() = default;
 
@@ -115,8 +115,4 @@ public:
     HIMAGELIST GetImageList() const;
     int SetHotDivider(CPoint point);
     int SetHotDivider(int index);
-
-    // Owner-drawn items (HDF_OWNERDRAW) come here; the header itself draws nothing for them.
-    virtual void DrawItem(DRAWITEMSTRUCT* item);
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

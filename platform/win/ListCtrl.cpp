@@ -987,18 +987,12 @@ LRESULT CListWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND CreateListViewWindow(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    auto* list = new CListWindow;
-    if (!list->Create("SysListView32", "", style | WS_CHILD, rect, parent, id)) {
-        delete list;
-        return nullptr;
-    }
-    return list->m_hWnd;
+    return CreateOwnWindow<CListWindow>(0, "SysListView32", "", style | WS_CHILD, rect, parent, id);
 }
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    HWND hwnd = CreateListViewWindow(style, rect, parent, id);
-    return hwnd && SubclassWindow(hwnd) ? TRUE : FALSE;
+    return SubclassWindow(CreateListViewWindow(style, rect, parent, id));
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
@@ -1261,16 +1255,4 @@ DWORD CListCtrl::SetExtendedStyle(DWORD style)
 DWORD CListCtrl::GetExtendedStyle() const
 {
     return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE));
-}
-
-void CListCtrl::DrawItem(DRAWITEMSTRUCT*) {}
-
-BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, result);
-    DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-    if (result)
-        *result = TRUE;
-    return TRUE;
 }

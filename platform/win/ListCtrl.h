@@ -136,7 +136,7 @@ using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
 // window (it ends with it). Null when it cannot be made.
 HWND CreateListViewWindow(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
-class CListCtrl : public CWnd {
+class CListCtrl : public COwnerDrawCtrl {
 public:
     CListCtrl() = default;
 
@@ -196,10 +196,6 @@ public:
     BOOL SetTextBkColor(COLORREF color);
     DWORD SetExtendedStyle(DWORD style);
     DWORD GetExtendedStyle() const;
-
-    // Owner-drawn rows (LVS_OWNERDRAWFIXED) come here.
-    virtual void DrawItem(DRAWITEMSTRUCT* item);
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     mutable CHeaderCtrl m_headerView;  // attached to the header on first use

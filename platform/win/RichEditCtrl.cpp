@@ -661,19 +661,14 @@ LRESULT CRichEditWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPara
 
 HWND CreateRichEditWindow(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    auto* edit = new CRichEditWindow;
     // The text view draws its own bars.
-    if (!edit->Create("RichEdit20A", "", (style | WS_CHILD) & ~(WS_VSCROLL | WS_HSCROLL), rect, parent, id, nullptr)) {
-        delete edit;
-        return nullptr;
-    }
-    return edit->m_hWnd;
+    return CreateOwnWindow<CRichEditWindow>(0, "RichEdit20A", "", (style | WS_CHILD) & ~(WS_VSCROLL | WS_HSCROLL), rect,
+                                            parent, id);
 }
 
 BOOL CRichEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    HWND hwnd = CreateRichEditWindow(style, rect, parent, id);
-    return hwnd && SubclassWindow(hwnd) ? TRUE : FALSE;
+    return SubclassWindow(CreateRichEditWindow(style, rect, parent, id));
 }
 
 void CRichEditCtrl::SetSel(LONG start, LONG end)

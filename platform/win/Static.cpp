@@ -16,8 +16,6 @@ BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
     return m_hWnd ? TRUE : FALSE;
 }
 
-void CStatic::DrawItem(DRAWITEMSTRUCT*) {}
-
 LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // An object that subclassed a control leaves its work to the window's own procedure.
@@ -60,16 +58,6 @@ LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return CWnd::DefWindowProc(message, wParam, lParam);
-}
-
-BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, result);
-    DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-    if (result)
-        *result = TRUE;
-    return TRUE;
 }
 
 void CStatic::Paint()

@@ -9,23 +9,20 @@
 // the icon given with STM_SETICON (the caller's to keep) at the system's icon size, 32 x 32, at its
 // top left corner. UI thread only.
 
-#include "Wnd.h"
+#include "OwnerDrawCtrl.h"
 
 constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_SIMPLE = 0xB, SS_LEFTNOWORDWRAP = 0xC,
                 SS_OWNERDRAW = 0xD, SS_TYPEMASK = 0x1F, SS_NOPREFIX = 0x80, SS_NOTIFY = 0x100, SS_CENTERIMAGE = 0x200;
 constexpr UINT STN_CLICKED = 0, STN_DBLCLK = 1;
 constexpr UINT STM_SETICON = 0x0170, STM_GETICON = 0x0171;
 
-class CStatic : public CWnd {
+class CStatic : public COwnerDrawCtrl {
 public:
     CStatic() = default;
 
     BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
-    // Owner-drawn statics draw here (WM_DRAWITEM reflected from the parent).
-    virtual void DrawItem(DRAWITEMSTRUCT* item);
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     static constexpr int kIconSize = 32;

@@ -717,19 +717,13 @@ LRESULT CToolTipWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
 
 HWND CreateToolTipWindow(CWnd* owner, DWORD style)
 {
-    auto* tip = new CToolTipWindow;
-    if (!tip->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | style, RECT{0, 0, 0, 0},
-                       owner, 0)) {
-        delete tip;
-        return nullptr;
-    }
-    return tip->m_hWnd;
+    return CreateOwnWindow<CToolTipWindow>(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | style,
+                                           RECT{0, 0, 0, 0}, owner, 0);
 }
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
 {
-    HWND hwnd = CreateToolTipWindow(parent, style);
-    return hwnd && SubclassWindow(hwnd) ? TRUE : FALSE;
+    return SubclassWindow(CreateToolTipWindow(parent, style));
 }
 
 namespace {

@@ -49,7 +49,7 @@ public:
     virtual BOOL DestroyWindow();
 
     // Attach binds the object to the handle; SubclassWindow also routes its messages here,
-    // with the previous procedure as the default one.
+    // with the previous procedure as the default one (FALSE for a null or unknown handle).
     BOOL Attach(HWND hwnd);
     HWND Detach();
     BOOL SubclassWindow(HWND hwnd);
@@ -225,6 +225,22 @@ private:
     CWnd* m_super = nullptr;  // the procedure this one subclassed
     bool m_routed = false;  // messages of the handle come here
 };
+
+// Makes a window whose procedure is an object of its own: a new T (which deletes itself once its
+// window has gone, in PostNcDestroy) on a window made by its CreateEx. A control class makes its
+// window so and then subclasses it. The window's handle; null, the object deleted, when no window
+// was made.
+template <class T>
+HWND CreateOwnWindow(DWORD exStyle, const char* className, const char* windowName, DWORD style, const RECT& rect,
+                     CWnd* parent, UINT id)
+{
+    auto* window = new T;
+    if (!window->CreateEx(exStyle, className, windowName, style, rect, parent, id)) {
+        delete window;
+        return nullptr;
+    }
+    return window->m_hWnd;
+}
 
 BOOL DestroyWindow(HWND hwnd);
 // A WS_EX_LAYERED top-level window shows the source DC's picture from srcPoint (its size the

@@ -1,7 +1,7 @@
 // The main window's frame under a real window manager, moved and sized with real mouse input.
 #include "SkinFixture.h"
 
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/XTestDisplay.h"
 
 namespace {
 

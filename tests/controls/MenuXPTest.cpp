@@ -1,7 +1,7 @@
 // The owner-drawn menu: item sizes, accelerator texts, the drawn states checked by pixel, items
 // of other kinds left alone, and an open menu shot for the eye.
-#include "tests/support/TestCanvas.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tests/fixtures/TestCanvas.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "controls/MenuXP.h"
 #include "platform/win/Screen.h"

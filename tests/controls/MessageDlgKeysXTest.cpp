@@ -5,7 +5,7 @@
 
 #include "controls/MessageDlg.h"
 #include "tests/support/XKeyRepeat.h"
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/XTestDisplay.h"
 
 #include <QKeyEvent>
 

@@ -2,7 +2,7 @@
 // main frame.
 #pragma once
 
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "platform/art/BmpFile.h"
 #include "tools/skingen/DefaultSkin.h"

@@ -3,7 +3,7 @@
 // player list with texts too long for their columns, shot to build/shots/win; a Chinese text
 // copied in one window and pasted in another.
 #include "tests/controls/SkinFixture.h"
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/XTestDisplay.h"
 
 #include "controls/OffscreenDC.h"
 #include "controls/PlayerListCtrlEx.h"

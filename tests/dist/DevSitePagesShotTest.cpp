@@ -2,10 +2,10 @@
 // dialogs' pages in the dialog's content area, the advert in its band, the home page in the page
 // area; each one loads and is shot for the eye (build/shots/site).
 #include "platform/browser/BrowserView.h"
-#include "tests/support/WebEngineTests.h"
+#include "tests/fixtures/WebEngineTests.h"
 #include "tools/testkit/DevSite.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -7,7 +7,7 @@
 #include "tools/testkit/DevSite.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tests/updater/app/UpdateResultSink.h"
 #include "tools/testkit/UpdaterFiles.h"
 

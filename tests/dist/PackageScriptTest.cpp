@@ -1,7 +1,7 @@
 // The mall, loudspeaker and lottery scripts of the default packages: their windows, what they ask of
 // the lobby's script objects, and what they show for the lobby's answers.
 #include "tools/testkit/EventDeadline.h"
-#include "tests/support/KitTestHost.h"
+#include "tests/fixtures/KitTestHost.h"
 #include "tools/skingen/DefaultSkin.h"
 
 #include "platform/kit/KitWindow.h"

@@ -3,10 +3,13 @@
 
 #include "LayerRules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -45,17 +48,64 @@ std::string Quoted(const std::string& text)
     return out + "'";
 }
 
+// A library a target links: a target of the build, or another library (Qt6::Core, z).
+struct Link {
+    std::string name;
+    std::string through;  // the alias or imported target the link list named, when it is another
+};
+
 struct Target {
     std::string type;
     std::string folder;  // from the top of the tree, "" for the top
     std::string unit;
-    std::vector<std::string> links;
+    std::vector<Link> links;  // every alias and imported target followed
 };
 
-// <build>/layering/targets.txt: name, type, folder, links (a list), tab-separated.
+// What <build>/layering/targets.txt holds besides the targets: aliases and imported targets.
+struct LinkNames {
+    std::map<std::string, std::string> aliases;  // alias -> its target
+    std::map<std::string, std::string> imported;  // imported target -> its links as written
+};
+
+// The names in a link list as written, generator expressions taken apart.
+std::vector<std::string> NamesIn(const std::string& links)
+{
+    std::vector<std::string> names;
+    static const std::regex name(R"([A-Za-z0-9_.+:-]+)");
+    for (auto it = std::sregex_iterator(links.begin(), links.end(), name); it != std::sregex_iterator(); ++it)
+        names.push_back(it->str());
+    return names;
+}
+
+// Follows a name of a link list to what it links: an alias to its target, an imported target to
+// itself and to the targets and Qt libraries it links in turn. Each name once.
+void Follow(const std::string& name, const std::string& through, const LinkNames& names,
+            const std::map<std::string, Target>& targets, std::set<std::string>* seen, std::vector<Link>* links)
+{
+    if (!seen->insert(name).second)
+        return;
+    const auto alias = names.aliases.find(name);
+    if (alias != names.aliases.end()) {
+        Follow(alias->second, through.empty() ? name : through, names, targets, seen, links);
+        return;
+    }
+    links->push_back({name, through});
+    const auto imported = names.imported.find(name);
+    if (imported == names.imported.end())
+        return;
+    for (const std::string& next : NamesIn(imported->second))
+        if (targets.count(next) || names.aliases.count(next) || names.imported.count(next) ||
+            next.rfind("Qt6::", 0) == 0 || next.rfind("Qt::", 0) == 0)
+            Follow(next, through.empty() ? name : through, names, targets, seen, links);
+}
+
+// <build>/layering/targets.txt: name, type, folder, links (a list), tab-separated; an alias has
+// type ALIAS and its target as links, an imported target type IMPORTED_<type> and no folder.
 std::map<std::string, Target> ReadTargets(const fs::path& buildDir)
 {
     std::map<std::string, Target> targets;
+    std::map<std::string, std::vector<std::string>> written;  // target -> its links as written
+    LinkNames names;
     std::istringstream lines(ReadText(buildDir / "layering" / "targets.txt"));
     std::string line;
     while (std::getline(lines, line)) {
@@ -66,15 +116,29 @@ std::map<std::string, Target> ReadTargets(const fs::path& buildDir)
             fields.push_back(field);
         if (fields.size() < 3)
             continue;
+        const std::string links = fields.size() > 3 ? fields[3] : "";
+        if (fields[1] == "ALIAS") {
+            names.aliases[fields[0]] = links;
+            continue;
+        }
+        if (fields[1].rfind("IMPORTED_", 0) == 0) {
+            names.imported[fields[0]] = links;
+            continue;
+        }
         Target& target = targets[fields[0]];
         target.type = fields[1];
         target.folder = fields[2];
         target.unit = fields[2].empty() ? "" : UnitOf(fields[2] + "/");
-        std::istringstream links(fields.size() > 3 ? fields[3] : "");
+        std::istringstream list(links);
         std::string link;
-        while (std::getline(links, link, ';'))
+        while (std::getline(list, link, ';'))
             if (!link.empty() && link.rfind("::@", 0) != 0)
-                target.links.push_back(link);
+                written[fields[0]].push_back(link);
+    }
+    for (auto& [name, links] : written) {
+        std::set<std::string> seen;
+        for (const std::string& link : links)
+            Follow(link, "", names, targets, &seen, &targets[name].links);
     }
     return targets;
 }
@@ -218,7 +282,58 @@ public:
         return !m_qt.empty() && Under(Canonical(path), m_qt, &relative);
     }
 
+    // For a file the build made (under the build folder): the sources of the tree it is a copy of,
+    // byte for byte (a header copied into the build folder is still the header it copies).
+    const std::vector<std::string>& CopiesOf(const std::string& path)
+    {
+        static const std::vector<std::string> none;
+        const std::string real = Canonical(path);
+        std::string relative;
+        if (!Under(real, m_build, &relative))
+            return none;
+        const auto known = m_copies.find(real);
+        if (known != m_copies.end())
+            return known->second;
+        std::vector<std::string>& copies = m_copies[real];
+        const std::string text = ReadText(real);
+        if (text.empty())
+            return copies;
+        const auto same = SourcesByContent().find(std::hash<std::string>{}(text));
+        if (same != SourcesByContent().end())
+            for (const std::string& source : same->second)
+                if (ReadText(fs::path(m_source) / source) == text)
+                    copies.push_back(source);
+        return copies;
+    }
+
 private:
+    // Every source of the tree's units (not the build folder's), by the hash of its text.
+    const std::map<size_t, std::vector<std::string>>& SourcesByContent()
+    {
+        if (m_indexed)
+            return m_sources;
+        m_indexed = true;
+        std::error_code error;
+        for (const std::string& top : SourceTops()) {
+            const fs::path folder = fs::path(m_source) / top;
+            if (!fs::is_directory(folder, error))
+                continue;
+            for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::end(it);
+                 it.increment(error)) {
+                // A symbolic link counts as the file it leads to.
+                const std::string file = Canonical(it->path().string());
+                std::string relative;
+                if (!it->is_regular_file(error) || !IsSourceFile(it->path()) || Under(file, m_build, &relative) ||
+                    !Under(file, m_source, &relative))
+                    continue;
+                std::vector<std::string>& same = m_sources[std::hash<std::string>{}(ReadText(file))];
+                if (std::find(same.begin(), same.end(), relative) == same.end())
+                    same.push_back(relative);
+            }
+        }
+        return m_sources;
+    }
+
     static bool Under(const std::string& path, const std::string& folder, std::string* relative)
     {
         if (path == folder) {
@@ -247,6 +362,9 @@ private:
     std::string m_source;
     std::string m_build;
     std::string m_qt;
+    std::map<std::string, std::vector<std::string>> m_copies;  // a made file -> the sources it copies
+    std::map<size_t, std::vector<std::string>> m_sources;
+    bool m_indexed = false;
 };
 
 class Checker {
@@ -273,11 +391,14 @@ public:
         if (m_targets.empty())
             Report("<build>/layering/targets.txt", "missing or empty: configure the build again");
         CheckLinks();
+        CheckLinkCycles();
         CheckCompileCommands();
         CheckDependencies();
         CheckSymbols();
+        const std::vector<LinkStatement> statements = ReadLinkStatements();
+        CheckForeignObjects(statements);
         if (m_build.sharedLinksChecked)
-            CheckSharedLinks();
+            CheckSharedLinks(statements);
         return std::vector<IncludeViolation>(m_found.begin(), m_found.end());
     }
 
@@ -300,14 +421,57 @@ private:
     void CheckLinks()
     {
         for (const auto& [name, target] : m_targets)
-            for (const std::string& link : target.links) {
-                const Target* used = Find(link);
+            for (const Link& link : target.links) {
+                const std::string through = link.through.empty() ? "" : " through " + link.through;
+                const Target* used = Find(link.name);
                 if (used && !MayUse(target.unit, used->unit))
                     Report(name,
-                           "links " + link + " (" + used->unit + "): " + target.unit + " may not use " + used->unit);
-                if (!used && target.unit == "foundation" && (link.rfind("Qt6::", 0) == 0 || link.rfind("Qt::", 0) == 0))
-                    Report(name, "links " + link + ": foundation uses no Qt");
+                           "links " + link.name + " (" + used->unit + ")" + through + ": " + target.unit +
+                               " may not use " + used->unit);
+                if (!used && target.unit == "foundation" &&
+                    (link.name.rfind("Qt6::", 0) == 0 || link.name.rfind("Qt::", 0) == 0))
+                    Report(name, "links " + link.name + through + ": foundation uses no Qt");
             }
+    }
+
+    // Targets whose links lead round to themselves, in any unit: each cycle is reported once, on its
+    // first target by name, with the way round.
+    void CheckLinkCycles()
+    {
+        std::map<std::string, std::set<std::string>> graph;
+        for (const auto& [name, target] : m_targets)
+            for (const Link& link : target.links)
+                if (Find(link.name) && link.name != name)
+                    graph[name].insert(link.name);
+        std::set<std::string> done;
+        for (const auto& [start, edges] : graph) {
+            if (done.count(start))
+                continue;
+            // The shortest way from start back to itself, breadth first.
+            std::map<std::string, std::string> cameFrom;
+            std::vector<std::string> queue(edges.begin(), edges.end());
+            for (const std::string& next : edges)
+                cameFrom.emplace(next, start);
+            for (size_t at = 0; at < queue.size() && !cameFrom.count(start); ++at) {
+                const auto more = graph.find(queue[at]);
+                if (more == graph.end())
+                    continue;
+                for (const std::string& next : more->second)
+                    if (cameFrom.emplace(next, queue[at]).second)
+                        queue.push_back(next);
+            }
+            if (!cameFrom.count(start))
+                continue;
+            std::vector<std::string> way = {start};
+            for (std::string at = cameFrom[start]; at != start; at = cameFrom[at])
+                way.insert(way.begin() + 1, at);
+            std::string text;
+            for (const std::string& member : way) {
+                text += member + " -> ";
+                done.insert(member);
+            }
+            Report(start, "is in a cycle of links: " + text + start);
+        }
     }
 
     // One file or folder a target is made to use.
@@ -318,10 +482,30 @@ private:
             return;
         std::string shown;
         const std::string unit = m_places.UnitOf(path, folder, &shown);
+        if (!folder && CheckCopy(targetName, *target, path, how, shown))
+            return;
         if (!unit.empty() && !MayUse(target->unit, unit))
             Report(targetName, how + " " + shown + " (" + unit + "): " + target->unit + " may not use " + unit);
         else if (unit.empty() && target->unit == "foundation" && m_places.IsQt(path))
             Report(targetName, how + " " + shown + ": foundation uses no Qt");
+    }
+
+    // A file the build made that copies sources of the tree is held to the units of those sources:
+    // true when it is such a copy (reported when the target may use none of them).
+    bool CheckCopy(const std::string& targetName, const Target& target, const std::string& path, const std::string& how,
+                   const std::string& shown)
+    {
+        const std::vector<std::string>& copies = m_places.CopiesOf(path);
+        if (copies.empty())
+            return false;
+        for (const std::string& source : copies)
+            if (MayUse(target.unit, ::UnitOf(source)))
+                return true;
+        const std::string unit = ::UnitOf(copies.front());
+        Report(targetName,
+               how + " " + shown + ", a copy of " + copies.front() + " (" + unit + "): " + target.unit +
+                   " may not use " + unit);
+        return true;
     }
 
     void CheckCompileCommands()
@@ -387,7 +571,7 @@ private:
                 Report(TargetOfObject(object), "has no record of what " + object + " read: build it again");
     }
 
-    // Symbols: which target's objects define each (strongly), and which each object takes.
+    // Symbols: which targets' objects define each, and which each object takes.
     void CheckSymbols()
     {
         std::vector<std::string> objects;
@@ -420,11 +604,13 @@ private:
                 std::string symbol, type;
                 fields >> symbol >> type;
                 const std::string& target = targetOf[line.substr(0, colon)];
+                // Taken: undefined, weak undefined (w, v). Defined: strong, weak (W, V: inline
+                // functions and template instantiations), unique (u), indirect (i) and common (C).
                 // Only the product's definitions count: the tests' fault injectors define the C
                 // library's own names (write, fwrite, iconv) in front of it.
-                if (type == "U")
+                if (type == "U" || type == "w" || type == "v")
                     takes[target].emplace(symbol, line.substr(0, colon));
-                else if (type.size() == 1 && std::string("TDBRGS").find(type[0]) != std::string::npos &&
+                else if (type.size() == 1 && std::string("TDBRGSWVuiC").find(type[0]) != std::string::npos &&
                          IsProductUnit(m_targets.at(target).unit))
                     definedBy[symbol].insert(target);
             }
@@ -450,36 +636,196 @@ private:
         }
     }
 
-    // build.ninja: the link flags of each shared library and module.
-    void CheckSharedLinks()
-    {
-        std::istringstream lines(ReadText(fs::path(m_build.buildDir) / "build.ninja"));
-        std::string line;
+    // A link or archive statement of build.ninja: the target, what it makes and its explicit inputs.
+    struct LinkStatement {
         std::string target;
-        bool flagged = false;
-        auto finish = [&] {
-            if (!target.empty() && !flagged && Find(target) && !Find(target)->unit.empty())
-                Report(target, "is a shared library linked without -Wl,--no-undefined");
-            target.clear();
-        };
-        while (std::getline(lines, line)) {
-            if (line.rfind("build ", 0) == 0) {
-                finish();
-                for (const char* rule : {"_SHARED_LIBRARY_LINKER__", "_MODULE_LIBRARY_LINKER__"}) {
-                    const size_t at = line.find(rule);
-                    if (at == std::string::npos)
-                        continue;
-                    const size_t start = at + std::string(rule).size();
-                    const size_t end = line.find(' ', start);
-                    const std::string ruleName = line.substr(start, end - start);
-                    target = ruleName.substr(0, ruleName.rfind('_'));  // the configuration follows
-                    flagged = false;
-                }
-            } else if (!target.empty() && line.rfind("  LINK_FLAGS = ", 0) == 0) {
-                flagged = line.find("--no-undefined") != std::string::npos || line.find("-z,defs") != std::string::npos;
+        std::string output;
+        bool shared = false;  // a shared library or a module
+        std::vector<std::string> inputs;
+    };
+
+    // The words of a ninja path list ("$ " a space in a path, "$:" a colon, "$$" a dollar).
+    static std::vector<std::string> NinjaPaths(const std::string& text)
+    {
+        std::vector<std::string> paths;
+        std::string path;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '$' && i + 1 < text.size()) {
+                path += text[++i];
+            } else if (text[i] == ' ') {
+                if (!path.empty())
+                    paths.push_back(path);
+                path.clear();
+            } else {
+                path += text[i];
             }
         }
-        finish();
+        if (!path.empty())
+            paths.push_back(path);
+        return paths;
+    }
+
+    std::vector<LinkStatement> ReadLinkStatements()
+    {
+        std::vector<LinkStatement> statements;
+        std::istringstream lines(ReadText(fs::path(m_build.buildDir) / "build.ninja"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            while (!line.empty() && line.back() == '$') {  // a statement continued on the next line
+                std::string more;
+                if (!std::getline(lines, more))
+                    break;
+                line.pop_back();
+                line += more.substr(std::min(more.find_first_not_of(' '), more.size()));
+            }
+            if (line.rfind("build ", 0) != 0)
+                continue;
+            for (const char* kind : {"_STATIC_LIBRARY_LINKER__", "_SHARED_LIBRARY_LINKER__", "_MODULE_LIBRARY_LINKER__",
+                                     "_EXECUTABLE_LINKER__"}) {
+                const size_t at = line.find(kind);
+                if (at == std::string::npos)
+                    continue;
+                const size_t start = at + std::string(kind).size();
+                const size_t end = line.find(' ', start);
+                const std::string rule = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                LinkStatement statement;
+                statement.target = rule.substr(0, rule.rfind('_'));  // the configuration follows
+                statement.shared = std::string(kind) != "_STATIC_LIBRARY_LINKER__" &&
+                    std::string(kind) != "_EXECUTABLE_LINKER__";
+                // "build <output>: <rule> <inputs> | <implicit> || <order-only>"
+                size_t colon = 6;
+                while ((colon = line.find(':', colon)) != std::string::npos && line[colon - 1] == '$')
+                    ++colon;
+                const std::vector<std::string> outputs = NinjaPaths(line.substr(6, std::min(colon, at) - 6));
+                statement.output = outputs.empty() ? "" : outputs.front();
+                std::string inputs = end == std::string::npos ? "" : line.substr(end);
+                const size_t bar = inputs.find(" |");
+                statement.inputs = NinjaPaths(bar == std::string::npos ? inputs : inputs.substr(0, bar));
+                statements.push_back(statement);
+                break;
+            }
+        }
+        return statements;
+    }
+
+    // Objects a target takes from another target ($<TARGET_OBJECTS:...> among its sources).
+    void CheckForeignObjects(const std::vector<LinkStatement>& statements)
+    {
+        for (const LinkStatement& statement : statements) {
+            const Target* target = Find(statement.target);
+            if (!target)
+                continue;
+            std::set<std::string> reported;
+            for (const std::string& input : statement.inputs) {
+                const std::string owner = TargetOfObject(input);
+                const Target* other = Find(owner);
+                if (!other || owner == statement.target || other->unit.empty() || MayUse(target->unit, other->unit) ||
+                    !reported.insert(owner).second)
+                    continue;
+                Report(statement.target,
+                       "takes the objects of " + owner + " (" + other->unit + "): " + target->unit + " may not use " +
+                           other->unit);
+            }
+        }
+    }
+
+    // Whether the linker's arguments, in their order, make it refuse undefined names: the last of
+    // --no-undefined, -z defs, --unresolved-symbols=report-all/ignore-in-shared-libs (on) and
+    // -z undefs, --unresolved-symbols=ignore-all/ignore-in-object-files (off) holds, unless the
+    // errors were turned into warnings (--warn-unresolved-symbols).
+    static std::string UndefinedNamesAllowedBy(const std::vector<std::string>& linkerArgs)
+    {
+        bool refused = false;
+        std::string last = "nothing asks for it";
+        bool warnOnly = false;
+        for (size_t i = 0; i < linkerArgs.size(); ++i) {
+            const std::string& arg = linkerArgs[i];
+            std::string z;
+            if (arg == "-z" && i + 1 < linkerArgs.size())
+                z = linkerArgs[++i];
+            else if (arg.rfind("-z", 0) == 0 && arg.size() > 2)
+                z = arg.substr(2);
+            const std::string option = arg.rfind("--", 0) == 0 ? arg.substr(1) : arg;
+            if (option == "-no-undefined" || z == "defs") {
+                refused = true;
+            } else if (z == "undefs") {
+                refused = false;
+                last = "-z undefs";
+            } else if (option.rfind("-unresolved-symbols=", 0) == 0) {
+                const std::string how = option.substr(option.find('=') + 1);
+                refused = how == "report-all" || how == "ignore-in-shared-libs";
+                last = arg;
+            } else if (option == "-warn-unresolved-symbols") {
+                warnOnly = true;
+            } else if (option == "-error-unresolved-symbols") {
+                warnOnly = false;
+            }
+        }
+        if (refused && warnOnly)
+            return "--warn-unresolved-symbols";
+        return refused ? "" : last;
+    }
+
+    // The arguments the compiler driver hands the linker, from its command line (response files
+    // read): -Wl,a,b and -Xlinker a, and the driver's own -z.
+    std::vector<std::string> LinkerArgs(const std::vector<std::string>& words)
+    {
+        std::vector<std::string> args;
+        for (size_t i = 0; i < words.size(); ++i) {
+            const std::string& word = words[i];
+            if (word.rfind("-Wl,", 0) == 0) {
+                std::istringstream parts(word.substr(4));
+                std::string part;
+                while (std::getline(parts, part, ','))
+                    args.push_back(part);
+            } else if ((word == "-Xlinker" || word == "-z") && i + 1 < words.size()) {
+                if (word == "-z")
+                    args.push_back(word);
+                args.push_back(words[++i]);
+            } else if (word.size() > 1 && word[0] == '@') {
+                const fs::path file = fs::path(m_build.buildDir) / word.substr(1);
+                if (fs::exists(file)) {
+                    const std::vector<std::string> more = LinkerArgs(SplitCommand(ReadText(file)));
+                    args.insert(args.end(), more.begin(), more.end());
+                }
+            }
+        }
+        return args;
+    }
+
+    // Each shared library and module as ninja really links it: the linker must refuse undefined
+    // names, so that none leans on names of whatever program loads it.
+    void CheckSharedLinks(const std::vector<LinkStatement>& statements)
+    {
+        std::map<std::string, std::string> targetOf;  // output -> target
+        std::string command = Quoted(m_build.ninja) + " -C " + Quoted(m_build.buildDir) + " -t commands -s";
+        for (const LinkStatement& statement : statements) {
+            const Target* target = Find(statement.target);
+            if (!statement.shared || !target || target->unit.empty())
+                continue;
+            targetOf[statement.output] = statement.target;
+            command += " " + Quoted(statement.output);
+        }
+        if (targetOf.empty())
+            return;
+        std::set<std::string> seen;
+        std::istringstream lines(::Run(command + " 2>/dev/null"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::vector<std::string> words = SplitCommand(line);
+            for (size_t i = 0; i + 1 < words.size(); ++i) {
+                const auto output = targetOf.find(words[i + 1]);
+                if (words[i] != "-o" || output == targetOf.end())
+                    continue;
+                seen.insert(output->first);
+                const std::string allowed = UndefinedNamesAllowedBy(LinkerArgs(words));
+                if (!allowed.empty())
+                    Report(output->second, "is a shared library linked without -Wl,--no-undefined (" + allowed + ")");
+            }
+        }
+        for (const auto& [output, target] : targetOf)
+            if (!seen.count(output))
+                Report(target, "has no link command in the build: build it again");
     }
 
     BuildPlaces m_build;

@@ -17,26 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The unit whose rule an include line of the file follows: the fixtures of tests/support and
-// tools/testkit are headers of the test programs and the benchmarks that include them, which the
-// build check holds to each program's own rule.
-std::string ScanUnitOf(const std::string& path)
-{
-    const std::string unit = UnitOf(path);
-    return unit == "tests/support" ? "tests" : unit == "tools/testkit" ? "tools" : unit;
-}
-
-// Every source shape a compiler takes by its name, in any case (.cc, .CPP, .hxx ...).
-bool IsSource(const fs::path& path)
-{
-    static const std::set<std::string> shapes = {".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
-                                                 ".c", ".cc", ".cpp", ".cxx", ".c++", ".cp",  ".ixx"};
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return shapes.count(extension) > 0;
-}
-
 // The text with every comment and every string or character literal blanked out; line breaks
 // stay, so line numbers stay.
 std::string WithoutCommentsAndLiterals(const std::string& text)
@@ -176,7 +156,7 @@ void CheckFile(const fs::path& root, const fs::path& file, const std::set<std::s
                std::vector<IncludeViolation>* found)
 {
     const std::string path = fs::relative(file, root).generic_string();
-    const std::string unit = ScanUnitOf(path);
+    const std::string unit = UnitOf(path);
     for (const IncludeLine& line : IncludeLines(file)) {
         if (line.open == 0) {
             if (IsProductUnit(unit))
@@ -193,14 +173,14 @@ void CheckFile(const fs::path& root, const fs::path& file, const std::set<std::s
                 found->push_back({path, line.number, shown + ": foundation includes no Qt header"});
             continue;
         }
-        const std::string targetUnit = ScanUnitOf(target);
+        const std::string targetUnit = UnitOf(target);
         if (!MayUse(unit, targetUnit)) {
             found->push_back({path, line.number, shown + ": " + unit + " may not include " + targetUnit});
             continue;
         }
         const std::string from = FolderOf(path);
         const std::string to = FolderOf(target);
-        if (IsProductUnit(unit) && targetUnit == unit && from != to) {
+        if (from != to) {
             FolderEdge& edge = (*folders)[from][to];
             if (edge.lines++ == 0) {
                 edge.file = path;
@@ -294,7 +274,7 @@ std::vector<IncludeViolation> FindIncludeViolations(const std::string& rootText,
         if (!fs::is_directory(root / top))
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top))
-            if (entry.is_regular_file() && IsSource(entry.path()))
+            if (entry.is_regular_file() && IsSourceFile(entry.path()))
                 files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());

@@ -9,14 +9,14 @@
 // extension (.h, .hpp, .inl, .c, .cc, .cpp, .CPP, ...):
 // - a unit includes only what it may use, whether the include is quoted or in angle brackets (an
 //   angle-bracket path that names a file of the tree is the tree's), through symbolic links too;
-//   the fixtures of tests/support and tools/testkit are held here to the tests' and the tools' rule
-//   (the build check holds the fixture libraries to theirs);
+//   a fixture folder's headers follow the same rule as its sources (tests/support and
+//   tools/testkit: the base layer only);
 // - foundation includes no Qt header, in any spelling (<QString>, <qstring.h>, <QtCore/QString>,
 //   <qt6/QtCore/qstring.h>): a name Qt's include folder holds, or a path through it;
 // - product code includes no file through a macro (#include NAME);
-// - the folders of each product unit form a tree: a cycle is reported once, by the edge that
-//   closes it (of its edges, the one the fewest include lines make), not by the folders' ordinary
-//   lines.
+// - the folders include each other without a cycle, in every unit (the tools' and the tests'
+//   included): a cycle is reported once, by the edge that closes it (of its edges, the one the
+//   fewest include lines make), not by the folders' ordinary lines.
 // Lines inside comments and string literals are not include lines.
 struct IncludeViolation {
     std::string file;  // relative to the top of the tree

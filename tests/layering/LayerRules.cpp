@@ -27,7 +27,8 @@ const std::map<std::string, std::set<std::string>>& Allowed()
         {"lobby", {"foundation", "platform", "controls", "common", "lobby"}},
         {"parvio", {"foundation", "platform", "controls", "common", "modules/include", "parvio"}},
         {"updater", {"foundation", "platform", "controls", "common", "updater"}},
-        // Linked into every test program, the lowest one included: the base layer only.
+        // Linked into every test program, the lowest one included, and included by them: the base
+        // layer only, in the libraries and in the headers alike.
         {"tools/testkit", {"foundation", "tools/testkit"}},
         {"tests/support", {"foundation", "tools/testkit", "tests/support"}},
     };
@@ -56,7 +57,8 @@ std::string UnitOf(const std::string& path)
     // The fixtures' own tests (tests/support/check) are tests like any other.
     if (path.rfind("tests/support/check/", 0) == 0)
         return top;
-    if (second == "tools/testkit" || second == "tests/support")
+    if (second == "tools/testkit" || second == "tests/support" || second == "tools/fixtures" ||
+        second == "tests/fixtures")
         return second;
     return top;
 }
@@ -78,9 +80,11 @@ bool MayUse(const std::string& unit, const std::string& target)
     if (unit.rfind("modules/", 0) == 0)
         return target == "foundation" || target == "platform" || target == "modules/include";
     const std::string top = target.substr(0, target.find('/'));
-    if (unit == "tools" || unit == "bench")
+    // The header fixtures that drive the programs' own classes follow the tools' and the tests'
+    // rows: a test program or a benchmark that includes one may use all that it uses.
+    if (unit == "tools" || unit == "tools/fixtures" || unit == "bench")
         return top != "tests" && (unit == "bench" || top != "bench");
-    if (unit == "tests")
+    if (unit == "tests" || unit == "tests/fixtures")
         return top != "bench";
     return true;
 }
@@ -95,6 +99,13 @@ std::set<std::string> QtHeaderNames(const std::string& qtInclude)
         if (it->is_regular_file(error))
             names.insert(Lower(it->path().filename().string()));
     return names;
+}
+
+bool IsSourceFile(const fs::path& path)
+{
+    static const std::set<std::string> shapes = {".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
+                                                 ".c", ".cc", ".cpp", ".cxx", ".c++", ".cp",  ".ixx"};
+    return shapes.count(Lower(path.extension().string())) > 0;
 }
 
 bool IsQtHeader(const std::string& included, const std::set<std::string>& qtNames)

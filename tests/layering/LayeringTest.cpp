@@ -47,8 +47,7 @@ struct PlantedInclude {
     const char* file;
     const char* line;
     bool refused;
-    const char* otherFile = nullptr;  // a file of the tree the case needs, written as it is
-    const char* otherText = nullptr;
+    std::vector<std::pair<const char*, const char*>> others = {};  // files of the tree the case needs, as written
     bool atTheTop = false;  // the line is the file's first (else its third)
 };
 
@@ -65,14 +64,15 @@ PlantedInclude Kept(const char* name, const char* file, const char* line)
 // A line that is its file's first.
 PlantedInclude RefusedAtTheTop(const char* name, const char* file, const char* line)
 {
-    return {name, file, line, true, nullptr, nullptr, true};
+    return {name, file, line, true, {}, true};
 }
 
-// A line that closes a cycle of folders with the folders' ordinary edge, which the other file
-// makes with two lines: the closing line alone is reported.
-PlantedInclude Cycle(const char* name, const char* file, const char* line, const char* otherFile, const char* otherText)
+// A line that closes a cycle of folders with the folders' ordinary edges, which the other files
+// make with two lines each: the closing line alone is reported.
+PlantedInclude Cycle(const char* name, const char* file, const char* line,
+                     std::vector<std::pair<const char*, const char*>> others)
 {
-    return {name, file, line, true, otherFile, otherText};
+    return {name, file, line, true, std::move(others)};
 }
 
 void PrintTo(const PlantedInclude& planted, std::ostream* out)
@@ -93,8 +93,8 @@ TEST_P(PlantedIncludeTest, IsFoundWithItsFileAndLine)
     // A header reached through a symbolic link in a lower layer.
     tree.WriteFile("controls/Button.h", "#pragma once\n");
     std::filesystem::create_symlink(tree.Path() + "lobby/main/MainDlg.h", tree.Path() + "controls/Link.h");
-    if (planted.otherFile)
-        tree.WriteFile(planted.otherFile, planted.otherText);
+    for (const auto& [other, text] : planted.others)
+        tree.WriteFile(other, text);
     tree.WriteFile(planted.file,
                    std::string(planted.atTheTop ? "" : "// a file\n#pragma once\n") + planted.line + "\n");
 
@@ -137,9 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("InlFile", "controls/Button.inl", "#include \"lobby/main/MainDlg.h\""),
         Refused("IppFile", "common/pipe/Pipe.ipp", "#include \"lobby/main/MainDlg.h\""),
         Cycle("LobbyFoldersIncludingEachOther", "lobby/dialogs/Bank.cpp", "#include \"lobby/main/MainDlg.h\"",
-              "lobby/main/Pages.cpp", "#include \"lobby/dialogs/Bank.h\"\n#include \"lobby/dialogs/Pay.h\"\n"),
+              {{"lobby/main/Pages.cpp", "#include \"lobby/dialogs/Bank.h\"\n#include \"lobby/dialogs/Pay.h\"\n"}}),
         Cycle("PlatformFoldersIncludingEachOther", "platform/win/Wnd.cpp", "#include \"platform/kit/Kit.h\"",
-              "platform/kit/Kit.cpp", "#include \"platform/win/Wnd.h\"\n#include \"../win/Wnd.h\"\n"),
+              {{"platform/kit/Kit.cpp", "#include \"platform/win/Wnd.h\"\n#include \"../win/Wnd.h\"\n"}}),
+        Cycle("ThreeToolFoldersIncludingEachOther", "tools/hallsim/Sim.cpp", "#include \"tools/devhall/Hall.h\"",
+              {{"tools/hallsim/Sim.h", "#pragma once\n"},
+               {"tools/devhall/Hall.cpp", "#include \"tools/skingen/Skin.h\"\n#include \"tools/skingen/Skin.h\"\n"},
+               {"tools/skingen/Skin.h", "#pragma once\n"},
+               {"tools/skingen/Skin.cpp", "#include \"tools/hallsim/Sim.h\"\n#include \"tools/hallsim/Sim.h\"\n"}}),
         Refused("DigraphInclude", "controls/Digraph.cpp", "%:include \"lobby/main/MainDlg.h\""),
         Refused("ImportDirective", "controls/Import.cpp", "#import \"lobby/main/MainDlg.h\""),
         RefusedAtTheTop("ByteOrderMarkFirst", "controls/Marked.cpp", "\xEF\xBB\xBF#include \"lobby/main/MainDlg.h\""),
@@ -149,6 +154,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("ModuleOnTheDevelopmentHall", "modules/samplegame/Game.cpp", "#include \"tools/devhall/Hall.h\""),
         Refused("ToolsOnTests", "tools/devhall/Hall.cpp", "#include \"tests/support/LobbyInstall.h\""),
         Refused("BenchOnTests", "bench/lobby/Start.cpp", "#include \"tests/support/LobbyInstall.h\""),
+        // A fixture folder's headers follow the rule of its libraries: the programs' classes are
+        // driven from the fixture folders above them.
+        Refused("TestkitHeaderOnTheLobby", "tools/testkit/Fixture.h", "#include \"lobby/main/MainDlg.h\""),
+        Refused("SupportHeaderOnTheWindowLayer", "tests/support/Canvas.h", "#include \"platform/win/Wnd.h\""),
+        Refused("SupportHeaderOnAToolFixture", "tests/support/Display.h", "#include \"tools/fixtures/Fixture.h\""),
+        Kept("ToolFixtureOnTheLobby", "tools/fixtures/Fixture.h", "#include \"lobby/main/MainDlg.h\""),
+        Kept("TestFixtureOnTheWindowLayer", "tests/fixtures/Canvas.h", "#include \"platform/win/Wnd.h\""),
+        Refused("ToolFixtureOnTests", "tools/fixtures/Fixture.h", "#include \"tests/support/LobbyInstall.h\""),
+        Refused("BenchOnATestFixture", "bench/lobby/Start.cpp", "#include \"tests/fixtures/Canvas.h\""),
         Refused("TestsOnBench", "tests/lobby/Start.cpp", "#include \"bench/Interleaved.h\""),
         Refused("ProductOnTools", "lobby/main/Skin.cpp", "#include \"tools/skingen/DefaultSkin.h\""),
         Kept("CommentedOut", "common/pipe/Commented.cpp", "// #include \"lobby/main/MainDlg.h\""),
@@ -174,14 +188,14 @@ const char* const kBaseTree[][2] = {
      "string(APPEND CMAKE_SHARED_LINKER_FLAGS \" -Wl,--no-undefined\")\n"
      "string(APPEND CMAKE_MODULE_LINKER_FLAGS \" -Wl,--no-undefined\")\n"
      "include_directories(${PROJECT_SOURCE_DIR})\n"
+     "include(${HALL_SOURCE_DIR}/cmake/BuildFacts.cmake)\n"
+     "hall_write_build_facts()\n"
      "file(GLOB_RECURSE lists RELATIVE ${PROJECT_SOURCE_DIR} */CMakeLists.txt)\n"
      "list(SORT lists)\n"
      "foreach(list_file IN LISTS lists)\n"
      "  get_filename_component(dir ${list_file} DIRECTORY)\n"
      "  add_subdirectory(${dir})\n"
-     "endforeach()\n"
-     "include(${HALL_SOURCE_DIR}/cmake/BuildFacts.cmake)\n"
-     "hall_write_build_facts()\n"},
+     "endforeach()\n"},
     {"foundation/base/Base.h", "#pragma once\nint BaseValue();\n"},
     {"foundation/base/Base.cpp", "#include \"Base.h\"\nint BaseValue() { return 1; }\n"},
     {"foundation/base/CMakeLists.txt", "add_library(hall_base STATIC Base.cpp)\n"},
@@ -199,8 +213,12 @@ const char* const kBaseTree[][2] = {
     {"lobby/core/Core.h", "#pragma once\nint CoreValue();\n"},
     {"lobby/core/Core.cpp",
      "#include \"Core.h\"\nclass CMainDlg;\nCMainDlg* g_mainDlg = nullptr;\n"
-     "int CoreValue() { return 4; }\n"},
-    {"lobby/core/CMakeLists.txt", "add_library(hall_lobbycore STATIC Core.cpp)\n"},
+     "int CoreValue() { return 4; }\n"
+     "template <class T> T Twice(T value) { return value + value; }\ntemplate int Twice<int>(int);\n"},
+    {"lobby/core/Pieces.cpp", "int PieceValue() { return 7; }\n"},
+    {"lobby/core/CMakeLists.txt",
+     "add_library(hall_lobbycore STATIC Core.cpp)\nadd_library(hall::lobbycore ALIAS hall_lobbycore)\n"
+     "add_library(hall_lobbypieces OBJECT Pieces.cpp)\n"},
     {"lobby/main/MainDlg.h", "#pragma once\nint MainValue();\n"},
     {"lobby/main/MainDlg.cpp",
      "#include \"MainDlg.h\"\n#include \"lobby/core/Core.h\"\nint MainValue() { return CoreValue(); }\n"},
@@ -318,6 +336,38 @@ const PlantedBuild kPlantedBuilds[] = {
     {"SharedLibraryWithoutNoUndefined", "platform/shared",
      "set(CMAKE_SHARED_LINKER_FLAGS \"\")\nadd_library(plant_shared SHARED Planted.cpp)\n",
      "int Shared() { return 0; }\n", "linked without -Wl,--no-undefined"},
+    {"WeakReferenceToAHigherLayersGlobal", "controls/weak", "add_library(plant_weak STATIC Planted.cpp)\n",
+     "class CMainDlg;\nextern CMainDlg* g_mainDlg __attribute__((weak));\nCMainDlg* PeekWeak() { return g_mainDlg; }\n",
+     "takes g_mainDlg from hall_lobbycore (lobby)"},
+    {"HigherLayersTemplateThroughABareDeclaration", "controls/template",
+     "add_library(plant_template STATIC Planted.cpp)\n",
+     "template <class T> T Twice(T value);\nint Template() { return Twice(2); }\n",
+     "from hall_lobbycore (lobby): controls may not use lobby"},
+    {"LinkThroughAnAlias", "controls/alias",
+     "add_library(plant_alias STATIC Planted.cpp)\ntarget_link_libraries(plant_alias PRIVATE hall::lobbycore)\n",
+     "int Alias() { return 0; }\n", "links hall_lobbycore (lobby) through hall::lobbycore"},
+    {"LinkThroughAnImportedInterfaceLibrary", "controls/imported",
+     "add_library(plant_imported STATIC Planted.cpp)\nadd_library(plant_imported_core INTERFACE IMPORTED)\n"
+     "set_target_properties(plant_imported_core PROPERTIES INTERFACE_LINK_LIBRARIES hall_lobbycore)\n"
+     "target_link_libraries(plant_imported PRIVATE plant_imported_core)\n",
+     "int Imported() { return 0; }\n", "links hall_lobbycore (lobby) through plant_imported_core"},
+    {"ObjectsOfAHigherLayersObjectLibrary", "controls/objects",
+     "add_library(plant_objects STATIC Planted.cpp $<TARGET_OBJECTS:hall_lobbypieces>)\n",
+     "int Objects() { return 0; }\n", "takes the objects of hall_lobbypieces (lobby)"},
+    {"HeaderCopiedIntoTheBuildFolder", "foundation/copied",
+     "configure_file(${PROJECT_SOURCE_DIR}/lobby/core/Core.h ${CMAKE_CURRENT_BINARY_DIR}/gen/Core.h COPYONLY)\n"
+     "add_library(plant_copied STATIC Planted.cpp)\n"
+     "target_include_directories(plant_copied PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/gen)\n",
+     "#include \"Core.h\"\nint Copied() { return 0; }\n", "a copy of lobby/core/Core.h (lobby)"},
+    {"NoUndefinedCancelledByZUndefs", "platform/undefs",
+     "add_library(plant_undefs SHARED Planted.cpp)\ntarget_link_options(plant_undefs PRIVATE -Wl,-z,undefs)\n",
+     "int Undefs() { return 0; }\n", "linked without -Wl,--no-undefined"},
+    {"CycleOfThreeLibrariesLinks", "lobby/cycle",
+     "add_library(plant_cycle STATIC Planted.cpp)\nadd_library(plant_cycle_b STATIC Planted.cpp)\n"
+     "add_library(plant_cycle_c STATIC Planted.cpp)\ntarget_link_libraries(plant_cycle PRIVATE plant_cycle_b)\n"
+     "target_link_libraries(plant_cycle_b PRIVATE plant_cycle_c)\n"
+     "target_link_libraries(plant_cycle_c PRIVATE plant_cycle)\n",
+     "int Cycle() { return 0; }\n", "cycle of links: plant_cycle -> plant_cycle_b -> plant_cycle_c -> plant_cycle"},
     {"ToolsOnTheTests", "tools/planted", "add_library(plant_tools STATIC Planted.cpp)\n",
      "#include \"tests/support/Support.h\"\nint Tools() { return 0; }\n",
      "reads tests/support/Support.h (tests/support)"},

@@ -5,8 +5,8 @@
 #include "platform/browser/BrowserViewNull.h"
 #include "tools/testkit/LogLines.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tests/support/TestCanvas.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tests/fixtures/TestCanvas.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "platform/art/BmpFile.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "parvio/ButtonGroup.h"
 #include "parvio/DlgMessage.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "platform/art/BmpFile.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/browser/WebAddress.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "platform/art/BmpFile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Tests of the game client's link to the lobby against a test hall in the lobby's place.
 #include "LinkFixture.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "parvio/Client.h"
 #include "parvio/NetSink.h"
 #include "parvio/TableLink.h"

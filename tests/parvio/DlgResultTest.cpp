@@ -4,7 +4,7 @@
 #include "tools/testkit/LogLines.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/TestClock.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "platform/art/BmpFile.h"
 
 namespace {

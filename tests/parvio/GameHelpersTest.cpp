@@ -4,7 +4,7 @@
 #include "platform/win/Bitmap.h"
 #include "platform/win/DC.h"
 #include "platform/win/Font.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the chat input pop-up: channel labels, Enter sending at most 255 bytes on a character boundary, Esc.
 #include "parvio/InputDlg.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "platform/art/BmpFile.h"
 
 #include <QDir>

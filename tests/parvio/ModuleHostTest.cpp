@@ -1,7 +1,7 @@
 // Tests of the game-module host: loading, the call order, the frame's sends, unloading.
 #include "GameInstall.h"
 #include "LinkFixture.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "parvio/MainDlg.h"
 #include "tools/hallsim/SimBody.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/win/Rgn.h"
 #include "tests/support/TestClock.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 namespace popupshot {
 

@@ -5,7 +5,7 @@
 #include "LinkFixture.h"
 #include "parvio/MainDlg.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/hallsim/FakeGameClient.h"
 #include "tools/hallsim/SampleGameRole.h"
 

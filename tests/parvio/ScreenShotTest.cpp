@@ -5,7 +5,7 @@
 #include "parvio/MainDlg.h"
 #include "parvio/ScreenShot.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "platform/art/BmpFile.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 #include "parvio/FullScreenDlg.h"
 #include "parvio/SkinFrameDlg.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "platform/art/BmpFile.h"
 #include "platform/win/Screen.h"
 

@@ -5,7 +5,7 @@
 #include "parvio/FullScreenDlg.h"
 #include "parvio/MainDlg.h"
 #include "platform/win/Screen.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 namespace {
 

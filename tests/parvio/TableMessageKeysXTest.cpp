@@ -4,7 +4,7 @@
 #include "parvio/DlgMessage.h"
 #include "platform/art/BmpFile.h"
 #include "tests/support/XKeyRepeat.h"
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/XTestDisplay.h"
 #include "tools/testkit/TempProgramFolder.h"
 
 #include <QKeyEvent>

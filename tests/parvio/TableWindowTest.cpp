@@ -5,7 +5,7 @@
 #include "parvio/MainDlg.h"
 #include "parvio/SetDlg.h"
 #include "tests/support/TestClock.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/hallsim/SimBody.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Tests of the tip pop-up: pointer tracking (13027/13028 once each), quip clicks, web actions, item keys.
 #include "parvio/TipDlg.h"
 #include "platform/browser/WebAddress.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <QDir>
 

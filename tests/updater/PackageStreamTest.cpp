@@ -3,7 +3,7 @@
 #include "updater/PackageStream.h"
 #include "common/update/InstallLeftovers.h"
 
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 
 #include "tools/testkit/HttpTestServer.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 
 #include <filesystem>
 #include <functional>

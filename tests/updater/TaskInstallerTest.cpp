@@ -10,7 +10,7 @@
 
 #include "foundation/util/TextConv.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 
 #include <algorithm>
 #include <chrono>

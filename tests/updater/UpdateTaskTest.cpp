@@ -6,8 +6,8 @@
 #include "tests/support/faults/WriteFault.h"
 #include "tools/testkit/LogLines.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/WinTestApp.h"
+#include "tools/fixtures/UpdateFixture.h"
 
 #include <gtest/gtest.h>
 

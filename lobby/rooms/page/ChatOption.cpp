@@ -34,7 +34,6 @@ constexpr ButtonPlace kButtons[] = {
     {CChatOption::kBlockButton, "ChatOption\\btn_shield.png", 174, 2, 51, 20},
     {CChatOption::kUnblockButton, "ChatOption\\btn_notshield.png", 174, 2, 75, 20},
 };
-constexpr int kAdministrator = 8;
 
 // The size of the bar before its picture gives it one.
 constexpr int kDefaultWidth = 275, kDefaultHeight = 52;
@@ -170,7 +169,7 @@ void CChatOption::ShowBlocked(bool blocked)
 bool CChatOption::IsRefused(const std::string& text)
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
-    if (self.base.identity >= kAdministrator && self.base.memberleftdays >= 0)
+    if (self.GetEffectiveIdentity() >= PlayerIdentity::Administrator)
         return false;
     const SensitiveWordCheck check = GetSensitiveWordCheck();
     if (!check)

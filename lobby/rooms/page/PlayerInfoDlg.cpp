@@ -27,20 +27,15 @@ const CRect kCoinRect{237, 39, 358, 55};
 const CRect kCharmRect{107, 61, 228, 77};
 const CRect kMemberLineRect{87, 83, 292, 103};
 
-bool IsMember(const RoomPlayer& self)
-{
-    return self.base.identity >= 2 && self.base.memberleftdays >= 0;
-}
-
-// The membership icon shows for a member, also a lapsed one (identity at least 2, or -1).
+// The membership icon shows for a member, also a lapsed one (identity at least Member, or Lapsed).
 bool ShowsIdentityIcon(const RoomPlayer& self)
 {
-    return self.base.identity >= 2 || self.base.identity == -1;
+    return self.base.identity >= PlayerIdentity::Member || self.base.identity == PlayerIdentity::Lapsed;
 }
 
 const char* MemberLineText(const RoomPlayer& self)
 {
-    return IsMember(self) ? "欢迎您尊贵的会员" : "加入会员即享众多贴心功能";
+    return self.IsMember() ? "欢迎您尊贵的会员" : "加入会员即享众多贴心功能";
 }
 
 std::string Format(const char* format, int32_t value)
@@ -53,7 +48,7 @@ std::string Format(const char* format, int32_t value)
 std::string IdentityTip(const RoomPlayer& self)
 {
     char text[256];
-    if (IsMember(self))
+    if (self.IsMember())
         std::snprintf(text, sizeof text, "您已成为会员%d天，距离会员到期还有%d天。", self.base.memberdays,
                       self.base.memberleftdays);
     else if (ShowsIdentityIcon(self))
@@ -113,12 +108,12 @@ void CPlayerInfoDlg::CreateFonts()
                           "宋体");
 }
 
-// A lapsed membership shows the plain icon (identity -1).
+// A lapsed membership shows the plain icon (PlayerIdentity::Lapsed).
 void CPlayerInfoDlg::ShowIdentity(const RoomPlayer& self)
 {
     if (!m_identityIcon.GetSafeHwnd())
         return;
-    m_identityIcon.SetIdentity(self.base.identity >= 2 && self.base.memberleftdays < 0 ? -1 : self.base.identity);
+    m_identityIcon.SetIdentity(self.GetEffectiveIdentity());
     m_identityIcon.Invalidate(FALSE);
 }
 
@@ -239,7 +234,7 @@ void CPlayerInfoDlg::DrawPanel(CDC* dc)
     if (m_placedName != self.base.nickname)
         PostMessage(DialogMessage::kRefreshValues);
     DrawTextTransparent(dc, m_nameRect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX, self.base.nickname,
-                        IsMember(self) ? kMemberColour : kPlainColour, &m_nameFont);
+                        self.IsMember() ? kMemberColour : kPlainColour, &m_nameFont);
     DrawValues(dc, self);
 }
 
@@ -316,7 +311,7 @@ LRESULT CPlayerInfoDlg::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
 {
     CPanelDialog::WindowProc(WM_CTLCOLORSTATIC, wParam, lParam);
     auto* dc = reinterpret_cast<CDC*>(wParam);
-    dc->SetTextColor(IsMember(g_localPlayer.GetSelf()) ? kMemberColour : kJoinLinkColour);
+    dc->SetTextColor(g_localPlayer.GetSelf().IsMember() ? kMemberColour : kJoinLinkColour);
     dc->SetBkMode(TRANSPARENT);
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }
@@ -329,6 +324,6 @@ void CPlayerInfoDlg::OnMouseMove(CPoint point)
 // The membership line opens the member's privileges, or how to become one.
 void CPlayerInfoDlg::OnLinkAction(int, std::string, std::string)
 {
-    const bool member = IsMember(g_localPlayer.GetSelf());
+    const bool member = g_localPlayer.GetSelf().IsMember();
     OpenWebAddress(CGlobalConfig::GetString(member ? "config.hall.vipprivilege" : "config.hall.tobevip"));
 }

@@ -286,7 +286,7 @@ std::vector<Entry> Build(const Context& c, const std::string& menuTemplate)
         item.relationIcon = (tag == kFollow && c.relation == 1) || (tag == kShun && c.relation == 2);
         menu.push_back(item);
     }
-    if (c.self.base.identity >= 8 && c.self.base.memberleftdays >= 0) {
+    if (c.self.GetEffectiveIdentity() >= PlayerIdentity::Administrator) {
         menu.push_back(Separator());
         menu.push_back(Item(kGmUserCommand, "网管特权-用户"));
         menu.push_back(Item(kGmSystemCommand, "网管特权-系统"));

@@ -10,7 +10,6 @@
 
 namespace {
 
-using table_status::IsMember;
 using table_status::kLookingOn;
 
 constexpr COLORREF kDefaultDeskColour = RGB(28, 85, 136);
@@ -162,7 +161,7 @@ void CRoomCtrlEx::DrawSeat(CDC* dc, const RoomPlayer* player, int seatIndex)
     }
 
     DrawTextTransparent(dc, layout.nameRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE, player->base.nickname,
-                        IsMember(*player) ? layout.vipNameColor : layout.nameColor, &m_font);
+                        player->IsMember() ? layout.vipNameColor : layout.nameColor, &m_font);
     const CImage* hand = GetAvatarImage(kRaisedHandImage);
     if (status == 4 && IsLoaded(hand))
         hand->AlphaBlend(dc, layout.readyX, layout.readyY, 255);

@@ -13,7 +13,6 @@
 
 namespace {
 
-using table_status::IsMember;
 using table_status::kLookingOn;
 
 constexpr size_t kPasswordBytes = 21;  // the server compares these bytes, so the cut stays as it is
@@ -64,7 +63,7 @@ int CRoomCtrlEx::GetSeatState(int32_t tableid, int32_t seat)
             return kSeatNothing;
         return kSeatInGame;
     }
-    if (IsMember(self) && (holder->game.status == 2 || holder->game.status == 4) &&
+    if (self.IsMember() && (holder->game.status == 2 || holder->game.status == 4) &&
         self.game.tableid == holder->game.tableid)
         return IsSame(*holder, self) ? kSeatOwn : kSeatRemovable;
     return IsSame(*holder, self) ? kSeatOwn : kSeatNothing;

@@ -1,4 +1,4 @@
-// The player statuses and the membership test that the table view's sources share.
+// The player statuses that the table view's sources share.
 #pragma once
 
 #include "foundation/util/RoomPlayer.h"
@@ -10,10 +10,5 @@ namespace table_status {
 constexpr int32_t kPlaying = 8;
 constexpr int32_t kLeftPlaying = 0x20000;
 constexpr int32_t kLookingOn = 0x80000;
-
-inline bool IsMember(const RoomPlayer& player)
-{
-    return player.base.identity >= 2 && player.base.memberleftdays >= 0;
-}
 
 }  // namespace table_status

@@ -8,7 +8,7 @@
 #include "tests/platform/ipc/StaleSocket.h"
 #include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <atomic>
 #include <cstring>

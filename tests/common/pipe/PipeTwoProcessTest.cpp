@@ -6,7 +6,7 @@
 
 #include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -25,7 +25,7 @@
 #include "lobby/core/TransferSink.h"
 #include "platform/win/Messaging.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
 
 // The faces of the message boxes the dialogs open (CMessageDlg::GetFace).

@@ -11,9 +11,9 @@
 #include "lobby/dialogs/DlgMe.h"
 #include "lobby/dialogs/DlgRegister.h"
 #include "lobby/startup/LobbyGlobals.h"
-#include "tests/support/InstalledAvatars.h"
-#include "tests/support/TestCanvas.h"
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/InstalledAvatars.h"
+#include "tests/fixtures/TestCanvas.h"
+#include "tests/fixtures/XTestDisplay.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/win/Wnd.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 inline QImage GrabWindow(CWnd* window)
 {

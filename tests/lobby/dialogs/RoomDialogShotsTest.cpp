@@ -10,7 +10,7 @@
 #include "lobby/dialogs/DlgPlayerInfo.h"
 #include "lobby/dialogs/NoviceCardDlg.h"
 #include "lobby/rooms/PublicRoom.h"
-#include "tests/support/InstalledAvatars.h"
+#include "tests/fixtures/InstalledAvatars.h"
 #include "platform/win/Button.h"
 #include "lobby/core/LobbyMessages.h"
 

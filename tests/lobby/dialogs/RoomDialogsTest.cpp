@@ -7,7 +7,7 @@
 #include "lobby/dialogs/DlgFlower.h"
 #include "lobby/dialogs/DlgPlayerInfo.h"
 #include "platform/win/Button.h"
-#include "tests/support/TypedKeys.h"
+#include "tests/fixtures/TypedKeys.h"
 
 namespace {
 

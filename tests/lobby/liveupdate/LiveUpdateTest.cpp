@@ -12,7 +12,7 @@
 #include "tools/testkit/HttpTestServer.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/testkit/ZipFixture.h"
 #include "tests/support/faults/WriteFault.h"
 

@@ -1,7 +1,7 @@
 // The game servers' events against the test hall: the first request of a link, player pages,
 // seat actions, loudspeaker channels, the lost-link policy, console answers and notices, and
 // player records.
-#include "tools/testkit/ServerEventsFixture.h"
+#include "tools/fixtures/ServerEventsFixture.h"
 
 #include "common/protocol/GameMsgId.h"
 #include "common/protocol/GmRecords.h"

@@ -1,7 +1,7 @@
 // The lobby server's replies against the test hall: the login's wire bytes, the pending requests
 // sent on connect, the login again after the link came back, relaying, the outdated lobby, online
 // counts, the player's own records and the dialogs' deliveries.
-#include "tools/testkit/ServerEventsFixture.h"
+#include "tools/fixtures/ServerEventsFixture.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,7 +13,7 @@
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/rooms/dialogs/DlgOption.h"
 #include "tools/hallsim/SimBody.h"
-#include "tools/testkit/RogueHall.h"
+#include "tools/fixtures/RogueHall.h"
 #include "lobby/core/LobbyMessages.h"
 
 namespace {

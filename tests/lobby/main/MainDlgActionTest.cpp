@@ -1,5 +1,5 @@
 // The game list's choice of an entry: rooms, matches, service dialogs, links and the lottery.
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/clients/Parvio.h"

@@ -1,6 +1,6 @@
 // The main window's connections and bridges: each bridge's id reaches the right server of the
 // test hall; missing clients, null records, pending requests, the login hand-over.
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // A start-up script that asks the lobby to close ends the main window before it shows. A program
 // of its own: the login object's close request stays set for the rest of the process.
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include "foundation/util/LocalPlayer.h"
 #include "lobby/script/objects/ScriptObjects.h"

@@ -1,5 +1,5 @@
 // The main window with its game-list panel: the list answers the server events and its clicks open rooms.
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include "common/protocol/MatchRecords.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"

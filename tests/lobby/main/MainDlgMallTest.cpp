@@ -1,7 +1,7 @@
 // The main window's mall, bag, stock, find-player, prop-dialog and loudspeaker handlers against stub package
 // scripts that record every call, the shop list from the test hall's coin server, and the links that
 // go on while such a script shows a box.
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // The main window's start-up: the local listener, the controller, the start-up settings and the
 // first requests of the match and coin links against the test hall; its timers and update check.
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The hand-off of the server events to the UI thread: served inside modal loops, and harmless
 // when the main window closes while a server event waits for it.
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include <QMessageBox>
 #include <QPushButton>

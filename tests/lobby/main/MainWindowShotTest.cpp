@@ -1,5 +1,5 @@
 // The main window on a real display: frame, tabs, buttons and its web pages from a loopback server.
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,10 +8,10 @@
 
 #include "controls/PageCtrl.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
-#include "tests/support/WebEngineTests.h"
+#include "tests/fixtures/WebEngineTests.h"
 #include "platform/win/WinApp.h"
 #include "tools/testkit/HttpTestServer.h"
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/XTestDisplay.h"
 
 namespace {
 

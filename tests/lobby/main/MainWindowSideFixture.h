@@ -2,7 +2,7 @@
 // commands; what it hands to dialogs, the shell and its modal loop is recorded.
 #pragma once
 
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include <sys/stat.h>
 

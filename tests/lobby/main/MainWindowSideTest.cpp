@@ -648,11 +648,11 @@ TEST_F(MainWindowSideTest, LotteryResultsAndDownloadResultsReachTheScripts)
     EXPECT_STREQ(lua_tostring(state, -1), "1,2,3,4,5,6,-7");
     lua_pop(state, 1);
     // No listener for the download result: nothing is called and nothing fails.
-    EXPECT_EQ(side->SendMessage(CUrlDownLoader::kResultMessage, 6), 0);
+    EXPECT_EQ(side->SendMessage(LobbyMessage::kDownloadResult, 6), 0);
     ASSERT_EQ(luaL_dostring(state, "function OnDownload(code) _G.downloaded = code end"), 0);
     lua_getglobal(state, "OnDownload");
     CLuaListener::GetInstance()->AddListener("DownLoadCallBack", state, luaL_ref(state, LUA_REGISTRYINDEX));
-    EXPECT_EQ(side->SendMessage(CUrlDownLoader::kResultMessage, 6), 0);
+    EXPECT_EQ(side->SendMessage(LobbyMessage::kDownloadResult, 6), 0);
     lua_getglobal(state, "downloaded");
     EXPECT_EQ(lua_tointeger(state, -1), 6);
     lua_pop(state, 1);

@@ -1,7 +1,7 @@
 // The match server's events and the game clients' links against the test hall: match states,
 // sign-up and withdrawal results, withdrawing when a game client ends, the match link's loss,
 // and the live-update results and loudspeaker messages.
-#include "tools/testkit/ServerEventsFixture.h"
+#include "tools/fixtures/ServerEventsFixture.h"
 
 #include "lobby/clients/MatchClient.h"
 #include "lobby/clients/ShellClient.h"

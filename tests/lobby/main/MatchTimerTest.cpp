@@ -1,7 +1,7 @@
 // The one-second match timer: after the match link was lost, a signed-up entry about to begin that
 // names no match any more starts no game client until the match server names its match again;
 // with nothing to do it sleeps, and the count-down holds through its sleep.
-#include "tools/testkit/MainDlgFixture.h"
+#include "tools/fixtures/MainDlgFixture.h"
 
 #include "common/protocol/GameMsgId.h"
 #include "lobby/clients/MatchClient.h"

@@ -1,6 +1,6 @@
 // A game server's results against the test hall: the texts and boxes of the reason tables, the
 // room left when a box closes, the follow-up requests, seat actions and the player pages.
-#include "tools/testkit/ServerEventsFixture.h"
+#include "tools/fixtures/ServerEventsFixture.h"
 
 #include "tools/hallsim/SimBody.h"
 #include "lobby/clients/ShellClient.h"

@@ -1,7 +1,7 @@
 // The real room window of the real main window against the test hall: a room entered through its
 // game server's answer, its tables, players and seats, the lost link, the loudspeaker through the
 // sensitive-word module, and the lottery result.
-#include "tools/testkit/ServerEventsFixture.h"
+#include "tools/fixtures/ServerEventsFixture.h"
 
 #include <sys/stat.h>
 

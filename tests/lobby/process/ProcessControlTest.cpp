@@ -1,7 +1,7 @@
 // Process controls linked by a socket pair in one process: both kinds both ways, limits, checks.
 #include "lobby/process/ProcessControl.h"
 
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <sys/socket.h>
 

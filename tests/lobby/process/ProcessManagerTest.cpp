@@ -1,7 +1,7 @@
 // The manager with a real child program: ready, data both ways, lost, closing, stop, no zombie.
 #include "lobby/process/ProcessManager.h"
 
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <cerrno>
 #include <csignal>

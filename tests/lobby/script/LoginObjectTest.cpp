@@ -1,6 +1,7 @@
 // "Quarn.Login": login requests, the authentication server, updates, dialogs, configuration, downloads and archives.
 #include "ScriptObjectFixture.h"
 
+#include "lobby/core/LobbyMessages.h"
 #include "lobby/script/objects/LoginApp.h"
 
 #include "common/update/LobbyUpdateCheck.h"
@@ -392,7 +393,7 @@ TEST_F(LoginObjectTest, RegisterAndFindPasswordReturnTwoTextsOnOkAndNothingOther
     EXPECT_EQ(CLoginApp::GetInstance()->GetRecoveryDialog(), nullptr);
 }
 
-// Download outcomes reach a window as WM_USER+256, whose handler fires "DownLoadCallBack" as
+// Download outcomes reach a window as LobbyMessage::kDownloadResult, whose handler fires "DownLoadCallBack" as
 // the main window's does.
 class LoginDownloadTest : public LoginObjectTest {
 protected:
@@ -401,7 +402,7 @@ protected:
         explicit Poster(HWND hwnd) : m_hwnd(hwnd) {}
         void PostDownloadResult(int32_t code) override
         {
-            ::PostMessage(m_hwnd, CUrlDownLoader::kResultMessage, static_cast<WPARAM>(code), 0);
+            ::PostMessage(m_hwnd, LobbyMessage::kDownloadResult, static_cast<WPARAM>(code), 0);
         }
 
     private:
@@ -413,7 +414,7 @@ protected:
         LoginObjectTest::SetUp();
         ASSERT_TRUE(m_window.Create(nullptr, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
         m_window.handler = [](UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-            if (message != CUrlDownLoader::kResultMessage)
+            if (message != LobbyMessage::kDownloadResult)
                 return std::nullopt;
             CLuaListener::GetInstance()->FireNumber("DownLoadCallBack", static_cast<int32_t>(wParam));
             return 0;

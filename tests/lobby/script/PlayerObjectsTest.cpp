@@ -1,6 +1,7 @@
 // "Quarn.Me", "Quarn.Bank", "Quarn.Speaker", "Quarn.Lottery" and "Quarn.Downloader" against recording sinks.
 #include "ScriptObjectFixture.h"
 
+#include "lobby/core/LobbyMessages.h"
 #include "lobby/core/BankSink.h"
 #include "lobby/core/LotterySink.h"
 #include "lobby/core/SpeakerSink.h"
@@ -197,7 +198,7 @@ TEST_F(PlayerObjectsTest, LotteryAsksTheRoomOfTheMatch)
     EXPECT_EQ(m_lottery.calls.size(), 2u);
 }
 
-// Outcomes reach a window as WM_USER+256, whose handler fires "DownLoadCallBack" as the main
+// Outcomes reach a window as LobbyMessage::kDownloadResult, whose handler fires "DownLoadCallBack" as the main
 // window's does.
 class DownloaderObjectTest : public ScriptObjectTest {
 protected:
@@ -206,7 +207,7 @@ protected:
         explicit Poster(HWND hwnd) : m_hwnd(hwnd) {}
         void PostDownloadResult(int32_t code) override
         {
-            ::PostMessage(m_hwnd, CUrlDownLoader::kResultMessage, static_cast<WPARAM>(code), 0);
+            ::PostMessage(m_hwnd, LobbyMessage::kDownloadResult, static_cast<WPARAM>(code), 0);
         }
 
     private:
@@ -219,7 +220,7 @@ protected:
         CUrlDownLoader().Init("");
         ASSERT_TRUE(m_window.Create(nullptr, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
         m_window.handler = [](UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-            if (message != CUrlDownLoader::kResultMessage)
+            if (message != LobbyMessage::kDownloadResult)
                 return std::nullopt;
             CLuaListener::GetInstance()->FireNumber("DownLoadCallBack", static_cast<int32_t>(wParam));
             return 0;

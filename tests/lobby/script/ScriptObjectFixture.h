@@ -8,7 +8,7 @@
 #include "lobby/script/objects/AccountDialogs.h"
 
 #include "foundation/config/GlobalConfig.h"
-#include "tests/support/KitTestHost.h"
+#include "tests/fixtures/KitTestHost.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/TextConv.h"
 #include "tools/testkit/EventDeadline.h"
-#include "tests/support/KitTestHost.h"
+#include "tests/fixtures/KitTestHost.h"
 
 #include <atomic>
 #include <mutex>

@@ -6,7 +6,7 @@
 
 #include "platform/draw/AvatarMap.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 // "Quarn.UserRecord" as package scripts call it: saved logins through the store, UTF-8 at the boundary.
 #include "lobby/script/objects/ScriptObjects.h"
-#include "tests/support/KitTestHost.h"
+#include "tests/fixtures/KitTestHost.h"
 #include "tests/support/faults/WriteFault.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "modules/include/GameModule.h"
 #include "modules/samplegame/BoardWnd.h"
 #include "modules/samplegame/SampleProtocol.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "tests/support/StandInPrograms.h"
 #include "tools/testkit/LogLines.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "foundation/base/SystemUtil.h"
 

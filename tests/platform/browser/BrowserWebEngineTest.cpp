@@ -9,8 +9,8 @@
 #include "platform/win/Messaging.h"
 #include "tools/testkit/HttpTestServer.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tests/support/WebEngineTests.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tests/fixtures/WebEngineTests.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 namespace {
 const bool kWebEngineChosen = UseWebEngineInTests();
@@ -51,79 +52,94 @@ public:
     bool lastOk = false;
 };
 
-TEST(BrowserWebEngineTest, StartsWithTheFirstPageLoadsItAndRefusesScriptAndFileAddresses)
+// Each test's set-up: the engine chosen, the application, a loopback server, and the view under
+// test with a sink that records what it reports (a window of its own unless the test gives one).
+class BrowserWebEngineTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kWebEngineChosen);
+        EnsureWinApp();
+        m_window = std::make_unique<QWidget>();
+    }
+    void TearDown() override { m_view.reset(); }
+
+    // The view at geometry inside parent.
+    IBrowserView& ViewIn(QWidget* parent, QRect geometry)
+    {
+        m_view = CreateBrowserView(parent);
+        m_view->SetSink(&m_sink);
+        m_view->Widget()->setGeometry(geometry);
+        return *m_view;
+    }
+    // The view at the top of the test's window, of the given size (not shown yet).
+    IBrowserView& ViewInWindow(QSize window, int viewHeight)
+    {
+        m_window->resize(window);
+        return ViewIn(m_window.get(), QRect(0, 0, window.width(), viewHeight));
+    }
+
+    HttpTestServer m_server;
+    std::unique_ptr<QWidget> m_window;
+    CRecordingSink m_sink;
+    std::unique_ptr<IBrowserView> m_view;
+};
+
+TEST_F(BrowserWebEngineTest, StartsWithTheFirstPageLoadsItAndRefusesScriptAndFileAddresses)
 {
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
-    HttpTestServer server;
     // The page is UTF-8 (narrow literals here are GBK).
     const char8_t* page = u8"<html><head><meta charset=\"utf-8\"><title>欢迎来到大厅</title></head>"
                           u8"<body>hello</body></html>";
-    server.AddFile("/page.html", reinterpret_cast<const char*>(page), "text/html; charset=utf-8");
-    QWidget window;
-    window.resize(400, 300);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 400, 300);
-    window.show();
+    m_server.AddFile("/page.html", reinterpret_cast<const char*>(page), "text/html; charset=utf-8");
+    IBrowserView& view = ViewInWindow({400, 300}, 300);
+    m_window->show();
     // A shown view with an empty page, or a refused address, starts nothing.
-    EXPECT_TRUE(view->Navigate(""));
-    EXPECT_FALSE(view->Navigate("file:///etc/hostname"));
+    EXPECT_TRUE(view.Navigate(""));
+    EXPECT_FALSE(view.Navigate("file:///etc/hostname"));
     PumpFor(100);
     EXPECT_FALSE(WebEngineStarted());
     EXPECT_FALSE(Loaded("libQt6WebEngineCore"));
     EXPECT_FALSE(Loaded("libhall_webengine"));
 
-    const std::string address = server.Url("/page.html");
-    ASSERT_TRUE(view->Navigate(address));
+    const std::string address = m_server.Url("/page.html");
+    ASSERT_TRUE(view.Navigate(address));
     // The engine starts once the window has been drawn, which a loaded machine may not have done yet.
     ASSERT_TRUE(PumpUntil([] { return WebEngineStarted(); }));
     EXPECT_TRUE(Loaded("libQt6WebEngineCore"));
     const std::string title = "欢迎来到大厅";  // GBK, as the sink reports it
-    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
-    EXPECT_TRUE(sink.lastOk);
-    EXPECT_EQ(sink.loads.back(), address);
-    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() == title; }));
-    EXPECT_EQ(server.RequestCount("/page.html"), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.loads.empty(); }, 45000));
+    EXPECT_TRUE(m_sink.lastOk);
+    EXPECT_EQ(m_sink.loads.back(), address);
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.titles.empty() && m_sink.titles.back() == title; }));
+    EXPECT_EQ(m_server.RequestCount("/page.html"), 1);
 
-    EXPECT_FALSE(view->Navigate("javascript:document.title='x'"));
-    EXPECT_FALSE(view->Navigate("file:///etc/hostname"));
+    EXPECT_FALSE(view.Navigate("javascript:document.title='x'"));
+    EXPECT_FALSE(view.Navigate("file:///etc/hostname"));
     PumpFor(500);
-    EXPECT_EQ(view->Address(), address);
-    EXPECT_EQ(sink.titles.back(), title);
-    EXPECT_EQ(sink.loads.size(), 1u);
-    view.reset();
+    EXPECT_EQ(view.Address(), address);
+    EXPECT_EQ(m_sink.titles.back(), title);
+    EXPECT_EQ(m_sink.loads.size(), 1u);
 }
 
 // A page asked for while its window is being built (not shown yet) waits for the window: the
 // browser starts only once the window has been drawn, and then loads that page.
-TEST(BrowserWebEngineTest, APageAskedForBeforeItsWindowShowsStartsOnceTheWindowIsDrawn)
+TEST_F(BrowserWebEngineTest, APageAskedForBeforeItsWindowShowsStartsOnceTheWindowIsDrawn)
 {
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
-    HttpTestServer server;
-    server.AddFile("/page.html", "<html><head><title>later</title></head><body>hello</body></html>", "text/html");
-    QWidget window;
-    window.resize(400, 300);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 400, 300);
-    const std::string address = server.Url("/page.html");
-    ASSERT_TRUE(view->Navigate(address));
-    EXPECT_EQ(view->Address(), address);
+    m_server.AddFile("/page.html", "<html><head><title>later</title></head><body>hello</body></html>", "text/html");
+    IBrowserView& view = ViewInWindow({400, 300}, 300);
+    const std::string address = m_server.Url("/page.html");
+    ASSERT_TRUE(view.Navigate(address));
+    EXPECT_EQ(view.Address(), address);
     PumpFor(300);
     EXPECT_FALSE(WebEngineStarted());
     EXPECT_FALSE(Loaded("libQt6WebEngineCore"));
 
-    window.show();
-    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    m_window->show();
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.loads.empty(); }, 45000));
     EXPECT_TRUE(WebEngineStarted());
-    EXPECT_TRUE(sink.lastOk);
-    EXPECT_EQ(sink.loads.back(), address);
-    EXPECT_EQ(server.RequestCount("/page.html"), 1);
-    view.reset();
+    EXPECT_TRUE(m_sink.lastOk);
+    EXPECT_EQ(m_sink.loads.back(), address);
+    EXPECT_EQ(m_server.RequestCount("/page.html"), 1);
 }
 
 // A window shown with the focus asks the window manager for it only as its map reaches the
@@ -131,20 +147,12 @@ TEST(BrowserWebEngineTest, APageAskedForBeforeItsWindowShowsStartsOnceTheWindowI
 // client's link names its table's page then), held the request back, and it came late, taking the
 // focus from the window the person had turned to meanwhile. The page waits until the window is on
 // screen, whatever is asked for meanwhile, and loads the last address asked for.
-TEST(BrowserWebEngineTest, APageAskedForAgainAsItsWindowShowsStartsOnlyOnceTheWindowIsOnScreen)
+TEST_F(BrowserWebEngineTest, APageAskedForAgainAsItsWindowShowsStartsOnlyOnceTheWindowIsOnScreen)
 {
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
-    HttpTestServer server;
-    server.AddFile("/first.html", "<html><body>first</body></html>", "text/html");
-    server.AddFile("/table.html", "<html><body>table</body></html>", "text/html");
-    QWidget window;
-    window.resize(400, 300);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 400, 300);
-    ASSERT_TRUE(view->Navigate(server.Url("/first.html")));
+    m_server.AddFile("/first.html", "<html><body>first</body></html>", "text/html");
+    m_server.AddFile("/table.html", "<html><body>table</body></html>", "text/html");
+    IBrowserView& view = ViewInWindow({400, 300}, 300);
+    ASSERT_TRUE(view.Navigate(m_server.Url("/first.html")));
 
     // Whether the page was made inside the view when the window first came on screen.
     struct ExposeWatch : QObject {
@@ -158,60 +166,48 @@ TEST(BrowserWebEngineTest, APageAskedForAgainAsItsWindowShowsStartsOnlyOnceTheWi
             return false;
         }
     } watch;
-    watch.view = view->Widget();
-    window.show();
-    window.activateWindow();
-    ASSERT_NE(window.windowHandle(), nullptr);
-    window.windowHandle()->installEventFilter(&watch);
-    const std::string table = server.Url("/table.html");
-    ASSERT_TRUE(view->Navigate(table));
-    EXPECT_EQ(view->Address(), table);
-    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    watch.view = view.Widget();
+    m_window->show();
+    m_window->activateWindow();
+    ASSERT_NE(m_window->windowHandle(), nullptr);
+    m_window->windowHandle()->installEventFilter(&watch);
+    const std::string table = m_server.Url("/table.html");
+    ASSERT_TRUE(view.Navigate(table));
+    EXPECT_EQ(view.Address(), table);
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.loads.empty(); }, 45000));
     EXPECT_GT(watch.exposed, 0);
     EXPECT_FALSE(watch.pageAtFirstExpose) << "the browser started before the window was on screen";
-    EXPECT_EQ(sink.loads.back(), table);
-    EXPECT_EQ(server.RequestCount("/first.html"), 0);
-    EXPECT_EQ(server.RequestCount("/table.html"), 1);
-    view.reset();
+    EXPECT_EQ(m_sink.loads.back(), table);
+    EXPECT_EQ(m_server.RequestCount("/first.html"), 0);
+    EXPECT_EQ(m_server.RequestCount("/table.html"), 1);
 }
 
 // A window its children cover all over gets no paint of its own: its page, asked for before it
 // showed, still starts once it is shown.
-TEST(BrowserWebEngineTest, APageOfAWindowItsChildrenCoverStartsOnceTheWindowShows)
+TEST_F(BrowserWebEngineTest, APageOfAWindowItsChildrenCoverStartsOnceTheWindowShows)
 {
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
-    HttpTestServer server;
-    server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
-    QWidget window;
-    window.resize(400, 300);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 400, 150);
-    QWidget cover(&window);
+    m_server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
+    IBrowserView& view = ViewInWindow({400, 300}, 150);
+    QWidget cover(m_window.get());
     cover.setAttribute(Qt::WA_OpaquePaintEvent);
     cover.setGeometry(0, 150, 400, 150);
-    auto* top = new QWidget(view->Widget());  // the view's own
+    auto* top = new QWidget(view.Widget());  // the view's own
     top->setAttribute(Qt::WA_OpaquePaintEvent);
     top->setGeometry(0, 0, 400, 150);
-    const std::string address = server.Url("/page.html");
-    ASSERT_TRUE(view->Navigate(address));
+    const std::string address = m_server.Url("/page.html");
+    ASSERT_TRUE(view.Navigate(address));
     PumpFor(200);
     EXPECT_FALSE(WebEngineStarted());
 
-    window.show();
-    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
-    EXPECT_EQ(sink.loads.back(), address);
-    view.reset();
+    m_window->show();
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.loads.empty(); }, 45000));
+    EXPECT_EQ(m_sink.loads.back(), address);
 }
 
 // Prepared ahead, the browser starts with no page asked for, after its delay and not before; the
 // first page then loads on the engine already running.
-TEST(BrowserWebEngineTest, APreparedBrowserStartsAfterItsDelayWithoutAPage)
+TEST_F(BrowserWebEngineTest, APreparedBrowserStartsAfterItsDelayWithoutAPage)
 {
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
     PrepareWebEngine(300);
     PumpFor(100);
     EXPECT_FALSE(WebEngineStarted());
@@ -219,19 +215,12 @@ TEST(BrowserWebEngineTest, APreparedBrowserStartsAfterItsDelayWithoutAPage)
     ASSERT_TRUE(PumpUntil([] { return WebEngineStarted() && Loaded("libQt6WebEngineCore"); }, 45000));
     PumpFor(500);  // its last step, the engine's own start
 
-    HttpTestServer server;
-    server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
-    QWidget window;
-    window.resize(400, 300);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 400, 300);
-    window.show();
-    ASSERT_TRUE(view->Navigate(server.Url("/page.html")));
-    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
-    EXPECT_TRUE(sink.lastOk);
-    view.reset();
+    m_server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
+    IBrowserView& view = ViewInWindow({400, 300}, 300);
+    m_window->show();
+    ASSERT_TRUE(view.Navigate(m_server.Url("/page.html")));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.loads.empty(); }, 45000));
+    EXPECT_TRUE(m_sink.lastOk);
 }
 
 // A person's click on the page: pressed and released on the widget that takes the page's input.
@@ -263,54 +252,42 @@ std::string ButtonPage(const std::string& onClick, const std::string& onLoad = "
 // encoded (decoded, the space made the address refused). Only a person's click opens one, one a
 // click: a page's scripts opening windows by themselves (an advert's 200 window.open calls) open
 // none.
-TEST(BrowserWebEngineTest, OnlyAClickOpensANewWindowInTheSystemBrowserOneAtATime)
+TEST_F(BrowserWebEngineTest, OnlyAClickOpensANewWindowInTheSystemBrowserOneAtATime)
 {
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
-    HttpTestServer server;
-    const std::string target = server.Url("/a%20b.html");
+    const std::string target = m_server.Url("/a%20b.html");
     const std::string open = "window.open('" + target + "');";
-    server.AddFile("/opener.html",
-                   ButtonPage(open + open + open,
-                              "for (var i = 0; i < 200; ++i) window.open('" + target +
-                                  "');"
-                                  "setTimeout(function() { " +
-                                  open + " document.title = 'tried'; }, 10);"),
-                   "text/html");
+    m_server.AddFile("/opener.html",
+                     ButtonPage(open + open + open,
+                                "for (var i = 0; i < 200; ++i) window.open('" + target +
+                                    "');"
+                                    "setTimeout(function() { " +
+                                    open + " document.title = 'tried'; }, 10);"),
+                     "text/html");
     std::vector<std::string> opened;
     SetWebAddressOpener([&](const std::string& address) { opened.push_back(address); });
-    QWidget window;
-    window.resize(400, 300);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 400, 300);
-    window.show();
-    ASSERT_TRUE(view->Navigate(server.Url("/opener.html")));
-    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() == "tried"; }, 45000));
+    IBrowserView& view = ViewInWindow({400, 300}, 300);
+    m_window->show();
+    ASSERT_TRUE(view.Navigate(m_server.Url("/opener.html")));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.titles.empty() && m_sink.titles.back() == "tried"; }, 45000));
     PumpFor(1000);
     EXPECT_TRUE(opened.empty()) << opened.size() << " windows without a click";
 
-    ClickPage(*view, QPoint(200, 150));
+    ClickPage(view, QPoint(200, 150));
     EXPECT_TRUE(PumpUntil([&] { return !opened.empty(); }));
     PumpFor(1000);
     SetWebAddressOpener(nullptr);
     ASSERT_EQ(opened.size(), 1u) << "three window.open calls in one click";
     EXPECT_EQ(opened[0], target);
-    view.reset();
 }
 
 // A page of the program folder (a game's advert.html comes with game updates) makes no network
 // request: no picture, script, XMLHttpRequest, fetch, frame or WebSocket reaches a local port,
 // and its script does not lead the page to one.
-TEST(BrowserWebEngineTest, AProgramPageMakesNoNetworkRequest)
+TEST_F(BrowserWebEngineTest, AProgramPageMakesNoNetworkRequest)
 {
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
-    HttpTestServer server;
-    server.AddFile("/x", "x", "text/plain");
-    const std::string base = server.Url("");
-    const std::string socket = "ws://127.0.0.1:" + std::to_string(server.Port()) + "/ws?secret";
+    m_server.AddFile("/x", "x", "text/plain");
+    const std::string base = m_server.Url("");
+    const std::string socket = "ws://127.0.0.1:" + std::to_string(m_server.Port()) + "/ws?secret";
     TempProgramFolder folder;
     folder.WriteFile("Game/advert.html",
                      "<html><head><title>page</title></head><body>"
@@ -334,36 +311,27 @@ TEST(BrowserWebEngineTest, AProgramPageMakesNoNetworkRequest)
                          base +
                          "/nav?secret'; }, 500);"
                          "</script>advert</body></html>");
-    QWidget window;
-    window.resize(200, 150);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 200, 150);
-    window.show();
-    ASSERT_TRUE(view->Navigate("Game/advert.html"));
-    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() == "tried"; }, 45000));
+    IBrowserView& view = ViewInWindow({200, 150}, 150);
+    m_window->show();
+    ASSERT_TRUE(view.Navigate("Game/advert.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.titles.empty() && m_sink.titles.back() == "tried"; }, 45000));
     PumpFor(2000);
     std::string asked;
-    for (const HttpTestServer::Request& request : server.Requests())
+    for (const HttpTestServer::Request& request : m_server.Requests())
         asked += request.target + " ";
     EXPECT_TRUE(asked.empty()) << asked;
-    EXPECT_EQ(view->Address(), "Game/advert.html");
+    EXPECT_EQ(view.Address(), "Game/advert.html");
     // The program itself may still send the view to a web page.
-    ASSERT_TRUE(view->Navigate(server.Url("/x")));
-    EXPECT_TRUE(PumpUntil([&] { return server.RequestCount("/x") == 1; }));
-    view.reset();
+    ASSERT_TRUE(view.Navigate(m_server.Url("/x")));
+    EXPECT_TRUE(PumpUntil([&] { return m_server.RequestCount("/x") == 1; }));
 }
 
 // Qt gives a shown top-level a new native window when its first web view appears (for the view's
 // GL surface). Handles are the window layer's own ids, never the native one: the window keeps its
 // handle, its messages and its place on screen.
-TEST(BrowserWebEngineTest, AShownWindowKeepsItsHandleAndMessagesWhenItsFirstPageArrives)
+TEST_F(BrowserWebEngineTest, AShownWindowKeepsItsHandleAndMessagesWhenItsFirstPageArrives)
 {
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
-    HttpTestServer server;
-    server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
+    m_server.AddFile("/page.html", "<html><body>hello</body></html>", "text/html");
     CRecorderWnd top;
     ASSERT_TRUE(top.CreateTop(CRect(40, 40, 440, 340)));
     top.ShowWindow(SW_SHOW);
@@ -371,12 +339,9 @@ TEST(BrowserWebEngineTest, AShownWindowKeepsItsHandleAndMessagesWhenItsFirstPage
     ASSERT_TRUE(PumpUntil([&] { return window->isVisible(); }));
     const HWND handle = top.m_hWnd;
     const WId nativeBefore = window->winId();
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(top.GetWidget());
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 400, 300);
-    ASSERT_TRUE(view->Navigate(server.Url("/page.html")));
-    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    IBrowserView& view = ViewIn(top.GetWidget(), QRect(0, 0, 400, 300));
+    ASSERT_TRUE(view.Navigate(m_server.Url("/page.html")));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.loads.empty(); }, 45000));
     PumpFor(200);
     RecordProperty("native_window_remade", window->winId() != nativeBefore ? "yes" : "no");
 
@@ -393,14 +358,13 @@ TEST(BrowserWebEngineTest, AShownWindowKeepsItsHandleAndMessagesWhenItsFirstPage
     top.GetWindowRect(&place);
     EXPECT_EQ(place.Width(), 400);
     EXPECT_EQ(place.Height(), 300);
-    view.reset();
+    m_view.reset();  // before its window
     top.DestroyWindow();
 }
 
 // A page of the program folder loads from its file; its script cannot read another file.
-TEST(BrowserWebEngineTest, AProgramPageLoadsFromItsFileAndItsScriptsReadNoOtherFile)
+TEST_F(BrowserWebEngineTest, AProgramPageLoadsFromItsFileAndItsScriptsReadNoOtherFile)
 {
-    EnsureWinApp();
     TempProgramFolder folder;
     folder.WriteFile("secret.txt", "secret");
     folder.WriteFile("Game/advert.html",
@@ -410,44 +374,31 @@ TEST(BrowserWebEngineTest, AProgramPageLoadsFromItsFileAndItsScriptsReadNoOtherF
                      "      document.title = x.responseText ? 'read' : 'refused'; }"
                      "catch (e) { document.title = 'refused'; }"
                      "</script></head><body>advert</body></html>");
-    QWidget window;
-    window.resize(200, 150);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 200, 150);
-    window.show();
-    ASSERT_TRUE(view->Navigate("Game/advert.html"));
-    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
-    EXPECT_TRUE(sink.lastOk);
-    EXPECT_EQ(sink.loads.back(), ProgramPageAddress("Game/advert.html"));
-    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() != "page"; }));
-    EXPECT_EQ(sink.titles.back(), "refused");
-    view.reset();
+    IBrowserView& view = ViewInWindow({200, 150}, 150);
+    m_window->show();
+    ASSERT_TRUE(view.Navigate("Game/advert.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.loads.empty(); }, 45000));
+    EXPECT_TRUE(m_sink.lastOk);
+    EXPECT_EQ(m_sink.loads.back(), ProgramPageAddress("Game/advert.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.titles.empty() && m_sink.titles.back() != "page"; }));
+    EXPECT_EQ(m_sink.titles.back(), "refused");
 }
+
 // Pages are drawn in software: with GL (llvmpipe where there is no graphics card) every repaint of
 // a window holding a page, however small, composited the whole window again. The page still shows
 // on screen, and a small widget beside it repaints; no GL driver is loaded into the program.
-TEST(BrowserWebEngineTest, APageIsDrawnInSoftwareAndShowsOnScreen)
+TEST_F(BrowserWebEngineTest, APageIsDrawnInSoftwareAndShowsOnScreen)
 {
-    ASSERT_TRUE(kWebEngineChosen);
-    EnsureWinApp();
-    HttpTestServer server;
-    server.AddFile("/red.html", "<html><body style='margin:0;background:#e02020'></body></html>", "text/html");
-    QWidget window;
-    window.resize(300, 200);
-    std::unique_ptr<IBrowserView> view = CreateBrowserView(&window);
-    CRecordingSink sink;
-    view->SetSink(&sink);
-    view->Widget()->setGeometry(0, 0, 300, 160);
-    QWidget clock(&window);
+    m_server.AddFile("/red.html", "<html><body style='margin:0;background:#e02020'></body></html>", "text/html");
+    IBrowserView& view = ViewInWindow({300, 200}, 160);
+    QWidget clock(m_window.get());
     clock.setGeometry(0, 170, 100, 20);
     clock.setAutoFillBackground(true);
-    window.show();
-    ASSERT_TRUE(view->Navigate(server.Url("/red.html")));
-    ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
+    m_window->show();
+    ASSERT_TRUE(view.Navigate(m_server.Url("/red.html")));
+    ASSERT_TRUE(PumpUntil([&] { return !m_sink.loads.empty(); }, 45000));
     const auto shown = [&](QColor colour, QPoint at) {
-        const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+        const QImage screen = m_window->screen()->grabWindow(m_window->winId()).toImage();
         const QColor pixel = screen.pixelColor(at);
         return std::abs(pixel.red() - colour.red()) < 8 && std::abs(pixel.green() - colour.green()) < 8 &&
             std::abs(pixel.blue() - colour.blue()) < 8;
@@ -460,6 +411,5 @@ TEST(BrowserWebEngineTest, APageIsDrawnInSoftwareAndShowsOnScreen)
     EXPECT_TRUE(PumpUntil([&] { return shown(QColor(0x20, 0x40, 0xe0), QPoint(50, 180)); }));
     EXPECT_TRUE(shown(QColor(0xe0, 0x20, 0x20), QPoint(150, 80)));
     EXPECT_FALSE(Loaded("_dri.so")) << "a GL driver was loaded";
-    view.reset();
 }
 }  // namespace

@@ -2,8 +2,8 @@
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tests/support/TestCanvas.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tests/fixtures/TestCanvas.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "platform/art/BmpFile.h"
 
 #include <QBuffer>

@@ -4,7 +4,7 @@
 #include "platform/draw/PictureCache.h"
 #include "platform/art/BmpFile.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <QBuffer>
 

@@ -1,5 +1,5 @@
 // The kit's script host: objects, chunks, calls, errors, packages and the sandbox.
-#include "tests/support/KitTestHost.h"
+#include "tests/fixtures/KitTestHost.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The kit's windows, controls, timers and boxes as package scripts use them.
 #include "tools/testkit/EventDeadline.h"
-#include "tests/support/KitTestHost.h"
+#include "tests/fixtures/KitTestHost.h"
 
 #include "foundation/config/LuaSandbox.h"
 #include "platform/kit/KitWindow.h"

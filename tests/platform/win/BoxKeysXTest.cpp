@@ -1,8 +1,8 @@
 // The system's message box and a script's box answered by real keys on a real X display (through
 // hall_xtest): Return, Escape and Space, each pressed once the box has the focus; a box that a
 // key press opened is not answered by that press, nor by the key held down.
-#include "tests/support/KitTestHost.h"
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/KitTestHost.h"
+#include "tests/fixtures/XTestDisplay.h"
 #include "tests/support/XKeyRepeat.h"
 #include "tools/skingen/DefaultSkin.h"
 

@@ -1,6 +1,6 @@
 // The combo box: its messages, the order of its notifications for mouse and keys, its edit box,
 // its height and the focus.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/ComboBox.h"
 #include "platform/win/Edit.h"

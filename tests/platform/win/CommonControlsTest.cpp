@@ -1,6 +1,6 @@
 // The common-control stand-ins: image lists, the header control and tooltips.
-#include "tests/support/TestCanvas.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tests/fixtures/TestCanvas.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/Cursor.h"
 #include "platform/win/HeaderCtrl.h"

@@ -1,7 +1,7 @@
 // The system-control stand-ins: reflection to the child first, owner-drawn buttons and statics,
 // check and radio buttons, statics that notify, the edit's limit in GBK bytes, input-method text.
-#include "tests/support/TestCanvas.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tests/fixtures/TestCanvas.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/Brush.h"
 #include "platform/win/Button.h"

@@ -1,5 +1,5 @@
 // The dialog manager: Tab order and its focus messages, groups, Enter, Escape, mnemonics.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/Button.h"
 #include "platform/win/Dialog.h"

@@ -1,6 +1,6 @@
 // Dialog templates with their controls in dialog units, binding controls to objects, and the
 // dialog-item helpers.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/Button.h"
 #include "platform/win/ComboBox.h"

@@ -1,5 +1,5 @@
 // Dialogs: the modal loop, EndDialog, the dialog manager's Enter and Escape, modeless use.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "foundation/base/MessageBoxHook.h"
 #include "platform/win/ColorDialog.h"

@@ -1,7 +1,7 @@
 // The edit box: number boxes, the order of its notifications, clipboard commands a subclass sees
 // first, the formatting rectangle, password characters, positions in GBK bytes, read-only colours;
 // and the clipboard itself.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/Clipboard.h"
 #include "platform/win/Edit.h"

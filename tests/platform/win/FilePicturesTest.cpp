@@ -1,6 +1,6 @@
 // Pictures from files the programs ship: cursors (.cur, animated .ani) and the frames of an
 // animated GIF with their delays. The tests write their own files.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/Cursor.h"
 #include "platform/win/Image.h"

@@ -1,5 +1,5 @@
 // The one focus record, its messages, and the UI-thread check of UI-only calls.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/Dialog.h"
 #include "platform/win/DialogTemplate.h"

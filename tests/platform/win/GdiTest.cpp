@@ -1,5 +1,5 @@
 // Drawing: raster operations, colour conversions, stretching, alpha, fills, lines, texts, objects.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/Bitmap.h"
 #include "platform/win/BmpFile.h"
@@ -8,7 +8,7 @@
 #include "platform/win/Font.h"
 #include "platform/win/Pen.h"
 #include "platform/win/Rgn.h"
-#include "tests/support/TestCanvas.h"
+#include "tests/fixtures/TestCanvas.h"
 #include "platform/art/BmpFile.h"
 
 #include <QFontInfo>

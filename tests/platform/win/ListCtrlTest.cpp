@@ -1,6 +1,6 @@
 // The list view stand-in: items and columns, sorting, hit tests, notifications from clicks,
 // owner-drawn rows and the header seen through a subclass.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/DC.h"
 #include "platform/win/ListCtrl.h"

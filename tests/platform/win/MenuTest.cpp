@@ -1,6 +1,6 @@
 // Popup menus: a click chooses and posts WM_COMMAND, Escape gives nothing, submenus open,
 // owner-drawn items are measured and drawn through the owner or the menu object.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "NoTypeInfoObject.h"
 

@@ -1,5 +1,5 @@
 // Sending and posting across threads: every loop of the UI thread serves sends.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "foundation/base/ManualEvent.h"
 #include "foundation/base/NamedThread.h"

@@ -1,5 +1,5 @@
 // The non-client area: borders, standard scroll bars, their messages and their state.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/Rect.h"
 

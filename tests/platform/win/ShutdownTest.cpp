@@ -3,7 +3,7 @@
 // stops its threads before anything they use goes.
 #include "platform/win/ExitHook.h"
 #include "platform/win/Messaging.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // Windows: creation, geometry messages, painting, input translation, timers, tracking, regions.
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include "platform/win/ClientDC.h"
 #include "platform/win/Cursor.h"

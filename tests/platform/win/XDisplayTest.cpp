@@ -1,5 +1,5 @@
 // The window layer on a real X display with a window manager (run through hall_xtest).
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/XTestDisplay.h"
 
 #include "platform/win/Bitmap.h"
 #include "platform/win/DC.h"

@@ -1,7 +1,7 @@
 // What a failing end-to-end test prints: the last lines of each program's output and log files
 // (the logs turned from GBK), and the last frames the hall's servers heard.
 #include "tools/testkit/LastLogged.h"
-#include "tools/testkit/LobbyInstall.h"
+#include "tools/fixtures/LobbyInstall.h"
 #include "tools/hallsim/SimLink.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The Lobby program on a real X display, installed with its crash sender: a crash by a signal is
 // received by the development crash-report receiver and the lobby comes back once, to its login
 // window; its own crash soon after is only reported (build/shots/crash).
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 #include "tools/crashrecv/CrashReceiver.h"
 
 #include <sys/syscall.h>

@@ -1,7 +1,7 @@
 // The Lobby program on a real X display against the development hall, driven by real input: a new
 // account registered, signed in, its login password changed in the user centre and signed in with
 // again; no file the programs wrote holds a password, its digest or the identity number.
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 #include "tests/support/XKeymap.h"
 #include "tools/hallsim/SimBody.h"
 

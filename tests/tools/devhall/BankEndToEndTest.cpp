@@ -1,7 +1,7 @@
 // The Lobby program on a real X display against the development hall, driven by real input: beans
 // taken out of the bank, beans given to the second sample account after its nickname was looked
 // up, and the match signed up for from the game list and withdrawn from.
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 
 #include <cstdlib>
 #include <ctime>

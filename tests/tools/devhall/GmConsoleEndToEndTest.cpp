@@ -1,7 +1,7 @@
 // A game master on a real X display against the development hall: signed in as the sample game
 // master, the player menu of the room opens the server console, and a console command chosen by
 // real keys is confirmed, run by the hall and answered in the console's box (build/shots/dialogs).
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The real Lobby on the test's X display against a rogue hall built on the development hall: answers
 // nobody asked for, by the thousand, and shop lists without end. The lobby stays up, opens no box
 // and goes on serving the person.
-#include "tests/support/LobbyDisplayTest.h"
-#include "tools/testkit/RogueHall.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
+#include "tools/fixtures/RogueHall.h"
 
 #include <sys/wait.h>
 

@@ -1,7 +1,7 @@
 // The Lobby program on a real X display against the development hall: the login window driven with
 // real input (xdotool), the main window after a good login, the text of a refused one, Cancel, a
 // room entered and left, 退出 answered by keys, and a password that cannot be sealed.
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 #include "tools/hallsim/SimBody.h"
 
 #include <filesystem>

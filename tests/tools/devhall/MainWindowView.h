@@ -3,8 +3,8 @@
 
 #include "foundation/util/TextConv.h"
 #include "platform/draw/DrawingHelpers.h"
-#include "tests/support/PlayerCardView.h"
-#include "tests/support/TestCanvas.h"
+#include "tests/fixtures/PlayerCardView.h"
+#include "tests/fixtures/TestCanvas.h"
 
 #include <QImage>
 

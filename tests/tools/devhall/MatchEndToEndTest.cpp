@@ -4,7 +4,7 @@
 // champion's card shows the award. A hall killed and started again in the middle of a match leaves
 // no game client behind and starts none for the next match.
 #include "TwoLobbyRoomTest.h"
-#include "tests/support/PlayerCardView.h"
+#include "tests/fixtures/PlayerCardView.h"
 #include "tests/support/SampleBoard.h"
 
 #include <condition_variable>

@@ -1,8 +1,8 @@
 // The Lobby program on a real X display against the development hall: the player card shows the
 // signed-in player's beans, and the new balance once the player has bought a prop in the mall with
 // real input (build/shots/rooms).
-#include "tests/support/LobbyDisplayTest.h"
-#include "tests/support/PlayerCardView.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
+#include "tests/fixtures/PlayerCardView.h"
 #include "tools/hallsim/SimBody.h"
 #include "tools/devhall/DevRecords.h"
 

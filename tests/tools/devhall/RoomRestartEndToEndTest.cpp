@@ -6,7 +6,7 @@
 #include "MainWindowView.h"
 #include "TwoLobbyRoomTest.h"
 #include "tests/support/SampleBoard.h"
-#include "tests/support/TablePlayerList.h"
+#include "tests/fixtures/TablePlayerList.h"
 
 namespace roomrestarte2e {
 

@@ -7,9 +7,9 @@
 // reaches the other; the hall is killed mid-round and started again. In the room the two players
 // chat by typing, each line in the colour its sender chose.
 #include "TwoLobbyRoomTest.h"
-#include "tests/support/PlayerCardView.h"
+#include "tests/fixtures/PlayerCardView.h"
 #include "tests/support/SampleBoard.h"
-#include "tests/support/TablePlayerList.h"
+#include "tests/fixtures/TablePlayerList.h"
 #include "tools/hallsim/SimBody.h"
 #include "tools/hallsim/SimLink.h"
 

@@ -4,8 +4,8 @@
 // pages in the lobby's web-page dialogs from the game list; the pay page without a browser of the
 // system's; and the player's public address, from the site's page, in the login's system facts,
 // the enter-room request and the room settings.
-#include "tests/support/LobbyDisplayTest.h"
-#include "tests/support/PlayerCardView.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
+#include "tests/fixtures/PlayerCardView.h"
 
 #include <cstdlib>
 #include <fstream>

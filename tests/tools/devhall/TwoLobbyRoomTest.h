@@ -2,7 +2,7 @@
 // development hall, entering the sample game's first room from their game lists.
 #pragma once
 
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 #include "tests/support/SampleBoard.h"
 
 #include <QGuiApplication>

@@ -5,9 +5,9 @@
 // the lobby says so, and what the killed install left beside the game's files is gone.
 #include "common/update/InstallLeftovers.h"
 #include "tests/support/FileFault.h"
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 #include "tools/testkit/NginxServer.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 #include "tools/testkit/UpdaterFiles.h"
 
 #include <csignal>

@@ -8,9 +8,9 @@
 #include "tools/testkit/NginxServer.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/testkit/ZipFixture.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 #include "tests/updater/app/UpdateResultSink.h"
 #include "tools/testkit/UpdaterFiles.h"
 

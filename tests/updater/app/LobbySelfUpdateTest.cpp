@@ -7,11 +7,11 @@
 #include "tests/support/FileFault.h"
 #include "tools/testkit/DevSite.h"
 #include "tools/testkit/EventDeadline.h"
-#include "tools/testkit/LobbyDriver.h"
-#include "tools/testkit/LobbyInstall.h"
+#include "tools/fixtures/LobbyDriver.h"
+#include "tools/fixtures/LobbyInstall.h"
 #include "tools/testkit/NginxServer.h"
 #include "tools/testkit/Xdotool.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 #include "tools/testkit/UpdaterFiles.h"
 
 #include <QGuiApplication>

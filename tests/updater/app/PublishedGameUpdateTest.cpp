@@ -4,7 +4,7 @@
 // version of the sample game, updates itself at its login window (the games' manifest comes with
 // it); started again and signed in to the development hall, it offers the game's update when the
 // player enters a room of the game, the real Updater installs it, and the lobby names the game.
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 #include "tools/testkit/DevSite.h"
 #include "tools/testkit/UpdaterFiles.h"
 #include "tools/testkit/ZipFixture.h"

@@ -8,9 +8,9 @@
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/script/LuaListener.h"
 #include "tools/testkit/HttpTestServer.h"
-#include "tests/support/KitTestHost.h"
+#include "tests/fixtures/KitTestHost.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/UpdateFixture.h"
 
 #include <QDir>
 #include <QImage>

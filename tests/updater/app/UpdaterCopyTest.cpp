@@ -4,7 +4,7 @@
 #include "platform/ipc/ChildProcess.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/testkit/UpdaterFiles.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include "tools/testkit/HttpTestServer.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
-#include "tools/testkit/UpdateFixture.h"
+#include "tools/fixtures/WinTestApp.h"
+#include "tools/fixtures/UpdateFixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,11 +5,11 @@
 #include "common/pipe/PipePort.h"
 #include "platform/ipc/ChildProcess.h"
 #include "tests/common/pipe/PipeTestEndpoint.h"
-#include "tools/testkit/LobbyDriver.h"
+#include "tools/fixtures/LobbyDriver.h"
 #include "tools/testkit/ScopedRuntimeFolder.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
-#include "tests/support/XTestDisplay.h"
+#include "tools/fixtures/WinTestApp.h"
+#include "tests/fixtures/XTestDisplay.h"
 #include "tools/testkit/UpdaterFiles.h"
 
 #include <QWidget>

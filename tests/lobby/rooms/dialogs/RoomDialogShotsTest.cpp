@@ -10,10 +10,10 @@
 #include "lobby/rooms/dialogs/DlgFindPlayer.h"
 #include "lobby/rooms/dialogs/DlgOption.h"
 #include "lobby/rooms/dialogs/DlgRoomOption.h"
-#include "tests/support/WebEngineTests.h"
+#include "tests/fixtures/WebEngineTests.h"
 #include "tools/testkit/HttpTestServer.h"
-#include "tests/support/InstalledAvatars.h"
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/InstalledAvatars.h"
+#include "tests/fixtures/XTestDisplay.h"
 #include "lobby/core/LobbyMessages.h"
 
 namespace roomdialogshots {

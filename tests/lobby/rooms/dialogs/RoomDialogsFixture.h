@@ -12,7 +12,7 @@
 #include "lobby/startup/LobbyGlobals.h"
 #include "platform/win/Messaging.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
 
 class RoomDialogsTest : public ::testing::Test {

@@ -14,7 +14,7 @@
 #include "platform/browser/BrowserView.h"
 #include "platform/win/Button.h"
 #include "platform/win/Edit.h"
-#include "tests/support/TypedKeys.h"
+#include "tests/fixtures/TypedKeys.h"
 #include "tools/testkit/HttpTestServer.h"
 
 #include <QClipboard>

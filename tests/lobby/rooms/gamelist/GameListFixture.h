@@ -4,7 +4,7 @@
 #include "foundation/config/GlobalConfig.h"
 #include "lobby/rooms/gamelist/DlgGameList.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <gtest/gtest.h>
 

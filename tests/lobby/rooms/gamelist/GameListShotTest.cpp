@@ -1,7 +1,7 @@
 // The game-list panel on a real display: the default game list and skin, counts, a hot row.
 #include "GameListFixture.h"
 
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/XTestDisplay.h"
 #include "tools/skingen/DefaultSkin.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
 
 #include "foundation/config/GlobalConfig.h"

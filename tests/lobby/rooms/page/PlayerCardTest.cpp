@@ -8,7 +8,7 @@
 #include "platform/browser/WebAddress.h"
 #include "platform/draw/AvatarMap.h"
 #include "platform/draw/DrawingHelpers.h"
-#include "tests/support/TestCanvas.h"
+#include "tests/fixtures/TestCanvas.h"
 
 #include <cstdio>
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include "tests/common/protocol/FakeIndirConnect.h"
 #include "tests/controls/SkinFixture.h"
-#include "tests/support/TestCanvas.h"
+#include "tests/fixtures/TestCanvas.h"
 #include "tools/hallsim/SimBody.h"
 
 #include "common/protocol/ChatRecord.h"

@@ -4,7 +4,7 @@
 
 #include "tests/common/protocol/FakeIndirConnect.h"
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/hallsim/SimBody.h"
 
 #include "controls/MessageDlg.h"

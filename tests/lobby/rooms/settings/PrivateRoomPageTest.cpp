@@ -2,7 +2,7 @@
 #include "lobby/rooms/page/DlgPrivateRoom.h"
 #include "lobby/rooms/page/DlgRoomPage.h"
 #include "platform/win/DialogTemplate.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <QWidget>
 

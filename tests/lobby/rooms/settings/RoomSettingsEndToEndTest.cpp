@@ -4,7 +4,7 @@
 // limit typed into its box that held 0 as typed; each opening looks the public address up
 // (build/shots/rooms).
 #include "tools/testkit/HttpTestServer.h"
-#include "tests/support/LobbyDisplayTest.h"
+#include "tests/fixtures/LobbyDisplayTest.h"
 
 #include <cstring>
 #include <filesystem>

@@ -2,7 +2,7 @@
 #include "lobby/rooms/table/DlgNeedPassword.h"
 
 #include "tools/testkit/TempProgramFolder.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 #include "tools/skingen/DefaultSkin.h"
 
 #include "foundation/base/SystemUtil.h"

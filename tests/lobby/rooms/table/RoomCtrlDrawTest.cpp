@@ -5,7 +5,7 @@
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/Font.h"
 #include "tools/testkit/LogLines.h"
-#include "tests/support/TestCanvas.h"
+#include "tests/fixtures/TestCanvas.h"
 
 #include <algorithm>
 #include <filesystem>

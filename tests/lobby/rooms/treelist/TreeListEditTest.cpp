@@ -3,7 +3,7 @@
 
 #include "lobby/rooms/treelist/TreeListEditor.h"
 #include "platform/win/Edit.h"
-#include "tests/support/TestCanvas.h"
+#include "tests/fixtures/TestCanvas.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "lobby/rooms/treelist/TreeListCtrl.h"
-#include "tools/testkit/WinTestApp.h"
+#include "tools/fixtures/WinTestApp.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // Tree-list input: hit tests, clicks, keys, hot tracking and tooltips.
 #include "TreeListFixture.h"
 
-#include "tests/support/TestCanvas.h"
+#include "tests/fixtures/TestCanvas.h"
 
 #include <QCursor>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 
 #include "platform/win/SysColors.h"
 #include "platform/win/WindowHost.h"
-#include "tests/support/TestCanvas.h"
+#include "tests/fixtures/TestCanvas.h"
 
 #include <QImage>
 #include <QPainter>

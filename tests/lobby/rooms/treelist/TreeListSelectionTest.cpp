@@ -1,7 +1,7 @@
 // Tree-list selection modes, sorting, the insertion placeholder, check boxes and drag start.
 #include "TreeListFixture.h"
 
-#include "tests/support/TestCanvas.h"
+#include "tests/fixtures/TestCanvas.h"
 
 #include <QKeyEvent>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The tree-list on a real display: three levels, four columns, icons, check boxes, a hot row.
 #include "TreeListFixture.h"
 
-#include "tests/support/XTestDisplay.h"
+#include "tests/fixtures/XTestDisplay.h"
 
 #include <QDir>
 #include <QPainter>
