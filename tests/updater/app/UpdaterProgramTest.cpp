@@ -314,6 +314,9 @@ TEST_F(UpdaterProgramTest, LosingTheDisplayDuringADownloadStopsItsThreadsFirstEv
         SCOPED_TRACE("round " + std::to_string(round));
         fs::remove_all(m_folder.Path() + "log");
         fs::remove_all(m_folder.Path() + "tmp");
+        // A slow updater may finish the download before it sees its display go: each round
+        // downloads again.
+        fs::remove_all(m_folder.Path() + "game");
         PrivateXServer display;
         ASSERT_TRUE(display.Start());
         CPipeTestEndpoint lobby;
