@@ -15,7 +15,8 @@
 // the order ours, anchor, anchor, ours, so that a change of the machine's load falls on both.
 // Counters: each side's mean share of a core (pct), its lowest and highest minute, the ratio of
 // the means and the lowest and highest ratio of a pair, the wake-ups a second of each side's live
-// threads, and the machine's load.
+// threads, and the machine's load. Beside them, each minute's profile goes to standard error: the
+// threads that used the most (by process and thread name) and the tree's ended children.
 // Run with a window manager: tests/support/xtest-run.sh build/bench/bench_lobby_idle.
 #include "bench/Interleaved.h"
 #include "bench/lobby/BareWebViewStart.h"
@@ -27,8 +28,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -329,8 +332,57 @@ struct IdleSide {
     }
 };
 
+// The name of a thread of the tree as "process/thread" (as /proc gives both), for the profile.
+std::string ThreadName(pid_t tid)
+{
+    const auto first = [](const std::string& path) {
+        std::ifstream file(path);
+        std::string line;
+        std::getline(file, line);
+        return line;
+    };
+    const std::string status = "/proc/" + std::to_string(tid) + "/status";
+    std::ifstream lines(status);
+    pid_t process = tid;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Tgid:", 0) == 0)
+            process = std::atoi(line.c_str() + 5);
+    return first("/proc/" + std::to_string(process) + "/comm") + "/" + first("/proc/" + std::to_string(tid) + "/comm");
+}
+
+// Where a minute went, on standard error: the share of a core of the threads that used the most
+// (those of one name summed), and what the tree's ended children used. A profile of the minute,
+// not a figure of it.
+void PrintProfile(const char* sideName, const bench::Usage& before, const bench::Usage& after, double wall)
+{
+    std::map<std::string, double> byName;
+    for (const auto& [tid, now] : after.threads) {
+        const auto then = before.threads.find(tid);
+        const double used = now.cpuSeconds - (then == before.threads.end() ? 0 : then->second.cpuSeconds);
+        if (used > 0)
+            byName[ThreadName(tid)] += used;
+    }
+    for (const auto& [pid, now] : after.endedChildrenSeconds) {
+        const auto then = before.endedChildrenSeconds.find(pid);
+        const double used = now - (then == before.endedChildrenSeconds.end() ? 0 : then->second);
+        if (used > 0)
+            byName["ended children of " + ThreadName(pid)] += used;
+    }
+    std::vector<std::pair<double, std::string>> ranked;
+    for (const auto& [name, seconds] : byName)
+        ranked.emplace_back(seconds, name);
+    std::sort(ranked.rbegin(), ranked.rend());
+    std::string line = std::string(sideName) + " minute, % of a core:";
+    char figure[32];
+    for (size_t i = 0; i < ranked.size() && i < 10; ++i) {
+        std::snprintf(figure, sizeof(figure), " %.3f", ranked[i].first / wall * 100);
+        line += " " + ranked[i].second + figure;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // One minute of one side left alone: its share of a core and its live threads' wake-ups a second.
-std::pair<double, double> IdleMinute(const IdleSide& side)
+std::pair<double, double> IdleMinute(const char* sideName, const IdleSide& side)
 {
     const bench::Usage before = bench::TreeUsage(side.root);
     const double cpuBefore = side.CpuSeconds();
@@ -338,8 +390,9 @@ std::pair<double, double> IdleMinute(const IdleSide& side)
     std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMinuteMs));
     const double cpu = side.CpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double switches = bench::Used(before, bench::TreeUsage(side.root)).switches;
-    return {cpu / wall, switches / wall};
+    const bench::Usage after = bench::TreeUsage(side.root);
+    PrintProfile(sideName, before, after, wall);
+    return {cpu / wall, bench::Used(before, after).switches / wall};
 }
 
 // Each iteration is a pair of minutes, ours then the anchor's, and the next pair the other way
@@ -351,11 +404,11 @@ void MeasureIdle(benchmark::State& state, const IdleSide& ours, const IdleSide& 
     for (auto _ : state) {
         std::pair<double, double> mine, theirs;
         if (oursFirst) {
-            mine = IdleMinute(ours);
-            theirs = IdleMinute(anchor);
+            mine = IdleMinute("ours", ours);
+            theirs = IdleMinute("anchor", anchor);
         } else {
-            theirs = IdleMinute(anchor);
-            mine = IdleMinute(ours);
+            theirs = IdleMinute("anchor", anchor);
+            mine = IdleMinute("ours", ours);
         }
         oursFirst = !oursFirst;
         state.SetIterationTime(2 * kIdleMinuteMs / 1000.0);

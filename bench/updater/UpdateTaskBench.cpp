@@ -1,18 +1,15 @@
-// A game update as a player waits for it, beside curl and unzip doing the same download and
-// unpack. The packages hold 100 KB files (12.5, 50 and 100 MB), served by nginx on loopback; the
-// game's old files are as large as the new ones, so each is compared by its digest.
-//
-// Ours: the lobby's live-update controller asks for the game's update; it starts the real Updater
-// program (with the environment the lobby's main gives the programs it starts), which fetches the
-// update list and the package and installs it; on the result the controller closes the updater,
-// as the lobby's main window does. The clock runs from the request to the updater's exit (its
-// process gone), so the updater's start and its end both count.
-// Anchor: curl fetching the same list and package in one run, then unzip of each into the same
-// folders, each program started in turn from here (no shell); the clock runs from curl's start to
-// the last unzip's exit.
-// The two take turns (ours, anchor, anchor, ours, ...); the counters give each one's median, and
-// the median and spread of the ratio of each pair. A last benchmark fits each side's medians over
-// the three sizes to a fixed cost and a cost per file.
+// A game update as a player meets it, beside curl followed by unzip doing the same download and
+// unpack. The clock of ours: from the lobby's request to its live-update controller (its pipe open
+// already; the request starts the real Updater program, which connects and is sent the task) until
+// the Updater's process has ended (a pidfd watched by the loop): it fetches the update list and a
+// package of 100 KB files (12.5, 50 and 100 MB) from nginx on loopback, installs them over the old
+// files, sends the result, and is closed on it as the lobby's main window closes it. The clock of
+// the anchor: from the start of one curl run fetching the same list and package from the same nginx
+// to the end of unzip of each into the same folders (no shell, each program waited for). Each side
+// starts over the old files. The two run in turns in the same run, each going first in every other
+// pair (A B B A); the counters give each one's median, and the median and spread of the ratio of
+// each pair. A last benchmark fits each side's medians over the three sizes to a fixed cost and a
+// cost per file.
 //
 // Run it on an X display (xvfb-run -a build/bench/bench_updater) or with QT_QPA_PLATFORM=offscreen.
 // HALL_BENCH_UPDATER_FROM=<program folder> measures the updater of another build.
