@@ -72,6 +72,8 @@ struct LobbyRequest25050 {
 };
 
 // Message 25060 (personal information; also on the coin link): the game information to change.
+// The user centre's (lobby link) fills the two pictures as named; the mall's rename card (coin
+// link) puts the client head picture in figure and the lobby figure in headpicture.
 struct LobbyRequest25060 {
     int32_t numberid;
     int32_t areaid;

@@ -18,11 +18,13 @@ std::string Number(int64_t value)
     return std::to_string(value);
 }
 
+// Records of the room and the player's own carry the sex as its character digit, records made
+// elsewhere as the number: either reads.
 const char* SexText(int32_t sex)
 {
-    if (sex == 0)
+    if (sex == 0 || sex == '0')
         return "女";
-    if (sex == 1)
+    if (sex == 1 || sex == '1')
         return "男";
     return "未知";
 }

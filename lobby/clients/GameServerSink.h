@@ -60,7 +60,7 @@ public:
     // Message 18003.
     virtual void OnSpeakerMessage(CParvio* client, ChatRecord record) = 0;
     // Message 18040.
-    virtual void OnMatchStart(CParvio* client) = 0;
+    virtual void OnMatchStart(CParvio* client, const MatchStart& record) = 0;
     virtual void OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info) = 0;
     // Messages 18050 (as read) and 18060 (matchid, the signed-in player's tableid, 0).
     virtual void OnTableRestart(CParvio* client, int32_t value1, int32_t value2, int32_t value3) = 0;

@@ -199,22 +199,26 @@ void CDlgGM1::AppendOutput(const char* text)
     AppendToPane(std::string(text) + "\n");
 }
 
-// Answers may come without end while the console shows: the pane keeps its newest lines, at most
-// kMaxPaneBytes, so neither it nor the work of one more line grows with what came before.
+// Answers may come without end while the console shows: the pane is bounded. A line that would
+// take it over kMaxPaneBytes makes it keep only its newest whole lines, at most kKeptPaneBytes: it
+// is rewritten once in a while, not at every line, and the work of one more line stays bounded.
 void CDlgGM1::AppendToPane(const std::string& text)
 {
     CEdit& pane = m_panes[0];
-    const std::string shown = ItemText(kPlayerPane);
-    if (shown.size() + text.size() > kMaxPaneBytes) {
-        const std::string all = shown + text;
-        const size_t cut = all.find('\n', all.size() - kMaxPaneBytes);
-        SetDlgItemText(kPlayerPane, cut == std::string::npos ? "" : all.substr(cut + 1).c_str());
-        const int end = static_cast<int>(ItemText(kPlayerPane).size());
+    const size_t shown = static_cast<size_t>(std::max(0, pane.GetWindowTextLength()));
+    if (shown + text.size() > kMaxPaneBytes) {
+        const std::string all = ItemText(kPlayerPane) + text;
+        size_t from = 0;  // the first line that starts within the last kKeptPaneBytes
+        if (all.size() > kKeptPaneBytes) {
+            const size_t newline = all.find('\n', all.size() - kKeptPaneBytes - 1);
+            from = newline == std::string::npos ? all.size() : newline + 1;
+        }
+        SetDlgItemText(kPlayerPane, all.c_str() + from);
+        const int end = static_cast<int>(all.size() - from);
         pane.SetSel(end, end);
         return;
     }
-    const int end = static_cast<int>(shown.size());
-    pane.SetSel(end, end);
+    pane.SetSel(static_cast<int>(shown), static_cast<int>(shown));
     pane.ReplaceSel(text.c_str());
 }
 

@@ -59,8 +59,11 @@ public:
     void ShowPlayer(const RoomPlayer& player);
     void ShowIdentity(const IdentityInfo& record);
     void AppendOutput(const char* text);
-    // The most the player pane holds.
-    static constexpr size_t kMaxPaneBytes = 8 * 1024;
+    // The most the player pane holds (about what a system edit box takes by default, 32,767
+    // characters: hundreds of answer lines), and what it keeps of its newest lines when one more
+    // would take it over.
+    static constexpr size_t kMaxPaneBytes = 64 * 1024;
+    static constexpr size_t kKeptPaneBytes = kMaxPaneBytes / 4 * 3;
 
 private:
     void OnAnswer(const GmCommandRecord& answer) override;

@@ -527,7 +527,7 @@ private:
     void OnPlayerGameinfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerGameInfo info);
     void OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, PlayerValue value);
     void OnSpeakerMessage(CParvio* client, ChatRecord record);
-    void OnMatchStart(CParvio* client);
+    void OnMatchStart(CParvio* client, const MatchStart& record);
     void OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info);
     void OnTableRestart(CParvio* client, int32_t value1, int32_t value2, int32_t value3);
     void OnChangeSeatInGame(CParvio* client, SeatChangeInGame record);
@@ -576,11 +576,12 @@ private:
     // The answer to the oldest login-password change out: a success makes its new digest the
     // signed-in player's, whether or not the user centre still shows its page.
     void TakeLoginPasswordAnswer(CLobbyClient* client, bool ok);
-    // The player card and the user centre's balances read the signed-in player again.
+    // The player card, the user centre's and the bank's balances read the signed-in player again.
     void RefreshPlayerCard(bool tooltips);
-    // Whether a record of (areaid, numberid) is the signed-in player's: the ids the first own
-    // record after the login set, or before that a record of the account the login named.
-    bool IsSignedInPlayer(int32_t areaid, int32_t numberid, const PlayerBaseInfo* info) const;
+    // Whether an own record of (areaid, numberid) is the signed-in player's: the first after a
+    // login named an account sets the ids, whatever account text it carries; from then on only
+    // the records of those ids are.
+    bool IsSignedInPlayer(int32_t areaid, int32_t numberid) const;
     // The signed-in player's base information, from the lobby or the coin link: the local record,
     // the tooltips and the player card, roomStep for every room, then the saved avatar. A record of
     // any other player is dropped.
@@ -590,6 +591,17 @@ private:
     void OnWithdrawResult(CMatchClient* client, int32_t reason, int32_t matchid);
     void WithdrawOnShellClose(int32_t matchid);
     void OnMatchStatusEntry(const MatchStatus& status);
+    // Whether the player takes part in the room's match: signed up for it, seated at one of its
+    // tables, or with the room's game client started.
+    bool IsInRoomsMatch(IPublicRoom* room, const MatchItem* entry);
+    // A match start reaches the player: the lobby makes way, the room's game client (now or when
+    // it comes) and its child program hear it. forwarded: the game-server client hands the game
+    // client this start itself.
+    void TakeMatchStart(IPublicRoom* room, const MatchItem* entry, const MatchStart& record, bool forwarded);
+    void GiveStartToGameClient(CShellClient* shell, IPublicRoom* room, const MatchItem* entry, const MatchStart& record,
+                               bool forwarded);
+    // The room's start that waits for the player's seat is taken once the seat is known.
+    void TakeWaitingStart(IPublicRoom* room);
 
     // The call-back sub-objects, one per interface (MainDlgSinks.cpp).
     class CLobbySinkPart : public ILobbyClientSink {
@@ -936,10 +948,16 @@ private:
     bool m_leavingRoom = false;
     std::vector<RoomPlayer> m_playerBatch;
     std::vector<std::pair<int32_t, int32_t>> m_myMatches;  // (itemid, matchid), as the server pairs them
+    // A room's match start that has not reached its player yet, by the room's matchid: one that
+    // came before the player's seat was known (waitsForSeat), or one taken before the room's game
+    // client was there to hear it.
+    struct RoomStart {
+        MatchStart record;
+        bool waitsForSeat;
+    };
+    std::map<int32_t, RoomStart> m_roomStarts;
     // The avatar last saved for the signed-in account: an own record that changes neither is not
     // written again.
-    // The rooms whose match start was taken while their game client runs.
-    std::set<int32_t> m_startedMatches;
     std::string m_savedLogoAccount;
     int32_t m_savedLogo = 0;
 

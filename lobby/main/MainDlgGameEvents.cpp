@@ -118,14 +118,18 @@ void CMainDlg::OnPlayerList(CParvio* client, int32_t matchid, int32_t page, int3
             g_localPlayer.SetRelation(player.areaid, player.numberid, player.extra);
     }
     room->OnPlayerList(m_playerBatch);
+    TakeWaitingStart(room);
 }
 
 // Message 18030: the room of the record's matchid moves the player.
 void CMainDlg::OnSeatRequest(CParvio*, const SeatRequest& record)
 {
-    if (IPublicRoom* room = FindPublicRoom(record.matchid))
-        room->ChangeSeat(record.numberid, record.areaid, record.oldtableid, record.oldseat, record.oldtablelock,
-                         record.tableid, record.seat, record.tablelock, record.numberid1, record.areaid1, record.watch);
+    IPublicRoom* room = FindPublicRoom(record.matchid);
+    if (!room)
+        return;
+    room->ChangeSeat(record.numberid, record.areaid, record.oldtableid, record.oldseat, record.oldtablelock,
+                     record.tableid, record.seat, record.tablelock, record.numberid1, record.areaid1, record.watch);
+    TakeWaitingStart(room);
 }
 
 void CMainDlg::OnPlayerStatus(CParvio* client, int32_t, int32_t, int32_t value3, int32_t value4, int32_t value5,
@@ -178,9 +182,12 @@ void CMainDlg::OnGameServerClosed(CParvio* client, bool active, bool)
 
 void CMainDlg::OnMovePlayer(CParvio* client, MovePlayerRecord record)
 {
-    if (IPublicRoom* room = RoomOf(client))
-        room->MovePlayer(record.values[5], record.values[6], record.values[1], record.values[2], record.values[3],
-                         record.values[4]);
+    IPublicRoom* room = RoomOf(client);
+    if (!room)
+        return;
+    room->MovePlayer(record.values[5], record.values[6], record.values[1], record.values[2], record.values[3],
+                     record.values[4]);
+    TakeWaitingStart(room);
 }
 
 void CMainDlg::SetPlayerListColumns(CParvio* client, const char* text)
@@ -313,6 +320,7 @@ void CMainDlg::OnPlayerGameinfo(CParvio* client, int32_t areaid, int32_t numberi
         kept->game = info;
         room->RedrawTable(info.tableid);
     }
+    TakeWaitingStart(room);
 }
 
 void CMainDlg::OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, PlayerValue value)
@@ -331,9 +339,12 @@ void CMainDlg::OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberi
     IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
+    // The table is drawn again too: it shows the player's nickname by the seat.
     if (RoomPlayer* kept = UpdateListedRow(*room, areaid, numberid,
-                                           [&](RoomPlayer& row) { CopyPlayerBrief(row.base, info); }))
+                                           [&](RoomPlayer& row) { CopyPlayerBrief(row.base, info); })) {
         kept->base = info;
+        room->RedrawTable(kept->game.tableid);
+    }
 }
 
 void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
@@ -362,48 +373,79 @@ void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)
     }
 }
 
-// Only a match the player is in (signed up for the room's match, or seated at one of its tables)
-// starts, and only once until the round at the player's table ends, the room's game client closes
-// or the room does: a start for anyone else, or again, neither minimises the lobby nor reaches the
-// game client.
-void CMainDlg::OnMatchStart(CParvio* client)
+bool CMainDlg::IsInRoomsMatch(IPublicRoom* room, const MatchItem* entry)
+{
+    if (entry->signedUp || room->GetShell() || room->HasGameProcess())
+        return true;
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    const RoomPlayer* seat = room->FindPlayer(self.numberid, self.areaid);
+    return seat && seat->game.tableid != -1 && seat->game.seat != -1;
+}
+
+// A start reaches a player in the room's match, each time the hall sends one. A start for anyone
+// else does nothing (it would make the lobby give way in the middle of browsing); one that came
+// before the player's seat was known waits for it (TakeWaitingStart) until the room closes, its
+// game client closes or a round ends there.
+void CMainDlg::OnMatchStart(CParvio* client, const MatchStart& record)
 {
     MatchItem* entry = client ? FindItemDataByMatchId(client->GetMatchId()) : nullptr;
     IPublicRoom* room = RoomOf(client);
     if (!entry || !room)
         return;
-    const RoomPlayer self = g_localPlayer.GetSelf();
-    const RoomPlayer* seat = room->FindPlayer(self.numberid, self.areaid);
-    const bool seated = seat && seat->game.tableid != -1 && seat->game.seat != -1;
-    if (!entry->signedUp && !seated) {
-        LogFormat(LOG_ERROR, "CMainDlg::OnMatchStart 玩家不在比赛中, matchid = %d", client->GetMatchId());
+    if (!IsInRoomsMatch(room, entry)) {
+        LogFormat(LOG_INFO, "CMainDlg::OnMatchStart 等待玩家入座, matchid = %d", client->GetMatchId());
+        m_roomStarts[client->GetMatchId()] = {record, true};
         return;
     }
-    if (!m_startedMatches.insert(client->GetMatchId()).second)
-        return;
+    TakeMatchStart(room, entry, record, client->GetShell() != nullptr);
+}
+
+void CMainDlg::TakeMatchStart(IPublicRoom* room, const MatchItem* entry, const MatchStart& record, bool forwarded)
+{
+    CParvio* client = room->GetGameServer();
+    const int32_t matchid = client ? client->GetMatchId() : entry->info.matchid;
+    m_roomStarts.erase(matchid);
     ShowWindow(SW_SHOWMINIMIZED);
-    if (CShellClient* shell = client->GetShell()) {
-        shell->SendRoomInfo(entry->info.shelltitle, entry->info.name, entry->info.shellad, self.game.tableid,
-                            self.game.seat, self.game.status);
-        shell->SendRoomTexts(room->GetPlayerListColumns(), room->GetRoomParam(), room->GetPlayerListSpec());
-    }
+    if (CShellClient* shell = client ? client->GetShell() : nullptr)
+        GiveStartToGameClient(shell, room, entry, record, forwarded);
+    else
+        m_roomStarts[matchid] = {record, false};  // for the game client the seat is starting
     const int32_t start[2] = {entry->info.matchid, 0};
     room->SendData(IPC_MAIN_ROOM, GameMsgId::MatchStart, start, sizeof start);
 }
 
-// Mode 0: the round at the table ended. At the player's own table, the next round's start is
-// taken again.
-void CMainDlg::OnTableRestart(CParvio*, int32_t value1, int32_t value2, int32_t value3)
+void CMainDlg::GiveStartToGameClient(CShellClient* shell, IPublicRoom* room, const MatchItem* entry,
+                                     const MatchStart& record, bool forwarded)
 {
-    IPublicRoom* room = FindPublicRoom(value1);
-    if (!room)
+    const RoomPlayer self = g_localPlayer.GetSelf();
+    shell->SendRoomInfo(entry->info.shelltitle, entry->info.name, entry->info.shellad, self.game.tableid,
+                        self.game.seat, self.game.status);
+    shell->SendRoomTexts(room->GetPlayerListColumns(), room->GetRoomParam(), room->GetPlayerListSpec());
+    if (!forwarded)
+        shell->SendProtocol<ShellMsgId::MatchStart>(record);
+}
+
+void CMainDlg::TakeWaitingStart(IPublicRoom* room)
+{
+    CParvio* client = room ? room->GetGameServer() : nullptr;
+    MatchItem* entry = client ? FindItemDataByMatchId(client->GetMatchId()) : nullptr;
+    if (!entry)
         return;
-    if (value3 == 0) {
-        const RoomPlayer self = g_localPlayer.GetSelf();
-        if (const RoomPlayer* seat = room->FindPlayer(self.numberid, self.areaid); seat && seat->game.tableid == value2)
-            m_startedMatches.erase(value1);
-    }
-    room->RestartAutoStandUp(value2, value3);
+    const auto waiting = m_roomStarts.find(client->GetMatchId());
+    if (waiting == m_roomStarts.end() || !waiting->second.waitsForSeat || !IsInRoomsMatch(room, entry))
+        return;
+    const MatchStart record = waiting->second.record;
+    TakeMatchStart(room, entry, record, false);
+}
+
+// Mode 0: the round at the table ended, so a start of the room that has not reached the player is
+// over. The room is the client's, whatever matchid the record names.
+void CMainDlg::OnTableRestart(CParvio* client, int32_t value1, int32_t value2, int32_t value3)
+{
+    if (value3 == 0 && client && m_roomStarts.erase(client->GetMatchId()))
+        LogFormat(LOG_INFO, "CMainDlg::OnTableRestart 本局已结束, matchid = %d", client->GetMatchId());
+    if (IPublicRoom* room = FindPublicRoom(value1))
+        room->RestartAutoStandUp(value2, value3);
 }
 
 void CMainDlg::OnChangeSeatInGame(CParvio*, SeatChangeInGame record)
@@ -415,6 +457,7 @@ void CMainDlg::OnChangeSeatInGame(CParvio*, SeatChangeInGame record)
     Log(LOG_DEBUG, "CMainDlg::OnChangeSeatInGame CDlgPublicRoom* pr begin");
     room->OnChangeSeatInGame(record.tableid, record.count, record.seats);
     Log(LOG_DEBUG, "CMainDlg::OnChangeSeatInGame CDlgPublicRoom* pr end");
+    TakeWaitingStart(room);
 }
 
 void CMainDlg::OnRelation(CParvio* client, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
@@ -504,6 +547,7 @@ void CMainDlg::OnPlayerGameinfo(CCoinServer*, int32_t areaid, int32_t numberid, 
         kept->game.score = info.score;
         room->RedrawTable(kept->game.tableid);
     }
+    TakeWaitingStart(room);
 }
 
 // Each room replaces the player's base information in its own record.

@@ -34,7 +34,7 @@ public:
     void OnPlayerGameinfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerGameInfo info) override;
     void OnPlayerValue(CParvio* client, int32_t areaid, int32_t numberid, PlayerValue value) override;
     void OnSpeakerMessage(CParvio* client, ChatRecord record) override;
-    void OnMatchStart(CParvio* client) override;
+    void OnMatchStart(CParvio* client, const MatchStart& record) override;
     void OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info) override;
     void OnTableRestart(CParvio* client, int32_t value1, int32_t value2, int32_t value3) override;
     void OnChangeSeatInGame(CParvio* client, SeatChangeInGame record) override;

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "foundation/base/Log.h"
 #include "foundation/util/LocalPlayer.h"
@@ -297,6 +296,10 @@ void CMainDlg::RefreshPlayerCard(bool tooltips)
 {
     if (HWND centre = FindDialogWindow(MainDialog::MePage1))
         ::SendMessage(centre, DialogMessage::kRefreshValues);
+    // The bank's balances follow while it is open (a withdrawal, a transfer received, a round).
+    for (MainDialog page : {MainDialog::BankPage1, MainDialog::BankPage2})
+        if (HWND bank = FindDialogWindow(page))
+            ::SendMessage(bank, DialogMessage::kRefreshValues);
     HWND card = FindDialogWindow(MainDialog::PlayerCard);
     if (!card)
         return;
@@ -305,15 +308,15 @@ void CMainDlg::RefreshPlayerCard(bool tooltips)
         ::SendMessage(card, DialogMessage::kUpdateTooltips);
 }
 
-bool CMainDlg::IsSignedInPlayer(int32_t areaid, int32_t numberid, const PlayerBaseInfo* info) const
+bool CMainDlg::IsSignedInPlayer(int32_t areaid, int32_t numberid) const
 {
     const RoomPlayer self = g_localPlayer.GetSelf();
     if (self.numberid != 0 || self.areaid != 0)
         return self.areaid == areaid && self.numberid == numberid;
-    // No own record since the login yet: only one of the account it named sets the ids (a hall
-    // may write the account's letters in another case than the player typed them).
-    return info && self.base.account[0] != '\0' &&
-        strncasecmp(info->account, self.base.account, sizeof self.base.account) == 0;
+    // No own record since the login yet: the hall's first is the player's, before or after its
+    // answer to the login, even when it writes the account otherwise than the player typed it
+    // (the account's number, another case, spaces, or no account at all).
+    return self.base.account[0] != '\0';
 }
 
 // The login's account and digest stay: the record may name the account otherwise, and requests
@@ -322,7 +325,7 @@ bool CMainDlg::IsSignedInPlayer(int32_t areaid, int32_t numberid, const PlayerBa
 void CMainDlg::TakeOwnBaseInfo(int32_t areaid, int32_t numberid, const PlayerBaseInfo& info,
                                const std::function<void(IPublicRoom*)>& roomStep)
 {
-    if (!IsSignedInPlayer(areaid, numberid, &info)) {
+    if (!IsSignedInPlayer(areaid, numberid)) {
         LogFormat(LOG_ERROR, "CMainDlg::TakeOwnBaseInfo 不是登录玩家的资料, areaid = %d, numberid = %d", areaid,
                   numberid);
         return;

@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int32_t kMaxStatusEntries = 50;
-constexpr int32_t kMaxMyMatches = MyMatchList::kCapacity;
 constexpr size_t kMaxMatchStates = 1000;  // far above the matches a hall runs at once
+constexpr size_t kMaxMyMatches = kMaxMatchStates;  // a player is in no more matches than run
 constexpr int32_t kStatusRunning = 2;
 constexpr int32_t kStatusOver = 4;
 constexpr int32_t kSignUpBoxSeconds = 120;
@@ -249,20 +249,28 @@ void CMainDlg::OnMatchStatusEntry(const MatchStatus& status)
     }
 }
 
-// The message is the server's whole list of the player's matches: it replaces the one before, and
-// keeps only matches the game list has (by matchid, or an entry of the itemid under which the
-// match's first state makes its node), so it never holds more than one message's pairs.
+// A message holds at most MyMatchList::kCapacity pairs: a player signed up for more matches gets
+// several, and each adds its pairs to the list. A pair the list holds already, or of a match the
+// game list does not have (by matchid, or an entry of the itemid under which the match's first
+// state makes its node), is not added, and the list holds at most kMaxMyMatches pairs.
 void CMainDlg::OnMyMatch(CMatchClient*, const int32_t (*pairs)[2], int32_t count)
 {
     Log(LOG_INFO, "收到我的比赛消息");
     if (count == 0 || !pairs || !HasGameListTree())
         return;
     const std::set<int32_t> matchItems = ItemIds(GameListEntries());
-    m_myMatches.clear();
-    for (int32_t i = 0; i < std::min(count, kMaxMyMatches); ++i) {
+    for (int32_t i = 0; i < std::min<int32_t>(count, MyMatchList::kCapacity); ++i) {
         LogFormat(LOG_INFO, "OnMyMatch, matchid = %d", pairs[i][1]);
-        if (matchItems.count(pairs[i][0]) || FindItemDataByMatchId(pairs[i][1]))
-            m_myMatches.emplace_back(pairs[i][0], pairs[i][1]);
+        const std::pair<int32_t, int32_t> pair(pairs[i][0], pairs[i][1]);
+        if (!matchItems.count(pair.first) && !FindItemDataByMatchId(pair.second))
+            continue;
+        if (std::find(m_myMatches.begin(), m_myMatches.end(), pair) != m_myMatches.end())
+            continue;
+        if (m_myMatches.size() >= kMaxMyMatches) {
+            LogFormat(LOG_ERROR, "OnMyMatch 我的比赛已满, itemid = %d, matchid = %d", pair.first, pair.second);
+            continue;
+        }
+        m_myMatches.push_back(pair);
     }
 }
 
@@ -332,6 +340,16 @@ void CMainDlg::OnShellReady(CShellClient* shell, int32_t matchid)
             client->SetShell(shell);
         shell->SetRoomClient(client);
         shell->SetMatchId(matchid);
+        // A start that came before the game client did reaches it now.
+        if (auto start = m_roomStarts.find(matchid); start != m_roomStarts.end()) {
+            const RoomStart kept = start->second;
+            if (kept.waitsForSeat) {
+                TakeMatchStart(room, entry, kept.record, false);
+            } else {
+                m_roomStarts.erase(start);
+                GiveStartToGameClient(shell, room, entry, kept.record, false);
+            }
+        }
         return;
     }
     if (!m_matchClient)
@@ -397,7 +415,7 @@ void CMainDlg::OnShellClosed(CShellClient* shell, int32_t matchid)
                 client->SetShell(nullptr);
             room->ClearGameProcess();
             room->SetExitFlag(false);
-            m_startedMatches.erase(matchid);
+            m_roomStarts.erase(matchid);
         }
     } else if (IsMatchsOwnLink(shell, matchid)) {
         WithdrawOnShellClose(matchid);

@@ -326,7 +326,7 @@ LRESULT CMainDlg::OnCloseRoom(WPARAM wParam, LPARAM)
     }
     m_leaveRoomTarget = nullptr;
     const auto matchid = static_cast<int32_t>(wParam);
-    m_startedMatches.erase(matchid);
+    m_roomStarts.erase(matchid);
     CDlgPublicRoom* room = m_roomPage ? m_roomPage->FindPublicRoom(matchid) : nullptr;
     if (!room || !m_pageCtrl)
         return 0;

@@ -190,9 +190,9 @@ void CMainDlg::CGameSinkPart::OnSpeakerMessage(CParvio* client, ChatRecord recor
     m_dlg.OnUi([&] { m_dlg.OnSpeakerMessage(client, record); });
 }
 
-void CMainDlg::CGameSinkPart::OnMatchStart(CParvio* client)
+void CMainDlg::CGameSinkPart::OnMatchStart(CParvio* client, const MatchStart& record)
 {
-    m_dlg.OnUi([&] { m_dlg.OnMatchStart(client); });
+    m_dlg.OnUi([&] { m_dlg.OnMatchStart(client, record); });
 }
 
 void CMainDlg::CGameSinkPart::OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberid, PlayerBaseInfo info)

@@ -81,6 +81,9 @@ int ByteOffset(const QString& text, int index)
 
 int CharIndex(const QString& text, int bytes)
 {
+    // At or past the end (the caret put after a long text): one conversion, not one a character.
+    if (bytes > 0 && static_cast<size_t>(bytes) >= ToGbk(text).size())
+        return static_cast<int>(text.size());
     int used = 0;
     for (qsizetype i = 0; i < text.size();) {
         if (used >= bytes)

@@ -6,6 +6,7 @@
 #include "common/protocol/ResultCode.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace devhall {
 
@@ -102,6 +103,15 @@ int LobbyService::SignedIn()
     return count;
 }
 
+bool LobbyService::IsSignedIn(int32_t numberid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const auto& [link, player] : m_signedIn)
+        if (player == numberid && !link->IsClosed())
+            return true;
+    return false;
+}
+
 void LobbyService::SendToPlayer(int32_t numberid, int id, const std::vector<uint8_t>& body)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -128,7 +138,10 @@ void LobbyService::OnLogin(SimLink& link, const Frame& frame)
     in.Text();  // MAC address
     if (!in.Ok())
         return;
-    const std::optional<Account> account = m_accounts.Find(name);
+    // A login may name the account by its number; the records then still carry its name.
+    std::optional<Account> account = m_accounts.Find(name);
+    if (!account && !name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos)
+        account = m_accounts.FindById(std::atoi(name.c_str()));
     if (!account) {
         std::printf("devhall: login of unknown account \"%s\" refused\n", name.c_str());
         SendResult(link, kLogin, kNoSuchAccount);

@@ -115,11 +115,16 @@ public:
         playerLists.push_back(list);
         return static_cast<int>(list.size());
     }
-    int ChangeSeat(int32_t numberid, int32_t, int32_t, int32_t, uint8_t, int32_t tableid, int32_t seat, uint8_t,
+    // A listed player takes the seat, as the room's view does.
+    int ChangeSeat(int32_t numberid, int32_t areaid, int32_t, int32_t, uint8_t, int32_t tableid, int32_t seat, uint8_t,
                    int32_t, int32_t, int) override
     {
         calls.push_back("ChangeSeat " + std::to_string(numberid) + " " + std::to_string(tableid) + " " +
                         std::to_string(seat));
+        if (auto it = players.find(PlayerKey(numberid, areaid)); it != players.end()) {
+            it->second.game.tableid = tableid;
+            it->second.game.seat = seat;
+        }
         return 0;
     }
     void MovePlayer(int32_t areaid, int32_t numberid, int32_t tableid, int32_t seat, int32_t, int32_t) override

@@ -74,10 +74,10 @@ void UseRenameCard(lua_State* state, const RoomPlayer& self)
     record.reserved = 0;
     // The signed-in player's own copy holds the character '1' for male, not the number.
     record.gender = self.base.sex == '1' ? 1 : 0;
-    // The pictures stay the player's own, each in its place: the lobby figure, then the client
-    // head picture, as the user centre sends them.
-    record.figure = self.base.avatar;
-    record.headpicture = self.base.clientavatar;
+    // The coin server takes the card's two pictures the other way round from the user centre's
+    // 25060 to the lobby server: the client head picture first, then the lobby figure.
+    record.figure = self.base.clientavatar;
+    record.headpicture = self.base.avatar;
     if (IMallSink* sink = Sink())
         sink->SendCoin25060(&record);
 }

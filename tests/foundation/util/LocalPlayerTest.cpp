@@ -82,13 +82,15 @@ TEST(LocalPlayerTest, PlayerColumnTextSpecialValues)
     EXPECT_EQ(PlayerColumnText(17, p, nullptr), "100%") << "no game played";
     p.game.wins = 1, p.game.losses = 19;
     EXPECT_EQ(PlayerColumnText(17, p, nullptr), " 5.00%");
+    // The sex as a room's or the player's own record carries it (the character digit) and as the
+    // number a record made elsewhere holds.
     const struct {
         int8_t sex;
         const char* text;
-    } sexes[] = {{0, "女"}, {1, "男"}, {2, "未知"}, {'1', "未知"}};
+    } sexes[] = {{'0', "女"}, {'1', "男"}, {0, "女"}, {1, "男"}, {2, "未知"}, {'2', "未知"}, {-1, "未知"}};
     for (const auto& c : sexes) {
         p.base.sex = c.sex;
-        EXPECT_EQ(PlayerColumnText(3, p, nullptr), c.text);
+        EXPECT_EQ(PlayerColumnText(3, p, nullptr), c.text) << int(c.sex);
     }
     const struct {
         int32_t identity;

@@ -202,7 +202,7 @@ public:
     {
         log.Add(Call("OnSpeakerMessage", r.matchid, r.channel, r.numberid, r.areaid, r.context, r.nickname, r.value));
     }
-    void OnMatchStart(CParvio*) override { log.Add("OnMatchStart()"); }
+    void OnMatchStart(CParvio*, const MatchStart&) override { log.Add("OnMatchStart()"); }
     void OnPlayerBaseInfo(CParvio*, int32_t areaid, int32_t numberid, PlayerBaseInfo info) override
     {
         log.Add(Call("OnPlayerBaseInfo", areaid, numberid, info.nickname));

@@ -476,7 +476,7 @@ TEST_F(GmUserConsoleTest, AnswerBoxComesAfterTheDelivery)
     boxes.clear();
     console->SendMessage(LobbyMessage::kGmCommandResult, 0, reinterpret_cast<LPARAM>(&answer));
     EXPECT_TRUE(boxes.empty());
-    PumpUntil([&] { return !boxes.empty(); }, 5000);
+    PumpUntil([&] { return !boxes.empty(); });
     EXPECT_EQ(boxes, (std::vector<std::string>{"重置银行密码成功。"}));
 }
 
@@ -507,16 +507,28 @@ TEST_F(GmUserConsoleTest, QueryAnswersFillTheirPanes)
 }
 
 // A flood of answers while the console shows keeps the pane's newest lines within its bound.
-TEST_F(GmUserConsoleTest, AFloodOfAnswersKeepsTheNewestLines)
+// The player pane holds what a game master works through (fifty answers of a kilobyte, every one);
+// answers without end leave it bounded, holding the newest whole lines.
+TEST_F(GmUserConsoleTest, ThePlayerPaneHoldsEveryAnswerAGameMasterReadsAndAFloodLeavesItBounded)
 {
-    const std::string filler(180, 'x');
-    for (int i = 0; i < 150; ++i)
+    const std::string filler(1000, 'x');
+    const auto line = [&](int i) { return "answer " + std::to_string(i) + filler + "\n"; };
+    const std::string player = Lines(Text(console.get(), CDlgGM1::kPlayerPane));  // the target's data
+    for (int i = 0; i < 50; ++i)
         console->AppendOutput(("answer " + std::to_string(i) + filler).c_str());
-    const std::string pane = Lines(Text(console.get(), CDlgGM1::kPlayerPane));
+    std::string pane = Lines(Text(console.get(), CDlgGM1::kPlayerPane));
+    std::string all = player;
+    for (int i = 0; i < 50; ++i)
+        all += line(i);
+    EXPECT_EQ(pane.size(), all.size());
+    EXPECT_TRUE(pane == all) << "answers lost";
+
+    for (int i = 50; i < 200; ++i)
+        console->AppendOutput(("answer " + std::to_string(i) + filler).c_str());
+    pane = Lines(Text(console.get(), CDlgGM1::kPlayerPane));
     EXPECT_LE(pane.size(), CDlgGM1::kMaxPaneBytes);
-    EXPECT_GT(pane.size(), CDlgGM1::kMaxPaneBytes / 2);
-    const std::string last = "answer 149" + filler + "\n";
-    EXPECT_EQ(pane.rfind(last), pane.size() - last.size());
+    EXPECT_GT(pane.size(), CDlgGM1::kKeptPaneBytes / 2);
+    EXPECT_EQ(pane.rfind(line(199)), pane.size() - line(199).size());
     EXPECT_EQ(pane.rfind("answer ", 0), 0u) << "whole lines only";
 }
 

@@ -266,6 +266,37 @@ TEST_F(GameEventsTest, APlayerGameRecordUpdatesTheListedRowAndTheRoomsRecord)
     EXPECT_TRUE(room.Called("RedrawTable 7"));
 }
 
+// Another player's new base information (a rename, message 10 of the game link) takes its row and
+// the room's record, and the player's table is drawn again: it shows the nickname by the seat. A
+// record of a player the room does not list changes nothing.
+TEST_F(GameEventsTest, AnotherPlayersNewBaseInformationRenamesItsRowAndItsSeat)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    RoomPlayer listed{};
+    listed.numberid = 8;
+    listed.areaid = 7;
+    listed.game.tableid = 3;
+    std::strcpy(listed.base.nickname, "Before");
+    room.AddPlayer(listed);
+    ASSERT_NE(ConnectGame(55), nullptr);
+    const auto baseBody = [](int32_t numberid) {
+        hallsim::BodyWriter out;
+        out.I32(7).I32(numberid).Text("player8").Text("Renamed").I8('0');
+        for (int i = 0; i < 8; ++i)
+            out.I32(0);
+        return out.Data();
+    };
+    ASSERT_TRUE(PushGame(static_cast<int>(GameMsgId::PlayerBase), baseBody(9)));
+    EXPECT_TRUE(room.updated.empty());
+    ASSERT_TRUE(PushGame(static_cast<int>(GameMsgId::PlayerBase), baseBody(8)));
+    ASSERT_EQ(room.updated.size(), 1u);
+    EXPECT_STREQ(room.updated[0].base.nickname, "Renamed");
+    EXPECT_STREQ(room.players[PlayerKey(8, 7)].base.nickname, "Renamed");
+    EXPECT_TRUE(room.Called("RedrawTable 3"));
+}
+
 TEST_F(GameEventsTest, LoudspeakerChannelsReachAllRoomsOneRoomOrNone)
 {
     ASSERT_TRUE(game.Start());
@@ -290,49 +321,118 @@ TEST_F(GameEventsTest, LoudspeakerChannelsReachAllRoomsOneRoomOrNone)
     EXPECT_EQ(speakers(1), 2u);
 }
 
-// A match start reaches the room's game program only for a match the player is in: seated at one
-// of the room's tables or signed up for the room's match; and only once.
-TEST_F(GameEventsTest, AMatchStartIsTakenOnlyForAMatchThePlayerIsInAndOnce)
+// A match start reaches a player in the room's match (seated at one of its tables, signed up for
+// its match, or with its game client started), each start the hall sends once, in every order the
+// hall may send it with the seat, the game client's coming and the rounds' ends: the room's child
+// program hears it, and so does the game client (the room's texts, then the start), when it comes
+// later too. A start for a player who only stands in the room reaches nothing.
+TEST_F(GameEventsTest, EveryMatchStartReachesThePlayerInTheMatchOnceWhateverTheOrder)
 {
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(OpenEvents());
-    const auto starts = [](const FakeRoom& room) {
+    const auto childStarts = [](const FakeRoom& room) {
         return std::count_if(room.childData.begin(), room.childData.end(),
                              [](const FakeRoom::ChildData& d) { return d.mainId == 3 && d.subId == 18040; });
     };
-    FakeRoom& plain = AddRoom(55);
-    ASSERT_NE(ConnectGame(55), nullptr);
-    plain.AddPlayer(Player(1234, 7, -1));
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(game.Push(18040, hallsim::BodyWriter().I32(55).I32(0).Data()));
-    ASSERT_TRUE(GameBarrier());
-    EXPECT_EQ(starts(plain), 0) << "no seat, no sign-up";
-
-    RoomPlayer seated = Player(1234, 7, 3);
-    seated.game.seat = 1;
-    plain.players[PlayerKey(1234, 7)] = seated;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(game.Push(18040, hallsim::BodyWriter().I32(55).I32(0).Data()));
-    ASSERT_TRUE(GameBarrier());
-    EXPECT_EQ(starts(plain), 1) << "seated: once";
-    // A round that ended at another table changes nothing; one at the player's table lets the
-    // next round start.
-    const auto roundEndsThenStarts = [&](int32_t tableid) {
-        return game.Push(18050, hallsim::BodyWriter().I32(55).I32(tableid).I32(0).Data()) &&
-            game.Push(18040, hallsim::BodyWriter().I32(55).I32(0).Data()) && GameBarrier();
+    const struct {
+        const char* name;
+        const char* steps;  // s: a start, t: the seat by its seat change, g: the seat by the player's game
+                            // record, c: the game client comes, e: the round at the table ends, x: a round
+                            // end that names another match
+        int starts;  // what the child program hears
+        int clientStarts;  // what the game client hears (each after the room's texts)
+    } cases[] = {
+        {"the seat known after the start, by its seat change", "stcs", 2, 2},
+        {"the seat known after the start, by the player's game record", "sgc", 1, 1},
+        {"the game client comes before the seat is known", "sc", 1, 1},
+        {"seated, the game client comes after the start", "tsc", 1, 1},
+        {"two rounds without a round end between", "tcss", 2, 2},
+        {"a round end naming another match between two rounds", "tcsxs", 2, 2},
+        {"two rounds with a round end between", "tcses", 2, 2},
+        {"the round ends before the game client comes", "tsec", 1, 0},
+        {"standing in the room", "sss", 0, 0},
     };
-    ASSERT_TRUE(roundEndsThenStarts(5));
-    EXPECT_EQ(starts(plain), 1);
-    ASSERT_TRUE(roundEndsThenStarts(3));
-    EXPECT_EQ(starts(plain), 2);
+    int32_t matchid = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++matchid;
+        FakeRoom& room = AddRoom(matchid);
+        ASSERT_NE(ConnectGame(matchid), nullptr);
+        room.AddPlayer(Player(1234, 7, -1));
+        hallsim::FakeGameClient gameClient(keys);
+        int32_t startlongs = 0;
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+            case 's':
+                ASSERT_TRUE(PushGame(18040, hallsim::BodyWriter().I32(matchid).I32(startlongs += 30).Data()));
+                break;
+            case 't': {
+                // The player from no seat to table 3, seat 1.
+                hallsim::BodyWriter seat;
+                seat.I32(matchid).I32(1234).I32(7).I32(-1).I32(-1).U8(0).I32(3).I32(1).U8(0).Text("");
+                seat.I32(-1).I32(-1).U8(0);
+                ASSERT_TRUE(PushGame(18030, seat.Data()));
+                break;
+            }
+            case 'g': {
+                hallsim::BodyWriter record;
+                record.I32(7).I32(1234).I32(0).I32(0).I32(0).I32(0).I32(2).I32(matchid).I32(3).I32(1);
+                for (int i = 0; i < 9; ++i)
+                    record.I32(0);
+                ASSERT_TRUE(PushGame(static_cast<int>(GameMsgId::PlayerGame), record.Data()));
+                break;
+            }
+            case 'c':
+                ASSERT_TRUE(ConnectGameClient(gameClient));
+                ASSERT_TRUE(gameClient.Announce(matchid));
+                ASSERT_TRUE(PumpUntil([&] { return room.shell != nullptr; }, kEventWaitMs));
+                ASSERT_TRUE(GameBarrier());
+                break;
+            case 'e':
+                ASSERT_TRUE(PushGame(18050, hallsim::BodyWriter().I32(matchid).I32(3).I32(0).Data()));
+                break;
+            case 'x':
+                ASSERT_TRUE(PushGame(18060, wire::Result(999)));
+                break;
+            default:
+                FAIL() << *step;
+            }
+        }
+        EXPECT_EQ(childStarts(room), c.starts);
+        if (!gameClient.Link())
+            continue;
+        // What the game client heard, up to game data sent after it all: each start once, in
+        // order, each after the room's information and texts.
+        ASSERT_TRUE(PushGame(18002, wire::Blob(matchid, {9})));
+        ASSERT_TRUE(gameClient.WaitFor(18002, kEventWaitMs));
+        std::vector<int32_t> heard;
+        int infos = 0, texts = 0;
+        for (const hallsim::Frame& frame : gameClient.Link()->Frames()) {
+            infos += frame.id == 20009;
+            texts += frame.id == 18006;
+            if (frame.id == 18040) {
+                EXPECT_TRUE(infos == static_cast<int>(heard.size()) + 1 && texts == infos)
+                    << "a start before the room's information";
+                hallsim::BodyReader in(frame.body);
+                EXPECT_EQ(in.I32(), matchid);
+                heard.push_back(in.I32());
+            }
+        }
+        EXPECT_EQ(static_cast<int>(heard.size()), c.clientStarts);
+        EXPECT_EQ(infos, c.clientStarts);
+        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()) &&
+                    std::adjacent_find(heard.begin(), heard.end()) == heard.end())
+            << "a start twice or out of order";
+    }
 
-    FakeRoom& signedUp = AddRoom(56);
+    // Signed up for the room's match: each start reaches the player.
+    FakeRoom& signedUp = AddRoom(80);
     signedUp.GetEntry()->signedUp = true;
-    ASSERT_NE(ConnectGame(56), nullptr);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(game.Push(18040, hallsim::BodyWriter().I32(56).I32(0).Data()));
+    ASSERT_NE(ConnectGame(80), nullptr);
+    for (int32_t i = 1; i <= 3; ++i)
+        ASSERT_TRUE(game.Push(18040, hallsim::BodyWriter().I32(80).I32(i * 30).Data()));
     ASSERT_TRUE(GameBarrier());
-    EXPECT_EQ(starts(signedUp), 1) << "signed up: once";
+    EXPECT_EQ(childStarts(signedUp), 3);
 }
 
 TEST_F(GameEventsTest, TheThirdCloseShowsTheBoxAndClosingItLeavesTheRoom)
@@ -351,7 +451,7 @@ TEST_F(GameEventsTest, TheThirdCloseShowsTheBoxAndClosingItLeavesTheRoom)
     const std::string lost = "与服务器断开连接,请检查您的网络或稍后重新登录!";
     for (int close = 1; close <= 3; ++close) {
         SCOPED_TRACE(close);
-        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }));
         game.Latest()->Drop();
         ASSERT_TRUE(PumpUntil([&] { return closes() >= close; }, kEventWaitMs));
         EXPECT_EQ(Box()->GetText() == lost, close == 3);

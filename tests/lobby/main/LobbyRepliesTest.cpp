@@ -13,6 +13,7 @@
 #include "lobby/clients/LobbyClient.h"
 #include "lobby/rooms/dialogs/DlgOption.h"
 #include "tools/hallsim/SimBody.h"
+#include "tools/testkit/RogueHall.h"
 #include "lobby/core/LobbyMessages.h"
 
 namespace {
@@ -120,6 +121,18 @@ protected:
             base.I32(i == 0 ? avatar : 0);
         return base.Data();
     }
+    // The main window with its lobby and coin links up.
+    void ConnectLobbyAndCoin()
+    {
+        ASSERT_TRUE(lobby.Start());
+        ASSERT_TRUE(coin.Start());
+        ASSERT_TRUE(OpenEvents());
+        ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
+        ASSERT_TRUE(events->ConnectCoinServer("127.0.0.1", coin.Port(), kLinkDirect));
+        ASSERT_TRUE(
+            PumpUntil([&] { return events->GetLobbyClient()->IsConnected() && events->GetCoinClient()->IsConnected(); },
+                      kEventWaitMs));
+    }
     size_t CallsOf(const std::string& call) const
     {
         return static_cast<size_t>(std::count(events->calls.begin(), events->calls.end(), call));
@@ -157,10 +170,8 @@ TEST_F(LobbyRepliesTest, RequestsHandedOverBeforeTheWindowHeardOfTheLinkGoOutOnc
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
     hallsim::SimLink* link = lobby.WaitLink(0, kEventWaitMs);
     ASSERT_TRUE(link && link->WaitKeyDone(kEventWaitMs));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventWaitMs);
-    while (!events->GetLobbyClient()->IsConnected() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the UI thread is not pumped
-    ASSERT_TRUE(events->GetLobbyClient()->IsConnected());
+    // The UI thread is not pumped.
+    ASSERT_TRUE(WaitUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs, 2));
     HandOverLoginRegistrationAndRequest();
     ExpectEachOnceAfterTheLogin();
 }
@@ -174,7 +185,7 @@ TEST_F(LobbyRepliesTest, TheLobbyLogsInAgainWhenTheServerDropsTheLink)
     hallsim::SimLink* first = lobby.Latest();
     first->Drop();
     // The pool reconnects after its interval and the login goes out again, unasked.
-    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }));
     EXPECT_EQ(first->CountOf(25010), 1);
 }
 
@@ -283,7 +294,7 @@ TEST_F(LobbyRepliesTest, AnsweredLoginPasswordChangesSetTheDigestWithTheirPageGo
 
     // The login after a dropped link proves the new password.
     lobby.Latest()->Drop();
-    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }));
     hallsim::Frame login;
     ASSERT_TRUE(lobby.Latest()->WaitFrame(25010, kEventWaitMs, &login));
     hallsim::BodyReader in(login.body);
@@ -393,6 +404,9 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
     room.AddPlayer(Player(1234, 7, -1));
     RecordingWindow userCentre(false);  // a user centre closed keeps its balances current too
     events->mainDialogs[MainDialog::MePage1] = userCentre.GetSafeHwnd();
+    RecordingWindow withdraw(false), deposit(false);  // and so do the bank's pages
+    events->mainDialogs[MainDialog::BankPage1] = withdraw.GetSafeHwnd();
+    events->mainDialogs[MainDialog::BankPage2] = deposit.GetSafeHwnd();
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
     ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs));
 
@@ -413,6 +427,8 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
         values.I32(100 + i);
     ASSERT_TRUE(PushLobby(11, values.Data()));
     EXPECT_EQ(userCentre.CountOf(DialogMessage::kRefreshValues), 2u) << "after the base and after the values";
+    EXPECT_EQ(withdraw.CountOf(DialogMessage::kRefreshValues), 2u) << "the bank's withdraw page";
+    EXPECT_EQ(deposit.CountOf(DialogMessage::kRefreshValues), 2u) << "the bank's deposit page";
     EXPECT_EQ(room.players[PlayerKey(1234, 7)].value.coin3, 104);
     EXPECT_TRUE(room.Called("UpdatePlayerValues 1234"));
     hallsim::Frame refresh;
@@ -501,19 +517,12 @@ TEST_F(LobbyRepliesTest, WelfareTakesItsClaimsAndOtherRefusalsOnlyWhileShown)
 
 namespace {
 
-// An own record names the signed-in player: by the ids an earlier own record set, or, before any
-// came after the login, by the login's account. Any other is dropped whole, on the lobby link and
-// on the coin link alike, and the avatar file is written only when the signed-in avatar changed.
+// An own record names the signed-in player by the ids the first own record after the login set;
+// that first one is taken whatever account it names. Any other is dropped whole, on the lobby link
+// and on the coin link alike, and the avatar file is written only when the signed-in avatar changed.
 TEST_F(LobbyRepliesTest, OwnRecordsAreTakenOnlyForTheSignedInPlayer)
 {
-    ASSERT_TRUE(lobby.Start());
-    ASSERT_TRUE(coin.Start());
-    ASSERT_TRUE(OpenEvents());
-    ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
-    ASSERT_TRUE(events->ConnectCoinServer("127.0.0.1", coin.Port(), kLinkDirect));
-    ASSERT_TRUE(
-        PumpUntil([&] { return events->GetLobbyClient()->IsConnected() && events->GetCoinClient()->IsConnected(); },
-                  kEventWaitMs));
+    ASSERT_NO_FATAL_FAILURE(ConnectLobbyAndCoin());
     // A coin record, then as a marker an account record of a player nobody is, which the coin link
     // logs as refused: the link delivers in order.
     int32_t coinMarkers = 0;
@@ -540,7 +549,7 @@ TEST_F(LobbyRepliesTest, OwnRecordsAreTakenOnlyForTheSignedInPlayer)
         {"another area", 7, 1234, 8, 1234, "player", false, false},
         {"another player's account and ids", 7, 1234, 8, 4321, "other", false, false},
         {"the login's account sets the ids", 0, 0, 7, 1234, "player", false, true},
-        {"another account before the ids", 0, 0, 8, 4321, "other", false, false},
+        {"another account text before the ids", 0, 0, 8, 4321, "other", false, true},
         {"the login's account in capitals", 0, 0, 7, 1234, "PLAYER", false, true},
         {"the coin link: the signed-in ids", 7, 1234, 7, 1234, "player", true, true},
         {"the coin link: another player", 7, 1234, 8, 4321, "other", true, false},
@@ -581,6 +590,67 @@ TEST_F(LobbyRepliesTest, OwnRecordsAreTakenOnlyForTheSignedInPlayer)
     ASSERT_TRUE(PushLobby(10, BaseInfo(7, 1234, "player", "me", 77)));
     EXPECT_EQ(CallsOf("SaveUserLogo player 77"), 1u);
     EXPECT_EQ(CallsOf("InitTooltips"), 201u);
+}
+
+// However the hall writes the account in the records it sends after a login (the account's number,
+// capitals, a trailing space, no account at all), and whether it sends the first before or after
+// its answer, on the lobby or only on the coin link: that first record gives the player its ids,
+// later requests carry them, and a record of other ids after it changes nothing.
+TEST_F(LobbyRepliesTest, TheFirstOwnRecordAfterTheLoginGivesTheIdsWhateverItsAccountText)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectLobbyAndCoin());
+    enum Order { kRecordFirst, kAnswerFirst, kCoinLinkAfterTheAnswer };
+    const struct {
+        const char* account;  // as the hall writes it; the player typed "player"
+        Order order;
+    } cases[] = {
+        {"90417", kRecordFirst}, {"90417", kAnswerFirst},  {"player ", kRecordFirst},          {"", kAnswerFirst},
+        {"", kRecordFirst},      {"PLAYER", kAnswerFirst}, {"90417", kCoinLinkAfterTheAnswer},
+    };
+    int logins = 0, requests = 0;
+    for (const auto& c : cases) {
+        const int32_t numberid = 90417 + logins;
+        SCOPED_TRACE(std::string("\"") + c.account + "\", order " + std::to_string(c.order));
+        g_localPlayer.SetSelf(RoomPlayer());  // a fresh start: no ids, no account
+        const LoginRequest login = Login();
+        events->GetLoginSink()->SendLoginRequest("login", &login);
+        ASSERT_TRUE(EventFrames(lobby, 25010, ++logins));
+        const std::vector<uint8_t> record = rogue::PlayerBase(7, numberid, c.account, "me", 5);
+        const std::vector<uint8_t> answer = hallsim::ResultBody(25010, 0);
+        if (c.order == kRecordFirst) {
+            ASSERT_TRUE(lobby.Push(10, record));
+            ASSERT_TRUE(PushLobby(6, answer));
+        } else {
+            ASSERT_TRUE(PushLobby(6, answer));
+            ASSERT_TRUE(c.order == kAnswerFirst ? PushLobby(10, record) : coin.Push(10, record));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return g_localPlayer.GetSelf().numberid != 0; }, kEventWaitMs));
+        // Held from now on: another player's record, on either link, is not the player's.
+        ASSERT_TRUE(coin.Push(10, rogue::PlayerBase(7, 55555, "player", "other", 6)));
+        ASSERT_TRUE(PushLobby(10, rogue::PlayerBase(8, 55555, "player", "other", 6)));
+        // A claim of relief beans (25040 of kind 21) names the player.
+        events->RequestReliefCoin();
+        std::vector<hallsim::Frame> claims;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                claims.clear();
+                for (const hallsim::Frame& frame : lobby.Latest()->Frames()) {
+                    hallsim::BodyReader in(frame.body);
+                    in.I32(), in.I32(), in.Text(), in.Text();
+                    if (frame.id == 25040 && in.I32() == 21)
+                        claims.push_back(frame);
+                }
+                return static_cast<int>(claims.size()) > requests;
+            },
+            kEventWaitMs));
+        hallsim::BodyReader in(claims[static_cast<size_t>(requests++)].body);
+        EXPECT_EQ(in.I32(), 7);
+        EXPECT_EQ(in.I32(), numberid) << "the request went out without the player's number";
+        EXPECT_EQ(in.Text(), "player") << "requests name the account as the login did";
+        const RoomPlayer self = g_localPlayer.GetSelf();
+        EXPECT_EQ(self.numberid, numberid);
+        EXPECT_STREQ(self.base.nickname, "me");
+    }
 }
 
 }  // namespace

@@ -97,40 +97,52 @@ TEST_F(MatchEventsTest, MyMatchesMarkTheEntriesOfTheirMatchids)
     EXPECT_FALSE(mine->signedUp);
 }
 
-// Each list is the server's whole list of the player's matches: a later one replaces it, and a
-// pair of a match the game list does not have is not kept, so a flood of lists leaves at most one
-// list's pairs, and the states that follow look at no more.
-TEST_F(MatchEventsTest, MyMatchListsReplaceEachOtherAndKeepOnlyTheGameListsMatches)
+// A list holds at most 20 pairs: a player signed up for more matches gets several, and together
+// they are the player's matches. A pair named again is held once, a pair of a match the game list
+// does not have is not held, and the list stays bounded under a flood.
+TEST_F(MatchEventsTest, MyMatchListsAddUpWithoutDuplicatesKeepOnlyTheGameListsMatchesAndStayBounded)
 {
-    MatchItem* first = AddMatch(60, 2, 500);
-    MatchItem* second = AddMatch(61, 2, 500);
-    ASSERT_TRUE(PushMatch(18100, hallsim::BodyWriter().I16(1).I32(900).I32(60).Data()));
-    ASSERT_TRUE(PushMatch(18100, hallsim::BodyWriter().I16(2).I32(900).I32(61).I32(555).I32(62).Data()));
-    EXPECT_EQ(events->GetMyMatches(), (std::vector<std::pair<int32_t, int32_t>>{{900, 61}}));
+    std::vector<MatchItem*> mine;
+    for (int32_t i = 0; i < 25; ++i)
+        mine.push_back(AddMatch(60 + i, 2, 500));
+    const auto list = [](int32_t first, int32_t count) {
+        hallsim::BodyWriter pairs;
+        pairs.I16(static_cast<int16_t>(count));
+        for (int32_t i = 0; i < count; ++i)
+            pairs.I32(900).I32(first + i);
+        return pairs.Data();
+    };
+    ASSERT_TRUE(PushMatch(18100, list(60, 20)));
+    ASSERT_TRUE(PushMatch(18100, list(80, 5)));
+    ASSERT_TRUE(PushMatch(18100, list(75, 10)));  // five named again
+    ASSERT_TRUE(PushMatch(18100, hallsim::BodyWriter().I16(1).I32(555).I32(5000).Data()));  // nobody's
+    ASSERT_EQ(events->GetMyMatches().size(), 25u);
+    EXPECT_EQ(events->GetMyMatches().back(), (std::pair<int32_t, int32_t>{900, 84}));
     MatchStatusEntry state;
     std::memset(static_cast<void*>(&state), 0, sizeof state);
     state.itemid = 900;
-    state.matchid = 61;
+    state.matchid = 60;
     state.status = 1;
     events->GetMatchSink()->OnMatchStatus(client, &state, 1);
-    EXPECT_FALSE(first->signedUp) << "the list that named it was replaced";
-    EXPECT_TRUE(second->signedUp);
+    EXPECT_EQ(std::count_if(mine.begin(), mine.end(), [](const MatchItem* entry) { return entry->signedUp; }), 25)
+        << "every match of every list is the player's";
+    EXPECT_TRUE(events->GetMyMatches().empty());
 
-    // A flood of full lists of matches nobody has, then of matches of the game list's item.
-    for (int32_t list = 0; list < 300; ++list) {
+    // A flood of full lists of matches nobody has, then of new matches of the game list's item.
+    for (int32_t n = 0; n < 300; ++n) {
         hallsim::BodyWriter pairs;
         pairs.I16(20);
         for (int32_t i = 0; i < 20; ++i)
-            pairs.I32(list < 150 ? 5000 + list : 900).I32(100000 + list * 20 + i);
+            pairs.I32(n < 150 ? 5000 + n : 900).I32(100000 + n * 20 + i);
         ASSERT_TRUE(match.Push(18100, pairs.Data()));
-        if (list == 149) {
+        if (n == 149) {
             ASSERT_TRUE(PushMatch(18107, hallsim::BodyWriter().I16(0).Data()));
             EXPECT_TRUE(events->GetMyMatches().empty());
         }
     }
     ASSERT_TRUE(PushMatch(18107, hallsim::BodyWriter().I16(0).Data()));
-    ASSERT_EQ(events->GetMyMatches().size(), 20u);
-    EXPECT_EQ(events->GetMyMatches().front(), (std::pair<int32_t, int32_t>{900, 100000 + 299 * 20}));
+    ASSERT_EQ(events->GetMyMatches().size(), 1000u);
+    EXPECT_EQ(events->GetMyMatches().front(), (std::pair<int32_t, int32_t>{900, 100000 + 150 * 20}));
 }
 
 // States are kept for the game list's matches only, and only so many: a flood of states of new
@@ -291,6 +303,12 @@ TEST_F(MatchEventsTest, ARoomsGameClientLeavesTheTableByTheLocalStatusWhenItClos
         gameClient.Drop();
         ASSERT_TRUE(PumpUntil([&] { return room.shell == nullptr; }, kEventWaitMs));
         EXPECT_FALSE(room.gameProcess);
+        // The one that is sent is waited for on the hall's side; then nothing more comes.
+        if (c.id != 0) {
+            EXPECT_TRUE(
+                PumpUntil([&] { return game.Latest()->CountOf(c.id) > (c.id == 18030 ? before18030 : before18031); },
+                          kEventWaitMs));
+        }
         PumpFor(100);
         EXPECT_EQ(game.Latest()->CountOf(18030) - before18030, c.id == 18030 ? 1 : 0);
         EXPECT_EQ(game.Latest()->CountOf(18031) - before18031, c.id == 18031 ? 1 : 0);

@@ -159,10 +159,10 @@ TEST_F(MallObjectTest, TheRenameCardSends25060WithTheSexByteReadAsACharacter)
     EXPECT_EQ(std::string(rename.nickname), std::string("新的名字很长很长很长很长很长").substr(0, 20));
     EXPECT_EQ(rename.reserved, 0);
     EXPECT_EQ(rename.gender, 1) << "the character '1'";
-    // The player's own pictures, in the places the user centre's 25060 puts them: the hall keeps
-    // what it is sent, so crossed numbers would swap the player's figure and head picture.
-    EXPECT_EQ(rename.figure, 12) << "the lobby figure, avatar";
-    EXPECT_EQ(rename.headpicture, 34) << "the client head picture, clientavatar";
+    // The player's own pictures in the order the coin server reads the card's: the client head
+    // picture, then the lobby figure (the user centre's 25060 to the lobby server has the other).
+    EXPECT_EQ(rename.figure, 34) << "first the client head picture, clientavatar";
+    EXPECT_EQ(rename.headpicture, 12) << "then the lobby figure, avatar";
 
     g_localPlayer.UpdateSelf([](RoomPlayer& self) { self.base.sex = 1; });
     ASSERT_EQ(Run("GetObject('Quarn.Mall'):UseProp(1005, 'abc')"), 0);
