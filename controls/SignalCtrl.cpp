@@ -17,10 +17,11 @@ CSignalCtrl::PingFunction& PingOverride()
     return ping;
 }
 
+// The echo goes out from this process where the system allows it: a ping program started every
+// 10 seconds cost the idle lobby in a room more than everything else it did.
 int32_t SystemPing(const std::string& host, int32_t* average)
 {
-    char ip[32] = {};
-    return PingHost(host.c_str(), average, ip, sizeof ip);
+    return MeasureRoundTrip(host.c_str(), average);
 }
 
 // The ping workers of every signal control. Finished ones are joined when the next starts; the

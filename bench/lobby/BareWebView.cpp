@@ -1,17 +1,22 @@
 // The anchor of the lobby's memory and idle benchmarks: a bare Qt program showing web views.
 // Usage: bare_web_view <address> [width height]: one view filling a window of that size; or
 // bare_web_view --window <width> <height> <address> <x> <y> <width> <height> [<address> <x> <y>
-// <width> <height> ...]: a window of that size holding a view of each address at its place, as a
-// program's window holds its pages. The window's title is "bare web view" and becomes
+// <width> <height> ...] [--clock <x> <y> <width> <height>] [--window ...]: a window of that size
+// for each --window, holding a view of each address at its place, as a program's window holds its
+// pages, and with --clock a label there that counts the seconds shown, repainted once a second as
+// the lobby's online-time clock is. The first window's title is "bare web view" and becomes
 // "bare web view loaded" once every page has loaded. The pages are drawn the way the programs
 // draw theirs: in software, without GL.
 #include <QApplication>
+#include <QLabel>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 #include <QWidget>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -34,15 +39,19 @@ int main(int argc, char** argv)
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QWidget* window = nullptr;
+    QWidget* window = nullptr;  // the first window: its title tells when every page has loaded
+    QWidget* current = nullptr;  // the window the next views go into
+    std::vector<QWidget*> windows;
     int loading = 0;
-    // A view of the address at its place in the window, or the window itself when there is none.
+    // A view of the address at its place in the current window, or the first window itself when
+    // there is none.
     const auto addView = [&](const char* address, const QRect& place) {
-        auto* view = new QWebEngineView(window);
-        if (window) {
+        auto* view = new QWebEngineView(current);
+        if (current) {
             view->setGeometry(place);
         } else {
             window = view;
+            windows.push_back(view);
             window->setWindowTitle(QStringLiteral("bare web view"));
             window->resize(place.size());
         }
@@ -53,20 +62,48 @@ int main(int argc, char** argv)
         });
         view->setUrl(QUrl::fromUserInput(QString::fromLocal8Bit(address)));
     };
+    // The seconds since it was made, as the lobby's clock counts them.
+    const auto addClock = [&](const QRect& place) {
+        auto* clock = new QLabel(current);
+        clock->setGeometry(place);
+        auto* timer = new QTimer(clock);
+        QObject::connect(timer, &QTimer::timeout, clock, [clock, seconds = 0]() mutable {
+            ++seconds;
+            clock->setText(QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+        });
+        timer->start(1000);
+    };
     if (std::strcmp(argv[1], "--window") == 0) {
-        if (argc < 9 || (argc - 4) % 5 != 0)
+        for (int at = 1; at < argc;) {
+            if (std::strcmp(argv[at], "--window") == 0 && at + 2 < argc) {
+                current = new QWidget;
+                windows.push_back(current);
+                if (!window) {
+                    window = current;
+                    window->setWindowTitle(QStringLiteral("bare web view"));
+                }
+                current->resize(Number(argv[at + 1]), Number(argv[at + 2]));
+                at += 3;
+            } else if (std::strcmp(argv[at], "--clock") == 0 && at + 4 < argc) {
+                addClock(QRect(Number(argv[at + 1]), Number(argv[at + 2]), Number(argv[at + 3]), Number(argv[at + 4])));
+                at += 5;
+            } else if (at + 4 < argc && argv[at][0] != '-') {
+                addView(argv[at],
+                        QRect(Number(argv[at + 1]), Number(argv[at + 2]), Number(argv[at + 3]), Number(argv[at + 4])));
+                at += 5;
+            } else {
+                return 2;
+            }
+        }
+        if (loading == 0)
             return 2;
-        window = new QWidget;
-        window->setWindowTitle(QStringLiteral("bare web view"));
-        window->resize(Number(argv[2]), Number(argv[3]));
-        for (int at = 4; at + 4 < argc; at += 5)
-            addView(argv[at],
-                    QRect(Number(argv[at + 1]), Number(argv[at + 2]), Number(argv[at + 3]), Number(argv[at + 4])));
     } else {
         addView(argv[1], QRect(0, 0, argc > 3 ? Number(argv[2]) : 760, argc > 3 ? Number(argv[3]) : 560));
     }
-    window->show();
+    for (QWidget* shown : windows)
+        shown->show();
     const int result = app.exec();
-    delete window;
+    for (QWidget* shown : windows)
+        delete shown;
     return result;
 }

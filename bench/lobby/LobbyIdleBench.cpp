@@ -1,8 +1,23 @@
-// The signed-in lobby's process tree left alone, with the development web site on and its crash
-// sender running, children that ended counted: the share of a core and the wake-ups it uses and
-// its memory, beside a bare Qt program showing one web view of the same page drawn as the lobby
-// draws its pages; the same in a room, and for the game client at a table with the lobby's whole
-// tree beside (run with a window manager: tests/support/xtest-run.sh build/bench/bench_lobby_idle).
+// The programs left alone as a player leaves them: the share of a core the lobby's whole process
+// tree uses, signed in, in a room, and seated at a table (the lobby's tree then holds the game
+// client's too), beside an anchor that shows the same pages; and the memory each holds.
+//
+// The clock of the idle figures: the CPU time the tree used over one minute of wall time, read
+// from a control group of the tree's own (bench::CpuGroup), which counts every process the lobby
+// started and each one that ended meanwhile (a `ping`, a helper of the web engine), its bursts
+// included: a minute holds two turns of the lobby's 30-second refresh. Where no control group can
+// be made, the tree's live threads are counted with its ended children's times (counted_by_group
+// 0). A figure is the mean of whole minutes.
+// The anchor: a bare Qt program (bare_web_view) in a control group of its own, showing the same
+// pages at the same places and sizes in windows of the same sizes, with a label that repaints the
+// seconds once a second as the lobby's online-time clock does (at a table: the game client's
+// advert page in a second window, too). It runs beside ours; the minutes of the two are taken in
+// the order ours, anchor, anchor, ours, so that a change of the machine's load falls on both.
+// Counters: each side's mean share of a core (pct), its lowest and highest minute, the ratio of
+// the means and the lowest and highest ratio of a pair, the wake-ups a second of each side's live
+// threads, and the machine's load. Beside them, each minute's profile goes to standard error: the
+// threads that used the most (by process and thread name) and the tree's ended children.
+// Run with a window manager: tests/support/xtest-run.sh build/bench/bench_lobby_idle.
 #include "bench/Interleaved.h"
 #include "bench/lobby/BareWebViewStart.h"
 #include "bench/lobby/ProcessTree.h"
@@ -13,8 +28,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -25,7 +42,7 @@ namespace {
 
 using namespace lobbyx;
 
-constexpr int kIdleWindowMs = 5000;  // one idle sample: the CPU time used over this much wall time
+constexpr int kIdleMinuteMs = 60000;  // one idle figure: the CPU time used over this much wall time
 constexpr int kSettleMs = 3000;  // after a page has loaded: scripts, caches and layout done
 constexpr int32_t kRoom = 101;  // the sample game's first room
 // The middle of the first seat's click area in the sample game's table cell (its table.ini).
@@ -35,6 +52,12 @@ constexpr QPoint kFirstSeat{53, 66};
 // page as drawn in the main window; its width and height are the window's added to these).
 constexpr QRect kAdvertBand{264, 40, 320, 50};
 constexpr QRect kHomePage{371, 106, -371 - 7, -106 - 34};
+// The online-time clock: its size, and its place from the main window's right and bottom edges.
+constexpr QSize kClockSize{135, 20};
+constexpr int kClockFromRight = 140, kClockFromBottom = 25;
+// The game client's table window, and its advert page's place in it.
+constexpr QSize kTableWindow{640, 560};
+constexpr QRect kTableAdvert{450, 10, 180, 120};
 
 // What was measured, as a person sees it, in the build's folder of shots.
 void Save(const QImage& shot, const std::string& name)
@@ -63,7 +86,7 @@ public:
     // Starts it with a fresh profile (as a fresh install's lobby has) and waits for its pages.
     bool Start()
     {
-        m_pid = StartBareWebView(m_home, m_arguments);
+        m_pid = m_group->Inside([&] { return StartBareWebView(m_home, m_arguments); });
         if (m_pid == 0)
             return false;
         m_window = FindWindow(m_pid, "bare web view loaded");
@@ -73,12 +96,15 @@ public:
         return true;
     }
     pid_t Pid() const { return m_pid; }
+    // Its processes, those that ended included, once started.
+    const bench::CpuGroup& Group() const { return *m_group; }
     // Its window as drawn, in the build's folder of shots under the name.
     void SaveShot(const std::string& name) const { Save(Grab(m_window), name); }
 
 private:
     std::vector<std::string> m_arguments;
     std::string m_home;
+    std::unique_ptr<bench::CpuGroup> m_group = std::make_unique<bench::CpuGroup>("anchor");
     pid_t m_pid = 0;
     std::string m_window;
 };
@@ -100,7 +126,7 @@ public:
         }
         EnsureGuiApp();
         if (!m_lobby.Prepare(error) || !m_lobby.InstallLibraries(error) || !WithCrashSender(error) ||
-            !m_lobby.Start() || !m_driver.WaitLogin()) {
+            !m_group.Inside([&] { return m_lobby.Start(); }) || !m_driver.WaitLogin()) {
             *error = "the lobby did not show its login window " + *error;
             return false;
         }
@@ -162,7 +188,7 @@ public:
             const std::vector<pid_t> clients = bench::ChildrenNamed(m_lobby.Pid(), "Parvio");
             m_client = clients.empty() ? 0 : clients.front();
             for (const std::string& shown : m_client > 0 ? VisibleWindows(m_client) : std::set<std::string>())
-                if (Grab(shown).size() == QSize(640, 560))
+                if (Grab(shown).size() == kTableWindow)
                     window = shown;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -189,24 +215,41 @@ public:
     }
 
     pid_t Lobby() const { return m_lobby.Pid(); }
+    // Every process of the lobby's tree, those that ended included.
+    const bench::CpuGroup& Group() const { return m_group; }
+    const std::string& MainWindow() const { return m_main; }
     pid_t Client() const { return m_client; }
     std::string HomeAddress() const { return Configured("mainsite") + "index.html"; }
     std::string AdvertAddress() const { return "file://" + m_lobby.Folder() + "game/Sample/advert.html"; }
-    // The bare web view's arguments for what the signed-in lobby shows of the web: a window of its
-    // main window's size holding the home page and the advert band where the main window holds
-    // them, at their sizes (after SignedIn).
-    std::vector<std::string> LobbyPages() const
+    // The bare web view's arguments for what the signed-in lobby shows: a window of its main
+    // window's size holding the home page and the advert band where the main window holds them, at
+    // their sizes, and the online-time clock at its place (after SignedIn). Seated, a second window
+    // of the table window's size holds the game's advert page at its size.
+    std::vector<std::string> LobbyPages(bool seated = false) const
     {
         const std::string site = HomeAddress().substr(0, HomeAddress().rfind('/') + 1);
         const QRect home = kHomePage.adjusted(0, 0, m_mainSize.width(), m_mainSize.height());
-        const auto place = [](const std::string& address, const QRect& rect) {
-            return std::vector<std::string>{address, std::to_string(rect.x()), std::to_string(rect.y()),
+        const auto place = [](const QRect& rect) {
+            return std::vector<std::string>{std::to_string(rect.x()), std::to_string(rect.y()),
                                             std::to_string(rect.width()), std::to_string(rect.height())};
         };
         std::vector<std::string> arguments{"--window", std::to_string(m_mainSize.width()),
                                            std::to_string(m_mainSize.height())};
-        for (const auto& page : {place(HomeAddress(), home), place(site + Configured("advert"), kAdvertBand)})
-            arguments.insert(arguments.end(), page.begin(), page.end());
+        const auto add = [&](std::string first, const QRect& rect) {
+            arguments.push_back(std::move(first));
+            for (std::string& number : place(rect))
+                arguments.push_back(std::move(number));
+        };
+        add(HomeAddress(), home);
+        add(site + Configured("advert"), kAdvertBand);
+        add("--clock",
+            QRect(m_mainSize.width() - kClockFromRight, m_mainSize.height() - kClockFromBottom, kClockSize.width(),
+                  kClockSize.height()));
+        if (seated) {
+            arguments.insert(arguments.end(),
+                             {"--window", std::to_string(kTableWindow.width()), std::to_string(kTableWindow.height())});
+            add(AdvertAddress(), kTableAdvert);
+        }
         return arguments;
     }
     std::string AnchorHome() const { return m_lobby.Root() + "anchor-home"; }
@@ -221,6 +264,7 @@ private:
         return found.empty() ? std::string() : found[1].str();
     }
 
+    bench::CpuGroup m_group{"lobby"};  // made before the lobby starts, removed after it has gone
     LobbyInstall m_lobby{HALL_DIR};
     LobbyDriver m_driver;
     std::string m_main;
@@ -266,54 +310,135 @@ double LoadAverage()
     return load;
 }
 
-// Ours and the anchor measured over the same windows of wall time: the share of a core of each
-// tree (medians, their ratio, the spread of ours) and the wake-ups a second of each. The lobby's
-// own tree is given beside, when ours is another tree of it.
-void MeasureIdle(benchmark::State& state, pid_t ours, pid_t anchor, pid_t lobby = 0)
-{
-    std::vector<double> oursShare, anchorShare, lobbyShare, oursWakeups, anchorWakeups, lobbyWakeups;
-    for (auto _ : state) {
-        const bench::Usage oursBefore = bench::TreeUsage(ours), anchorBefore = bench::TreeUsage(anchor);
-        const bench::Usage lobbyBefore = lobby ? bench::TreeUsage(lobby) : bench::Usage();
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWindowMs));
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const bench::Usage::Thread oursUsed = bench::Used(oursBefore, bench::TreeUsage(ours));
-        const bench::Usage::Thread anchorUsed = bench::Used(anchorBefore, bench::TreeUsage(anchor));
-        state.SetIterationTime(wall);
-        oursShare.push_back(oursUsed.cpuSeconds / wall);
-        anchorShare.push_back(anchorUsed.cpuSeconds / wall);
-        oursWakeups.push_back(oursUsed.switches / wall);
-        anchorWakeups.push_back(anchorUsed.switches / wall);
-        if (lobby) {
-            const bench::Usage::Thread lobbyUsed = bench::Used(lobbyBefore, bench::TreeUsage(lobby));
-            lobbyShare.push_back(lobbyUsed.cpuSeconds / wall);
-            lobbyWakeups.push_back(lobbyUsed.switches / wall);
-        }
+// One side of an idle figure: its control group, and the root of its tree for the wake-ups (and
+// for the CPU time where there is no group).
+struct IdleSide {
+    const bench::CpuGroup& group;
+    pid_t root;
+
+    // The CPU seconds used so far: by the group, else by the tree's live threads and its ended
+    // children (bench::TreeUsage).
+    double CpuSeconds() const
+    {
+        if (group.Ok())
+            return group.CpuSeconds();
+        double seconds = 0;
+        const bench::Usage usage = bench::TreeUsage(root);
+        for (const auto& [tid, thread] : usage.threads)
+            seconds += thread.cpuSeconds;
+        for (const auto& [pid, ended] : usage.endedChildrenSeconds)
+            seconds += ended;
+        return seconds;
     }
-    const double oursMedian = bench::Median(oursShare), anchorMedian = bench::Median(anchorShare);
-    state.counters["ours_pct"] = Percent(oursMedian);
+};
+
+// The name of a thread of the tree as "process/thread" (as /proc gives both), for the profile.
+std::string ThreadName(pid_t tid)
+{
+    const auto first = [](const std::string& path) {
+        std::ifstream file(path);
+        std::string line;
+        std::getline(file, line);
+        return line;
+    };
+    const std::string status = "/proc/" + std::to_string(tid) + "/status";
+    std::ifstream lines(status);
+    pid_t process = tid;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Tgid:", 0) == 0)
+            process = std::atoi(line.c_str() + 5);
+    return first("/proc/" + std::to_string(process) + "/comm") + "/" + first("/proc/" + std::to_string(tid) + "/comm");
+}
+
+// Where a minute went, on standard error: the share of a core of the threads that used the most
+// (those of one name summed), and what the tree's ended children used. A profile of the minute,
+// not a figure of it.
+void PrintProfile(const char* sideName, const bench::Usage& before, const bench::Usage& after, double wall)
+{
+    std::map<std::string, double> byName;
+    for (const auto& [tid, now] : after.threads) {
+        const auto then = before.threads.find(tid);
+        const double used = now.cpuSeconds - (then == before.threads.end() ? 0 : then->second.cpuSeconds);
+        if (used > 0)
+            byName[ThreadName(tid)] += used;
+    }
+    for (const auto& [pid, now] : after.endedChildrenSeconds) {
+        const auto then = before.endedChildrenSeconds.find(pid);
+        const double used = now - (then == before.endedChildrenSeconds.end() ? 0 : then->second);
+        if (used > 0)
+            byName["ended children of " + ThreadName(pid)] += used;
+    }
+    std::vector<std::pair<double, std::string>> ranked;
+    for (const auto& [name, seconds] : byName)
+        ranked.emplace_back(seconds, name);
+    std::sort(ranked.rbegin(), ranked.rend());
+    std::string line = std::string(sideName) + " minute, % of a core:";
+    char figure[32];
+    for (size_t i = 0; i < ranked.size() && i < 10; ++i) {
+        std::snprintf(figure, sizeof(figure), " %.3f", ranked[i].first / wall * 100);
+        line += " " + ranked[i].second + figure;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// One minute of one side left alone: its share of a core and its live threads' wake-ups a second.
+std::pair<double, double> IdleMinute(const char* sideName, const IdleSide& side)
+{
+    const bench::Usage before = bench::TreeUsage(side.root);
+    const double cpuBefore = side.CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMinuteMs));
+    const double cpu = side.CpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bench::Usage after = bench::TreeUsage(side.root);
+    PrintProfile(sideName, before, after, wall);
+    return {cpu / wall, bench::Used(before, after).switches / wall};
+}
+
+// Each iteration is a pair of minutes, ours then the anchor's, and the next pair the other way
+// round (ours, anchor, anchor, ours). See the top of the file for the counters.
+void MeasureIdle(benchmark::State& state, const IdleSide& ours, const IdleSide& anchor)
+{
+    std::vector<double> oursShare, anchorShare, oursWakeups, anchorWakeups, ratios, loads;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        std::pair<double, double> mine, theirs;
+        if (oursFirst) {
+            mine = IdleMinute("ours", ours);
+            theirs = IdleMinute("anchor", anchor);
+        } else {
+            theirs = IdleMinute("anchor", anchor);
+            mine = IdleMinute("ours", ours);
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(2 * kIdleMinuteMs / 1000.0);
+        oursShare.push_back(mine.first);
+        anchorShare.push_back(theirs.first);
+        oursWakeups.push_back(mine.second);
+        anchorWakeups.push_back(theirs.second);
+        if (theirs.first > 0)
+            ratios.push_back(mine.first / theirs.first);
+        loads.push_back(LoadAverage());
+    }
+    const double oursMean = Mean(oursShare), anchorMean = Mean(anchorShare);
+    state.counters["ours_pct"] = Percent(oursMean);
     state.counters["ours_pct_min"] = Percent(*std::min_element(oursShare.begin(), oursShare.end()));
     state.counters["ours_pct_max"] = Percent(*std::max_element(oursShare.begin(), oursShare.end()));
-    state.counters["anchor_pct"] = Percent(anchorMedian);
-    if (anchorMedian > 0)
-        state.counters["ratio"] = oursMedian / anchorMedian;
-    state.counters["ours_wakeups_s"] = bench::Median(oursWakeups);
-    // The mean over the whole run (six windows: 30 s, one turn of the lobby's 30-second refresh).
-    state.counters["ours_wakeups_mean"] = Mean(oursWakeups);
-    state.counters["ours_wakeups_min"] = *std::min_element(oursWakeups.begin(), oursWakeups.end());
-    state.counters["ours_wakeups_max"] = *std::max_element(oursWakeups.begin(), oursWakeups.end());
-    state.counters["anchor_wakeups_s"] = bench::Median(anchorWakeups);
-    state.counters["processes"] = static_cast<double>(bench::ProcessTree(ours).size());
-    if (lobby) {
-        state.counters["lobby_tree_pct"] = Percent(bench::Median(lobbyShare));
-        state.counters["lobby_tree_pct_max"] = Percent(*std::max_element(lobbyShare.begin(), lobbyShare.end()));
-        state.counters["lobby_tree_wakeups_s"] = bench::Median(lobbyWakeups);
-        state.counters["lobby_tree_wakeups_mean"] = Mean(lobbyWakeups);
-        state.counters["lobby_tree_wakeups_min"] = *std::min_element(lobbyWakeups.begin(), lobbyWakeups.end());
-        state.counters["lobby_tree_wakeups_max"] = *std::max_element(lobbyWakeups.begin(), lobbyWakeups.end());
+    state.counters["anchor_pct"] = Percent(anchorMean);
+    state.counters["anchor_pct_min"] = Percent(*std::min_element(anchorShare.begin(), anchorShare.end()));
+    state.counters["anchor_pct_max"] = Percent(*std::max_element(anchorShare.begin(), anchorShare.end()));
+    if (anchorMean > 0)
+        state.counters["ratio"] = oursMean / anchorMean;
+    if (!ratios.empty()) {
+        state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     }
-    state.counters["load"] = LoadAverage();
+    state.counters["ours_wakeups_s"] = Mean(oursWakeups);
+    state.counters["anchor_wakeups_s"] = Mean(anchorWakeups);
+    state.counters["ours_processes"] = static_cast<double>(ours.group.Ok() ? ours.group.Processes().size()
+                                                                           : bench::ProcessTree(ours.root).size());
+    state.counters["counted_by_group"] = ours.group.Ok() && anchor.group.Ok() ? 1 : 0;
+    state.counters["load"] = Mean(loads);
 }
 
 // The memory of ours and of a fresh anchor, in turns: each tree's resident pages counted once
@@ -387,8 +512,8 @@ void MeasureMemory(benchmark::State& state, pid_t ours, MakeAnchor makeAnchor, c
     state.counters["load"] = LoadAverage();
 }
 
-// Ours: the signed-in lobby's tree (the lobby, its web engine's processes) left alone. Anchor: the
-// bare web view of the lobby's pages (Session::LobbyPages), running at the same time.
+// Ours: the signed-in lobby's tree (the lobby, its web engine's processes, the crash sender) left
+// alone. Anchor: the bare web view of the lobby's pages and clock (Session::LobbyPages).
 void BM_IdleLobby(benchmark::State& state)
 {
     Session& session = TheSession();
@@ -402,9 +527,10 @@ void BM_IdleLobby(benchmark::State& state)
         state.SkipWithError("the bare web view did not load the lobby's pages");
         return;
     }
-    MeasureIdle(state, session.Lobby(), anchor.Pid());
+    anchor.SaveShot("lobby_idle_anchor_pages.png");
+    MeasureIdle(state, {session.Group(), session.Lobby()}, {anchor.Group(), anchor.Pid()});
 }
-BENCHMARK(BM_IdleLobby)->Iterations(6)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleLobby)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Ours: the signed-in lobby's tree. Anchor: the bare web view of the lobby's pages.
 void BM_LobbyMemory(benchmark::State& state)
@@ -421,8 +547,9 @@ void BM_LobbyMemory(benchmark::State& state)
 }
 BENCHMARK(BM_LobbyMemory)->Iterations(5)->Unit(benchmark::kSecond);
 
-// Ours: the lobby's tree in the sample game's first room, not seated (the room pings its game
-// server every 10 s). Anchor: the bare web view of the site's home page.
+// Ours: the lobby's whole tree in the sample game's first room, not seated (the room measures the
+// round trip to its game server every 10 s). Anchor: the bare web view of the lobby's pages and
+// clock, as signed in: the lobby keeps both pages.
 void BM_IdleLobbyInRoom(benchmark::State& state)
 {
     Session& session = TheSession();
@@ -431,19 +558,20 @@ void BM_IdleLobbyInRoom(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    BareWebView anchor(session.HomeAddress(), 760, 560, session.AnchorHome());
+    BareWebView anchor(session.LobbyPages(), session.AnchorHome());
     if (!anchor.Start()) {
-        state.SkipWithError("the bare web view did not load the home page");
+        state.SkipWithError("the bare web view did not load the lobby's pages");
         return;
     }
-    MeasureIdle(state, session.Lobby(), anchor.Pid());
+    Save(Grab(session.MainWindow()), "lobby_idle_room.png");
+    MeasureIdle(state, {session.Group(), session.Lobby()}, {anchor.Group(), anchor.Pid()});
 }
-BENCHMARK(BM_IdleLobbyInRoom)->Iterations(6)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleLobbyInRoom)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
-// Ours: the game client's tree (the game client, its web engine's processes) at a table, waiting for
-// a second player, left alone; the lobby's whole tree beside. Anchor: the bare web view of the
-// game's advert page at the advert's size, running at the same time.
-void BM_IdleGameClientAtTable(benchmark::State& state)
+// Ours: the lobby's whole tree with the game client's (its web engine's processes too) seated at
+// a table, waiting for a second player. Anchor: the bare web view of the lobby's pages and clock
+// and, in a window of the table window's size, the game's advert page.
+void BM_IdleAtTable(benchmark::State& state)
 {
     Session& session = TheSession();
     std::string error;
@@ -451,14 +579,14 @@ void BM_IdleGameClientAtTable(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    BareWebView anchor(session.AdvertAddress(), 180, 120, session.AnchorHome());
+    BareWebView anchor(session.LobbyPages(true), session.AnchorHome());
     if (!anchor.Start()) {
-        state.SkipWithError("the bare web view did not load the advert page");
+        state.SkipWithError("the bare web view did not load the pages");
         return;
     }
-    MeasureIdle(state, session.Client(), anchor.Pid(), session.Lobby());
+    MeasureIdle(state, {session.Group(), session.Lobby()}, {anchor.Group(), anchor.Pid()});
 }
-BENCHMARK(BM_IdleGameClientAtTable)->Iterations(6)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleAtTable)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Ours: the game client's tree at a table; the lobby's whole tree beside. Anchor: the bare web view
 // of the game's advert page.

@@ -6,10 +6,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -232,5 +236,135 @@ inline Resident TreeResident(pid_t root)
         return {};
     return {static_cast<double>(frames.size() * pageKiB), static_cast<double>(ownFrames.size() * pageKiB)};
 }
+
+// A control group of its own that counts the CPU time of every process put in it and of every
+// process those start, the ones that ended included (a `ping` run and waited for, a web engine's
+// helper that came and went): cgroup v1's cpuacct where it is mounted, else cgroup v2's cpu.stat.
+// Not Ok() where neither can be written (no such hierarchy, or no right to make a group); the
+// caller then counts a process tree instead (TreeUsage). The group is removed with the object,
+// after every process still in it (each one started from Inside) has been killed by its id.
+class CpuGroup {
+public:
+    explicit CpuGroup(const std::string& name)
+    {
+        const std::string v1 = Mount("cgroup", "cpuacct"), v2 = Mount("cgroup2", "");
+        const bool useV1 = !v1.empty();
+        const std::string root = useV1 ? v1 : v2;
+        if (root.empty())
+            return;
+        m_v1 = useV1;
+        m_home = root + OwnPath(useV1 ? "cpuacct" : "");
+        m_path = m_home + "/hall-bench-" + std::to_string(getpid()) + "-" + name;
+        std::error_code failed;
+        std::filesystem::create_directory(m_path, failed);
+        if (failed || !std::filesystem::exists(m_path + "/cgroup.procs") || CpuSeconds() < 0)
+            m_path.clear();
+    }
+    ~CpuGroup()
+    {
+        if (m_path.empty())
+            return;
+        for (int round = 0; round < 100; ++round) {
+            const std::vector<pid_t> left = Processes();
+            if (left.empty())
+                break;
+            for (pid_t pid : left)
+                kill(pid, SIGKILL);
+            usleep(20000);
+            for (pid_t pid : left)
+                waitpid(pid, nullptr, WNOHANG);  // those that are this process's children
+        }
+        rmdir(m_path.c_str());
+    }
+    CpuGroup(const CpuGroup&) = delete;
+    CpuGroup& operator=(const CpuGroup&) = delete;
+
+    bool Ok() const { return !m_path.empty(); }
+    bool IsV1() const { return m_v1; }
+
+    // The CPU seconds every process of the group has used so far, ended ones included; -1 when
+    // the group cannot be read.
+    double CpuSeconds() const
+    {
+        std::ifstream file(m_path + (m_v1 ? "/cpuacct.usage" : "/cpu.stat"));
+        if (m_v1) {
+            unsigned long long ns = 0;
+            return file >> ns ? static_cast<double>(ns) / 1e9 : -1;
+        }
+        std::string key;
+        unsigned long long value = 0;
+        while (file >> key >> value)
+            if (key == "usage_usec")
+                return static_cast<double>(value) / 1e6;
+        return -1;
+    }
+
+    // The processes in the group now.
+    std::vector<pid_t> Processes() const
+    {
+        std::vector<pid_t> pids;
+        std::ifstream file(m_path + "/cgroup.procs");
+        for (pid_t pid = 0; file >> pid;)
+            pids.push_back(pid);
+        return pids;
+    }
+
+    // Runs start with this process inside the group, so that the processes it starts are born in
+    // it; this process is back where it was before start returns. Start must not leave threads of
+    // its own behind: the group counts only the time of this process spent inside the call.
+    template <typename Start> auto Inside(Start&& start)
+    {
+        struct Back {
+            const CpuGroup& group;
+            ~Back()
+            {
+                if (group.Ok())
+                    std::ofstream(group.m_home + "/cgroup.procs") << getpid() << std::endl;
+            }
+        };
+        if (Ok())
+            std::ofstream(m_path + "/cgroup.procs") << getpid() << std::endl;
+        Back back{*this};
+        return start();
+    }
+
+private:
+    // Where the hierarchy of the type (and, for v1, with the controller) is mounted; empty if not.
+    static std::string Mount(const std::string& type, const std::string& controller)
+    {
+        std::ifstream mounts("/proc/self/mounts");
+        for (std::string line; std::getline(mounts, line);) {
+            std::istringstream fields(line);
+            std::string device, where, fsType, options;
+            fields >> device >> where >> fsType >> options;
+            if (fsType != type)
+                continue;
+            if (controller.empty() || ("," + options + ",").find("," + controller + ",") != std::string::npos)
+                return where;
+        }
+        return "";
+    }
+    // This process's group in the hierarchy of the controller (v2: the one with none), as
+    // /proc/self/cgroup gives it; empty for the root.
+    static std::string OwnPath(const std::string& controller)
+    {
+        std::ifstream groups("/proc/self/cgroup");
+        for (std::string line; std::getline(groups, line);) {
+            const size_t first = line.find(':'), second = line.find(':', first + 1);
+            if (first == std::string::npos || second == std::string::npos)
+                continue;
+            const std::string controllers = line.substr(first + 1, second - first - 1);
+            const std::string path = line.substr(second + 1);
+            if (controller.empty() ? line.compare(0, first + 1, "0:") == 0 && controllers.empty()
+                                   : ("," + controllers + ",").find("," + controller + ",") != std::string::npos)
+                return path == "/" ? std::string() : path;
+        }
+        return "";
+    }
+
+    bool m_v1 = false;
+    std::string m_home;  // the group this process was in
+    std::string m_path;  // the group made; empty when none could be
+};
 
 }  // namespace bench

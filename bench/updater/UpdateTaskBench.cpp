@@ -1,15 +1,22 @@
-// A game update as a player meets it, beside curl followed by unzip of the same package: the lobby's
-// live-update controller starts the real Updater program, which fetches a package of 100 KB files
-// (12.5, 50 and 100 MB) from nginx on loopback and installs it over the old files, until the lobby
-// has the result. The two run in turns in the same run, each going first in every other pair; the
-// counters give each one's median, and the median and spread of the ratio of each pair. A last
-// benchmark fits each side's medians over the three sizes to a fixed cost and a cost per file.
+// A game update as a player meets it, beside curl followed by unzip doing the same download and
+// unpack. The clock of ours: from the lobby's request to its live-update controller (its pipe open
+// already; the request starts the real Updater program, which connects and is sent the task) until
+// the Updater's process has ended (a pidfd watched by the loop): it fetches the update list and a
+// package of 100 KB files (12.5, 50 and 100 MB) from nginx on loopback, installs them over the old
+// files, sends the result, and is closed on it as the lobby's main window closes it. The clock of
+// the anchor: from the start of one curl run fetching the same list and package from the same nginx
+// to the end of unzip of each into the same folders (no shell, each program waited for). Each side
+// starts over the old files. The two run in turns in the same run, each going first in every other
+// pair (A B B A); the counters give each one's median, and the median and spread of the ratio of
+// each pair. A last benchmark fits each side's medians over the three sizes to a fixed cost and a
+// cost per file.
 //
 // Run it on an X display (xvfb-run -a build/bench/bench_updater) or with QT_QPA_PLATFORM=offscreen.
 // HALL_BENCH_UPDATER_FROM=<program folder> measures the updater of another build.
 #include "foundation/base/SystemUtil.h"
 #include "lobby/liveupdate/LiveUpdateImpl.h"
 #include "lobby/liveupdate/LiveUpdateSink.h"
+#include "lobby/startup/SessionBus.h"
 #include "platform/win/WinApp.h"
 #include "tools/testkit/NginxServer.h"
 #include "tools/testkit/ZipFixture.h"
@@ -18,6 +25,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -29,7 +37,13 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <fstream>
+#include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -86,6 +100,7 @@ public:
     std::string Folder() const { return m_root + "hall/"; }
     std::string GameFolder() const { return Folder() + "game/Bench/"; }
     std::string PackageUrl() const { return m_nginx->Url(kNetPath + "pack.zip"); }
+    std::string ListUrl() const { return m_nginx->Url(kNetPath + "Bench.xml.zip"); }
     std::string ServerUrl() const { return m_nginx->Url(); }
 
     // The game folder back to the old files, the installed version back to 1, no download left.
@@ -155,6 +170,31 @@ private:
     bool m_ok = false;
 };
 
+// The updater program started by this process and still running: its process id, or 0.
+pid_t RunningUpdater()
+{
+    const std::string parent = std::to_string(getpid());
+    DIR* proc = opendir("/proc");
+    pid_t found = 0;
+    while (dirent* item = proc && !found ? readdir(proc) : nullptr) {
+        const pid_t pid = atoi(item->d_name);
+        std::ifstream stat("/proc/" + std::string(item->d_name) + "/stat");
+        std::string line;
+        if (pid <= 0 || !std::getline(stat, line))
+            continue;
+        const size_t end = line.rfind(')');
+        char state = 0;
+        int ppid = 0;
+        if (line.find("(Updater)") != std::string::npos && end != std::string::npos &&
+            std::sscanf(line.c_str() + end + 1, " %c %d", &state, &ppid) == 2 && state != 'Z' &&
+            std::to_string(ppid) == parent)
+            found = pid;
+    }
+    if (proc)
+        closedir(proc);
+    return found;
+}
+
 // The lobby's side: the controller with its pipe open, told the server, the manifest loaded.
 class Lobby : public ILiveUpdateSink {
 public:
@@ -171,23 +211,37 @@ public:
         m_live->CloseUpdater(0);
         m_live->ClosePipe();
         m_live->Release();
+        if (m_updater >= 0)
+            close(m_updater);
     }
-    // Asks for the game's update and runs the UI thread until the result is in; true when the
-    // game was updated.
+    // Asks for the game's update and runs the UI thread until the updater, closed on the result,
+    // has ended; true when the game was updated.
     bool Update()
     {
         m_status = -1;
         if (!m_open || m_live->UpdateModule("", "Bench", 0) != LIVEUPDATE_QUEUED)
             return false;
+        // Started by the request: watched from now on, so its end is seen whoever collects it.
+        if (const pid_t pid = RunningUpdater())
+            m_updater = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (m_updater < 0)
+            return false;
+        // The close goes out only once the result is in, so the end comes after the result.
+        QSocketNotifier ended(m_updater, QSocketNotifier::Read);
+        bool gone = false;
+        QObject::connect(&ended, &QSocketNotifier::activated, &m_loop, [&] {
+            gone = true;
+            m_loop.quit();
+        });
         QTimer::singleShot(kWaitMs, &m_loop, [this] { m_loop.quit(); });
         m_loop.exec();
-        return m_status == 0;
+        return gone && m_status == 0;
     }
 
     void OnUpdateResult(const std::vector<ModuleUpdateResult>& results) override
     {
+        m_live->CloseUpdater(0);  // as the lobby's main window does
         m_status = results.empty() ? 1 : results[0].status;
-        m_loop.quit();
     }
     void OnLobbyUpdateError(int32_t, const std::string&) override {}
     void OnUpdaterReport(int32_t, int32_t, int32_t, int32_t) override {}
@@ -198,27 +252,22 @@ private:
     bool m_open = false;
     QEventLoop m_loop;
     int32_t m_status = -1;
+    int m_updater = -1;  // a pidfd of the updater the request started
 };
 
-// Waits for every process working in the folder (the updater, told to close) to end.
-void WaitForUpdaterExit(const std::string& folder)
+// Runs the program (found on PATH) with the arguments and waits for it; true when it exited 0.
+bool Run(std::vector<std::string> arguments)
 {
-    const std::string cwd = folder.substr(0, folder.size() - 1);
-    for (int i = 0; i < 2000; ++i) {
-        bool running = false;
-        DIR* proc = opendir("/proc");
-        while (dirent* item = proc ? readdir(proc) : nullptr) {
-            char target[PATH_MAX];
-            const std::string link = std::string("/proc/") + item->d_name + "/cwd";
-            const ssize_t n = atoi(item->d_name) > 0 ? readlink(link.c_str(), target, sizeof(target) - 1) : -1;
-            running = running || (n > 0 && std::string(target, static_cast<size_t>(n)) == cwd);
-        }
-        if (proc)
-            closedir(proc);
-        if (!running)
-            return;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Each size's medians (the updater's, the anchor's: seconds) by its number of files.
@@ -238,28 +287,26 @@ void BM_UpdaterProgramBesideCurlThenUnzip(benchmark::State& state)
         return;
     }
     SetModulePath(setting.Folder());
-    const std::string command = "curl -s -f -o '" + setting.Folder() + "pack.zip' '" + setting.PackageUrl() +
-        "' && unzip -q -o '" + setting.Folder() + "pack.zip' -d '" + setting.GameFolder() + "'";
+    const std::string listZip = setting.Folder() + "Bench.xml.zip", packZip = setting.Folder() + "pack.zip";
     // Each side starts over the old files; a failed run gives no time.
     auto anchorRun = [&]() -> double {
         setting.PutOldFiles();
         const auto start = Clock::now();
-        const int status = std::system(command.c_str());
+        const bool done = Run({"curl", "-s", "-f", "-o", listZip, setting.ListUrl(), "-o", packZip,
+                               setting.PackageUrl()}) &&
+            Run({"unzip", "-q", "-o", listZip, "-d", setting.Folder() + "Update"}) &&
+            Run({"unzip", "-q", "-o", packZip, "-d", setting.GameFolder()});
         const double seconds = SecondsSince(start);
-        fs::remove(setting.Folder() + "pack.zip");
-        return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+        fs::remove(listZip);
+        fs::remove(packZip);
+        return done ? seconds : -1;
     };
     auto updaterRun = [&]() -> double {
         setting.PutOldFiles();
-        bool updated = false;
-        double seconds = 0;
-        {
-            Lobby lobby(setting);
-            const auto start = Clock::now();
-            updated = lobby.Update();
-            seconds = SecondsSince(start);
-        }
-        WaitForUpdaterExit(setting.Folder());
+        Lobby lobby(setting);
+        const auto start = Clock::now();
+        const bool updated = lobby.Update();
+        const double seconds = SecondsSince(start);
         return updated ? seconds : -1;
     };
     std::vector<double> anchors, updates, ratios;
@@ -331,6 +378,15 @@ BENCHMARK(BM_FixedAndPerFileCosts)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // The environment the lobby's main gives the programs it starts (LobbyMain.cpp): no session
+    // bus launched where there is none, windows flushed through the X connection, no GL.
+    DeclineSessionBusLaunch();
+    FlushWindowsThroughTheConnection();
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+        qputenv("QT_QUICK_BACKEND", "software");
+        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
     if (qgetenv("DISPLAY").isEmpty() && qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

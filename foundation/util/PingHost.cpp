@@ -1,7 +1,9 @@
-// One echo to a host with the system's ping program, and the round-trip time read from its output.
+// One echo to a host with the system's ping program, and the round-trip time read from its output;
+// or the same echo sent from this process, where the system lets it send one.
 #include "PingHost.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -10,8 +12,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +30,9 @@ constexpr uint32_t kTimeLimitMs = 10000;
 // Seconds the echo waits for its reply: the other system's default. It must stay well below the
 // time limit, or a timed-out echo would be killed and read as a failure.
 constexpr const char* kEchoWaitSeconds = "4";
+constexpr uint32_t kEchoWaitMs = 4000;
+// The echo's data after its 8-byte header: the ping program's default size.
+constexpr size_t kEchoDataBytes = 56;
 constexpr size_t kMaxOutput = 1024;
 // The other system's command line "ping.exe -n 1 <host>" had to fit in 80 characters.
 constexpr size_t kMaxHostLength = 80 - (sizeof("ping.exe -n 1 ") - 1) - 1;
@@ -125,6 +134,52 @@ bool ParseWindowsOutput(const char* output, const char* timedOut, const char* st
     return true;
 }
 
+// The Internet checksum of the bytes (the one's complement of their one's-complement sum).
+uint16_t Checksum(const unsigned char* bytes, size_t size)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 1 < size; i += 2)
+        sum += static_cast<uint32_t>(bytes[i] << 8 | bytes[i + 1]);
+    if (size % 2)
+        sum += static_cast<uint32_t>(bytes[size - 1] << 8);
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<uint16_t>(~sum);
+}
+
+// A socket for echoes: a datagram one (the kernel then sets the identifier and the checksum and
+// hands back only the replies to it), else a raw one; -1 when neither may be had. *raw tells which.
+int OpenEchoSocket(bool* raw)
+{
+    for (const bool tryRaw : {false, true}) {
+        const int fd = socket(AF_INET, (tryRaw ? SOCK_RAW : SOCK_DGRAM) | SOCK_CLOEXEC, IPPROTO_ICMP);
+        if (fd >= 0) {
+            *raw = tryRaw;
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// True when the packet (with the IP header in front on a raw socket) is the reply to our echo.
+bool IsOurReply(const unsigned char* packet, size_t size, bool raw, uint16_t identifier, uint16_t sequence)
+{
+    if (raw) {
+        if (size < 20)
+            return false;
+        const size_t header = static_cast<size_t>(packet[0] & 0x0F) * 4;
+        if (header < 20 || size < header)
+            return false;
+        packet += header;
+        size -= header;
+    }
+    if (size < 8 || packet[0] != ICMP_ECHOREPLY || packet[1] != 0)
+        return false;
+    const uint16_t id = static_cast<uint16_t>(packet[4] << 8 | packet[5]);
+    const uint16_t seq = static_cast<uint16_t>(packet[6] << 8 | packet[7]);
+    return seq == sequence && (!raw || id == identifier);  // a datagram socket sees only its own
+}
+
 }  // namespace
 
 bool IsPlainHost(const char* host)
@@ -213,4 +268,80 @@ int32_t PingHost(const char* host, int32_t* average, char* ipOut, size_t ipSize)
         return 0;
     Resolve(host, ipOut, ipSize);
     return ParsePingOutput(output.c_str(), average);
+}
+
+int32_t EchoHost(const char* host, uint32_t waitMs, int32_t* average)
+{
+    *average = -1;
+    if (!IsPlainHost(host))
+        return 0;
+    bool raw = false;
+    const int fd = OpenEchoSocket(&raw);
+    if (fd < 0)
+        return kEchoUnavailable;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
+        close(fd);
+        return 0;
+    }
+    sockaddr_in to = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
+    freeaddrinfo(found);
+    // Identifier and sequence tell our reply from others a raw socket sees.
+    static std::atomic<uint16_t> sequences{1};
+    const uint16_t sequence = sequences++;
+    const uint16_t identifier = static_cast<uint16_t>(getpid() ^ (sequence << 8));
+    unsigned char echo[8 + kEchoDataBytes] = {ICMP_ECHO, 0};
+    echo[4] = static_cast<unsigned char>(identifier >> 8);
+    echo[5] = static_cast<unsigned char>(identifier);
+    echo[6] = static_cast<unsigned char>(sequence >> 8);
+    echo[7] = static_cast<unsigned char>(sequence);
+    for (size_t i = 8; i < sizeof(echo); ++i)
+        echo[i] = static_cast<unsigned char>(i);
+    const uint16_t sum = Checksum(echo, sizeof(echo));
+    echo[2] = static_cast<unsigned char>(sum >> 8);
+    echo[3] = static_cast<unsigned char>(sum);
+    const auto sent = std::chrono::steady_clock::now();
+    if (sendto(fd, echo, sizeof(echo), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != sizeof(echo)) {
+        close(fd);
+        return 0;
+    }
+    const auto deadline = sent + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        unsigned char packet[1500];
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof(from);
+        const ssize_t n = recvfrom(fd, packet, sizeof(packet), 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            break;
+        if (n > 0 && from.sin_addr.s_addr == to.sin_addr.s_addr &&
+            IsOurReply(packet, static_cast<size_t>(n), raw, identifier, sequence)) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+            *average = static_cast<int32_t>(ms);
+            break;
+        }
+    }
+    close(fd);
+    return 1;
+}
+
+int32_t MeasureRoundTrip(const char* host, int32_t* average, EchoFunction echo)
+{
+    const int32_t echoed = echo(host, kEchoWaitMs, average);
+    if (echoed != kEchoUnavailable)
+        return echoed;
+    char ip[32] = "";
+    return PingHost(host, average, ip, sizeof ip);
 }

@@ -607,7 +607,12 @@ int CDC::DrawText(const char* text, int length, RECT* rect, UINT format)
     } else if (prefix) {
         flags |= Qt::TextShowMnemonic;
     }
-    QRect bounds = metrics.boundingRect(box, flags, s);
+    // The text is laid out once: only a size asked for, or a background filled before the text,
+    // needs its bounds first; otherwise the drawing gives them.
+    const bool opaque = m_state.bkMode == OPAQUE;
+    QRect bounds;
+    if ((format & DT_CALCRECT) || opaque)
+        bounds = metrics.boundingRect(box, flags, s);
     if (format & DT_CALCRECT) {
         rect->right = rect->left + bounds.width();
         rect->bottom = rect->top + bounds.height();
@@ -619,10 +624,10 @@ int CDC::DrawText(const char* text, int length, RECT* rect, UINT format)
     painter.setFont(font);
     if (!(format & DT_NOCLIP))
         painter.setClipRect(box, m_state.clipped ? Qt::IntersectClip : Qt::ReplaceClip);
-    if (m_state.bkMode == OPAQUE)
+    if (opaque)
         painter.fillRect(bounds, QColor(ColorToRgb(m_state.bkColor)));
     painter.setPen(QColor(ColorToRgb(m_state.textColor)));
-    painter.drawText(box, flags, s);
+    painter.drawText(box, flags, s, opaque ? nullptr : &bounds);
     return bounds.height();
 }
 

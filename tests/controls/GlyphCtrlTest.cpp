@@ -4,10 +4,13 @@
 #include "controls/IdentityCtrl.h"
 #include "controls/LevelCtrl.h"
 #include "controls/SignalCtrl.h"
+#include "foundation/util/PingHost.h"
 #include "foundation/util/LocalPlayer.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 // Glyph i of the strip is one colour of its own: (20 * i, 100, 200 - 20 * i).
@@ -133,6 +136,33 @@ TEST_F(GlyphTest, EachTickPingsOnAWorkerThatPostsTheLevel)
     ASSERT_TRUE(PumpUntil([&] { return signal.GetText() == "2"; }));
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_EQ(hosts, std::vector<std::string>{"10.1.2.3"});
+}
+
+// The system's own measure: where the process may send an echo itself, a tick starts no program
+// (a ping program every 10 seconds was most of what an idle lobby in a room cost).
+TEST_F(GlyphTest, ATickMeasuresTheRoundTripWithoutStartingAProgram)
+{
+    int32_t average = 0;
+    if (EchoHost("127.0.0.1", 4000, &average) == kEchoUnavailable)
+        GTEST_SKIP() << "this machine gives the process no ICMP socket (ping_group_range, CAP_NET_RAW)";
+    TempProgramFolder bin;
+    const std::string marker = bin.Path() + "ran";
+    const std::string ping = bin.WriteFile(
+        "ping", "#!/bin/sh\ntouch '" + marker + "'\necho 'rtt min/avg/max/mdev = 150/150/150/0 ms'\n");
+    chmod(ping.c_str(), 0755);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.Path() + ":" + oldPath).c_str(), 1);
+    CImage strip;
+    LoadStrip(&strip, 5, 10);
+    CSignalCtrl signal;
+    ASSERT_TRUE(signal.Create(&strip, 5, "0", 0, 0, 0, 0, 0, &parent));
+    signal.StartPing("127.0.0.1");
+    signal.SendMessage(WM_TIMER, 1000, 0);
+    const bool shown = PumpUntil([&] { return signal.GetText() != "0"; });
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(signal.GetText(), "4");  // loopback answers well within 50 ms
+    EXPECT_FALSE(bin.Exists("ran"));
 }
 
 TEST_F(GlyphTest, AControlDestroyedWhileItsPingRunsIsLeftAlone)

@@ -1,10 +1,12 @@
-// Tests of PingHost: the output forms it reads, the host check and the spawned program.
+// Tests of PingHost: the output forms it reads, the host check and the spawned program; and of the
+// echo sent from the process, which the signal picture tries first.
 #include "foundation/util/PingHost.h"
 
 #include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/TempProgramFolder.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -153,6 +155,50 @@ TEST(PingHostTest, MissingProgramGivesZero)
     EXPECT_EQ(0, PingHost("127.0.0.1", &average, ip, sizeof(ip)));
     EXPECT_EQ(-1, average);
     setenv("PATH", old.c_str(), 1);
+}
+
+// Where the system lets the process send an echo itself, the round trip is measured without a
+// program; a reply that does not come in time is a timed-out echo.
+TEST(PingHostTest, TheEchoGoesOutFromTheProcessWhereTheSystemAllowsIt)
+{
+    int32_t average = 0;
+    if (EchoHost("127.0.0.1", 4000, &average) == kEchoUnavailable)
+        GTEST_SKIP() << "this machine gives the process no ICMP socket (ping_group_range, CAP_NET_RAW)";
+    TempProgramFolder scratch;
+    FakePing ping("touch '" + scratch.Path() + "ran'\necho 'rtt min/avg/max/mdev = 7.0/7.0/7.0/0.0 ms'\n");
+    average = 99;
+    EXPECT_EQ(1, MeasureRoundTrip("127.0.0.1", &average));
+    EXPECT_GE(average, 0);
+    EXPECT_LT(average, 4000);
+    EXPECT_FALSE(scratch.Exists("ran"));  // no program was started
+    EXPECT_EQ(1, EchoHost("127.0.0.1", 0, &average));  // no time to wait for the reply
+    EXPECT_EQ(-1, average);
+    for (const char* host : {"", "-f", "127.0.0.1;touch x"}) {
+        EXPECT_EQ(0, EchoHost(host, 4000, &average)) << host;
+        EXPECT_EQ(-1, average);
+    }
+}
+
+// Without an echo socket the ping program measures, as before; an echo that failed otherwise is a
+// failure, not a reason to start the program.
+TEST(PingHostTest, WithoutAnEchoSocketTheProgramMeasures)
+{
+    TempProgramFolder scratch;
+    FakePing ping("touch '" + scratch.Path() + "ran'\necho 'rtt min/avg/max/mdev = 7.0/7.9/9.0/0.1 ms'\n");
+    int32_t average = 0;
+    EXPECT_EQ(1, MeasureRoundTrip("127.0.0.1", &average, [](const char*, uint32_t, int32_t* out) {
+                  *out = -1;
+                  return kEchoUnavailable;
+              }));
+    EXPECT_EQ(7, average);
+    EXPECT_TRUE(scratch.Exists("ran"));
+    std::remove((scratch.Path() + "ran").c_str());
+    EXPECT_EQ(0, MeasureRoundTrip("127.0.0.1", &average, [](const char*, uint32_t, int32_t* out) {
+                  *out = -1;
+                  return 0;
+              }));
+    EXPECT_EQ(-1, average);
+    EXPECT_FALSE(scratch.Exists("ran"));
 }
 
 }  // namespace

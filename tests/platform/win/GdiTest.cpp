@@ -215,6 +215,35 @@ TEST_F(WinTest, DrawTextHandlesPrefixesAndMeasures)
     canvas.dc.SelectObject(static_cast<CFont*>(nullptr));
 }
 
+// Drawing returns the height its measure gives, whatever fills the background (a transparent
+// text is laid out once, by the drawing itself).
+TEST_F(WinTest, DrawTextReturnsTheMeasuredHeightInBothBackgroundModes)
+{
+    Canvas canvas(200, 120, RGB(255, 255, 255));
+    CFont font;
+    font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+    canvas.dc.SelectObject(&font);
+    const struct {
+        const char* text;
+        UINT flags;
+    } cases[] = {{"在线时间:0分1秒", 0},
+                 {"a&b", DT_SINGLELINE | DT_VCENTER | DT_CENTER},
+                 {"one\ntwo\nthree", 0},
+                 {"words that wrap in a narrow box of text", DT_WORDBREAK},
+                 {"a long line cut short at the right edge of its box", DT_SINGLELINE | DT_END_ELLIPSIS}};
+    for (const auto& c : cases) {
+        CRect measured(0, 0, 90, 120);
+        const int height = canvas.dc.DrawText(c.text, -1, &measured, c.flags | DT_CALCRECT);
+        EXPECT_EQ(height, measured.Height()) << c.text;
+        for (const int mode : {TRANSPARENT, OPAQUE}) {
+            canvas.dc.SetBkMode(mode);
+            CRect box(0, 0, 90, 120);
+            EXPECT_EQ(canvas.dc.DrawText(c.text, -1, &box, c.flags), height) << c.text << " " << mode;
+        }
+    }
+    canvas.dc.SelectObject(static_cast<CFont*>(nullptr));
+}
+
 TEST_F(WinTest, RegionsCombineAndMove)
 {
     CRgn a, b, result;
