@@ -910,25 +910,28 @@ TEST_F(DevHallRoomTest, ARenamedPlayerIsRenamedInEveryRoomItIsIn)
     Frame result;
     ASSERT_TRUE(lobby->WaitFrame(6, kWaitMs, &result));
     ASSERT_EQ(ReadResult(result).reason, 0);
-    // Frames that came after the rename, counted once every room of the player had its own: the
-    // hall sends them all before it answers, so none is on its way then.
-    const auto after = [&](int i, auto test) {
+    // The first frame past a link's frame from that passes the test. The table news of the seats
+    // taken may still come after the count above, but each link has it before the new base
+    // information, so the rename's table news is looked for after that.
+    const auto after = [&](int i, auto test, int from) {
         const std::vector<Frame> frames = links[i]->Frames();
-        for (size_t f = static_cast<size_t>(news[i] + 1); f < frames.size(); ++f)
+        for (size_t f = static_cast<size_t>(from + 1); f < frames.size(); ++f)
             if (test(frames[f]))
                 return static_cast<int>(f);
         return -1;
     };
     const auto isBase = [](const Frame& frame) { return frame.id == 10; };
+    const auto baseOf = [&](int i) { return after(i, isBase, news[i]); };
+    const auto tableNewsOf = [&](int i) { return baseOf(i) < 0 ? -1 : after(i, IsTableNews, baseOf(i)); };
     ASSERT_TRUE(WaitUntil([&] {
         for (int i = 0; i < 4; ++i)
-            if (after(i, isBase) < 0)
+            if (baseOf(i) < 0)
                 return false;
-        return after(0, IsTableNews) >= 0 && after(2, IsTableNews) >= 0;
+        return tableNewsOf(0) >= 0 && tableNewsOf(2) >= 0;
     })) << "every room of the player hears of it";
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        const int base = after(i, isBase);
+        const int base = baseOf(i);
         ASSERT_EQ(base >= 0, i < 4) << "the new base information goes only to the rooms that hold the player";
         if (base < 0)
             continue;
@@ -941,7 +944,7 @@ TEST_F(DevHallRoomTest, ARenamedPlayerIsRenamedInEveryRoomItIsIn)
         EXPECT_EQ(in.I8(), '0');
         EXPECT_EQ(in.I32(), 3) << "the figure";
         EXPECT_EQ(in.I32(), 5) << "the head picture";
-        EXPECT_EQ(after(i, IsTableNews) > base, i == 0 || i == 2) << "the table's news follows for its players";
+        EXPECT_EQ(tableNewsOf(i) > base, i == 0 || i == 2) << "the table's news follows for its players";
     }
     const int pages = first->CountOf(18022);
     Send(*first, 18001, BodyWriter().I32(kRoom).I32(18022).I32(0).I32(0).I32(0));

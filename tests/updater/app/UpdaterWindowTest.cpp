@@ -114,7 +114,10 @@ protected:
     // face, which holds still too: the box is drawn once its icon shows and it holds still.
     std::string ChooseAbout(const std::string& menu, const std::string& shotName, QImage* shown)
     {
-        const QImage items = WaitMenu(menu);
+        // A busy machine may hold still a menu drawn in part: its rows are waited for too.
+        QImage items = WaitMenu(menu);
+        if (MenuRows(items).size() != 2)
+            items = WaitShot(menu, [](const QImage& shot) { return MenuRows(shot).size() == 2; });
         Save(items, shotName);
         EXPECT_EQ(MenuRows(items).size(), 2u) << "关闭 and 关于 Update(&A)...";
         if (!ClickMenuRow(menu, items, -1))
