@@ -17,34 +17,18 @@ namespace lobbyx {
 inline const CRect kCardCoinRect(237, 39, 358, 55);
 inline const QRect kCardAvatar(11, 11, 64, 64);
 
-// The card's coin line for the count ("金  币：%d" in the value font), as ExpectedCardBeans draws
-// the bean line.
+// The card's coin line for the count.
 inline QImage ExpectedCardCoins(const std::string& programFolder, int32_t coins)
 {
-    Canvas canvas(kPlayerCard.width(), kPlayerCard.height(), RGB(255, 255, 255));
-    CImage background;
-    LoadImageFile(&background, (Utf8ToAnsi(programFolder) + "resource/plaerinfo.png").c_str(), true);
-    background.AlphaBlend(&canvas.dc, 0, 0);
-    CFont font;
-    font.CreateFont(-12, 0, 0, 0, 100, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
     char text[64];
     std::snprintf(text, sizeof text, "金  币：%d", coins);
-    DrawTextTransparent(&canvas.dc, kCardCoinRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, text,
-                        RGB(53, 45, 43), &font);
-    return canvas.dc.GetImage()->copy();
+    return ExpectedCardLine(programFolder, kCardCoinRect, text);
 }
 
 // True when the shot of the main window shows the expected coin line on its card.
 inline bool CardShowsCoins(const QImage& mainShot, const QImage& expected)
 {
-    if (mainShot.width() < kPlayerCard.right() || mainShot.height() < kPlayerCard.bottom())
-        return false;
-    const QImage card = mainShot.copy(kPlayerCard);
-    for (int y = kCardCoinRect.top; y < kCardCoinRect.bottom; ++y)
-        for (int x = kCardCoinRect.left; x < kCardCoinRect.right; ++x)
-            if ((card.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF))
-                return false;
-    return true;
+    return CardShowsLine(mainShot, expected, kCardCoinRect);
 }
 
 // The card's picture in a shot of the main window.
