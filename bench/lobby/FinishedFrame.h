@@ -16,21 +16,23 @@ constexpr int kCaretPixels = 48;
 
 // A window's finished frame: what it shows once everything has come. A frame of a timed run is
 // whole when it matches it pixel for pixel, but for the pixels left out: those that differed
-// between the finished frames of two warm-up runs, with a margin (a clock, a text that changes from
-// run to run) and the areas a figure leaves out, with a blinking caret's worth of slack
-// (kCaretPixels).
+// between the frames of two warm-up runs (each gives several, some time apart), with a margin (a
+// clock, an animation, a text that changes from run to run) and the areas a figure leaves out,
+// with a blinking caret's worth of slack (kCaretPixels).
 class FinishedFrame {
 public:
     bool Empty() const { return m_frame.isNull(); }
     QSize Size() const { return m_frame.size(); }
     // Whether warm-up runs are still to give it frames (two).
-    bool Warming() const { return m_added < 2; }
+    bool Warming() const { return m_runs < 2; }
+    // A warm-up run has given its frames.
+    void EndRun() { ++m_runs; }
 
-    // The first warm-up run's frame; a second one's leaves out the pixels where they differ.
+    // The first frame of the first warm-up run; each later one leaves out the pixels where it
+    // differs from it.
     void Add(const QImage& shot)
     {
         const QImage frame = shot.convertToFormat(QImage::Format_RGB32);
-        ++m_added;
         if (m_frame.isNull()) {
             m_frame = frame;
             m_out.assign(static_cast<size_t>(frame.width() * frame.height()), 0);
@@ -104,7 +106,7 @@ private:
 
     QImage m_frame;
     std::vector<uint8_t> m_out;  // 1: left out
-    int m_added = 0;
+    int m_runs = 0;
 };
 
 // The pixels that differ between two pictures; all of them when their sizes differ.

@@ -201,8 +201,15 @@ double ToWindowDrawn(MapWatcher& watcher, const std::string& title, bench::Finis
         if (!bench::PaintedAllOver(shot))
             continue;
         if (!last.isNull() && bench::Differing(last, shot) <= bench::kCaretPixels) {
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            // More grabs, so that what moves on its own (a caret) differs among them.
             finished->Add(shot);
-            return std::chrono::duration<double>(Clock::now() - start).count();
+            for (int i = 0; i < 8; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                finished->Add(watcher.Grab(window));
+            }
+            finished->EndRun();
+            return seconds;
         }
         last = shot;
         std::this_thread::sleep_for(std::chrono::seconds(1));

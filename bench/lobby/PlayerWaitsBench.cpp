@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -123,22 +124,42 @@ bool WaitFrame(pid_t pid, const WindowOf& which, Test test, Clock::time_point de
 }
 
 // Waits for the process's window to hold still, painted all over and passing the test: the same
-// picture (but for a caret) in two grabs kStillMs apart; the picture, null when it did not come.
-template <typename Test> QImage WaitFinished(pid_t pid, const WindowOf& which, Test test)
+// picture (but for a caret) in two grabs kStillMs apart; then grabs it kMoreGrabs times more,
+// kMoreGrabsMs apart, so that what moves on its own (a clock, an animation) differs among them.
+// Each frame given takes all these grabs as one warm-up run. The still picture; null when it did
+// not come.
+constexpr int kMoreGrabs = 8, kMoreGrabsMs = 250;
+template <typename Test>
+QImage WaitFinished(pid_t pid, const WindowOf& which, Test test, std::initializer_list<FinishedFrame*> frames)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
-    QImage last;
-    while (Clock::now() < deadline) {
+    const auto painted = [&](const QImage& grab) { return PaintedAllOver(grab) && test(grab); };
+    QImage last, still;
+    while (still.isNull() && Clock::now() < deadline) {
         QImage shot;
-        if (!WaitFrame(
-                pid, which, [&](const QImage& grab) { return PaintedAllOver(grab) && test(grab); }, deadline, &shot))
+        if (!WaitFrame(pid, which, painted, deadline, &shot))
             return {};
         if (!last.isNull() && Differing(last, shot) <= kCaretPixels)
-            return shot;
+            still = shot;
         last = shot;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
+        if (still.isNull())
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
     }
-    return {};
+    if (still.isNull())
+        return {};
+    for (FinishedFrame* frame : frames)
+        frame->Add(still);
+    for (int i = 0; i < kMoreGrabs; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMoreGrabsMs));
+        QImage shot;
+        if (!WaitFrame(pid, which, painted, deadline, &shot))
+            return {};
+        for (FinishedFrame* frame : frames)
+            frame->Add(shot);
+    }
+    for (FinishedFrame* frame : frames)
+        frame->EndRun();
+    return still;
 }
 
 bool AnyFrame(const QImage&)
@@ -208,10 +229,9 @@ double AnchorRun(const std::string& program, const std::vector<std::string>& arg
         return 0;
     const WindowOf which{"", size};
     if (finished->Warming()) {
-        const QImage shot = WaitFinished(anchor.Pid(), which, AnyFrame);
+        const QImage shot = WaitFinished(anchor.Pid(), which, AnyFrame, {finished});
         if (shot.isNull())
             return 0;
-        finished->Add(shot);
         SaveShot(shot, shotName);
         return Since(start);
     }
@@ -325,6 +345,12 @@ void BM_LoginToMainWindowPainted(benchmark::State& state)
     const auto pages = [](QSize size) {
         return std::vector<QRect>{kAdvertBand, kHomePage.adjusted(0, 0, size.width(), size.height())};
     };
+    // Left out of the main window's frame besides: the online-time clock of the status bar (its
+    // text grows as it counts) and the member star beside the nickname, which the warm-up runs
+    // showed otherwise than the timed ones.
+    const auto volatileAreas = [](QSize size) {
+        return std::vector<QRect>{QRect(size.width() - 200, size.height() - 34, 200, 34), QRect(116, 96, 48, 48)};
+    };
     const auto ours = [&]() -> double {
         if (!lobby.Start() || !driver.WaitLogin() || !driver.TypeLogin("player1", "hall123") ||
             !Activate(driver.Login())) {
@@ -347,13 +373,12 @@ void BM_LoginToMainWindowPainted(benchmark::State& state)
                     lobby.SiteLog().find("/ad.html") == std::string::npos))
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-            shot = WaitFinished(lobby.Pid(), which, AnyFrame);
+            shot = WaitFinished(lobby.Pid(), which, AnyFrame, {&main});
             if (!shot.isNull()) {
-                const bool first = main.Empty();
-                main.Add(shot);
-                if (first)
-                    for (const QRect& page : pages(shot.size()))
-                        main.LeaveOut(page);
+                for (const QRect& page : pages(shot.size()))
+                    main.LeaveOut(page);
+                for (const QRect& area : volatileAreas(shot.size()))
+                    main.LeaveOut(area);
                 SaveShot(shot, "login_main_finished.png");
                 seconds = Since(start);
             }
@@ -398,10 +423,9 @@ void BM_LoginToMainWindowPainted(benchmark::State& state)
         const auto start = Clock::now();
         Display().Click();
         if (pictures.Warming()) {
-            const QImage shot = WaitFinished(run.Pid(), which, AnyFrame);
+            const QImage shot = WaitFinished(run.Pid(), which, AnyFrame, {&pictures});
             if (shot.isNull())
                 return 0;
-            pictures.Add(shot);
             SaveShot(shot, "login_anchor_finished.png");
             return Since(start);
         }
@@ -569,13 +593,9 @@ public:
         const WindowOf which{"", kTableWindow};
         QImage shot;
         if (whole->Warming()) {
-            shot = WaitFinished(client, which, AdvertPageDrawn);
+            shot = WaitFinished(client, which, AdvertPageDrawn, {whole, board});
             if (!shot.isNull()) {
-                const bool first = whole->Empty();
-                whole->Add(shot);
-                board->Add(shot);
-                if (first)
-                    board->LeaveOut(kAdvertPanel);
+                board->LeaveOut(kAdvertPanel);
                 *window = *page = Since(start);
             }
         } else {
