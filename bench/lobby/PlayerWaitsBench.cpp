@@ -586,10 +586,15 @@ public:
         const auto start = Clock::now();
         const auto deadline = start + std::chrono::milliseconds(kWaitMs);
         Display().Click();
+        // Looked for every 2 ms rather than without a pause: a loop reading the tree all the time
+        // would take a core from the lobby and the game client, which the anchors do not share.
         while (client <= 0 && Clock::now() < deadline) {
             const std::vector<pid_t> clients = bench::ChildrenNamed(m_lobby.Pid(), "Parvio");
             client = clients.empty() ? 0 : clients.front();
+            if (client <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        m_lastExec = client > 0 ? Since(start) : 0;
         const WindowOf which{"", kTableWindow};
         QImage shot;
         if (whole->Warming()) {
@@ -621,10 +626,10 @@ public:
                 SaveShot(early, "seat_table_first_painted.png");
                 const QRect differs = board->Mismatch(early);
                 std::fprintf(stderr,
-                             "seat: painted at %.0f ms, whole but the advert at %.0f ms, with it at %.0f ms; "
-                             "the first painted frame differed in %d,%d %dx%d\n",
-                             earlyAt * 1000, *window * 1000, *page * 1000, differs.x(), differs.y(), differs.width(),
-                             differs.height());
+                             "seat: the game client running at %.0f ms, painted at %.0f ms, whole but the advert at "
+                             "%.0f ms, with it at %.0f ms; the first painted frame differed in %d,%d %dx%d\n",
+                             m_lastExec * 1000, earlyAt * 1000, *window * 1000, *page * 1000, differs.x(), differs.y(),
+                             differs.width(), differs.height());
             }
         }
         SaveShot(shot, *page > 0 ? "seat_table.png" : "not_whole_seat_table.png");
@@ -656,6 +661,7 @@ public:
     }
 
     pid_t Lobby() const { return m_lobby.Pid(); }
+    double LastExec() const { return m_lastExec; }
     QSize MainSize() const { return m_mainSize; }
     std::string Folder() const { return m_lobby.Folder(); }
     std::string AdvertAddress() const { return "file://" + m_lobby.Folder() + "game/Sample/advert.html"; }
@@ -697,6 +703,7 @@ private:
     QImage m_room;
     QPoint m_table{-1, -1};
     int m_visits = 0;  // rooms entered
+    double m_lastExec = 0;  // the last seat click to the game client's process seen by its name
 };
 
 std::unique_ptr<Session>& SessionHolder()
@@ -777,7 +784,8 @@ void BM_EnterRoom(benchmark::State& state)
 // the table skin's pictures (the game's skin folder) in a window of the table window's size, to
 // its window whole ("window_anchor"); skin_pictures_page_window drawing them with the advert page at
 // the advert panel's place, to its window whole with the page ("page_anchor"). Each ratio is the
-// medians' ratio, its _min and _max the spread of the pairs.
+// medians' ratio, its _min and _max the spread of the pairs. exec_ms: from the click to the game
+// client's process seen (the lobby's and the hall's share of ours).
 void BM_SeatToTableWindow(benchmark::State& state)
 {
     Session& session = TheSession();
@@ -794,14 +802,18 @@ void BM_SeatToTableWindow(benchmark::State& state)
                                            std::to_string(kAdvertPanel.width()),
                                            std::to_string(kAdvertPanel.height())};
     FinishedFrame board, whole, pictures, picturesWithPage;
-    std::vector<double> window, withPage, windowAnchor, pageAnchor;
+    std::vector<double> window, withPage, windowAnchor, pageAnchor, exec;
     const auto ours = [&]() -> double {
         double drawn = 0, paged = 0;
+        // Asked before the run: the last warm-up run ends the warming, and its figure (which waits
+        // for the window to hold still) is not a timed one.
+        const bool warming = whole.Warming();
         if (!session.SitDown(&board, &whole, &drawn, &paged))
             return 0;
-        if (!whole.Warming()) {
+        if (!warming) {
             window.push_back(drawn);
             withPage.push_back(paged);
+            exec.push_back(session.LastExec());
         }
         return drawn;
     };
@@ -814,6 +826,8 @@ void BM_SeatToTableWindow(benchmark::State& state)
         if (!warming) {
             windowAnchor.push_back(drawn);
             pageAnchor.push_back(paged);
+            std::fprintf(stderr, "seat anchors: window whole at %.0f ms, with the page at %.0f ms\n", drawn * 1000,
+                         paged * 1000);
         }
         return drawn > 0 && paged > 0 ? drawn : 0;
     };
@@ -822,6 +836,7 @@ void BM_SeatToTableWindow(benchmark::State& state)
         state.SkipWithError("the table window, its advert page or an anchor's window did not show whole");
     RatioCounters(state, "window", window, windowAnchor);
     RatioCounters(state, "page", withPage, pageAnchor);
+    state.counters["exec_ms"] = bench::Median(exec) * 1000;
     state.counters["left_out_pct"] = whole.LeftOut() * 100;
     state.counters["load"] = LoadAverage();
 }
