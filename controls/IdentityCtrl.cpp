@@ -6,6 +6,7 @@
 #include "foundation/util/LocalPlayer.h"
 #include "platform/draw/DrawingHelpers.h"
 #include "platform/win/PaintDC.h"
+#include "platform/win/WindowHost.h"
 
 CIdentityCtrl::CIdentityCtrl() = default;
 
@@ -31,7 +32,12 @@ BOOL CIdentityCtrl::Create(CWnd* parent)
     const bool vip = self.base.identity >= 2 && self.base.memberleftdays >= 0;
     if (!LoadBadge(vip))
         return FALSE;
-    return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, m_width, m_height), parent, 0);
+    if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, m_width, m_height), parent, 0))
+        return FALSE;
+    // Only the badge is drawn: around its rounded corners the parent shows.
+    if (CWindowHost* host = CWindowHost::FromHwnd(m_hWnd))
+        host->SetSeeThrough(true);
+    return TRUE;
 }
 
 void CIdentityCtrl::SetIdentity(int identity)
@@ -41,6 +47,8 @@ void CIdentityCtrl::SetIdentity(int identity)
 
 LRESULT CIdentityCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_ERASEBKGND)
+        return TRUE;  // nothing under the badge but the parent
     if (message == WM_PAINT) {
         CPaintDC dc(this);
         if (m_badge && !m_badge->IsNull())

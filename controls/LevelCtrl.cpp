@@ -2,6 +2,7 @@
 #include "LevelCtrl.h"
 
 #include "platform/win/PaintDC.h"
+#include "platform/win/WindowHost.h"
 
 CLevelCtrl::CLevelCtrl() = default;
 
@@ -21,8 +22,13 @@ BOOL CLevelCtrl::Create(CImage* strip, int glyphCount, const std::string& text, 
     m_spacing = spacing;
     m_width = strip->GetWidth() / glyphCount * static_cast<int>(text.size());
     m_height = strip->GetHeight();
-    return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(x, y, x + m_width, y + m_height), parent,
-                        0);
+    if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(x, y, x + m_width, y + m_height), parent,
+                      0))
+        return FALSE;
+    // Only the glyphs are drawn: around them and through their translucent edges the parent shows.
+    if (CWindowHost* host = CWindowHost::FromHwnd(m_hWnd); host && !PaintsItsGround())
+        host->SetSeeThrough(true);
+    return TRUE;
 }
 
 void CLevelCtrl::DrawGlyphs(CDC* dc)
@@ -47,6 +53,8 @@ void CLevelCtrl::Paint(CDC* dc)
 
 LRESULT CLevelCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_ERASEBKGND)
+        return TRUE;  // Paint draws what shows
     if (message == WM_PAINT) {
         CPaintDC dc(this);
         if (m_strip)

@@ -26,6 +26,8 @@ protected:
     // out, its place kept), left to right from the client's top-left corner.
     void DrawGlyphs(CDC* dc);
     virtual void Paint(CDC* dc);
+    // Whether Paint covers the whole control; else the parent shows around the glyphs.
+    virtual bool PaintsItsGround() const { return false; }
 
     int m_glyphCount = 0;
     CImage* m_strip = nullptr;

@@ -138,12 +138,16 @@ void CMessageDlg::OnButtonClick(int id)
         m_sink->OnMessageResult(2, m_userValue);
 }
 
+// Enter answers as OK, Escape as Cancel, and the key goes no further: passed on, the dialog's own
+// Enter or Escape would hide the next message that the answer showed in this box, unread. A key
+// held down since before the box showed (its repeats) answers nothing.
 BOOL CMessageDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
-        OnButtonClick(kOk);
-    else if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
-        OnButtonClick(kCancel);
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+        if (!(HIWORD(static_cast<uintptr_t>(msg->lParam)) & KF_REPEAT))
+            OnButtonClick(msg->wParam == VK_RETURN ? kOk : kCancel);
+        return TRUE;
+    }
     return CDlgBkgnd::PreTranslateMessage(msg);
 }
 

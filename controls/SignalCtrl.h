@@ -39,6 +39,7 @@ public:
 
 protected:
     void Paint(CDC* dc) override;
+    bool PaintsItsGround() const override { return true; }
 
 private:
     static constexpr uintptr_t kTimer = 1000;

@@ -15,6 +15,10 @@
 
 namespace {
 
+// The most a digit is tilted, in tenths of a degree: the drawn tilt (0 to 359) is scaled into 0 to
+// this. Tilted further, a 7 reads as a 1 and a 9 as a 0 at the picture's size.
+constexpr int kMaxTilt = 120;
+
 // Where a digit goes in its cell: the font height that lets it fit there tilted, and the box its
 // ink covers, tilted, from the point the text is drawn at.
 struct DigitFit {
@@ -96,7 +100,7 @@ void CVerifyCodeCtrl::MakeFonts()
         const BYTE underline = static_cast<BYTE>(std::rand() % 2);
         const BYTE italic = static_cast<BYTE>(std::rand() % 2);
         const int weight = 300 + 100 * (std::rand() % 4);
-        const int escapement = std::rand() % 360;
+        const int escapement = std::rand() % 360 * kMaxTilt / 360;
         const int height = 18 + std::rand() % 4;
         font.CreateFont(height, 0, escapement, 0, weight, italic, underline, 0, DEFAULT_CHARSET, 0, 0, 0, 48, face);
     }

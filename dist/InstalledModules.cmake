@@ -73,6 +73,11 @@ set(checksums "[CHECKSUM]\n")
 set(versions "[VERSIONS]\n")
 foreach(version_file ${version_files})
   get_filename_component(key ${version_file} NAME_WE)
+  # The key names a folder, a module and a line of config/versions.dat ("KEY=..."): letters, digits
+  # and underscores only, so it cannot carry a separator of any of them.
+  if(NOT key MATCHES "^[A-Za-z0-9_]+$")
+    message(FATAL_ERROR "${version_file}: \"${key}\" cannot be a game's key")
+  endif()
   file(STRINGS ${version_file} lines LIMIT_COUNT 2 ENCODING UTF-8)
   list(GET lines 0 version)
   string(STRIP "${version}" version)

@@ -36,13 +36,21 @@ endfunction()
 
 # The "File" and "Directory" elements of the files (paths relative to root, sorted) under the
 # relative folder (empty or ending in "/"), into the variable xml; each file's own zip goes under
-# net as "<relative>NAME.zip". A folder's files come before its sub-folders.
+# net as "<relative>NAME.zip". A folder's files come before its sub-folders. A name is written into
+# its attribute as it is: one that XML or the updater would read otherwise (a quote, "&", "<", ">",
+# a control character, a backslash, a path step) stops the build.
 function(list_folder root net files relative indent xml)
+  string(ASCII 1 first_control)
+  string(ASCII 31 last_control)
+  string(ASCII 127 delete)
   set(text "")
   set(folders "")
   foreach(file ${files})
     if(relative AND NOT file MATCHES "^${relative}")
       continue()
+    endif()
+    if(file MATCHES "[<>&\"'\\${first_control}-${last_control}${delete}]" OR file MATCHES "(^|/)\\.\\.?(/|$)")
+      message(FATAL_ERROR "${root}: the file \"${file}\" cannot be named in an update list")
     endif()
     string(LENGTH "${relative}" skip)
     string(SUBSTRING "${file}" ${skip} -1 rest)

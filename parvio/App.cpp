@@ -67,6 +67,7 @@ int CApp::ExitInstance()
         return 1;
     }
     DeleteOldLogs(folder + "log");
+    Log(LOG_INFO | LOG_KEEP, "the game client ends");
     // The last lines (a start-up failure, the link's close) reach the file before it closes.
     LogWaitIdle(1000);
     LogClose();

@@ -57,6 +57,15 @@ void CDlgMessage::OnButtonClick(int id)
         parent->SendMessage(WM_TABLE_MESSAGE_BTN, static_cast<WPARAM>(id), m_type);
 }
 
+// The Escape that asked whether to leave, held a moment longer, must not answer the question.
+BOOL CDlgMessage::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) &&
+        (HIWORD(static_cast<uintptr_t>(msg->lParam)) & KF_REPEAT))
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
 LRESULT CDlgMessage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

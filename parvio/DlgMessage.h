@@ -13,7 +13,8 @@
 constexpr UINT kMessageBoxTemplate = 132;
 
 // UI thread only. Modeless and hidden until shown; any button, Enter (1000) or Escape (1001) hides
-// it and reports the button and the message type to the parent, which acts in that send.
+// it and reports the button and the message type to the parent, which acts in that send. A key
+// held down since before the box showed (its repeats) answers nothing.
 class CDlgMessage : public CDialog, public IButtonClickSink {
 public:
     explicit CDlgMessage(CWnd* parent);
@@ -31,6 +32,7 @@ public:
     void OnButtonClick(int id) override;
     void OnOK() override { OnButtonClick(1000); }
     void OnCancel() override { OnButtonClick(1001); }
+    BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -60,7 +60,7 @@ BOOL CMainDlg::OnInitDialog()
         // Not a line of a lobby this client goes with: the player is told rather than left with
         // no window at all.
         LogInit("Parvio", 1, 0, nullptr);
-        LogFormat(LOG_ERROR, "CMainDlg::OnInitDialog(), 无法识别的命令行: %s", m_commandLine.c_str());
+        LogFormat(LOG_ERROR | LOG_KEEP, "CMainDlg::OnInitDialog(), 无法识别的命令行: %s", m_commandLine.c_str());
         AfxMessageBox("游戏启动参数错误，请从大厅重新进入游戏!", MB_OK | MB_ICONERROR);
         EndDialog(IDCANCEL);
         return TRUE;
@@ -79,6 +79,7 @@ BOOL CMainDlg::OnInitDialog()
     char logName[20];
     std::snprintf(logName, sizeof logName, "Parvio%d", m_args.matchid);
     LogInit(logName, 1, m_config.GetInt("config.loglevel", 0, true), nullptr);
+    LogFormat(LOG_INFO | LOG_KEEP, "the game client starts for match %d", m_args.matchid);
 
     m_skinfolder = MakeModulePath(m_args.gamename) + "//" + m_config.GetString("resource.respath", "", true);
     m_taskicon = m_config.GetString("resource.taskicon", "", true);
@@ -273,6 +274,10 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CMainDlg::PreTranslateMessage(MSG* msg)
 {
+    // The Escape that asked whether to leave, held a moment longer, must not take the question back.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN) &&
+        (HIWORD(static_cast<uintptr_t>(msg->lParam)) & KF_REPEAT) && m_messagebox && m_messagebox->IsWindowVisible())
+        return TRUE;
     if (msg->message == WM_KEYDOWN && msg->wParam != 27 && msg->wParam != 13 && m_input &&
         m_input->Window()->IsWindowVisible())
         m_input->FocusEdit();

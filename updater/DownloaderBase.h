@@ -11,6 +11,10 @@
 
 class CUpdateTask;
 
+// What the last failed transfer of a task got: nothing usable (the network or the server failed),
+// a zip that is not the one the list names, or a list that cannot be read.
+enum class TransferFailure { kConnection, kWrongZip, kUnreadableList };
+
 // Used on its task's thread only.
 class CDownloaderBase {
 public:
@@ -33,6 +37,7 @@ public:
 
 protected:
     std::string m_errorText;  // why the last transfer failed, shown when the servers are exhausted
+    TransferFailure m_errorKind = TransferFailure::kConnection;
     CMd5Digest m_md5;
     int32_t m_doneBytes = 0;
     int32_t m_totalBytes = 0;

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-// One file unpacked ahead of the install: a temporary beside its target ("<name>.new-XXXXXX"),
+// One file unpacked ahead of the install: a temporary beside its target ("<name>.hall-new-XXXXXX"),
 // with the CRC and size of what was written, to be checked against the archive's directory.
 struct UnpackedFile {
     std::string temporary;  // file-system path

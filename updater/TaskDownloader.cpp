@@ -29,6 +29,13 @@
 namespace {
 
 const char kServersExhausted[] = "更新服务器连接出错! \n(%s)";
+// When the last server sent what the list does not name, the task fails as the installer fails
+// for a zip it cannot take, or as the list reader fails for a list it cannot load: the servers
+// were reached, and the network is not to blame.
+const char kWrongZipFailed[] = "安装文件出错!(%s)";
+const char kListNotLoaded[] = "无法加载列表文件!";
+const char kWrongZip[] = "下载的文件与列表不符";
+const char kUnreadableList[] = "列表文件无法读取";
 const char kDownloadCancelled[] = "任务被终止!";
 const char kNoServer[] = "没有可用的更新服务器";
 const char kCannotWrite[] = "写入本地文件出错!(%s)";
@@ -144,14 +151,17 @@ struct LocalFile {
     std::unique_ptr<CPackageStream> stream;
     int64_t bytes = 0;
     int64_t limit = 0;  // more bytes than this fail the transfer
+    bool overLimit = false;  // the server sent more: not the file the list names
     int error = 0;  // why the file could not be written (errno), 0 while it could
 };
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* target)
 {
     auto* local = static_cast<LocalFile*>(target);
-    if (local->bytes + static_cast<int64_t>(size * count) > local->limit)
+    if (local->bytes + static_cast<int64_t>(size * count) > local->limit) {
+        local->overLimit = true;
         return 0;
+    }
     size_t written = fwrite(data, size, count, local->file);
     if (written < count)
         local->error = errno != 0 ? errno : EIO;
@@ -371,7 +381,9 @@ bool CTaskDownloader::FetchAhead(void* handle, size_t index, std::string* reason
     local.stream.reset();
     const bool closed = fclose(local.file) == 0;
     if (result != CURLE_OK) {
-        if (progress.timing.tooSlow)
+        if (local.overLimit)
+            *reason = kWrongZip;
+        else if (progress.timing.tooSlow)
             *reason = "下载速度过慢";
         else if (result != CURLE_ABORTED_BY_CALLBACK)
             *reason = curl_easy_strerror(result);
@@ -379,7 +391,7 @@ bool CTaskDownloader::FetchAhead(void* handle, size_t index, std::string* reason
     }
     *reason = TransferFault(item.address, status, closed);
     if (reason->empty() && !MatchesEntry(local, item.entry))
-        *reason = "下载的文件与列表不符";
+        *reason = kWrongZip;
     if (reason->empty())
         item.unpacked = std::move(unpacked);
     return reason->empty();
@@ -449,7 +461,7 @@ bool CTaskDownloader::DownloadFile(const std::string& relative, const std::strin
 {
     for (;;) {
         if (!IsReady() && !TakeNextServer()) {
-            m_task.Notify(TASK_FAILED, Format(kServersExhausted, m_errorText.empty() ? kNoServer : m_errorText));
+            m_task.Notify(TASK_FAILED, ServersExhaustedText());
             return false;
         }
         Attempt attempt;
@@ -543,7 +555,7 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
         if (!fault.empty()) {
             Failed(relative, host, fault);
         } else if (entry && !MatchesEntry(local, *entry)) {
-            Failed(relative, host, "下载的文件与列表不符");
+            Failed(relative, host, kWrongZip, TransferFailure::kWrongZip);
         } else if (!entry) {
             errno = 0;
             if (m_task.ListFile()->ExtractList(localPath))
@@ -551,7 +563,7 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
             const int error = errno;
             if (UpdateFailureCauseOfError(error) != UpdateFailureCause::kOther)
                 return LocalFailure(error, Format(kCannotWrite, GetFolderOfPath(localPath)));
-            Failed(relative, host, "列表文件无法读取");
+            Failed(relative, host, kUnreadableList, TransferFailure::kUnreadableList);
         } else {
             return Attempt::kDone;
         }
@@ -559,7 +571,11 @@ CTaskDownloader::Attempt CTaskDownloader::TryDownload(const std::string& relativ
         return Attempt::kNextServer;
     }
     const bool cancelled = result == CURLE_ABORTED_BY_CALLBACK && !progress.tooSlow;
-    Failed(relative, host, progress.tooSlow ? "下载速度过慢" : curl_easy_strerror(result));
+    if (local.overLimit)
+        Failed(relative, host, entry ? kWrongZip : kUnreadableList,
+               entry ? TransferFailure::kWrongZip : TransferFailure::kUnreadableList);
+    else
+        Failed(relative, host, progress.tooSlow ? "下载速度过慢" : curl_easy_strerror(result));
     Cleanup();
     if (cancelled) {
         LogFormat(LOG_INFO, "任务被强制取消%s", relative.c_str());
@@ -576,10 +592,25 @@ CTaskDownloader::Attempt CTaskDownloader::LocalFailure(int error, const std::str
     return Attempt::kFailed;
 }
 
-void CTaskDownloader::Failed(const std::string& relative, const std::string& host, const std::string& reason)
+void CTaskDownloader::Failed(const std::string& relative, const std::string& host, const std::string& reason,
+                             TransferFailure kind)
 {
     LogFormat(LOG_ERROR, "libCurl 下载出错:%s 服务器:%s 文件:%s", reason.c_str(), host.c_str(), relative.c_str());
     m_errorText = relative + ": " + reason;
+    m_errorKind = kind;
+}
+
+std::string CTaskDownloader::ServersExhaustedText() const
+{
+    switch (m_errorKind) {
+    case TransferFailure::kWrongZip:
+        return Format(kWrongZipFailed, m_errorText);
+    case TransferFailure::kUnreadableList:
+        return kListNotLoaded;
+    case TransferFailure::kConnection:
+        break;
+    }
+    return Format(kServersExhausted, m_errorText.empty() ? kNoServer : m_errorText);
 }
 
 void CTaskDownloader::SetPace(const DownloadPace& pace)
@@ -873,7 +904,7 @@ bool CTaskDownloader::TakePrefetched(const UpdateFileEntry& packageEntry)
     const std::string relative = item->relative, host = item->host;
     lock.unlock();
     if (!reason.empty()) {
-        Failed(relative, host, reason);
+        Failed(relative, host, reason, reason == kWrongZip ? TransferFailure::kWrongZip : TransferFailure::kConnection);
         // A server left behind since (a transfer failed on it) is no reason to drop the one in
         // use: the package is fetched from that one.
         if (m_currentServer == prefetch.server)

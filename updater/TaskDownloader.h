@@ -91,7 +91,10 @@ private:
     bool TakeNextServer();
     bool MakeLocalFolder(const std::string& localPath);
     // Notes why a transfer failed, for the log and for the text shown once no server is left.
-    void Failed(const std::string& relative, const std::string& host, const std::string& reason);
+    void Failed(const std::string& relative, const std::string& host, const std::string& reason,
+                TransferFailure kind = TransferFailure::kConnection);
+    // The text of state 8 once every server has failed: it names what the last failure was.
+    std::string ServersExhaustedText() const;
     // Reports state 8 for a local file that could not be written (errno error) and ends the transfer.
     Attempt LocalFailure(int error, const std::string& text);
     // Notes that a package zip now in the temporary folder matches the list's size and MD5.

@@ -6,7 +6,9 @@
 #include "foundation/util/FileUtil.h"
 #include "foundation/util/Md5.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/ReplacingFile.h"
 #include "foundation/util/ZipReader.h"
+#include "common/update/InstallLeftovers.h"
 #include "common/update/UpdateFailure.h"
 #include "updater/FileHelpers.h"
 #include "updater/Md5Digest.h"
@@ -21,6 +23,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <random>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +64,34 @@ mode_t ModeFor(const std::string& nativeTarget, const ZipEntryInfo& info)
         return st.st_mode & 07777;
     uint32_t stored = StoredUnixMode(info) & 0777;
     return stored ? static_cast<mode_t>(stored | 0600) : 0644;
+}
+
+// A program of the install folder: executable, and not a shared library.
+bool IsProgramFile(const std::string& path)
+{
+    struct stat st;
+    const size_t slash = path.rfind('/');
+    return stat(path.c_str(), &st) == 0 && (st.st_mode & 0111) != 0 &&
+        path.find(".so", slash == std::string::npos ? 0 : slash) == std::string::npos;
+}
+
+// A second name for the file beside it, named as a temporary of the file; empty (errno set) when
+// none can be made.
+std::string MakeSecondName(const std::string& path)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = path + kTemporaryMark;
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[random() % (sizeof(kLetters) - 1)];
+        if (link(path.c_str(), name.c_str()) == 0)
+            return name;
+        if (errno != EEXIST)
+            return "";
+    }
+    errno = EEXIST;
+    return "";
 }
 
 }  // namespace
@@ -113,6 +144,8 @@ bool CTaskInstaller::Install()
     size_t ready = 0;
     while (ready < stopAt.load() && staged[ready].ready)
         ++ready;
+    if (m_wholeSet)
+        return CommitWholeSet(files, staged, ready, total);
     for (size_t i = ready; i < count; ++i)
         if (staged[i].ready)
             unlink(staged[i].temporary.c_str());
@@ -327,24 +360,150 @@ bool CTaskInstaller::Commit(const std::vector<const UpdateFileEntry*>& files, st
     return good;
 }
 
+void CTaskInstaller::Discard(std::vector<Staged>& staged)
+{
+    for (Staged& file : staged)
+        if (file.ready)
+            unlink(file.temporary.c_str());
+}
+
+bool CTaskInstaller::CommitWholeSet(const std::vector<const UpdateFileEntry*>& files, std::vector<Staged>& staged,
+                                    size_t ready, int32_t total)
+{
+    const size_t count = files.size();
+    if (ready < count || m_task.IsCancelled()) {
+        Discard(staged);
+        if (ready < count && !staged[ready].ready && !staged[ready].failure.empty()) {
+            m_task.Notify(TASK_FAILED, staged[ready].failure);
+            return false;
+        }
+        return Cancelled();
+    }
+    // Each step below that fails before a file is renamed leaves every old file in place.
+    const auto fail = [&](size_t i, int error) {
+        const std::string target = m_task.InstallFolder() + files[i]->folder + files[i]->name;
+        LogFormat(LOG_ERROR, "打开本地文件(%s)出错", target.c_str());
+        m_task.Notify(TASK_FAILED, UpdateFailureText(error, FormatOne(kInstallFailed, target)));
+        return false;
+    };
+    std::vector<int> flushErrors(count, 0);
+    RunInParallel(count, kFlushThreads, [&](size_t i) {
+        const int fd = open(staged[i].temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fdatasync(fd) != 0)
+            flushErrors[i] = errno != 0 ? errno : EIO;
+        if (fd >= 0)
+            close(fd);
+    });
+    for (size_t i = 0; i < count; ++i)
+        if (flushErrors[i] != 0) {
+            Discard(staged);
+            return fail(i, flushErrors[i]);
+        }
+    // The programs last: a set cut short keeps its old programs, which start with the libraries
+    // that came new, and they complete it.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_partition(order.begin(), order.end(), [&](size_t i) { return !IsProgramFile(staged[i].temporary); });
+    std::string folder = NativePath(m_task.InstallFolder().empty() ? "./" : m_task.InstallFolder());
+    if (folder.back() != '/')
+        folder += '/';
+    auto journal = std::make_unique<InstallJournal>();
+    journal->key = m_task.Key();
+    journal->version = m_task.GetListVersion();
+    journal->checksum = m_task.GetListChecksum();
+    const auto giveUp = [&](size_t i, int error) {
+        for (const InstallJournalFile& file : journal->files)
+            if (!file.backup.empty())
+                unlink((folder + file.backup).c_str());
+        Discard(staged);
+        return fail(i, error);
+    };
+    for (size_t i : order) {
+        InstallJournalFile file;
+        if (staged[i].target.compare(0, folder.size(), folder) != 0 ||
+            staged[i].temporary.compare(0, folder.size(), folder) != 0)
+            return giveUp(i, EXDEV);
+        file.target = staged[i].target.substr(folder.size());
+        file.temporary = staged[i].temporary.substr(folder.size());
+        struct stat st;
+        if (lstat(staged[i].target.c_str(), &st) == 0) {
+            const std::string backup = MakeSecondName(staged[i].target);
+            if (backup.empty())
+                return giveUp(i, errno);
+            file.backup = backup.substr(folder.size());
+        }
+        journal->files.push_back(std::move(file));
+    }
+    if (!WriteInstallJournal(folder, *journal))
+        return giveUp(order.front(), errno);
+    int32_t done = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = order[k];
+        if (rename(staged[i].temporary.c_str(), staged[i].target.c_str()) != 0) {
+            const int error = errno;
+            std::string why;
+            int putBack = 0;
+            if (UndoInstall(folder, *journal, &why, &putBack)) {
+                LogFormat(LOG_ERROR, "the install of %s was undone: the %d files put in place are the old ones again",
+                          m_task.Key().c_str(), putBack);
+                m_installed = 0;
+            } else {
+                // The journal stays, marked as undoing: the lobby undoes it as it starts.
+                LogFormat(LOG_ERROR, "the install of %s cannot be undone: %s", m_task.Key().c_str(), why.c_str());
+            }
+            return fail(i, error);
+        }
+        if (!staged[i].ownZip.empty())
+            unlink(ExistingPath(staged[i].ownZip).c_str());
+        done = AddBytes(done, files[i]->zipSize);
+        ++m_installed;
+        m_task.Notify(TASK_INSTALLING, files[i]->name, 0, 0, 0, done, total);
+    }
+    m_journal = std::move(journal);
+    m_journalFolder = folder;
+    // A cancel now comes too late: every file is in place, and the run ends as installed.
+    m_task.WriteVersionCheckFile();
+    DeleteTempFolder();
+    return true;
+}
+
+void CTaskInstaller::EndWholeSet()
+{
+    if (m_journal && !EndInstall(m_journalFolder, *m_journal))
+        LogFormat(LOG_ERROR, "the install journal in %s cannot be removed: %s", m_journalFolder.c_str(),
+                  strerror(errno));
+    m_journal.reset();
+}
+
 void CTaskInstaller::RemoveLeftovers(const std::string& installFolder, const std::vector<UpdateFileEntry>& files)
 {
+    // The files of an install that did not finish are not leftovers: the lobby finishes it.
+    std::string folder = NativePath(installFolder.empty() ? "./" : installFolder);
+    if (folder.back() != '/')
+        folder += '/';
+    if (HasInstallJournal(folder))
+        return;
     std::map<std::string, std::set<std::string>> names;  // folder -> listed names, file-system form
     for (const UpdateFileEntry& entry : files) {
         const std::string native = ExistingPath(installFolder + entry.folder + entry.name);
         const size_t slash = native.rfind('/');
         names[native.substr(0, slash + 1)].insert(native.substr(slash + 1));
     }
-    const size_t markLength = strlen(kTemporaryMark) + 6;
+    // The target a temporary of either mark stands for, when it has that shape; empty otherwise.
+    const auto targetOf = [](const std::string& name) {
+        for (const char* mark : {kTemporaryMark, kOldTemporaryMark})
+            if (IsMarkedTemporary(name, mark))
+                return name.substr(0, name.size() - strlen(mark) - 6);
+        return std::string();
+    };
     for (const auto& [folder, listed] : names) {
         DIR* dir = opendir(folder.c_str());
         if (!dir)
             continue;
         while (dirent* item = readdir(dir)) {
-            const std::string name = item->d_name;
-            if (name.size() <= markLength ||
-                name.compare(name.size() - markLength, strlen(kTemporaryMark), kTemporaryMark) != 0 ||
-                !listed.count(name.substr(0, name.size() - markLength)))
+            const std::string target = targetOf(item->d_name);
+            if (target.empty() || !listed.count(target))
                 continue;
             struct stat st;
             if (fstatat(dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))

@@ -24,6 +24,12 @@ void CUpdateTaskManager::StopTasks()
         task->StopThread();
 }
 
+size_t CUpdateTaskManager::TaskCount()
+{
+    CAutoLock lock(m_mapLock);
+    return m_tasks.size();
+}
+
 int32_t CUpdateTaskManager::CreateTask(const std::string& key, const std::string& displayName, int32_t serverType,
                                        const std::string& listPath, const std::string& netPath,
                                        const std::string& installFolder, const std::string& tempFolder, int32_t flags)

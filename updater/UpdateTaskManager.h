@@ -37,6 +37,8 @@ public:
     void RemoveTask(int32_t taskId);
     // Stops every task's thread (cancel, then join); the tasks stay in the map.
     void StopTasks();
+    // How many tasks are in the map.
+    size_t TaskCount();
 
     void AddServer(const UpdateServerEntry& entry) { m_servers.push_back(entry); }
     const std::vector<UpdateServerEntry>& GetServers() const { return m_servers; }

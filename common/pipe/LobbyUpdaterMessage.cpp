@@ -1,6 +1,8 @@
 // The records the lobby and the updater exchange in the pipe's data messages, and their layouts.
 #include "LobbyUpdaterMessage.h"
 
+#include "foundation/util/TextConv.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,15 +33,26 @@ public:
         for (int i = 0; i < 4; ++i)
             m_bytes[offset + i] = static_cast<uint8_t>(v >> (8 * i));
     }
-    // The text cut to its array; a full array carries no terminator.
+    // A name, key, address, path or version: whole, or the record is not made.
+    void PutName(size_t offset, size_t size, const std::string& text)
+    {
+        if (text.size() > size || text.find('\0') != std::string::npos)
+            m_whole = false;
+        else
+            std::memcpy(m_bytes.data() + offset, text.data(), text.size());
+    }
+    // A text for the player, cut to its array at a whole character.
     void PutText(size_t offset, size_t size, const std::string& text)
     {
-        std::memcpy(m_bytes.data() + offset, text.data(), std::min(size, text.size()));
+        std::memcpy(m_bytes.data() + offset, text.data(), GbkPrefixLength(text.c_str(), size));
     }
-    std::vector<uint8_t> Take() { return std::move(m_bytes); }
+    // The record; empty when a name did not fit.
+    uint8_t* Data() { return m_bytes.data(); }
+    std::vector<uint8_t> Take() { return m_whole ? std::move(m_bytes) : std::vector<uint8_t>(); }
 
 private:
     std::vector<uint8_t> m_bytes;
+    bool m_whole = true;
 };
 
 // Reads fields of a body already known to hold the whole layout.
@@ -67,11 +80,11 @@ private:
 template <class Task> void PutTask(RecordWriter& writer, const Task& task)
 {
     writer.PutInt(8, task.serverType);
-    writer.PutText(12, 256, task.name);
-    writer.PutText(268, 256, task.key);
-    writer.PutText(524, 1024, task.localPath);
-    writer.PutText(1548, 1024, task.netPath);
-    writer.PutText(2572, 1024, task.tempPath);
+    writer.PutName(12, 256, task.name);
+    writer.PutName(268, 256, task.key);
+    writer.PutName(524, 1024, task.localPath);
+    writer.PutName(1548, 1024, task.netPath);
+    writer.PutName(2572, 1024, task.tempPath);
 }
 
 template <class Task> void ReadTask(const RecordReader& reader, Task* task)
@@ -117,7 +130,7 @@ bool ReadLobbyUpdaterHead(const void* body, size_t length, LobbyUpdaterHead* hea
 std::vector<uint8_t> WriteAddUpdateServer(const AddUpdateServerMessage& message)
 {
     RecordWriter writer(MSG_ADD_UPDATE_SERVER, 1040);
-    writer.PutText(8, 1024, message.address);
+    writer.PutName(8, 1024, message.address);
     writer.PutInt(1032, message.type);
     writer.PutInt(1036, message.extra);
     return writer.Take();
@@ -152,8 +165,8 @@ bool ReadStartTask(const void* body, size_t length, StartTaskMessage* out)
 std::vector<uint8_t> WriteTaskStatus(const TaskStatusMessage& message)
 {
     RecordWriter writer(MSG_TASK_STATUS, 1548);
-    writer.PutText(8, 256, message.key);
-    writer.PutText(264, 256, message.name);
+    writer.PutName(8, 256, message.key);
+    writer.PutName(264, 256, message.name);
     writer.PutInt(520, message.status);
     writer.PutText(524, 1024, message.text);
     return writer.Take();
@@ -178,8 +191,8 @@ std::vector<uint8_t> WriteUpdateAfterExit(const UpdateAfterExitMessage& message)
     writer.PutInt(3596, message.mode);
     writer.PutInt(3600, message.flags);
     writer.PutInt(3604, message.stay);
-    writer.PutText(3608, 260, message.version);
-    writer.PutText(3868, 260, message.lobbyPath);
+    writer.PutName(3608, 260, message.version);
+    writer.PutName(3868, 260, message.lobbyPath);
     return writer.Take();
 }
 
@@ -203,7 +216,7 @@ std::vector<uint8_t> WriteLobbyUpdateResult(const LobbyUpdateResultMessage& mess
     const auto size = static_cast<uint32_t>(12 + message.text.size() + 1);
     RecordWriter writer(MSG_LOBBY_UPDATE_RESULT, size);
     writer.PutInt(8, message.error);
-    writer.PutText(12, message.text.size(), message.text);
+    std::memcpy(writer.Data() + 12, message.text.data(), message.text.size());
     return writer.Take();
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 // Every record is a fixed layout of little-endian 32-bit integers and NUL-padded GBK text
-// arrays behind an 8-byte head (size, id). Writers clear the record first and cut a text to its
-// array (a text that fills its array has no terminator). Readers refuse a record shorter than its
-// layout and take a text up to its first NUL or the end of its array, never further.
-// Plain functions on values: safe from any thread.
+// arrays behind an 8-byte head (size, id). Writers clear the record first; a text that fills its
+// array has no terminator. A name, key, address, path or version must fit its array whole and hold
+// no NUL (cut, it would name something else): a writer given one that does not makes no record (an
+// empty one). A text for the player (12819's text) is cut to its array at a whole character.
+// Readers refuse a record shorter than its layout and take a text up to its first NUL or the end of
+// its array, never further. Plain functions on values: safe from any thread.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,10 @@
 // Clearing a program folder of the files an install stopped by force left in it.
 #include "InstallLeftovers.h"
 
+#include "InstallJournal.h"
+
+#include "foundation/util/ReplacingFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -11,15 +15,8 @@
 
 namespace {
 
-constexpr size_t kMarkLength = sizeof(kTemporaryMark) - 1;
-constexpr size_t kRandomLength = 6;  // what mkstemp puts in place of "XXXXXX"
 // Installs write at most a few folders deep; a deeper tree is not walked further.
 constexpr int kMaxDepth = 16;
-
-bool IsLetterOrDigit(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 // Removes the temporaries in the folder open as fd (which it closes) and below it.
 int RemoveBelow(int fd, int depth)
@@ -53,19 +50,17 @@ int RemoveBelow(int fd, int depth)
 
 bool IsInstallTemporary(const std::string& name)
 {
-    if (name.size() <= kMarkLength + kRandomLength)
-        return false;
-    const size_t mark = name.size() - kRandomLength - kMarkLength;
-    if (name.compare(mark, kMarkLength, kTemporaryMark) != 0)
-        return false;
-    for (size_t i = mark + kMarkLength; i < name.size(); ++i)
-        if (!IsLetterOrDigit(name[i]))
-            return false;
-    return true;
+    return IsMarkedTemporary(name, kTemporaryMark);
 }
 
 int RemoveInstallLeftovers(const std::string& folder)
 {
+    // The files of an install that did not finish are its new files and its old ones, not leftovers.
+    std::string slashed = folder;
+    if (slashed.empty() || slashed.back() != '/')
+        slashed += '/';
+    if (HasInstallJournal(slashed))
+        return -1;
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;

@@ -3,8 +3,11 @@
 
 #include <string>
 
-// A file being written is named after its target: "<name>.new-" and six characters.
-inline constexpr char kTemporaryMark[] = ".new-";
+// A file being written is named after its target: "<name>.hall-new-" and six characters, a name
+// nobody gives a file of their own. Installs once marked them ".new-" only, a shape the player's
+// files may have too: that form goes only beside a file an install lists (TaskInstaller.h).
+inline constexpr char kTemporaryMark[] = ".hall-new-";
+inline constexpr char kOldTemporaryMark[] = ".new-";
 
 // Whether a file name is one an install gives a file it writes beside its target: a name, the
 // mark and six letters or digits.
@@ -12,8 +15,9 @@ bool IsInstallTemporary(const std::string& name);
 
 // Removes every regular file named as an install's temporary from the folder (file-system form)
 // and the folders below it, never following a link, unless an updater holds the folder
-// (CInstallFolderLock): then its install may be writing them, and nothing is removed. The number
-// of files removed, or -1 when the folder was held or cannot be read.
+// (CInstallFolderLock): then its install may be writing them, and nothing is removed; nor when
+// the folder holds an install that did not finish (InstallJournal.h). The number of files
+// removed, or -1 when the folder was held, holds such an install or cannot be read.
 int RemoveInstallLeftovers(const std::string& folder);
 
 // A shared lock on a program folder, held by an updater while it runs so that no program that

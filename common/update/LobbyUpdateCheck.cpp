@@ -4,14 +4,13 @@
 #include "foundation/config/IniReader.h"
 #include "foundation/util/PathUtil.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 namespace {
 
 const char kNoteFile[] = "config\\lobbyupdate.ini";
-const char kSection[] = "failed";
+const char kSection[] = "handover";
 const size_t kVersionLimit = 63;  // the lobby reads a published version into 64 bytes
 
 std::string NotePath(const std::string& programFolder)
@@ -50,24 +49,34 @@ bool IsPublishedVersion(const std::string& text)
     return digitBefore;
 }
 
-bool RecordFailedLobbyUpdate(const std::string& programFolder, const FailedLobbyUpdate& failure)
+bool RecordLobbyHandOver(const std::string& programFolder, const LobbyHandOver& handOver)
 {
     const std::string path = NotePath(programFolder);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     CIniReader note(path);
-    return note.WriteValues({IniValue{kSection, "version", OneLine(failure.version)},
-                             IniValue{kSection, "reason", OneLine(failure.reason)}});
+    note.ReadFile();
+    return note.WriteValues({IniValue{kSection, "asked", OneLine(handOver.asked)},
+                             IniValue{kSection, "version", OneLine(handOver.version)},
+                             IniValue{kSection, "checksum", OneLine(handOver.checksum)},
+                             IniValue{kSection, "outcome", OneLine(handOver.outcome)}});
 }
 
-bool TakeFailedLobbyUpdate(const std::string& programFolder, FailedLobbyUpdate* failure)
+bool ReadLobbyHandOver(const std::string& programFolder, LobbyHandOver* handOver)
 {
-    const std::string path = NotePath(programFolder);
-    CIniReader note(path);
+    CIniReader note(NotePath(programFolder));
     if (!note.ReadFile())
         return false;
-    failure->version = note.GetValue(kSection, "version", "");
-    failure->reason = note.GetValue(kSection, "reason", "");
-    std::remove(path.c_str());
-    return true;
+    handOver->asked = note.GetValue(kSection, "asked", "");
+    handOver->version = note.GetValue(kSection, "version", "");
+    handOver->checksum = note.GetValue(kSection, "checksum", "");
+    handOver->outcome = note.GetValue(kSection, "outcome", "");
+    return !handOver->asked.empty();
+}
+
+bool WasHandedOverFor(const LobbyHandOver& handOver, const std::string& published, const std::string& version,
+                      const std::string& checksum)
+{
+    return !handOver.asked.empty() && handOver.asked == published && handOver.version == version &&
+        handOver.checksum == checksum;
 }

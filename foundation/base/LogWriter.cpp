@@ -13,7 +13,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -34,6 +33,11 @@ LocalDate TodayLocal()
 }
 
 }  // namespace
+
+size_t ILogSink::LineBytes(const char* line)
+{
+    return std::strlen(line) + 1;
+}
 
 std::string FormatLogTime(int64_t unixSeconds)
 {
@@ -75,6 +79,9 @@ void CLogWriter::Init(const char* name, int toFile, int level, ILogSink* sink)
     m_dateSeconds = -1;
     m_folded.clear();
     m_foldSecond = -1;
+    m_allowanceDay = 0;
+    m_capped = false;
+    m_fileReady = false;
     m_minLevel.store(level < 0 ? 0 : (level > 3 ? LOG_OFF : level));
     m_initialised.store(true);
     Start();
@@ -95,14 +102,16 @@ void CLogWriter::Close()
         close(m_file);
         m_file = -1;
     }
+    m_fileReady = false;
+    m_allowance.Close();
     std::lock_guard<std::mutex> lock(m_queueLock);
     m_counts[0] = m_counts[1] = 0;
 }
 
-void CLogWriter::SetFileCap(uint64_t bytes)
+void CLogWriter::SetDayCap(uint64_t bytes)
 {
     std::lock_guard<std::mutex> life(m_lifeLock);
-    m_fileCap = bytes;
+    m_dayCap = bytes;
 }
 
 bool CLogWriter::Passes(int level) const
@@ -111,21 +120,22 @@ bool CLogWriter::Passes(int level) const
     return m_initialised.load(std::memory_order_acquire) && minimum != LOG_OFF && level >= minimum;
 }
 
-void CLogWriter::Write(int level, const char* text, size_t length)
+void CLogWriter::Write(int level, bool kept, const char* text, size_t length)
 {
-    const size_t kept = length > 1023 ? 1023 : length;
+    const size_t used = length > 1023 ? 1023 : length;
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         size_t& count = m_counts[m_filling];
         // Queue full or logger closed meanwhile: the line is lost.
-        if (!m_initialised.load(std::memory_order_relaxed) || count >= kMaxQueued)
+        if (!m_initialised.load(std::memory_order_relaxed) || count >= kMaxQueued + (kept ? kKeptRoom : 0))
             return;
         LogRecord& record = m_records[m_filling][count++];
         record.level = static_cast<uint8_t>(level < 0 ? 0 : (level > 3 ? 3 : level));
-        record.length = static_cast<int32_t>(kept);
-        std::memcpy(record.text, text, kept);
-        record.text[kept] = '\0';
+        record.kept = kept ? 1 : 0;
+        record.length = static_cast<int32_t>(used);
+        std::memcpy(record.text, text, used);
+        record.text[used] = '\0';
         if (m_writerIdle) {
             m_writerIdle = false;
             wake = true;
@@ -138,10 +148,23 @@ void CLogWriter::Write(int level, const char* text, size_t length)
 bool CLogWriter::WaitIdle(uint32_t ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    bool wake = false;
+    {
+        // The counts of the repeats folded so far are said too, so that a caller finds every line
+        // it logged in the file, as itself or counted.
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        if (m_initialised.load()) {
+            m_sayFoldCounts.store(true);
+            wake = m_writerIdle;
+            m_writerIdle = false;
+        }
+    }
+    if (wake)
+        m_wake.Set();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_queueLock);
-            if (m_counts[m_filling] == 0 && !m_writing.load())
+            if (m_counts[m_filling] == 0 && !m_writing.load() && (!m_sayFoldCounts.load() || !m_initialised.load()))
                 return true;
         }
         if (std::chrono::steady_clock::now() >= deadline)
@@ -181,6 +204,12 @@ void CLogWriter::Run()
         size_t count = 0;
         const LogRecord* batch = TakeBatch(&count, !busy);
         if (!batch) {
+            if (m_sayFoldCounts.load()) {
+                WriteFoldCounts();
+                FlushBatch();
+                m_sayFoldCounts.store(false);
+                continue;
+            }
             if (busy) {
                 // Lines came a moment ago: more are likely. A short nap lets them gather into one
                 // batch without each caller paying for a wake-up.
@@ -200,6 +229,7 @@ void CLogWriter::Run()
     }
     WriteFoldCounts();
     FlushBatch();
+    m_sayFoldCounts.store(false);
 }
 
 void CLogWriter::WriteBatch(const LogRecord* records, size_t count)
@@ -209,7 +239,7 @@ void CLogWriter::WriteBatch(const LogRecord* records, size_t count)
     if (m_toFile && !m_folderReady)
         MakeMonthFolder();
     for (size_t i = 0; i < count; ++i)
-        WriteRecord(records[i].level, records[i].text);
+        WriteRecord(records[i].level, records[i].kept != 0, records[i].text);
     FlushBatch();
 }
 
@@ -220,13 +250,16 @@ void CLogWriter::FlushBatch()
     size_t markSize = 0;  // what goes before the batch: the end of a cut line, the count of lost lines
     if (m_fileMidLine || m_lostLines > 0) {
         std::string mark = m_fileMidLine ? "\n" : "";
-        if (m_lostLines > 0)
-            mark += LostLinesLine();
+        if (m_lostLines > 0) {
+            // Said within the reserve, as the marks are; when even that is spent, left unsaid.
+            const std::string lost = LostLinesLine();
+            if (m_allowance.Charge(lost.size(), m_dayCap + kKeptBytes, false))
+                mark += lost;
+        }
         m_batch.insert(0, mark);
         markSize = mark.size();
     }
     const size_t written = WriteWhole(m_file, m_batch.data(), m_batch.size());
-    m_fileBytes += written;
     if (written == m_batch.size()) {
         m_lostLines = 0;
         m_fileMidLine = false;
@@ -274,38 +307,39 @@ void CLogWriter::MakeMonthFolder()
     if (EnsureFolder(m_monthFolder)) {
         m_folderReady = true;
         m_folderMonth = today.month - 1;
+        // The counts of the folder's days; without them this process counts alone.
+        if (m_toFile)
+            m_allowance.Open(m_monthFolder);
     }
 }
 
-bool CLogWriter::OpenDayFile(int year, int month, int day, bool monthChanged)
+void CLogWriter::OpenDayFile(int year, int month, int day, bool monthChanged)
 {
-    if (m_file >= 0 && m_fileDay == day && !monthChanged)
-        return true;
+    if (m_file >= 0 && m_fileDay == day && !monthChanged) {
+        m_fileReady = true;
+        return;
+    }
     if (m_file >= 0) {
-        WriteFoldCounts();
         FlushBatch();  // the lines gathered so far belong to the file being closed
         close(m_file);
         m_file = -1;
         m_fileMidLine = false;
     }
+    m_fileReady = false;
     char file[64];
     std::snprintf(file, sizeof(file), "_%04d-%02d-%02d.log", year, month, day);
     m_file = open((m_monthFolder + m_name + file).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (m_file < 0)
-        return false;
+        return;
     m_fileDay = day;
-    struct stat info {};
-    m_fileBytes = fstat(m_file, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
-    m_fileCapped = false;
-    return true;
+    m_fileReady = true;
 }
 
-void CLogWriter::WriteRecord(int level, const char* text)
+void CLogWriter::WriteRecord(int level, bool kept, const char* text)
 {
     const int64_t now = GetUnixSeconds();
-    const std::string& time = TimeText(now);
     if (!m_toFile) {
-        std::printf("%s%s%s\n", time.c_str(), kLevelTags[level], text);
+        std::printf("%s%s%s\n", TimeText(now).c_str(), kLevelTags[level], text);
         std::fflush(stdout);
         return;
     }
@@ -317,30 +351,40 @@ void CLogWriter::WriteRecord(int level, const char* text)
         m_dateSeconds = now;
     }
     const LocalDate today{m_today[0], m_today[1], m_today[2]};
+    const int day = today.year * 10000 + today.month * 100 + today.day;
+    if (day != m_allowanceDay) {
+        // The repeats of the day that ends are told in its file and charged to it.
+        WriteFoldCounts();
+        m_allowance.SetDay(today.day);
+        m_allowanceDay = day;
+        m_capped = false;
+    }
     bool monthChanged = false;
     if (today.month - 1 != m_folderMonth) {
         MakeMonthFolder();
         monthChanged = true;
     }
-    const bool fileReady = m_folderReady && OpenDayFile(today.year, today.month, today.day, monthChanged);
-    m_line.assign(time).append(kLevelTags[level]).append(text);
-    // The console copy never depends on the file.
-    if (m_sink)
-        m_sink->OnLogLine(m_line.c_str());
-    if (!fileReady) {
-        ++m_lostLines;
+    if (m_folderReady)
+        OpenDayFile(today.year, today.month, today.day, monthChanged);
+    else
+        m_fileReady = false;
+    // Past the allowance only kept lines are written: the others need not be looked at.
+    if (m_capped && !kept)
         return;
-    }
-    if (!Folded(level, text, now))
-        AppendFileLine(m_line);
+    if (Folded(level, kept, text, now))
+        return;
+    m_line.assign(TimeText(now)).append(kLevelTags[level]).append(text);
+    Emit(m_line, kept);
 }
 
-bool CLogWriter::Folded(int level, const char* text, int64_t now)
+bool CLogWriter::Folded(int level, bool kept, const char* text, int64_t now)
 {
     if (now != m_foldSecond) {
         WriteFoldCounts();
         m_foldSecond = now;
     }
+    if (kept)
+        return false;  // each is written as it comes
     for (FoldedLine& line : m_folded)
         if (line.level == level && line.text == text) {
             ++line.repeats;
@@ -359,28 +403,43 @@ void CLogWriter::WriteFoldCounts()
         char text[320];
         std::snprintf(text, sizeof(text), "CLogWriter: the line \"%.200s\" came %llu more times", line.text.c_str(),
                       static_cast<unsigned long long>(line.repeats));
-        AppendFileLine(TimeText(GetUnixSeconds()) + kLevelTags[line.level] + text);
+        m_foldLine.assign(TimeText(m_foldSecond)).append(kLevelTags[line.level]).append(text);
+        Emit(m_foldLine, false);
     }
     m_folded.clear();
 }
 
-void CLogWriter::AppendFileLine(const std::string& line)
+void CLogWriter::Emit(const std::string& line, bool kept)
 {
-    if (m_fileCapped)
+    if (m_capped && !kept)
         return;
-    // The batch's lines gather in one buffer written at once (FlushBatch).
-    const uint64_t markRoom = 256;  // the mark always fits under the cap
-    if (m_fileBytes + m_batch.size() + line.size() + 1 + markRoom > m_fileCap) {
-        char text[160];
-        std::snprintf(text, sizeof(text),
-                      "CLogWriter: the log file reached %llu bytes; the lines after this one are dropped",
-                      static_cast<unsigned long long>(m_fileCap));
-        m_batch.append(TimeText(GetUnixSeconds())).append(kLevelTags[LOG_WARN]).append(text).push_back('\n');
-        m_fileCapped = true;
+    if (Put(line, kept) || kept)
         return;
+    m_capped = true;
+    char text[200];
+    std::snprintf(text, sizeof(text),
+                  "CLogWriter: the logs of this folder reached %llu bytes today; the lines after this one are "
+                  "dropped, but for those that say a program started or why it ends",
+                  static_cast<unsigned long long>(m_dayCap));
+    Put(TimeText(GetUnixSeconds()) + kLevelTags[LOG_WARN] + text, true);
+}
+
+bool CLogWriter::Put(const std::string& line, bool kept)
+{
+    const uint64_t bytes = (m_fileReady ? line.size() + 1 : 0) + (m_sink ? m_sink->LineBytes(line.c_str()) : 0);
+    if (!m_allowance.Charge(bytes, kept ? m_dayCap + kKeptBytes : m_dayCap, !kept))
+        return false;
+    // The console copy never depends on the file.
+    if (m_sink)
+        m_sink->OnLogLine(line.c_str());
+    if (!m_fileReady) {
+        ++m_lostLines;
+        return true;
     }
+    // The batch's lines gather in one buffer written at once (FlushBatch).
     m_batch.append(line).push_back('\n');
     ++m_batchLines;
+    return true;
 }
 
 namespace {
@@ -423,14 +482,18 @@ void LogClose()
 
 void Log(int level, const char* text)
 {
+    const bool kept = (level & LOG_KEEP) != 0;
+    level &= ~LOG_KEEP;
     CLogWriter& writer = TheLogWriter();
     if (!writer.Passes(level))
         return;
-    writer.Write(level, text, std::strlen(text));
+    writer.Write(level, kept, text, std::strlen(text));
 }
 
 void LogFormat(int level, const char* format, ...)
 {
+    const bool kept = (level & LOG_KEEP) != 0;
+    level &= ~LOG_KEEP;
     CLogWriter& writer = TheLogWriter();
     if (!writer.Passes(level))
         return;
@@ -441,7 +504,7 @@ void LogFormat(int level, const char* format, ...)
     va_end(args);
     if (n < 0)
         return;
-    writer.Write(level, text, static_cast<size_t>(n) > 1023 ? 1023 : static_cast<size_t>(n));
+    writer.Write(level, kept, text, static_cast<size_t>(n) > 1023 ? 1023 : static_cast<size_t>(n));
 }
 
 bool LogWaitIdle(uint32_t ms)

@@ -183,21 +183,33 @@ bool IsLetterOrDigit(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The kept file's name a temporary's name stands for ("local.dat" of "local.dat.a1B2c3"); empty
-// for a name of another shape.
-std::string KeptNameOf(const std::string& name)
+// Whether the name is one a save gave its temporary: marked, or of the older form for a kept name
+// oldFormIsOurs takes ("local.dat" of "local.dat.a1B2c3").
+bool IsSaveTemporary(const std::string& name, const std::function<bool(const std::string& name)>& oldFormIsOurs)
 {
-    if (name.size() < kRandomLength + 2 || name[name.size() - kRandomLength - 1] != '.')
-        return {};
-    for (size_t i = name.size() - kRandomLength; i < name.size(); ++i)
-        if (!IsLetterOrDigit(name[i]))
-            return {};
-    return name.substr(0, name.size() - kRandomLength - 1);
+    if (IsMarkedTemporary(name, kSaveMark))
+        return true;
+    return oldFormIsOurs && IsMarkedTemporary(name, ".") &&
+        oldFormIsOurs(name.substr(0, name.size() - kRandomLength - 1));
 }
 
 }  // namespace
 
-int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string& name)>& isKept)
+bool IsMarkedTemporary(const std::string& name, const char* mark)
+{
+    const size_t markLength = std::strlen(mark);
+    if (name.size() <= markLength + kRandomLength)
+        return false;
+    const size_t at = name.size() - kRandomLength - markLength;
+    if (name.compare(at, markLength, mark) != 0)
+        return false;
+    for (size_t i = at + markLength; i < name.size(); ++i)
+        if (!IsLetterOrDigit(name[i]))
+            return false;
+    return true;
+}
+
+int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string& name)>& oldFormIsOurs)
 {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -210,17 +222,13 @@ int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(c
     const time_t now = time(nullptr);
     int removed = 0;
     while (dirent* item = readdir(dir)) {
-        const std::string kept = KeptNameOf(item->d_name);
-        if (kept.empty())
+        if (!IsSaveTemporary(item->d_name, oldFormIsOurs))
             continue;
         struct stat st {};
         if (fstatat(dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != geteuid() || now - st.st_mtime < kStaleSeconds)
             continue;
-        struct stat keptStat {};
-        const bool known = (isKept && isKept(kept)) ||
-            (fstatat(dirfd(dir), kept.c_str(), &keptStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(keptStat.st_mode));
-        if (known && unlinkat(dirfd(dir), item->d_name, 0) == 0) {
+        if (unlinkat(dirfd(dir), item->d_name, 0) == 0) {
             LogFormat(LOG_INFO, "removed %s, left by a save that did not finish", item->d_name);
             ++removed;
         }

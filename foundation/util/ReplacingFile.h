@@ -6,8 +6,12 @@
 #include <functional>
 #include <sys/types.h>
 
+// The mark of a save's temporary: "<name>.hall-save-" and six letters or digits, a name nobody
+// gives a file of their own, so that only what a save left is ever taken for a leftover.
+inline constexpr char kSaveMark[] = ".hall-save-";
+
 // One new content for the file at fsPath (file-system form). The content goes into a temporary
-// "<fsPath><mark>XXXXXX" (the mark "." unless the caller names its temporaries otherwise) made
+// "<fsPath><mark>XXXXXX" (the mark kSaveMark unless the caller names its temporaries otherwise) made
 // close-on-exec with the file's mode before any byte is written; Commit flushes it to the disk
 // (fsync), renames it over the file and flushes the folder, so the file is always either its old
 // content or the new one, also after a crash or a full disk. A failure at any step removes the
@@ -15,7 +19,7 @@
 // thread uses an object at a time.
 class CReplacingFile {
 public:
-    CReplacingFile(const std::string& fsPath, mode_t mode, const char* who, const char* mark = ".");
+    CReplacingFile(const std::string& fsPath, mode_t mode, const char* who, const char* mark = kSaveMark);
     // Without a successful Commit the temporary goes and the file stays as it was.
     ~CReplacingFile();
     CReplacingFile(const CReplacingFile&) = delete;
@@ -54,13 +58,19 @@ private:
 // Writes the bytes as the whole new content of the file (CReplacingFile); true when they are in
 // place, else false with errno saying why.
 bool ReplaceFileBytes(const std::string& fsPath, const std::string& bytes, mode_t mode, const char* who,
-                      const char* mark = ".");
+                      const char* mark = kSaveMark);
 
 // Why a save failed, for the player (GBK): a full disk, a missing right, or any other error.
 std::string SaveFailureReason(int error);
 
-// Removes from the folder (file-system form, not below it) the temporaries that a program killed
-// between making one and its rename left: "<name>.XXXXXX" where <name> is a regular file there or
-// a name isKept takes, a regular file of this user unchanged for a minute (a program running now
-// may be writing a younger one). Never follows a link; each removal is logged. The number removed.
-int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(const std::string& name)>& isKept = {});
+// Removes from the folder (file-system form, not below it) the temporaries that a save killed
+// between making one and its rename left: "<name>.hall-save-XXXXXX", a regular file of this user
+// unchanged for a minute (a program running now may be writing a younger one). Saves once named
+// them "<name>.XXXXXX", a shape the player's own files have too ("NoviceCard.ini.backup"): such a
+// file goes only when oldFormIsOurs takes its <name> (a file of a folder only the programs keep).
+// Never follows a link; each removal is logged. The number removed.
+int RemoveStaleTemporaries(const std::string& folder,
+                           const std::function<bool(const std::string& name)>& oldFormIsOurs = {});
+
+// Whether the file name is "<name><mark>" and six letters or digits, <name> not empty.
+bool IsMarkedTemporary(const std::string& name, const char* mark);

@@ -50,12 +50,23 @@ void CLobbyApp::OnLogLine(const char* line)
         std::fprintf(stderr, "%s\n", AnsiToUtf8(line).c_str());
 }
 
+size_t CLobbyApp::LineBytes(const char* line)
+{
+    return line ? AnsiToUtf8(line).size() + 1 : 0;
+}
+
 bool CLobbyApp::InitInstance()
 {
     CSystemInfo::Instance().Collect();
 
     LogInit(LobbyLogName().c_str(), 1, LOG_DEBUG, this);
-    Log(LOG_INFO, "初始化本地配置文件...");
+    if (m_installDamaged) {
+        Log(LOG_ERROR | LOG_KEEP,
+            "the program folder holds an install of the lobby that did not finish: the lobby does not run");
+        AfxMessageBox(kDamagedInstall, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    Log(LOG_INFO | LOG_KEEP, "初始化本地配置文件...");
     CGlobalConfig::Init();
     // The lookup's services are settings of the configuration, so it starts once that is read.
     m_publicAddress = std::make_unique<CPublicAddressLookup>(CGlobalConfig::GetString("config.ipquery.page"),
@@ -77,7 +88,7 @@ bool CLobbyApp::InitInstance()
     }
 
     Log(LOG_INFO, "------------------------------------------------------------------------------------");
-    Log(LOG_INFO, "大厅启动中....");
+    Log(LOG_INFO | LOG_KEEP, "大厅启动中....");
     const int leftovers = RemoveInstallLeftovers(GetModulePath());
     if (leftovers > 0)
         LogFormat(LOG_INFO, "removed %d files an install stopped by force left", leftovers);
@@ -105,6 +116,7 @@ bool CLobbyApp::InitInstance()
             {[this] { StopThreadsInExit(); }, "显示连接已断开，大厅退出", "大厅在主窗口运行时退出", kThreadStopMs});
         mainDlg->DoModal();
     }
+    m_endReason = "its main window closed";
     m_mainDlg = nullptr;
 
     FreeSensitiveWordModule();
@@ -149,6 +161,7 @@ int CLobbyApp::ExitInstance()
     // Nothing may still write the avatar map or the address when they go.
     StopWorkers();
     CAvatarMap::Instance().FreeAll();
+    LogFormat(LOG_INFO | LOG_KEEP, "the lobby ends: %s", m_endReason);
     LogWaitIdle(kThreadStopMs);  // an orderly end keeps its last lines
     LogClose();
     DeleteOldLogs(MakeModulePath("log"));

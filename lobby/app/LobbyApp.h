@@ -25,6 +25,11 @@ public:
     int ExitInstance();
 
     void OnLogLine(const char* line) override;
+    size_t LineBytes(const char* line) override;
+
+    // Before InitInstance: the program folder holds a damaged install of the lobby (one that did
+    // not finish and can be neither completed nor undone); the player is told and nothing runs.
+    void SetInstallDamaged() { m_installDamaged = true; }
 
 private:
     // The process exits while the main window's loop still runs (Qt ends it with exit() when the
@@ -40,4 +45,6 @@ private:
     std::unique_ptr<QObject> m_preloadRelease;  // the context of the preloader's release; goes first
     CMainDlg* m_mainDlg = nullptr;  // while its loop runs
     bool m_crashReporter = false;  // installed
+    const char* m_endReason = "its start failed";  // said as the lobby ends
+    bool m_installDamaged = false;
 };

@@ -1,10 +1,12 @@
 // The lobby program: the application object, the lobby's start-up and shut-down, and the end signals.
 #include "lobby/app/LobbyApp.h"
+#include "lobby/app/LobbyInstallFinish.h"
 #include "lobby/liveupdate/LiveUpdate.h"
 #include "lobby/main/MainDlg.h"
 #include "lobby/startup/SessionBus.h"
 #include "lobby/startup/StartupWarmup.h"
 
+#include "foundation/base/Log.h"
 #include "platform/browser/WebEngineBrowser.h"
 #include "platform/win/EndSignals.h"
 #include "platform/win/WinApp.h"
@@ -22,6 +24,7 @@ bool EndMainWindow()
     CWnd* main = AfxGetMainWnd();
     if (!main)
         return false;
+    Log(LOG_INFO | LOG_KEEP, "the lobby is asked to end by an end signal");
     main->SendMessage(LobbyMessage::kEndAsCancel);
     return true;
 }
@@ -30,6 +33,9 @@ bool EndMainWindow()
 
 int main(int argc, char** argv)
 {
+    // First of all, before anything of the program folder is used: an install of the lobby that did
+    // not finish is finished (the lobby may start again here in place of this one).
+    const UnfinishedInstall install = FinishLobbyInstall(argv);
     // These may change the environment, so they come before the first thread, which reads it (a
     // variable added while another thread looks one up can free the table it is reading).
     DeclineSessionBusLaunch();
@@ -42,6 +48,8 @@ int main(int argc, char** argv)
     warmup.Finish();  // after the end signals' handler: a signal while it waits is not lost
     CMainDlg::SetLiveUpdateFactory(&CreateLiveUpdate);
     CLobbyApp lobby;
+    if (install == UnfinishedInstall::kFailed)
+        lobby.SetInstallDamaged();
     lobby.InitInstance();
     return lobby.ExitInstance();
 }

@@ -175,10 +175,13 @@ void CLobbyClient::OnPlayerValue(int, CBinaryStream& stream)
         m_sink->OnPlayerValueAS(this, record.areaid, record.numberid, record.info);
 }
 
-void CLobbyClient::OnResult25011(int, CBinaryStream& stream)
+void CLobbyClient::OnResult25011(int id, CBinaryStream& stream)
 {
     ThreeIntRecord record;
     Deserialize28217(stream, record);
+    // A result the login awaits, as the result record (6) of the login would be.
+    if (!Awaited(m_asked.TakeResult(LobbyMsgId::Login), "结果", id))
+        return;
     if (m_sink)
         m_sink->OnLobbyResult(this, LobbyMsgId::Result25011, record.value1, record.value2, record.value3, 0, 0, 0,
                               std::string());

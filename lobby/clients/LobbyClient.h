@@ -12,8 +12,9 @@
 // OnConnect, OnClose and OnMsg run on the pool's dispatcher thread, one at a time. The typed
 // senders are safe from any thread. The setters run on the UI thread before the client becomes
 // its connection's call-back. Answers to requests (results, and the records a request asks for)
-// are taken only while a request of the client awaits them (CAnswerGate); the player records
-// and the notices the server sends of itself are always taken.
+// are taken only while a request of the client awaits them (CAnswerGate): results (6, and 25011
+// in place of the login's), and the records a request asks for; the player records and the
+// notices the server sends of itself are always taken.
 class CLobbyClient : public CServerLink, public CLobbySender {
 public:
     static constexpr size_t kLoginRecordSize = 96;

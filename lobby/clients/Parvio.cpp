@@ -42,6 +42,7 @@ bool IsGameAnswer(int32_t pid, int32_t reason)
     case GameMsgId::Msg25200:
     case GameMsgId::Signature:
     case GameMsgId::FlowerExchange:
+    case GameMsgId::UseProp:
         return true;
     default:
         return false;
@@ -81,6 +82,11 @@ void CParvio::NoteRequest(int id, const uint8_t* body, int length)
             m_asked.ExpectResult(id);
         break;
     }
+}
+
+void CParvio::ExpectPropUse()
+{
+    m_asked.ExpectResult(GameMsgId::UseProp);
 }
 
 bool CParvio::Awaited(bool awaited, int32_t id)

@@ -58,6 +58,9 @@ public:
     bool SendGift(int32_t areaid, int32_t numberid, int32_t otherAreaid, int32_t otherNumberid, int32_t giftIndex);
     bool SendJoinGame(int32_t matchid, int32_t areaid, int32_t numberid);
     bool SendFlowerExchange(int32_t areaid, int32_t numberid, int32_t optionKind, int32_t flowers);
+    // A prop's use went out on the coin link: the room's game server may answer it with a result
+    // of 28209. Safe from any thread.
+    void ExpectPropUse();
 
 protected:
     IIndirConnect* GetSendLink() override;

@@ -56,7 +56,17 @@ void CBankAmountPage::ResetFields()
 void CBankAmountPage::OnPageShown()
 {
     ShowBalances();
+    ResetFields();
     FocusEdit(m_amountId);
+}
+
+void CBankAmountPage::OnValuesChanged()
+{
+    ShowBalances();
+    if (IsDlgButtonChecked(kAll) == BST_CHECKED)
+        SetNumber(m_amountId, Available());
+    else
+        ClampAmount(m_amountId, m_capitalId, Available());
 }
 
 LRESULT CBankAmountPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

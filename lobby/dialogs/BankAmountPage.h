@@ -18,7 +18,10 @@ public:
 
     // The amount back to what the page starts with, the "all" box cleared (the bank is closed).
     virtual void ResetFields();
+    // The balances as they are now, and the amount starts from them again.
     void OnPageShown() override;
+    // The balances as they are now; the amount follows the "all" box, or is cut to what is there.
+    void OnValuesChanged() override;
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

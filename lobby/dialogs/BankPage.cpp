@@ -43,6 +43,9 @@ LRESULT CBankPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case DialogMessage::kResult:
         return OnResultMessage(wParam, lParam);
+    case DialogMessage::kRefreshValues:
+        OnValuesChanged();
+        return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         reinterpret_cast<CDC*>(wParam)->SetBkMode(TRANSPARENT);

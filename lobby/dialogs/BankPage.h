@@ -26,6 +26,9 @@ public:
     // The bank shows this page (its tab chosen, or the bank itself shown): values read again and
     // the first box focused.
     virtual void OnPageShown() {}
+    // The player's beans changed while the page is there (DialogMessage::kRefreshValues too): what
+    // it shows of them read again, what the player typed kept where it still fits.
+    virtual void OnValuesChanged() {}
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

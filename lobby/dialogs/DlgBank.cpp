@@ -61,8 +61,10 @@ CBankPage* CDlgBank::CurrentPage()
 void CDlgBank::ShowTopmost()
 {
     // Shown again after a while, the amounts start from the balances as they are now: those of the
-    // last close may be gone (a round lost, a purchase).
-    if (!IsWindowVisible()) {
+    // last close may be gone (a round lost, a purchase). Asked for while it shows, the bank keeps
+    // what the player is typing.
+    const bool showing = IsWindowVisible();
+    if (!showing) {
         m_withdraw.ResetFields();
         m_deposit.ResetFields();
     }
@@ -70,7 +72,10 @@ void CDlgBank::ShowTopmost()
     // The bank's box belongs to it and so stands above it, as the bank stands above the others.
     m_messageDlg->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_tabs.Invalidate(FALSE);  // a page chosen while shown leaves the strip to be drawn here
-    if (CBankPage* page = CurrentPage())
+    CBankPage* page = CurrentPage();
+    if (page && showing)
+        page->OnValuesChanged();
+    else if (page)
         page->OnPageShown();
 }
 

@@ -110,6 +110,8 @@ BOOL CDlgFlower::OnInitDialog()
     LoadImageFile(&m_exchangePicture, (folder + "Room/exchange.png").c_str(), true);
     LoadImageFile(&m_beansPicture, (folder + "coin3.png").c_str(), true);
     LoadImageFile(&m_charmPicture, (folder + "charm.png").c_str(), true);
+    for (int row = 0; row < kFlowerRows; ++row)
+        m_counts[row].SubclassDlgItem(kFirstCount + row, this);
     LoadExchangeOptions();
     ShowBalances();
     CheckDlgButton(kFirstRadio, BST_CHECKED);

@@ -11,6 +11,7 @@
 
 #include "ServiceDialog.h"
 #include "controls/MessageDlg.h"
+#include "controls/NumberEdit.h"
 #include "platform/win/Image.h"
 
 class CParvio;
@@ -72,6 +73,7 @@ private:
     CImage m_beansPicture;
     CImage m_charmPicture;
     std::vector<FlowerExchangeOption> m_options;
+    CNumberEdit m_counts[3];  // the rows' count boxes
     std::unique_ptr<CMessageDlg> m_messageDlg;
     int32_t m_pendingFlowers = 0;
     int32_t m_pendingKind = 0;

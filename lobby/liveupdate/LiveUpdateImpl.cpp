@@ -147,10 +147,15 @@ LRESULT CLiveUpdate::OnDispatch(UINT message, WPARAM wParam, LPARAM)
     return 0;
 }
 
-void CLiveUpdate::Send(const std::vector<uint8_t>& record)
+bool CLiveUpdate::Send(const std::vector<uint8_t>& record)
 {
+    if (record.empty()) {
+        Log(LOG_ERROR, "CLiveUpdate: a record for the updater is not sent: a name or path in it does not fit");
+        return false;
+    }
     if (m_channel)
         m_channel->SendData(record.data(), static_cast<uint32_t>(record.size()));
+    return true;
 }
 
 void CLiveUpdate::OnUpdaterHello(uint32_t processId)
@@ -162,8 +167,9 @@ void CLiveUpdate::OnUpdaterHello(uint32_t processId)
     m_updaterConnected = true;
     if (m_lobbyUpdateRequested) {
         const LobbyRequest& r = m_lobbyRequest;
-        RequestLobbyUpdateWithPaths(r.mode, r.version, r.localPath, r.netPath, r.tempPath, r.flags, r.stay);
-        if (m_sink)
+        // A request that could not be made leaves the lobby running as it is.
+        if (RequestLobbyUpdateWithPaths(r.mode, r.version, r.localPath, r.netPath, r.tempPath, r.flags, r.stay) &&
+            m_sink)
             m_sink->OnCloseLobby(0);
         return;
     }

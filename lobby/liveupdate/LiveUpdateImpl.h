@@ -87,7 +87,8 @@ private:
     bool IsUpdaterAlive() const;
     std::unique_ptr<CUpdateModule> FetchModuleInfo(const std::string& key);
     void RequestLobbyUpdate(int32_t mode, const std::string& version, int32_t flags, int32_t stay);
-    void RequestLobbyUpdateWithPaths(int32_t mode, const std::string& version, const std::string& localPath,
+    // False when the request could not be made (the program's path does not fit it).
+    bool RequestLobbyUpdateWithPaths(int32_t mode, const std::string& version, const std::string& localPath,
                                      const std::string& netPath, const std::string& tempPath, int32_t flags,
                                      int32_t stay);
     // The lobby-update steps both UpdateLobby operations share, once the request is filled in.
@@ -96,7 +97,8 @@ private:
     bool OpenServerChannel();
     bool InProgressCovers(const std::string& key) const;
     CVersionIni OpenVersions() const;
-    void Send(const std::vector<uint8_t>& record);
+    // False only for a record that could not be made (empty); it is logged.
+    bool Send(const std::vector<uint8_t>& record);
 
     CMsgDispatcher m_dispatcher;
     std::map<std::string, std::unique_ptr<CUpdateModule>> m_inProgress;  // by main key

@@ -3,10 +3,15 @@
 
 #include "UpdaterPacker.h"
 
-#include "foundation/util/TextConv.h"
 #include "common/pipe/LobbyUpdaterMessage.h"
+#include "common/update/LobbyUpdateCheck.h"
+#include "foundation/base/Log.h"
+#include "foundation/util/FileUtil.h"
+#include "foundation/util/TextConv.h"
 #include "common/pipe/PipeChannel.h"
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -69,7 +74,7 @@ void CLiveUpdate::RequestLobbyUpdate(int32_t mode, const std::string& version, i
     RequestLobbyUpdateWithPaths(mode, version, "", kDefaultNetPath, kDefaultTempPath, flags, stay);
 }
 
-void CLiveUpdate::RequestLobbyUpdateWithPaths(int32_t mode, const std::string& version, const std::string& localPath,
+bool CLiveUpdate::RequestLobbyUpdateWithPaths(int32_t mode, const std::string& version, const std::string& localPath,
                                               const std::string& netPath, const std::string& tempPath, int32_t flags,
                                               int32_t stay)
 {
@@ -85,5 +90,16 @@ void CLiveUpdate::RequestLobbyUpdateWithPaths(int32_t mode, const std::string& v
     request.stay = stay;
     request.version = version;
     request.lobbyPath = OwnProgramPath();
-    Send(WriteUpdateAfterExit(request));
+    const std::vector<uint8_t> record = WriteUpdateAfterExit(request);
+    if (record.empty())
+        return Send(record);  // logs why nothing is asked: nothing is handed over
+    // What this hand-over asks for, with the lobby installed now: a start that finds both the same
+    // does not hand itself over again. The updater writes what it installed in its place.
+    LobbyHandOver handOver;
+    handOver.asked = version;
+    GetInstalledVersion(kLobbyKey, &handOver.version, &handOver.checksum);
+    if (!RecordLobbyHandOver(GetModuleFolder(nullptr), handOver))
+        LogFormat(LOG_ERROR, "the lobby's hand-over to the updater for %s cannot be recorded in config: %s",
+                  version.c_str(), strerror(errno));
+    return Send(record);
 }

@@ -576,7 +576,7 @@ private:
     // The answer to the oldest login-password change out: a success makes its new digest the
     // signed-in player's, whether or not the user centre still shows its page.
     void TakeLoginPasswordAnswer(CLobbyClient* client, bool ok);
-    // The player card and the user centre's balances read the signed-in player again.
+    // The player card, the user centre's and the bank's balances read the signed-in player again.
     void RefreshPlayerCard(bool tooltips);
     // Whether an own record of (areaid, numberid) is the signed-in player's: the first after a
     // login named an account sets the ids, whatever account text it carries; from then on only

@@ -359,8 +359,12 @@ bool CMainDlg::CMallSinkPart::Send28209(const CoinRequest28209* record)
 {
     if (!record)
         return false;
-    if (m_dlg.m_coinClient)
+    if (m_dlg.m_coinClient) {
+        // The game server of a room tells that the prop's use went through.
+        for (CParvio* client : m_dlg.m_gameClients)
+            client->ExpectPropUse();
         m_dlg.m_coinClient->Send28209(record, 0, 0);
+    }
     return true;
 }
 

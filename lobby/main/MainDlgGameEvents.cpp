@@ -339,9 +339,12 @@ void CMainDlg::OnPlayerBaseInfo(CParvio* client, int32_t areaid, int32_t numberi
     IPublicRoom* room = RoomOf(client);
     if (!room)
         return;
+    // The table is drawn again too: it shows the player's nickname by the seat.
     if (RoomPlayer* kept = UpdateListedRow(*room, areaid, numberid,
-                                           [&](RoomPlayer& row) { CopyPlayerBrief(row.base, info); }))
+                                           [&](RoomPlayer& row) { CopyPlayerBrief(row.base, info); })) {
         kept->base = info;
+        room->RedrawTable(kept->game.tableid);
+    }
 }
 
 void CMainDlg::OnSpeakerMessage(CParvio*, ChatRecord record)

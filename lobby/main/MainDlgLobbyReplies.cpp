@@ -296,6 +296,10 @@ void CMainDlg::RefreshPlayerCard(bool tooltips)
 {
     if (HWND centre = FindDialogWindow(MainDialog::MePage1))
         ::SendMessage(centre, DialogMessage::kRefreshValues);
+    // The bank's balances follow while it is open (a withdrawal, a transfer received, a round).
+    for (MainDialog page : {MainDialog::BankPage1, MainDialog::BankPage2})
+        if (HWND bank = FindDialogWindow(page))
+            ::SendMessage(bank, DialogMessage::kRefreshValues);
     HWND card = FindDialogWindow(MainDialog::PlayerCard);
     if (!card)
         return;

@@ -12,6 +12,9 @@
 #include "platform/browser/WebAddress.h"
 #include "platform/win/GbkText.h"
 
+#include <QString>
+#include <QUrl>
+
 void CMainDlg::CloseFromLogin()
 {
     CLoginApp::GetInstance()->Close(0);
@@ -24,7 +27,25 @@ bool CMainDlg::OpenWebAddress(const std::string& address)
     return ::OpenWebAddress(address);
 }
 
-// Payment pages keep the top-up caption; any other page the lobby's own.
+namespace {
+
+// Whether the page lies on the hall's own web site ("config.mainsite"): the same scheme, host and port.
+bool IsHallSitePage(const std::string& address)
+{
+    const QUrl site(QString::fromStdString(CGlobalConfig::GetString("config.mainsite")), QUrl::StrictMode);
+    const QUrl page(QString::fromStdString(address), QUrl::StrictMode);
+    if (!site.isValid() || site.host().isEmpty() || !page.isValid())
+        return false;
+    const QString scheme = site.scheme().toLower();
+    const int port = scheme == QLatin1String("https") ? 443 : 80;
+    return page.scheme().toLower() == scheme && page.host() == site.host() && page.port(port) == site.port(port);
+}
+
+}  // namespace
+
+// Payment pages keep the top-up caption and pages of the hall's site the lobby's own; any other
+// page (a chat link's, say) shows its address, so that a page of anyone's choosing never passes
+// for the lobby.
 void CMainDlg::ShowWebPageInstead(const std::string& address)
 {
     for (const char* key : {"config.pay.mainsite", "config.chargecard.link", "config.novicecard.novicecardlink"})
@@ -32,5 +53,8 @@ void CMainDlg::ShowWebPageInstead(const std::string& address)
             ShowWebDialog(CGlobalConfig::GetString("config.hall.coinintitle"), address);
             return;
         }
-    ShowWebDialog(Utf8ToAnsi(CGlobalConfig::GetString("config.hall.title")), address);
+    if (IsHallSitePage(address))
+        ShowWebDialog(Utf8ToAnsi(CGlobalConfig::GetString("config.hall.title")), address);
+    else
+        ShowWebDialog(address, address);
 }

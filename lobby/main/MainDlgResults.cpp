@@ -139,12 +139,14 @@ static_assert(sizeof(ChildPlayerPage) == 3096);
 // Runs on the pool's dispatcher thread: the record is made here and handed to the UI thread with
 // WM_USER+4096 as a copy, which lives for the whole handling. The handler may run a script that
 // shows a box, so the link does not wait for it; the client lives as long as the window. The
-// lottery's result goes to its script, which waits while another script's box is open.
+// lottery's result goes to its script, and a prop's use to the mall's message, which wait while
+// another script's box is open.
 void CMainDlg::OnGameServerResult(CParvio* client, int32_t pid, int32_t reason, int32_t ext1, int32_t ext2,
                                   int32_t ext3, int32_t ext4, int32_t ext5, const std::string& extstr)
 {
     HandOverRecord(DialogMessage::kResult, reinterpret_cast<WPARAM>(client),
-                   MakeResultInfo(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr), pid == GameMsgId::Lottery);
+                   MakeResultInfo(pid, reason, ext1, ext2, ext3, ext4, ext5, extstr),
+                   pid == GameMsgId::Lottery || pid == GameMsgId::UseProp);
 }
 
 LRESULT CMainDlg::OnResultInfo(WPARAM wParam, LPARAM lParam)

@@ -8,6 +8,7 @@
 #include "platform/ipc/ChildProcess.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr size_t kShellArgsLimit = 255;
@@ -15,10 +16,19 @@ constexpr size_t kShellArgsLimit = 255;
 
 std::string FormatShellArgs(int32_t matchid, int32_t port, const char* shellmode, const char* shortname)
 {
-    const char* game = shortname && IsPlainName(shortname) ? shortname : "";
+    // The short name is the last "'"-separated field: one holding "'" would name another game.
+    const bool plain = shortname && IsPlainName(shortname) && !std::strchr(shortname, '\'');
     char text[kShellArgsLimit + 1];
-    std::snprintf(text, sizeof text, "%d'%d'%s'%s", matchid, port, shellmode ? shellmode : "", game);
-    return text;
+    const int length = std::snprintf(text, sizeof text, "%d'%d'%s'%s", matchid, port, shellmode ? shellmode : "",
+                                     plain ? shortname : "");
+    std::string line = text;
+    // Cut to the limit, the last field would be a part of a name: the line then names no game.
+    if (length > static_cast<int>(kShellArgsLimit)) {
+        LogFormat(LOG_ERROR, "the game client's command line for %d is longer than %zu characters; it names no game",
+                  matchid, kShellArgsLimit);
+        line.erase(line.rfind('\'') + 1);
+    }
+    return line;
 }
 
 pid_t StartGameClientProgram(const std::string& shellArgs)

@@ -10,12 +10,11 @@ int RemoveSaveLeftovers(const std::string& programFolder)
 {
     namespace fs = std::filesystem;
     int removed = CUserRecordStore::RemoveStaleTemporaries();
+    // The player keeps files of his own here too: only the saves' marked temporaries go.
     removed += RemoveStaleTemporaries(programFolder + "config");
-    // A game's first table options have no file yet beside their temporary.
-    const auto isTableOptions = [](const std::string& name) { return name.rfind("My_game_", 0) == 0; };
     std::error_code error;
     for (const fs::directory_entry& game : fs::directory_iterator(programFolder + "game", error))
         if (!game.is_symlink(error) && game.is_directory(error))
-            removed += RemoveStaleTemporaries(game.path().string(), isTableOptions);
+            removed += RemoveStaleTemporaries(game.path().string());
     return removed;
 }

@@ -116,8 +116,13 @@ bool CUserRecordStore::Save(int32_t areaId)
         size_t idAt = bytes.size();
         PutField(&bytes, *saved[i], kIdField);
         uint8_t sealed[CCredentialSeal::kSealedSize];
-        // Without a usable key the field stays zero-filled: the credential is never written readable.
-        m_seal.Seal(GetPwdByUserID(*saved[i]), bytes.data() + idAt, kIdField, sealed);
+        // Without a usable key nothing is written: the credential is never written readable, and a
+        // file written without it would lose the credentials of every login saved before.
+        if (!m_seal.Seal(GetPwdByUserID(*saved[i]), bytes.data() + idAt, kIdField, sealed)) {
+            Log(LOG_ERROR, "CUserRecordStore::Save: the credentials cannot be sealed; the file is kept as it was");
+            errno = ENOKEY;
+            return false;
+        }
         bytes.insert(bytes.end(), sealed, sealed + sizeof(sealed));
     }
 

@@ -31,7 +31,8 @@ public:
     // area's file cannot be opened, "./local.dat" of the current folder is tried.
     void Load(int32_t areaId);
     // Writes the ten most recent ids with their credentials; false, with errno saying why, when
-    // the file could not be written (it is then kept as it was).
+    // the file could not be written (it is then kept as it was): ENOKEY when the credentials
+    // cannot be sealed (no usable key file).
     bool Save(int32_t areaId);
     // Remembers one login (the id moves to the front) and saves at once; false as Save. An id of
     // more than 20 bytes or a credential of more than 32 is refused: nothing changes and nothing
@@ -41,7 +42,8 @@ public:
     bool ClearUserInfo(int32_t areaId);
 
     // Removes the temporaries of the key file and of every area's file that a save killed
-    // before its rename left; the number removed.
+    // before its rename left, of the older unmarked form too (these folders are the lobby's
+    // alone); the number removed.
     static int RemoveStaleTemporaries();
 
     int32_t GetUserCount() const { return static_cast<int32_t>(m_credentials.size()); }

@@ -37,6 +37,16 @@ void CBoardWnd::SetButton(const std::string& text, COLORREF face)
     Invalidate();
 }
 
+void CBoardWnd::StartTimeout(UINT ms)
+{
+    SetTimer(kTimeoutTimer, ms);
+}
+
+void CBoardWnd::StopTimeout()
+{
+    KillTimer(kTimeoutTimer);
+}
+
 CRect CBoardWnd::ButtonRect() const
 {
     CRect client;
@@ -71,6 +81,13 @@ LRESULT CBoardWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return TRUE;
+    case WM_TIMER:
+        if (wParam != kTimeoutTimer)
+            return CWnd::WindowProc(message, wParam, lParam);
+        KillTimer(kTimeoutTimer);
+        if (onTimeout)
+            onTimeout();
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {  // a quick second press is a press of its own
         const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));

@@ -23,9 +23,17 @@ public:
     int CellAt(int x, int y) const;
     // The button's rectangle in client coordinates.
     CRect ButtonRect() const;
+    const std::string& Status() const { return m_status; }
+    // Runs onTimeout once, ms from now; a later start counts afresh, a stop cancels it.
+    void StartTimeout(UINT ms);
+    void StopTimeout();
+
+    // The id of the board's one timer (WM_TIMER's wParam).
+    static constexpr uintptr_t kTimeoutTimer = 1;
 
     std::function<void(int cell)> onMove;
     std::function<void()> onButton;
+    std::function<void()> onTimeout;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -14,6 +14,8 @@ constexpr COLORREF kResignFace = RGB(176, 58, 46), kAgainFace = RGB(46, 139, 87)
 const char* const kStakeTip = "每局输赢100欢乐豆，认输或离开判负。";
 // The chat channels the game client hands to the module alone: the hall's word to the game.
 constexpr int kModuleChannels = 0x1C00;
+// How long the resign button asks to confirm, unless a move ends the question first.
+constexpr UINT kResignQuestionMs = 5000;
 
 }  // namespace
 
@@ -25,6 +27,7 @@ void CSampleGame::Init(int, int playmode, const char* gamename)
     m_board->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), m_table, 1);
     m_board->onMove = [this](int cell) { SendMove(cell); };
     m_board->onButton = [this] { OnButton(); };
+    m_board->onTimeout = [this] { StopAskingToResign(); };
     m_board->SetStatus(m_matchMode ? "等待比赛开始..." : "等待对手加入...");
     if (!m_matchMode)
         ShowTip(2, kStakeTip);
@@ -79,7 +82,7 @@ void CSampleGame::OnSeat(int seat)
 {
     m_seat = seat;
     m_playing = true;
-    m_confirmingResign = false;
+    StopAskingToResign();
     m_board->SetButton("认输", kResignFace);
     for (int i = 0; i < sample::kCells; ++i)
         m_board->SetCell(i, 0);
@@ -88,8 +91,10 @@ void CSampleGame::OnSeat(int seat)
     ShowTip(1, "点击空格落子，三子连成一线获胜");
 }
 
+// A move ends the resign button's question: a later press asks again.
 void CSampleGame::OnBoard(int cell, int seat, int next)
 {
+    StopAskingToResign();
     m_board->SetCell(cell, seat == 0 ? 1 : 2);
     m_frame->PlaySound(m_gamename + "/sound/move.wav", 0);
     if (next == sample::kNobody) {
@@ -102,8 +107,8 @@ void CSampleGame::OnBoard(int cell, int seat, int next)
 
 void CSampleGame::OnEnd(int result, int how)
 {
+    StopAskingToResign();
     m_playing = false;
-    m_confirmingResign = false;
     m_board->SetMyTurn(false);
     std::string text = result == sample::kDraw ? "平局" : result == m_seat ? "你赢了!" : "你输了";
     if (how == sample::kResigned)
@@ -135,12 +140,14 @@ void CSampleGame::OnButton()
         // Resigning loses the round (at a room's table its stake too): the first press asks, a
         // press on the asking button resigns.
         if (!m_confirmingResign) {
-            m_confirmingResign = true;
-            m_board->SetButton("确认认输", kConfirmFace);
-            m_board->SetStatus(m_matchMode ? "再点一次确认认输，本局判负" : "再点一次确认认输，本局判负，输100欢乐豆");
+            AskToResign();
             return;
         }
+        // Answered: the button goes until the round's end comes, so nothing resigns twice.
         m_confirmingResign = false;
+        m_board->StopTimeout();
+        m_board->SetButton("");
+        m_board->SetStatus("已认输，等待本局结束...");
         Send(sample::kResign, 0);
         return;
     }
@@ -149,8 +156,30 @@ void CSampleGame::OnButton()
     m_board->SetStatus("等待对方开始下一局...");
 }
 
+// The question stands until the next move or for a few seconds, so that a press long after it,
+// meant for nothing, never resigns.
+void CSampleGame::AskToResign()
+{
+    m_confirmingResign = true;
+    m_statusBeforeQuestion = m_board->Status();
+    m_board->SetButton("确认认输", kConfirmFace);
+    m_board->SetStatus(m_matchMode ? "再点一次确认认输，本局判负" : "再点一次确认认输，本局判负，输100欢乐豆");
+    m_board->StartTimeout(kResignQuestionMs);
+}
+
+void CSampleGame::StopAskingToResign()
+{
+    if (!m_confirmingResign)
+        return;
+    m_confirmingResign = false;
+    m_board->StopTimeout();
+    m_board->SetButton("认输", kResignFace);
+    m_board->SetStatus(m_statusBeforeQuestion);
+}
+
 void CSampleGame::SendMove(int cell)
 {
+    StopAskingToResign();
     m_board->SetMyTurn(false);
     Send(sample::kMove, static_cast<uint8_t>(cell));
 }

@@ -31,6 +31,9 @@ private:
     void OnEnd(int result, int how);
     void OnLeft();
     void OnButton();
+    void AskToResign();
+    // The resign button says 认输 again, and the status what it said before the question.
+    void StopAskingToResign();
     void Send(uint8_t kind, uint8_t value);
     void SendMove(int cell);
     void ShowTip(int type, const std::string& text);
@@ -43,4 +46,5 @@ private:
     bool m_playing = false;  // a round runs
     bool m_matchMode = false;  // the table of a match (play mode 0), not of a room
     bool m_confirmingResign = false;  // the button asks to confirm resigning the round
+    std::string m_statusBeforeQuestion;
 };

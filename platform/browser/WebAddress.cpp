@@ -4,6 +4,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/SystemUtil.h"
 #include "foundation/util/PathUtil.h"
+#include "foundation/util/TextConv.h"
 #include "platform/ipc/ChildProcess.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -110,6 +112,35 @@ bool StartSystemBrowser(const std::string& address)
     return true;
 }
 
+// A character an address must not hold: a control, a space or separator of words, lines or
+// paragraphs, a mark that hides or reorders text, and what is no character at all.
+bool IsHiddenOrBreaking(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the text, printable ASCII, is an absolute http or https address with a host.
+bool IsWebUrl(const std::string& ascii)
+{
+    const QUrl url(QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size())), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 // The file's real path when it is a regular file inside the program folder, links followed;
 // empty otherwise.
 std::filesystem::path FileInProgramFolder(const std::string& nativePath)
@@ -147,10 +178,13 @@ bool IsProgramPageUrl(const std::string& fileAddress)
 
 bool PageAddress(const std::string& address, std::string* load)
 {
-    if (address.empty() || IsWebAddress(address)) {
-        *load = address;
+    if (address.empty()) {
+        load->clear();
         return true;
     }
+    *load = EncodedWebAddress(address);
+    if (!load->empty())
+        return true;
     *load = ProgramPageAddress(address);
     if (load->empty()) {
         LogRefusedAddress("browser", address);
@@ -159,27 +193,58 @@ bool PageAddress(const std::string& address, std::string* load)
     return true;
 }
 
+std::string EncodedWebAddress(const std::string& address)
+{
+    bool ascii = true;
+    for (unsigned char c : address) {
+        if (c <= 0x20 || c == 0x7F)
+            return {};
+        ascii = ascii && c < 0x80;
+    }
+    if (!ascii) {
+        const std::string utf8 = AnsiToUtf8(address);
+        if (Utf8ToAnsi(utf8) != address)
+            return {};  // a byte that begins no GBK character
+        const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        for (const char32_t c : text.toUcs4())
+            if (IsHiddenOrBreaking(c))
+                return {};
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid())
+            return {};
+        const std::string encoded = url.toString(QUrl::FullyEncoded).toStdString();
+        return IsWebUrl(encoded) ? encoded : std::string();
+    }
+    return IsWebUrl(address) ? address : std::string();
+}
+
 bool IsWebAddress(const std::string& address)
 {
-    for (unsigned char c : address)
-        if (c <= 0x20 || c == 0x7F)
-            return false;
-    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return !EncodedWebAddress(address).empty();
 }
 
 void LogRefusedAddress(const char* where, const std::string& address)
 {
-    LogFormat(LOG_WARN, "%s: refused address %.200s", where, address.c_str());
+    // A refused address may hold anything: a byte that would end or break the line is shown as "%XX".
+    std::string shown;
+    for (const char c : address.substr(0, 200)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    LogFormat(LOG_WARN, "%s: refused address %s", where, shown.c_str());
 }
 
-bool OpenWebAddress(const std::string& address)
+bool OpenWebAddress(const std::string& given)
 {
-    if (!IsWebAddress(address)) {
-        LogRefusedAddress("browser", address);
+    const std::string address = EncodedWebAddress(given);
+    if (address.empty()) {
+        LogRefusedAddress("browser", given);
         return false;
     }
     if (Opener()) {

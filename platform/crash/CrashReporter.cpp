@@ -2,6 +2,7 @@
 #include "platform/crash/CrashReporter.h"
 
 #include "platform/crash/BackTrace.h"
+#include "platform/crash/ReportMessage.h"
 #include "platform/crash/SignalSafeWriter.h"
 #include "foundation/base/WholeTransfer.h"
 
@@ -32,7 +33,14 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr size_t kSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
 constexpr size_t kMaxFiles = 16;
+// The report's whole time, after which what is still being written is cut. A sanitizer build checks
+// every access of the handler's own code (the symbol tables read for each frame above all), which
+// makes it several times slower: its report has as many times longer.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kReportSeconds = 10 * 10;
+#else
 constexpr unsigned kReportSeconds = 10;
+#endif
 constexpr int kThreadAnswerMs = 1000;
 // What the other threads' traces may take together, so that a busy machine or a thread that never
 // answers leaves room for the attachments and the hand-off inside the report's time.
@@ -45,6 +53,7 @@ struct Attachment {
     char path[1024];
     char description[128];
     char name[256];  // the file name the copy gets
+    std::atomic<bool> copied;  // its copy is in the report folder
 };
 
 // Everything the handlers read is fixed-size and filled before they can run.
@@ -62,6 +71,9 @@ struct ReporterState {
     int senderFd;  // our end of the socket to the sender, -1 without one (set on install)
     pid_t installPid;  // a forked child that crashes tells the sender nothing
     char reportPath[1400];  // the report being written, empty until its folder is made
+    char reportName[64];  // its folder's name, inside folder
+    std::atomic<bool> reportMade;  // report.txt is in it
+    std::atomic<bool> traceMade;  // backtrace.txt is in it
 };
 
 ReporterState g_state;
@@ -192,19 +204,25 @@ int OpenForWriting(const char* folder, const char* name)
     return open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
 
-// The parts of the report that did not come out whole, for the sender: "\t<part>: <how>" each.
-// Written by the reporting thread (and by the time-out's handler once it has given up on it).
-char g_damage[2048];
-size_t g_damageUsed = 0;
+// The parts of the report that did not come out whole, for the sender. Noted by the reporting
+// thread (and by the time-out's handler once it has given up on it); the names and texts are
+// static or live in g_state.
+struct Damage {
+    std::atomic<const char*> part;
+    std::atomic<const char*> how;
+};
+constexpr size_t kMaxDamage = kMaxFiles + 2;
+Damage g_damage[kMaxDamage];
+std::atomic<size_t> g_damageCount{0};
 std::atomic<const char*> g_writingPart{nullptr};  // the part being written, for a report out of time
 
 void AddDamage(const char* part, const char* how)
 {
-    PathBuffer entry;
-    entry.Add("\t").Add(part).Add(": ").Add(how);
-    for (size_t i = 0; i < entry.used && g_damageUsed + 1 < sizeof(g_damage); ++i)
-        g_damage[g_damageUsed++] = entry.text[i];
-    g_damage[g_damageUsed] = '\0';
+    const size_t at = g_damageCount.fetch_add(1);
+    if (at >= kMaxDamage)
+        return;
+    g_damage[at].how.store(how);
+    g_damage[at].part.store(part);
 }
 
 // Starts writing a part: earlier write failures are not its own.
@@ -214,23 +232,35 @@ void BeginPart(const char* part)
     g_writingPart.store(part);
 }
 
-// Notes how the part came out: its file made, and every write of it whole.
-void EndPart(const char* part, bool made)
+// Notes how the part, its file open as fd (-1: it could not be made), came out: every write of it
+// whole, some of it written, or none of it, when the file goes again.
+bool EndPart(const char* part, int fd, const char* folder)
 {
     const bool failed = CSignalSafeWriter::TakeWriteFailure();
     g_writingPart.store(nullptr);
-    if (!made)
+    if (fd < 0) {
         AddDamage(part, "missing (its file could not be made)");
-    else if (failed)
+        return false;
+    }
+    struct stat st {};
+    if (failed && fstat(fd, &st) == 0 && st.st_size == 0) {
+        PathBuffer path;
+        path.Add(folder).Add("/").Add(part);
+        unlink(path.text);
+        AddDamage(part, "missing (the disk took none of it)");
+        return false;
+    }
+    if (failed)
         AddDamage(part, "cut (the disk did not take all of it)");
+    return true;
 }
 
 // Copies the last kAttachmentTailBytes of an attached regular file into the report folder;
 // nothing is made for a missing file or one of another kind (a pipe would never end). How the
 // copy came out goes to the damage notes.
-void CopyAttachment(const char* from, const char* folder, const char* name)
+void CopyAttachment(Attachment& file, const char* folder)
 {
-    int in = open(from, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int in = open(file.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return;
     struct stat st {};
@@ -238,10 +268,12 @@ void CopyAttachment(const char* from, const char* folder, const char* name)
         close(in);
         return;
     }
-    BeginPart(name);
+    BeginPart(file.name);
+    const char* name = file.name;
     off_t at = st.st_size > kAttachmentTailBytes ? st.st_size - kAttachmentTailBytes : 0;
     const off_t end = at + kAttachmentTailBytes;
     int to = OpenForWriting(folder, name);
+    file.copied.store(to >= 0);
     if (to >= 0) {
         char buffer[4096];
         CSignalSafeWriter out(to);
@@ -257,10 +289,11 @@ void CopyAttachment(const char* from, const char* folder, const char* name)
             at += n;
         }
         out.Flush();
-        close(to);
     }
     close(in);
-    EndPart(name, to >= 0);
+    file.copied.store(EndPart(name, to, folder));
+    if (to >= 0)
+        close(to);
 }
 
 bool EndsWith(const char* text, const char* tail)
@@ -458,18 +491,21 @@ void WriteReport(int signal, siginfo_t* info, ucontext_t* context)
     if (mkdir(folder.text, 0700) != 0)
         return;
     CopyText(g_state.reportPath, sizeof(g_state.reportPath), folder.text);
+    CopyText(g_state.reportName, sizeof(g_state.reportName), folder.text + strlen(g_state.folder) + 1);
 
     // The report and the traces first: on a nearly full disk they are what matters, and the
     // attachments take what room is left.
     BeginPart("report.txt");
     int report = OpenForWriting(folder.text, "report.txt");
-    if (report >= 0) {
+    g_state.reportMade.store(report >= 0);
+    if (report >= 0)
         WriteReportText(report, signal, info, now);
+    g_state.reportMade.store(EndPart("report.txt", report, folder.text));
+    if (report >= 0)
         close(report);
-    }
-    EndPart("report.txt", report >= 0);
     BeginPart("backtrace.txt");
     int trace = OpenForWriting(folder.text, "backtrace.txt");
+    g_state.traceMade.store(trace >= 0);
     if (trace >= 0) {
         {
             CSignalSafeWriter out(trace);
@@ -480,23 +516,42 @@ void WriteReport(int signal, siginfo_t* info, ucontext_t* context)
             WriteBackTrace(out, context);
         }
         WriteOtherThreads(trace);
-        close(trace);
     }
-    EndPart("backtrace.txt", trace >= 0);
+    g_state.traceMade.store(EndPart("backtrace.txt", trace, folder.text));
+    if (trace >= 0)
+        close(trace);
     for (size_t i = 0; i < g_state.fileCount; ++i)
-        CopyAttachment(g_state.files[i].path, folder.text, g_state.files[i].name);
+        CopyAttachment(g_state.files[i], folder.text);
 }
 
-// Hands the report (its folder, or an empty line when none could be made) to the sender, once.
+CReportMessageWriter g_message;
+
+// Hands the report to the sender, once: its folder (none when it could not be made), the files
+// made in it and what did not come out whole.
 void TellSender()
 {
     const int fd = g_state.senderFd;
     if (fd < 0 || getpid() != g_state.installPid || g_senderTold.exchange(true))
         return;
-    // The folder, then what did not come out whole, on one line.
-    SendAll(fd, g_state.reportPath, strlen(g_state.reportPath));
-    SendAll(fd, g_damage, g_damageUsed);
-    SendAll(fd, "\n", 1);
+    g_message.Clear();
+    if (g_state.reportName[0]) {
+        g_message.Folder(g_state.reportName);
+        if (g_state.reportMade.load())
+            g_message.File("report.txt");
+        if (g_state.traceMade.load())
+            g_message.File("backtrace.txt");
+        for (size_t i = 0; i < g_state.fileCount; ++i)
+            if (g_state.files[i].copied.load())
+                g_message.File(g_state.files[i].name);
+    }
+    const size_t damaged = std::min(g_damageCount.load(), kMaxDamage);
+    for (size_t i = 0; i < damaged; ++i) {
+        const char* part = g_damage[i].part.load();
+        if (part)
+            g_message.Damage(part, g_damage[i].how.load());
+    }
+    g_message.Finish();
+    SendAll(fd, g_message.Text(), g_message.Size());
 }
 
 void OnReportTimeout(int)
@@ -555,6 +610,7 @@ int StartSender(const CrashInstallInfo& info)
         access(info.senderPath.c_str(), X_OK) != 0)
         return -1;
     std::vector<std::string> args{info.senderPath, "--report-fd", "3", "--program-pid", std::to_string(getpid())};
+    args.insert(args.end(), {"--report-root", info.reportFolder});
     if (!info.uploadAddress.empty())
         args.insert(args.end(), {"--upload", info.uploadAddress});
     if (info.restart) {
@@ -607,7 +663,7 @@ int StartSender(const CrashInstallInfo& info)
 
 int CrashInstall(const CrashInstallInfo& info)
 {
-    if (g_installed.load() || info.reportFolder.empty())
+    if (g_installed.load() || info.reportFolder.empty() || info.reportFolder.size() >= sizeof(g_state.folder))
         return -1;
     std::error_code error;
     std::filesystem::create_directories(info.reportFolder, error);
@@ -619,6 +675,7 @@ int CrashInstall(const CrashInstallInfo& info)
     CopyText(g_state.folder, sizeof(g_state.folder), info.reportFolder.c_str());
     g_state.fileCount = 0;
     g_state.reportPath[0] = '\0';
+    g_state.reportName[0] = '\0';
     g_state.installPid = getpid();
     g_senderTold.store(false);
     g_state.senderFd = StartSender(info);
@@ -654,6 +711,7 @@ int CrashAddFile(const char* path, const char* description)
     CopyText(file.description, sizeof(file.description), description ? description : "");
     std::string name = std::filesystem::path(path).filename().string();
     CopyText(file.name, sizeof(file.name), name.empty() ? "attachment" : name.c_str());
+    file.copied.store(false);
     ++g_state.fileCount;
     return 0;
 }

@@ -25,13 +25,14 @@ struct CrashInstallInfo {
 // report that takes longer than ten seconds, ends the program at once.
 //
 // Uploading and restarting are no work for a crashed process: with an upload address or the
-// restart asked for, CrashInstall starts the sender program and keeps one end of a socket pair to
-// it. The handler only sends it the report folder's path (one line, also after a timeout); the
+// restart asked for, CrashInstall starts the sender program with the report folder and keeps one
+// end of a socket pair to it. The handler only sends it the report's message (ReportMessage.h:
+// the report's folder, the files made in it and the parts not whole; also after a timeout); the
 // sender then waits for the process to end, starts the program again when asked, posts the
 // report and ends. An orderly end (or CrashUninstall) closes the socket and the sender ends too.
 
 // Installs the handlers of SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT. 0 when installed;
-// -1 when already installed or the folder is empty or cannot be made. A sender that cannot be
+// -1 when already installed or the folder is empty, longer than 1023 bytes or cannot be made. A sender that cannot be
 // started leaves the reports local (CrashSenderRunning says so); the result is still 0.
 int CrashInstall(const CrashInstallInfo& info);
 

@@ -2,6 +2,7 @@
 #include "platform/crash/CrashSender.h"
 
 #include "platform/crash/CrashUpload.h"
+#include "platform/crash/ReportMessage.h"
 
 #include "foundation/base/Log.h"
 #include "foundation/util/ReplacingFile.h"
@@ -17,11 +18,15 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
+
+// More than the reporter ever sends (its message is built in 16 KB).
+constexpr size_t kMaxMessageBytes = 64 * 1024;
 
 // Seconds on a clock that counts the same in every process since the machine started.
 long long BootSeconds()
@@ -31,38 +36,63 @@ long long BootSeconds()
     return now.tv_sec;
 }
 
-// The report line, or false when the socket ended (or failed) without one.
-bool ReadReportLine(int fd, std::string* line)
+// The reporter's message (ReportMessage.h), whole or as far as it came; false when the socket
+// ended (or failed) before any byte of it: the program ended in order.
+bool ReadReportMessage(int fd, std::string* text)
 {
-    char buffer[512];
+    char buffer[4096];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof(buffer));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
-        line->append(buffer, static_cast<size_t>(n));
-        const size_t end = line->find('\n');
-        if (end != std::string::npos) {
-            line->resize(end);
+            return !text->empty();
+        text->append(buffer, static_cast<size_t>(n));
+        // A field never holds a line end, so "end" on a line of its own is the message's end.
+        if (*text == "end\n" || (text->size() > 5 && text->compare(text->size() - 5, 5, "\nend\n") == 0))
             return true;
-        }
-        if (line->size() > 8192)
-            return false;
+        if (text->size() > kMaxMessageBytes)
+            return true;
     }
 }
 
-// The report line is the folder, then a tab before each part that did not come out whole. The
-// folder is left in *line; the parts are returned a line each.
-std::string DamagedParts(std::string* line)
+// A name the reporter gives a report folder: its date, time and process id, digits and dashes.
+bool IsReportFolderName(const std::string& name)
 {
-    const size_t tab = line->find('\t');
-    if (tab == std::string::npos)
-        return {};
-    std::string parts = line->substr(tab + 1);
-    line->resize(tab);
-    std::replace(parts.begin(), parts.end(), '\t', '\n');
-    return parts + "\n";
+    return !name.empty() && name.size() < 64 && name.find_first_not_of("0123456789-") == std::string::npos;
+}
+
+// The report folder the message names, open: a folder of this user directly inside the report
+// root, never reached through a link; -1 (with *why) for anything else.
+int OpenReportFolder(const std::string& root, const std::string& name, std::string* why)
+{
+    if (!IsReportFolderName(name)) {
+        *why = "the crashed program named no report folder of its own (" + EscapeReportField(name) + ")";
+        return -1;
+    }
+    const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = rootFd >= 0 ? openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    const int error = errno;
+    if (rootFd >= 0)
+        close(rootFd);
+    struct stat st {};
+    if (folder < 0 || fstat(folder, &st) != 0 || st.st_uid != geteuid()) {
+        *why = "the report folder " + name + " cannot be opened: " +
+            (folder < 0 ? std::string(std::strerror(error)) : std::string("it is not this user's"));
+        if (folder >= 0)
+            close(folder);
+        return -1;
+    }
+    return folder;
+}
+
+// The damage of a report as lines "<part>: <how>", each field kept to its line.
+std::string DamageLines(const std::vector<ReportDamage>& damage)
+{
+    std::string lines;
+    for (const ReportDamage& entry : damage)
+        lines += EscapeReportField(entry.part) + ": " + EscapeReportField(entry.how) + "\n";
+    return lines;
 }
 
 // True once the crashed program has gone: the other end of the socket is closed, and this process
@@ -154,6 +184,8 @@ bool ParseCrashSenderArgs(int argc, char** argv, CrashSenderOptions* options)
             if (*end != '\0' || pid <= 0)
                 return false;
             options->programPid = static_cast<pid_t>(pid);
+        } else if (arg == "--report-root" && i + 1 < argc) {
+            options->reportRoot = argv[++i];
         } else if (arg == "--upload" && i + 1 < argc) {
             options->uploadAddress = argv[++i];
         } else if (arg == "--restart" && i + 1 < argc && std::string(argv[i + 1]) == "--") {
@@ -164,36 +196,52 @@ bool ParseCrashSenderArgs(int argc, char** argv, CrashSenderOptions* options)
             return false;
         }
     }
-    return options->reportFd >= 0 && options->programPid > 0 && (!options->restart || options->command.size() >= 2);
+    return options->reportFd >= 0 && options->programPid > 0 && !options->reportRoot.empty() &&
+        (!options->restart || options->command.size() >= 2);
 }
 
 int RunCrashSender(const CrashSenderOptions& options)
 {
     // Nothing started from here keeps the crashed program's socket.
     fcntl(options.reportFd, F_SETFD, FD_CLOEXEC);
-    std::string folder;
-    if (!ReadReportLine(options.reportFd, &folder))
+    std::string text;
+    if (!ReadReportMessage(options.reportFd, &text))
         return 0;  // the program ended in order
-    const std::string damaged = DamagedParts(&folder);
+    ReportMessage message;
+    const bool whole = ParseReportMessage(text, &message);
     const bool ended = WaitForEnd(options.reportFd, options.programPid, kProgramEndSeconds);
     close(options.reportFd);
+    std::string why;
+    const int folder = whole && !message.folder.empty() ? OpenReportFolder(options.reportRoot, message.folder, &why)
+                                                        : -1;
     std::string note;
-    if (!damaged.empty())
-        note += "damaged parts:\n" + damaged;
+    if (!message.damage.empty())
+        note += "damaged parts:\n" + DamageLines(message.damage);
     if (options.restart)
         note += "restart: " + Restart(options, ended) + "\n";
-    if (!options.uploadAddress.empty() && !folder.empty()) {
+    if (!options.uploadAddress.empty() && folder >= 0) {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         std::string outcome;
-        PostCrashReport(options.uploadAddress, folder, damaged, &outcome);
-        note += "upload: " + outcome + "\n";
+        PostCrashReport(options.uploadAddress, folder, message.folder, message.files, DamageLines(message.damage),
+                        &outcome);
+        note += "upload: " + EscapeReportField(outcome) + "\n";
         curl_global_cleanup();
     }
-    if (!folder.empty()) {
-        // A note that cannot be written is told in the sender's own daily log (in the program
-        // folder's log folder), started only now that there is something to tell.
+    // The sender's own daily log (in the program folder's log folder), started only now that
+    // there is something to tell: a message that was not whole, a folder it does not take, a note
+    // that cannot be written.
+    const bool logged = !whole || !why.empty() || folder >= 0;
+    if (logged)
         LogInit("CrashSender", 1, LOG_INFO, nullptr);
-        WriteDeliveryNote(folder, note);
+    if (!whole)
+        Log(LOG_ERROR, "CrashSender: the crashed program's message was not whole; nothing is posted");
+    if (!why.empty())
+        LogFormat(LOG_ERROR, "CrashSender: %s; nothing is posted", why.c_str());
+    if (folder >= 0) {
+        WriteDeliveryNote(options.reportRoot + "/" + message.folder, note);
+        close(folder);
+    }
+    if (logged) {
         LogWaitIdle(2000);
         LogClose();
     }

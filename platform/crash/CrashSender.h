@@ -9,21 +9,26 @@
 // CrashInstall while its program is still sound; it runs on one thread and does its work after
 // the crash, outside the crashed process.
 //
-//   CrashSender --report-fd N --program-pid P [--upload ADDRESS] [--restart -- PROGRAM ARGS...]
+//   CrashSender --report-fd N --program-pid P --report-root DIR [--upload ADDRESS]
+//               [--restart -- PROGRAM ARGS...]
 //
-// Descriptor N is the reporter's socket: a line with the report folder's path (empty when no
-// folder could be made) says the program crashed; the end of the socket without a line says it
-// ended in order, and the sender ends at once. After a crash it waits for the program's end (at
-// most kProgramEndSeconds): the socket closed and its parent, process P, gone. Then:
+// Descriptor N is the reporter's socket: a message (ReportMessage.h) says the program crashed; the
+// end of the socket without one says it ended in order, and the sender ends at once. After a
+// crash it waits for the program's end (at most kProgramEndSeconds): the socket closed and its
+// parent, process P, gone. Then:
 // - with --restart, starts PROGRAM with ARGS again, unless the crashed one was itself started
 //   again after a crash less than kQuietSeconds before (the environment variable
 //   kRestartVariable carries that time), so a program that keeps crashing only reports;
-// - with --upload, posts every file of the report folder to ADDRESS (CrashUpload.h);
-// - writes what it did into the folder's "delivery.txt" (restart and upload, one line each),
-//   whole or not at all (ReplacingFile.h); a failure is logged.
+// - with --upload, posts the files the message names from the report folder it names (CrashUpload.h);
+// - writes what it did into the folder's "delivery.txt" (the parts not whole, restart and upload,
+//   a line each), whole or not at all (ReplacingFile.h); a failure is logged.
+// The report folder is taken only as a folder of this user directly inside DIR, named as the
+// reporter names one, and a file only as a regular file of this user in it, never through a
+// link: a message that names anything else has nothing posted or written, and the log says why.
 struct CrashSenderOptions {
     int reportFd = -1;
     pid_t programPid = 0;  // the program this sender watches, its parent
+    std::string reportRoot;  // where the reporter makes its report folders
     std::string uploadAddress;
     bool restart = false;
     std::vector<std::string> command;  // the program and its arguments, with restart

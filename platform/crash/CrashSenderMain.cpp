@@ -8,7 +8,7 @@ int main(int argc, char** argv)
     CrashSenderOptions options;
     if (!ParseCrashSenderArgs(argc, argv, &options)) {
         std::fprintf(stderr,
-                     "usage: CrashSender --report-fd N --program-pid P [--upload ADDRESS]"
+                     "usage: CrashSender --report-fd N --program-pid P --report-root DIR [--upload ADDRESS]"
                      " [--restart -- PROGRAM ARGS...]\n");
         return 2;
     }

@@ -1,12 +1,18 @@
 // Posting a crash report folder to the crash-report server over HTTP.
 #include "platform/crash/CrashUpload.h"
 
+#include "platform/crash/ReportMessage.h"
+
+#include "foundation/util/PathUtil.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
-#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,29 +24,68 @@ struct CurlDeleter {
     void operator()(curl_mime* form) const { curl_mime_free(form); }
 };
 
-// The folder's regular files in name order, as many as fit the bound; those left out are added to
-// *damaged.
-std::vector<std::filesystem::path> ReportFiles(const std::string& folder, std::string* damaged)
+// One file of the report, open, read by the form as it goes out.
+struct ReportFile {
+    std::string name;
+    int fd = -1;
+    off_t size = 0;
+    off_t at = 0;
+    ~ReportFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+size_t ReadPart(char* buffer, size_t size, size_t count, void* arg)
 {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-        if (!entry.is_symlink(error) && entry.is_regular_file(error))
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    auto* file = static_cast<ReportFile*>(arg);
+    const size_t want = std::min(size * count, static_cast<size_t>(file->size - file->at));
+    ssize_t n;
+    do {
+        n = pread(file->fd, buffer, want, file->at);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return CURL_READFUNC_ABORT;
+    file->at += n;
+    return static_cast<size_t>(n);
+}
+
+int SeekPart(void* arg, curl_off_t offset, int origin)
+{
+    auto* file = static_cast<ReportFile*>(arg);
+    if (origin != SEEK_SET || offset < 0 || offset > file->size)
+        return CURL_SEEKFUNC_CANTSEEK;
+    file->at = static_cast<off_t>(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
+// The named files that are the report's own, as many as fit the bound; those left out are added
+// to *damaged.
+std::vector<std::unique_ptr<ReportFile>> OpenReportFiles(int folderFd, const std::vector<std::string>& names,
+                                                         std::string* damaged)
+{
+    std::vector<std::unique_ptr<ReportFile>> files;
     long long total = 0;
-    std::vector<fs::path> taken;
-    for (const fs::path& file : files) {
-        const auto size = fs::file_size(file, error);
-        if (error || total + static_cast<long long>(size) > kMaxUploadBytes) {
-            *damaged += file.filename().string() + ": missing (over the size a report may have)\n";
+    for (const std::string& name : names) {
+        auto file = std::make_unique<ReportFile>();
+        file->name = name;
+        if (IsPlainName(name))
+            file->fd = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (file->fd < 0 || fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+            *damaged += EscapeReportField(name) + ": missing (not a file of the report)\n";
             continue;
         }
-        total += static_cast<long long>(size);
-        taken.push_back(file);
+        if (total + st.st_size > kMaxUploadBytes) {
+            *damaged += EscapeReportField(name) + ": missing (over the size a report may have)\n";
+            continue;
+        }
+        total += st.st_size;
+        file->size = st.st_size;
+        files.push_back(std::move(file));
     }
-    return taken;
+    return files;
 }
 
 size_t DropBody(char*, size_t size, size_t count, void*)
@@ -50,27 +95,26 @@ size_t DropBody(char*, size_t size, size_t count, void*)
 
 }  // namespace
 
-bool PostCrashReport(const std::string& address, const std::string& folder, const std::string& damaged,
-                     std::string* outcome)
+bool PostCrashReport(const std::string& address, int folderFd, const std::string& folderName,
+                     const std::vector<std::string>& names, const std::string& damaged, std::string* outcome)
 {
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
         *outcome = "failed: no HTTP client";
         return false;
     }
+    std::string damage = damaged;
+    const std::vector<std::unique_ptr<ReportFile>> files = OpenReportFiles(folderFd, names, &damage);
     std::unique_ptr<curl_mime, CurlDeleter> form(curl_mime_init(curl.get()));
     curl_mimepart* name = curl_mime_addpart(form.get());
     curl_mime_name(name, "report");
-    curl_mime_data(name, std::filesystem::path(folder).filename().c_str(), CURL_ZERO_TERMINATED);
-    std::string damage = damaged;
-    for (const std::filesystem::path& file : ReportFiles(folder, &damage)) {
+    curl_mime_data(name, folderName.c_str(), CURL_ZERO_TERMINATED);
+    for (const std::unique_ptr<ReportFile>& file : files) {
         curl_mimepart* part = curl_mime_addpart(form.get());
         curl_mime_name(part, "file");
+        curl_mime_filename(part, file->name.c_str());
         curl_mime_type(part, "application/octet-stream");
-        if (curl_mime_filedata(part, file.c_str()) != CURLE_OK) {
-            *outcome = "failed: cannot read " + file.filename().string();
-            return false;
-        }
+        curl_mime_data_cb(part, file->size, ReadPart, SeekPart, nullptr, file.get());
     }
     if (!damage.empty()) {
         curl_mimepart* part = curl_mime_addpart(form.get());

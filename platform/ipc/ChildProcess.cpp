@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,12 +15,12 @@ extern char** environ;
 namespace {
 
 // The state letter of /proc/<pid>/stat (the field after the parenthesised name); 0 when unknown.
+// The name is the process's own choice and may hold a line end or ")": the whole file is read and
+// the last ")" ends the name.
 char ProcessState(uint32_t processId)
 {
     std::ifstream stat("/proc/" + std::to_string(processId) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return 0;
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
 }

@@ -9,6 +9,7 @@
 #include "foundation/util/PathUtil.h"
 #include "foundation/util/TextConv.h"
 #include "platform/win/GbkText.h"
+#include "platform/win/HeldKeys.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/PictureFile.h"
 #include "platform/win/Wnd.h"
@@ -1053,6 +1054,7 @@ int ShowKitBox(const QString& text, const QString& caption, UINT type)
     window->SetContentSize(kWidth, buttonsTop + kButtonHeight + kGap);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
+    IgnoreHeldKeys(window);
     const int answer = window->ShowModal();
     if (window)
         window->Close();

@@ -178,8 +178,15 @@ void CKitWindow::Layout()
         m_closeBox->setGeometry(band.right() - kCloseBoxSize, std::max(0, (band.height() - kCloseBoxSize) / 2),
                                 kCloseBoxSize, kCloseBoxSize);
     }
-    if (!m_embedded)
+    if (!m_embedded) {
         setMask(m_frame.Shape(width(), height()));
+    } else if (m_frame.IsLoaded()) {
+        // Framed inside a program's window that it fills, it gives that window the frame's shape:
+        // the key-coloured corners are left out of the window, not shown in their key colour.
+        QWidget* host = window();
+        if (host != this && geometry() == host->rect())
+            host->setMask(m_frame.Shape(width(), height()));
+    }
 }
 
 void CKitWindow::paintEvent(QPaintEvent*)

@@ -40,7 +40,8 @@ public:
     void SetTitle(const QString& title);
     const QString& Title() const { return m_title; }
     // An embedded window drawn in the skin's frame, its title in the caption band, its content
-    // inside (the window it fills has neither); false when the frame's pieces are missing.
+    // inside (the window it fills has neither, and takes the frame's shape); false when the
+    // frame's pieces are missing.
     bool WearFrame();
 
     // Shows the window modally and runs its loop until EndModal or Close; the result of

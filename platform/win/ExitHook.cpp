@@ -43,7 +43,7 @@ void CExitHook::Run()
     if (m_ending.stopThreads)
         m_ending.stopThreads();
     LogWaitIdle(m_ending.logWaitMs);
-    Log(LOG_WARN, DisplayLost() ? m_ending.displayLostLine : m_ending.otherLine);
+    Log(LOG_WARN | LOG_KEEP, DisplayLost() ? m_ending.displayLostLine : m_ending.otherLine);
     LogWaitIdle(m_ending.logWaitMs);
     LogClose();
 }

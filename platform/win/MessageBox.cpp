@@ -2,6 +2,7 @@
 #include "MessageBox.h"
 
 #include "GbkText.h"
+#include "HeldKeys.h"
 #include "Messaging.h"
 #include "WinApp.h"
 #include "WindowHost.h"
@@ -72,6 +73,7 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
                                    std::pair{QMessageBox::Yes, "是"}, std::pair{QMessageBox::No, "否"}})
         if (QAbstractButton* shown = box->button(button))
             shown->setText(FromGbk(caption));
+    IgnoreHeldKeys(box);
     {
         CModalLoopScope modal;
         box->exec();

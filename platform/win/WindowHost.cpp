@@ -5,6 +5,7 @@
 #include "DC.h"
 #include "GbkText.h"
 #include "GdiHandles.h"
+#include "HeldKeys.h"
 #include "Menu.h"
 #include "Messaging.h"
 #include "Screen.h"
@@ -1059,7 +1060,7 @@ void CWindowHost::keyPressEvent(QKeyEvent* event)
     UINT vk = VirtualKeyOf(event->key());
     // With Alt held, keys and characters are the system ones (mnemonics, menus).
     const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
-    LPARAM flags = 1 | (event->isAutoRepeat() ? (1 << 30) : 0) | (alt ? (1 << 29) : 0);
+    LPARAM flags = 1 | (IsKeyRepeat(event) ? (1 << 30) : 0) | (alt ? (1 << 29) : 0);
     // A key taken by PreTranslateMessage makes no characters, as on Windows.
     if (vk && (DeliverInput(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, flags, QCursor::pos()) || !m_hWnd))
         return;
@@ -1086,7 +1087,7 @@ void CWindowHost::inputMethodEvent(QInputMethodEvent* event)
 
 void CWindowHost::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!m_hWnd || event->isAutoRepeat())
+    if (!m_hWnd || IsKeyRepeat(event))
         return;
     NoteKeyModifiers(event->modifiers());
     const bool alt = (event->modifiers() & Qt::AltModifier) != 0;

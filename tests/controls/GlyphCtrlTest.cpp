@@ -160,7 +160,7 @@ TEST_F(GlyphTest, AControlDestroyedWhileItsPingRunsIsLeftAlone)
     signal->SendMessage(WM_TIMER, 1000, 0);
     {
         std::unique_lock<std::mutex> guard(gate->lock);
-        ASSERT_TRUE(gate->changed.wait_for(guard, std::chrono::seconds(20), [&] { return gate->started; }));
+        ASSERT_TRUE(WaitOn(gate->changed, guard, [&] { return gate->started; }));
     }
     const HWND gone = signal->m_hWnd;
     signal.reset();

@@ -173,7 +173,7 @@ TEST_F(MenuXPTest, TheMenuDeletesItsItemsAndSubmenusAndShowsAsAPopup)
 
     QImage shot;
     QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
         QWidget* popup = QApplication::activePopupWidget();
         RECT first{};
         ASSERT_TRUE(GetMenuItemRect(nullptr, *menu, 0, &first));

@@ -149,6 +149,55 @@ TEST_F(MessageDlgTest, ButtonsAndKeysAnswerWithTheUserValue)
     }
 }
 
+namespace {
+// An owner whose OK to its first question shows the next message in the same box, as the lobby's
+// quit question does when the window size cannot be saved.
+struct AskAgain : IMessageDlgSink {
+    void OnMessageResult(int result, int userValue) override
+    {
+        results.push_back({result, userValue});
+        if (result == 1 && userValue == 1)
+            box->ShowMessage("第二个消息", 0x40, this, 2, 0, 1);
+    }
+    CMessageDlg* box = nullptr;
+    std::vector<std::pair<int, int>> results;
+};
+
+void PressRepeated(QWidget* widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(widget, &press);
+}
+}  // namespace
+
+// The key that answered a message does not also answer the one its answer showed: the box shows
+// it until a key pressed for it, and a key held down (its repeats) answers nothing. Space is no
+// key of the box.
+TEST_F(MessageDlgTest, TheKeyThatAnsweredAMessageLeavesTheNextOneShown)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        AskAgain owner;
+        owner.box = box.get();
+        box->ShowMessage("第一个问题", 33, &owner, 1, 0, 1);
+        PressKey(box->GetWidget(), key);
+        ASSERT_EQ(owner.results.size(), 1u) << key;
+        EXPECT_EQ(owner.results[0].first, key == Qt::Key_Return ? 1 : 2) << key;
+        const bool asked = key == Qt::Key_Return;
+        EXPECT_EQ(box->IsWindowVisible() != FALSE, asked) << "the next message stays: " << key;
+        if (!asked)
+            continue;
+        EXPECT_EQ(box->GetText(), "第二个消息");
+        PressRepeated(box->GetWidget(), Qt::Key_Return);
+        PressKey(box->GetWidget(), Qt::Key_Space);
+        EXPECT_TRUE(box->IsWindowVisible());
+        EXPECT_EQ(owner.results.size(), 1u);
+        PressKey(box->GetWidget(), Qt::Key_Return);
+        EXPECT_FALSE(box->IsWindowVisible());
+        ASSERT_EQ(owner.results.size(), 2u);
+        EXPECT_EQ(owner.results[1], std::make_pair(1, 2));
+    }
+}
+
 TEST_F(MessageDlgTest, NullSinkOnlyHides)
 {
     box->ShowMessage("x", 33, nullptr, 0, 0, 1);

@@ -1,12 +1,19 @@
-// The verification code: its format, its fonts from the random sequence, a new code on a click.
+// The verification code: its format, its fonts from the random sequence, their bounded tilt, a new code on a click.
 #include "SkinFixture.h"
 
 #include "controls/VerifyCodeCtrl.h"
 
+#include <QDir>
+#include <QPainter>
+
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 namespace {
+// The most a digit is tilted, in tenths of a degree: the drawn 0 to 359 scaled into 0 to this.
+constexpr int kMostTilt = 120;
+
 class VerifyCodeTest : public WinTest {
 protected:
     void SetUp() override
@@ -51,7 +58,7 @@ TEST_F(VerifyCodeTest, TheCodeIsTheNextRandomValueInFourDigitsAndItsFontsTheSixA
         EXPECT_EQ(font.lfUnderline, underline) << i;
         EXPECT_EQ(font.lfItalic, italic) << i;
         EXPECT_EQ(font.lfWeight, weight) << i;
-        EXPECT_EQ(font.lfEscapement, escapement) << i;
+        EXPECT_EQ(font.lfEscapement, escapement * kMostTilt / 360) << i;
         EXPECT_EQ(font.lfOrientation, 0) << i;
         EXPECT_EQ(font.lfHeight, height) << i;
         EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET) << i;
@@ -215,4 +222,87 @@ TEST_F(VerifyCodeTest, DigitsStayApartInsideThePictureAndDarkOnWhite)
                     << "digits " << i << " and " << i + 1 << " of seed " << seed;
         }
     }
+}
+
+namespace {
+// Each digit six times over in the fonts and tilts codes get, one row a digit, in pictures of the
+// registration dialog's size, drawn four times larger for the eye.
+QImage DigitSheet(CVerifyCodeCtrl& code, const CSize& size)
+{
+    constexpr int kColumns = 6, kScale = 4;
+    QImage sheet(kColumns * size.cx * kScale, 10 * size.cy * kScale, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int digit = 0; digit < 10; ++digit)
+        for (int column = 0; column < kColumns; ++column) {
+            std::srand(static_cast<unsigned>(digit * 100 + column + 1));
+            code.SetCode(std::string(4, static_cast<char>('0' + digit)));
+            painter.drawImage(
+                QRect(column * size.cx * kScale, digit * size.cy * kScale, size.cx * kScale, size.cy * kScale),
+                Snapshot(code));
+        }
+    return sheet;
+}
+
+// How far the ink between two columns leans from upright, in degrees, positive with its top to the
+// left (as the tilt turns it): the long axis of the ink, each pixel weighted by how dark it is.
+double Lean(const QImage& shot, int left, int right)
+{
+    double weight = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int y = 1; y < shot.height() - 1; ++y)
+        for (int x = std::max(left, 1); x < std::min(right, shot.width() - 1); ++x) {
+            const COLORREF c = PixelAt(shot, x, y);
+            const double w = 255 - qGray(GetRValue(c), GetGValue(c), GetBValue(c));
+            weight += w;
+            sx += w * x;
+            sy += w * y;
+            sxx += w * x * x;
+            syy += w * y * y;
+            sxy += w * x * y;
+        }
+    if (weight == 0)
+        return 0;
+    const double mx = sx / weight, my = sy / weight;
+    const double vx = sxx / weight - mx * mx, vy = syy / weight - my * my, cxy = sxy / weight - mx * my;
+    // The long axis from the vertical: y grows downwards, so a top leaning left has x and y growing together.
+    return 0.5 * std::atan2(2 * cxy, vy - vx) * 180 / M_PI;
+}
+}  // namespace
+
+// The tilt is bounded so that every digit reads as itself: a 7 tilted by a third of a right angle
+// reads as a 1, and a 9 as a 0. Upright plain ones (no italic, no underline) show the tilt the
+// picture has: none leans further than the bound, and the digits still lean. The sheet of all ten
+// digits goes to build/shots/controls for the eye.
+TEST_F(VerifyCodeTest, DigitsLeanNoFurtherThanTheyStayLegible)
+{
+    const CSize size(57, 21);
+    ASSERT_TRUE(code.Create(&parent, CRect(CPoint(10, 10), size)));
+    const QString folder = QCoreApplication::applicationDirPath() + "/../shots/controls";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(DigitSheet(code, size).save(folder + "/verify-code-digits.png"));
+
+    double most = 0;
+    int measured = 0;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        std::srand(seed);
+        code.SetCode("1111");
+        const QImage shot = Snapshot(code);
+        const double cell = (size.cx - 4) / 4.0;
+        for (int i = 0; i < 4; ++i) {
+            LOGFONT font{};
+            ASSERT_TRUE(code.GetCharFont(i).GetLogFont(&font));
+            EXPECT_LE(font.lfEscapement, kMostTilt) << seed << " " << i;
+            if (font.lfItalic || font.lfUnderline)
+                continue;
+            const double lean = Lean(shot, static_cast<int>(2 + cell * i), static_cast<int>(2 + cell * (i + 1)));
+            // A one's flag and foot lean its ink up to some 6 degrees more than its tilt.
+            EXPECT_LE(lean, kMostTilt / 10.0 + 7)
+                << "seed " << seed << " digit " << i << ", tilt " << font.lfEscapement / 10.0;
+            EXPECT_GE(lean, -2) << "seed " << seed << " digit " << i;
+            most = std::max(most, lean);
+            ++measured;
+        }
+    }
+    EXPECT_GT(measured, 60);
+    EXPECT_GT(most, 8) << "the digits are still tilted";
 }

@@ -309,13 +309,12 @@ protected:
         auto running = std::make_shared<bool>(true);  // no step outlives this run
         auto next = std::make_shared<std::function<void(size_t)>>();
         std::weak_ptr<std::function<void(size_t)>> self = next;  // no cycle: the queued calls keep it
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventDeadlineMs);
+        auto deadline = std::make_shared<EventDeadline>();
         *next = [this, steps, self, running, deadline](size_t i) {
             auto next = self.lock();
             if (!*running || !next)
                 return;
-            if (i == 0 && Called().find("ConnectAuthServer\n") == std::string::npos &&
-                std::chrono::steady_clock::now() < deadline) {
+            if (i == 0 && Called().find("ConnectAuthServer\n") == std::string::npos && !deadline->Passed()) {
                 QTimer::singleShot(20, [next] { (*next)(0); });
                 return;
             }
@@ -484,9 +483,8 @@ TEST_P(LoginUpdateCheckTest, TheConfiguredServersAskForTheLobbysVersionAndAnOutd
     };
     // The fetch is asked for once the window is up; without a server, never.
     const auto waitForTheFetch = [&](CKitWindow*) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!asked() && waited.elapsed() < (c.server ? 10000 : 500))
+        EventDeadline waited(c.server ? kEventDeadlineMs : 500);
+        while (!asked() && !waited.Passed())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     };
     RunLogin({waitForTheFetch,

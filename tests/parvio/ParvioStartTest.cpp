@@ -226,15 +226,17 @@ TEST_F(ParvioStartTest, ClosingWhileTheLobbyFloodsGameDataEndsPromptly)
     WaitUntil([&] { return sent >= 1000; }, kWaitMs, 5);
     EXPECT_GE(sent, 1000) << "the flood never got going";
     const auto asked = std::chrono::steady_clock::now();
+    EventDeadline bound(10000);
     const std::vector<uint8_t> end = hallsim::BodyWriter().I32(50006).Data();
     link->SendFrame(20004, end.data(), static_cast<int>(end.size()));
     const bool exited = parvio.WaitExit(kWaitMs);
+    const bool late = bound.Passed();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
     stop = true;
     flood.Join();
     // About half a second on a quiet machine; the bound only catches a hang, not a slow machine.
     ASSERT_TRUE(exited);
-    EXPECT_LT(took.count(), 10000);
+    EXPECT_FALSE(late) << took.count() << " ms";
     std::printf("exit took %lld ms\n", static_cast<long long>(took.count()));
     EXPECT_TRUE(WIFEXITED(parvio.Status()));
 }
@@ -288,20 +290,21 @@ TEST_F(ParvioStartTest, EndingWhileTheLobbyFloodsGameDataStopsTheLinkFirstEveryT
             // The program takes the data in: its socket's buffers alone hold far fewer frames.
             WaitUntil([&] { return sent >= 5000; }, kWaitMs, 10);
             EXPECT_GE(sent.load(), 5000);  // the flood thread is joined below either way
-            const auto ended = std::chrono::steady_clock::now();
+            // Two seconds as a loaded machine counts them (an EventDeadline).
+            EventDeadline bound(2000 * kSanitizerSlowdown);
             if (ending.display)
                 display.Kill();
             else
                 kill(parvio.Pid(), SIGTERM);
             if (ending.linkGoes)
                 link->Drop();
-            const bool exited = parvio.WaitExit(30000);
-            const auto took = std::chrono::steady_clock::now() - ended;
+            const bool exited = parvio.WaitExit(kWaitMs);
+            const bool late = bound.Passed();
             stop = true;
             link->Drop();
             flood.Join();
             ASSERT_TRUE(exited) << "still running 30 s after its end";
-            EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
+            EXPECT_FALSE(late) << "it took more than two seconds to end";
             // Qt's status for a lost display, 0 for the signal's orderly end; a fault or a sanitizer's
             // report changes it.
             ASSERT_TRUE(WIFEXITED(parvio.Status())) << parvio.Status() << parvio.Stderr();

@@ -380,7 +380,7 @@ TEST_F(PlayerListTest, RightClicksOpenTheMenuOnlyOnAPlayerCellInRoomPlay)
 
     // The kick posts the chosen player's match id, table and seat to the table window.
     m_list.SendMessage(WM_COMMAND, kMenuKick, 0);
-    ASSERT_TRUE(PumpUntil([&] { return m_table.Count(WM_TABLE_KICK) == 1; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return m_table.Count(WM_TABLE_KICK) == 1; }));
     const auto* block = reinterpret_cast<const int32_t*>(m_table.Only({WM_TABLE_KICK})[0].wParam);
     EXPECT_EQ(block, m_list.KickBlock());
     EXPECT_EQ(block[0], 20022);
@@ -413,7 +413,7 @@ TEST_F(PlayerListTest, UpdatesFromAnotherThreadRunOnTheUiThread)
         m_list.UpdatePlayers(players);
         done = true;
     });
-    PumpUntil([&] { return m_list.GetItemCount() == 2; }, 5000);
+    PumpUntil([&] { return m_list.GetItemCount() == 2; });
     worker.join();
     EXPECT_TRUE(done);
     EXPECT_EQ(Column(1), (std::vector<std::string>{"me", "far"}));

@@ -8,6 +8,9 @@
 #include "tools/testkit/WinTestApp.h"
 #include "tools/hallsim/SimBody.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <fstream>
 #include <optional>
 
@@ -258,6 +261,37 @@ TEST_F(TableWindowTest, EscapeTwiceAsksToCloseThenTakesTheQuestionBack)
     m_dialog->SendMessage(WM_COMMAND, IDCANCEL);
     EXPECT_FALSE(box->IsWindowVisible());
     EXPECT_TRUE(m_dialog->IsWindowVisible());
+}
+
+namespace {
+// A key as the platform delivers it to the window; repeated, as while the key is held down.
+void Press(QWidget* widget, Qt::Key key, bool repeated)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeated);
+    QApplication::sendEvent(widget, &press);
+    if (repeated)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+}  // namespace
+
+// The Escape that asked, held down, neither takes the question back in the table window nor
+// answers it in the box; the next Escape, pressed for the box, does.
+TEST_F(TableWindowTest, AHeldEscapeKeepsTheQuestionItAsked)
+{
+    Open(2);
+    CDlgMessage* box = m_dialog->MessageDlg();
+    Press(m_dialog->GetWidget(), Qt::Key_Escape, false);
+    ASSERT_TRUE(box->IsWindowVisible());
+    Press(m_dialog->GetWidget(), Qt::Key_Escape, true);
+    Press(box->GetWidget(), Qt::Key_Escape, true);
+    Press(box->GetWidget(), Qt::Key_Return, true);
+    EXPECT_TRUE(box->IsWindowVisible()) << "a held key answered the question";
+    EXPECT_TRUE(m_dialog->IsWindowVisible());
+    Press(box->GetWidget(), Qt::Key_Escape, false);
+    EXPECT_FALSE(box->IsWindowVisible());
+    EXPECT_TRUE(m_dialog->IsWindowVisible()) << "Escape answers the question as its second button";
 }
 
 TEST_F(TableWindowTest, ClosingAtATableWithoutAnExitTipSends20004AndCloses)

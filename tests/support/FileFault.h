@@ -7,8 +7,9 @@
 
 // A fault for the programs a test starts (the build names the library FAULT_INJECTION_LIBRARY).
 struct FileFault {
-    std::string fault;  // "ENOSPC", "EDQUOT", "EACCES", "EROFS" or "stall"
+    std::string fault;  // "ENOSPC", "EDQUOT", "EACCES", "EROFS", "stall" or "kill"
     std::string path;  // the text the path of a file it strikes holds
+    std::string on;  // "rename": it strikes renames onto such a file; empty: its writes (or making)
     std::string program = "Updater";  // the program's file name it is for
     std::string once;  // a file whose removal it takes, striking once; empty: every time
     std::string stalled;  // for "stall": the file that gets the stalled process's id
@@ -21,6 +22,8 @@ struct FileFault {
                                             "HALL_FAULT_PATH=" + path, "HALL_FAULT_PROGRAM=" + program};
         if (!once.empty())
             entries.push_back("HALL_FAULT_ONCE=" + once);
+        if (!on.empty())
+            entries.push_back("HALL_FAULT_ON=" + on);
         if (!stalled.empty())
             entries.push_back("HALL_FAULT_STALLED=" + stalled);
         const char* asan = std::getenv("ASAN_OPTIONS");

@@ -1,6 +1,7 @@
 // A package unpacked while it comes in: pieces of any size, entries it must leave to the install,
 // a package that ends short, and temporaries that never outlive what did not take them.
 #include "updater/PackageStream.h"
+#include "common/update/InstallLeftovers.h"
 
 #include "tools/testkit/UpdateFixture.h"
 
@@ -65,7 +66,7 @@ protected:
     {
         std::vector<std::string> found;
         for (const auto& item : fs::recursive_directory_iterator(m_root + "game"))
-            if (item.path().filename().string().find(".new-") != std::string::npos)
+            if (item.path().filename().string().find(kTemporaryMark) != std::string::npos)
                 found.push_back(item.path().string());
         return found;
     }
@@ -96,7 +97,7 @@ TEST_F(PackageStreamTest, ListedFilesAreUnpackedBesideTheirTargetsWhateverThePie
             ASSERT_TRUE(file) << name;
             EXPECT_EQ(file->crc, Crc(data));
             EXPECT_EQ(file->size, data.size());
-            EXPECT_EQ(file->temporary.rfind(Target(name) + ".new-", 0), 0u) << file->temporary;
+            EXPECT_EQ(file->temporary.rfind(Target(name) + kTemporaryMark, 0), 0u) << file->temporary;
             EXPECT_TRUE(ReadWholeFile(file->temporary) == data) << name;
         }
         EXPECT_FALSE(unpacked.Find(Target("unlisted.txt")));

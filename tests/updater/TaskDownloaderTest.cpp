@@ -2,6 +2,7 @@
 #include "updater/TaskDownloader.h"
 #include "updater/UpdateTask.h"
 #include "updater/UpdateTaskManager.h"
+#include "common/update/InstallLeftovers.h"
 
 #include "tools/testkit/HttpTestServer.h"
 #include "tools/testkit/TempProgramFolder.h"
@@ -169,6 +170,48 @@ TEST_F(DownloadTest, EveryServerFailingIsTriedOnceThenState8WithTheLastReason)
         EXPECT_EQ(server.Requests().size(), 1u);
 }
 
+// Every server was reached and sent what the list does not name: the task fails as the installer
+// fails for a zip it cannot take, or as the list reader for a list it cannot load, not as a lost
+// connection. Its last failure names it.
+TEST_F(DownloadTest, ServersThatSendTheWrongFilesFailAsTheFilesNotAsTheConnection)
+{
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string body;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a zip of another digest", ZipPath(kFiles[0]), ModuleFile{"", "one.txt", "tampered"}.OwnZip(),
+         std::string("安装文件出错!(") + kNet + "one.txt.zip: 下载的文件与列表不符)"},
+        {"a zip longer than the list says", ZipPath(kFiles[0]), kFiles[0].OwnZip() + std::string(1 << 20, 'x'),
+         std::string("安装文件出错!(") + kNet + "one.txt.zip: 下载的文件与列表不符)"},
+        {"a list that is a page", std::string("/") + kNet + "Vava.xml.zip", "<html>moved</html>", "无法加载列表文件!"},
+        {"a missing list", std::string("/") + kNet + "Vava.xml.zip", "",
+         std::string("更新服务器连接出错! \n(") + kNet + "Vava.xml.zip: HTTP 404)"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        HttpTestServer a, b;
+        CUpdateTaskManager manager;
+        manager.AddServer(UpdateServerEntry{"", a.Url(""), 0, 0});
+        manager.AddServer(UpdateServerEntry{"", b.Url(""), 0, 0});
+        int32_t id = manager.CreateTask("Vava", "V", 0, std::string(kNet) + "Vava.xml.zip", kNet, "game\\Vava\\",
+                                        "Update\\Wrong" + std::to_string(++round) + "\\", CUpdateTask::kDownload);
+        for (HttpTestServer* server : {&a, &b}) {
+            Serve(*server, kFiles);
+            if (c.body.empty())
+                server->AddStatus(c.path, 404, "Not Found");
+            else
+                server->AddFile(c.path, c.body);
+        }
+        auto states = RunTask(*manager.FindTask(id));
+        ASSERT_EQ(states.back().state, TASK_FAILED) << c.what << Describe(states);
+        EXPECT_EQ(states.back().text, c.text) << c.what;
+        EXPECT_EQ(a.RequestCount(c.path) + b.RequestCount(c.path), 2) << c.what << ": each server was tried";
+    }
+}
+
 TEST_F(DownloadTest, NoServerKnownFailsAtOnceAndSaysSo)
 {
     CUpdateTask& task = MakeTask(CUpdateTask::kDownload);
@@ -285,7 +328,8 @@ TEST_F(DownloadTest, ClosingTheManagerStopsEveryRunningTask)
     // Both are inside the slow transfer once each has reported bytes of it.
     for (CUpdateTask* task : tasks) {
         bool downloading = false;
-        for (int i = 0; i < 3000 && !downloading; ++i) {
+        EventDeadline deadline;
+        while (!downloading && !deadline.Passed()) {
             TaskStateRecord record;
             while (task->PopState(&record))
                 downloading = downloading || record.state == TASK_DOWNLOADING;
@@ -567,5 +611,5 @@ TEST_F(DownloadTest, APackageUnpackedAsItComesIsInstalledOnlyWhenItMatchesTheLis
         EXPECT_TRUE(m_folder.ReadFile("game/Vava/" + ToForwardSlashesForTest(file.folder) + file.name) == file.data)
             << file.name;
     for (const auto& item : std::filesystem::recursive_directory_iterator(m_folder.Path() + "game"))
-        EXPECT_EQ(item.path().filename().string().find(".new-"), std::string::npos) << item.path();
+        EXPECT_EQ(item.path().filename().string().find(kTemporaryMark), std::string::npos) << item.path();
 }

@@ -1,6 +1,8 @@
 // The package installer: packages and own zips, failures, cancel, hostile zips, and files
 // replaced under running processes and under a SIGKILL.
 #include "updater/TaskInstaller.h"
+#include "common/update/InstallJournal.h"
+#include "common/update/InstallLeftovers.h"
 #include "updater/UpdatePackage.h"
 #include "updater/UpdateListFile.h"
 #include "updater/UpdateTask.h"
@@ -161,6 +163,54 @@ TEST_F(InstallTest, AFailureOnTheThirdOfFiveKeepsTheFirstTwoAndTheTemporaryFolde
     EXPECT_FALSE(m_folder.Exists("game/Vava/quarnversion.check"));
 }
 
+// The lobby's own update goes in place whole: a file that fails leaves every old file as it was
+// (a failure on the third of five puts no file in place); a set that succeeds is kept under its
+// journal, with the old files' second names, until its version is recorded.
+TEST_F(InstallTest, AWholeSetGoesInPlaceAllOrNone)
+{
+    auto files = FiveFiles();
+    std::map<std::string, std::string> zips;
+    for (const ModuleFile& file : files)
+        zips[ToForwardSlashesForTest(file.folder) + file.name + ".zip"] = file.OwnZip();
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const std::string& name : Listing("game/Vava"))
+            if (name.find(kTemporaryMark) != std::string::npos)
+                found.push_back(name);
+        return found;
+    };
+    m_folder.WriteFile("game/Vava/f1", "old one");
+    m_folder.WriteFile("game/Vava/f3", "old three");
+    std::map<std::string, std::string> broken = zips;
+    broken["f3.zip"] = ModuleFile{"", "f3", "broken"}.OwnZip();
+    PutDownload(ListXml(files), broken);
+    CUpdateTask& failing = MakeTask();
+    failing.Installer()->SetWholeSet(true);
+    failing.Run();
+    auto states = DrainStates(failing);
+    EXPECT_EQ(states.back().state, TASK_FAILED);
+    EXPECT_EQ(states.back().text, "安装文件出错!(Update\\Games\\Vava\\f3.zip)");
+    EXPECT_EQ(0, failing.Installer()->InstalledCount());
+    EXPECT_EQ(Listing("game/Vava"), (std::vector<std::string>{"f1", "f3", "sub"})) << "no file in place, nothing left";
+    EXPECT_EQ(Installed("f1"), "old one");
+
+    PutDownload(ListXml(files), zips);
+    CUpdateTask& task = MakeTask();
+    task.Installer()->SetWholeSet(true);
+    task.Run();
+    EXPECT_EQ(DrainStates(task).back().state, TASK_INSTALLED);
+    for (const ModuleFile& file : files)
+        EXPECT_TRUE(Installed(ToForwardSlashesForTest(file.folder) + file.name) == file.data) << file.name;
+    InstallJournal journal;
+    ASSERT_TRUE(ReadInstallJournal(m_folder.Path() + "game/Vava/", &journal));
+    EXPECT_EQ("Vava", journal.key);
+    EXPECT_EQ(5u, journal.files.size());
+    EXPECT_EQ(2u, temporaries().size()) << "the second names of the two old files";
+    task.Installer()->EndWholeSet();
+    EXPECT_FALSE(m_folder.Exists("game/Vava/config/install.journal"));
+    EXPECT_EQ(std::vector<std::string>{}, temporaries());
+}
+
 TEST_F(InstallTest, CancelCompletesTheCurrentFileThenRemovesTheTemporaryFolder)
 {
     auto files = FiveFiles();
@@ -227,8 +277,10 @@ TEST_F(InstallTest, TheNextRunRemovesTheLeftoversOfAKilledInstallAndNothingElse)
     auto files = FiveFiles();
     for (const ModuleFile& file : files)
         m_folder.WriteFile("game/Vava/" + ToForwardSlashesForTest(file.folder) + file.name, file.data);
-    const char* leftovers[] = {"f1.new-Ab12Cd", "sub/f2.new-000000", "quarnversion.check.new-Zz9Yy8"};
-    const char* kept[] = {"f1.new-Ab12C", "f1.backup", "notes.new-Ab12Cd", "sub/f1.new-Ab12Cd"};
+    // Of the unmarked form of earlier installs, only what lies beside a listed file.
+    const char* leftovers[] = {"f1.hall-new-Ab12Cd", "sub/f2.new-000000", "quarnversion.check.hall-new-Zz9Yy8"};
+    const char* kept[] = {"f1.hall-new-Ab12C", "f1.backup", "notes.new-Ab12Cd", "notes.hall-new-Ab12Cd",
+                          "sub/f1.new-Ab12Cd"};
     for (const char* name : leftovers)
         m_folder.WriteFile(std::string("game/Vava/") + name, "half written");
     for (const char* name : kept)
@@ -398,8 +450,8 @@ TEST_F(InstallTest, AFileNamedTwiceAndUnpackedAheadInstallsWhole)
         ASSERT_EQ(task.Packages().size(), 1u);
         UpdatePackage& pack = *task.Packages()[0];
         pack.verified = true;
-        pack.unpacked.Add(target,
-                          UnpackedFile{m_folder.WriteFile("game/Vava/twice.txt.new-AAAAAA", twice.data), crc, 5000});
+        pack.unpacked.Add(
+            target, UnpackedFile{m_folder.WriteFile("game/Vava/twice.txt.hall-new-AAAAAA", twice.data), crc, 5000});
         EXPECT_TRUE(task.Installer()->Install());
         pack.unpacked.Clear();
         EXPECT_TRUE(Installed("twice.txt") == twice.data);
@@ -422,8 +474,8 @@ TEST_F(InstallTest, AFileUnpackedAheadIsPutInPlaceOnlyWhenThePackagesDirectoryCo
     // of the same size whose checksum the package's directory does not confirm.
     const std::string goodTarget = m_folder.Path() + "game/Vava/good.txt";
     const std::string staleTarget = m_folder.Path() + "game/Vava/stale.txt";
-    const std::string goodAhead = m_folder.WriteFile("game/Vava/good.txt.new-AAAAAA", good.data);
-    const std::string staleAhead = m_folder.WriteFile("game/Vava/stale.txt.new-BBBBBB", std::string(3000, 'x'));
+    const std::string goodAhead = m_folder.WriteFile("game/Vava/good.txt.hall-new-AAAAAA", good.data);
+    const std::string staleAhead = m_folder.WriteFile("game/Vava/stale.txt.hall-new-BBBBBB", std::string(3000, 'x'));
     struct stat aheadInode;
     ASSERT_EQ(stat(goodAhead.c_str(), &aheadInode), 0);
     auto crc = [](const std::string& data) {

@@ -3,6 +3,7 @@
 
 #include "MultipartForm.h"
 #include "foundation/base/WholeTransfer.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -185,7 +186,7 @@ std::vector<std::string> CrashReceiver::Reports() const
 bool CrashReceiver::WaitReports(size_t count, int ms) const
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    return m_reported.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_reports.size() >= count; });
+    return WaitOn(m_reported, lock, ms, [&] { return m_reports.size() >= count; });
 }
 
 void CrashReceiver::AcceptLoop()

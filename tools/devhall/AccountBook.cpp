@@ -17,7 +17,8 @@ namespace devhall {
 namespace {
 
 const char kHeader[] =
-    "# The development hall's accounts, one a line, tab-separated:\n"
+    "# The development hall's accounts, one a line, tab-separated (a tab, line end or backslash of\n"
+    "# an account or nickname written as \\t, \\n, \\r or \\\\):\n"
     "# account numberid nickname sex avatar coin1 coin2 coin3 bankcoin3 sealed-digest head question sealed-answer\n"
     "# identity flowers wins losses draws\n"
     "# Sealed: SHA-256 of the account and what the lobby sends for the password (which depends on the\n"
@@ -43,6 +44,46 @@ std::vector<Account> Samples(const DevDeployment& deployment)
     return samples;
 }
 
+// A text field as the file holds it: a tab, a line end or a backslash written as "\t", "\n", "\r" and
+// "\\", so that no account or nickname can end its field or its line.
+std::string EscapeField(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string UnescapeField(const std::string& field)
+{
+    std::string text;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            text += field[i];
+            continue;
+        }
+        const char next = field[++i];
+        text += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return text;
+}
+
 bool ParseLine(const std::string& line, Account* account)
 {
     std::vector<std::string> fields;
@@ -56,16 +97,17 @@ bool ParseLine(const std::string& line, Account* account)
         fields[0].empty() || (fields[9].size() != kSealLength && fields[9].size() != kDigestLength))
         return false;
     try {
-        account->account = fields[0];
+        account->account = UnescapeField(fields[0]);
         account->numberid = std::stoi(fields[1]);
-        account->nickname = fields[2];
+        account->nickname = UnescapeField(fields[2]);
         account->sex = static_cast<int8_t>(std::stoi(fields[3]));
         account->avatar = std::stoi(fields[4]);
         account->coin1 = std::stoi(fields[5]);
         account->coin2 = std::stoi(fields[6]);
         account->coin3 = std::stoi(fields[7]);
         account->bankcoin3 = std::stoi(fields[8]);
-        account->sealedDigest = fields[9].size() == kSealLength ? fields[9] : AccountBook::Seal(fields[0], fields[9]);
+        account->sealedDigest = fields[9].size() == kSealLength ? fields[9]
+                                                                : AccountBook::Seal(account->account, fields[9]);
         account->head = account->avatar;
         if (fields.size() > 10) {
             account->head = std::stoi(fields[10]);
@@ -168,7 +210,7 @@ std::optional<Account> AccountBook::FindById(int32_t numberid)
 
 void AccountBook::Update(const Account& changed)
 {
-    bool valuesChanged = false;
+    bool valuesChanged = false, baseChanged = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         for (Account& account : m_accounts) {
@@ -177,12 +219,17 @@ void AccountBook::Update(const Account& changed)
             valuesChanged = account.coin1 != changed.coin1 || account.coin2 != changed.coin2 ||
                 account.coin3 != changed.coin3 || account.bankcoin3 != changed.bankcoin3 ||
                 account.flowers != changed.flowers;
+            baseChanged = account.nickname != changed.nickname || account.sex != changed.sex ||
+                account.avatar != changed.avatar || account.head != changed.head ||
+                account.identity != changed.identity;
             account = changed;
         }
         Save();
     }
     if (valuesChanged && m_valuesChanged)
         m_valuesChanged(changed);
+    if (baseChanged && m_baseChanged)
+        m_baseChanged(changed);
 }
 
 int32_t AccountBook::SettleRound(int32_t winner, int32_t loser, int32_t stake, bool draw)
@@ -285,10 +332,10 @@ bool AccountBook::Save()
     std::ostringstream text;
     text << kHeader;
     for (const Account& a : m_accounts)
-        text << a.account << '\t' << a.numberid << '\t' << a.nickname << '\t' << int(a.sex) << '\t' << a.avatar << '\t'
-             << a.coin1 << '\t' << a.coin2 << '\t' << a.coin3 << '\t' << a.bankcoin3 << '\t' << a.sealedDigest << '\t'
-             << a.head << '\t' << a.question << '\t' << a.sealedAnswer << '\t' << a.identity << '\t' << a.flowers
-             << '\t' << a.wins << '\t' << a.losses << '\t' << a.draws << '\n';
+        text << EscapeField(a.account) << '\t' << a.numberid << '\t' << EscapeField(a.nickname) << '\t' << int(a.sex)
+             << '\t' << a.avatar << '\t' << a.coin1 << '\t' << a.coin2 << '\t' << a.coin3 << '\t' << a.bankcoin3 << '\t'
+             << a.sealedDigest << '\t' << a.head << '\t' << a.question << '\t' << a.sealedAnswer << '\t' << a.identity
+             << '\t' << a.flowers << '\t' << a.wins << '\t' << a.losses << '\t' << a.draws << '\n';
     const std::string data = text.str();
     // Written whole to a temporary file (owner only), then renamed over.
     const std::string temporary = m_path + ".tmp";

@@ -62,10 +62,13 @@ public:
     std::optional<Account> Find(const std::string& account);
     std::optional<Account> FindById(int32_t numberid);
     // Replaces the account of the same numberid and writes the file; when its coins, beans, bank
-    // or flowers changed, the watcher hears of it (after the book's lock is let go).
+    // or flowers changed, the values' watcher hears of it, and when what others see of the player
+    // (nickname, sex, pictures, identity) changed, the base's watcher (each after the book's lock
+    // is let go).
     void Update(const Account& account);
-    // The watcher of changed values; set before the hall serves anyone.
+    // The watchers of changed values and of a changed base; set before the hall serves anyone.
     void WatchValues(std::function<void(const Account&)> watcher) { m_valuesChanged = std::move(watcher); }
+    void WatchBase(std::function<void(const Account&)> watcher) { m_baseChanged = std::move(watcher); }
     // Settles a round in one step: the loser pays the winner the stake in beans in hand (all it
     // has when that is less) and both count the round won and lost; a draw moves nothing and
     // counts a draw for both. The beans moved; -1 when either account is missing.
@@ -88,6 +91,7 @@ private:
     bool Save();
 
     std::function<void(const Account&)> m_valuesChanged;
+    std::function<void(const Account&)> m_baseChanged;
     std::mutex m_lock;  // guards what follows
     std::string m_path;
     std::vector<Account> m_accounts;

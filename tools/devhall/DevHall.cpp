@@ -46,11 +46,18 @@ bool DevHall::Start(const DevHallOptions& options, std::string* error)
         m_rooms->ToRoomsOf(account.numberid, GameMsgId::PlayerValue,
                            [&](const hallsim::RoomMember& member) { return PlayerValueBody(member.areaid, account); });
     });
+    // So does a new nickname (or sex, picture, identity): every room that holds the player shows
+    // it, and finds the player by it.
+    m_accounts.WatchBase([this](const Account& account) {
+        m_rooms->ToRoomsOf(account.numberid, GameMsgId::PlayerBase,
+                           [&](const hallsim::RoomMember& member) { return BaseInfoBody(member.areaid, account); });
+    });
     RoomServiceLinks links;
     links.playerOfGameLink = [this](hallsim::SimLink& link) { return m_rooms->PlayerOf(link); };
     links.toLobbyLinks = [this](int32_t numberid, int id, const std::vector<uint8_t>& body) {
         m_lobby->SendToPlayer(numberid, id, body);
     };
+    links.signedIn = [this](int32_t numberid) { return m_lobby->IsSignedIn(numberid); };
     links.rooms = m_rooms.get();
     m_roundResults = std::make_unique<RoundResults>(
         m_accounts, links.toLobbyLinks,

@@ -103,6 +103,15 @@ int LobbyService::SignedIn()
     return count;
 }
 
+bool LobbyService::IsSignedIn(int32_t numberid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const auto& [link, player] : m_signedIn)
+        if (player == numberid && !link->IsClosed())
+            return true;
+    return false;
+}
+
 void LobbyService::SendToPlayer(int32_t numberid, int id, const std::vector<uint8_t>& body)
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -34,6 +34,8 @@ public:
     hallsim::HallRole& Role() { return m_role; }
     // Players signed in on links that are still open.
     int SignedIn();
+    // Whether the player is signed in on a link that is still open.
+    bool IsSignedIn(int32_t numberid);
     // Sends the body on every open link the player is signed in on.
     void SendToPlayer(int32_t numberid, int id, const std::vector<uint8_t>& body);
     // The numberid signed in on the link; 0 for none.

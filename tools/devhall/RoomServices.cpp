@@ -7,6 +7,7 @@
 #include "common/protocol/GameMsgId.h"
 #include "common/protocol/LobbyMsgId.h"
 #include "common/protocol/ResultCode.h"
+#include "controls/ChatChannel.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,8 +25,12 @@ constexpr int kResult = GameMsgId::Result, kMachineLock = LobbyMsgId::Msg25140, 
               kPlayerValues = GameMsgId::PlayerValue, kChat = GameMsgId::Chat, kFindPlayer = GameMsgId::FindPlayer;
 constexpr int32_t kAlreadyBound = ResultCode::MachineLocked, kNotBound = ResultCode::MachineNotLocked,
                   kTooFewBeans = ResultCode::NotEnoughCoins, kSeated = ResultCode::Seated;
-constexpr int32_t kBlessing = 0x100000, kRoomNotice = 0x10000;
-constexpr int32_t kNoticeColour = 0x008000;  // green, as the lobby reads a colour (0x00BBGGRR)
+constexpr int kEnter = GameMsgId::EnterRoom;
+constexpr int32_t kBlessing = ChatChannel::Wish, kSystem = ChatChannel::System;
+// The hall's lines are system messages: the lobby's room shows them in its own system colour,
+// the game client after "系统消息: "; the record's colour is the hall's green.
+constexpr int32_t kNoticeColour = 0x008000;  // as the lobby reads a colour (0x00BBGGRR)
+constexpr int32_t kIdle = 1;  // a player's status where it holds no table
 constexpr int32_t kFindCard = 1004;
 constexpr size_t kChatTextBytes = 400;
 
@@ -104,6 +109,8 @@ RoomServices::RoomServices(hallsim::HallSim& lobby, hallsim::HallSim& game, Acco
     game.SetHandler(kGift, [this](SimLink& link, const Frame& frame) { OnGift(link, frame); });
     game.AddHandler(kChat, [this](SimLink& link, const Frame& frame) { OnBlessing(link, frame); });
     game.SetHandler(kFindPlayer, [this](SimLink& link, const Frame& frame) { OnFindPlayer(link, frame); });
+    // After the rooms' own handler, which has let the player in (or not).
+    game.AddHandler(kEnter, [this](SimLink& link, const Frame&) { OnEntered(link); });
 }
 
 std::string RoomServices::BoundMac(int32_t numberid)
@@ -148,14 +155,34 @@ void RoomServices::OnMachineLock(SimLink& link, const Frame& frame)
 
 void RoomServices::TellInRoom(int32_t matchid, int32_t numberid, const std::string& utf8)
 {
-    m_links.rooms->ToPlayer(matchid, numberid, kChat, ChatLine(matchid, kRoomNotice, 0, 0, Gbk(utf8), kNoticeColour));
+    m_links.rooms->ToPlayer(matchid, numberid, kChat, ChatLine(matchid, kSystem, 0, 0, Gbk(utf8), kNoticeColour));
 }
 
 void RoomServices::TellPlayer(int32_t numberid, const std::string& utf8)
 {
+    std::lock_guard<std::mutex> lock(m_notesLock);
     int32_t matchid = 0, tableid = -1, seat = -1, status = 0;
-    if (m_links.rooms->Locate(numberid, &matchid, &tableid, &seat, &status))
+    if (m_links.rooms->Locate(numberid, &matchid, &tableid, &seat, &status)) {
         TellInRoom(matchid, numberid, utf8);
+        return;
+    }
+    std::vector<std::string>& kept = m_keptNotes[numberid];
+    kept.push_back(utf8);
+    if (kept.size() > kKeptNotes)
+        kept.erase(kept.begin());
+}
+
+void RoomServices::OnEntered(SimLink& link)
+{
+    std::lock_guard<std::mutex> lock(m_notesLock);
+    hallsim::RoomMember player;
+    const int32_t matchid = m_links.rooms->RoomOf(link, &player);
+    const auto kept = m_keptNotes.find(player.numberid);
+    if (matchid == 0 || kept == m_keptNotes.end())
+        return;
+    for (const std::string& note : kept->second)
+        TellInRoom(matchid, player.numberid, note);
+    m_keptNotes.erase(kept);
 }
 
 void RoomServices::OnGift(SimLink& link, const Frame& frame)
@@ -230,8 +257,9 @@ void RoomServices::OnBlessing(SimLink& link, const Frame& frame)
     if (reason == 0) {
         sender->coin3 -= price;
         m_accounts.Update(*sender);
-        const std::string line = Text(headline ? u8"【头条祝福】" : u8"【祝福】") + Gbk(sender->nickname) +
-            Text(u8"祝福") + addressee + Text(u8"：") + wish;
+        // No tag of its own: the programs put the channel's tag before the line ("[祝福]" in the
+        // game client, the wish icon in a room).
+        const std::string line = Gbk(sender->nickname) + Text(u8"祝福") + addressee + Text(u8"：") + wish;
         m_links.rooms->ToRoom(matchid, kChat, ChatLine(matchid, kBlessing, numberid, areaid, line, 0));
         m_links.toLobbyLinks(numberid, kPlayerValues, PlayerValueBody(areaid, *sender));
         std::printf("devhall: %d sends a blessing (%d beans)\n", numberid, price);
@@ -261,8 +289,10 @@ void RoomServices::OnFindPlayer(SimLink& link, const Frame& frame)
         return;
     }
     int32_t room = 0, tableid = -1, seat = -1, status = 0;
-    if (!m_links.rooms->Locate(sought, &room, &tableid, &seat, &status))
+    if (!m_links.rooms->Locate(sought, &room, &tableid, &seat, &status)) {
         room = 0;
+        status = m_links.signedIn && m_links.signedIn(sought) ? kIdle : 0;
+    }
     SendBody(link, kFindPlayer,
              BodyWriter()
                  .I32(areaid)

@@ -46,6 +46,8 @@ struct RoomServiceLinks {
     std::function<int32_t(hallsim::SimLink&)> playerOfGameLink;
     // Sends a body to every lobby link the player is signed in on.
     std::function<void(int32_t numberid, int id, const std::vector<uint8_t>& body)> toLobbyLinks;
+    // Whether the player is signed in on a lobby link.
+    std::function<bool(int32_t numberid)> signedIn;
     // The game server's rooms.
     hallsim::RoomRole* rooms = nullptr;
 };
@@ -56,16 +58,19 @@ struct RoomServiceLinks {
 //         wrong digest, 105140 when already bound, 105141 when not bound);
 //   game 18096 gives a gift of the catalogue from the link's player to another in its room: the
 //         price moves in beans, both players' values (message 11) go to their lobby links and to
-//         every room they are in, and both are told in the room's chat (18003, channel 0x10000); a gift the
-//         giver cannot pay is refused (result 18096, 98031), one to oneself without an answer;
+//         every room they are in, and both are told in the room's chat as system messages (18003,
+//         channel 1); a gift the giver cannot pay is refused (result 18096, 98031), one to oneself
+//         without an answer;
 //   game 18003 with channel 0x100000 is a blessing: a player who holds no seat and can pay its
 //         price (kBlessingPrice, or kHeadlineBlessingPrice for the room's headline) has it shown
 //         to the room (18003, channel 0x100000) and pays (message 11 to its lobby links and the
 //         rooms it is in), then hears the result (result 18003, ext1 0x100000: 0, 98011 seated, 98031 too
 //         few beans);
 //   game 18091 finds a player with a find-player card of the link's player's bag: the answer
-//         (18091) says the room, table, seat and status of the player (room 0 when it is in none);
-//         without a card the room's chat says so (18003, channel 0x10000).
+//         (18091) says the room, table, seat and status of the player (room 0 when it is in none,
+//         with status 1, idle, while it is signed in, else 0); without a card the room's chat says
+//         so (18003, channel 1);
+//   game 18004: once a player has entered a room, it hears what the hall kept for it (TellPlayer).
 // Safe from any thread (m_lock); handlers run on the links' reader threads.
 class RoomServices {
 public:
@@ -73,21 +78,28 @@ public:
 
     // The MAC the account is bound to; empty when it is not.
     std::string BoundMac(int32_t numberid);
-    // A line in the hall's own words (UTF-8) to the player in the room it is in; none when it is in none.
+    // A line in the hall's own words (UTF-8) to the player, as a system message of the room it is in;
+    // when it is in none, kept until it enters one (the last kKeptNotes of them).
     void TellPlayer(int32_t numberid, const std::string& utf8);
+    static constexpr size_t kKeptNotes = 20;
 
 private:
     void OnMachineLock(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnGift(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnBlessing(hallsim::SimLink& link, const hallsim::Frame& frame);
     void OnFindPlayer(hallsim::SimLink& link, const hallsim::Frame& frame);
-    // A line of the room's chat in the hall's own words to the player in the room of the matchid.
+    // The link's player entered a room: the lines kept for it.
+    void OnEntered(hallsim::SimLink& link);
+    // A system message of the room's chat in the hall's own words to the player in the room of
+    // the matchid.
     void TellInRoom(int32_t matchid, int32_t numberid, const std::string& utf8);
 
     AccountBook& m_accounts;
     const RoomServiceLinks m_links;
     std::mutex m_lock;
     std::map<int32_t, std::string> m_boundMacs;
+    std::mutex m_notesLock;  // guards what follows; taken before the rooms' lock
+    std::map<int32_t, std::vector<std::string>> m_keptNotes;  // by numberid, UTF-8, oldest first
 };
 
 }  // namespace devhall

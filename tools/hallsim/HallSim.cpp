@@ -1,6 +1,8 @@
 // The test hall in the server role: a loopback listener whose accepted links are SimLinks.
 #include "HallSim.h"
 
+#include "tools/testkit/EventDeadline.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -106,8 +108,7 @@ void HallSim::Stop()
 SimLink* HallSim::WaitLink(int index, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    if (!m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [&] { return static_cast<int>(m_links.size()) > index; }))
+    if (!WaitOn(m_changed, lock, timeoutMs, [&] { return static_cast<int>(m_links.size()) > index; }))
         return nullptr;
     return m_links[static_cast<size_t>(index)].get();
 }

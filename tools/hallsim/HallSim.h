@@ -19,6 +19,7 @@ namespace hallsim {
 //   hall.Start();                              // then connect the code under test to hall.Port()
 //   SimLink* link = hall.WaitLink(0, 5000);
 //   link->WaitKeyDone(5000); link->WaitFrame(1001, 5000, &frame); link->Drop();
+// Each wait's time-out is an EventDeadline: a loaded machine lengthens it.
 // Safe from any thread. Every accepted connection becomes a server-role SimLink, kept until
 // Stop so that pointers handed out stay valid; a dropped client that reconnects gets a new link.
 // Stop halts every link before it frees any, so a handler may send on another link.

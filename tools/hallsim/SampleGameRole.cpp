@@ -3,6 +3,7 @@
 
 #include "SimBody.h"
 #include "common/protocol/GameMsgId.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <algorithm>
 #include <chrono>
@@ -210,8 +211,7 @@ int SampleGameRole::WaitResult(int32_t matchid, int timeoutMs, int32_t tableid)
 {
     const TableKey key{matchid, tableid};
     std::unique_lock<std::recursive_mutex> lock(m_lock);
-    m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                       [&] { return m_tables.count(key) && m_tables[key].result >= 0; });
+    WaitOn(m_changed, lock, timeoutMs, [&] { return m_tables.count(key) && m_tables[key].result >= 0; });
     return m_tables.count(key) ? m_tables[key].result : -1;
 }
 

@@ -2,6 +2,7 @@
 #include "SimLink.h"
 
 #include "foundation/base/WholeTransfer.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -79,7 +80,7 @@ bool SimLink::SendPolicyRequest()
 bool SimLink::WaitPolicyReply(int timeoutMs, std::string* reply)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    if (!m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_policyDone; }))
+    if (!WaitOn(m_changed, lock, timeoutMs, [&] { return m_policyDone; }))
         return false;
     *reply = m_policy;
     return true;
@@ -100,7 +101,7 @@ bool SimLink::SendHeartbeat()
 template <typename Pred> bool SimLink::WaitFor(int timeoutMs, Pred pred)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);
+    return WaitOn(m_changed, lock, timeoutMs, pred);
 }
 
 bool SimLink::WaitKeyDone(int timeoutMs)
@@ -180,7 +181,7 @@ bool SimLink::WaitFrame(int id, int timeoutMs, Frame* frame, int index)
 {
     const Frame* found = nullptr;
     std::unique_lock<std::mutex> lock(m_lock);
-    bool ok = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    bool ok = WaitOn(m_changed, lock, timeoutMs, [&] {
         int seen = 0;
         for (const Frame& f : m_frames) {
             if (f.id == id && seen++ == index) {

@@ -92,3 +92,22 @@ template <typename Done> bool WaitUntil(Done done, int ms = kEventDeadlineMs, in
     }
     return true;
 }
+
+// Waits on changed (a condition variable, lock held as for its wait_for) until done() holds, at most
+// ms (an EventDeadline); done()'s last answer. For a thread that waits on another's condition
+// variable: its own wait_for would be a wall-clock span that a loaded machine does not lengthen.
+template <typename Condition, typename Lock, typename Done>
+bool WaitOn(Condition& changed, Lock& lock, int ms, Done done)
+{
+    EventDeadline deadline(ms);
+    while (!done()) {
+        if (deadline.Passed())
+            return done();
+        changed.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    return true;
+}
+template <typename Condition, typename Lock, typename Done> bool WaitOn(Condition& changed, Lock& lock, Done done)
+{
+    return WaitOn(changed, lock, kEventDeadlineMs, done);
+}

@@ -29,6 +29,8 @@ inline const std::string kMainTitle = reinterpret_cast<const char*>(u8"游戏大
 inline const std::string kMessageTitle = reinterpret_cast<const char*>(u8"系统提示");
 // The background of a table's cell in the sample game's rooms (its table.ini's desk colour).
 constexpr QRgb kSampleTableColour = 0xFF205C92;
+// The two-pixel frame of the room's current table (the one clicked last, or a player's found).
+constexpr QRgb kCurrentTableFrame = 0xFFFFB020;
 // The main window's page tabs along its bottom, the home page's then the sample room's: their
 // middles, the room tab's close box, and their height above the window's foot.
 constexpr int kHomeTabX = 37, kRoomTabX = 115, kRoomTabCloseX = 173, kTabsFromBottom = 19;
@@ -211,6 +213,45 @@ inline void Click(const std::string& window, int x, int y, int clicks = 1)
             std::to_string(clicks) + " --delay 120 1");
 }
 
+// How long the answer to a click a program has taken may take to show (a window opening, the hall
+// told, a page drawn), as a loaded machine counts it: one not answered by then is taken for lost.
+constexpr int kClickAnswerMs = 10000;
+
+// Clicks (as Click) at a point of the window until done() holds, at most ms; true then. A program
+// still starting or busy may take a click late or miss it: the click is made again, each time after
+// kClickAnswerMs, long enough for the answer to one that was taken, so a taken click is not made
+// twice. For a click whose answer a second click would not undo.
+template <typename Done>
+bool ClickUntil(const std::string& window, int x, int y, Done done, int clicks = 1, int ms = kWaitMs)
+{
+    EventDeadline deadline(ms);
+    do {
+        Click(window, x, y, clicks);
+        if (WaitUntil(done, kClickAnswerMs))
+            return true;
+    } while (!deadline.Passed());
+    return done();
+}
+
+// Clicks at a point of the window until the process shows a window of the title (as ClickUntil);
+// that window, or empty when none came within ms.
+inline std::string ClickForWindow(pid_t pid, const std::string& window, int x, int y, const std::string& title,
+                                  int ms = kWaitMs)
+{
+    std::string found;
+    ClickUntil(
+        window, x, y, [&] { return !(found = FindWindow(pid, title, 0)).empty(); }, 1, ms);
+    return found;
+}
+
+// Turns the main window to its home page or to its room page with clicks on the page's tab until
+// that page shows (the sample room's tables gone, or drawn); true then.
+inline bool TurnToPage(const std::string& main, bool room)
+{
+    const auto shows = [&] { return (FirstPixel(Grab(main), kSampleTableColour).x() >= 0) == room; };
+    return ClickUntil(main, room ? kRoomTabX : kHomeTabX, Grab(main).height() - kTabsFromBottom, shows);
+}
+
 // True once the X input focus is on the window (keys typed go to it), waited for at most ms.
 inline bool WaitForFocus(const std::string& window, int ms = kWaitMs)
 {
@@ -375,10 +416,15 @@ class LobbyDriver {
 public:
     explicit LobbyDriver(LobbyInstall& lobby) : m_lobby(lobby) {}
 
+    // Drives the lobby of that process, one of the install's that the test did not start itself
+    // (the updater starts the lobby again), in place of the one it started.
+    void Follow(pid_t pid) { m_followed = pid; }
+    pid_t Pid() const { return m_followed > 0 ? m_followed : m_lobby.Pid(); }
+
     // Waits for the login window with its content area drawn; false when it does not come.
     bool WaitLogin()
     {
-        m_login = FindWindow(m_lobby.Pid(), kLoginTitle);
+        m_login = FindWindow(Pid(), kLoginTitle);
         if (m_login.empty())
             return false;
         // The skin's frame pieces give the margins of the login window's content area.
@@ -423,7 +469,7 @@ public:
         if (!TypeLogin(account, password))
             return {};
         PressLogin();
-        const std::string main = FindWindow(m_lobby.Pid(), kMainTitle);
+        const std::string main = FindWindow(Pid(), kMainTitle);
         if (!main.empty())
             WaitShot(main, [](const QImage& shot) { return FirstEnterButton(shot).x() >= 0; });
         else
@@ -446,6 +492,7 @@ public:
 
 private:
     LobbyInstall& m_lobby;
+    pid_t m_followed = 0;
     std::string m_login;
     int m_left = 0, m_top = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "foundation/util/Md5.h"
 #include "foundation/util/TextConv.h"
+#include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/ZipFixture.h"
 #include "updater/TaskState.h"
 #include "updater/UpdateTask.h"
@@ -145,13 +146,13 @@ inline std::vector<TaskStateRecord> DrainStates(CUpdateTask& task)
     return states;
 }
 
-// Waits (bounded) until the task has queued a state that passes the test; every record popped is
-// kept.
+// Waits until the task has queued a state that passes the test, at most ms (an EventDeadline);
+// every record popped is kept.
 template <typename Test>
-bool WaitForState(CUpdateTask& task, std::vector<TaskStateRecord>* states, Test test, int seconds = 30)
+bool WaitForState(CUpdateTask& task, std::vector<TaskStateRecord>* states, Test test, int ms = kEventDeadlineMs)
 {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
+    EventDeadline deadline(ms);
+    while (!deadline.Passed()) {
         TaskStateRecord record;
         while (task.PopState(&record)) {
             states->push_back(record);
@@ -163,10 +164,11 @@ bool WaitForState(CUpdateTask& task, std::vector<TaskStateRecord>* states, Test 
     return false;
 }
 
-// Waits (bounded) until the task has queued a final state; every record popped is kept.
-inline bool WaitForFinalState(CUpdateTask& task, std::vector<TaskStateRecord>* states, int seconds = 30)
+// Waits until the task has queued a final state, at most ms (an EventDeadline); every record
+// popped is kept.
+inline bool WaitForFinalState(CUpdateTask& task, std::vector<TaskStateRecord>* states, int ms = kEventDeadlineMs)
 {
-    return WaitForState(task, states, IsFinalTaskState, seconds);
+    return WaitForState(task, states, IsFinalTaskState, ms);
 }
 
 // The states and texts of the records, readable in a failure message.

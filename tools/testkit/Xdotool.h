@@ -1,12 +1,15 @@
 // xdotool on the test's display, the one way every display test runs it.
 #pragma once
 
+#include "tools/testkit/EventDeadline.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
-// Runs "xdotool <arguments>" (shell words) for at most the seconds given; the lines it printed go
-// to *lines. True when it succeeded.
+// Runs "xdotool <arguments>" (shell words) for at most the seconds given, as many more as the
+// machine's load stretches them by (ProcessorShare, when it starts); the lines it printed go to
+// *lines. True when it succeeded.
 //
 // Through the shell, which the C library starts with posix_spawn, not QProcess: QProcess starts its
 // child with a clone that shares this process's memory, which the thread sanitizer takes for a fork
@@ -15,7 +18,8 @@
 // read back.
 inline bool RunXdotool(const std::string& arguments, int seconds, std::vector<std::string>* lines = nullptr)
 {
-    const std::string command = "LANG=C.UTF-8 timeout " + std::to_string(seconds) + " xdotool " + arguments +
+    const int stretched = static_cast<int>(seconds / ProcessorShare()) + 1;
+    const std::string command = "LANG=C.UTF-8 timeout " + std::to_string(stretched) + " xdotool " + arguments +
         " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

@@ -122,6 +122,7 @@ int CUpdateApp::ExitInstance()
         m_kitStarted = false;
     }
     m_programFolderLock.Release();
+    Log(LOG_INFO | LOG_KEEP, "the updater ends");
     LogWaitIdle(1000);  // the last lines are on disk before the log closes
     LogClose();
     if (!m_privateCopy.empty())

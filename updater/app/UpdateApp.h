@@ -21,6 +21,10 @@ public:
     // Set by a request to update the lobby after it has exited; never cleared.
     int32_t m_afterExit = 0;
 
+    // Lets go of the program folder once nothing more is installed into it: a lobby started now
+    // may complete or undo an install left unfinished there, and clear its leftovers.
+    void ReleaseProgramFolder() { m_programFolderLock.Release(); }
+
 private:
     // The program folder this updater installs into: where the lobby started it from, for a
     // private copy; its own folder otherwise. Its leftovers go, then it is held for the run.

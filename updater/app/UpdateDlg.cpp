@@ -17,12 +17,14 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Messaging.h"
 #include "platform/win/SystemMenu.h"
 #include "platform/win/WindowIcon.h"
 #include "updater/TaskInstaller.h"
 #include "updater/UpdateTask.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <unistd.h>
@@ -30,6 +32,8 @@
 
 namespace {
 
+// The gap between the window and the edges of the work area's corner it opens in.
+constexpr int kCornerMargin = 8;
 // String resource 101, the system menu's item of the about box.
 constexpr const char* kAboutMenuText = "关于 Update(&A)...";
 
@@ -133,7 +137,8 @@ BOOL CUpdateDlg::OnInitDialog()
     }
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
-    Log(LOG_INFO, "启动更新程序");
+    PlaceInCorner();
+    Log(LOG_INFO | LOG_KEEP, "启动更新程序");
     // The pipe opens before the script builds the window, so the lobby's first records are in
     // by the time the window first paints: they are served first and the task starts at once.
     m_taskManager.SetNotifyWindow(GetSafeHwnd());
@@ -144,9 +149,22 @@ BOOL CUpdateDlg::OnInitDialog()
     m_scriptHost.RunFunction(u"DoUpdate.lua", Wide(script), "OnInit", GetSafeHwnd());
     if (piped)
         return TRUE;
-    LogFormat(LOG_DEBUG, "初始化管道失败, flag = %d", error);
+    LogFormat(LOG_DEBUG | LOG_KEEP, "初始化管道失败, flag = %d", error);
     ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
     return FALSE;
+}
+
+void CUpdateDlg::PlaceInCorner()
+{
+    // The lobby's windows come up in the middle of the screen, where the login window says what
+    // it is doing (that it hands itself to this program, or why it did not): this window, centred
+    // as a dialog is, covered that. It opens in the work area's lower right corner instead.
+    const CRect area = GetWorkArea();
+    CRect mine;
+    GetWindowRect(&mine);
+    const int x = std::max(area.left, area.right - mine.Width() - kCornerMargin);
+    const int y = std::max(area.top, area.bottom - mine.Height() - kCornerMargin);
+    MoveWindow(x, y, mine.Width(), mine.Height(), FALSE);
 }
 
 LRESULT CUpdateDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -194,8 +212,11 @@ int32_t CUpdateDlg::StartTask(const std::string& key, const std::string& name, c
                                                     flags);
     if (afterExit)
         m_afterExitTasks.insert(taskId);
-    if (CUpdateTask* task = m_taskManager.FindTask(taskId))
+    if (CUpdateTask* task = m_taskManager.FindTask(taskId)) {
+        // The lobby's program is started from what its update leaves: all of it new, or all old.
+        task->Installer()->SetWholeSet(afterExit);
         task->StartThread();
+    }
     return taskId;
 }
 
@@ -209,6 +230,9 @@ void CUpdateDlg::OnTaskState(int32_t taskId)
         const int32_t state = m_record.state;
         if ((state == TASK_CHECKING || state == TASK_INSTALLING) && task->NextState() == state)
             continue;
+        // The lobby's own update ends saying which version is installed and which was asked for.
+        if ((state == TASK_UP_TO_DATE || state == TASK_INSTALLED) && m_afterExitTasks.count(taskId) > 0)
+            m_record.text = LobbyOutcomeText(*task, state);
         ShowState(taskId, m_record);
     }
 }
@@ -259,35 +283,7 @@ LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
         if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
             folder += '\\';
         m_pipeClient.Stop();
-        if (succeeded) {
-            CVersionIni versions(folder + "config\\versions.dat");
-            if (!versions.WriteModule(task->Key(), task->GetListVersion(), task->GetListChecksum())) {
-                // The files are in place; the next start finds them current and records them then.
-                LogFormat(LOG_ERROR,
-                          "%s %s was installed, but its version cannot be recorded in %sconfig/versions.dat: %s",
-                          task->Key().c_str(), task->GetListVersion().c_str(), folder.c_str(), strerror(errno));
-            }
-            RestartLobby();
-            ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
-        } else if (task->Installer()->InstalledCount() == 0) {
-            // The lobby as it was is started again, with a note that holds its next check back
-            // (else it would ask for the same update at once, and so on for ever); this window
-            // stays with the reason.
-            const FailedLobbyUpdate failure{m_pipeClient.RequestedVersion(), task->FinalText()};
-            if (!RecordFailedLobbyUpdate(folder, failure))
-                LogFormat(LOG_ERROR, "the note of the failed lobby update cannot be written in %sconfig: %s",
-                          folder.c_str(), strerror(errno));
-            LogFormat(LOG_ERROR, "the lobby's update to %s failed (%s); the lobby installed is started again",
-                      failure.version.c_str(), failure.reason.c_str());
-            RestartLobby();
-            // The lobby's login window comes up where this one is: the reason stays in sight above it.
-            SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-        } else {
-            // Some of its files are new and some are not: such a lobby is not started. This
-            // window stays with the reason; the next run of the update completes it.
-            LogFormat(LOG_ERROR, "the lobby was updated in part (%d files) and is not started again: %s",
-                      task->Installer()->InstalledCount(), task->FinalText().c_str());
-        }
+        EndLobbyUpdate(*task, state, folder);
     } else {
         TaskStatusMessage status;
         status.key = task->Key();
@@ -295,10 +291,80 @@ LRESULT CUpdateDlg::OnTaskFinished(int32_t taskId, int32_t state)
         status.status = succeeded ? 0 : state == TASK_FAILED ? 1 : 2;
         status.text = task->FinalText();
         const std::vector<uint8_t> record = WriteTaskStatus(status);
-        m_pipeClient.SendData(record.data(), static_cast<uint32_t>(record.size()));
+        if (record.empty())
+            LogFormat(LOG_ERROR, "the status of %s is not sent: its key or name does not fit", task->Key().c_str());
+        else
+            m_pipeClient.SendData(record.data(), static_cast<uint32_t>(record.size()));
     }
     m_taskManager.RemoveTask(taskId);
     return 0;
+}
+
+void CUpdateDlg::EndLobbyUpdate(CUpdateTask& task, int32_t state, const std::string& folder)
+{
+    const bool succeeded = state == TASK_UP_TO_DATE || state == TASK_INSTALLED;
+    const std::string& asked = m_pipeClient.RequestedVersion();
+    const std::string listVersion = task.GetListVersion();
+    CVersionIni versions(folder + "config\\versions.dat");
+    if (succeeded && !versions.WriteModule(task.Key(), listVersion, task.GetListChecksum())) {
+        // The files are in place; the install's journal stays, and the lobby records the version
+        // from it as it starts.
+        LogFormat(LOG_ERROR, "%s %s was installed, but its version cannot be recorded in %sconfig/versions.dat: %s",
+                  task.Key().c_str(), listVersion.c_str(), folder.c_str(), strerror(errno));
+    } else if (succeeded) {
+        task.Installer()->EndWholeSet();
+    }
+    // What the lobby asked for and what is installed now: the lobby that starts next does not hand
+    // itself over again for the same version while the same lobby is installed.
+    LobbyHandOver handOver;
+    handOver.asked = asked;
+    versions.ReadModule(task.Key(), &handOver.version, &handOver.checksum);
+    handOver.outcome = succeeded ? LobbyOutcomeText(task, state) : task.FinalText();
+    if (!RecordLobbyHandOver(folder, handOver))
+        LogFormat(LOG_ERROR, "the lobby's update to %s cannot be recorded in %sconfig: %s", asked.c_str(),
+                  folder.c_str(), strerror(errno));
+    // Nothing more is installed into the lobby's folder by this updater: the lobby may finish
+    // there what an install left (its own task is the one still in the map).
+    if (m_taskManager.TaskCount() <= 1)
+        CUpdateApp::Instance()->ReleaseProgramFolder();
+    if (succeeded) {
+        RestartLobby();
+        if (listVersion == asked) {
+            LogFormat(LOG_INFO, "the lobby's update to %s is in place", asked.c_str());
+            ::PostMessage(GetSafeHwnd(), WM_CLOSE, 0, 0);
+            return;
+        }
+        // The update servers' list brings another version than the lobby asked for (a site that
+        // publishes a version before its lists, or that publishes one no list brings): what the
+        // list brings is installed, and this window stays to say so.
+        LogFormat(LOG_WARN,
+                  "the lobby's update asked for %s, but the update list brings %s: %s is installed, and the lobby "
+                  "is not handed over for %s again while it is",
+                  asked.c_str(), listVersion.c_str(), listVersion.c_str(), asked.c_str());
+        SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    } else if (task.Installer()->InstalledCount() == 0) {
+        // The lobby as it was is started again; the record keeps it from asking for the same
+        // update at once (and so on for ever). This window stays with the reason.
+        LogFormat(LOG_ERROR, "the lobby's update to %s failed (%s); the lobby installed is started again",
+                  asked.c_str(), handOver.outcome.c_str());
+        RestartLobby();
+        SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    } else {
+        // Some of its files are new and some are not: such a lobby is not started. This window
+        // stays with the reason; the next run of the update completes it.
+        LogFormat(LOG_ERROR, "the lobby was updated in part (%d files) and is not started again: %s",
+                  task.Installer()->InstalledCount(), handOver.outcome.c_str());
+    }
+}
+
+std::string CUpdateDlg::LobbyOutcomeText(CUpdateTask& task, int32_t state) const
+{
+    const std::string version = task.GetListVersion();
+    const std::string& asked = m_pipeClient.RequestedVersion();
+    std::string text = (state == TASK_UP_TO_DATE ? "大厅已是更新服务器上的版本 " : "已安装大厅 ") + version;
+    if (version != asked)
+        text += "，要求的版本为 " + asked;
+    return text;
 }
 
 void CUpdateDlg::LogOutcome(CUpdateTask& task, int32_t state)

@@ -68,10 +68,17 @@ public:
     LRESULT OnTaskFinished(int32_t taskId, int32_t state);
 
 private:
+    // Moves the window to the lower right corner of the work area, away from the lobby's windows.
+    void PlaceInCorner();
     // An item of the system menu: the about box for the ids 16 to 31, else the default handling.
     LRESULT OnSysCommand(UINT id, LPARAM lParam);
     // Fires the script's events for one record of the task; a final one posts WM_TASK_FINISHED.
     void ShowState(int32_t taskId, TaskStateRecord record);
+    // How the lobby's own update (a 12820's task) ends: its version recorded, the lobby's hand-over
+    // recorded with what is installed, the lobby started again unless it is installed in part.
+    void EndLobbyUpdate(CUpdateTask& task, int32_t state, const std::string& folder);
+    // What the lobby's update that ended in the state installed, and what the lobby asked for.
+    std::string LobbyOutcomeText(CUpdateTask& task, int32_t state) const;
     // Starts the lobby program the request named, when it is the one the lobby ran.
     void RestartLobby();
     // One line of the log for how a task ended: what it installed (module, version, files), or why not.

@@ -166,6 +166,8 @@ BOOL CDlgRoomOption::OnInitDialog()
     m_closeBar.reset(CreateButtonBarWithButton(this, this, 0, 0, kRoomOptionClose,
                                                LoadBitmapFile((ResourceFolder() + "sys-dcls.bmp").c_str(), 0), true,
                                                false, true));
+    for (size_t i = 0; i < std::size(kLimits); ++i)
+        m_limitEdits[i].SubclassDlgItem(kLimits[i].edit, this);
     FillControls();
     const bool member = g_localPlayer.GetSelf().IsMember();
     for (int id : kMemberControls)

@@ -13,6 +13,7 @@
 
 #include "controls/ButtonBar.h"
 #include "controls/ButtonClickSink.h"
+#include "controls/NumberEdit.h"
 #include "controls/SkinDialog.h"
 #include "foundation/util/RoomPlayer.h"
 
@@ -66,6 +67,7 @@ private:
     void Close(int result);
 
     TableOption m_options;
+    CNumberEdit m_limitEdits[5];  // 150 to 154, in the order of their check boxes
     std::unique_ptr<IButtonBar> m_closeBar;
     std::unique_ptr<CRoomIpLookup> m_ipLookup;
 };

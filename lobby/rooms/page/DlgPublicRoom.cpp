@@ -273,6 +273,7 @@ int CDlgPublicRoom::OnPlayerStatus(int32_t numberid, int32_t areaid, int32_t, in
     return 0;
 }
 
+// The table is drawn again too: it shows the player's nickname by the seat, in a member's colour.
 void CDlgPublicRoom::OnPlayerBaseInfo(int32_t areaid, int32_t numberid, PlayerBaseInfo info)
 {
     RoomPlayer* player = FindPlayer(numberid, areaid);
@@ -281,6 +282,7 @@ void CDlgPublicRoom::OnPlayerBaseInfo(int32_t areaid, int32_t numberid, PlayerBa
     player->base = info;
     if (m_playerList)
         m_playerList->UpdatePlayer(player);
+    RedrawTable(player->game.tableid);
 }
 
 void CDlgPublicRoom::SetPlayerListColumns(const char* text)

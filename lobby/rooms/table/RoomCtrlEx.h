@@ -142,6 +142,8 @@ private:
     int OnCreate();
     void ReadLayout(const std::string& gameFolder);
     void DrawTable(int index);
+    // The current cell's frame over the table just drawn in the cell image.
+    void DrawCurrentFrame();
     void DrawSeat(CDC* dc, const RoomPlayer* player, int seatIndex);
     void DrawChair(CDC* dc, const SeatLayout& layout, int frame);
     void DrawJoinRoom(CDC* whole);

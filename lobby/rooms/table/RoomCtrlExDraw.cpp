@@ -15,6 +15,10 @@ using table_status::kLookingOn;
 
 constexpr COLORREF kDefaultDeskColour = RGB(28, 85, 136);
 constexpr COLORREF kLabelColour = RGB(214, 234, 236);
+// The frame of the current table (the one clicked, or the one of a player found), two pixels wide
+// where the grid's frame region lies, so that the table picked stands out from the others.
+constexpr COLORREF kCurrentFrameColour = RGB(255, 176, 32);
+constexpr int kCurrentFrameWidth = 2;
 constexpr int kLabelHeight = 15;
 constexpr int kCountWidth = 20;
 constexpr int kAvatarWidth = 76;
@@ -43,6 +47,8 @@ void CRoomCtrlEx::DrawCell(CDC* whole, int index)
     if (index < 0 || index >= static_cast<int>(m_tables.size()) || !GetCellImage())
         return;
     DrawTable(index);
+    if (index == GetCurSel())
+        DrawCurrentFrame();
     const CRect cell = GetCellRect(index);
     whole->BitBlt(cell.left, cell.top, m_cellWidth, m_cellHeight, GetCellImage(), 0, 0, SRCCOPY);
 }
@@ -97,6 +103,16 @@ void CRoomCtrlEx::DrawTable(int index)
                                   m_cellWidth / 2 + m_cellWidth - kCountWidth, m_cellHeight),
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE, count, kLabelColour, &m_font);
     }
+}
+
+void CRoomCtrlEx::DrawCurrentFrame()
+{
+    CDC* dc = GetCellImage();
+    const int w = m_cellWidth, h = m_cellHeight, edge = kCurrentFrameWidth;
+    dc->FillSolidRect(0, 0, w, edge, kCurrentFrameColour);
+    dc->FillSolidRect(0, h - edge, w, edge, kCurrentFrameColour);
+    dc->FillSolidRect(0, 0, edge, h, kCurrentFrameColour);
+    dc->FillSolidRect(w - edge, 0, edge, h, kCurrentFrameColour);
 }
 
 void CRoomCtrlEx::DrawChair(CDC* dc, const SeatLayout& layout, int frame)

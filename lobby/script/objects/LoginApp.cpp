@@ -127,12 +127,14 @@ std::string CLoginApp::ReadPublishedVersion()
     return reader.GetValue("lobby", "version", "").substr(0, kVersionBytes);
 }
 
-std::string CLoginApp::ReadInstalledVersion()
+std::string CLoginApp::ReadInstalledVersion(std::string* checksum)
 {
     std::string version;
-    std::string checksum;
+    std::string installed;
     if (m_liveUpdate)
-        m_liveUpdate->GetInstalledVersion("Lobby", &version, &checksum);
+        m_liveUpdate->GetInstalledVersion("Lobby", &version, &installed);
+    if (checksum)
+        *checksum = installed;
     return version;
 }
 
@@ -153,13 +155,6 @@ void CLoginApp::DoUpdate(const std::string& text)
 bool CLoginApp::CheckNeedUpdate()
 {
     const std::string published = ReadPublishedVersion();
-    // What an updater could not install is not asked for again at once: this run goes on with the
-    // lobby installed, and the next one tries again.
-    FailedLobbyUpdate failed;
-    const bool heldBack = TakeFailedLobbyUpdate(GetModuleFolder(nullptr), &failed) && failed.version == published;
-    if (heldBack)
-        LogFormat(LOG_WARN, "CLoginApp::CheckNeedUpdate: the update to lobby %s failed (%s); not asked for again now",
-                  failed.version.c_str(), failed.reason.c_str());
     // A file that does not hold a version (an empty one, or a proxy's page saved in its place) offers
     // nothing: handed to the updater it would fail at every start, and nobody could sign in.
     if (!IsPublishedVersion(published)) {
@@ -167,8 +162,24 @@ bool CLoginApp::CheckNeedUpdate()
                   published.c_str());
         return false;
     }
+    std::string checksum;
+    const std::string installed = ReadInstalledVersion(&checksum);
     // Compared up to the first zero, as the texts were kept.
-    return !heldBack && std::strcmp(published.c_str(), ReadInstalledVersion().c_str()) != 0;
+    if (std::strcmp(published.c_str(), installed.c_str()) == 0)
+        return false;
+    // The lobby as installed was handed to the updater for this version already: whatever the updater
+    // made of it (a list that brings another version, a package that does not install), a second
+    // hand-over would end the same, and so on at every start. It goes on as installed until the
+    // site publishes another version or what is installed changes.
+    LobbyHandOver last;
+    if (ReadLobbyHandOver(GetModuleFolder(nullptr), &last) && WasHandedOverFor(last, published, installed, checksum)) {
+        LogFormat(LOG_WARN,
+                  "CLoginApp::CheckNeedUpdate: lobby %s was asked for once already with lobby %s installed (%s); "
+                  "not asked for again",
+                  published.c_str(), installed.c_str(), last.outcome.empty() ? "no outcome" : last.outcome.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool CLoginApp::Register(std::string* first, std::string* second)

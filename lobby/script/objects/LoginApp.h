@@ -51,7 +51,8 @@ public:
     void AddUpdateServer(const std::string& prefix, int32_t count);
     // Asks the controller to install the lobby version "lobbyversion.ini" names.
     void DoUpdate(const std::string& text);
-    // Whether the version "lobbyversion.ini" names differs from the installed one.
+    // Whether the version "lobbyversion.ini" names differs from the installed one, and the lobby
+    // as installed has not been handed to the updater for it already.
     bool CheckNeedUpdate();
     // The two result texts of the dialog after IDOK; false when it was cancelled or not made.
     bool Register(std::string* first, std::string* second);
@@ -65,7 +66,7 @@ private:
     ~CLoginApp();
     // [lobby] version of the program folder's "lobbyversion.ini" (at most 63 bytes); empty when missing.
     static std::string ReadPublishedVersion();
-    std::string ReadInstalledVersion();
+    std::string ReadInstalledVersion(std::string* checksum = nullptr);
 
     bool m_closeRequested = false;
     ILoginSink* m_loginSink = nullptr;

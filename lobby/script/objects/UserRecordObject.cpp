@@ -74,7 +74,7 @@ int PushSaveResult(lua_State* state, bool saved)
     lua_pushboolean(state, saved);
     if (saved)
         return 1;
-    const std::string why = AnsiToUtf8(SaveFailureReason(error));
+    const std::string why = AnsiToUtf8(error == ENOKEY ? "密码保护文件不可用" : SaveFailureReason(error));
     lua_pushlstring(state, why.data(), why.size());
     return 2;
 }

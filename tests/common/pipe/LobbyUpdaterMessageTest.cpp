@@ -220,14 +220,33 @@ TEST(LobbyUpdaterMessage, FullTextArrayHasNoTerminatorAndIsReadToItsEndOnly)
     EXPECT_EQ(read.name, "name");
 }
 
-TEST(LobbyUpdaterMessage, LongTextIsCutToItsArray)
+// Cut to its array, or at a NUL the reader stops at, a name, address or path would name another
+// (a folder above the one meant, another server): such a record is not made at all. A text for the
+// player is cut to its array at a whole character.
+TEST(LobbyUpdaterMessage, ANameThatDoesNotFitWholeMakesNoRecord)
 {
-    const std::string address = "http://h/" + std::string(1100, 'a');
-    const auto bytes = WriteAddUpdateServer({address, 1, 0});
-    AddUpdateServerMessage read;
-    ASSERT_TRUE(ReadAddUpdateServer(bytes.data(), bytes.size(), &read));
-    EXPECT_EQ(read.address, address.substr(0, 1024));
-    EXPECT_EQ(read.type, 1);
+    const std::string longAddress = "http://h/" + std::string(1100, 'a');
+    EXPECT_TRUE(WriteAddUpdateServer({longAddress, 1, 0}).empty());
+    EXPECT_TRUE(WriteAddUpdateServer({std::string("http://h/\0http://other/", 24), 1, 0}).empty());
+    StartTaskMessage task;
+    task.key = "Vava";
+    task.localPath = "/hall/" + std::string(1024, 'p') + "/game/Vava/";
+    EXPECT_TRUE(WriteStartTask(task).empty());
+    UpdateAfterExitMessage request;
+    request.lobbyPath = "/" + std::string(260, 'l');
+    EXPECT_TRUE(WriteUpdateAfterExit(request).empty());
+    request.lobbyPath.pop_back();  // fills its array exactly: whole, without a terminator
+    UpdateAfterExitMessage read;
+    const auto bytes = WriteUpdateAfterExit(request);
+    ASSERT_TRUE(ReadUpdateAfterExit(bytes.data(), bytes.size(), &read));
+    EXPECT_EQ(read.lobbyPath, request.lobbyPath);
+    EXPECT_TRUE(WriteTaskStatus({std::string(257, 'K'), "name", 0, ""}).empty());
+
+    const std::string shown = std::string(1023, 'x') + "\xB4\xF3";  // "大" across the array's end
+    const auto status = WriteTaskStatus({"Vava", "name", 1, shown});
+    TaskStatusMessage statusRead;
+    ASSERT_TRUE(ReadTaskStatus(status.data(), status.size(), &statusRead));
+    EXPECT_EQ(statusRead.text, std::string(1023, 'x'));
 }
 
 TEST(LobbyUpdaterMessage, LobbyUpdateResultTextRunsToTheEndOfTheRecord)

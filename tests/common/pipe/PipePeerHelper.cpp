@@ -10,6 +10,7 @@
 
 #include "common/pipe/PipePort.h"
 #include "platform/win/WinApp.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -61,7 +62,14 @@ int main(int argc, char** argv)
         if (server)
             std::printf("ready\n");
         std::fflush(stdout);
-        QTimer::singleShot(30000, &app, [&] { app.quit(); });
+        // A test that has gone leaves no helper behind: its span, as a loaded machine counts it.
+        EventDeadline life(30000);
+        QTimer lifeCheck;
+        QObject::connect(&lifeCheck, &QTimer::timeout, &app, [&] {
+            if (life.Passed())
+                app.quit();
+        });
+        lifeCheck.start(500);
         app.exec();
         std::fflush(stdout);
     }

@@ -10,6 +10,7 @@
 
 #include "common/update/regex/RegexContext.h"
 #include "common/update/regex/RegexMatcher.h"
+#include "tools/testkit/EventDeadline.h"
 
 namespace {
 
@@ -340,7 +341,7 @@ TEST(RegexMatcherTest, PathologicalPatternsEndWithAnError)
 // bound below only catches the minutes these took before.
 TEST(RegexMatcherTest, BackReferencesAndManyGroupsStayWithinTheBudget)
 {
-    const auto started = std::chrono::steady_clock::now();
+    EventDeadline bound(40000);
     CRegexMatchResult backref = Find("(a*)\\1x", std::string(1 << 20, 'a'));
     EXPECT_FALSE(backref.IsMatch());
     EXPECT_EQ(backref.m_error, REGEX_ERROR_STEPS);
@@ -355,7 +356,7 @@ TEST(RegexMatcherTest, BackReferencesAndManyGroupsStayWithinTheBudget)
     // Captures of many groups opened and given back again and again.
     CRegexMatchResult nested = Find("(?:" + groups.substr(0, 3000) + ")*c", std::string(200000, 'a'));
     EXPECT_FALSE(nested.IsMatch());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(40));
+    EXPECT_FALSE(bound.Passed());
 }
 
 TEST(RegexMatcherTest, DeepNestingCompilesAndSearchesWithoutCrashing)

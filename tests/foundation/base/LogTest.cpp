@@ -14,9 +14,16 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -74,10 +81,40 @@ private:
     bool m_released = false;
 };
 
+// Keeps every line it is given, as a console would show them.
+class ConsoleSink : public ILogSink {
+public:
+    void OnLogLine(const char* line) override { text += std::string(line) + "\n"; }
+    std::string text;
+};
+
 int CountLines(const std::string& text)
 {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The mark a writer leaves where the day's allowance of the folder refused its lines.
+std::string CapMark(const std::string& time, uint64_t cap)
+{
+    return time + " [WARN ] CLogWriter: the logs of this folder reached " + std::to_string(cap) +
+        " bytes today; the lines after this one are dropped, but for those that say a program started or why it "
+        "ends\n";
+}
+
+// Restores the day's allowance of the global writer for the tests after.
+struct ScopedDayCap {
+    explicit ScopedDayCap(uint64_t bytes) { TheLogWriter().SetDayCap(bytes); }
+    ~ScopedDayCap()
+    {
+        LogClose();
+        TheLogWriter().SetDayCap(CLogWriter::kDayBytes);
+    }
+};
 
 }  // namespace
 
@@ -142,11 +179,13 @@ TEST_F(LogTest, AFullQueueDropsTheNewestLine)
     for (size_t i = 0; i < CLogWriter::kMaxQueued; ++i)
         LogFormat(LOG_INFO, "queued %zu", i);
     Log(LOG_INFO, "dropped");
+    Log(LOG_WARN | LOG_KEEP, "a line that says why the program ends");  // has room of its own
     sink.Release();
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
     std::string text = File("log/2016-2/lobby_2016-02-29.log");
-    EXPECT_EQ(CountLines(text), 1025);
+    EXPECT_EQ(CountLines(text), 1026);
     EXPECT_EQ(text.find("dropped"), std::string::npos);
+    EXPECT_TRUE(EndsWith(text, "[WARN ] a line that says why the program ends\n"));
 }
 
 TEST_F(LogTest, SecondInitChangesNothing)
@@ -278,54 +317,169 @@ TEST_F(LogTest, LinesLostToAFullDiskAreCountedInTheFileOnceItTakesLinesAgain)
               "2016-03-01 00:00:00 [INFO ] after\n");
 }
 
-// A flood of lines (a server sending frames without end) fills the day's file only up to its cap:
-// a mark says where lines were dropped, and the console copy still gets every line.
-TEST_F(LogTest, AFloodStaysUnderTheFileCapWithAMarkWhereLinesWereDropped)
+// A flood of lines (a server sending frames without end) fills the day's allowance of the log
+// folder, the console copy included: both get the same lines up to a mark that says where lines
+// were dropped, and the next day has an allowance of its own.
+TEST_F(LogTest, TheFileAndTheConsoleCopyTogetherStayWithinTheDaysAllowance)
 {
     constexpr uint64_t kCap = 4096;
-    TheLogWriter().SetFileCap(kCap);
-    CountingSink sink;
+    ScopedDayCap cap(kCap);
+    ConsoleSink sink;
     LogInit("lobby", 1, LOG_DEBUG, &sink);
     for (int i = 0; i < 300; ++i)
         LogFormat(LOG_INFO, "player list of room %d refused: page %d", i, i);
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
-    LogClose();
-    TheLogWriter().SetFileCap(CLogWriter::kMaxFileBytes);
     const std::string text = File("log/2016-2/lobby_2016-02-29.log");
-    const std::string mark =
-        "2016-03-01 00:00:00 [WARN ] CLogWriter: the log file reached 4096 bytes; the lines after this one are "
-        "dropped\n";
-    EXPECT_LE(text.size(), kCap);
-    EXPECT_GT(text.size(), kCap - 400) << "the cap is used up to the mark";
-    ASSERT_GE(text.size(), mark.size());
-    EXPECT_EQ(text.substr(text.size() - mark.size()), mark);
-    EXPECT_EQ(sink.count, 300);
+    const std::string mark = CapMark("2016-03-01 00:00:00", kCap);
+    EXPECT_EQ(sink.text, text) << "the console shows what the file holds";
+    ASSERT_TRUE(EndsWith(text, mark));
+    const uint64_t lines = text.size() - mark.size();
+    EXPECT_LE(2 * lines, kCap) << "the file's lines and their console copies";
+    EXPECT_GT(2 * lines, kCap - 200) << "the allowance is used up to the mark";
+
+    clock.Advance(24 * 3600);
+    Log(LOG_INFO, "the next day");
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    EXPECT_EQ(File("log/2016-3/lobby_2016-03-01.log"), "2016-03-02 00:00:00 [INFO ] the next day\n");
 }
 
 // Repeats of a line in one second (a refused or unasked frame, over and over) are one line and a
-// count, written before the next second's lines; different lines in between do not break the fold.
-TEST_F(LogTest, RepeatedLinesAreFoldedIntoOneLineWithACount)
+// count, in the file and on the console alike; different lines in between do not break the fold.
+// The count, written when a later second's line comes, carries the second the repeats came in.
+TEST_F(LogTest, RepeatedLinesAreFoldedIntoOneLineWithACountOfTheirSecond)
 {
-    CountingSink sink;
+    ConsoleSink sink;
     LogInit("lobby", 1, LOG_DEBUG, &sink);
     for (int i = 0; i < 400; ++i) {
         Log(LOG_WARN, "unasked frame 28150 dropped");
         Log(LOG_INFO, "CCoinServer::OnMsg() PID_BAGPROP");
     }
     Log(LOG_INFO, "once");
+    // Waiting for the writer also has the counts so far said: a caller finds every line it logged.
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    const std::string second0 =
+        "2016-03-01 00:00:00 [WARN ] unasked frame 28150 dropped\n"
+        "2016-03-01 00:00:00 [INFO ] CCoinServer::OnMsg() PID_BAGPROP\n"
+        "2016-03-01 00:00:00 [INFO ] once\n"
+        "2016-03-01 00:00:00 [WARN ] CLogWriter: the line \"unasked frame 28150 dropped\" came 399 more times\n"
+        "2016-03-01 00:00:00 [INFO ] CLogWriter: the line \"CCoinServer::OnMsg() PID_BAGPROP\" came 399 more "
+        "times\n";
+    EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"), second0);
+    for (int i = 0; i < 3; ++i)
+        Log(LOG_WARN, "unasked frame 28150 dropped");
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));  // lines take the time they are written at
-    clock.Advance(1);
+    clock.Advance(5);
     Log(LOG_WARN, "unasked frame 28150 dropped");
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
-    EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"),
-              "2016-03-01 00:00:00 [WARN ] unasked frame 28150 dropped\n"
-              "2016-03-01 00:00:00 [INFO ] CCoinServer::OnMsg() PID_BAGPROP\n"
-              "2016-03-01 00:00:00 [INFO ] once\n"
-              "2016-03-01 00:00:01 [WARN ] CLogWriter: the line \"unasked frame 28150 dropped\" came 399 more times\n"
-              "2016-03-01 00:00:01 [INFO ] CLogWriter: the line \"CCoinServer::OnMsg() PID_BAGPROP\" came 399 more "
-              "times\n"
-              "2016-03-01 00:00:01 [WARN ] unasked frame 28150 dropped\n");
-    EXPECT_EQ(sink.count, 802) << "the console copy has every line";
+    const std::string expected = second0 +
+        "2016-03-01 00:00:00 [WARN ] unasked frame 28150 dropped\n"
+        "2016-03-01 00:00:00 [WARN ] CLogWriter: the line \"unasked frame 28150 dropped\" came 2 more times\n"
+        "2016-03-01 00:00:05 [WARN ] unasked frame 28150 dropped\n";
+    EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"), expected);
+    EXPECT_EQ(sink.text, expected);
+}
+
+// Two programs logging in one folder at once (two lobbies, a lobby and its updater) share the
+// day's allowance: together they stay within it, each file says where its lines were dropped, and
+// the folder's count, once both have stopped, is what their files hold.
+TEST_F(LogTest, WritersInOneFolderShareTheDaysAllowance)
+{
+    constexpr uint64_t kCap = 8192;
+    std::vector<std::unique_ptr<CLogWriter>> writers;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        writers.push_back(std::make_unique<CLogWriter>());
+        writers[w]->SetDayCap(kCap);
+        writers[w]->Init(("lobby_" + std::to_string(w)).c_str(), 1, LOG_DEBUG, nullptr);
+    }
+    for (int w = 0; w < 2; ++w)
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < 400; ++i) {
+                const std::string line = "writer " + std::to_string(w) + " line " + std::to_string(i);
+                writers[w]->Write(LOG_INFO, false, line.c_str(), line.size());
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (auto& writer : writers) {
+        ASSERT_TRUE(writer->WaitIdle(kEventDeadlineMs));
+        writer->Close();
+    }
+    const std::string mark = CapMark("2016-03-01 00:00:00", kCap);
+    uint64_t lines = 0;
+    uint64_t total = 0;
+    for (int w = 0; w < 2; ++w) {
+        const std::string text = File("log/2016-2/lobby_" + std::to_string(w) + "_2016-02-29.log");
+        EXPECT_TRUE(EndsWith(text, mark)) << "writer " << w;
+        lines += text.size() - mark.size();
+        total += text.size();
+    }
+    EXPECT_LE(lines, kCap);
+    EXPECT_GT(lines, kCap - 1024) << "the allowance is used";
+    uint64_t count = 0;
+    const int file = open((folder.Path() + "log/2016-2/" + CLogAllowance::kFileName).c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(pread(file, &count, sizeof count, 29 * sizeof count), static_cast<ssize_t>(sizeof count));
+    close(file);
+    EXPECT_EQ(count, total) << "what was taken and not written is given back";
+}
+
+// The lines that say a program started and why it ended are written past the allowance: those of
+// a program that flooded it, and those of a program started once it was spent.
+TEST_F(LogTest, StartAndEndLinesAreWrittenPastTheDaysAllowance)
+{
+    constexpr uint64_t kCap = 2048;
+    ScopedDayCap cap(kCap);
+    ConsoleSink sink;
+    LogInit("lobby", 1, LOG_DEBUG, &sink);
+    Log(LOG_INFO | LOG_KEEP, "大厅启动中....");
+    for (int i = 0; i < 200; ++i)
+        LogFormat(LOG_INFO, "flood %d", i);
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    clock.Advance(1);
+    LogFormat(LOG_WARN | LOG_KEEP, "the lobby ends: %s", "an end signal");
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    LogClose();
+    const std::string lobby = File("log/2016-2/lobby_2016-02-29.log");
+    EXPECT_EQ(lobby.rfind("2016-03-01 00:00:00 [INFO ] 大厅启动中....\n", 0), 0u) << lobby;
+    const std::string end = CapMark("2016-03-01 00:00:00", kCap) +
+        "2016-03-01 00:00:01 [WARN ] the lobby ends: an end signal\n";
+    EXPECT_TRUE(EndsWith(lobby, end)) << lobby;
+    EXPECT_EQ(sink.text, lobby);
+
+    LogInit("Update", 1, LOG_DEBUG, nullptr);
+    Log(LOG_INFO | LOG_KEEP, "启动更新程序");
+    Log(LOG_INFO, "a line the spent allowance refuses");
+    Log(LOG_DEBUG | LOG_KEEP, "the updater ends");
+    ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+    EXPECT_EQ(File("log/2016-2/Update_2016-02-29.log"),
+              "2016-03-01 00:00:01 [INFO ] 启动更新程序\n" + CapMark("2016-03-01 00:00:01", kCap) +
+                  "2016-03-01 00:00:01 [DEBUG] the updater ends\n");
+}
+
+// The counts' file is the writers' own: in place of a link, a fifo or a folder, the writer counts
+// on its own, follows nothing and still logs.
+TEST_F(LogTest, AnAllowanceFileOfAnotherKindIsLeftAlone)
+{
+    const std::string outside = folder.WriteFile("outside.txt", "not a log");
+    const std::string counts = folder.Path() + "log/2016-2/" + CLogAllowance::kFileName;
+    const std::vector<std::function<void()>> kinds = {
+        [&] { ASSERT_EQ(symlink(outside.c_str(), counts.c_str()), 0); },
+        [&] { ASSERT_EQ(mkfifo(counts.c_str(), 0600), 0); },
+        [&] { ASSERT_EQ(mkdir(counts.c_str(), 0700), 0); },
+    };
+    for (size_t kind = 0; kind < kinds.size(); ++kind) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(folder.Path() + "log");
+        ASSERT_TRUE(std::filesystem::create_directories(folder.Path() + "log/2016-2"));
+        kinds[kind]();
+        LogInit("lobby", 1, LOG_DEBUG, nullptr);
+        Log(LOG_INFO, "logged");
+        ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
+        LogClose();
+        EXPECT_EQ(File("log/2016-2/lobby_2016-02-29.log"), "2016-03-01 00:00:00 [INFO ] logged\n");
+        EXPECT_EQ(File("outside.txt"), "not a log");
+    }
 }
 
 namespace {

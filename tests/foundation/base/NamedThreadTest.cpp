@@ -2,6 +2,7 @@
 #include "foundation/base/CritSec.h"
 #include "foundation/base/ManualEvent.h"
 #include "foundation/base/NamedThread.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,6 @@ protected:
     }
 };
 
-using Millis = std::chrono::milliseconds;
-
-Millis Elapsed(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - since);
-}
-
 }  // namespace
 
 TEST(NamedThread, StartsRunsAndStopsWellBeforeTheTimeOut)
@@ -60,9 +54,9 @@ TEST(NamedThread, StartsRunsAndStopsWellBeforeTheTimeOut)
     ASSERT_TRUE(thread.Start());
     while (thread.loops == 0)
         std::this_thread::yield();
-    auto begin = std::chrono::steady_clock::now();
+    EventDeadline bound(1000);
     thread.Stop(5000);
-    EXPECT_LT(Elapsed(begin), Millis(1000));
+    EXPECT_FALSE(bound.Passed());
     EXPECT_FALSE(thread.IsRunning());
 }
 
@@ -117,7 +111,11 @@ TEST(ManualEvent, WaitUnlockedLeavesTheLockAndResets)
         entered = true;
         event.Set();
     });
-    EXPECT_TRUE(event.WaitUnlocked(lock, 5000));
+    // Waited for in short waits, so that a loaded machine lengthens the whole (an EventDeadline).
+    EventDeadline deadline;
+    bool set = false;
+    while (!(set = event.WaitUnlocked(lock, 100)) && !deadline.Passed()) {}
+    EXPECT_TRUE(set);
     other.join();
     EXPECT_TRUE(entered);
     EXPECT_FALSE(event.WaitUnlocked(lock, 20));  // reset by the first wait

@@ -1,5 +1,6 @@
 // Tests of the INI reader: reading rules, lookups and the in-place, atomic write.
 #include "foundation/config/IniReader.h"
+#include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -206,9 +207,9 @@ TEST(IniReaderLargeTest, ReadingIsLinearInTheFile)
         text += "[Section" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
     text += "[big]\nkey99999=later\n";  // a later section of the same name: its key lands in the first
     CIniReader reader(folder.WriteFile("big.ini", text));
-    const auto started = std::chrono::steady_clock::now();
+    EventDeadline bound(30000 * kSanitizerSlowdown);
     ASSERT_TRUE(reader.ReadFile());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_FALSE(bound.Passed());
     EXPECT_EQ(reader.GetValue("big", "KEY0", ""), "value0");
     EXPECT_EQ(reader.GetValue("BIG", "key99999", ""), "later");
     EXPECT_EQ(reader.GetValue("Section19999", "key", ""), "19999");

@@ -270,10 +270,10 @@ TEST_F(LuaSandboxTest, PatternMatchingCountsAgainstTheBudget)
         "while true do pcall(string.find, string.rep('a', 40), string.rep('a*', 40) .. 'b') end",
     };
     for (const std::string& call : calls) {
-        const auto start = std::chrono::steady_clock::now();
+        EventDeadline bound(10000 * kSanitizerSlowdown);
         EXPECT_NE(Run(call, LuaSandbox::kConfigBudget), 0) << call;
         EXPECT_NE(m_error.find("instruction budget exhausted"), std::string::npos) << m_error;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10 * kSanitizerSlowdown)) << call;
+        EXPECT_FALSE(bound.Passed()) << call;
     }
     // A match within the budget leaves the rest for the chunk; the next call has its own budget.
     EXPECT_EQ(Run("assert(string.find(string.rep('a', 16), string.rep('a*', 8) .. 'b') == nil)", 50'000'000), 0)

@@ -42,8 +42,7 @@ public:
     RecordingCallback* WaitAccepted(int index, int ms = kEventDeadlineMs)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        if (!m_changed.wait_for(lock, std::chrono::milliseconds(ms),
-                                [&] { return static_cast<int>(m_handles.size()) > index; }))
+        if (!WaitOn(m_changed, lock, ms, [&] { return static_cast<int>(m_handles.size()) > index; }))
             return nullptr;
         return m_callbacks[static_cast<size_t>(index)].get();
     }

@@ -3,6 +3,7 @@
 #include "StderrWatch.h"
 #include "foundation/indir/IndirClient.h"
 #include "foundation/indir/IndirConnectImpl.h"
+#include "foundation/net/ConnectPool.h"
 #include "tools/testkit/TempProgramFolder.h"
 #include "tests/support/ThreadWakeups.h"
 
@@ -154,37 +155,39 @@ TEST_F(IndirPoolTest, ClientSendsAHeartbeatEveryThirtyTickSeconds)
     // the ticks between beats.
     for (bool tickWork : {true, false}) {
         SCOPED_TRACE(tickWork ? "the application has tick work" : "the pool sleeps between beats");
-        sink.tickWork = tickWork;
+        AcceptingSink ticking;
+        ticking.tickWork = tickWork;
         std::mutex lock;
         std::condition_variable beaten;
-        std::vector<double> beats;
+        std::vector<int> beats;
         HallSim hall(keys);  // made after what its handler uses, so that it is stopped first
         hall.SetHandler(4, [&](SimLink&, const Frame& frame) {
             std::lock_guard<std::mutex> guard(lock);
             if (frame.body == std::vector<uint8_t>{0xB4, 0x00} && frame.h[0] == 0 && frame.h[3] == 0)
-                beats.push_back(TickSeconds());
+                beats.push_back(ticking.ticks.load());
             beaten.notify_all();
         });
         ASSERT_TRUE(hall.Start());
         RecordingCallback callback;
-        auto pool = MakePool(&sink);
+        auto pool = MakePool(&ticking);
         SimLink* link = nullptr;
         ASSERT_TRUE(ConnectHandshaken(*pool, hall, false, callback, &link));
         // The hall records a frame before its handler runs: the test waits on the handler's count.
         std::unique_lock<std::mutex> guard(lock);
-        beaten.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return beats.size() >= 4; });
+        WaitOn(beaten, guard, [&] { return beats.size() >= 4; });
         guard.unlock();
         pool->Stop();
         guard.lock();
         ASSERT_GE(beats.size(), 4u);
-        // The beats are timed where they arrive: a late arrival (a busy machine) shortens the gap
-        // after it by as much, a stalled dispatcher only lengthens gaps. Bounds with room for both
-        // still tell 30 tick seconds from a beat per tick or per 6 ticks.
+        // The beats are counted in the pool's ticks, read where they arrive. The pool gives one tick
+        // per tick second and leaves out those it came too late for, so on a busy machine its ticks
+        // fall behind the clock, while its beats keep their count of ticks. A late arrival (a busy
+        // machine) shortens the gap after it by as much: bounds with room for that still tell 30
+        // ticks from a beat per tick, per 6 ticks or per 60.
         for (size_t i = 1; i < beats.size(); ++i) {
-            EXPECT_GE(beats[i] - beats[i - 1], 10.0);
-            EXPECT_LE(beats[i] - beats[i - 1], 120.0);
+            EXPECT_GE(beats[i] - beats[i - 1], 20);
+            EXPECT_LE(beats[i] - beats[i - 1], 40);
         }
-        EXPECT_GE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 20.0);
     }
 }
 
@@ -324,9 +327,7 @@ TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsSetIsReportedOnceItIsSet)
     EXPECT_FALSE(callback.Closes()[0].reconnect);
     EXPECT_EQ(callback.Connects(), 0);
     // Released by the dispatcher once it has told the application.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (CIndirClient::FreeList().FreeCount() == clients && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return CIndirClient::FreeList().FreeCount() != clients; }, kWaitMs, 10);
     EXPECT_EQ(CIndirClient::FreeList().FreeCount(), clients + 1);
 }
 
@@ -342,9 +343,7 @@ TEST_F(IndirPoolTest, LinkLostBeforeTheCallBackIsReleasedWhenTheHandleIsClosed)
     size_t clients = CIndirClient::FreeList().FreeCount();
     size_t handles = CIndirConnect::FreeList().FreeCount();
     handle->Close();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (CIndirClient::FreeList().FreeCount() == clients && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return CIndirClient::FreeList().FreeCount() != clients; }, kWaitMs, 10);
     EXPECT_EQ(CIndirClient::FreeList().FreeCount(), clients + 1);
     EXPECT_EQ(CIndirConnect::FreeList().FreeCount(), handles + 1);
 }
@@ -364,8 +363,7 @@ public:
             if (reconnect) {
                 m_lossEntered = true;
                 m_holdChanged.notify_all();
-                m_holdChanged.wait_for(lock, std::chrono::milliseconds(kEventDeadlineMs),
-                                       [&] { return m_lossReleased; });
+                WaitOn(m_holdChanged, lock, [&] { return m_lossReleased; });
             }
         }
         --m_inside;
@@ -374,7 +372,7 @@ public:
     bool WaitLossEntered()
     {
         std::unique_lock<std::mutex> lock(m_holdLock);
-        return m_holdChanged.wait_for(lock, std::chrono::milliseconds(kEventDeadlineMs), [&] { return m_lossEntered; });
+        return WaitOn(m_holdChanged, lock, [&] { return m_lossEntered; });
     }
     void ReleaseLoss()
     {
@@ -487,6 +485,11 @@ TEST_F(IndirPoolTest, AClientToldOfALossMayWaitForAConnect)
 // pool without it, cuts it short instead of waiting for the connect's time-out.
 TEST_F(IndirPoolTest, StopCutsARunningReconnectShort)
 {
+    // A connect's time-out far beyond the bound below, however far a loaded machine stretches it.
+    SetConnectTimeout(600000);
+    struct Restore {
+        ~Restore() { SetConnectTimeout(20000); }
+    } restore;
     for (bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "Stop" : "destructor");
         HangingPort target;
@@ -500,16 +503,14 @@ TEST_F(IndirPoolTest, StopCutsARunningReconnectShort)
         if (!target.Fill() || target.PendingConnects() < 0)
             GTEST_SKIP() << "the backlog did not fill, or connects cannot be watched";
         pool->SetSink(&sink, 1);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (target.PendingConnects() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WaitUntil([&] { return target.PendingConnects() != 0; }, kWaitMs, 20);
         ASSERT_GT(target.PendingConnects(), 0) << "no reconnect pass connected";
 
-        auto began = std::chrono::steady_clock::now();
+        EventDeadline bound(5000 * kSanitizerSlowdown);
         if (stop)
             pool->Stop();
         pool.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+        EXPECT_FALSE(bound.Passed()) << "the stop waited for the connect";
         EXPECT_EQ(callback.Events(), 0);
     }
 }

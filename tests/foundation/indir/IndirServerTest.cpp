@@ -153,11 +153,14 @@ TEST_F(IndirServerTest, AcceptedConnectionWithoutCallBackIsClosedWhenItsBudgetRu
     std::unique_ptr<IIndirPool> quiet = MakePool(&silentApplication, true);
     ASSERT_TRUE(quiet);
     double start = TickSeconds();
+    const int startTicks = silentApplication.ticks;
     std::unique_ptr<SimLink> link = SimLink::Connect(quiet->GetListenPort(), keys);
     ASSERT_TRUE(link && link->StartHandshake());
     ASSERT_TRUE(link->WaitClosed(kWaitMs));
     EXPECT_GE(TickSeconds() - start, 3.0);
-    EXPECT_LT(TickSeconds() - start, 120.0);
+    // Counted in the pool's ticks: it gives one per tick second and leaves out those it came too
+    // late for, so on a busy machine its ticks fall behind the clock.
+    EXPECT_LT(silentApplication.ticks - startTicks, 120);
     EXPECT_EQ(link->CountOf(1), 0);  // nothing is answered before the call-back is set
 }
 
@@ -175,14 +178,14 @@ TEST_F(IndirServerTest, ConnectionsThatNeverExchangeKeysAreClosedWithinSeconds)
         ASSERT_TRUE(idle.back());
     }
     ASSERT_TRUE(sink.WaitAccepted(kAcceptCount - 1, kWaitMs));
-    const double start = TickSeconds();
+    EventDeadline bound(60000);
     std::unique_ptr<SimLink> real = Dial();
     ASSERT_TRUE(real && real->StartHandshake() && real->WaitKeyDone(kWaitMs));
     for (const std::unique_ptr<SimLink>& link : idle)
         ASSERT_TRUE(link->WaitClosed(kWaitMs));
     // Each is closed five seconds after its accept, long before the 180 seconds of a link the
     // application opened.
-    EXPECT_LT(TickSeconds() - start, 60.0);
+    EXPECT_FALSE(bound.Passed());
     EXPECT_FALSE(real->IsClosed());
 }
 

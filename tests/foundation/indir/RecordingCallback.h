@@ -96,7 +96,7 @@ private:
     template <typename Pred> bool Wait(int ms, Pred pred)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), pred);
+        return WaitOn(m_changed, lock, ms, pred);
     }
 
     std::mutex m_lock;

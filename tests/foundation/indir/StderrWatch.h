@@ -1,6 +1,8 @@
 // Standard error redirected to a file for the life of a test, so it can wait for a line.
 #pragma once
 
+#include "tools/testkit/EventDeadline.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -49,13 +51,7 @@ public:
     // Waits at most timeoutMs until text was written count times.
     bool WaitFor(const std::string& text, size_t count, int timeoutMs)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Count(text) < count) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return WaitUntil([&] { return Count(text) >= count; }, timeoutMs, 10);
     }
 
 private:

@@ -66,12 +66,8 @@ int CountDispatcherThreads()
 // The count once it reached expected (a new thread names itself shortly after it starts).
 int DispatcherThreads(int expected)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int count = CountDispatcherThreads();
-    while (count < expected && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        count = CountDispatcherThreads();
-    }
+    int count = 0;
+    WaitUntil([&] { return (count = CountDispatcherThreads()) >= expected; }, kEventDeadlineMs, 5);
     return count;
 }
 
@@ -273,7 +269,7 @@ TEST_F(ConnectPoolTest, SendsFromTwoThreadsNeverInterleave)
             connect->Send(message.data(), static_cast<int32_t>(message.size()));
     };
     std::thread first(sender, 0xA1), second(sender, 0xB2);
-    std::vector<uint8_t> received = peer.Receive(2 * kMessages * kSize, 20000);
+    std::vector<uint8_t> received = peer.Receive(2 * kMessages * kSize);
     first.join();
     second.join();
     ASSERT_EQ(received.size(), 2 * kMessages * kSize);
@@ -491,8 +487,8 @@ TEST_F(ConnectPoolTest, OutgoingLimitOfOneRefusesASecondConnectUntilTheFirstClos
     first->Close();
     ASSERT_TRUE(sink->WaitClosed());
     IConnect* again = nullptr;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!again && std::chrono::steady_clock::now() < deadline) {
+    EventDeadline deadline;
+    while (!again && !deadline.Passed()) {
         again = m_pool->Connect("localhost", server.Port());
         if (!again)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -544,9 +540,9 @@ TEST_F(ConnectPoolTest, ConnectToAPortWithNothingListeningFailsAtOnce)
         RawSocket reserved = RawSocket::Listen();
         port = reserved.Port();
     }
-    auto began = std::chrono::steady_clock::now();
+    EventDeadline bound(5000);
     EXPECT_EQ(m_pool->Connect("127.0.0.1", port), nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_FALSE(bound.Passed());
     EXPECT_EQ(m_pool->Connect(nullptr, port), nullptr);
     EXPECT_EQ(m_pool->Connect("127.0.0.1", 0), nullptr);
 }
@@ -590,12 +586,14 @@ TEST_F(ConnectPoolTest, ConnectGivesUpAfterTheTimeOut)
     StartWithoutListener();
     SetConnectTimeout(500);
     auto began = std::chrono::steady_clock::now();
+    EventDeadline bound(10000);
     IConnect* connect = m_pool->Connect("127.0.0.1", target.Port());
     auto took = std::chrono::steady_clock::now() - began;
+    const bool tooLong = bound.Passed();
     SetConnectTimeout(20000);
     EXPECT_EQ(connect, nullptr);
     EXPECT_GE(took, std::chrono::milliseconds(400));
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_FALSE(tooLong);
 }
 
 // The connect holds no lock the dispatcher or Stop needs, and Stop cuts it short.
@@ -612,12 +610,12 @@ TEST_F(ConnectPoolTest, StopCutsAConnectInProgressShort)
         result = m_pool->Connect("127.0.0.1", target.Port());
         returned = true;
     });
-    EXPECT_TRUE(m_owner->WaitTicks(3, 5000)) << "the dispatcher stalled during the connect";
+    EXPECT_TRUE(m_owner->WaitTicks(3)) << "the dispatcher stalled during the connect";
     EXPECT_FALSE(returned);
-    auto began = std::chrono::steady_clock::now();
+    EventDeadline bound(5000);
     m_pool->Stop();
     connecting.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_FALSE(bound.Passed());
     EXPECT_EQ(result, nullptr);
 }
 
@@ -675,8 +673,7 @@ public:
     std::vector<uint64_t> WaitTicks(size_t count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(kEventDeadlineMs),
-                           [&] { return m_seconds.size() >= count; });
+        WaitOn(m_changed, lock, [&] { return m_seconds.size() >= count; });
         return m_seconds;
     }
 

@@ -1,6 +1,8 @@
 // A connection sink for tests that records every call-back and consumes bytes in frames.
 #include "ConnectRecorder.h"
 
+#include "tools/testkit/EventDeadline.h"
+
 #include <pthread.h>
 
 #include <chrono>
@@ -55,13 +57,13 @@ int32_t ConnectRecorder::OnReceive(const uint8_t* bytes, int32_t length)
 bool ConnectRecorder::WaitBytes(size_t count, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_bytes.size() >= count; });
+    return WaitOn(m_changed, lock, timeoutMs, [&] { return m_bytes.size() >= count; });
 }
 
 bool ConnectRecorder::WaitClosed(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !m_closings.empty(); });
+    return WaitOn(m_changed, lock, timeoutMs, [&] { return !m_closings.empty(); });
 }
 
 std::vector<uint8_t> ConnectRecorder::Bytes()

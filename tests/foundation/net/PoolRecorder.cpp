@@ -2,6 +2,7 @@
 #include "PoolRecorder.h"
 
 #include "foundation/net/Connect.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <chrono>
 
@@ -43,19 +44,19 @@ void PoolRecorder::OnClose(IConnect* connect, bool active)
 bool PoolRecorder::WaitAccepts(size_t count, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_accepts.size() >= count; });
+    return WaitOn(m_changed, lock, timeoutMs, [&] { return m_accepts.size() >= count; });
 }
 
 bool PoolRecorder::WaitCloses(size_t count, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_closes.size() >= count; });
+    return WaitOn(m_changed, lock, timeoutMs, [&] { return m_closes.size() >= count; });
 }
 
 bool PoolRecorder::WaitTicks(int count, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_ticks >= count; });
+    return WaitOn(m_changed, lock, timeoutMs, [&] { return m_ticks >= count; });
 }
 
 std::vector<IConnect*> PoolRecorder::Accepts()

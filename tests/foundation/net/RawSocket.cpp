@@ -2,6 +2,7 @@
 #include "RawSocket.h"
 
 #include "foundation/base/WholeTransfer.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,10 +25,19 @@ sockaddr_in Loopback(int port)
     return address;
 }
 
-int MsLeft(std::chrono::steady_clock::time_point deadline)
+// True once the socket has something to read (or has closed); false when the deadline passes first.
+bool WaitReadable(int fd, EventDeadline& deadline)
 {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    for (;;) {
+        pollfd pfd{fd, POLLIN, 0};
+        const int ready = poll(&pfd, 1, 50);
+        if (ready == 1)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (deadline.Passed())
+            return false;
+    }
 }
 
 }  // namespace
@@ -76,8 +86,8 @@ int RawSocket::Port() const
 
 RawSocket RawSocket::Accept(int timeoutMs)
 {
-    pollfd pfd{m_fd, POLLIN, 0};
-    if (poll(&pfd, 1, timeoutMs) != 1)
+    EventDeadline deadline(timeoutMs);
+    if (!WaitReadable(m_fd, deadline))
         return RawSocket();
     return RawSocket(accept(m_fd, nullptr, nullptr));
 }
@@ -110,12 +120,11 @@ size_t RawSocket::SendUntilStalled(const void* bytes, size_t length, int stallMs
 
 std::vector<uint8_t> RawSocket::Receive(size_t length, int timeoutMs)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    EventDeadline deadline(timeoutMs);
     std::vector<uint8_t> bytes(length);
     size_t have = 0;
     while (have < length) {
-        pollfd pfd{m_fd, POLLIN, 0};
-        if (poll(&pfd, 1, MsLeft(deadline)) != 1)
+        if (!WaitReadable(m_fd, deadline))
             break;
         ssize_t got = recv(m_fd, bytes.data() + have, length - have, 0);
         if (got < 0 && errno == EINTR)
@@ -130,13 +139,12 @@ std::vector<uint8_t> RawSocket::Receive(size_t length, int timeoutMs)
 
 std::vector<uint8_t> RawSocket::ReceiveToEnd(int timeoutMs, bool* closed)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    EventDeadline deadline(timeoutMs);
     std::vector<uint8_t> bytes;
     *closed = false;
     uint8_t chunk[65536];
     for (;;) {
-        pollfd pfd{m_fd, POLLIN, 0};
-        if (poll(&pfd, 1, MsLeft(deadline)) != 1)
+        if (!WaitReadable(m_fd, deadline))
             return bytes;
         ssize_t got = recv(m_fd, chunk, sizeof(chunk), 0);
         if (got < 0 && errno == EINTR)

@@ -1,6 +1,7 @@
 // Tests of PingHost: the output forms it reads, the host check and the spawned program.
 #include "foundation/util/PingHost.h"
 
+#include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/TempProgramFolder.h"
 
 #include <chrono>
@@ -122,9 +123,9 @@ TEST(PingHostTest, LateProgramIsKilled)
 {
     FakePing ping("echo started\nsleep 30\necho never\n");
     std::string output;
-    auto start = std::chrono::steady_clock::now();
+    EventDeadline bound(20000);
     EXPECT_FALSE(RunPingProgram("127.0.0.1", 300, &output));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_FALSE(bound.Passed()) << "waited for the program's end";
     EXPECT_EQ("started\n", output);
 }
 

@@ -1,9 +1,10 @@
 // The Lobby program from a fixture program folder: a clean run ended by a signal, also while its
 // login window or a start-up box waits for the player, the end on a lost display while a server
-// link hands its messages on or while the pictures preload, its console and log file, and a crash
-// report.
+// link hands its messages on or while the pictures preload, its console and log file, two lobbies
+// flooding one log folder, and a crash report.
 #include "LobbyFixture.h"
 
+#include "foundation/base/LogWriter.h"
 #include "tools/testkit/EventDeadline.h"
 #include "tests/support/PrivateXServer.h"
 #include "tools/testkit/SanitizerSettings.h"
@@ -28,10 +29,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <sstream>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -70,9 +72,16 @@ protected:
     // Offscreen unless the test's own settings (the first of a name counts) say otherwise.
     void Start(std::vector<std::string> settings = {})
     {
+        m_pid = Spawn(std::move(settings), m_runtime.Path(), O_TRUNC);
+    }
+    // A lobby of the fixture's folder with the runtime folder given; its standard error goes to
+    // stderr.txt, emptied first (O_TRUNC) or added to (O_APPEND, as programs of one desktop
+    // session share one file).
+    pid_t Spawn(std::vector<std::string> settings, const std::string& runtimeFolder, int stderrMode)
+    {
         std::string library = "LD_LIBRARY_PATH=" + m_built;
         std::string home = "HOME=" + m_folder + "home";
-        std::string runtime = "HALL_RUNTIME_DIR=" + m_runtime.Path();
+        std::string runtime = "HALL_RUNTIME_DIR=" + runtimeFolder;
         std::vector<char*> env;
         for (std::string& setting : settings)
             env.push_back(setting.data());
@@ -88,11 +97,13 @@ protected:
         // Its log lines go to its log files; standard error is kept apart from the test's.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, env.data());
+        posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | stderrMode, 0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
         posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(spawned, 0);
+        EXPECT_EQ(spawned, 0);
+        return spawned == 0 ? pid : 0;
     }
     // True once the program's UI thread has slept for half a second at a stretch: it waits in
     // its window loop, done with the work of showing the main window (its web pages).
@@ -100,7 +111,8 @@ protected:
     {
         const std::string stat = "/proc/" + std::to_string(m_pid) + "/task/" + std::to_string(m_pid) + "/stat";
         int asleep = 0;
-        for (int i = 0; i < 400 && asleep < 10; ++i) {
+        EventDeadline deadline(20000);
+        while (asleep < 10 && !deadline.Passed()) {
             std::ifstream file(stat);
             std::string line;
             std::getline(file, line);
@@ -110,15 +122,10 @@ protected:
         }
         return asleep >= 10;
     }
-    // Waits up to a minute for the text in the logs.
+    // Waits up to a minute (an EventDeadline) for the text in the logs.
     bool WaitForLog(const std::string& text)
     {
-        for (int i = 0; i < 600; ++i) {
-            if (lobbytest::ReadLogs(m_folder).find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return WaitUntil([&] { return lobbytest::ReadLogs(m_folder).find(text) != std::string::npos; }, 60000, 100);
     }
     int Wait()
     {
@@ -177,16 +184,15 @@ TEST_F(LobbyProgramTest, AnEndSignalEndsTheLobbyAtItsLoginWindowOrAStartUpBox)
             ASSERT_TRUE(WaitForLog("CLuaLog = login window shown"));
         }
         ASSERT_TRUE(WaitUiThreadIdle()) << "the window's or the box's loop waits";
-        const auto signalled = std::chrono::steady_clock::now();
+        // Two seconds as a loaded machine counts them (an EventDeadline).
+        EventDeadline bound(2000 * kSanitizerSlowdown);
         kill(m_pid, c.signal);
         int status = 0;
-        while (waitpid(m_pid, &status, WNOHANG) == 0 &&
-               std::chrono::steady_clock::now() - signalled < std::chrono::seconds(30))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const auto took = std::chrono::steady_clock::now() - signalled;
-        ASSERT_LT(took, std::chrono::seconds(30)) << "still running";
+        const bool ended = WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) != 0; }, kEventDeadlineMs, 10);
+        const bool late = bound.Passed();
+        ASSERT_TRUE(ended) << "still running";
         m_pid = 0;
-        EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
+        EXPECT_FALSE(late) << "it took more than two seconds to end";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_TRUE(fs::is_empty(m_folder + "crash")) << "nothing crashed";
     }
@@ -250,10 +256,9 @@ TEST_F(LobbyProgramTest, EndingWhileAServerLinkHandsItsMessagesOnStopsTheLinksFi
                     ++sent;
             });
             // The lobby takes the records in: its socket's buffers alone hold far fewer.
-            for (int i = 0; i < 6000 && sent < 20000; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            WaitUntil([&] { return sent >= 20000; }, 60000, 10);
             EXPECT_GE(sent.load(), 20000);
-            const auto ended = std::chrono::steady_clock::now();
+            EventDeadline bound(2000 * kSanitizerSlowdown);
             if (ending.display)
                 display.Kill();
             else
@@ -264,11 +269,9 @@ TEST_F(LobbyProgramTest, EndingWhileAServerLinkHandsItsMessagesOnStopsTheLinksFi
                 coin.Stop();
             }
             int status = 0;
-            while (waitpid(m_pid, &status, WNOHANG) == 0 &&
-                   std::chrono::steady_clock::now() - ended < std::chrono::seconds(30))
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const auto took = std::chrono::steady_clock::now() - ended;
-            const bool running = took >= std::chrono::seconds(30);
+            const bool running = !WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) != 0; }, kEventDeadlineMs,
+                                            10);
+            const bool late = bound.Passed();
             if (running)
                 kill(m_pid, SIGKILL);  // the flood's sends end only with the program's socket
             stop = true;
@@ -279,7 +282,7 @@ TEST_F(LobbyProgramTest, EndingWhileAServerLinkHandsItsMessagesOnStopsTheLinksFi
                 waitpid(m_pid, &status, 0);
             m_pid = 0;
             ASSERT_FALSE(running) << "still running 30 s after its end";
-            EXPECT_LE(took, std::chrono::seconds(2 * kSanitizerSlowdown));
+            EXPECT_FALSE(late) << "it took more than two seconds to end";
             // Qt's status for a lost display, 0 for the signal's orderly end; a fault or a sanitizer's
             // report (a thread never joined) changes it.
             ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -409,6 +412,170 @@ TEST_F(LobbyProgramTest, TheConsoleIsUtf8AndCallsErrorsOnlyWhatFailsAndTheLogIsT
     for (const auto& entry : fs::recursive_directory_iterator(m_folder + "log"))
         named = named || entry.path().filename().string().rfind(prefix, 0) == 0;
     EXPECT_TRUE(named) << "a log named " << prefix << "<date>.log";
+}
+
+// Two lobbies of one program folder flood its log folder, their standard error in one file as a
+// desktop session keeps it: the day's allowance of the folder, which the test leaves almost spent
+// as earlier runs would have, bounds the files and the console copies of both together. The
+// second lobby starts once it is spent; each still says in its file and on the console that it
+// started and why it ended.
+TEST_F(LobbyProgramTest, TwoLobbiesFloodingOneLogFolderStayWithinItsDaysAllowance)
+{
+    constexpr uint64_t kBudget = 1 << 20;  // what is left of the day's allowance
+    constexpr uint64_t kBound = kBudget + CLogWriter::kKeptBytes;
+    const char* const kMark = "CLogWriter: the logs of this folder reached";
+    const time_t started = time(nullptr);
+    tm today{};
+    localtime_r(&started, &today);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &today);
+    const std::string month = m_folder + "log/" + std::to_string(today.tm_year + 1900) + "-" +
+        std::to_string(today.tm_mon + 1) + "/";
+    fs::create_directories(month);
+    {
+        const int counts = open((month + CLogAllowance::kFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(counts, 0);
+        const uint64_t spent = CLogWriter::kDayBytes - kBudget;
+        ASSERT_EQ(pwrite(counts, &spent, sizeof spent, static_cast<off_t>(sizeof spent) * today.tm_mday), 8);
+        close(counts);
+    }
+    const auto lobbyLog = [&](pid_t pid) {
+        return lobbytest::Read(month + "lobby_" + std::to_string(pid) + "_" + day + ".log");
+    };
+    constexpr uint64_t kDiagnostics = 64 << 10;  // the network library's lines on the console
+    const auto logFileBytes = [&] {
+        uint64_t bytes = 0;
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(m_folder + "log", error))
+            if (entry.is_regular_file() && entry.path().extension() == ".log")
+                bytes += entry.file_size();
+        return bytes;
+    };
+    // The files as they grow: a lobby without a bound writes gigabytes, which are not read.
+    const auto sizes = [&] {
+        std::error_code error;
+        const uintmax_t console = fs::file_size(m_folder + "stderr.txt", error);
+        return logFileBytes() + (error ? 0 : console);
+    };
+    // What the writers charged: the log files and the log lines of the console (the diagnostics
+    // there are not log lines).
+    const auto written = [&] {
+        uint64_t bytes = logFileBytes();
+        std::istringstream console(lobbytest::Read(m_folder + "stderr.txt"));
+        for (std::string line; std::getline(console, line);)
+            if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+                bytes += line.size() + 1;
+        return bytes;
+    };
+
+    hallsim::SimKeys keys;
+    RAND_bytes(keys.key, sizeof keys.key);
+    RAND_bytes(keys.iv, sizeof keys.iv);
+    lobbytest::Write(m_folder + "deploy.ini", DeploymentFile(keys));
+    hallsim::HallRole coin(hallsim::HallKind::Coin, keys);
+    ASSERT_TRUE(coin.Start());
+    lobbytest::Write(m_folder + "stringtable.dat",
+                     "config = { areaid = 7, coinserver = { postserver = \"127.0.0.1:" + std::to_string(coin.Port()) +
+                         "\", targetserver = \"10.1.2.4:7200\" } }\n");
+    // The lobbies end first, then the floods, whose sends end with the lobbies' sockets; all
+    // before the hall their links belong to.
+    struct Lobbies {
+        ~Lobbies()
+        {
+            stop = true;
+            for (pid_t pid : pids) {
+                if (pid <= 0)
+                    continue;  // never a group or every process
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            for (std::thread& flood : floods)
+                flood.join();
+        }
+        std::vector<pid_t> pids;  // those not reaped yet
+        std::vector<std::thread> floods;
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent[2] = {0, 0};
+    } lobbies;
+    ScopedRuntimeFolder secondRuntime;
+    const std::string runtimes[2] = {m_runtime.Path(), secondRuntime.Path()};
+    // Frames of an id the coin server does not know, each logged with its own header values
+    // (h1), so that only the line of the unknown id folds.
+    const auto startFlooding = [&](int index) {
+        const pid_t pid = Spawn({}, runtimes[index], O_APPEND);
+        ASSERT_GT(pid, 0);
+        lobbies.pids.push_back(pid);
+        hallsim::SimLink* link = coin.WaitLink(index, kEventDeadlineMs);
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(link->WaitFrame(28201, kEventDeadlineMs)) << "the coin link was made after the relay's answer";
+        lobbies.floods.emplace_back([&lobbies, link, index] {
+            const uint8_t body[4] = {};
+            for (int32_t i = 0; !lobbies.stop && link->SendFrame(28999, body, sizeof body, i); ++i)
+                ++lobbies.sent[index];
+        });
+    };
+    bool over = false;
+    // Waits for what is asked, or until the writers went past the bound.
+    const auto floodUntil = [&](auto done) {
+        return WaitUntil([&] { return (over = sizes() > kBound + kDiagnostics) || done(); }, kEventDeadlineMs, 100) &&
+            !over;
+    };
+
+    startFlooding(0);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(floodUntil([&] { return lobbyLog(lobbies.pids[0]).find(kMark) != std::string::npos; }))
+        << sizes() << " bytes written, bound " << kBound;
+    startFlooding(1);
+    ASSERT_FALSE(HasFatalFailure());
+    const int sentBefore[2] = {lobbies.sent[0], lobbies.sent[1]};
+    const bool bothFlooded = floodUntil([&] {
+        return lobbies.sent[0] > sentBefore[0] + 5000 && lobbies.sent[1] > sentBefore[1] + 5000 &&
+            lobbyLog(lobbies.pids[1]).find(kMark) != std::string::npos;
+    });
+    ASSERT_TRUE(bothFlooded) << sizes() << " bytes written, bound " << kBound;
+    const std::vector<pid_t> pids = lobbies.pids;
+    ASSERT_EQ(pids.size(), 2u);
+    for (pid_t pid : pids)
+        kill(pid, SIGTERM);
+    for (pid_t& pid : lobbies.pids) {
+        int status = -1;
+        const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kEventDeadlineMs);
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (ended)
+            pid = 0;  // reaped: not to be killed again
+    }
+    const time_t finished = time(nullptr);
+    tm endDay{};
+    localtime_r(&finished, &endDay);
+    if (endDay.tm_mday != today.tm_mday)
+        GTEST_SKIP() << "the day changed: the allowances of two days were used";
+
+    const std::string console = lobbytest::Read(m_folder + "stderr.txt");
+    EXPECT_LE(written(), kBound);
+    EXPECT_LE(console.size(), kBound + kDiagnostics) << "the console with the network library's diagnostics";
+    // clang-format off
+    const std::string kept[] = {
+        "初始化本地配置文件...",
+        "大厅启动中....",
+        kMark,
+        "the lobby is asked to end by an end signal",
+        "the lobby ends: its main window closed",
+    };
+    // clang-format on
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index == 0 ? "the first lobby" : "the lobby started past the allowance");
+        const std::string text = lobbyLog(pids[index]);
+        for (const std::string& line : kept)
+            EXPECT_NE(text.find(line), std::string::npos) << "no line " << line << " in\n" << text.substr(0, 4000);
+    }
+    EXPECT_EQ(lobbyLog(pids[1]).find("pid = 28999"), std::string::npos) << "past the allowance only kept lines";
+    for (const char* line :
+         {reinterpret_cast<const char*>(u8"大厅启动中...."), "the lobby ends: its main window closed"}) {
+        size_t count = 0;
+        for (size_t at = console.find(line); at != std::string::npos; at = console.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, 2u) << "on the console: " << line;
+    }
 }
 
 TEST_F(LobbyProgramTest, AFaultOnTheUiThreadWritesAReportAndEndsWithTheSignal)

@@ -61,14 +61,14 @@ public:
     bool WaitCount(size_t count, int ms = kEventDeadlineMs)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_calls.size() >= count; });
+        return WaitOn(m_changed, lock, ms, [&] { return m_calls.size() >= count; });
     }
     // Waits for a call that starts with prefix and returns it (empty when none came).
     std::string WaitFor(const std::string& prefix, int ms = kEventDeadlineMs)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         std::string found;
-        m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+        WaitOn(m_changed, lock, ms, [&] {
             for (const std::string& call : m_calls)
                 if (call.compare(0, prefix.size(), prefix) == 0) {
                     found = call;

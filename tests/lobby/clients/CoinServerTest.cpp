@@ -383,8 +383,7 @@ TEST_F(CoinServerTest, AfterTheCloseEverySenderFailsAndTheSinkIsNotTold)
 {
     hall.Latest()->Drop();
     ASSERT_TRUE(LogWaitIdle(kEventDeadlineMs));
-    for (int i = 0; i < 1000 && client.HasConnection(); ++i)
-        SleepMs(10);
+    WaitUntil([&] { return !client.HasConnection(); }, kEventDeadlineMs, 10);
     EXPECT_FALSE(client.HasConnection());
     ExpectSendsRefused(client, CoinSendCases());
     EXPECT_TRUE(lines.Contains("[INFO ] 大厅和货币服务断开连接, CCoinServer::OnClose, bactive = 0, reconnect = 0"));

@@ -88,7 +88,7 @@ std::vector<LobbyInCase> LobbyInCases()
          Login()},
         {"base info", 10, base.Data(), "OnPlayerBaseInfo(3,4,'acc','nick',1,5,12)", nullptr},
         {"values", 11, values.Data(), "OnPlayerValueAS(3,4,1,5,10)", nullptr},
-        {"25011 as a result", 25011, Ints({3, 4, 5}), "OnLobbyResult(25011,3,4,5,0,0,0,'')", nullptr},
+        {"25011 as a login's result", 25011, Ints({3, 4, 5}), "OnLobbyResult(25011,3,4,5,0,0,0,'')", Login()},
         {"identity", 25070,
          BodyWriter().I32(7).I32(8).Text("d").Text("t1").Text("t2").Text("t3").Text("t4").Text("t5").Data(),
          "OnIdentityInfo(7,8,'d','t1','t5')", LobbyRequest(8)},
@@ -437,8 +437,7 @@ TEST_F(LobbyClientTest, AReleaseDuringTheFinalCloseFreesTheClientOnlyOnceTheClos
     ASSERT_TRUE(Attach(*closing, hall));
     hall.Latest()->Drop();
     ASSERT_EQ(releasing.log.WaitFor("OnDisconnected"), "OnDisconnected(false,false)");
-    for (int i = 0; i < 1500 && deleted.load() == 0; ++i)
-        SleepMs(10);
+    WaitUntil([&] { return deleted.load() != 0; }, kEventDeadlineMs, 10);
     EXPECT_EQ(releasing.deletedDuringClose.load(), 0);
     EXPECT_EQ(deleted.load(), 1);
 }
@@ -454,8 +453,7 @@ TEST_F(LobbyClientTest, AReleasedClientIsFreedOnlyAfterItsFinalClose)
     hallsim::SimLink* link = hall.Latest();
     live->Release();  // closes the link; the client goes with the final close
     ASSERT_TRUE(link->WaitClosed(kWaitMs));
-    for (int i = 0; i < 1500 && deleted.load() == 0; ++i)
-        SleepMs(10);
+    WaitUntil([&] { return deleted.load() != 0; }, kEventDeadlineMs, 10);
     EXPECT_EQ(deleted.load(), 1);
     EXPECT_TRUE(quiet.log.WaitFor("OnDisconnected", 0).empty());
 
@@ -465,8 +463,7 @@ TEST_F(LobbyClientTest, AReleasedClientIsFreedOnlyAfterItsFinalClose)
     hall.Latest()->Drop();
     ASSERT_EQ(quiet.log.WaitFor("OnDisconnected"), "OnDisconnected(false,false)");
     closed->Release();  // the final close came already: freed as soon as its OnClose has ended
-    for (int i = 0; i < 1500 && deleted.load() == 1; ++i)
-        SleepMs(10);
+    WaitUntil([&] { return deleted.load() != 1; }, kEventDeadlineMs, 10);
     EXPECT_EQ(deleted.load(), 2);
 }
 

@@ -211,6 +211,11 @@ TEST_F(ParvioTest, AnswersNobodyAskedForAreDropped)
     cases.push_back(result(18096, [](CParvio& c) { return c.SendGift(1, 2, 3, 4, 0); }));
     cases.push_back(result(28205, [](CParvio& c) { return c.SendFlowerExchange(1, 2, 3, 4); }));
     cases.push_back(result(25201, Signature(7, 8)));
+    // A prop's use goes out on the coin link; the room's game server tells that it went through.
+    cases.push_back(result(28209, [](CParvio& c) {
+        c.ExpectPropUse();
+        return true;
+    }));
     // The records after the results: a signature request awaits a result too, left over here.
     for (const ParvioInCase& c : ParvioInCases())
         if (c.ask)

@@ -411,8 +411,7 @@ TEST_F(ShellClientTest, ReleasingABoundShellClosesItsLinkFirst)
     const int deletedBefore = CountedShell::deleted.load();
     owner.Release(shell);  // freed once its final close has come
     ASSERT_TRUE(matchClient.Link()->WaitClosed(kWaitMs));
-    for (int i = 0; i < 1500 && CountedShell::deleted.load() == deletedBefore; ++i)
-        SleepMs(10);
+    WaitUntil([&] { return CountedShell::deleted.load() != deletedBefore; }, kEventDeadlineMs, 10);
     EXPECT_EQ(CountedShell::deleted.load(), deletedBefore + 1);
     EXPECT_TRUE(owner.log.WaitFor("OnShellClosed", 0).empty());
 }

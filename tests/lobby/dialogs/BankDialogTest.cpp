@@ -149,6 +149,52 @@ TEST_F(BankTest, AmountsStartAtMostAtOneHundredThousandAndAreClampedWhileTyped)
     EXPECT_EQ(Text(&transfer, 1122), "贰拾伍万豆");
 }
 
+// A withdrawal puts beans in hand: the deposit page, chosen next, starts from the beans of now
+// (not from those the bank was opened with); and while the bank is open, the page shown follows
+// the beans as they change (a round lost, a transfer received), its amount cut to what is there.
+TEST_F(BankTest, TheAmountsStartFromTheBeansOfNowAndFollowThemWhileTheBankIsOpen)
+{
+    g_localPlayer.UpdateSelf([](RoomPlayer& self) {
+        self.value.coin3 = 20200;
+        self.value.bankcoin3 = 50000;
+    });
+    OpenBank();
+    CDlgBankPage1& withdraw = bank->GetWithdrawPage();
+    CDlgBankPage2& deposit = bank->GetDepositPage();
+    EXPECT_EQ(Text(&deposit, 1062), "20200");
+    // The hall's new values come first (the lobby core tells the open pages), then the answer.
+    g_localPlayer.UpdateSelf([](RoomPlayer& self) {
+        self.value.coin3 = 21200;
+        self.value.bankcoin3 = 49000;
+    });
+    withdraw.SendMessage(DialogMessage::kRefreshValues);
+    EXPECT_EQ(Text(&withdraw, 1063), "21200");
+    EXPECT_EQ(Text(&withdraw, 1064), "49000");
+    EXPECT_EQ(withdraw.SendMessage(DialogMessage::kResult, 0, 1), 0);
+    Press(CMessageDlg::kOk);
+    bank->SelectPage(180);
+    EXPECT_EQ(Text(&deposit, 1063), "21200");
+    EXPECT_EQ(Text(&deposit, 1064), "49000");
+    EXPECT_EQ(Text(&deposit, 1062), "21200") << "the deposit starts from the beans in hand now";
+
+    const struct {
+        bool all;
+        int32_t beans;
+        const char* amount;
+    } cases[] = {{false, 30000, "21200"}, {false, 500, "500"}, {true, 800, "800"}, {true, 300, "300"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.beans);
+        if (c.all && deposit.IsDlgButtonChecked(1120) != BST_CHECKED) {
+            deposit.CheckDlgButton(1120, BST_CHECKED);
+            deposit.SendMessage(WM_COMMAND, MAKEWPARAM(1120, BN_CLICKED));
+        }
+        g_localPlayer.UpdateSelf([&](RoomPlayer& self) { self.value.coin3 = c.beans; });
+        deposit.SendMessage(DialogMessage::kRefreshValues);
+        EXPECT_EQ(Text(&deposit, 1063), std::to_string(c.beans));
+        EXPECT_EQ(Text(&deposit, 1062), c.amount);
+    }
+}
+
 TEST_F(BankTest, WithdrawChecksInOrderThenSendsTheDigestsAndShowsEachResult)
 {
     CDlgBankPage1& page = bank->GetWithdrawPage();

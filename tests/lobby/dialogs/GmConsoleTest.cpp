@@ -476,7 +476,7 @@ TEST_F(GmUserConsoleTest, AnswerBoxComesAfterTheDelivery)
     boxes.clear();
     console->SendMessage(LobbyMessage::kGmCommandResult, 0, reinterpret_cast<LPARAM>(&answer));
     EXPECT_TRUE(boxes.empty());
-    PumpUntil([&] { return !boxes.empty(); }, 5000);
+    PumpUntil([&] { return !boxes.empty(); });
     EXPECT_EQ(boxes, (std::vector<std::string>{"重置银行密码成功。"}));
 }
 

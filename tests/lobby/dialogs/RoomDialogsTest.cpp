@@ -7,6 +7,7 @@
 #include "lobby/dialogs/DlgFlower.h"
 #include "lobby/dialogs/DlgPlayerInfo.h"
 #include "platform/win/Button.h"
+#include "tests/support/TypedKeys.h"
 
 namespace {
 
@@ -275,7 +276,11 @@ TEST_F(FlowerTest, RowsRatesAndTheExchangeSent)
 
     dlg.CheckDlgButton(CDlgFlower::kFirstRadio, BST_UNCHECKED);
     dlg.CheckDlgButton(CDlgFlower::kFirstRadio + 1, BST_CHECKED);
-    Type(&dlg, CDlgFlower::kFirstCount + 1, "25");
+    // The row's box holds 0: the count typed takes its place.
+    dlg.GetDlgItem(CDlgFlower::kFirstCount + 1)->SetFocus();
+    static_cast<CEdit*>(dlg.GetDlgItem(CDlgFlower::kFirstCount + 1))->SetSel(-1, -1);
+    TypeDigits(dlg.GetDlgItem(CDlgFlower::kFirstCount + 1), "25");
+    EXPECT_EQ(Text(&dlg, CDlgFlower::kFirstCount + 1), "25");
     EXPECT_EQ(Text(&dlg, CDlgFlower::kFirstAmount + 1), "鲜花兑换为2蓝钻");
     dlg.GetDlgItem(IDOK)->SendMessage(BM_CLICK);  // 兑换: its id is IDOK's
     EXPECT_EQ(BoxText(dlg.GetMessageDlg()), "您决定将 20 鲜花 兑换为 2 蓝钻 吗？");

@@ -77,6 +77,46 @@ TEST_F(ServiceDialogShots, BankPagesFilled)
         << "the hint";
 }
 
+// After a withdrawal of 1000 beans (20200 in hand, then 21200), the deposit page shows the beans in
+// hand of now in its amount box, as it would had 21200 been typed there, not the 20200 the bank
+// was opened with.
+TEST_F(ServiceDialogShots, TheDepositAfterAWithdrawalShowsTheBeansOfNow)
+{
+    g_localPlayer.UpdateSelf([](RoomPlayer& self) {
+        self.value.coin3 = 20200;
+        self.value.bankcoin3 = 50000;
+    });
+    BankBridges b;
+    b.bank = &bridges;
+    b.password = &bridges;
+    b.transfer = &bridges;
+    b.lobbyRequest = &bridges;
+    CDlgBank bank(b);
+    ASSERT_TRUE(bank.Create(CDlgBank::IDD, nullptr));
+    bank.CenterWindow();
+    bank.ShowTopmost();
+    g_localPlayer.UpdateSelf([](RoomPlayer& self) {
+        self.value.coin3 = 21200;
+        self.value.bankcoin3 = 49000;
+    });
+    bank.GetWithdrawPage().SendMessage(DialogMessage::kRefreshValues);
+    bank.GetWithdrawPage().SendMessage(DialogMessage::kResult, 0, 1);
+    bank.GetMessageDlg()->OnButtonClick(CMessageDlg::kOk);
+    bank.SelectPage(180);
+    CDlgBankPage2& deposit = bank.GetDepositPage();
+    deposit.GetDlgItem(1120)->SetFocus();  // no caret in the box: it blinks between shots
+    const QImage shown = Shot(&bank, "bank-deposit-after-withdrawal.png");
+    const auto amountOf = [&](const QImage& shot) { return ControlPicture(shot, &bank, deposit.GetDlgItem(1062)); };
+    EXPECT_GT(Ink(amountOf(shown)), 20) << "the amount";
+    // The page's own pictures of both numbers, typed.
+    Type(&deposit, 1062, "20200");
+    const QImage stale = Shot(&bank, "bank-deposit-20200.png");
+    Type(&deposit, 1062, "21200");
+    const QImage now = Shot(&bank, "bank-deposit-21200.png");
+    ASSERT_TRUE(amountOf(stale) != amountOf(now));
+    EXPECT_TRUE(amountOf(shown) == amountOf(now)) << "the amount box shows 21200";
+}
+
 TEST_F(ServiceDialogShots, WelfareWithItsCode)
 {
     CWelfareDlg welfare(nullptr, &bridges);

@@ -16,9 +16,9 @@
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/pipe/PipePort.h"
 #include "platform/win/WinApp.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdlib>
 #include <fstream>
@@ -133,17 +133,23 @@ int main(int argc, char** argv)
             }
         };
         // The lobby serves the pipe before it starts us; a server end being made anew may take a moment.
-        QElapsedTimer waited;
-        waited.start();
+        EventDeadline waited(5000);
         while (!endpoint.Open(PIPE_MODE_CLIENT)) {
-            if (waited.elapsed() > 5000) {
+            if (waited.Passed()) {
                 LogLine("no-pipe");
                 PipePortShutdown();
                 return 2;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        QTimer::singleShot(30000, &app, [&] { app.quit(); });
+        // A test that has gone leaves no helper behind: its span, as a loaded machine counts it.
+        EventDeadline life(30000);
+        QTimer lifeCheck;
+        QObject::connect(&lifeCheck, &QTimer::timeout, &app, [&] {
+            if (life.Passed())
+                app.quit();
+        });
+        lifeCheck.start(500);
         app.exec();
     }
     PipePortShutdown();

@@ -2,6 +2,7 @@
 // reopening, the fetch of unlisted games and the lobby update request.
 #include "lobby/liveupdate/LiveUpdateImpl.h"
 #include "lobby/liveupdate/LiveUpdateSink.h"
+#include "common/update/LobbyUpdateCheck.h"
 #include "common/update/UpdateFailure.h"
 #include "common/update/VersionIni.h"
 #include "common/pipe/LobbyUpdaterMessage.h"
@@ -367,9 +368,17 @@ protected:
 
 TEST_F(LobbyUpdateTest, AFreshPrivateCopyOfTheUpdaterGetsTheRequestAndTheLobbyCloses)
 {
+    m_folder.WriteFile("config/versions.dat", "[CHECKSUM]\nLobby=c1\n[VERSIONS]\nLobby=1.0.0.1\n");
     m_live->UpdateLobbyDefault(0, "1.0.0.2", 3, 0);
     ASSERT_TRUE(PumpUntil([&] { return !m_sink.closes.empty(); }, kWaitMs));
     EXPECT_EQ(std::vector<int32_t>{0}, m_sink.closes);
+    // The hand-over is on record with the lobby installed as it goes: the next start does not hand
+    // that lobby over for this version again.
+    LobbyHandOver handOver;
+    ASSERT_TRUE(ReadLobbyHandOver(m_folder.Path(), &handOver));
+    EXPECT_EQ("1.0.0.2", handOver.asked);
+    EXPECT_EQ("1.0.0.1", handOver.version);
+    EXPECT_EQ("c1", handOver.checksum);
 
     const std::vector<std::string> expected = {
         "12817|http://one.example/|1|0",

@@ -11,6 +11,7 @@
 
 #include "lobby/liveupdate/VersionFileFetcher.h"
 #include "FtpTestServer.h"
+#include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/HttpTestServer.h"
 
 namespace {
@@ -188,9 +189,9 @@ TEST(VersionFileFetcherFtpTest, TrickleOverHttpOrFtpEndsAtTheTransferLimit)
     for (const std::string& address : {http.Url(kCheckPath), ftp.Url(kCheckPath)}) {
         CVersionFileFetcher fetcher;
         fetcher.SetTransferLimit(1500);
-        const auto started = std::chrono::steady_clock::now();
+        EventDeadline bound(30000);
         EXPECT_FALSE(fetcher.FetchVersionFile(address)) << address;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << address;
+        EXPECT_FALSE(bound.Passed()) << address;
     }
     http.Stop();
 }

@@ -266,6 +266,37 @@ TEST_F(GameEventsTest, APlayerGameRecordUpdatesTheListedRowAndTheRoomsRecord)
     EXPECT_TRUE(room.Called("RedrawTable 7"));
 }
 
+// Another player's new base information (a rename, message 10 of the game link) takes its row and
+// the room's record, and the player's table is drawn again: it shows the nickname by the seat. A
+// record of a player the room does not list changes nothing.
+TEST_F(GameEventsTest, AnotherPlayersNewBaseInformationRenamesItsRowAndItsSeat)
+{
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(OpenEvents());
+    FakeRoom& room = AddRoom(55);
+    RoomPlayer listed{};
+    listed.numberid = 8;
+    listed.areaid = 7;
+    listed.game.tableid = 3;
+    std::strcpy(listed.base.nickname, "Before");
+    room.AddPlayer(listed);
+    ASSERT_NE(ConnectGame(55), nullptr);
+    const auto baseBody = [](int32_t numberid) {
+        hallsim::BodyWriter out;
+        out.I32(7).I32(numberid).Text("player8").Text("Renamed").I8('0');
+        for (int i = 0; i < 8; ++i)
+            out.I32(0);
+        return out.Data();
+    };
+    ASSERT_TRUE(PushGame(static_cast<int>(GameMsgId::PlayerBase), baseBody(9)));
+    EXPECT_TRUE(room.updated.empty());
+    ASSERT_TRUE(PushGame(static_cast<int>(GameMsgId::PlayerBase), baseBody(8)));
+    ASSERT_EQ(room.updated.size(), 1u);
+    EXPECT_STREQ(room.updated[0].base.nickname, "Renamed");
+    EXPECT_STREQ(room.players[PlayerKey(8, 7)].base.nickname, "Renamed");
+    EXPECT_TRUE(room.Called("RedrawTable 3"));
+}
+
 TEST_F(GameEventsTest, LoudspeakerChannelsReachAllRoomsOneRoomOrNone)
 {
     ASSERT_TRUE(game.Start());
@@ -420,7 +451,7 @@ TEST_F(GameEventsTest, TheThirdCloseShowsTheBoxAndClosingItLeavesTheRoom)
     const std::string lost = "与服务器断开连接,请检查您的网络或稍后重新登录!";
     for (int close = 1; close <= 3; ++close) {
         SCOPED_TRACE(close);
-        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }));
         game.Latest()->Drop();
         ASSERT_TRUE(PumpUntil([&] { return closes() >= close; }, kEventWaitMs));
         EXPECT_EQ(Box()->GetText() == lost, close == 3);

@@ -170,10 +170,8 @@ TEST_F(LobbyRepliesTest, RequestsHandedOverBeforeTheWindowHeardOfTheLinkGoOutOnc
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
     hallsim::SimLink* link = lobby.WaitLink(0, kEventWaitMs);
     ASSERT_TRUE(link && link->WaitKeyDone(kEventWaitMs));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventWaitMs);
-    while (!events->GetLobbyClient()->IsConnected() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the UI thread is not pumped
-    ASSERT_TRUE(events->GetLobbyClient()->IsConnected());
+    // The UI thread is not pumped.
+    ASSERT_TRUE(WaitUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs, 2));
     HandOverLoginRegistrationAndRequest();
     ExpectEachOnceAfterTheLogin();
 }
@@ -187,7 +185,7 @@ TEST_F(LobbyRepliesTest, TheLobbyLogsInAgainWhenTheServerDropsTheLink)
     hallsim::SimLink* first = lobby.Latest();
     first->Drop();
     // The pool reconnects after its interval and the login goes out again, unasked.
-    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }));
     EXPECT_EQ(first->CountOf(25010), 1);
 }
 
@@ -296,7 +294,7 @@ TEST_F(LobbyRepliesTest, AnsweredLoginPasswordChangesSetTheDigestWithTheirPageGo
 
     // The login after a dropped link proves the new password.
     lobby.Latest()->Drop();
-    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return lobby.LinkCount() >= 2 && lobby.Latest()->CountOf(25010) >= 1; }));
     hallsim::Frame login;
     ASSERT_TRUE(lobby.Latest()->WaitFrame(25010, kEventWaitMs, &login));
     hallsim::BodyReader in(login.body);
@@ -406,6 +404,9 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
     room.AddPlayer(Player(1234, 7, -1));
     RecordingWindow userCentre(false);  // a user centre closed keeps its balances current too
     events->mainDialogs[MainDialog::MePage1] = userCentre.GetSafeHwnd();
+    RecordingWindow withdraw(false), deposit(false);  // and so do the bank's pages
+    events->mainDialogs[MainDialog::BankPage1] = withdraw.GetSafeHwnd();
+    events->mainDialogs[MainDialog::BankPage2] = deposit.GetSafeHwnd();
     ASSERT_TRUE(events->Connect("127.0.0.1", lobby.Port(), kLinkDirect));
     ASSERT_TRUE(PumpUntil([&] { return events->GetLobbyClient()->IsConnected(); }, kEventWaitMs));
 
@@ -426,6 +427,8 @@ TEST_F(LobbyRepliesTest, BaseInformationAndValuesBecomeTheLocalPlayersAndReachTh
         values.I32(100 + i);
     ASSERT_TRUE(PushLobby(11, values.Data()));
     EXPECT_EQ(userCentre.CountOf(DialogMessage::kRefreshValues), 2u) << "after the base and after the values";
+    EXPECT_EQ(withdraw.CountOf(DialogMessage::kRefreshValues), 2u) << "the bank's withdraw page";
+    EXPECT_EQ(deposit.CountOf(DialogMessage::kRefreshValues), 2u) << "the bank's deposit page";
     EXPECT_EQ(room.players[PlayerKey(1234, 7)].value.coin3, 104);
     EXPECT_TRUE(room.Called("UpdatePlayerValues 1234"));
     hallsim::Frame refresh;

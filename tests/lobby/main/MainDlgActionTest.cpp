@@ -101,7 +101,7 @@ TEST_F(MainDlgActionTest, MatchEntriesOpenTheirPageOrAreRefusedWhileARoomIsOpen)
 {
     auto match1 = MakeEntry(1, 41, "match");
     dlg->GetActionSink()->OnScriptAction(nullptr, match1.get(), true);
-    EXPECT_TRUE(PumpUntil([&] { return dlg->Posted(LobbyMessage::kOpenMatchPage) == 1; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return dlg->Posted(LobbyMessage::kOpenMatchPage) == 1; }));
     EXPECT_EQ(dlg->postedValues.back(), 41);
 
     dlg->matchDialog = true;
@@ -184,7 +184,7 @@ TEST_F(MainDlgActionTest, LinkTimerNavigatesOnceAfterFiveTicksAndRestartsFromZer
     PumpFor(250);
     dlg->GetActionSink()->OnScriptAction(nullptr, second.get(), false);
     EXPECT_EQ(dlg->GetPageTickCount(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetPageTickCount() == -1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetPageTickCount() == -1; }));
     PumpFor(300);
     EXPECT_EQ(dlg->CountOf("ShowHomeTab http://intro.test/2"), 1u);
     EXPECT_EQ(dlg->calls.back(), "ShowHomeTab http://intro.test/2");

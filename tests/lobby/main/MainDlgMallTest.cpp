@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 #include "foundation/util/LocalPlayer.h"
@@ -272,8 +273,16 @@ TEST_F(MainDlgMallTest, TheBagGoesSortedWithItsLogLinesInOrder)
     };
     ASSERT_GE(bagLines.size(), expected.size() + 10);
     EXPECT_EQ(std::vector<std::string>(bagLines.begin(), bagLines.begin() + expected.size()), expected);
-    EXPECT_EQ(bagLines[bagLines.size() - 2], "更新背包信息成功!");
-    EXPECT_EQ(bagLines.back(), "更新背包信息 end");
+    // The log folds a second's repeats into a count said before the next second's lines, so the
+    // second item's repeated lines may come back after the closing lines: only those may.
+    const auto done = std::find(bagLines.begin(), bagLines.end(), "更新背包信息成功!");
+    const auto end = std::find(bagLines.begin(), bagLines.end(), "更新背包信息 end");
+    ASSERT_TRUE(done < end && end != bagLines.end());
+    for (auto later = done + 1; later != bagLines.end(); ++later) {
+        if (later != end) {
+            EXPECT_NE(std::find(bagLines.begin(), done, *later), done) << *later;
+        }
+    }
 }
 
 TEST_F(MainDlgMallTest, SingleItemsAndStockReachTheirFunctionsAndUnknownItemsAnswerOne)
@@ -585,7 +594,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
         std::string callsDuringBox;
         int beatsAtBox = -1;
         bool laterSent = false;
-        QElapsedTimer shown;
+        std::optional<EventDeadline> shown;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             QWidget* box = OpenScriptBox();
@@ -593,7 +602,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
                 return;
             if (beatsAtBox < 0) {
                 beatsAtBox = link->CountOf(kHeartbeatId);
-                shown.start();
+                shown.emplace(10000);
             }
             if (!laterSent)
                 laterSent = role.Push(c.laterId, c.laterBody);
@@ -601,7 +610,7 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
             calls += now;
             callsDuringBox += now;
             const bool done = laterSent && link->CountOf(kHeartbeatId) >= beatsAtBox + 2;
-            if (done || shown.elapsed() > 10000)
+            if (done || shown->Passed())
                 PressOk(box);
         });
         watcher.start(20);
@@ -633,8 +642,9 @@ TEST_F(MainDlgMallTest, AScriptBoxInAServerAnswerHoldsNoLink)
     }
 }
 
-// A rogue hall answers what nobody asked for, again and again: find-player answers, coin results
-// and lottery results each reaching a script that shows a box. Only the answer a request awaits is
+// A rogue hall answers what nobody asked for, again and again: find-player answers, coin results,
+// lottery results and a game server's word that a prop was used, each reaching a script that shows
+// a box. Only the answer a request awaits is
 // taken, and no box ever opens inside another one's loop (they nested by the thousand until the
 // lobby's stack overflowed); the links go on meanwhile.
 TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
@@ -653,9 +663,12 @@ TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
     ASSERT_TRUE(coinLink && gameLink);
     ASSERT_TRUE(PumpUntil([&] { return dlg->GetCoinClient()->IsConnected() && dlg->GetGameClient()->IsConnected(); },
                           kHallWaitMs));
-    // One request of each kind: one find-player answer, one purchase result, one draw each.
+    // One request of each kind: one find-player answer, one purchase result, one draw, and one
+    // prop's use that the room's game server tells went through, each.
     AskPurchase(*dlg);
     AskFindAndDraw(*dlg);
+    CoinRequest28209 use = {};
+    dlg->GetMallSink()->Send28209(&use);
     Calls();
 
     // Every box is answered after a moment; the deepest nesting of boxes is recorded.
@@ -679,6 +692,7 @@ TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
     for (int i = 0; i < 300; ++i) {
         game.Push(18091, found);
         game.Push(6, hallsim::ResultBody(18093, 0, i));
+        game.Push(6, hallsim::ResultBody(28209, 80401, i));
         coin.Push(6, hallsim::ResultBody(28208, 0, i));
         coin.Push(6, hallsim::ResultBody(28217, 0, i));
     }
@@ -687,7 +701,8 @@ TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
         [&] {
             calls += Calls();
             return calls.find("PlayerStatus") != std::string::npos && calls.find("OnResult") != std::string::npos &&
-                calls.find("ShowMessageDlg") != std::string::npos;
+                calls.find("ShowMessageDlg 28208") != std::string::npos &&
+                calls.find("ShowMessageDlg 28209") != std::string::npos;
         },
         kHallWaitMs))
         << calls;
@@ -703,8 +718,9 @@ TEST_F(MainDlgMallTest, AnswersNobodyAskedForOpenNoBoxes)
     EXPECT_EQ(count("PlayerStatus"), 1u) << calls;
     EXPECT_EQ(count("OnResult 18093"), 1u) << calls;
     EXPECT_EQ(count("ShowMessageDlg 28208"), 1u) << calls;
+    EXPECT_EQ(count("ShowMessageDlg 28209 80401"), 1u) << calls;
     EXPECT_EQ(deepest, 1) << "boxes opened inside boxes";
-    EXPECT_EQ(boxes, 3);
+    EXPECT_EQ(boxes, 4);
     EXPECT_FALSE(coinLink->IsClosed());
     EXPECT_FALSE(gameLink->IsClosed());
     EXPECT_TRUE(lines.Contains("CParvio::OnMsg 未请求的应答"));

@@ -19,13 +19,12 @@ TEST_F(MainDlgTest, ServerEventsAreServedWhileTheUiThreadShowsAModalBox)
     ASSERT_TRUE(Open());
 
     // The box closes itself once the match link's first requests went out (or after a while).
-    QElapsedTimer waited;
-    waited.start();
+    EventDeadline waited(kHallWaitMs);
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         hallsim::SimLink* link = match.Latest();
         const bool done = link && link->CountOf(18001) >= 2;
-        if (!done && waited.elapsed() < kHallWaitMs)
+        if (!done && !waited.Passed())
             return;
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             box->button(QMessageBox::Ok)->click();

@@ -303,6 +303,12 @@ TEST_F(MatchEventsTest, ARoomsGameClientLeavesTheTableByTheLocalStatusWhenItClos
         gameClient.Drop();
         ASSERT_TRUE(PumpUntil([&] { return room.shell == nullptr; }, kEventWaitMs));
         EXPECT_FALSE(room.gameProcess);
+        // The one that is sent is waited for on the hall's side; then nothing more comes.
+        if (c.id != 0) {
+            EXPECT_TRUE(
+                PumpUntil([&] { return game.Latest()->CountOf(c.id) > (c.id == 18030 ? before18030 : before18031); },
+                          kEventWaitMs));
+        }
         PumpFor(100);
         EXPECT_EQ(game.Latest()->CountOf(18030) - before18030, c.id == 18030 ? 1 : 0);
         EXPECT_EQ(game.Latest()->CountOf(18031) - before18031, c.id == 18031 ? 1 : 0);

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "controls/BarButton.h"
 #include "controls/ButtonBarImpl.h"
@@ -236,7 +237,7 @@ TEST_F(RoomWindowTest, TheRoomTakesItsListsSeatsAndStatusesAndTheLostLinkLeavesI
     const std::string lost = "与服务器断开连接,请检查您的网络或稍后重新登录!";
     for (int close = 1; close <= 3; ++close) {
         SCOPED_TRACE(close);
-        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return game.LinkCount() == close && game.Latest()->CountOf(100) == 1; }));
         game.Latest()->Drop();
         if (close == 1) {
             ASSERT_TRUE(PumpUntil([&] { return room->PlayerMap().empty(); }, kEventWaitMs));
@@ -338,7 +339,7 @@ TEST_F(RoomWindowTest, AGameClientThatCannotStartShowsItsBoxWithoutHoldingTheLin
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(u8"游戏客户端启动失败"));
     bool boxShown = false;
     bool markerInBox = false;
-    QElapsedTimer shown;
+    std::optional<EventDeadline> shown;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -346,12 +347,12 @@ TEST_F(RoomWindowTest, AGameClientThatCannotStartShowsItsBoxWithoutHoldingTheLin
             return;
         if (!boxShown) {
             boxShown = true;
-            shown.start();
+            shown.emplace(10000);
             game.Push(18070, hallsim::BodyWriter().I32(0).I32(kArea).I32(12).I32(0).I32(marker).Data());
         }
         const RoomPlayer* player = Room()->FindPlayer(12, kArea);
         markerInBox = player && player->game.status == marker;
-        if (markerInBox || shown.elapsed() > 10000)
+        if (markerInBox || shown->Passed())
             box->button(QMessageBox::Ok)->click();
     });
     watcher.start(20);
@@ -366,7 +367,7 @@ TEST_F(RoomWindowTest, AGameClientThatCannotStartShowsItsBoxWithoutHoldingTheLin
 void PressInMenu(std::vector<Qt::Key> keys)
 {
     QTimer::singleShot(0, [keys]() mutable {
-        ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
         keys.push_back(Qt::Key_Escape);  // a choice that did not close the menu fails below, not hangs
         keys.push_back(Qt::Key_Escape);
         for (Qt::Key key : keys) {

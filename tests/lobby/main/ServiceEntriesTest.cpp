@@ -49,7 +49,8 @@ TEST_F(ServiceEntriesTest, GameListEntriesOfTheWebCommandsOpenTheirWebPageDialog
 
 // Every web address the lobby hands outside takes one path: on a machine without a browser (no
 // opener on PATH) the page shows in the web-page dialog instead, payment pages under the top-up
-// caption, others under the lobby's title; an address that is no web address goes nowhere.
+// caption, pages of the hall's site under the lobby's title and any other under its own address;
+// an address that is no web address goes nowhere.
 TEST_F(ServiceEntriesTest, PagesOpenInTheWebPageDialogWhenTheSystemHasNoBrowser)
 {
     StandInPrograms path;
@@ -71,6 +72,13 @@ TEST_F(ServiceEntriesTest, PagesOpenInTheWebPageDialogWhenTheSystemHasNoBrowser)
         {"the site command",
          [&] { side->GetButtonClickSink()->OnButtonClick(CMainDlg::kSiteCommand); },
          {"Open http://site.test/", "Web 大厅 http://site.test/"}},
+        // A page of anyone's choosing (a chat link's) shows its address, never the lobby's title.
+        {"a link to another site",
+         [&] { OpenWebAddress("http://elsewhere.test/login.html"); },
+         {"Web http://elsewhere.test/login.html http://elsewhere.test/login.html"}},
+        {"a link to another port of the hall's host",
+         [&] { OpenWebAddress("http://site.test:8080/login.html"); },
+         {"Web http://site.test:8080/login.html http://site.test:8080/login.html"}},
         {"no web address",
          [&] { side->GetNoviceCardSink()->OpenWebPage("file:///etc/passwd"); },
          {"Open file:///etc/passwd"}},

@@ -98,7 +98,7 @@ protected:
         unsetenv("PROCESS_CHILD_MODE");
         CProcessManager::SetTimerPeriods({});
         // Every child ended and was collected: nothing is left, zombies least of all.
-        EXPECT_TRUE(PumpUntil([] { return Children().empty(); }, 5000)) << Children().size() << " children left";
+        EXPECT_TRUE(PumpUntil([] { return Children().empty(); })) << Children().size() << " children left";
     }
     bool Start(const char* mode)
     {

@@ -181,28 +181,40 @@ TEST_F(LoginObjectTest, CheckNeedUpdateComparesThePublishedAndTheInstalledVersio
     }
 }
 
-// An update the updater could not install holds back the next check of that version, once.
-TEST_F(LoginObjectTest, AFailedLobbyUpdateIsNotAskedForAgainByTheNextCheck)
+// A lobby handed to the updater for a published version is not handed over for it again while the
+// same lobby is installed, however the update ended (a list bringing another version, a package
+// that does not install): at every start it would end the same. Another published version, or
+// another lobby installed, is asked for.
+TEST_F(LoginObjectTest, TheLobbyAsInstalledIsNotHandedOverTwiceForOneVersion)
 {
     CLoginApp::GetInstance()->SetLiveUpdate(&m_live);
-    m_live.installedVersion = "2.0.0.5";
-    m_folder.WriteFile("lobbyversion.ini", "[lobby]\nversion=2.0.0.6\n");
+    m_live.installedVersion = "1.0.0.2";
+    m_live.installedChecksum = "c2";
+    m_folder.WriteFile("lobbyversion.ini", "[lobby]\nversion=1.0.0.3\n");
     struct Case {
-        const char* failedVersion;
+        const char* what;
+        LobbyHandOver last;  // asked empty: no record
         int expected;
-    } const cases[] = {{"2.0.0.6", 0}, {nullptr, 1}, {"2.0.0.4", 1}};
+    } const cases[] = {
+        {"no hand-over yet", {}, 1},
+        {"handed over, the list brought 1.0.0.2", {"1.0.0.3", "1.0.0.2", "c2", "已安装大厅 1.0.0.2"}, 0},
+        {"handed over, nothing installed", {"1.0.0.3", "1.0.0.2", "c2", "安装文件出错!(x)"}, 0},
+        {"handed over before the outcome was known", {"1.0.0.3", "1.0.0.2", "c2", ""}, 0},
+        {"another lobby installed since", {"1.0.0.3", "1.0.0.2", "c1", ""}, 1},
+        {"another version installed since", {"1.0.0.3", "1.0.0.1", "c2", ""}, 1},
+        {"another version asked for then", {"1.0.0.4", "1.0.0.2", "c2", ""}, 1},
+    };
     for (const Case& c : cases) {
-        if (c.failedVersion) {
-            ASSERT_TRUE(RecordFailedLobbyUpdate(m_folder.Path(), FailedLobbyUpdate{c.failedVersion, "no list"}));
+        std::remove((m_folder.Path() + "config/lobbyupdate.ini").c_str());
+        if (!c.last.asked.empty()) {
+            ASSERT_TRUE(RecordLobbyHandOver(m_folder.Path(), c.last)) << c.what;
         }
-        ASSERT_EQ(Run("_G.need = GetObject('Quarn.Login'):CheckNeedUpdate()"), 0);
-        EXPECT_EQ(Number("need"), c.expected) << (c.failedVersion ? c.failedVersion : "(no failure)");
-        EXPECT_FALSE(m_folder.Exists("config/lobbyupdate.ini")) << "the note holds back one check only";
+        // As often as the lobby starts: the record is not used up.
+        for (int start = 0; start < 2; ++start) {
+            ASSERT_EQ(Run("_G.need = GetObject('Quarn.Login'):CheckNeedUpdate()"), 0);
+            EXPECT_EQ(Number("need"), c.expected) << c.what << ", start " << start;
+        }
     }
-    ASSERT_TRUE(RecordFailedLobbyUpdate(m_folder.Path(), FailedLobbyUpdate{"2.0.0.6", "no list"}));
-    ASSERT_EQ(Run("GetObject('Quarn.Login'):CheckNeedUpdate()"), 0);
-    ASSERT_EQ(Run("_G.need = GetObject('Quarn.Login'):CheckNeedUpdate()"), 0);
-    EXPECT_EQ(Number("need"), 1) << "the check after it asks again";
 }
 
 TEST_F(LoginObjectTest, DoUpdateAsksTheControllerForTheLobbyAndReturnsNothing)

@@ -68,7 +68,7 @@ public:
     {
         calls.push_back("GetInstalledVersion " + key);
         *version = installedVersion;
-        *checksum = "";
+        *checksum = installedChecksum;
         return true;
     }
     void CloseUpdater(int32_t) override {}
@@ -86,6 +86,7 @@ public:
     void SendLobbySignal() override {}
 
     std::string installedVersion;
+    std::string installedChecksum;
     std::vector<std::string> calls;
 };
 

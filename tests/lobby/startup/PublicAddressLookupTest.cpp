@@ -78,10 +78,9 @@ TEST(PublicAddressLookup, StoppingEndsASlowTransferPromptly)
     CPublicAddressLookup lookup(server.Url("/ip"), "");
     ASSERT_TRUE(lookup.Start());
     ASSERT_TRUE(WaitUntil([&] { return server.RequestCount("/ip") > 0; }));
-    auto before = std::chrono::steady_clock::now();
+    EventDeadline bound(20000);
     lookup.Stop(10000);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20))
-        << "bounded by the stop, never by the 80-second body";
+    EXPECT_FALSE(bound.Passed()) << "bounded by the stop, never by the 80-second body";
     EXPECT_EQ(GetPublicAddressText(), "");
 }
 

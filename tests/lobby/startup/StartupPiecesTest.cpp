@@ -112,9 +112,11 @@ TEST_F(StartupPieces, SensitiveWordModuleIsBoundFromTheProgramFolder)
     EXPECT_EQ(GetSensitiveWordCheck(), nullptr);
 }
 
-// A save killed between writing its temporary and the rename leaves "<file>.XXXXXX": the next
-// start removes it beside each kept file, and nothing else (a young one a running lobby may still
-// be writing, another shape, a link, a file no kept file stands for).
+// A save killed between writing its temporary and the rename leaves "<file>.hall-save-XXXXXX": the
+// next start removes it beside each kept file, and nothing else (a young one a running lobby may
+// still be writing, a link, the player's own files that merely look like temporaries). Of the
+// unmarked form saves once left ("<file>.XXXXXX") only those of the saved logins go, in folders
+// only the lobby keeps.
 TEST_F(StartupPieces, TheTemporariesOfKilledSavesGoAtStart)
 {
     namespace fs = std::filesystem;
@@ -127,27 +129,35 @@ TEST_F(StartupPieces, TheTemporariesOfKilledSavesGoAtStart)
         bool stale;  // written five minutes ago; else just now
         bool removed;
     } cases[] = {
-        {"xdg-data/Orvane/7/local.dat.aB3xY9", true, true},  // the first save, killed
+        {"xdg-data/Orvane/7/local.dat.hall-save-aB3xY9", true, true},  // the first save, killed
+        {"xdg-data/Orvane/7/local.dat.Pq7Rs1", true, true},  // the unmarked form, in the lobby's own folder
         {"xdg-config/Orvane/seal.key.Qw12Er", true, true},
         {"config/WindowSize.ini", true, false},
-        {"config/WindowSize.ini.Zz9Yy8", true, true},
-        {"game/Sample/My_game_1_10001.k3J9s2", true, true},
-        {"xdg-data/Orvane/7/local.dat.Mn4Bv6", false, false},  // young: maybe being written
+        {"config/WindowSize.ini.hall-save-Zz9Yy8", true, true},
+        {"game/Sample/My_game_1_10001.hall-save-k3J9s2", true, true},
+        {"xdg-data/Orvane/7/local.dat.hall-save-Mn4Bv6", false, false},  // young: maybe being written
         {"xdg-data/Orvane/7/local.dat.bak", true, false},  // another shape
-        {"config/table.config", true, false},  // no file "table" stands for it
-        {"game/Sample/notes.txt.a1b2c3", true, false},
+        // The player's own files, named like the unmarked form beside files the lobby keeps.
+        {"config/NoviceCard.ini", true, false},
+        {"config/NoviceCard.ini.backup", true, false},
+        {"config/versions.dat", true, false},
+        {"config/versions.dat.before", true, false},
+        {"game/Sample/Sample.so", true, false},
+        {"game/Sample/Sample.so.old123", true, false},
+        {"game/Sample/My_game_1_10001.k3J9s2", true, false},
     };
     for (const auto& c : cases) {
         const std::string file = m_folder.WriteFile(c.path, "x");
         if (c.stale)
             fs::last_write_time(file, old);
     }
-    fs::create_symlink(m_folder.Path() + "config/WindowSize.ini", m_folder.Path() + "config/WindowSize.ini.Ln4k5s");
+    const std::string link = m_folder.Path() + "config/WindowSize.ini.hall-save-Ln4k5s";
+    fs::create_symlink(m_folder.Path() + "config/WindowSize.ini", link);
 
-    EXPECT_EQ(RemoveSaveLeftovers(m_folder.Path()), 4);
+    EXPECT_EQ(RemoveSaveLeftovers(m_folder.Path()), 5);
     for (const auto& c : cases)
         EXPECT_EQ(fs::exists(m_folder.Path() + c.path), !c.removed) << c.path;
-    EXPECT_TRUE(fs::is_symlink(m_folder.Path() + "config/WindowSize.ini.Ln4k5s")) << "a link is left alone";
+    EXPECT_TRUE(fs::is_symlink(link)) << "a link is left alone";
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -276,13 +277,21 @@ TEST_F(UserRecordStoreTest, AKeyFileOthersCanReadIsRefused)
     EXPECT_EQ(refused.GetUserID(0), "alice");
     EXPECT_EQ(refused.GetPwdByUserID("alice"), "");
 
-    refused.SaveLoginInfo(kArea, "bob", "other-secret", 0);
-    EXPECT_EQ(Bytes(AreaFile()).find("other-secret"), std::string::npos);
+    // A login that cannot be sealed is not saved, and the file keeps the one sealed before: the
+    // caller is told (ENOKEY), and nothing is written readable or zero-filled in its place.
+    const std::string before = Bytes(AreaFile());
+    errno = 0;
+    EXPECT_FALSE(refused.SaveLoginInfo(kArea, "bob", "other-secret", 0));
+    EXPECT_EQ(errno, ENOKEY);
+    EXPECT_EQ(Bytes(AreaFile()), before);
+    EXPECT_EQ(refused.GetPwdByUserID("bob"), "other-secret") << "kept for this run";
 
     ASSERT_EQ(chmod(KeyFile().c_str(), 0600), 0);
     CUserRecordStore again;
     again.Load(kArea);
-    EXPECT_EQ(again.GetPwdByUserID("bob"), "") << "saved without a key: nothing to unseal";
+    EXPECT_EQ(again.GetPwdByUserID("alice"), "secret") << "the login saved before is whole";
+    EXPECT_EQ(again.GetUserID(0), "alice");
+    EXPECT_EQ(again.GetUserCount(), 1);
 }
 
 TEST_F(UserRecordStoreTest, OverlongIdsAndCredentialsAreRefused)
@@ -330,15 +339,20 @@ TEST_F(UserRecordStoreTest, ASaveOnAFullDiskKeepsTheLoginsSavedBefore)
     EXPECT_EQ(next.GetUserID(0), "bob");
     EXPECT_EQ(next.GetPwdByUserID("alice"), "secret-a");
 
+    // Without a key file (the disk takes none) the login is not saved at all, rather than saved
+    // with its credential zero-filled, which the next start would show as an empty password.
     fs::remove_all(m_root);
     {
         ScopedWriteFault full("seal.key");
         CUserRecordStore store;
-        store.SaveLoginInfo(kArea, "alice", "secret-a", 0);
+        errno = 0;
+        EXPECT_FALSE(store.SaveLoginInfo(kArea, "alice", "secret-a", 0));
+        EXPECT_EQ(errno, ENOKEY);
         EXPECT_GE(full.Refused(), 1);
     }
     EXPECT_FALSE(fs::exists(KeyFile())) << "no key file cut short";
     EXPECT_TRUE(fs::is_empty(KeyFile().parent_path()));
+    EXPECT_FALSE(fs::exists(AreaFile())) << "no login without its credential";
     LogClose();
 }
 

@@ -1,6 +1,7 @@
 // The sample game module as the game client loads it: its button at the end of a round and at the
 // start of the next, pressed and double-clicked, and its table in a match.
 #include "modules/include/GameModule.h"
+#include "modules/samplegame/BoardWnd.h"
 #include "modules/samplegame/SampleProtocol.h"
 #include "tools/testkit/WinTestApp.h"
 
@@ -77,6 +78,12 @@ protected:
     // The board window the module made in the table window.
     CWnd* Board() { return m_table.GetDlgItem(1); }
     void Press(UINT message) { Board()->SendMessage(message, MK_LBUTTON, MAKELPARAM(kButtonX, kButtonY)); }
+    std::string Status()
+    {
+        std::string status;
+        Board()->GetWindowText(status);
+        return status;
+    }
     // The kinds of the module's messages to the server, in order.
     std::vector<uint8_t> SentKinds() const
     {
@@ -119,6 +126,40 @@ TEST_F(SampleGameTest, ADoubleClickOnTheNextRoundButtonNeverResignsTheRoundItSta
     Server({sample::kSeat, 1});
     Press(WM_LBUTTONDOWN);
     EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kAgain, sample::kResign}));
+}
+
+// The resign button's question ("确认认输") lasts until the next move, the player's own or the other's,
+// or for a few seconds: a later press asks again instead of resigning, and the status line says
+// again what it said.
+TEST_F(SampleGameTest, TheResignQuestionEndsAtTheNextMoveOrWhenItsTimeIsUp)
+{
+    Open(2);
+    Server({sample::kSeat, 0});  // X, the first to move
+    const std::string asks = "再点一次确认认输，本局判负，输100欢乐豆";
+    Press(WM_LBUTTONDOWN);
+    ASSERT_EQ(Status(), asks);
+    Board()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kBoardWidth / 2, kBoardHeight / 2 + 20));
+    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kMove}));
+    EXPECT_EQ(Status(), "你执 X，先走") << "the own move ends the question";
+    Server({sample::kBoard, 4, 0, 1});
+
+    Press(WM_LBUTTONDOWN);
+    ASSERT_EQ(Status(), asks);
+    Server({sample::kBoard, 0, 1, 0});
+    EXPECT_EQ(Status(), "轮到你了") << "the other's move ends the question";
+    Press(WM_LBUTTONDOWN);
+    ASSERT_EQ(Status(), asks) << "a press after the move asks again";
+    Board()->SendMessage(WM_TIMER, CBoardWnd::kTimeoutTimer, 0);
+    EXPECT_EQ(Status(), "轮到你了") << "the question's time ends it";
+    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kMove})) << "nothing resigned";
+
+    // A press on the standing question resigns, and the button goes until the round's end.
+    Press(WM_LBUTTONDOWN);
+    Press(WM_LBUTTONDOWN);
+    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kMove, sample::kResign}));
+    EXPECT_EQ(Status(), "已认输，等待本局结束...");
+    Press(WM_LBUTTONDOWN);
+    EXPECT_EQ(SentKinds(), (std::vector<uint8_t>{sample::kMove, sample::kResign})) << "resigned once";
 }
 
 // A room's table plays for the stake and says so in the chat; a match's table plays for nothing

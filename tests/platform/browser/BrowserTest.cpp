@@ -161,6 +161,42 @@ TEST_F(BrowserTest, TheSystemOpenerGetsOnlyWebAddresses)
     EXPECT_EQ(m_lines.Count("browser: refused address"), 3);
 }
 
+// What the opener gets is exactly the address that was checked: printable ASCII as it came; an
+// address of other characters, read as the program's text (GBK), in its encoded form; and nothing
+// for bytes no reading makes one address of (a byte that begins no GBK character, a lone lead byte,
+// the four-byte forms of U+2028 and U+0085, a line end). A refusal's log line keeps to its line.
+TEST_F(BrowserTest, TheOpenerGetsExactlyTheAddressThatWasChecked)
+{
+    std::vector<std::string> opened;
+    SetWebAddressOpener([&](const std::string& address) { opened.push_back(address); });
+    // clang-format off
+    const struct {
+        const char* address;
+        const char* handed;  // null: refused
+    } cases[] = {
+        {"https://example.com/a?b=1;c='x'", "https://example.com/a?b=1;c='x'"},
+        {"HTTP://127.0.0.1:8080/x", "HTTP://127.0.0.1:8080/x"},
+        {"http://example.com/\xB4\xF3\xCC\xFC", "http://example.com/%E5%A4%A7%E5%8E%85"},  // 大厅
+        {"http://\xB4\xF3\xCC\xFC.test/", "http://xn--imrx4k.test/"},
+        {"http://example.com/\xFF", nullptr},
+        {"http://example.com/a\xB4", nullptr},
+        {"http://example.com/\x81\x36\xA6\x35", nullptr},  // U+2028 in GB18030
+        {"http://example.com/\x81\x30\x81\x35", nullptr},  // U+0085 in GB18030
+        {"http://example.com/\nbrowser: opening http://evil.test/", nullptr},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        opened.clear();
+        EXPECT_EQ(OpenWebAddress(c.address), c.handed != nullptr);
+        EXPECT_EQ(EncodedWebAddress(c.address), c.handed ? c.handed : "");
+        EXPECT_EQ(opened, c.handed ? std::vector<std::string>{c.handed} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(m_lines.Contains("browser: refused address http://example.com/%0Abrowser: opening"));
+    for (const std::string& line : m_lines.Take())
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
+
 // The browser gets the address as one argument and 0-2 only: nothing else the program holds open
 // (a socket, the log, a descriptor some library opened without close-on-exec) reaches it.
 TEST_F(BrowserTest, TheSystemBrowserStartsWithTheStandardDescriptorsOnly)

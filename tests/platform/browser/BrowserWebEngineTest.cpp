@@ -77,13 +77,14 @@ TEST(BrowserWebEngineTest, StartsWithTheFirstPageLoadsItAndRefusesScriptAndFileA
 
     const std::string address = server.Url("/page.html");
     ASSERT_TRUE(view->Navigate(address));
-    EXPECT_TRUE(WebEngineStarted());
+    // The engine starts once the window has been drawn, which a loaded machine may not have done yet.
+    ASSERT_TRUE(PumpUntil([] { return WebEngineStarted(); }));
     EXPECT_TRUE(Loaded("libQt6WebEngineCore"));
     const std::string title = "欢迎来到大厅";  // GBK, as the sink reports it
     ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
     EXPECT_TRUE(sink.lastOk);
     EXPECT_EQ(sink.loads.back(), address);
-    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() == title; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() == title; }));
     EXPECT_EQ(server.RequestCount("/page.html"), 1);
 
     EXPECT_FALSE(view->Navigate("javascript:document.title='x'"));
@@ -291,7 +292,7 @@ TEST(BrowserWebEngineTest, OnlyAClickOpensANewWindowInTheSystemBrowserOneAtATime
     EXPECT_TRUE(opened.empty()) << opened.size() << " windows without a click";
 
     ClickPage(*view, QPoint(200, 150));
-    EXPECT_TRUE(PumpUntil([&] { return !opened.empty(); }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return !opened.empty(); }));
     PumpFor(1000);
     SetWebAddressOpener(nullptr);
     ASSERT_EQ(opened.size(), 1u) << "three window.open calls in one click";
@@ -350,7 +351,7 @@ TEST(BrowserWebEngineTest, AProgramPageMakesNoNetworkRequest)
     EXPECT_EQ(view->Address(), "Game/advert.html");
     // The program itself may still send the view to a web page.
     ASSERT_TRUE(view->Navigate(server.Url("/x")));
-    EXPECT_TRUE(PumpUntil([&] { return server.RequestCount("/x") == 1; }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return server.RequestCount("/x") == 1; }));
     view.reset();
 }
 
@@ -420,7 +421,7 @@ TEST(BrowserWebEngineTest, AProgramPageLoadsFromItsFileAndItsScriptsReadNoOtherF
     ASSERT_TRUE(PumpUntil([&] { return !sink.loads.empty(); }, 45000));
     EXPECT_TRUE(sink.lastOk);
     EXPECT_EQ(sink.loads.back(), ProgramPageAddress("Game/advert.html"));
-    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() != "page"; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.titles.empty() && sink.titles.back() != "page"; }));
     EXPECT_EQ(sink.titles.back(), "refused");
     view.reset();
 }
@@ -451,12 +452,12 @@ TEST(BrowserWebEngineTest, APageIsDrawnInSoftwareAndShowsOnScreen)
         return std::abs(pixel.red() - colour.red()) < 8 && std::abs(pixel.green() - colour.green()) < 8 &&
             std::abs(pixel.blue() - colour.blue()) < 8;
     };
-    EXPECT_TRUE(PumpUntil([&] { return shown(QColor(0xe0, 0x20, 0x20), QPoint(150, 80)); }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return shown(QColor(0xe0, 0x20, 0x20), QPoint(150, 80)); }));
     QPalette palette = clock.palette();
     palette.setColor(QPalette::Window, QColor(0x20, 0x40, 0xe0));
     clock.setPalette(palette);
     clock.update();
-    EXPECT_TRUE(PumpUntil([&] { return shown(QColor(0x20, 0x40, 0xe0), QPoint(50, 180)); }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return shown(QColor(0x20, 0x40, 0xe0), QPoint(50, 180)); }));
     EXPECT_TRUE(shown(QColor(0xe0, 0x20, 0x20), QPoint(150, 80)));
     EXPECT_FALSE(Loaded("_dri.so")) << "a GL driver was loaded";
     view.reset();

@@ -7,6 +7,7 @@
 // program), CRASH_HELPER_UPLOAD (the address) and CRASH_HELPER_RESTART=1.
 #include "platform/crash/CrashReporter.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -18,7 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -95,9 +96,15 @@ int main(int argc, char** argv)
     const bool deaf = std::strcmp(argv[3], "deaf") == 0;
     const bool mute = std::strcmp(argv[3], "mute") == 0;
     {
-        std::ofstream log(argv[2]);
+        // Written with pwrite, which the tests' file faults leave alone: a fault on the log's name
+        // strikes the report's copy of it only.
+        std::string lines;
         for (int i = 1; i <= (deaf ? 100000 : 500); ++i)
-            log << "line " << i << " of the helper's log\n";
+            lines += "line " + std::to_string(i) + " of the helper's log\n";
+        const int log = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (log < 0 || pwrite(log, lines.data(), lines.size(), 0) != static_cast<ssize_t>(lines.size()))
+            return 2;
+        close(log);
     }
     CrashInstallInfo info;
     info.appName = "crash helper";

@@ -2,6 +2,7 @@
 // started again once, a second crash soon after only reported; an orderly end lets it go.
 #include "tests/support/FileFault.h"
 #include "tools/crashrecv/CrashReceiver.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -34,13 +36,7 @@ std::string ReadText(const fs::path& path)
 
 bool WaitFor(const fs::path& path, int ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!fs::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return WaitUntil([&] { return fs::exists(path); }, ms, 20);
 }
 
 class CrashSenderTest : public ::testing::Test {
@@ -112,7 +108,7 @@ protected:
     // when one is still running after the deadline.
     int ReapDescendants()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        EventDeadline deadline(kWaitMs);
         int ended = 0;
         for (;;) {
             const pid_t pid = waitpid(-1, nullptr, WNOHANG);
@@ -122,7 +118,7 @@ protected:
             }
             if (pid < 0 && errno == ECHILD)
                 return ended;
-            if (std::chrono::steady_clock::now() > deadline) {
+            if (deadline.Passed()) {
                 ADD_FAILURE() << "a process of the run is still there";
                 return ended;
             }
@@ -139,6 +135,58 @@ protected:
             found.push_back(entry.path());
         std::sort(found.begin(), found.end());
         return found;
+    }
+
+    // A copy of the sender (and the library beside it) in a folder of its own, which then holds its
+    // log; the helper's runs use it from now on.
+    fs::path CopySender()
+    {
+        const fs::path program = m_root / "program";
+        fs::create_directories(program);
+        for (const char* file : {"CrashSender", "libhall_foundation.so"})
+            fs::copy_file(fs::path(CRASH_SENDER).parent_path() / file, program / file);
+        m_sender = (program / "CrashSender").string();
+        return program;
+    }
+
+    // What the sender's log (in its folder's log folder) holds.
+    static std::string SenderLog(const fs::path& program)
+    {
+        std::string log;
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(program / "log", error))
+            if (entry.is_regular_file())
+                log += ReadText(entry.path());
+        return log;
+    }
+
+    // Runs the sender alone, as if a program of reports in root had crashed and sent the message;
+    // its wait status, once it has ended.
+    int RunSender(const fs::path& root, const std::string& message)
+    {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+            return -1;
+        // The program it watches is not its parent: it counts as gone once the socket closes.
+        const std::string address = m_receiver.Address(), folder = root.string();
+        const char* argv[] = {m_sender.c_str(), "--report-fd",  "3",        "--program-pid", "1",
+                              "--report-root",  folder.c_str(), "--upload", address.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
+        pid_t sender = 0;
+        const bool started = posix_spawn(&sender, m_sender.c_str(), &actions, nullptr, const_cast<char**>(argv),
+                                         environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pair[1]);
+        if (started)
+            send(pair[0], message.data(), message.size(), MSG_NOSIGNAL);
+        close(pair[0]);
+        int status = -1;
+        EventDeadline deadline;
+        while (started && waitpid(sender, &status, WNOHANG) == 0 && !deadline.Passed())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return status;
     }
 
     void StartReceiver()
@@ -189,34 +237,47 @@ TEST_F(CrashSenderTest, ACrashIsPostedAndTheProgramStartedAgainOnceThenOnlyRepor
 }
 
 // A full disk under one part of the report: the report and the traces are written before the
-// attachments take the room left, and what is posted says which part is cut.
+// attachments take the room left, and what is posted says which part is cut, or missing when the
+// disk took none of it (its empty file is not left to pass for the part).
 TEST_F(CrashSenderTest, APartTheDiskDidNotTakeIsMarkedInWhatIsPosted)
 {
     StartReceiver();
-    for (const char* part : {"report.txt", "backtrace.txt", "lobby_test.log"}) {
-        SCOPED_TRACE(part);
-        FileFault full;
-        full.fault = "ENOSPC";
-        full.path = part;
-        full.program = "crash_helper";
-        const size_t before = m_receiver.Reports().size();
-        int status = 0;
-        {
-            const ScopedFileFault fault(full);
-            status = RunHelper("abort", m_receiver.Address(), false);
-        }
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        ASSERT_TRUE(m_receiver.WaitReports(before + 1, kWaitMs));
-        EXPECT_EQ(ReapDescendants(), 1) << "the sender ends";
-        const fs::path arrived = m_receiver.Reports().back();
-        const std::string line = std::string(part) + ": cut (the disk did not take all of it)\n";
-        EXPECT_EQ(ReadText(arrived / "damaged.txt"), line);
-        const fs::path local = m_root / "crash" / arrived.filename();
-        ASSERT_TRUE(WaitFor(local / "delivery.txt", kWaitMs));
-        EXPECT_NE(ReadText(local / "delivery.txt").find("damaged parts:\n" + line), std::string::npos);
-        for (const char* whole : {"report.txt", "backtrace.txt"}) {
-            if (std::string(whole) != part) {
-                EXPECT_GT(fs::file_size(local / whole), 0u) << whole;
+    for (const bool once : {true, false}) {
+        for (const char* part : {"report.txt", "backtrace.txt", "lobby_test.log"}) {
+            SCOPED_TRACE(std::string(part) + (once ? ": its first write fails" : ": every write fails"));
+            FileFault full;
+            full.fault = "ENOSPC";
+            full.path = part;
+            full.program = "crash_helper";
+            if (once) {
+                full.once = (m_root / "strike").string();
+                std::ofstream(full.once) << "once";
+            }
+            const size_t before = m_receiver.Reports().size();
+            int status = 0;
+            {
+                const ScopedFileFault fault(full);
+                status = RunHelper("abort", m_receiver.Address(), false);
+            }
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            ASSERT_TRUE(m_receiver.WaitReports(before + 1, kWaitMs));
+            EXPECT_EQ(ReapDescendants(), 1) << "the sender ends";
+            const fs::path arrived = m_receiver.Reports().back();
+            const std::string line = std::string(part) +
+                (once ? ": cut (the disk did not take all of it)\n" : ": missing (the disk took none of it)\n");
+            EXPECT_EQ(ReadText(arrived / "damaged.txt"), line);
+            const fs::path local = m_root / "crash" / arrived.filename();
+            ASSERT_TRUE(WaitFor(local / "delivery.txt", kWaitMs));
+            EXPECT_NE(ReadText(local / "delivery.txt").find("damaged parts:\n" + line), std::string::npos);
+            EXPECT_EQ(fs::exists(local / part), once) << "an empty part is not left";
+            EXPECT_EQ(fs::exists(arrived / part), once) << "nor posted";
+            if (once) {
+                EXPECT_GT(fs::file_size(local / part), 0u);
+            }
+            for (const char* whole : {"report.txt", "backtrace.txt"}) {
+                if (std::string(whole) != part) {
+                    EXPECT_GT(fs::file_size(local / whole), 0u) << whole;
+                }
             }
         }
     }
@@ -245,12 +306,7 @@ TEST_F(CrashSenderTest, AnUnreachableServerLeavesTheReportWithItsReason)
 // says in its own log what it could not write.
 TEST_F(CrashSenderTest, ADeliveryNoteThatCannotBeWrittenLeavesNoneAndIsLogged)
 {
-    // A copy of the sender (and the library beside it) in a folder of its own, which then holds its log.
-    const fs::path program = m_root / "program";
-    fs::create_directories(program);
-    for (const char* file : {"CrashSender", "libhall_foundation.so"})
-        fs::copy_file(fs::path(CRASH_SENDER).parent_path() / file, program / file);
-    m_sender = (program / "CrashSender").string();
+    const fs::path program = CopySender();
     StartReceiver();
     FileFault full;
     full.fault = "ENOSPC";
@@ -266,11 +322,7 @@ TEST_F(CrashSenderTest, ADeliveryNoteThatCannotBeWrittenLeavesNoneAndIsLogged)
     const std::vector<fs::path> reports = Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_FALSE(fs::exists(reports[0] / "delivery.txt")) << ReadText(reports[0] / "delivery.txt").size() << " bytes";
-    std::string log;
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(program / "log", error))
-        if (entry.is_regular_file())
-            log += ReadText(entry.path());
+    const std::string log = SenderLog(program);
     EXPECT_NE(log.find("delivery.txt not written (write: No space left on device)"), std::string::npos) << log;
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(reports[0]))
@@ -279,6 +331,62 @@ TEST_F(CrashSenderTest, ADeliveryNoteThatCannotBeWrittenLeavesNoneAndIsLogged)
         std::count_if(left.begin(), left.end(), [](const std::string& name) { return name.rfind("delivery", 0) == 0; }),
         0)
         << "no temporary is left";
+}
+
+// The sender takes from a crashed program's message only what its reporter makes: a report folder
+// directly inside the report root (by no other name, never through a link), and in it the regular
+// files the message names. Anything else is neither posted nor written to, and its log says why.
+TEST_F(CrashSenderTest, OnlyTheNamedFilesOfAReportFolderOfItsOwnArePosted)
+{
+    const fs::path program = CopySender();
+    StartReceiver();
+    const fs::path root = m_root / "crash", report = root / "20260101-000000-1";
+    fs::create_directories(report);
+    std::ofstream(report / "report.txt") << "the report";
+    std::ofstream(report / "planted.txt") << "not the reporter's";
+    std::ofstream(m_root / "secret.txt") << "secret";
+    fs::create_symlink(m_root / "secret.txt", report / "link.log");
+    fs::create_directories(m_root / "outside");
+    std::ofstream(m_root / "outside" / "report.txt") << "elsewhere";
+    fs::create_directory_symlink(m_root / "outside", root / "20260101-000000-2");
+
+    const struct {
+        const char* what;
+        std::string message;
+        const char* log;  // null: posted
+    } cases[] = {
+        {"the named files of its folder",
+         "folder\t20260101-000000-1\nfile\treport.txt\nfile\tlink.log\nfile\t../secret.txt\nend\n", nullptr},
+        {"the folder above the root", "folder\t..\nfile\tsecret.txt\nend\n", "named no report folder of its own"},
+        {"a folder elsewhere", "folder\t" + (m_root / "outside").string() + "\nfile\treport.txt\nend\n",
+         "named no report folder of its own"},
+        {"a link to a folder elsewhere", "folder\t20260101-000000-2\nfile\treport.txt\nend\n", "cannot be opened"},
+        {"a message cut short", "folder\t20260101-000000-1\nfile\treport.txt\n", "message was not whole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = m_receiver.Reports().size();
+        const int status = RunSender(root, c.message);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::vector<std::string> received = m_receiver.Reports();
+        if (c.log) {
+            EXPECT_EQ(received.size(), before) << "nothing is posted";
+            EXPECT_NE(SenderLog(program).find(c.log), std::string::npos) << SenderLog(program);
+            continue;
+        }
+        ASSERT_EQ(received.size(), before + 1);
+        std::vector<std::string> arrived;
+        for (const auto& entry : fs::directory_iterator(received.back()))
+            arrived.push_back(entry.path().filename().string());
+        std::sort(arrived.begin(), arrived.end());
+        EXPECT_EQ(arrived, (std::vector<std::string>{"damaged.txt", "report.txt"}));
+        EXPECT_EQ(ReadText(fs::path(received.back()) / "damaged.txt"),
+                  "link.log: missing (not a file of the report)\n../secret.txt: missing (not a file of the report)\n");
+        EXPECT_EQ(ReadText(report / "delivery.txt"), "upload: sent, the server answered 200\n");
+    }
+    // Nothing was written outside the report folder.
+    for (const fs::path& folder : {m_root, root, m_root / "outside"})
+        EXPECT_FALSE(fs::exists(folder / "delivery.txt")) << folder;
 }
 
 TEST_F(CrashSenderTest, AnOrderlyEndLetsTheSenderGoWithoutPostingOrStarting)

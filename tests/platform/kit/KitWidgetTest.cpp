@@ -736,9 +736,9 @@ TEST_F(KitWidgetTest, HostileNumbersAndPatternsFromAPackageStayBounded)
     ASSERT_NE(label, nullptr);
     EXPECT_LE(label->x(), QWIDGETSIZE_MAX);
 
-    const auto start = std::chrono::steady_clock::now();
+    EventDeadline bound(20000 * kSanitizerSlowdown);
     EXPECT_NE(RunPackage("Pattern", "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')\n"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20 * kSanitizerSlowdown));
+    EXPECT_FALSE(bound.Passed());
 
     // What scripts make is counted: controls, items and texts have their bounds.
     ASSERT_EQ(RunPackage("Long",

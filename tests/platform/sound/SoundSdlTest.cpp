@@ -1,6 +1,7 @@
 // Tests of the SDL2_mixer backend under SDL's dummy audio driver.
 #include "platform/sound/SoundEngine.h"
 #include "platform/sound/SoundSdl.h"
+#include "tools/testkit/EventDeadline.h"
 #include "tools/testkit/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,8 @@ TEST(SoundSdlTest, AnInOrderListOfTwoFilesPlaysBothThenStops)
     const uint32_t first = engine.PlayNextInList({"sound/one.wav", "sound/two.wav"}, 3);
     ASSERT_NE(first, 0u);
     std::vector<uint32_t> handled;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (handled.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    EventDeadline deadline;
+    while (handled.size() < 2 && !deadline.Passed()) {
         uint32_t stream = 0;
         {
             std::unique_lock<std::mutex> guard(lock);
@@ -114,9 +115,7 @@ TEST(SoundSdlTest, AStartWithoutADeviceFailsAndTheNextStartOpensIt)
     const uint32_t stream = backend.Create(path);
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(backend.Play(stream));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ends.load() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return ends.load() > 0; }, kEventDeadlineMs, 10);
     EXPECT_EQ(ends.load(), 1);
     backend.Shutdown();
 }
@@ -146,9 +145,7 @@ TEST(SoundSdlTest, EverySoundThatEndsAtOnceIsReported)
     for (uint32_t stream : streams)
         plays += backend.Play(stream) ? 1 : 0;
     sched_setaffinity(0, sizeof all, &all);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ends.load() < plays && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return ends.load() >= plays; }, kEventDeadlineMs, 10);
     EXPECT_EQ(plays, 20000);
     EXPECT_EQ(ends.load(), plays);
     backend.Shutdown();

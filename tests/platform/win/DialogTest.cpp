@@ -262,8 +262,7 @@ TEST_F(WinTest, MessageBoxGoesWithItsDestroyedOwnerUnconfirmed)
         const HWND ownerHwnd = owner.m_hWnd;
         std::thread closer;
         bool limitHit = false;
-        QElapsedTimer limit;
-        limit.start();
+        EventDeadline limit(20000);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -271,7 +270,7 @@ TEST_F(WinTest, MessageBoxGoesWithItsDestroyedOwnerUnconfirmed)
                 return;
             if (!closer.joinable())
                 closer = std::thread([ownerHwnd] { SendMessage(ownerHwnd, WM_CLOSE); });
-            if (limit.elapsed() > 20000) {  // a limit, should not be needed
+            if (limit.Passed()) {  // a limit, should not be needed
                 limitHit = true;
                 box->buttons().front()->click();
             }
@@ -347,15 +346,14 @@ TEST_F(WinTest, AWindowClosedInsideALoopItsOwnInputOpenedOutlivesTheHandler)
         };
         std::thread closer;
         bool limitHit = false;
-        QElapsedTimer limit;
-        limit.start();
+        EventDeadline limit(20000);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (!IsModalLoopRunning())
                 return;
             if (!closer.joinable())
                 closer = std::thread([closed] { SendMessage(closed, WM_CLOSE); });
-            if (QWidget* modal = QApplication::activeModalWidget(); modal && limit.elapsed() > 20000) {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && limit.Passed()) {
                 limitHit = true;  // a limit, should not be needed
                 modal->close();
             } else if (!IsWindow(closed) && endLoop) {

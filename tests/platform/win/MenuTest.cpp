@@ -18,7 +18,7 @@ namespace {
 void WhenShown(std::function<void(QWidget*)> step)
 {
     QTimer::singleShot(0, [step] {
-        ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
         step(QApplication::activePopupWidget());
     });
 }
@@ -93,7 +93,7 @@ TEST_F(MenuTest, ASubmenuOpensAndItsItemIsReturned)
 {
     WhenShown([&](QWidget* top) {
         ClickItem(menu, 3);  // selects "More": its submenu opens
-        ASSERT_TRUE(PumpUntil([&] { return QApplication::activePopupWidget() != top; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::activePopupWidget() != top; }));
         HMENU inner = ::GetSubMenu(menu, 3);
         RECT item{}, parent{};
         ASSERT_TRUE(GetMenuItemRect(nullptr, inner, 0, &item));

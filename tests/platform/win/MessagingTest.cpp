@@ -101,10 +101,9 @@ TEST_F(WinTest, SendIsServedWhileModalDialogRuns)
     QTimer poll;
     dialog.onInit = [&] { sender = std::make_unique<SendingThread>(wnd.m_hWnd, 6); };
     // The dialog ends itself once the worker got its answer (or after a generous limit).
-    QElapsedTimer limit;
-    limit.start();
+    EventDeadline limit(20000);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if ((sender && sender->done) || limit.elapsed() > 20000)
+        if ((sender && sender->done) || limit.Passed())
             dialog.EndDialog(IDOK);
     });
     poll.start(5);
@@ -162,15 +161,14 @@ TEST_F(WinTest, SendIsServedWhileMessageBoxShows)
     ASSERT_TRUE(wnd.CreateTop(CRect(0, 0, 50, 50)));
     std::unique_ptr<SendingThread> sender;
     QTimer poll;
-    QElapsedTimer limit;
-    limit.start();
+    EventDeadline limit(20000);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
         if (!sender)
             sender = std::make_unique<SendingThread>(wnd.m_hWnd, 9);
-        if (sender->done || limit.elapsed() > 20000)
+        if (sender->done || limit.Passed())
             box->button(QMessageBox::Ok)->click();
     });
     poll.start(5);
@@ -190,10 +188,10 @@ TEST_F(WinTest, StoppingAThreadThatIsSendingToTheUiThreadDoesNotDeadlock)
     WaitUntil([&] { return loop.aboutToSend.load(); }, kEventDeadlineMs, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(loop.sends.load(), 0);
-    auto started = std::chrono::steady_clock::now();
+    EventDeadline bound(20000);
     loop.Stop(30000);
     EXPECT_FALSE(loop.IsRunning());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_FALSE(bound.Passed());
     EXPECT_GE(loop.sends.load(), 1);
 }
 
@@ -253,10 +251,7 @@ TEST_F(WinTest, SendsFromOtherThreadsAreRefusedOnceTheWindowsDestructionBegins)
                 result = SendMessage(hwnd, kAsk, 1, 0);
                 done = true;
             });
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            while (!done && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            endedInTime = done;
+            endedInTime = WaitUntil([&] { return done.load(); }, kEventDeadlineMs, 1);
         }
         return answer(message, wParam, lParam);
     };
@@ -306,10 +301,7 @@ TEST_F(WinTest, AHandOverReturnsAtOnceAndRunsInItsPlaceAmongTheSends)
         EXPECT_TRUE(SendNotifyWork(wnd.m_hWnd, [&] { order.push_back("last"); }));
     });
     // The UI thread serves nothing yet: the worker did not wait for it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!handedOver && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    EXPECT_TRUE(handedOver.load());
+    EXPECT_TRUE(WaitUntil([&] { return handedOver.load(); }, kEventDeadlineMs, 1));
     EXPECT_TRUE(order.empty());
     ASSERT_TRUE(PumpUntil([&] { return order.size() == 3; }));
     worker.join();
@@ -332,15 +324,14 @@ TEST_F(WinTest, SendsQueuedBeforeAHandOverOpensABoxAreServedInsideIt)
         std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the send is queued too
     bool answeredInBox = false;
-    QElapsedTimer limit;
-    limit.start();
+    EventDeadline limit(20000);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
         answeredInBox = answer == 3;
-        if (answeredInBox || limit.elapsed() > 20000)
+        if (answeredInBox || limit.Passed())
             box->button(QMessageBox::Ok)->click();
     });
     poll.start(5);
@@ -389,11 +380,10 @@ TEST_F(WinTest, SendIsServedInsideTheHandlerOfAnotherSend)
             return std::nullopt;
         CModalDialog dialog;
         QTimer poll;
-        QElapsedTimer limit;
-        limit.start();
+        EventDeadline limit(20000);
         dialog.onInit = [&] { second = std::make_unique<SendingThread>(inner.m_hWnd, 1); };
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if ((second && second->done) || limit.elapsed() > 20000)
+            if ((second && second->done) || limit.Passed())
                 dialog.EndDialog(IDOK);
         });
         poll.start(5);
@@ -441,8 +431,8 @@ TEST_F(WinTest, WaitOnUiThreadEndsWhileOtherThreadsKeepSending)
     std::atomic<bool> waitEnded{false};
     std::atomic<bool> hadToStopSenders{false};
     std::thread helper([&] {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!waitEnded && std::chrono::steady_clock::now() < limit) {
+        EventDeadline limit(15000);
+        while (!waitEnded && !limit.Passed()) {
             if (served >= 20)
                 event.Set();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -31,7 +31,8 @@ bool WaitAsleep(pid_t tid)
 {
     const std::string stat = "/proc/self/task/" + std::to_string(tid) + "/stat";
     int asleep = 0;
-    for (int i = 0; i < 2000 && asleep < 10; ++i) {
+    EventDeadline deadline(10000);
+    while (asleep < 10 && !deadline.Passed()) {
         std::ifstream file(stat);
         std::string line;
         std::getline(file, line);
@@ -89,9 +90,7 @@ int RunExitChild(const char* mode)
         return -1;
     int status = 0;
     pid_t ended = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return (ended = waitpid(child, &status, WNOHANG)) != 0; }, kEventDeadlineMs, 10);
     if (ended != child) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
@@ -243,7 +242,7 @@ TEST_F(WinTest, PostQuitMessageBeginsTheShutdown)
         std::atomic<LRESULT> answer{-1};
         std::thread sender([&] { answer = SendMessage(wnd.m_hWnd, WM_USER, 0, 0); });
         // The UI thread still runs its events: a send it were to serve would be served here.
-        PumpUntil([&] { return answer != -1; }, 5000);
+        PumpUntil([&] { return answer != -1; });
         sender.join();
         EXPECT_EQ(answer.load(), 0);
         EXPECT_EQ(served, 0);

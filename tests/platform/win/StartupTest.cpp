@@ -1,10 +1,10 @@
 // A message box asked for before the program made any window: shown on the application's thread.
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messaging.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <atomic>
@@ -29,8 +29,7 @@ TEST(WinStartupTest, MessageBoxBeforeTheFirstWindowIsShownOnTheApplicationsThrea
     EXPECT_FALSE(IsUiThread());
 
     bool shown = false;
-    QElapsedTimer limit;
-    limit.start();
+    EventDeadline limit(20000);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -49,7 +48,7 @@ TEST(WinStartupTest, MessageBoxBeforeTheFirstWindowIsShownOnTheApplicationsThrea
     std::thread worker([&] { later = MessageBox(nullptr, "稍后", "大厅", MB_OKCANCEL); });
     shown = false;
     poll.start(5);
-    while (later == -1 && limit.elapsed() < 20000)
+    while (later == -1 && !limit.Passed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     poll.stop();
     worker.join();

@@ -319,8 +319,8 @@ TEST_F(WinTest, SecondTimersOfTwoWindowsTickTogether)
     PumpFor(15);  // out of step with the first window's beat
     ASSERT_EQ(second.SetSecondTimer(8), 8u);
     size_t alone = 0;  // turns in which the second window ticked without the first
-    const QDeadlineTimer deadline(5000);
-    while (second.Count(WM_TIMER) < 5 && !deadline.hasExpired()) {
+    EventDeadline deadline;
+    while (second.Count(WM_TIMER) < 5 && !deadline.Passed()) {
         const size_t before = first.Count(WM_TIMER), secondBefore = second.Count(WM_TIMER);
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         if (second.Count(WM_TIMER) > secondBefore && first.Count(WM_TIMER) == before)

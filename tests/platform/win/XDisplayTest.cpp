@@ -60,7 +60,7 @@ TEST_F(WinTest, RunsOnAPrivateXDisplayWithAWindowManager)
     // The window manager answers: the root window names it.
     QProcess xprop;
     xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    ASSERT_TRUE(xprop.waitForFinished(10000));
+    ASSERT_TRUE(PumpUntil([&] { return xprop.state() == QProcess::NotRunning; }));
     EXPECT_TRUE(xprop.readAllStandardOutput().contains("window id"));
 }
 
@@ -77,7 +77,7 @@ TEST_F(WinTest, ModalDialogStaysAboveItsOwnerWhenTheOwnerIsClicked)
     bool ownerGotClick = true;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(WaitExposed(dialog.GetWidget()));
-        PumpFor(300);
+        PumpUntil([&] { return Near(ScreenPixel(350, 300), qRgb(236, 233, 216)); });
         centre = ScreenPixel(350, 300);
         // A click on the disabled owner: it must not cover its modal dialog.
         owner.log.clear();
@@ -110,14 +110,15 @@ TEST_F(WinTest, OwnedWindowStaysAboveItsOwnerWhenTheOwnerIsClicked)
     unowned.ShowWindow(SW_SHOW);
     ASSERT_TRUE(WaitExposed(owned.GetWidget()));
     ASSERT_TRUE(WaitExposed(unowned.GetWidget()));
-    PumpFor(300);
-    ASSERT_TRUE(Near(ScreenPixel(200, 200), qRgb(0, 160, 0))) << std::hex << ScreenPixel(200, 200);
+    ASSERT_TRUE(PumpUntil([&] { return Near(ScreenPixel(200, 200), qRgb(0, 160, 0)); }))
+        << std::hex << ScreenPixel(200, 200);
     // A click on the owner brings it to the front: over the unowned popup, under its own.
     ASSERT_TRUE(XClickAt(120, 400));
-    PumpFor(500);
+    EXPECT_TRUE(PumpUntil([&] { return owner.Count(WM_LBUTTONDOWN) > 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return Near(ScreenPixel(400, 200), qRgb(200, 0, 0)); }))
+        << std::hex << ScreenPixel(400, 200);
     EXPECT_EQ(owner.Count(WM_LBUTTONDOWN), 1u);
     EXPECT_TRUE(Near(ScreenPixel(200, 200), qRgb(0, 160, 0))) << std::hex << ScreenPixel(200, 200);
-    EXPECT_TRUE(Near(ScreenPixel(400, 200), qRgb(200, 0, 0))) << std::hex << ScreenPixel(400, 200);
 }
 
 TEST_F(WinTest, ColourKeyedWindowShowsAndPassesClicksThroughItsKeyColour)
@@ -133,13 +134,15 @@ TEST_F(WinTest, ColourKeyedWindowShowsAndPassesClicksThroughItsKeyColour)
     keyed.SetLayeredWindowAttributes(RGB(255, 0, 255), 0, LWA_COLORKEY);
     keyed.ShowWindow(SW_SHOW);
     ASSERT_TRUE(WaitExposed(keyed.GetWidget()));
-    PumpFor(500);
+    EXPECT_TRUE(PumpUntil([&] { return Near(ScreenPixel(300, 250), qRgb(0, 160, 0)); }))
+        << std::hex << ScreenPixel(300, 250);
     EXPECT_TRUE(Near(ScreenPixel(200, 250), qRgb(0, 0, 200))) << std::hex << ScreenPixel(200, 250);
-    EXPECT_TRUE(Near(ScreenPixel(300, 250), qRgb(0, 160, 0))) << std::hex << ScreenPixel(300, 250);
     ASSERT_TRUE(XClickAt(200, 250));
+    EXPECT_TRUE(PumpUntil([&] { return below.Count(WM_LBUTTONDOWN) > 0; }));
     EXPECT_EQ(below.Count(WM_LBUTTONDOWN), 1u);
     EXPECT_EQ(keyed.Count(WM_LBUTTONDOWN), 0u);
     ASSERT_TRUE(XClickAt(300, 250));
+    EXPECT_TRUE(PumpUntil([&] { return keyed.Count(WM_LBUTTONDOWN) > 0; }));
     EXPECT_EQ(keyed.Count(WM_LBUTTONDOWN), 1u);
     EXPECT_EQ(below.Count(WM_LBUTTONDOWN), 1u);
 }
@@ -179,7 +182,8 @@ TEST_F(WinTest, TranslucentPopupBlendsOverTheWindowBelow)
     memory.SelectObject(old);
     perPixel.ShowWindow(SW_SHOWNA);
     ASSERT_TRUE(WaitExposed(perPixel.GetWidget()));
-    PumpFor(500);
+    // Both popups on screen: their whitened and their red pixels.
+    PumpUntil([&] { return qRed(ScreenPixel(200, 200)) > 150 && qGreen(ScreenPixel(320, 350)) < 200; });
 
     QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 50, 50, 500, 400).toImage();
     const QString path = ShotFolder() + "/translucent-popup.png";
@@ -221,14 +225,15 @@ TEST_F(WinTest, ATipPassesClicksToTheWindowUnderIt)
         tip.SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(200, 200));
         tip.SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
         ASSERT_TRUE(WaitExposed(tip.GetWidget()));
-        PumpFor(300);
         CRect shown;
         tip.GetWindowRect(&shown);
         ASSERT_FALSE(shown.IsRectEmpty());
         // The middle of the tip's text, on the window below.
         const CPoint at(shown.left + 40, shown.top + shown.Height() / 2 + (style ? 7 : 0));
-        EXPECT_NE(ScreenPixel(at.x, at.y) & 0xFFFFFF, qRgb(0, 0, 200) & 0xFFFFFF) << "the tip shows there";
+        EXPECT_TRUE(PumpUntil([&] { return (ScreenPixel(at.x, at.y) & 0xFFFFFF) != (qRgb(0, 0, 200) & 0xFFFFFF); }))
+            << "the tip shows there";
         ASSERT_TRUE(XClickAt(at.x, at.y));
+        EXPECT_TRUE(PumpUntil([&] { return below.Count(WM_LBUTTONDOWN) > 0; }));
         EXPECT_EQ(below.Count(WM_LBUTTONDOWN), 1u) << style;
         tip.DestroyWindow();
         below.DestroyWindow();
@@ -248,18 +253,18 @@ TEST_F(WinTest, TranslucentOwnedPopupBlendsOverItsOwnerNotAGoneWindow)
     ASSERT_TRUE(gone.CreateEx(WS_EX_TOPMOST, nullptr, "", WS_POPUP, CRect(150, 150, 450, 300), nullptr, 0));
     gone.ShowWindow(SW_SHOWNA);
     ASSERT_TRUE(WaitExposed(gone.GetWidget()));
-    PumpFor(300);
-    ASSERT_TRUE(Near(ScreenPixel(200, 200), qRgb(0, 200, 0))) << std::hex << ScreenPixel(200, 200);
+    ASSERT_TRUE(PumpUntil([&] { return Near(ScreenPixel(200, 200), qRgb(0, 200, 0)); }))
+        << std::hex << ScreenPixel(200, 200);
     CColourWnd box(RGB(255, 255, 255), RGB(255, 255, 255), 0);
     ASSERT_TRUE(box.CreateEx(WS_EX_LAYERED, nullptr, "", WS_POPUP, CRect(150, 150, 450, 300), &owner, 0));
     box.SetLayeredWindowAttributes(0, 210, LWA_ALPHA);
     gone.DestroyWindow();
     box.ShowWindow(SW_SHOW);  // at once, before the owner has painted the place again
     ASSERT_TRUE(WaitExposed(box.GetWidget()));
-    PumpFor(500);
+    const QRgb expected = qRgb(255 * 210 / 255, 255 * 210 / 255, 255 * 210 / 255 + 255 * 45 / 255);
+    PumpUntil([&] { return Near(ScreenPixel(200, 200), expected, 10); });
     QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 50, 50, 500, 400).toImage();
     EXPECT_TRUE(shot.save(ShotFolder() + "/translucent-box-after-a-gone-window.png"));
-    const QRgb expected = qRgb(255 * 210 / 255, 255 * 210 / 255, 255 * 210 / 255 + 255 * 45 / 255);
     EXPECT_TRUE(Near(ScreenPixel(200, 200), expected, 10)) << std::hex << ScreenPixel(200, 200);
     EXPECT_LT(qGreen(ScreenPixel(200, 200)) - qRed(ScreenPixel(200, 200)), 10) << "a ghost of the gone window";
 }

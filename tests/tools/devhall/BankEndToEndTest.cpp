@@ -12,6 +12,8 @@ namespace banke2e {
 using lobbyx::Activate;
 using lobbyx::Click;
 using lobbyx::ClickAt;
+using lobbyx::ClickForWindow;
+using lobbyx::ClickUntil;
 using lobbyx::FindWindow;
 using lobbyx::Grab;
 using lobbyx::kWaitMs;
@@ -128,8 +130,8 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
     for (const char* picture : {"fc-charge.bmp", "fc-mall.bmp"})
         right += QImage(QString::fromStdString(m_lobby.Folder() + "resource/" + picture)).width() / 4 + 5;
     const QImage button(QString::fromStdString(m_lobby.Folder() + "resource/fc-bank.bmp"));
-    Click(main, Grab(main).width() - right - button.width() / 8, 28 + button.height() / 2);
-    const std::string bank = FindWindow(m_lobby.Pid(), kBankTitle);
+    const std::string bank = ClickForWindow(m_lobby.Pid(), main, Grab(main).width() - right - button.width() / 8,
+                                            28 + button.height() / 2, kBankTitle);
     ASSERT_FALSE(bank.empty()) << m_lobby.Output();
     ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25040));  // the bank's state, and the limits
     WaitStill(bank);
@@ -148,8 +150,7 @@ TEST_F(BankEndToEndTest, TakesBeansOutOfTheBankAndGivesSomeToTheSecondAccount)
     // Transfer: the third tab (tabs are as wide as their titles); the second account's nickname
     // shows 5 seconds after both ids match, on the line below them.
     const QImage withdrawPage = WaitStill(bank);
-    Click(bank, 121, 47);
-    WaitShot(bank, [&](const QImage& shot) { return shot != withdrawPage; });
+    ClickUntil(bank, 121, 47, [&] { return Grab(bank) != withdrawPage; });
     ASSERT_TRUE(TypeInPage(bank, 157, 14, "10002"));
     ASSERT_TRUE(TypeInPage(bank, 157, 44, "10002"));
     ASSERT_TRUE(Heard(m_lobby.Hall().Lobby().Role(), 25182)) << m_lobby.Output();
@@ -180,7 +181,8 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
     ASSERT_TRUE(WaitUntil([&] { return m_lobby.Output().find(known) != std::string::npos; })) << m_lobby.Output();
     const QPoint listButton = WaitForRun(main, 0, 400, IsBlue);
     ASSERT_GE(listButton.x(), 0) << "no sign-up button in the game list";
-    Click(main, listButton.x(), listButton.y() + 4);
+    ClickUntil(main, listButton.x(), listButton.y() + 4,
+               [&] { return FindRun(Grab(main), 400, 100000, IsOrange).x() >= 0; });
     if (WaitForRun(main, 400, 100000, IsOrange).x() < 0) {
         SaveScreen("no-match-page.png");
         FAIL() << "no match page (the screen: no-match-page.png)";
@@ -207,9 +209,8 @@ TEST_F(BankEndToEndTest, SignsUpForTheMatchFromTheGameListAndWithdraws)
     const QPoint signedUp = WaitForRun(main, 0, 400, IsOrange);
     ASSERT_GE(signedUp.x(), 0) << "the row does not show the sign-up";
     // The page's button is now the blue "退出比赛" (its face right of the text).
-    Click(main, signedUp.x(), signedUp.y() + 4);
-    WaitShot(main, [&](const QImage& shot) {
-        const QColor face = shot.pixelColor(pageButton.x() + 30, pageButton.y() + 12);
+    ClickUntil(main, signedUp.x(), signedUp.y() + 4, [&] {
+        const QColor face = Grab(main).pixelColor(pageButton.x() + 30, pageButton.y() + 12);
         return face.blue() > face.red() + 60;
     });
     Shot(main, "match-page-signed-up.png");

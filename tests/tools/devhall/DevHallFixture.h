@@ -192,17 +192,17 @@ inline void SendGame(SimLink& link, std::vector<uint8_t> bytes)
 }
 
 // The place among the link's frames of the first after the place given that passes the test,
-// waited for; -1 when none came.
-template <typename Test> int NextFrame(SimLink& link, int after, Test test)
+// waited for at most ms (an EventDeadline); -1 when none came.
+template <typename Test> int NextFrame(SimLink& link, int after, Test test, int ms = kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    EventDeadline deadline(ms);
     do {
         const std::vector<Frame> frames = link.Frames();
         for (size_t i = static_cast<size_t>(after + 1); i < frames.size(); ++i)
             if (test(frames[i]))
                 return static_cast<int>(i);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
+    } while (!deadline.Passed());
     return -1;
 }
 

@@ -99,16 +99,14 @@ bool WaitResultOf(SimLink& link, int32_t pid, int n, Result* result)
     });
 }
 
-// The lines of the room's chat in the hall's own words (channel 0x10000) the link got after the
-// room's notice, which every newcomer gets first.
+// The lines of the room's chat in the hall's own words the link got: system messages (channel 1),
+// which the game client shows as such, not in the game master's name (channel 0x10000).
 std::vector<std::string> HallLines(SimLink& link)
 {
     std::vector<std::string> lines;
     for (const Frame& frame : link.Frames())
-        if (frame.id == 18003 && ReadChat(frame).channel == 0x10000)
+        if (frame.id == 18003 && ReadChat(frame).channel == 1)
             lines.push_back(devhall::Utf8(ReadChat(frame).text));
-    if (!lines.empty())
-        lines.erase(lines.begin());
     return lines;
 }
 
@@ -327,8 +325,12 @@ TEST_F(DevHallTablesTest, AMemberRemovesAPlayerAndInvitationsFollowTheInvitedPla
 }
 
 // The find-player card says where a player is, and is used up; without one the room's chat says so.
+// A player in no room is idle (status 1) while signed in, and unknown (0) otherwise.
 TEST_F(DevHallTablesTest, TheFindPlayerCardSaysWhereThePlayerIs)
 {
+    auto lobby = Connect(hall.LobbyPort());
+    SendLogin(*lobby, "player2", Digest("hall456"));
+    ASSERT_TRUE(lobby->WaitFrame(6, kWaitMs));
     auto seeker = Enter(10001, "hall123");
     auto sought = Enter(10900, "gm789");
     Sit(*sought, 10900, 5, 1);
@@ -343,22 +345,30 @@ TEST_F(DevHallTablesTest, TheFindPlayerCardSaysWhereThePlayerIs)
     EXPECT_EQ(seeker->CountOf(18091), 0);
 
     devhall::BagItem cards;
-    ASSERT_TRUE(hall.Accounts().AddToBag(10001, devhall::kFindPlayerCard, 2, &cards));
-    find(10900);
-    find(10002);  // signed in nowhere
-    Frame answer;
-    ASSERT_TRUE(seeker->WaitFrame(18091, kWaitMs, &answer));
-    BodyReader in(answer.body);
-    std::vector<int32_t> fields;
-    for (int i = 0; i < 9; ++i)
-        fields.push_back(in.I32());
-    EXPECT_EQ(fields, (std::vector<int32_t>{kArea, 10001, kArea, 10900, kRoom, 5, 1, kSeated, 1}));
-    ASSERT_TRUE(seeker->WaitFrame(18091, kWaitMs, &answer, 1));
-    BodyReader nowhere(answer.body);
-    for (int i = 0; i < 4; ++i)
-        nowhere.I32();
-    EXPECT_EQ(nowhere.I32(), 0) << "in no room";
-    EXPECT_TRUE(hall.Accounts().Bag(10001)[0].amount == 0) << "both cards used";
+    ASSERT_TRUE(hall.Accounts().AddToBag(10001, devhall::kFindPlayerCard, 3, &cards));
+    const struct {
+        int32_t sought;
+        std::vector<int32_t> where;  // room, table, seat, status
+    } cases[] = {
+        {10900, {kRoom, 5, 1, kSeated}},
+        {10002, {0, -1, -1, 1}},  // signed in, in no room: idle
+        {10003, {0, -1, -1, 0}},  // signed in nowhere
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].sought);
+        find(cases[i].sought);
+        Frame answer;
+        ASSERT_TRUE(seeker->WaitFrame(18091, kWaitMs, &answer, static_cast<int>(i)));
+        BodyReader in(answer.body);
+        std::vector<int32_t> fields;
+        for (int field = 0; field < 9; ++field)
+            fields.push_back(in.I32());
+        std::vector<int32_t> expected = {kArea, 10001, kArea, cases[i].sought};
+        expected.insert(expected.end(), cases[i].where.begin(), cases[i].where.end());
+        expected.push_back(1);
+        EXPECT_EQ(fields, expected);
+    }
+    EXPECT_TRUE(hall.Accounts().Bag(10001)[0].amount == 0) << "every card used";
 }
 
 // The props of the rooms' bar are sold in the mall and do what they say; a prop the bag does not
@@ -429,6 +439,7 @@ TEST_F(DevHallTablesTest, GiftsAreToldToBothPlayersAndBlessingsArePaidAndShown)
     EXPECT_EQ(refused.reason, 98031);
     hall.Accounts().Update(rich);
     give();
+    // Both hear it as a system message (HallLines), not in the game master's name.
     ASSERT_TRUE(WaitUntil([&] { return HallLines(*giver).size() == 1 && HallLines(*receiver).size() == 1; }));
     EXPECT_NE(HallLines(*giver)[0].find(rose.name), std::string::npos) << HallLines(*giver)[0];
     EXPECT_NE(HallLines(*receiver)[0].find(reinterpret_cast<const char*>(u8"棋手一")), std::string::npos);
@@ -471,8 +482,10 @@ TEST_F(DevHallTablesTest, GiftsAreToldToBothPlayersAndBlessingsArePaidAndShown)
     for (const Frame& frame : receiver->Frames())
         if (frame.id == 18003 && ReadChat(frame).channel == 0x100000)
             shown = frame;
-    EXPECT_NE(ReadChat(shown).text.find("happy birthday"), std::string::npos);
-    EXPECT_NE(ReadChat(shown).text.find("Ann"), std::string::npos);
+    // The line carries no tag of its own: the game client shows it after its channel's "[祝福]", a
+    // room after the wish icon.
+    EXPECT_EQ(ReadChat(shown).text,
+              devhall::Gbk(hall.Accounts().FindById(10900)->nickname) + "祝福Ann：happy birthday");
 }
 
 }  // namespace

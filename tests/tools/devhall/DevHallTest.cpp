@@ -713,6 +713,32 @@ TEST_F(DevHallTest, AccountsAreRegisteredRecoveredAndChangedWithoutSecretsInItsF
     EXPECT_EQ(accounts.find("mother"), std::string::npos);
 }
 
+// An account or nickname holding a tab or a line end keeps to its own field of the accounts file:
+// no registration can forge another account (here one with a fortune) by its texts.
+TEST_F(DevHallTest, ARegistrationsTextsCannotForgeALineOfTheAccountsFile)
+{
+    auto link = Connect(hall.LobbyPort());
+    ASSERT_TRUE(link);
+    const std::string forged = "x\nforged\t10999\tx\t1\t1\t0\t0\t99999999\t0\t" + std::string(64, 'a') + "\t1";
+    BodyWriter body;
+    body.Text("tab\tname").I32(kArea).Text(forged).I16(1).Text(Digest("first123"));
+    body.I32(1).Text("00.11.22.33.44.55").I32(2).Text("mother").I32(4).I32(6).I32(0).Text("").Text("");
+    Send(*link, 25050, body);
+    Frame frame;
+    ASSERT_TRUE(link->WaitFrame(6, kWaitMs, &frame));
+    ASSERT_EQ(ReadResult(frame).reason, 0);
+
+    devhall::AccountBook reread;
+    std::string error;
+    ASSERT_TRUE(reread.Open(options.dataFolder, hall.Deployment(), false, &error)) << error;
+    EXPECT_FALSE(reread.Find("forged"));
+    EXPECT_FALSE(reread.FindById(10999));
+    const std::optional<devhall::Account> added = reread.Find("tab\tname");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->nickname, forged);
+    EXPECT_EQ(added->coin3, hall.Accounts().Find("tab\tname")->coin3);
+}
+
 // The gender is 0 (female) or 1 (male): a registration or a game-information change with another
 // value is refused and changes nothing; a room's record of a player carries it as the character
 // "0" or "1", as the player's own record does.
@@ -807,31 +833,124 @@ TEST_F(DevHallRoomTest, ChangedBeansReachEveryRoomOfThePlayerAndItsTable)
         for (int skip = 0; skip < 4; ++skip)
             in.I32();
         EXPECT_EQ(in.I32(), before + 3000);
+        // Those at the table are told with their values; the others, looked at after them, are given
+        // a moment of their own for news that must not come.
         const bool atTheTable = i < 2;
-        const int told = NextFrame(*links[i], news[i], [](const Frame& frame) {
-            const Result result = ReadResult(frame);
-            return frame.id == 6 && result.pid == 18070 && result.reason == 98051;
-        });
+        const int told = NextFrame(
+            *links[i], news[i],
+            [](const Frame& frame) {
+                const Result result = ReadResult(frame);
+                return frame.id == 6 && result.pid == 18070 && result.reason == 98051;
+            },
+            atTheTable ? kWaitMs : 1000);
         EXPECT_EQ(told >= 0, atTheTable) << "the table's news";
     }
 }
 
-// A bank transfer's recipient is told in the room it is in, besides getting its values.
+// A bank transfer's recipient is told as a system message (channel 1) in the room it is in, besides
+// getting its values; a recipient in no room is told in the first room it enters.
 TEST_F(DevHallRoomTest, ATransfersRecipientHearsOfItInItsRoom)
 {
     auto lobby = Connect(hall.LobbyPort());
+    const auto give = [&](int32_t amount, int results) {
+        Send(*lobby, 25181,
+             BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(10002).I32(amount).Text(
+                 Digest(devhall::kInitialBankPassword)));
+        Frame result;
+        return lobby->WaitFrame(6, kWaitMs, &result, results) && ReadResult(result).reason == 0;
+    };
+    const auto told = [](int32_t amount) {
+        return devhall::Gbk(reinterpret_cast<const char*>(u8"棋手一通过银行赠送给您") + std::to_string(amount) +
+                            reinterpret_cast<const char*>(u8"欢乐豆，已存入您的银行。"));
+    };
+    const auto hears = [&](SimLink& link, int32_t amount) {
+        return WaitUntil([&] {
+            return NextFrame(link, -1, [&](const Frame& frame) {
+                       return frame.id == 18003 && ReadChat(frame).channel == 1 && ReadChat(frame).text == told(amount);
+                   }) >= 0;
+        });
+    };
+    ASSERT_TRUE(give(1000, 0));
     auto recipient = Enter(10002, "hall456");
-    Send(
-        *lobby, 25181,
-        BodyWriter().I32(kArea).I32(10001).I32(kArea).I32(10002).I32(1000).Text(Digest(devhall::kInitialBankPassword)));
+    EXPECT_TRUE(hears(*recipient, 1000)) << "the transfer made while the recipient was in no room";
+    ASSERT_TRUE(give(2000, 1));
+    EXPECT_TRUE(hears(*recipient, 2000)) << "the transfer made while it is in the room";
+    auto again = Enter(10002, "hall456", 0, 102);
+    Send(*again, 18001, BodyWriter().I32(102).I32(18021).I32(0).I32(0).I32(0));
+    ASSERT_TRUE(again->WaitFrame(18021, kWaitMs));
+    const std::vector<Frame> frames = again->Frames();  // the answer comes after anything of the entry
+    EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [](const Frame& frame) {
+        return frame.id == 18003 && ReadChat(frame).channel == 1;
+    })) << "told once";
+}
+
+// A player renamed in the user centre (25060 on its lobby link) is renamed in every room it is in:
+// everyone there hears its new base information (message 10 of the game link), the rooms' records
+// carry the new nickname, and the table it sits at hears that its players changed.
+TEST_F(DevHallRoomTest, ARenamedPlayerIsRenamedInEveryRoomItIsIn)
+{
+    auto lobby = Connect(hall.LobbyPort());
+    auto renamed = Enter(10002, "hall456");
+    auto renamedElsewhere = Enter(10002, "hall456", 0, 102);
+    auto first = Enter(10001, "hall123");
+    auto other = Enter(10900, "gm789", 0, 102);
+    auto away = Enter(10001, "hall123", 0, 103);
+    Sit(*renamed, 10002, 1, 1);
+    Sit(*first, 10001, 1, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        int32_t table = 0, seat = 0;
+        return hall.Rooms().SeatOf(kRoom, 10001, &table, &seat) && hall.Rooms().SeatOf(kRoom, 10002, &table, &seat);
+    }));
+    SimLink* links[] = {renamed.get(), renamedElsewhere.get(), first.get(), other.get(), away.get()};
+    int news[5];
+    for (int i = 0; i < 5; ++i)
+        news[i] = static_cast<int>(links[i]->Frames().size()) - 1;
+    Send(*lobby, 25060,
+         BodyWriter().I32(10002).I32(kArea).Text(Digest("hall456")).Text("Renamed02").I16(0).I32(0).I32(3).I32(5));
     Frame result;
     ASSERT_TRUE(lobby->WaitFrame(6, kWaitMs, &result));
     ASSERT_EQ(ReadResult(result).reason, 0);
-    const std::string told = devhall::Gbk(
-        reinterpret_cast<const char*>(u8"棋手一通过银行赠送给您1000欢乐豆，已存入您的银行。"));
-    EXPECT_GE(NextFrame(*recipient, -1,
-                        [&](const Frame& frame) { return frame.id == 18003 && ReadChat(frame).text == told; }),
-              0);
+    // Frames that came after the rename, counted once every room of the player had its own: the
+    // hall sends them all before it answers, so none is on its way then.
+    const auto after = [&](int i, auto test) {
+        const std::vector<Frame> frames = links[i]->Frames();
+        for (size_t f = static_cast<size_t>(news[i] + 1); f < frames.size(); ++f)
+            if (test(frames[f]))
+                return static_cast<int>(f);
+        return -1;
+    };
+    const auto isBase = [](const Frame& frame) { return frame.id == 10; };
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int i = 0; i < 4; ++i)
+            if (after(i, isBase) < 0)
+                return false;
+        return after(0, IsTableNews) >= 0 && after(2, IsTableNews) >= 0;
+    })) << "every room of the player hears of it";
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const int base = after(i, isBase);
+        ASSERT_EQ(base >= 0, i < 4) << "the new base information goes only to the rooms that hold the player";
+        if (base < 0)
+            continue;
+        const Frame frame = links[i]->Frames()[static_cast<size_t>(base)];
+        BodyReader in(frame.body);
+        EXPECT_EQ(in.I32(), kArea);
+        EXPECT_EQ(in.I32(), 10002);
+        EXPECT_EQ(in.Text(), "player2");
+        EXPECT_EQ(in.Text(), "Renamed02");
+        EXPECT_EQ(in.I8(), '0');
+        EXPECT_EQ(in.I32(), 3) << "the figure";
+        EXPECT_EQ(in.I32(), 5) << "the head picture";
+        EXPECT_EQ(after(i, IsTableNews) > base, i == 0 || i == 2) << "the table's news follows for its players";
+    }
+    const int pages = first->CountOf(18022);
+    Send(*first, 18001, BodyWriter().I32(kRoom).I32(18022).I32(0).I32(0).I32(0));
+    Frame page;
+    ASSERT_TRUE(first->WaitFrame(18022, kWaitMs, &page, pages));
+    for (const PlayerRecord& record : ReadPlayerPage(page))
+        if (record.numberid == 10002) {
+            EXPECT_EQ(record.nickname, "Renamed02") << "the room's record";
+        }
 }
 
 // A game-master command record: code, result -1, target, area, reserved, operand 1, two zeros, text.

@@ -1,8 +1,11 @@
 // The Lobby program on a real X display against the development hall: the login window driven with
-// real input (xdotool), the main window after a good login, the text of a refused one, Cancel, and a
-// room entered and left.
+// real input (xdotool), the main window after a good login, the text of a refused one, Cancel, a
+// room entered and left, 退出 answered by keys, and a password that cannot be sealed.
 #include "tests/support/LobbyDisplayTest.h"
 #include "tools/hallsim/SimBody.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -95,9 +98,10 @@ TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
     EXPECT_TRUE(WaitForSite(main)) << m_lobby.SiteLog();
     const QPoint button = LobbyDriver::FirstEnterButton(Grab(main));
     ASSERT_GE(button.x(), 0) << "no room button in the game list";
-    Click(main, button.x() + 6, button.y() + 4);
-
     // The installed game is up to date, so the room is entered: the game server has the request.
+    ClickUntil(main, button.x() + 6, button.y() + 4, [&] {
+        return m_lobby.Hall().Game().LinkCount() > 0 && m_lobby.Hall().Game().Latest()->CountOf(18004) > 0;
+    });
     ASSERT_TRUE(Heard(m_lobby.Hall().Game(), 18004)) << m_lobby.Output();
     const QImage page = WaitShot(main,
                                  [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() >= 0; });
@@ -106,7 +110,8 @@ TEST_F(LobbySiteEndToEndTest, EnteringARoomOfTheSampleGameOpensItsRoomPage)
     Shot(main, "room-page.png");
 
     // The room tab's close box leaves the room: its page goes, with its tables.
-    Click(main, kRoomTabCloseX, page.height() - kTabsFromBottom);
+    ClickUntil(main, kRoomTabCloseX, page.height() - kTabsFromBottom,
+               [&] { return FirstPixel(Grab(main), kSampleTableColour).x() < 0; });
     const QImage left = WaitShot(main, [](const QImage& shot) { return FirstPixel(shot, kSampleTableColour).x() < 0; });
     EXPECT_LT(FirstPixel(left, kSampleTableColour).x(), 0) << "the room's page is still there";
 }
@@ -162,6 +167,74 @@ TEST_F(LobbyEndToEndTest, ASecondLobbyTellsThePlayerThenTheFirstComesForward)
     WaitUntil([&] { return XdoTool("getactivewindow") == Driver().Login(); }, kWaitMs, 100);
     EXPECT_EQ(XdoTool("getactivewindow"), Driver().Login());
     EXPECT_EQ(FindWindow(m_lobby.Pid(), kLoginTitle, 0), Driver().Login());
+}
+
+// 退出 by the close button, answered by keys. Escape keeps the lobby. Return confirms; when the
+// window size cannot be saved, the box that says so stays on the screen (the Return that confirmed
+// does not also answer it) until the player answers it with a Return of its own, and then the
+// lobby ends.
+TEST_F(LobbyEndToEndTest, QuitConfirmedWithReturnTellsOfAWindowSizeThatCannotBeSavedAndThenEnds)
+{
+    const std::string main = Driver().SignIn("player1", "hall123");
+    ASSERT_FALSE(main.empty()) << m_lobby.Output();
+    // The size cannot be written: a folder stands where its file goes.
+    const std::string sizeFile = m_lobby.Folder() + "config/WindowSize.ini";
+    std::filesystem::remove(sizeFile);
+    ASSERT_TRUE(std::filesystem::create_directory(sizeFile));
+    const auto quit = [&](QImage* asked) {
+        const QImage shot = WaitStill(main);
+        Click(main, shot.width() - 7 - 12, 10);  // the system bar's close button, at its right end
+        return WaitMessageBox(m_lobby.Pid(), asked);
+    };
+
+    QImage asked;
+    std::string box = quit(&asked);
+    ASSERT_FALSE(box.empty()) << "no question";
+    Activate(box);
+    ASSERT_TRUE(WaitForFocus(box));
+    XdoTool("key Escape");
+    ASSERT_TRUE(WaitWindowGone(m_lobby.Pid(), kMessageTitle));
+    EXPECT_FALSE(FindWindow(m_lobby.Pid(), kMainTitle, 0).empty()) << "Escape keeps the lobby";
+
+    box = quit(&asked);
+    ASSERT_FALSE(box.empty()) << "no question";
+    Shot(box, "quit-question.png");
+    ASSERT_TRUE(AnswerMessageBox(m_lobby.Pid(), box, asked));
+    QImage told;
+    const std::string failure = WaitMessageBox(m_lobby.Pid(), &told);
+    ASSERT_FALSE(failure.empty()) << "the box of the window size went with the Return that confirmed";
+    Shot(failure, "window-size-not-saved.png");
+    EXPECT_GT(Differing(told, asked), 100) << "the box tells of the window size";
+    EXPECT_FALSE(FindWindow(m_lobby.Pid(), kMainTitle, 0).empty()) << "the lobby ends only once it is read";
+    ASSERT_TRUE(AnswerMessageBox(m_lobby.Pid(), failure, told));
+    ASSERT_TRUE(m_lobby.WaitExit(kWaitMs)) << m_lobby.Output();
+}
+
+// A login to be remembered whose password cannot be sealed (the key file cannot be made: a file
+// stands where its folder goes) is not written, readable or emptied: a box tells the player, who
+// answers it with Return, and the lobby goes on to its main window.
+TEST_F(LobbyEndToEndTest, APasswordThatCannotBeSealedIsToldAndNotSaved)
+{
+    const std::string config = m_lobby.Root() + "home/.config/";
+    std::filesystem::create_directories(config);
+    std::ofstream(config + "Orvane") << "not a folder";
+    ASSERT_TRUE(Driver().TypeLogin("player1", "hall123"));
+    Driver().ClickInLogin(90 + 8, 118 + 11);  // 记住密码
+    Driver().PressLogin();
+
+    const std::string box = FindWindow(m_lobby.Pid(), reinterpret_cast<const char*>(u8"记住密码"));
+    ASSERT_FALSE(box.empty()) << "the player is not told\n" << m_lobby.Output();
+    ASSERT_TRUE(Driver().WaitPainted(box));
+    Shot(box, "password-not-remembered.png");
+    Activate(box);
+    ASSERT_TRUE(WaitForFocus(box));
+    XdoTool("key Return");
+    EXPECT_FALSE(FindWindow(m_lobby.Pid(), kMainTitle).empty()) << m_lobby.Output();
+    std::error_code error;
+    bool saved = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_lobby.Root() + "home", error))
+        saved = saved || entry.path().filename() == "local.dat";
+    EXPECT_FALSE(saved) << "a login was written without its password";
 }
 
 TEST_F(LobbyEndToEndTest, CancelEndsTheProgramWithoutAMainWindow)

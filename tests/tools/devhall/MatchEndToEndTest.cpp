@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -21,19 +22,29 @@ constexpr int32_t kPlayers[2] = {10001, 10002};
 constexpr int32_t kStartBeans[2] = {20000, 15000};  // the sample accounts'
 // A lobby starts a match's game client once the match is less than two minutes away.
 constexpr int kSoon = 100;
+
+// While it lives, the match is kept soon (told again every 20 s): what a test waits for meanwhile
+// (lobbies signing in, game clients starting, a hall started again) may take a loaded or
+// sanitizer-built machine longer than kSoon.
+class KeepSoon {
+public:
+    explicit KeepSoon(devhall::MatchSignups& matches)
+        : m_thread([&matches](std::stop_token stop) {
+              std::mutex lock;
+              std::condition_variable_any wake;
+              std::unique_lock<std::mutex> hold(lock);
+              matches.StartIn(kSoon);
+              while (!wake.wait_for(hold, stop, std::chrono::seconds(20), [] { return false; }) &&
+                     !stop.stop_requested())
+                  matches.StartIn(kSoon);
+          })
+    {}
+
+private:
+    std::jthread m_thread;
+};
 // The table window's close button (the fifth of its system buttons).
 constexpr int kCloseX = 510 + 4 * 24 + 9, kCloseY = 5 + 9;
-
-// What the game clients of a program folder have logged so far (GBK, as the files hold it).
-std::string GameClientLogs(const LobbyInstall& lobby)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(lobby.Folder() + "game/log", error))
-        if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
-            text += LobbyInstall::Read(entry.path().string());
-    return text;
-}
 
 class MatchEndToEndTest : public TwoLobbyRoomTest {
 protected:
@@ -43,20 +54,12 @@ protected:
 
     // Both players signed up for the open match, which starts soon: each lobby starts its game
     // client as it signs in. Each table window once its game client is ready for the match; both
-    // are put side by side. Until then the match is kept soon (told again every 20 s): signing in
-    // and starting a game client may take a loaded or sanitizer-built machine longer than kSoon.
+    // are put side by side. Until then the match is kept soon (KeepSoon).
     void SignUpAndSignIn(int32_t match, std::string mains[2], std::string tables[2])
     {
         for (int32_t player : kPlayers)
             ASSERT_TRUE(Matches().SignUp(player));
-        Matches().StartIn(kSoon);
-        std::mutex lock;
-        std::condition_variable_any wake;
-        const std::jthread keepSoon([&](std::stop_token stop) {
-            std::unique_lock<std::mutex> hold(lock);
-            while (!wake.wait_for(hold, stop, std::chrono::seconds(20), [] { return false; }) && !stop.stop_requested())
-                Matches().StartIn(kSoon);
-        });
+        const KeepSoon keepSoon(Matches());
         // The first lobby's table window takes the display's focus as it shows: the second player
         // types once it is there (on a player's machine only their own windows show).
         mains[0] = Driver(0).SignIn("player1", "hall123");
@@ -156,8 +159,8 @@ TEST_F(MatchEndToEndTest, TheMatchStartsAtItsTimeAndItsRoundIsPlayedInBothGameCl
         EXPECT_TRUE(LobbyLogged(i,
                                 "OnMatchStatus, matchid = " + std::to_string(match) +
                                     ", lefttime = 0, signup = 0, online = 0, status = 4"));
-        Click(tables[i], kCloseX, kCloseY);
-        EXPECT_TRUE(WaitUntil([&] { return GameClientOf(Lobby(i).Pid()) == 0; })) << "table window " << i << " stays";
+        EXPECT_TRUE(ClickUntil(tables[i], kCloseX, kCloseY, [&] { return GameClientOf(Lobby(i).Pid()) == 0; }))
+            << "table window " << i << " stays";
     }
     Save(WaitStill(mains[0]), "match-over-lobby.png");
     for (int i = 0; i < 2; ++i)
@@ -217,6 +220,8 @@ TEST_F(MatchEndToEndTest, AHallStartedAgainBeforeTheMatchKeepsItAndItsPlayers)
     ASSERT_NO_FATAL_FAILURE(SignUpAndSignIn(match, mains, tables));
     const pid_t first[2] = {GameClientOf(m_first.Pid()), GameClientOf(m_second.Pid())};
 
+    // The match stays ahead while the hall is away and until both lobbies are back with it.
+    Matches().StartIn(kSoon);
     m_first.StopHall();
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(WaitUntil([&] { return GameClientsOf(Lobby(i).Pid()) != std::vector<pid_t>{first[i]}; }))
@@ -224,6 +229,7 @@ TEST_F(MatchEndToEndTest, AHallStartedAgainBeforeTheMatchKeepsItAndItsPlayers)
     std::string error;
     ASSERT_TRUE(m_first.RestartHall(&error)) << error;
     EXPECT_EQ(Matches().OpenMatch(), match);
+    std::optional<KeepSoon> keepSoon(std::in_place, Matches());
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(WaitUntil([&] { return Matches().Ready(match, kPlayers[i]); }))
             << "player " << i << "'s lobby never came back to the match";
@@ -235,6 +241,7 @@ TEST_F(MatchEndToEndTest, AHallStartedAgainBeforeTheMatchKeepsItAndItsPlayers)
             << i << " runs " << clients.size() << " game clients";
         EXPECT_TRUE(FindWindow(Lobby(i).Pid(), kMessageTitle, 0).empty()) << "lobby " << i << " said something";
     }
+    keepSoon.reset();
     Matches().StartIn(2);
     EXPECT_TRUE(WaitUntil([&] {
         return Matches().SeatOf(match, kPlayers[0]) >= 0 && Matches().SeatOf(match, kPlayers[1]) >= 0;

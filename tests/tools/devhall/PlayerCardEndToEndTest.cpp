@@ -38,8 +38,8 @@ TEST_F(PlayerCardEndToEndTest, TheCardShowsTheBeansAndTheNewBalanceAfterAPurchas
 
     // The mall button: second from the right of the function buttons (58 wide, 5 apart, 50 from
     // the right edge, 28 from the top).
-    Click(main, before.width() - 50 - 58 - 5 - 29, 28 + 23);
-    const std::string mall = FindWindow(m_lobby.Pid(), kMallTitle);
+    const std::string mall = ClickForWindow(m_lobby.Pid(), main, before.width() - 50 - 58 - 5 - 29, 28 + 23,
+                                            kMallTitle);
     ASSERT_FALSE(mall.empty()) << m_lobby.Output();
     // The list fills from the coin server's shop list: wait for its first line's ink inside the
     // list's drawn frame. A window not painted yet grabs as what lies beneath it (the main window's

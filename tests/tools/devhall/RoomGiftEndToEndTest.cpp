@@ -41,8 +41,7 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     ASSERT_GE(tableSecond.x(), 0) << "no table drawn";
 
     // The second player sits at table 1; the first stays standing, so its menu offers gifts.
-    Click(mainSecond, tableSecond.x() + kSeatPoint[1].x(), tableSecond.y() + kSeatPoint[1].y());
-    ASSERT_TRUE(Seated(10002, 1));
+    ASSERT_TRUE(SitByClick(mainSecond, tableSecond + kSeatPoint[1], 10002, 1));
     // Its game client's table window comes up and takes the focus, which closes any open popup
     // menu of the first lobby: the menu is opened once that window is there.
     pid_t client = 0;
@@ -79,7 +78,7 @@ TEST_F(RoomGiftEndToEndTest, ARightClickOnTheOtherPlayerOpensTheMenuAndARoseMove
     for (int i = 0; i < 2; ++i) {
         const QImage whole = Grab(mains[i]);
         Save(whole, "gift-room-" + std::to_string(i + 1) + ".png");
-        Click(mains[i], 40, whole.height() - 15);
+        ASSERT_TRUE(TurnToPage(mains[i], false)) << "the home page " << i;
         const QImage card = WaitShot(mains[i], [&](const QImage& s) {
                                 return s.copy(kCard) != cardsBefore[i];
                             }).copy(kCard);

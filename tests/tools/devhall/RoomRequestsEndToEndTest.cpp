@@ -23,18 +23,6 @@ constexpr char kTablePassword[] = "lock88";
 // the menu's owner holds no seat, the flower submenu's row.
 constexpr int kInviteRow = 5, kFollowAtOtherTableRow = 6, kAskToLeaveRow = 4, kFlowersRow = 5;
 
-// The chat bar of the room in a shot: the top left corner of its ground (the option row's band
-// over its line, the input's frame below), or (-1, -1).
-QPoint ChatBar(const QImage& shot)
-{
-    for (int y = 0; y + 30 < shot.height(); ++y)
-        for (int x = 0; x + 6 < shot.width(); ++x)
-            if (shot.pixel(x, y) == 0xFFD9E9FB && shot.pixel(x, y + 24) == 0xFFA9CBF0 &&
-                shot.pixel(x + 5, y + 29) == 0xFF7FA9D8)
-                return {x, y};
-    return {-1, -1};
-}
-
 // The top left corner of the room's props bar in a shot, its left edge that of the chat bar:
 // where the opaque pixels of the bar's background at its left (before its first button) are
 // found; (-1, -1) when they are not.
@@ -55,19 +43,6 @@ QPoint PropsBar(const QImage& shot, const QImage& background, int left)
     return {-1, -1};
 }
 
-// Pixels of the chat view above the bar (275 wide, 400 high) near the colour.
-int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
-{
-    int count = 0;
-    for (int y = std::max(0, bar.y() - 400); y < bar.y(); ++y)
-        for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
-                std::abs(qBlue(p) - qBlue(colour)) < 50;
-        }
-    return count;
-}
-
 class RoomRequestsEndToEndTest : public TwoLobbyRoomTest {
 protected:
     LobbyInstall& Lobby(int index) { return index == 0 ? m_first : m_second; }
@@ -82,12 +57,6 @@ protected:
             return false;
         Save(shown, shotName);
         return AnswerMessageBox(Lobby(lobby).Pid(), box, shown);
-    }
-
-    // Clicks the seat of table 1 (or of the table at the cell's corner given) in the main window.
-    static void ClickSeat(const std::string& main, QPoint table, int seat)
-    {
-        Click(main, table.x() + kSeatPoint[seat].x(), table.y() + kSeatPoint[seat].y());
     }
 
     // True once the lobby's game client shows its table window: it takes the focus as it comes,
@@ -150,8 +119,7 @@ TEST_F(LockedTableEndToEndTest, ALockedTableAsksANewcomerForItsPassword)
     ASSERT_TRUE(WaitUntil([&] { return !m_first.Hall().Rooms().TableOptions(10001).empty(); }))
         << "the room sent no table options";
 
-    ClickSeat(mainFirst, tableFirst, 0);
-    ASSERT_TRUE(Seated(10001, 0));
+    ASSERT_TRUE(SitByClick(mainFirst, tableFirst + kSeatPoint[0], 10001, 0));
     ASSERT_TRUE(m_first.Hall().Rooms().Locked(kRoom, kTable)) << "the table took the password of the options";
     // The first lobby's table window takes the display's focus as it comes: waited for here, it
     // cannot come while the second player types into a prompt (the two lobbies share one display).
@@ -164,8 +132,8 @@ TEST_F(LockedTableEndToEndTest, ALockedTableAsksANewcomerForItsPassword)
 
     for (const char* typed : {"wrong1", kTablePassword}) {
         SCOPED_TRACE(typed);
-        ClickSeat(mainSecond, tableSecond, 1);
-        const std::string prompt = FindWindow(m_second.Pid(), kPasswordTitle);
+        const QPoint chair = tableSecond + kSeatPoint[1];
+        const std::string prompt = ClickForWindow(m_second.Pid(), mainSecond, chair.x(), chair.y(), kPasswordTitle);
         ASSERT_FALSE(prompt.empty()) << "no password prompt";
         Save(WaitStill(prompt),
              std::string("table-password-") + (typed == kTablePassword ? "right" : "wrong") + ".png");
@@ -195,11 +163,9 @@ TEST_F(RoomRequestsEndToEndTest, AnInvitedPlayerAcceptsAndSitsAtTheInvitersTable
     // The second sits at table 2 (the cell right of table 1), the first at table 1 after it.
     const QPoint secondTable(tableSecond.x() + 210, tableSecond.y()),
         secondTableFirst(tableFirst.x() + 210, tableFirst.y());
-    ClickSeat(mainSecond, secondTable, 1);
-    ASSERT_TRUE(SeatedAt(10002, 2, 1));
+    ASSERT_TRUE(SitByClick(mainSecond, secondTable + kSeatPoint[1], 10002, 1, 2));
     ASSERT_TRUE(TableWindowShown(1));
-    ClickSeat(mainFirst, tableFirst, 0);
-    ASSERT_TRUE(SeatedAt(10001, kTable, 0));
+    ASSERT_TRUE(SitByClick(mainFirst, tableFirst + kSeatPoint[0], 10001, 0));
     ASSERT_TRUE(TableWindowShown(0));
     Activate(mainFirst);
     WaitShot(mainFirst, [&](const QImage& shot) { return Changed(roomFirst, shot, secondTableFirst, 1) > 400; });
@@ -225,25 +191,16 @@ TEST_F(RoomRequestsEndToEndTest, AMemberAsksThePlayerAtItsTableToLeave)
     const QImage roomMaster = EnterRoom(mainMaster, 2);
     const QPoint tableFirst = FirstTable(roomFirst), tableMaster = FirstTable(roomMaster);
     ASSERT_GE(tableMaster.x(), 0) << "no table drawn";
-    ClickSeat(mainMaster, tableMaster, 0);
-    ASSERT_TRUE(SeatedAt(10900, kTable, 0));
+    ASSERT_TRUE(SitByClick(mainMaster, tableMaster + kSeatPoint[0], 10900, 0));
     ASSERT_TRUE(TableWindowShown(1));
-    ClickSeat(mainFirst, tableFirst, 1);
-    ASSERT_TRUE(SeatedAt(10001, kTable, 1));
+    ASSERT_TRUE(SitByClick(mainFirst, tableFirst + kSeatPoint[1], 10001, 1));
     ASSERT_TRUE(TableWindowShown(0));
     // A player in a running round is not asked to leave: the round that starts is resigned first.
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1; })) << "the round started";
     const std::string tableWindow = WindowOfSize(GameClientOf(m_first.Pid()), 640, 560);
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto resignShows = [faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace;
-    };
     Activate(tableWindow);
-    ASSERT_TRUE(resignShows(WaitShot(tableWindow, resignShows, kGameClientMs))) << "no resign button";
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    Click(tableWindow, buttonX, buttonY);
-    ASSERT_TRUE(ConfirmResign(tableWindow)) << "the resign asked no confirmation";
+    ASSERT_TRUE(Resign(tableWindow)) << "the resign was not taken";
     ASSERT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the player resigned";
     Activate(mainMaster);
     WaitShot(mainMaster, [&](const QImage& shot) { return Changed(roomMaster, shot, tableMaster, 1) > 400; });
@@ -276,8 +233,9 @@ TEST_F(RoomRequestsEndToEndTest, AClearScoreCardIsUsedFromTheRoomsPropsBar)
     const QImage background(QString::fromStdString(m_first.Folder() + "resource/Prop/bkgnd.png"));
     const QPoint props = PropsBar(room, background.convertToFormat(QImage::Format_ARGB32), bar.x());
     ASSERT_GE(props.x(), 0) << "no props bar";
-    Click(main, props.x() + 76 + 17, props.y() + 6 + 17);  // the clean-score button
-    const std::string use = FindWindow(m_first.Pid(), reinterpret_cast<const char*>(u8"使用道具"));
+    // The clean-score button.
+    const std::string use = ClickForWindow(m_first.Pid(), main, props.x() + 76 + 17, props.y() + 6 + 17,
+                                           reinterpret_cast<const char*>(u8"使用道具"));
     ASSERT_FALSE(use.empty()) << "no prop window";
     Shot(use, "use-clean-score-card.png");
     Click(use, Driver(0).Left() + 112 + 40, Driver(0).Top() + 90 + 14);  // 使用
@@ -298,8 +256,7 @@ TEST_F(RoomRequestsEndToEndTest, TheFindPlayerCardShowsWhereThePlayerSits)
     ASSERT_NO_FATAL_FAILURE(SignInBoth(&mains[0], &mains[1]));
     const QImage room = EnterRoom(mains[0], 1);
     const QPoint tableSecond = FirstTable(EnterRoom(mains[1], 2));
-    ClickSeat(mains[1], tableSecond, 1);
-    ASSERT_TRUE(SeatedAt(10002, kTable, 1));
+    ASSERT_TRUE(SitByClick(mains[1], tableSecond + kSeatPoint[1], 10002, 1));
     ASSERT_TRUE(TableWindowShown(1));
     const QPoint bar = ChatBar(room);
     ASSERT_GE(bar.x(), 0) << "no chat bar";
@@ -307,8 +264,8 @@ TEST_F(RoomRequestsEndToEndTest, TheFindPlayerCardShowsWhereThePlayerSits)
     const QPoint props = PropsBar(room, background.convertToFormat(QImage::Format_ARGB32), bar.x());
     ASSERT_GE(props.x(), 0) << "no props bar";
     const std::string title = reinterpret_cast<const char*>(u8"找人");
-    Click(mains[0], props.x() + 121 + 17, props.y() + 6 + 17);  // the find-player button
-    const std::string find = FindWindow(m_first.Pid(), title);
+    // The find-player button.
+    const std::string find = ClickForWindow(m_first.Pid(), mains[0], props.x() + 121 + 17, props.y() + 6 + 17, title);
     ASSERT_FALSE(find.empty()) << "no find-player window";
     Activate(find);
     ASSERT_TRUE(WaitForFocus(find));
@@ -343,8 +300,8 @@ TEST_F(RoomRequestsEndToEndTest, AGameMasterSendsABlessingTheRoomSees)
     const QImage strip(QString::fromStdString(m_second.Folder() + "resource/Room/btn_bless.bmp"));
     const QPoint button = FindStripButton(masterRoom, strip);
     ASSERT_GE(button.x(), 0) << "no blessing button";
-    Click(master, button.x(), button.y());
-    const std::string bless = FindWindow(m_second.Pid(), reinterpret_cast<const char*>(u8"祝福"));
+    const std::string bless = ClickForWindow(m_second.Pid(), master, button.x(), button.y(),
+                                             reinterpret_cast<const char*>(u8"祝福"));
     ASSERT_FALSE(bless.empty()) << "no blessing dialog";
     WaitStill(bless);
     const int left = Driver(1).Left(), top = Driver(1).Top();
@@ -369,7 +326,8 @@ TEST_F(RoomRequestsEndToEndTest, AGameMasterSendsABlessingTheRoomSees)
 }
 
 // A player who holds no seat gives a rose to a seated player from the flower submenu: both rooms'
-// chats tell of the gift in the hall's green.
+// chats tell of the gift as a system message (the room's red), and so does the receiver's game
+// client, not in the game master's name ("[网管]").
 TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
 {
     std::string mains[2];
@@ -377,10 +335,9 @@ TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
     const QImage rooms[2] = {EnterRoom(mains[0], 1), EnterRoom(mains[1], 2)};
     const QPoint table = FirstTable(rooms[0]), tableSecond = FirstTable(rooms[1]);
     ASSERT_GE(table.x(), 0) << "no table drawn";
-    ClickSeat(mains[1], tableSecond, 1);
-    ASSERT_TRUE(SeatedAt(10002, kTable, 1));
+    ASSERT_TRUE(SitByClick(mains[1], tableSecond + kSeatPoint[1], 10002, 1));
     ASSERT_TRUE(TableWindowShown(1)) << "no table window";
-    const QRgb green = qRgb(0, 0x80, 0);
+    const QRgb red = qRgb(0xFF, 0, 0);
     QPoint bars[2];
     int before[2];
     for (int i = 0; i < 2; ++i) {
@@ -388,7 +345,7 @@ TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
         const QImage shot = WaitStill(mains[i]);
         bars[i] = ChatBar(shot);
         ASSERT_GE(bars[i].x(), 0) << "no chat bar";
-        before[i] = ChatPixels(shot, bars[i], green);
+        before[i] = ChatPixels(shot, bars[i], red);
     }
     Activate(mains[0]);
     WaitShot(mains[0], [&](const QImage& shot) { return Changed(rooms[0], shot, table, 1) > 400; });
@@ -405,10 +362,15 @@ TEST_F(RoomRequestsEndToEndTest, BothPlayersAreToldOfAGift)
         SCOPED_TRACE(i);
         Activate(mains[i]);
         const QImage told = WaitShot(
-            mains[i], [&](const QImage& shot) { return ChatPixels(shot, bars[i], green) > before[i] + 20; });
+            mains[i], [&](const QImage& shot) { return ChatPixels(shot, bars[i], red) > before[i] + 20; });
         Save(told, "gift-told-" + std::to_string(i + 1) + ".png");
-        EXPECT_GT(ChatPixels(told, bars[i], green), before[i] + 20) << "the gift's line in the room";
+        EXPECT_GT(ChatPixels(told, bars[i], red), before[i] + 20) << "the gift's line in the room";
     }
+    // The game client's log holds what its chat got, and by which channel (1: "系统消息: ").
+    EXPECT_TRUE(WaitUntil([&] {
+        return GameClientLogs(m_second).find("CMainDlg::OnChat context: 棋手一赠送给您一份玫瑰，您得到100欢乐豆。, "
+                                             "channel = 1") != std::string::npos;
+    })) << "the receiver's game client";
 }
 
 }  // namespace roomrequestse2e

@@ -78,13 +78,12 @@ protected:
 TEST_F(RoomRestartEndToEndTest, AfterARestartTheCardAndTheFindSeatButtonShowTheHallsState)
 {
     ASSERT_NO_FATAL_FAILURE(RestartMidRound());
-    const int height = Grab(m_mains[0]).height();
-    Click(m_mains[0], kHomeTabX, height - kTabsFromBottom);
+    ASSERT_TRUE(TurnToPage(m_mains[0], false)) << "the home page";
     const QImage home = WaitShot(m_mains[0], [&](const QImage& shot) { return CardShowsCoins(shot, m_coins); });
     Save(home.copy(kPlayerCard), "card-after-restart.png");
     EXPECT_TRUE(CardShowsCoins(home, m_coins)) << "the card shows the account's coins";
     EXPECT_EQ(CardAvatar(WaitStill(m_mains[0])), m_avatar) << "and its picture";
-    Click(m_mains[0], kRoomTabX, height - kTabsFromBottom);
+    ASSERT_TRUE(TurnToPage(m_mains[0], true)) << "the room's page";
 
     ASSERT_TRUE(SitDown(0)) << "the first player sits at table 1 again";
     const QImage strip(QString::fromStdString(m_second.Folder() + "resource/Room/btn_findseat.bmp"));
@@ -92,8 +91,8 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartTheCardAndTheFindSeatButtonShowTheH
     const QPoint findSeat = FindStripButton(
         WaitShot(m_mains[1], [&](const QImage& shot) { return FindStripButton(shot, strip).x() >= 0; }), strip);
     ASSERT_GE(findSeat.x(), 0) << "no find-seat button";
-    Click(m_mains[1], findSeat.x(), findSeat.y());
-    EXPECT_TRUE(Seated(10002, 1)) << "the find-seat button seats the second player by the first";
+    EXPECT_TRUE(ClickUntil(m_mains[1], findSeat.x(), findSeat.y(), [&] { return SeatedNow(10002, 1); }))
+        << "the find-seat button seats the second player by the first";
     SaveScreen("find-seat-after-restart.png");
 }
 
@@ -115,17 +114,10 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     ASSERT_TRUE(
         WaitUntil([&] { return game.Rounds(kRoom, kTable) == 1 && game.SeatLink(kRoom, 0, kTable); }, kGameClientMs));
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto resignShows = [faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kResignFace;
-    };
     // The game client came moments ago: its start (the advert's page loading on its UI thread) may
-    // hold its board back as long as the client may take to come.
+    // hold its board back as long as the client may take to come, and miss a press meanwhile.
     Activate(window);
-    ASSERT_TRUE(resignShows(WaitShot(window, resignShows, kGameClientMs))) << "no resign button";
-    ASSERT_TRUE(ClickAt(window, buttonX, buttonY)) << "the resign button's click";
-    ASSERT_TRUE(ConfirmResign(window)) << "the resign asked no confirmation";
+    ASSERT_TRUE(Resign(window)) << "the resign was not taken";
     int result = -1;
     WaitUntil([&] { return (result = game.WaitResult(kRoom, 0, kTable)) >= 0; });
     if (result != 0)
@@ -134,15 +126,16 @@ TEST_F(RoomRestartEndToEndTest, AfterARestartARoundAndALeavingPlayerReachTheOthe
 
     // The second player leaves the table (the close button, then OK) and the room.
     const pid_t client = GameClientOf(m_second.Pid());
-    Click(window, kCloseX, kCloseY);
     std::string box;
-    WaitUntil([&] { return !(box = WindowOfSize(client, 400, 130)).empty() || !GameClientOf(m_second.Pid()); });
-    if (!box.empty())
-        Click(box, kBoxOkX, kBoxOkY);
-    ASSERT_TRUE(WaitUntil([&] {
+    ClickUntil(window, kCloseX, kCloseY,
+               [&] { return !(box = WindowOfSize(client, 400, 130)).empty() || !GameClientOf(m_second.Pid()); });
+    const auto left = [&] {
         int32_t table = 0, seat = 0;
         return !GameClientOf(m_second.Pid()) && !m_first.Hall().Rooms().SeatOf(kRoom, 10002, &table, &seat);
-    })) << "the second player left the table";
+    };
+    if (!box.empty())
+        ClickUntil(box, kBoxOkX, kBoxOkY, left);
+    ASSERT_TRUE(WaitUntil(left)) << "the second player left the table";
     const QImage quit(QString::fromStdString(m_second.Folder() + "resource/Room/btn_quitroom.bmp"));
     Activate(m_mains[1]);
     const QPoint quitButton = FindStripButton(

@@ -29,42 +29,6 @@ constexpr int kBoxOkX = 126 + 32, kBoxOkY = 94 + 12;
 // The chat button of the table window's chat panel.
 constexpr int kChatButtonX = 558, kChatButtonY = 533;
 
-// The chat bar of the room in a shot: the top left corner of its ground (the option row's band
-// over its line, the input's frame below), or (-1, -1).
-QPoint ChatBar(const QImage& shot)
-{
-    for (int y = 0; y + 30 < shot.height(); ++y)
-        for (int x = 0; x + 6 < shot.width(); ++x)
-            if (shot.pixel(x, y) == 0xFFD9E9FB && shot.pixel(x, y + 24) == 0xFFA9CBF0 &&
-                shot.pixel(x + 5, y + 29) == 0xFF7FA9D8)
-                return {x, y};
-    return {-1, -1};
-}
-
-// Pixels of the chat view above the bar (275 wide, 400 high) near the colour.
-int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
-{
-    int count = 0;
-    for (int y = std::max(0, bar.y() - 400); y < bar.y(); ++y)
-        for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
-                std::abs(qBlue(p) - qBlue(colour)) < 50;
-        }
-    return count;
-}
-
-// What the game clients of a program folder have logged so far (GBK, as the files hold it).
-std::string GameClientLogs(const LobbyInstall& lobby)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(lobby.Folder() + "game/log", error))
-        if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
-            text += LobbyInstall::Read(entry.path().string());
-    return text;
-}
-
 // The nicknames of the sample accounts (GBK).
 const std::string kNicknames[2] = {"棋手一", "棋手二"};
 
@@ -195,17 +159,17 @@ protected:
     // true once the game client has ended and the seat is free.
     bool LeaveTable(int seat)
     {
-        Click(m_tables[seat], kCloseX, kCloseY);
         std::string box;
-        WaitUntil([&] {
+        ClickUntil(m_tables[seat], kCloseX, kCloseY, [&] {
             return !(box = WindowOfSize(m_clients[seat], 400, 130)).empty() || !GameClientOf(Lobby(seat).Pid());
         });
-        if (!box.empty())
-            Click(box, kBoxOkX, kBoxOkY);
-        int32_t held = 0, at = 0;
-        return WaitUntil([&] {
+        const auto left = [&] {
+            int32_t held = 0, at = 0;
             return !GameClientOf(Lobby(seat).Pid()) && !m_first.Hall().Rooms().SeatOf(kRoom, 10001 + seat, &held, &at);
-        });
+        };
+        if (!box.empty())
+            ClickUntil(box, kBoxOkX, kBoxOkY, left);
+        return WaitUntil(left);
     }
 
     std::string m_mains[2];  // each player's main window
@@ -227,6 +191,20 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
     for (int seat = 0; seat < 2; ++seat)
         EXPECT_TRUE(ListHolds(ListShot(m_tables[seat], {Row(0, 0), Row(1, 0)}), {Row(0, 0), Row(1, 0)}))
             << "seat " << seat << " lists both players";
+    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
+    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
+    const auto offers = [&, faceX = faceX, faceY = faceY](const std::string& table, unsigned face) {
+        const QImage shot = WaitShot(
+            table, [&](const QImage& s) { return s.width() > faceX && (s.pixel(faceX, faceY) & 0xFFFFFF) == face; });
+        return (shot.pixel(faceX, faceY) & 0xFFFFFF) == face;
+    };
+    // The second player presses 认输 once, and the button asks to confirm; the first player's move
+    // ends the question: the button offers resigning again instead of resigning at the next press.
+    ASSERT_TRUE(offers(m_tables[1], sampleboard::kResignFace));
+    ASSERT_TRUE(ClickAt(m_tables[1], buttonX, buttonY));
+    ASSERT_TRUE(offers(m_tables[1], sampleboard::kConfirmFace)) << "the resign button asks";
+    Save(Grab(m_tables[1]), "table-1-resign-asks.png");
+
     hallsim::SampleGameRole& game = m_first.Hall().SampleGame();
     const int moves[] = {0, 3, 1, 4, 2};  // X (seat 0) takes the top row, O answers in the middle
     for (int i = 0; i < 5; ++i) {
@@ -237,38 +215,26 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
             return game.Moves(kRoom, kTable) > i;
         });
         ASSERT_EQ(game.Moves(kRoom, kTable), i + 1) << "move " << i;
+        if (i == 0) {
+            EXPECT_TRUE(offers(m_tables[1], sampleboard::kResignFace)) << "the move ended the question";
+        }
     }
     EXPECT_EQ(RoundResult(), 0);
     const QImage won = Grab(m_tables[0]);
     Save(won, "table-1-round-won.png");
 
     // Both ask for the next round with the board's button once it offers it, and the second player
-    // resigns that round with the same button.
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto offers = [&, faceX = faceX, faceY = faceY](const std::string& table, unsigned face) {
-        const QImage shot = WaitShot(
-            table, [&](const QImage& s) { return s.width() > faceX && (s.pixel(faceX, faceY) & 0xFFFFFF) == face; });
-        return (shot.pixel(faceX, faceY) & 0xFFFFFF) == face;
-    };
+    // resigns that round with the same button. On a loaded machine a press can come before the game
+    // client takes it, or after the question it asked has lapsed: each is pressed again.
     for (const std::string& table : m_tables) {
-        ASSERT_TRUE(offers(table, sampleboard::kAgainFace));
-        Click(table, buttonX, buttonY);
+        Activate(table);
+        ASSERT_TRUE(AskForTheNextRound(table)) << "the next round's button";
     }
     ASSERT_TRUE(WaitUntil([&] { return game.Rounds(kRoom, kTable) == 2; }));
     EXPECT_EQ(game.Moves(kRoom, kTable), 0);
-    ASSERT_TRUE(offers(m_tables[1], sampleboard::kResignFace));
-    // Clicked again while the button still offers resigning (or asks to confirm it) and the hall
-    // has no result: on a loaded machine a click can come before the game client takes it (the hall
-    // ignores a second one). The first press asks, the press on the asking button resigns.
-    int result = -1;
-    WaitUntil([&, faceX = faceX, faceY = faceY, buttonX = buttonX, buttonY = buttonY] {
-        const QImage shot = Grab(m_tables[1]);
-        const unsigned face = shot.width() > faceX ? shot.pixel(faceX, faceY) & 0xFFFFFF : 0;
-        if (face == sampleboard::kResignFace || face == sampleboard::kConfirmFace)
-            Click(m_tables[1], buttonX, buttonY);
-        return (result = game.WaitResult(kRoom, 1000, kTable)) >= 0;
-    });
+    Activate(m_tables[1]);
+    ASSERT_TRUE(Resign(m_tables[1])) << "the resign was not taken";
+    const int result = RoundResult();
     EXPECT_EQ(result, 0) << "the first player wins the resigned round";
     const QImage resigned = WaitShot(m_tables[0], [&](const QImage& shot) { return shot != won; });
     Save(resigned, "table-1-second-round-resigned.png");
@@ -304,11 +270,11 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersSitAtTableOneAndPlayTwoRoundsForBeans)
         if (seat == 0)
             Save(after, "room-after-two-rounds.png", PLAY_SHOTS_DIR);
         // The player card is on the home page: its tab, then the room's again.
-        Click(main, kHomeTabX, after.height() - kTabsFromBottom);
+        ASSERT_TRUE(TurnToPage(main, false)) << "the home page";
         const QImage beans = ExpectedCardBeans(Lobby(seat).Folder(), kStartBeans[seat] + (seat == 0 ? 2 : -2) * kStake);
         const QImage home = WaitShot(main, [&](const QImage& shot) { return CardShowsBeans(shot, beans); });
         EXPECT_TRUE(CardShowsBeans(home, beans)) << "the card shows the beans after both rounds";
-        Click(main, kRoomTabX, after.height() - kTabsFromBottom);
+        ASSERT_TRUE(TurnToPage(main, true)) << "the room's page";
         WaitShot(main, [&](const QImage& shot) { return FirstTable(shot) == m_corners[seat]; });
     }
 }
@@ -473,8 +439,9 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
         const Speaker& speaker = speakers[i];
         Activate(listeners[i]);
         const int before = ChatPixels(Grab(listeners[i]), listenerBars[i], colours[i]);
-        Click(speaker.main, speaker.bar.x() + 25, speaker.bar.y() + 12);  // the colour button
-        const std::string box = FindWindow(i == 0 ? m_first.Pid() : m_second.Pid(), colourTitle);
+        const std::string box = ClickForWindow(i == 0 ? m_first.Pid() : m_second.Pid(), speaker.main,
+                                               speaker.bar.x() + 25, speaker.bar.y() + 12,
+                                               colourTitle);  // the colour button
         ASSERT_FALSE(box.empty()) << "no colour box";
         const int column = speaker.swatch % 8, row = speaker.swatch / 8;
         Click(box, 10 + column * 25 + 10, 28 + row * 25 + 10, 2);
@@ -497,10 +464,8 @@ TEST_F(RoomSeatsEndToEndTest, TwoPlayersInOneRoomChatByTypingAndEachSeesTheOther
 
     // Both sit at table 1: the whole room, its tables with players and its chat, for a look.
     const QPoint tableFirst = FirstTable(roomFirst), tableSecond = FirstTable(roomSecond);
-    Click(mainFirst, tableFirst.x() + kSeatPoint[0].x(), tableFirst.y() + kSeatPoint[0].y());
-    ASSERT_TRUE(Seated(10001, 0));
-    Click(mainSecond, tableSecond.x() + kSeatPoint[1].x(), tableSecond.y() + kSeatPoint[1].y());
-    ASSERT_TRUE(Seated(10002, 1));
+    ASSERT_TRUE(SitByClick(mainFirst, tableFirst + kSeatPoint[0], 10001, 0));
+    ASSERT_TRUE(SitByClick(mainSecond, tableSecond + kSeatPoint[1], 10002, 1));
     WaitUntil([&] { return (m_clients[0] = GameClientOf(m_first.Pid())) > 0; });
     WaitUntil([&] { return (m_clients[1] = GameClientOf(m_second.Pid())) > 0; });
     const QImage whole = BothSeated(mainFirst, roomFirst, tableFirst);

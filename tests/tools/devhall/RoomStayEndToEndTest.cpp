@@ -68,8 +68,7 @@ TEST_F(RoomStayEndToEndTest, ARoundOutlastsTheStandUpTime)
     for (int seat = 0; seat < 2; ++seat) {
         const QPoint table = FirstTable(rooms[seat]);
         ASSERT_GE(table.x(), 0) << "no table drawn";
-        Click(mains[seat], table.x() + kSeatPoint[seat].x(), table.y() + kSeatPoint[seat].y());
-        ASSERT_TRUE(Seated(10001 + seat, seat));
+        ASSERT_TRUE(SitByClick(mains[seat], table + kSeatPoint[seat], 10001 + seat, seat));
         if (seat == 0)
             sat = std::chrono::steady_clock::now();
     }
@@ -107,20 +106,10 @@ TEST_F(RoomStayEndToEndTest, ARoundOutlastsTheStandUpTime)
     // The second player resigns with the board's button: both still sit, and both lobbies count
     // down again.
     const int counting[2] = {Logged(0, kCountdownStarted), Logged(1, kCountdownStarted)};
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
-    const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto faceShows = [faceX = faceX, faceY = faceY](unsigned face) {
-        return
-            [=](const QImage& shot) { return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == face; };
-    };
     Activate(tables[1]);
-    ASSERT_TRUE(
-        faceShows(sampleboard::kResignFace)(WaitShot(tables[1], faceShows(sampleboard::kResignFace), kGameClientMs)))
-        << "no resign button";
-    ASSERT_TRUE(ClickAt(tables[1], buttonX, buttonY)) << "the resign button's click";
-    const QImage asks = WaitShot(tables[1], faceShows(sampleboard::kConfirmFace), kGameClientMs);
+    QImage asks;
+    ASSERT_TRUE(Resign(tables[1], &asks)) << "the resign was not taken";
     Save(asks, "resign-asks.png");
-    ASSERT_TRUE(ConfirmResign(tables[1])) << "the resign asked no confirmation";
     EXPECT_EQ(game.WaitResult(kRoom, kWaitMs, kTable), 0) << "the second player resigned";
     EXPECT_TRUE(BothSeated());
     for (int seat = 0; seat < 2; ++seat)
@@ -145,7 +134,7 @@ TEST_F(RoomStayEndToEndTest, EnteringARoomKeepsTheCardsCoinsTheBankAndTheFlowers
     const QImage room = EnterRoom(mainFirst, 1);
     EnterRoom(mainSecond, 2);
     ASSERT_GE(FirstTable(room).x(), 0) << "no table drawn";
-    Click(mainFirst, kHomeTabX, room.height() - kTabsFromBottom);
+    ASSERT_TRUE(TurnToPage(mainFirst, false)) << "the home page";
     const QImage after = WaitShot(mainFirst, [&](const QImage& shot) { return CardShowsCoins(shot, coins); });
     Save(after.copy(kPlayerCard), "card-in-a-room.png");
     EXPECT_TRUE(CardShowsCoins(after, coins)) << "entering the room kept the card's coins";
@@ -156,8 +145,8 @@ TEST_F(RoomStayEndToEndTest, EnteringARoomKeepsTheCardsCoinsTheBankAndTheFlowers
     for (const char* picture : {"fc-charge.bmp", "fc-mall.bmp"})
         right += QImage(QString::fromStdString(m_first.Folder() + "resource/" + picture)).width() / 4 + 5;
     const QImage bankButton(QString::fromStdString(m_first.Folder() + "resource/fc-bank.bmp"));
-    Click(mainFirst, after.width() - right - bankButton.width() / 8, 28 + bankButton.height() / 2);
-    const std::string bank = FindWindow(m_first.Pid(), kBankTitle);
+    const std::string bank = ClickForWindow(m_first.Pid(), mainFirst, after.width() - right - bankButton.width() / 8,
+                                            28 + bankButton.height() / 2, kBankTitle);
     ASSERT_FALSE(bank.empty()) << m_first.Output();
     WaitStill(bank);
     const auto typeInPage = [&](int x, int y, const std::string& text) {
@@ -181,14 +170,14 @@ TEST_F(RoomStayEndToEndTest, EnteringARoomKeepsTheCardsCoinsTheBankAndTheFlowers
     Click(bank, Grab(bank).width() - 12, 12);  // its close box
 
     // The flower exchange: a button of the room's title band; its first row offers every flower.
-    Click(mainFirst, kRoomTabX, room.height() - kTabsFromBottom);
+    ASSERT_TRUE(TurnToPage(mainFirst, true)) << "the room's page";
     const QImage strip(QString::fromStdString(m_first.Folder() + "resource/Room/btn_flowerexchange.bmp"));
     const QImage roomAgain = WaitShot(mainFirst,
                                       [&](const QImage& shot) { return FindStripButton(shot, strip).x() >= 0; });
     const QPoint flowerButton = FindStripButton(roomAgain, strip);
     ASSERT_GE(flowerButton.x(), 0) << "no flower button";
-    Click(mainFirst, flowerButton.x(), flowerButton.y());
-    const std::string flowers = FindWindow(m_first.Pid(), kFlowerTitle);
+    const std::string flowers = ClickForWindow(m_first.Pid(), mainFirst, flowerButton.x(), flowerButton.y(),
+                                               kFlowerTitle);
     ASSERT_FALSE(flowers.empty()) << "no flower exchange";
     Shot(flowers, "flowers-in-a-room.png");
     Activate(flowers);

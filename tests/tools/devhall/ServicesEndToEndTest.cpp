@@ -14,6 +14,7 @@
 namespace {
 
 using lobbyx::Click;
+using lobbyx::ClickForWindow;
 using lobbyx::FindWindow;
 using lobbyx::Grab;
 using lobbyx::kWaitMs;
@@ -204,9 +205,8 @@ TEST_F(ServicesEndToEndTest, TheCardDialogsLinkWithoutABrowserShowsTheCardPageIn
     ASSERT_FALSE(card.empty()) << "no card dialog";
     WaitStill(card);
     lobbyx::Activate(card);
-    Click(card, 300 + 20, 38 + 7);
     const std::string title = Utf8(u8"充值中心");
-    const std::string dialog = FindWindow(m_lobby.Pid(), title);
+    const std::string dialog = ClickForWindow(m_lobby.Pid(), card, 300 + 20, 38 + 7, title);
     if (dialog.empty())
         SaveScreen("no-card-shop-dialog.png");
     ASSERT_FALSE(dialog.empty()) << "no web-page dialog";
@@ -284,9 +284,9 @@ TEST_F(ServicesEndToEndTest, ChargeWithoutABrowserShowsThePayPageInTheWebPageDia
     // The charge button is the rightmost of the four at the top right, 50 pixels in.
     const QImage charge(QString::fromStdString(m_lobby.Folder() + "resource/fc-charge.bmp"));
     lobbyx::Activate(main);
-    Click(main, Grab(main).width() - 50 - charge.width() / 8, 28 + charge.height() / 2);
     const std::string title = Utf8(u8"充值中心");
-    const std::string dialog = FindWindow(m_lobby.Pid(), title);
+    const std::string dialog = ClickForWindow(m_lobby.Pid(), main, Grab(main).width() - 50 - charge.width() / 8,
+                                              28 + charge.height() / 2, title);
     ASSERT_FALSE(dialog.empty()) << "no web-page dialog";
     EXPECT_TRUE(StackedAbove(dialog, main)) << "the dialog is behind the main window";
     EXPECT_TRUE(Served("/pay.html"));
@@ -328,8 +328,8 @@ TEST_F(ServicesEndToEndTest, ThePublicAddressReachesTheHallAndTheRoomSettings)
     const QPoint option = FindFace(
         room, QImage(QString::fromStdString(m_lobby.Folder() + "resource/Room/btn_roomoption.bmp")));
     ASSERT_GE(option.x(), 0) << "no room settings button";
-    Click(main, option.x() + 5, option.y() + 5);
-    const std::string settings = FindWindow(m_lobby.Pid(), Utf8(u8"房间设置"));
+    const std::string settings = ClickForWindow(m_lobby.Pid(), main, option.x() + 5, option.y() + 5,
+                                                Utf8(u8"房间设置"));
     ASSERT_FALSE(settings.empty()) << "no room settings";
     EXPECT_TRUE(Served("/ip.html", 2)) << "the room settings did not look the address up";
     Save(WaitStill(settings), "room-settings-address.png");

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -38,6 +39,17 @@ inline std::vector<pid_t> GameClientsOf(pid_t lobby)
     return clients;
 }
 
+// What the game clients of a program folder have logged so far (GBK, as the files hold it).
+inline std::string GameClientLogs(const LobbyInstall& lobby)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(lobby.Folder() + "game/log", error))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("Parvio", 0) == 0)
+            text += LobbyInstall::Read(entry.path().string());
+    return text;
+}
+
 // The running game client the lobby started, or 0.
 inline pid_t GameClientOf(pid_t lobby)
 {
@@ -54,24 +66,98 @@ inline std::string WindowOfSize(pid_t pid, int width, int height)
     return {};
 }
 
-// Answers the board's question after a press of its resign button: once the button asks to confirm
-// (its third face), a click on it resigns the round. The click comes after the double-click time
-// (Qt's, as in the game client): the second press of a double click answers nothing. True once
-// clicked.
-inline bool ConfirmResign(const std::string& table)
+// The colour of the face of the board's button in a shot of the table window (0xRRGGBB), or 0 when
+// the shot does not reach it.
+inline unsigned BoardButtonFace(const QImage& shot)
 {
-    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
     const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
-    const auto asks = [faceX = faceX, faceY = faceY](const QImage& shot) {
-        return shot.width() > faceX && (shot.pixel(faceX, faceY) & 0xFFFFFF) == sampleboard::kConfirmFace;
+    return shot.width() > faceX && shot.height() > faceY ? shot.pixel(faceX, faceY) & 0xFFFFFF : 0;
+}
+
+// Presses the board's button while it shows the face, until the shot answers; that shot, or a null
+// image when no answer came. The window is brought to the front before each look: another game
+// client's table window may come up over it. A game client still starting (its advert's engine
+// starts once its window is drawn) may take a press late or miss it: the button is pressed again
+// once a span has passed that is long enough for the answer to a press that was taken (a resign's
+// comes from the hall), and only while it still shows the face. Each press comes after the
+// double-click time (Qt's, as in the game client): the second press of a double click answers
+// nothing.
+template <typename Answered> QImage PressBoardButton(const std::string& table, unsigned face, Answered answered)
+{
+    constexpr int kAnswerMs = 10000;
+    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
+    const auto shows = [face](const QImage& shot) { return BoardButtonFace(shot) == face; };
+    EventDeadline deadline(lobbyx::kWaitMs * kSanitizerSlowdown);
+    for (;;) {
+        lobbyx::Activate(table);
+        const QImage shot = lobbyx::WaitShot(
+            table, [&](const QImage& s) { return answered(s) || shows(s); }, kAnswerMs);
+        if (answered(shot))
+            return shot;
+        if (shows(shot)) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
+            if (shows(lobbyx::Grab(table))) {  // else the last press came late: looked at again
+                lobbyx::ClickAt(table, buttonX, buttonY);
+                const QImage after = lobbyx::WaitShot(table, answered, kAnswerMs);
+                if (answered(after))
+                    return after;
+            }
+        }
+        if (deadline.Passed())
+            return {};
+    }
+}
+
+// Resigns the round with the board's button: the first press asks to confirm (its third face), a
+// press on the asking button resigns, and the button goes until the round's end brings the next
+// round's. The question stands a few seconds only, and a game client still starting may take a
+// press late or miss it: whatever the button shows, it is pressed again once the answer to the last
+// press had time to come (as PressBoardButton). The window is brought to the front before each
+// look. True once the button asked and then went; the first shot that asks in *asks when given.
+inline bool Resign(const std::string& table, QImage* asks = nullptr)
+{
+    constexpr int kAnswerMs = 10000;
+    const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
+    const auto pressable = [](unsigned face) {
+        return face == sampleboard::kResignFace || face == sampleboard::kConfirmFace;
     };
-    // A game client still starting (its advert's engine starts once its window is drawn) takes the
-    // press late, as late as the client may take to come.
-    if (!asks(lobbyx::WaitShot(table, asks, lobbyx::kWaitMs * kSanitizerSlowdown)))
-        return false;
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
-    return lobbyx::ClickAt(table, buttonX, buttonY);
+    bool asked = false;
+    EventDeadline deadline(lobbyx::kWaitMs * kSanitizerSlowdown);
+    for (;;) {
+        lobbyx::Activate(table);
+        const QImage shot = lobbyx::WaitShot(
+            table, [&](const QImage& s) { return asked || pressable(BoardButtonFace(s)); }, kAnswerMs);
+        const unsigned face = BoardButtonFace(shot);
+        if (face == sampleboard::kConfirmFace && !asked) {
+            asked = true;
+            if (asks)
+                *asks = shot;
+        }
+        if (asked && !pressable(face))
+            return true;
+        if (pressable(face)) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
+            if (BoardButtonFace(lobbyx::Grab(table)) == face) {  // else the last press came late
+                lobbyx::ClickAt(table, buttonX, buttonY);
+                lobbyx::WaitShot(
+                    table, [&](const QImage& s) { return BoardButtonFace(s) != face; }, kAnswerMs);
+            }
+        }
+        if (deadline.Passed())
+            return false;
+    }
+}
+
+// Presses the board's button that offers the next round until it has gone (the round waits for
+// the other player) or the round has started; true then.
+inline bool AskForTheNextRound(const std::string& table)
+{
+    return !PressBoardButton(table, sampleboard::kAgainFace, [](const QImage& s) {
+                const auto [faceX, faceY] = sampleboard::ButtonFaceInWindow();
+                return s.width() > faceX && s.height() > faceY && BoardButtonFace(s) != sampleboard::kAgainFace;
+            }).isNull();
 }
 
 // The middle of each seat's click area in the sample game's table cell, and the area where its
@@ -79,10 +165,21 @@ inline bool ConfirmResign(const std::string& table)
 inline const QPoint kSeatPoint[2] = {{53, 66}, {162, 132}};
 inline const QRect kSeatArea[2] = {{14, 18, 78, 96}, {124, 60, 76, 144}};
 
-// The top left corner of the first table cell of the shot, or (-1, -1).
+// The top left corner of the first table cell of the shot, or (-1, -1). The current table's cell
+// starts with its frame, its background two pixels in.
 inline QPoint FirstTable(const QImage& shot)
 {
-    return lobbyx::FirstPixel(shot, lobbyx::kSampleTableColour);
+    const QImage rows = shot.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rows.height(); ++y)
+        for (int x = 0; x < rows.width(); ++x) {
+            const QRgb pixel = rows.pixel(x, y);
+            if (pixel == lobbyx::kSampleTableColour)
+                return {x, y};
+            if (pixel == lobbyx::kCurrentTableFrame && x + 2 < rows.width() && y + 2 < rows.height() &&
+                rows.pixel(x + 2, y + 2) == lobbyx::kSampleTableColour)
+                return {x, y};
+        }
+    return {-1, -1};
 }
 
 // Pixels of the seat's area that differ between two shots of the table at corner.
@@ -94,6 +191,31 @@ inline int Changed(const QImage& before, const QImage& after, QPoint corner, int
         for (int x = area.left(); x <= area.right(); ++x)
             changed += before.pixel(x, y) != after.pixel(x, y);
     return changed;
+}
+
+// The chat bar of the room in a shot: the top left corner of its ground (the option row's band
+// over its line, the input's frame below), or (-1, -1).
+inline QPoint ChatBar(const QImage& shot)
+{
+    for (int y = 0; y + 30 < shot.height(); ++y)
+        for (int x = 0; x + 6 < shot.width(); ++x)
+            if (shot.pixel(x, y) == 0xFFD9E9FB && shot.pixel(x, y + 24) == 0xFFA9CBF0 &&
+                shot.pixel(x + 5, y + 29) == 0xFF7FA9D8)
+                return {x, y};
+    return {-1, -1};
+}
+
+// Pixels of the chat view above the bar (275 wide, 400 high) near the colour.
+inline int ChatPixels(const QImage& shot, QPoint bar, QRgb colour)
+{
+    int count = 0;
+    for (int y = std::max(0, bar.y() - 400); y < bar.y(); ++y)
+        for (int x = bar.x(); x < std::min(shot.width(), bar.x() + 275); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(colour)) < 50 && std::abs(qGreen(p) - qGreen(colour)) < 50 &&
+                std::abs(qBlue(p) - qBlue(colour)) < 50;
+        }
+    return count;
 }
 
 // Not thread-safe; one per test. Both lobbies are started by SetUp and sit at their login windows.
@@ -133,22 +255,23 @@ protected:
     {
         return WaitUntil([&] { return SeatedNow(numberid, seat); });
     }
-    bool SeatedNow(int32_t numberid, int32_t seat)
+    bool SeatedNow(int32_t numberid, int32_t seat, int32_t tableid = kTable)
     {
         int32_t table = 0, held = -1;
-        return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == kTable && held == seat;
+        return m_first.Hall().Rooms().SeatOf(kRoom, numberid, &table, &held) && table == tableid && held == seat;
     }
-    // Clicks the seat's chair (at chair in the main window) until the hall has the player there;
-    // true then. A lobby that has not yet heard of its own last move (leaving the table, the hall
-    // started again) ignores the click, so it is clicked again, each time after a span long enough
-    // for the hall's answer to a click that was taken: a taken click is not sent twice.
-    bool SitByClick(const std::string& main, QPoint chair, int32_t numberid, int32_t seat)
+    // Clicks the seat's chair (at chair in the main window) until the hall has the player there (at
+    // table 1 unless another is given); true then. A lobby that has not yet heard of its own last
+    // move (leaving the table, the hall started again), or is still drawing its room, ignores the
+    // click, so it is clicked again, each time after a span long enough for the hall's answer to a
+    // click that was taken: a taken click is not sent twice.
+    bool SitByClick(const std::string& main, QPoint chair, int32_t numberid, int32_t seat, int32_t tableid = kTable)
     {
         EventDeadline deadline;
         for (;;) {
             lobbyx::Activate(main);
             lobbyx::Click(main, chair.x(), chair.y());
-            if (WaitUntil([&] { return SeatedNow(numberid, seat); }, kSitAnswerMs))
+            if (WaitUntil([&] { return SeatedNow(numberid, seat, tableid); }, kSitAnswerMs))
                 return true;
             if (deadline.Passed())
                 return false;

@@ -12,6 +12,7 @@
 #include "common/pipe/LobbyUpdaterMessage.h"
 #include "common/pipe/PipeChannel.h"
 #include "common/pipe/PipePort.h"
+#include "tools/testkit/EventDeadline.h"
 
 #include <chrono>
 #include <climits>
@@ -53,14 +54,12 @@ int main()
     CPipeChannel* channel = CreatePipeChannel("Quarn.Update", &sink, PIPE_MODE_SERVER);
     if (!channel || !channel->Start())
         return 3;
-    for (int i = 0; i < 3000 && !channel->IsHelloReceived(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return channel->IsHelloReceived(); }, kEventDeadlineMs, 10);
     if (!channel->IsHelloReceived())
         return 4;
     if (const std::string hold = Env("HALL_FAKE_LOBBY_HOLD"); !hold.empty()) {
         std::ofstream(hold + ".hello") << "hello\n";
-        for (int i = 0; i < 3000 && access(hold.c_str(), F_OK) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntil([&] { return access(hold.c_str(), F_OK) == 0; }, kEventDeadlineMs, 10);
     }
 
     std::string self = Env("HALL_FAKE_LOBBY_PATH");
@@ -79,7 +78,7 @@ int main()
     request.netPath = "Update/Lobby/";
     request.tempPath = Env("HALL_FAKE_LOBBY_TEMP");
     request.flags = 3;
-    request.version = "1.0";
+    request.version = "2.0.1";  // what the tests' update list brings
     request.lobbyPath = self;
     const std::vector<uint8_t> update = WriteUpdateAfterExit(request);
     channel->SendData(update.data(), static_cast<uint32_t>(update.size()));

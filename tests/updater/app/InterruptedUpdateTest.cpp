@@ -3,6 +3,7 @@
 // update the real Updater starts and is killed in the middle of installing. The lobby tells the
 // player that the update did not finish and offers it again; taken up, the update is installed and
 // the lobby says so, and what the killed install left beside the game's files is gone.
+#include "common/update/InstallLeftovers.h"
 #include "tests/support/FileFault.h"
 #include "tests/support/LobbyDisplayTest.h"
 #include "tools/testkit/NginxServer.h"
@@ -21,14 +22,14 @@ namespace {
 
 using namespace lobbyx;
 
-// The temporaries beside the game's files (an install writes "<name>.new-" and six characters);
+// The temporaries beside the game's files (an install writes "<name>", its mark and six characters);
 // a folder that cannot be read fails the test with what is there instead.
 std::vector<std::string> Temporaries(const std::string& folder)
 {
     std::vector<std::string> found;
     std::error_code error;
     for (fs::directory_iterator item(folder, error), end; !error && item != end; item.increment(error))
-        if (item->path().filename().string().find(".new-") != std::string::npos)
+        if (item->path().filename().string().find(kTemporaryMark) != std::string::npos)
             found.push_back(item->path().filename().string());
     if (error) {
         std::string there;
@@ -84,7 +85,7 @@ protected:
 
         FileFault stall;
         stall.fault = "stall";
-        stall.path = "big.dat.new-";
+        stall.path = std::string("big.dat") + kTemporaryMark;
         stall.once = m_lobby.Root() + "stall-once";
         stall.stalled = m_lobby.Root() + "stalled";
         std::ofstream(stall.once) << "once";

@@ -1,5 +1,6 @@
 // The live update end to end: the lobby's controller, the real Updater program installed as the
 // lobby packs it, and nginx on loopback serving the update files.
+#include "common/update/InstallLeftovers.h"
 #include "common/update/UpdateFailure.h"
 #include "lobby/liveupdate/LiveUpdateImpl.h"
 #include "platform/ipc/ChildProcess.h"
@@ -173,7 +174,7 @@ TEST_P(LocalFaultEndToEndTest, AFileThatCannotBeWrittenFailsTheUpdateWithItsCaus
     m_live->GetInstalledVersion("Vava", &version, &checksum);
     EXPECT_EQ("", version) << "a failed update is not recorded";
     for (const auto& item : fs::directory_iterator(m_folder.Path() + "game/Vava"))
-        EXPECT_EQ(item.path().filename().string().find(".new-"), std::string::npos) << item.path();
+        EXPECT_EQ(item.path().filename().string().find(kTemporaryMark), std::string::npos) << item.path();
     EXPECT_TRUE(UpdaterLogged("the update of Vava (version 2.0) failed after 0 files installed: " + result.statusText))
         << "the log says what failed and why\n"
         << UpdaterLog();
@@ -182,10 +183,10 @@ TEST_P(LocalFaultEndToEndTest, AFileThatCannotBeWrittenFailsTheUpdateWithItsCaus
 INSTANTIATE_TEST_SUITE_P(
     Faults, LocalFaultEndToEndTest,
     ::testing::Values(LocalFault{"DiskFullFetching", "ENOSPC", "Vava.zip", UpdateFailureCause::kNoSpace},
-                      LocalFault{"DiskFullInstalling", "ENOSPC", "Vava.new-", UpdateFailureCause::kNoSpace},
-                      LocalFault{"QuotaFullInstalling", "EDQUOT", "Vava.new-", UpdateFailureCause::kNoSpace},
-                      LocalFault{"NoRightInstalling", "EACCES", "Vava.new-", UpdateFailureCause::kNoPermission},
-                      LocalFault{"ReadOnlyInstalling", "EROFS", "Vava.new-", UpdateFailureCause::kNoPermission}),
+                      LocalFault{"DiskFullInstalling", "ENOSPC", "Vava.hall-new-", UpdateFailureCause::kNoSpace},
+                      LocalFault{"QuotaFullInstalling", "EDQUOT", "Vava.hall-new-", UpdateFailureCause::kNoSpace},
+                      LocalFault{"NoRightInstalling", "EACCES", "Vava.hall-new-", UpdateFailureCause::kNoPermission},
+                      LocalFault{"ReadOnlyInstalling", "EROFS", "Vava.hall-new-", UpdateFailureCause::kNoPermission}),
     [](const ::testing::TestParamInfo<LocalFault>& info) { return std::string(info.param.name); });
 
 }  // namespace

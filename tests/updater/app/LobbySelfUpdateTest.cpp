@@ -4,8 +4,10 @@
 // installs nothing, and the old lobby starts again while the updater shows why; a version file
 // without a version offers nothing. The lobby update the build publishes, served by the
 // development site, replaces an older lobby's programs and the games' manifest.
+#include "tests/support/FileFault.h"
 #include "tools/testkit/DevSite.h"
 #include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/LobbyDriver.h"
 #include "tools/testkit/LobbyInstall.h"
 #include "tools/testkit/NginxServer.h"
 #include "tools/testkit/Xdotool.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include <climits>
@@ -92,6 +95,34 @@ std::string FindWindow(pid_t pid, const std::string& title = std::string())
     });
     return id;
 }
+
+// Where the window lies on the screen; empty when that cannot be read.
+QRect WindowRect(const std::string& window)
+{
+    std::vector<std::string> lines;
+    if (!RunXdotool("getwindowgeometry --shell " + window, 20, &lines))
+        return {};
+    std::map<std::string, int> values;  // "X=12" and so on
+    for (const std::string& line : lines) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    }
+    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+// Pixels of the skin's key colour, which a framed window leaves out of itself, inside the area.
+int KeyColoured(const QImage& shot, const QRect& area)
+{
+    int keyed = 0;
+    for (int y = std::max(0, area.top()); y <= area.bottom() && y < shot.height(); ++y)
+        for (int x = std::max(0, area.left()); x <= area.right() && x < shot.width(); ++x)
+            keyed += (shot.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
+    return keyed;
+}
+
+// The files of the published lobby update that differ from the installed lobby's (one of them new).
+const char* const kPublishedFiles[] = {"CrashSender", "Lobby", "libhall_platform.so", "gameversioncombine.zip"};
 
 std::string InstalledLobbyVersion(const std::string& folder)
 {
@@ -211,18 +242,78 @@ TEST_F(LobbySelfUpdateTest, TheLobbyEndsTheUpdaterInstallsAndTheNewLobbyStarts)
     EXPECT_NE(Logs().find("启动更新程序"), std::string::npos) << "the updater logs in the program folder";
 }
 
-// What an install stopped by force left beside the lobby's files goes when the lobby starts.
+// The site publishes lobby 1.0.0.3 while the update servers' list still brings 1.0.0.2 (the minutes
+// of a release between the version file and the lists, or a site that publishes what no list
+// brings). The lobby hands itself over once: the updater installs what the list brings, says
+// which version it installed and which was asked for, and starts the lobby, which does not hand
+// itself over again for the same version and lets the player sign in.
+TEST_F(LobbySelfUpdateTest, ASiteAndAListThatDisagreeHandTheLobbyOverOnceAndThePlayerSignsIn)
+{
+    const ModuleFile file{"", "lobby.dat", "lobby v2"};
+    m_listXml = ListXml({file}, "", "1.0.0.2");
+    m_nginx.Put("Update/Lobby/lobbyversion.ini", "[lobby]\nversion=1.0.0.3\n");
+    m_nginx.Put("Update/Lobby/Lobby.xml.zip", ListZip("Lobby", m_listXml));
+    m_nginx.Put("Update/Lobby/lobby.dat.zip", file.OwnZip());
+    RunLobbyUntilItHandsOver();
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs();
+    EXPECT_EQ("lobby v2", LobbyInstall::Read(m_folder + "lobby.dat"));
+    EXPECT_EQ("1.0.0.2", InstalledLobbyVersion(m_folder));
+    // The lobby started again checks the site and finds 1.0.0.3 again: it stays, or it hands itself
+    // over a second time.
+    const auto updaterRuns = [&] {
+        const std::string logs = Logs();
+        size_t runs = 0;
+        for (size_t at = logs.find("启动更新程序"); at != std::string::npos; at = logs.find("启动更新程序", at + 1))
+            ++runs;
+        return runs;
+    };
+    const std::string stays = "lobby 1.0.0.3 was asked for once already with lobby 1.0.0.2 installed";
+    ASSERT_TRUE(WaitFor([&] { return Logs().find(stays) != std::string::npos || updaterRuns() > 1; })) << Logs();
+    EXPECT_EQ(1u, updaterRuns()) << "one hand-over";
+    EXPECT_EQ(restarted, Running(m_program, Cwd()));
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find(stays), std::string::npos) << logs;
+    // The updater says what it installed and what the lobby asked for, and its window stays.
+    EXPECT_NE(logs.find("the lobby's update asked for 1.0.0.3, but the update list brings 1.0.0.2"), std::string::npos)
+        << logs;
+    const pid_t updater = Updater();
+    ASSERT_NE(0, updater);
+    const std::string window = FindWindow(updater);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(RunXdotool("windowraise " + window, 20));
+    QImage shot;
+    ASSERT_TRUE(WaitFor([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
+        return qGray(shot.pixel(10, 40)) > 200;  // painted: its content, left of the texts
+    }));
+    const std::string shots = std::string(SHOTS_DIR) + "/";
+    fs::create_directories(shots);
+    EXPECT_TRUE(shot.save(QString::fromStdString(shots + "self-update-other-version.png")));
+    // The player signs in with the lobby installed.
+    lobbyx::LobbyDriver driver(m_lobby);
+    driver.Follow(restarted);
+    ASSERT_TRUE(driver.WaitLogin()) << Logs();
+    EXPECT_FALSE(driver.SignIn("player1", "hall123").empty()) << Logs();
+    EXPECT_EQ(restarted, Running(m_program, Cwd()));
+}
+
+// What an install stopped by force left beside the lobby's files goes when the lobby starts; the
+// player's own files stay, one that merely looks like an unmarked temporary of an earlier install too.
 TEST_F(LobbySelfUpdateTest, WhatAKilledInstallLeftGoesWhenTheLobbyStarts)
 {
-    const std::string leftovers[] = {"Lobby.new-Ab12Cd", "libhall_platform.so.new-000000", "game/Parvio.new-zZ9yY8"};
+    const std::string leftovers[] = {"Lobby.hall-new-Ab12Cd", "libhall_platform.so.hall-new-000000",
+                                     "game/Parvio.hall-new-zZ9yY8"};
     for (const std::string& name : leftovers)
         std::ofstream(m_folder + name) << "half written";
-    std::ofstream(m_folder + "notes.new-Ab12C") << "kept";
+    for (const char* name : {"notes.hall-new-Ab12C", "notes.new-draft1"})
+        std::ofstream(m_folder + name) << "kept";
     ASSERT_TRUE(m_lobby.Start());
     ASSERT_FALSE(FindWindow(m_lobby.Pid(), kLoginTitle).empty()) << m_lobby.Output();
     for (const std::string& name : leftovers)
         EXPECT_FALSE(fs::exists(m_folder + name)) << name;
-    EXPECT_EQ("kept", LobbyInstall::Read(m_folder + "notes.new-Ab12C"));
+    for (const char* name : {"notes.hall-new-Ab12C", "notes.new-draft1"})
+        EXPECT_EQ("kept", LobbyInstall::Read(m_folder + name)) << name;
     EXPECT_EQ("lobby v1", LobbyInstall::Read(m_folder + "lobby.dat"));
 }
 
@@ -236,15 +327,19 @@ TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsA
     pid_t restarted = 0;
     ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs();
     const std::string logs = Logs();
-    const size_t failed = logs.find("the lobby's update to 2.0 failed (");
-    EXPECT_NE(failed, std::string::npos) << logs;
-    EXPECT_NE(logs.find("lobby.dat.zip: 下载的文件与列表不符", failed), std::string::npos) << "the reason is logged";
+    // A zip that is not the one the list names fails as a file that cannot be installed, not as
+    // a server that cannot be reached.
+    EXPECT_NE(
+        logs.find("the lobby's update to 2.0 failed (安装文件出错!(Update/Lobby/lobby.dat.zip: 下载的文件与列表不符))"),
+        std::string::npos)
+        << logs;
+    EXPECT_EQ(logs.find("更新服务器连接出错"), std::string::npos) << logs;
     EXPECT_EQ("lobby v1", LobbyInstall::Read(m_folder + "lobby.dat"));
     EXPECT_EQ("1.0.0.1", InstalledLobbyVersion(m_folder));
     EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the old lobby shows its login window";
-    // It checks the published version again and stays.
-    ASSERT_TRUE(WaitFor([&] { return Logs().find("not asked for again now") != std::string::npos; })) << Logs();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // It checks the published version again and stays: it has decided so once it logs it.
+    ASSERT_TRUE(WaitFor([&] { return Logs().find("lobby 2.0 was asked for once already") != std::string::npos; }))
+        << Logs();
     EXPECT_EQ(restarted, Running(m_program, Cwd()));
     // The updater stays, its window telling what failed.
     const pid_t updater = Updater();
@@ -279,6 +374,50 @@ TEST_F(LobbySelfUpdateTest, ATamperedPackageInstallsNothingAndTheOldLobbyStartsA
         }
     EXPECT_GT(band, 2000) << "the caption band";
     EXPECT_GT(title, 30) << "the title";
+}
+
+// The lobby's login window says that it hands the lobby to the updater, and after a failed update
+// the old lobby's login window comes back while the updater's window says why. The updater's window
+// opens in the corner of the screen, beside them both, and its frame's corners are left out of it
+// on the screen, not shown in the skin's key colour (build/shots/updater/self-update-screen.png).
+TEST_F(LobbySelfUpdateTest, TheUpdaterWindowLeavesTheLoginWindowInSight)
+{
+    Publish(true);
+    ASSERT_TRUE(m_lobby.Start());
+    const std::string handingOver = FindWindow(m_lobby.Pid(), kLoginTitle);
+    ASSERT_FALSE(handingOver.empty()) << m_lobby.Output();
+    const QRect handingOverAt = WindowRect(handingOver);
+    ASSERT_FALSE(handingOverAt.isEmpty());
+    ASSERT_TRUE(m_lobby.WaitExit(kWaitMs)) << "the lobby did not hand itself over";
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs();
+    const std::string login = FindWindow(restarted, kLoginTitle);
+    ASSERT_FALSE(login.empty());
+    const pid_t updater = Updater();
+    ASSERT_NE(0, updater);
+    const std::string window = FindWindow(updater);
+    ASSERT_FALSE(window.empty());
+    const QRect loginAt = WindowRect(login), updaterAt = WindowRect(window);
+    ASSERT_FALSE(updaterAt.isEmpty());
+    EXPECT_FALSE(updaterAt.intersects(handingOverAt)) << "the login window handing over is covered";
+    EXPECT_FALSE(updaterAt.intersects(loginAt)) << "the login window after the failure is covered";
+    // The screen once both windows have painted: the updater's with the reason it got last.
+    ASSERT_TRUE(WaitFor([&] { return Logs().find("the lobby's update to 2.0 failed") != std::string::npos; }));
+    QImage screen;
+    EXPECT_TRUE(WaitFor([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QColor band = screen.pixelColor(updaterAt.right() - 20, updaterAt.top() + 6);
+        const QPoint content = updaterAt.topLeft() + QPoint(10, 40);  // left of its texts
+        return qGray(screen.pixel(content)) > 200 && band.blue() > band.red() + 60;
+    }));
+    const std::string shots = std::string(SHOTS_DIR) + "/";
+    fs::create_directories(shots);
+    EXPECT_TRUE(screen.save(QString::fromStdString(shots + "self-update-screen.png")));
+    EXPECT_EQ(0, KeyColoured(screen, updaterAt)) << "the updater's window shows the skin's key colour";
+    // Its corners show what lies behind the window.
+    for (const QPoint corner :
+         {updaterAt.topLeft(), updaterAt.topRight(), updaterAt.bottomLeft(), updaterAt.bottomRight()})
+        EXPECT_EQ(screen.pixel(corner), screen.pixel(0, 0)) << corner.x() << "," << corner.y();
 }
 
 // A published version file that holds no version (empty, or the page a proxy or a captive portal
@@ -337,6 +476,16 @@ protected:
             std::ofstream(m_folder + older, std::ios::binary | std::ios::app) << "an older build";
     }
     std::string SiteLog() const { return LobbyInstall::Read(m_lobby.Root() + "site/access.log"); }
+    // How many of the files the update replaces are the published ones (0: the installed lobby
+    // as it was; 4: the update in place).
+    int NewFiles() const
+    {
+        int now = 0;
+        for (const char* name : kPublishedFiles)
+            now += fs::exists(m_folder + name) &&
+                LobbyInstall::Read(m_folder + name) == LobbyInstall::Read(std::string(HALL_DIR "/") + name);
+        return now;
+    }
 
     std::unique_ptr<DevSite> m_site;
 };
@@ -379,6 +528,92 @@ TEST_F(PublishedLobbyUpdateTest, AnOlderLobbyIsReplacedAndTheNewLobbyProgramRuns
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(restarted, Running(m_program, Cwd()));
     EXPECT_EQ(0, Updater());
+}
+
+}  // namespace
+
+namespace {
+
+// The files of the program folder named as an install's temporaries and second names.
+std::vector<std::string> InstallTemporaries(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (fs::recursive_directory_iterator item(folder, error), end; !error && item != end; item.increment(error))
+        if (item->path().filename().string().find(".new-") != std::string::npos)
+            found.push_back(item->path().string());
+    return found;
+}
+
+// The updater that installs the published lobby is killed between two renames: the libraries
+// and the games' manifest are new, the Lobby program still the old one. The player's next start
+// completes the install before it runs anything of it, once, says so, and runs the new program.
+TEST_F(PublishedLobbyUpdateTest, AnInstallKilledBetweenRenamesIsCompletedByThePlainStartThatFollows)
+{
+    FileFault kill;
+    kill.fault = "kill";
+    kill.on = "rename";
+    kill.path = m_program;  // the program goes in place last
+    kill.once = m_lobby.Root() + "kill-once";
+    std::ofstream(kill.once) << "once";
+    for (const std::string& entry : kill.Environment())
+        m_lobby.AddEnvironment(entry);
+    RunLobbyUntilItHandsOver();
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(kill.once) && Updater() == 0; })) << Logs();
+    // Some files are new and some old: what the next start runs.
+    const int cut = NewFiles();
+    ASSERT_GT(cut, 0) << Logs();
+    ASSERT_LT(cut, 4) << Logs();
+    EXPECT_EQ(0, Running(m_program, Cwd())) << "the killed updater started nothing";
+
+    ASSERT_TRUE(m_lobby.Start());
+    ASSERT_FALSE(FindWindow(m_lobby.Pid(), kLoginTitle).empty()) << m_lobby.Output() << Logs();
+    // The process the player started runs the new program now, with the set whole.
+    struct stat running {
+    }, installed{};
+    ASSERT_EQ(0, stat(("/proc/" + std::to_string(m_lobby.Pid()) + "/exe").c_str(), &running));
+    ASSERT_EQ(0, stat(m_program.c_str(), &installed));
+    EXPECT_EQ(running.st_ino, installed.st_ino);
+    EXPECT_EQ(4, NewFiles()) << "the set whole and new";
+    EXPECT_EQ("1.0.0.2", InstalledLobbyVersion(m_folder)) << "the install's version is recorded";
+    EXPECT_FALSE(fs::exists(m_folder + "config/install.journal"));
+    EXPECT_EQ(std::vector<std::string>{}, InstallTemporaries(m_folder));
+    const std::string logs = Logs();
+    // Only the program was left to put in place.
+    const std::string said = "an install of the lobby that did not finish is completed: 1 of its ";
+    const size_t at = logs.find(said);
+    EXPECT_NE(at, std::string::npos) << logs;
+    EXPECT_EQ(logs.find(said, at + 1), std::string::npos) << "once";
+}
+
+// An install whose rename fails part way (here the Lobby program's) puts the old files back, and
+// the old lobby starts again whole; the updater says why.
+TEST_F(PublishedLobbyUpdateTest, AnInstallFailingBetweenRenamesPutsTheOldLobbyBackWhole)
+{
+    FileFault refuse;
+    refuse.fault = "EACCES";
+    refuse.on = "rename";
+    refuse.path = m_program;
+    for (const std::string& entry : refuse.Environment())
+        m_lobby.AddEnvironment(entry);
+    RunLobbyUntilItHandsOver();
+    // The updater has ended the task (it starts the old lobby, or keeps a lobby updated in part).
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string logs = Logs();
+        return logs.find("the lobby's update to 1.0.0.2 failed") != std::string::npos ||
+            logs.find("the lobby was updated in part") != std::string::npos;
+    })) << Logs();
+    EXPECT_EQ(0, NewFiles()) << "the old set whole";
+    EXPECT_EQ("1.0.0.1", InstalledLobbyVersion(m_folder));
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitFor([&] { return (restarted = Running(m_program, Cwd())); })) << Logs();
+    EXPECT_FALSE(FindWindow(restarted, kLoginTitle).empty()) << "the old lobby shows its login window";
+    EXPECT_FALSE(fs::exists(m_folder + "config/install.journal"));
+    EXPECT_EQ(std::vector<std::string>{}, InstallTemporaries(m_folder));
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("the install of Lobby was undone: the "), std::string::npos) << logs;
+    EXPECT_NE(logs.find("the lobby's update to 1.0.0.2 failed (没有写入权限，安装文件出错!("), std::string::npos)
+        << logs;
 }
 
 }  // namespace

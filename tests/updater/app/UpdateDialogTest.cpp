@@ -169,7 +169,7 @@ TEST_F(UpdateDialogTest, AttachListenerCookiesCountOnAndTheFirstFunctionStays)
 TEST_F(UpdateDialogTest, WithoutALobbyTheDialogLogsAndCloses)
 {
     MakeDialog();
-    ASSERT_TRUE(PumpUntil([&] { return !m_dialog->IsWindowVisible(); }, 5000)) << "closed after OnInit";
+    ASSERT_TRUE(PumpUntil([&] { return !m_dialog->IsWindowVisible(); })) << "closed after OnInit";
 }
 
 TEST_F(UpdateDialogTest, RecordsOfTheLobbyMoveTheWindowAndOthersChangeNothing)

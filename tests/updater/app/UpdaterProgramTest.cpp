@@ -119,24 +119,32 @@ TEST_F(UpdaterProgramTest, WithoutALobbyItLogsThePipeFailureAndEnds)
     EXPECT_NE(std::string::npos, LogText().find(AnsiToUtf8("初始化管道失败, flag = "))) << LogText();
 }
 
-// What an install stopped by force left beside the files it was replacing (a name, ".new-" and six
-// letters or digits) goes when the updater starts, in its program folder and below it; everything
-// else stays, and no link is followed. While another updater holds the folder (its install may be
-// writing such files), nothing is removed.
+// What an install stopped by force left beside the files it was replacing (a name, the install's
+// mark and six letters or digits) goes when the updater starts, in its program folder and below it;
+// everything else stays (the player's own files that merely look like the unmarked temporaries of
+// earlier installs among them), and no link is followed. While another updater holds the folder
+// (its install may be writing such files), nothing is removed.
 TEST_F(UpdaterProgramTest, WhatAKilledInstallLeftGoesWhenItStartsUnlessAnotherUpdaterRuns)
 {
-    const std::vector<std::string> leftovers = {"Lobby.new-Ab12Cd", "game/Parvio.new-000000",
-                                                "game/Sample/big.dat.new-zZ9yY8"};
-    const std::vector<std::string> kept = {"Lobby.new-Ab12C", "notes.new-Ab12C!", ".new-Ab12Cd", "big.new-Ab12Cd/x",
-                                           "game/Sample/big.dat"};
+    const std::vector<std::string> leftovers = {"Lobby.hall-new-Ab12Cd", "game/Parvio.hall-new-000000",
+                                                "game/Sample/big.dat.hall-new-zZ9yY8"};
+    const std::vector<std::string> kept = {"Lobby.hall-new-Ab12C",
+                                           "notes.hall-new-Ab12C!",
+                                           ".hall-new-Ab12Cd",
+                                           "big.hall-new-Ab12Cd/x",
+                                           "game/Sample/big.dat",
+                                           "notes.new-draft1",
+                                           "game/Sample/photo.jpg.new-Ab12Cd"};
     for (const std::string& name : leftovers)
         m_folder.WriteFile(name, "half written");
     for (const std::string& name : kept)
         m_folder.WriteFile(name, "kept");
     TempProgramFolder outside;
-    outside.WriteFile("away.new-Ab12Cd", "not ours");
+    outside.WriteFile("away.hall-new-Ab12Cd", "not ours");
     ASSERT_EQ(0, symlink(outside.Path().c_str(), (m_folder.Path() + "linked").c_str()));
-    ASSERT_EQ(0, symlink((outside.Path() + "away.new-Ab12Cd").c_str(), (m_folder.Path() + "link.new-Ab12Cd").c_str()));
+    ASSERT_EQ(
+        0,
+        symlink((outside.Path() + "away.hall-new-Ab12Cd").c_str(), (m_folder.Path() + "link.hall-new-Ab12Cd").c_str()));
 
     {
         CInstallFolderLock running;
@@ -152,8 +160,8 @@ TEST_F(UpdaterProgramTest, WhatAKilledInstallLeftGoesWhenItStartsUnlessAnotherUp
         EXPECT_FALSE(m_folder.Exists(name)) << name;
     for (const std::string& name : kept)
         EXPECT_EQ("kept", m_folder.ReadFile(name)) << name;
-    EXPECT_TRUE(outside.Exists("away.new-Ab12Cd")) << "a link was followed";
-    EXPECT_TRUE(fs::is_symlink(m_folder.Path() + "link.new-Ab12Cd"));
+    EXPECT_TRUE(outside.Exists("away.hall-new-Ab12Cd")) << "a link was followed";
+    EXPECT_TRUE(fs::is_symlink(m_folder.Path() + "link.hall-new-Ab12Cd"));
     EXPECT_NE(LogText().find("removed 3 files an install stopped by force left"), std::string::npos) << LogText();
 }
 
@@ -167,7 +175,7 @@ TEST_F(UpdaterProgramTest, AnUpdaterLeftOpenByAnEarlierLobbyDoesNotHoldBackTheNe
         ASSERT_TRUE(earlierLobby.Open(PIPE_MODE_SERVER));
         const uint32_t earlier = StartUpdater();
         ASSERT_NE(0u, earlier);
-        ASSERT_TRUE(PumpUntil([&] { return earlierLobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return earlierLobby.Count(WM_PIPE_HELLO) == 1; }));
         earlierLobby.CloseChannel();
         PumpFor(300);
         ASSERT_TRUE(IsProcessAlive(earlier)) << "it stays open without its lobby";
@@ -175,7 +183,7 @@ TEST_F(UpdaterProgramTest, AnUpdaterLeftOpenByAnEarlierLobbyDoesNotHoldBackTheNe
         CPipeTestEndpoint lobby;
         ASSERT_TRUE(lobby.Open(PIPE_MODE_SERVER));
         ASSERT_NE(0u, StartUpdater());
-        EXPECT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000)) << LogText();
+        EXPECT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; })) << LogText();
         EXPECT_TRUE(lobby.Send(ToString(WriteValueMessage(MSG_CLOSE_UPDATER, 0))));
         EXPECT_TRUE(WaitForExit(m_updater));
         kill(static_cast<pid_t>(earlier), SIGKILL);
@@ -193,7 +201,7 @@ TEST_F(UpdaterProgramTest, AnswersTasksWithTheirStatusAndClosesWhenAsked)
         m_folder.WriteFile("game/Vava/a.txt", "alpha");
         Serve("Games/Vava", "Vava", {{"", "a.txt", "alpha"}});
         ASSERT_NE(0u, StartUpdater());
-        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }));
         EXPECT_EQ(m_updater, lobby.events.back().value) << "the hello comes from the updater";
 
         ASSERT_TRUE(lobby.Send(ToString(WriteAddUpdateServer(AddUpdateServerMessage{m_server.Url(""), 0, 0}))));
@@ -251,7 +259,7 @@ TEST_F(UpdaterProgramTest, AGameTaskEndingWhileTheLobbyIsAwaitedReportsAsAGameTa
         m_server.AddSlow("/Update/Games/Vava/a.txt.zip", game.OwnZip(), 2000, 100);
         Serve("Lobby", "Lobby", {{"", "lobby.bin", "new lobby"}});
         ASSERT_NE(0u, StartUpdater());
-        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }));
         ASSERT_TRUE(lobby.Send(ToString(WriteAddUpdateServer(AddUpdateServerMessage{m_server.Url(""), 0, 0}))));
         StartTaskMessage task;
         task.key = "Vava";
@@ -280,7 +288,7 @@ TEST_F(UpdaterProgramTest, AGameTaskEndingWhileTheLobbyIsAwaitedReportsAsAGameTa
             }
             return found;
         };
-        ASSERT_TRUE(PumpUntil([&] { return !statuses().empty(); }, 20000)) << LogText();
+        ASSERT_TRUE(PumpUntil([&] { return !statuses().empty(); })) << LogText();
         EXPECT_EQ(statuses()[0].key, "Vava");
         EXPECT_EQ(statuses()[0].status, 0);
         EXPECT_TRUE(fs::exists(m_folder.Path() + "game/Vava/a.txt"));
@@ -315,7 +323,7 @@ TEST_F(UpdaterProgramTest, LosingTheDisplayDuringADownloadStopsItsThreadsFirstEv
         const uint32_t updater = StartUpdater();
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
         ASSERT_NE(0u, updater);
-        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return lobby.Count(WM_PIPE_HELLO) == 1; }));
         ASSERT_TRUE(lobby.Send(ToString(WriteAddUpdateServer(AddUpdateServerMessage{m_server.Url(""), 0, 0}))));
         StartTaskMessage task;
         task.key = "Vava";
@@ -325,7 +333,7 @@ TEST_F(UpdaterProgramTest, LosingTheDisplayDuringADownloadStopsItsThreadsFirstEv
         task.tempPath = m_folder.Path() + "tmp/Vava/";
         ASSERT_TRUE(lobby.Send(ToString(WriteStartTask(task))));
         const int asked = m_server.RequestCount("/Update/Games/Vava/a.txt.zip");
-        ASSERT_TRUE(PumpUntil([&] { return m_server.RequestCount("/Update/Games/Vava/a.txt.zip") > asked; }, 20000))
+        ASSERT_TRUE(PumpUntil([&] { return m_server.RequestCount("/Update/Games/Vava/a.txt.zip") > asked; }))
             << LogText();
         PumpFor(100);  // the body is under way
         display.Kill();

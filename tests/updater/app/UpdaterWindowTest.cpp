@@ -85,7 +85,7 @@ protected:
     {
         if (m_updater && IsProcessAlive(m_updater)) {
             m_lobby.Send(ToString(WriteValueMessage(MSG_CLOSE_UPDATER, 0)));
-            if (!PumpUntil([&] { return !IsProcessAlive(m_updater); }, 20000))
+            if (!PumpUntil([&] { return !IsProcessAlive(m_updater); }))
                 kill(static_cast<pid_t>(m_updater), SIGKILL);
         }
         m_lobby.CloseChannel();
@@ -184,7 +184,7 @@ TEST_F(UpdaterWindowTest, TheWindowHasTheProgramIconAndItsSystemMenuOpensTheAbou
     // The closed box hands the focus back to the window through the window manager, later on a
     // loaded machine: let that settle first, or it takes the focus from the holder below and the
     // key goes to the window manager's own menu instead.
-    WaitForFocus(window, 3000);
+    WaitForFocus(window);
 
     // Alt+Space, sent to the window: the window manager takes the key from the keyboard, and
     // xdotool types into the focused window through the keyboard, so another window has the focus.

@@ -14,8 +14,10 @@
 #include "platform/browser/BrowserView.h"
 #include "platform/win/Button.h"
 #include "platform/win/Edit.h"
+#include "tests/support/TypedKeys.h"
 #include "tools/testkit/HttpTestServer.h"
 
+#include <QClipboard>
 #include <QTimer>
 #include "lobby/core/LobbyMessages.h"
 
@@ -107,6 +109,48 @@ TEST_F(RoomDialogsTest, RoomSettingsOkReadsTheControlsAndTellsTheRoom)
     EXPECT_LE(std::strlen(o.password), 21u);
     EXPECT_EQ(o.password[21], '\0');
     EXPECT_EQ(o.followedExempt, 1);
+}
+
+// A limit box that holds 0 takes what is typed in place of the 0, wherever the caret stands; a
+// box holding another number is typed into as usual, and a paste replaces a lone 0 too.
+TEST_F(RoomDialogsTest, ALimitBoxThatHoldsZeroIsReplacedByWhatIsTyped)
+{
+    SetMembership(2, 10);
+    TableOption options{};
+    options.limitDelay = options.limitMinCoin = options.limitMaxCoin = options.limitMinScore = 1;
+    options.minCoin = 500;
+    CDlgRoomOption dlg(options, nullptr);
+    ASSERT_TRUE(dlg.Create(CDlgRoomOption::IDD, nullptr));
+    struct Case {
+        int edit;
+        int caret;  // -1: at the end
+        const char* typed;
+        const char* shown;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {150, -1, "50", "50"},    // the caret after the 0, as a click to its right leaves it
+        {152, 0, "50", "50"},     // the caret before it
+        {153, -1, "-5", "-5"},    // a negative limit
+        {151, -1, "7", "5007"},   // a number of its own is kept
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        auto* edit = static_cast<CEdit*>(dlg.GetDlgItem(c.edit));
+        edit->SetFocus();
+        edit->SetSel(c.caret, c.caret);
+        TypeDigits(edit, c.typed);
+        EXPECT_EQ(Text(&dlg, c.edit), c.shown) << c.edit;
+    }
+    QApplication::clipboard()->setText(QStringLiteral("300"));
+    auto* edit = static_cast<CEdit*>(dlg.GetDlgItem(154));
+    edit->SetFocus();
+    edit->SetSel(-1, -1);
+    edit->SendMessage(WM_PASTE);
+    EXPECT_EQ(Text(&dlg, 154), "300");
+    dlg.SendMessage(WM_COMMAND, IDOK);
+    EXPECT_EQ(dlg.GetOptions().maxDelay, 50);
+    EXPECT_EQ(dlg.GetOptions().maxCoin, 50);
 }
 
 TEST_F(RoomDialogsTest, ThePasswordEditTakesAtMostTwentyOneCharacters)

@@ -59,7 +59,7 @@ TEST_F(GameListShotTest, TheDefaultGameListIsShotWithCountsAndAHotRow)
     POINT over = At(Node(102), 2);
     List().ClientToScreen(&over);
     ASSERT_TRUE(XDoTool({"mousemove", "--sync", QString::number(over.x), QString::number(over.y)}));
-    EXPECT_TRUE(PumpUntil([&] { return List().HotNode() == Node(102); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return List().HotNode() == Node(102); }));
     PumpFor(300);
 
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 362, 420).toImage();

@@ -301,6 +301,37 @@ TEST_F(PlayerCardTest, AMembersCardIsShotForTheEye)
     std::string line;
     card.MemberLink().GetWindowText(line);
     EXPECT_EQ(line, "欢迎您尊贵的会员");
+
+    // Where the level's glyphs and the badge are clear, the card's own picture shows: no square of
+    // another colour behind the stars or round the badge.
+    const QImage ground = ExpectedLine("", 0);
+    const QImage strip(QString::fromStdString(Resource("ico.png")));
+    const QImage vip(QString::fromStdString(Resource("Identity/vip.png")));
+    ASSERT_FALSE(strip.isNull());
+    ASSERT_FALSE(vip.isNull());
+    const int glyphWidth = strip.width() / 14;
+    const std::string levelText = card.LevelIcons().GetText();
+    const CRect level = ChildRect(card.LevelIcons());
+    int clear = 0;
+    for (int y = 0; y < level.Height(); ++y)
+        for (int x = 0; x < level.Width(); ++x) {
+            const int digit = levelText[static_cast<size_t>(x / glyphWidth)] - '0';
+            if (qAlpha(strip.pixel(digit * glyphWidth + x % glyphWidth, y)) != 0)
+                continue;
+            ++clear;
+            ASSERT_EQ(shot.pixel(level.left + x, level.top + y) & 0xFFFFFF,
+                      ground.pixel(level.left + x, level.top + y) & 0xFFFFFF)
+                << "behind the level's glyphs at " << x << "," << y;
+        }
+    for (int y = 0; y < icon.Height(); ++y)
+        for (int x = 0; x < icon.Width(); ++x)
+            if (qAlpha(vip.pixel(x, y)) == 0) {
+                ++clear;
+                ASSERT_EQ(shot.pixel(icon.left + x, icon.top + y) & 0xFFFFFF,
+                          ground.pixel(icon.left + x, icon.top + y) & 0xFFFFFF)
+                    << "round the badge at " << x << "," << y;
+            }
+    EXPECT_GT(clear, 100);
 }
 
 }  // namespace

@@ -66,6 +66,17 @@ const char* FindBadWord(const char* text)
     return std::strstr(text, "坏话") ? "坏话" : nullptr;
 }
 
+// The room as the tests hold it: the tables it draws again are counted.
+class RecordingRoom : public CDlgPublicRoom {
+public:
+    void RedrawTable(int32_t tableid) override
+    {
+        redrawn.push_back(tableid);
+        CDlgPublicRoom::RedrawTable(tableid);
+    }
+    std::vector<int32_t> redrawn;
+};
+
 class PublicRoomTest : public SkinTest {
 protected:
     void SetUp() override
@@ -83,7 +94,7 @@ protected:
         server.SetConnection(&connect);
         server.OnConnect(true);
         ASSERT_TRUE(parent.CreateTop(CRect(0, 0, kRoomWidth, kRoomHeight), WS_VISIBLE));
-        room = std::make_unique<CDlgPublicRoom>();
+        room = std::make_unique<RecordingRoom>();
         room->SetEntry(entry.get());
         ASSERT_TRUE(room->Create(CDlgPublicRoom::IDD, &parent));
         room->SetGameServer(&server);
@@ -154,7 +165,7 @@ protected:
     FakeIndirConnect connect;
     CParvio server{kMatch};
     CRecorderWnd parent;
-    std::unique_ptr<CDlgPublicRoom> room;
+    std::unique_ptr<RecordingRoom> room;
 };
 
 // A window's place in the room's client area.
@@ -235,7 +246,7 @@ TEST_F(PublicRoomTest, TheTablesAndPlayersShowAndTheLostLinkEmptiesTheRoomOnce)
     EXPECT_EQ(room->ListRows().front().numberid, kSelf) << "the signed-in player comes first";
 
     room->OnGameServerClose();
-    PumpUntil([&] { return Occurrences(ChatText(), "您与服务器断开连接") > 0; }, 2000);
+    PumpUntil([&] { return Occurrences(ChatText(), "您与服务器断开连接") > 0; });
     PumpFor(50);
     EXPECT_TRUE(room->PlayerMap().empty());
     EXPECT_EQ(room->GetListRowCount(), 0);
@@ -247,6 +258,27 @@ TEST_F(PublicRoomTest, TheTablesAndPlayersShowAndTheLostLinkEmptiesTheRoomOnce)
     Tables(3);
     EXPECT_EQ(room->Tables().size(), 3u);
     EXPECT_EQ(room->GetRoomCtrl().GetItemCount(), 3);
+}
+
+// The signed-in player's own new base information (a rename, a membership) takes its row and its
+// record, and its table is drawn again, which shows the nickname by the seat; a player the room
+// does not hold changes nothing.
+TEST_F(PublicRoomTest, TheOwnNewBaseInformationRenamesTheRowAndRedrawsTheTable)
+{
+    Tables(3);
+    RoomPlayer self = Player(kSelf, "me");
+    self.game.tableid = 2;
+    self.game.seat = 1;
+    room->OnPlayerList({self});
+    room->redrawn.clear();
+    PlayerBaseInfo info = self.base;
+    std::strcpy(info.nickname, "renamed");
+    room->OnPlayerBaseInfo(kArea, kSelf + 1, info);
+    EXPECT_TRUE(room->redrawn.empty());
+    room->OnPlayerBaseInfo(kArea, kSelf, info);
+    EXPECT_STREQ(room->FindPlayer(kSelf, kArea)->base.nickname, "renamed");
+    EXPECT_STREQ(room->ListRows().front().base.nickname, "renamed");
+    EXPECT_EQ(room->redrawn, std::vector<int32_t>{2});
 }
 
 TEST_F(PublicRoomTest, ASeatRemapMovesOnlyThatTablesPlayersAndGiftsGoByItemId)
@@ -432,7 +464,7 @@ TEST_F(PublicRoomTest, ChatLinesShowByKindWithTheirHeadsAndColours)
 TEST_F(PublicRoomTest, BlockedChatDropsLinesButNotTheRoomsOwnNotices)
 {
     room->GetChatOption().GetButton(CChatOption::kBlockButton).SendMessage(BM_CLICK);
-    ASSERT_TRUE(PumpUntil([&] { return room->IsChatBlocked(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return room->IsChatBlocked(); }));
     EXPECT_FALSE(room->GetChatOption().GetButton(CChatOption::kBlockButton).IsWindowVisible());
     EXPECT_TRUE(room->GetChatOption().GetButton(CChatOption::kUnblockButton).IsWindowVisible());
     const ChatRecord speaker = Line(16, "大喇叭的话", "甲");
@@ -442,7 +474,7 @@ TEST_F(PublicRoomTest, BlockedChatDropsLinesButNotTheRoomsOwnNotices)
     EXPECT_NE(ChatText().find("您输入的太快，请稍候再尝试"), std::string::npos);
 
     room->GetChatOption().GetButton(CChatOption::kUnblockButton).SendMessage(BM_CLICK);
-    ASSERT_TRUE(PumpUntil([&] { return !room->IsChatBlocked(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !room->IsChatBlocked(); }));
     EXPECT_TRUE(room->GetChatOption().GetButton(CChatOption::kBlockButton).IsWindowVisible());
     EXPECT_EQ(room->SendMessage(LobbyMessage::kChatLine, reinterpret_cast<WPARAM>(&speaker)), 0);
     EXPECT_NE(ChatText().find("大喇叭的话"), std::string::npos);
@@ -614,7 +646,7 @@ TEST_F(PublicRoomTest, APropsBarPressGoesToTheMainWindowWithTheRoomsGameAndMatch
     ASSERT_NE(clean, nullptr);
     SendMouse(clean->GetWidget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(5, 5));
     SendMouse(clean->GetWidget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(5, 5));
-    ASSERT_TRUE(PumpUntil([&] { return !requests.empty(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !requests.empty(); }));
     EXPECT_EQ(requests[0], (std::vector<int32_t>{119, 0, kGame, kMatch}));
 }
 

@@ -1,10 +1,12 @@
 // The room settings dialog of the real Lobby on a real X display, by real input, against the
 // development hall: a change that was cancelled is gone when the dialog opens again, and OK then
-// sends and saves nothing; a change confirmed goes to the hall and into the option file; each
-// opening looks the public address up (build/shots/rooms).
+// sends and saves nothing; a change confirmed goes to the hall and into the option file, with a
+// limit typed into its box that held 0 as typed; each opening looks the public address up
+// (build/shots/rooms).
 #include "tools/testkit/HttpTestServer.h"
 #include "tests/support/LobbyDisplayTest.h"
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -20,6 +22,8 @@ constexpr int32_t kGameMaster = 10900;  // gm1, a member: the member privileges 
 const QRect kMembersOnly(51, 63, 180, 15);
 const QRect kSameIp(291, 193, 250, 15);
 const QRect kPassword(51, 146, 180, 23);
+const QRect kLimitDelay(291, 63, 110, 15);
+const QRect kMaxDelay(411, 58, 95, 23);
 const QPoint kOk(426 + 36, 312 + 11);
 const QPoint kCancel(517 + 36, 312 + 11);
 
@@ -31,6 +35,21 @@ int Ink(const QImage& shot, const QRect& area)
         for (int x = area.left(); x <= area.right() && x < shot.width(); ++x)
             ink += qGray(shot.pixel(x, y)) < 100;
     return ink;
+}
+
+// The runs of columns that hold ink inside the rectangle: one a digit of a number shown there.
+int InkRuns(const QImage& shot, const QRect& area)
+{
+    int runs = 0;
+    bool inRun = false;
+    for (int x = area.left(); x <= area.right() && x < shot.width(); ++x) {
+        bool ink = false;
+        for (int y = area.top(); y <= area.bottom() && y < shot.height() && !ink; ++y)
+            ink = qGray(shot.pixel(x, y)) < 100;
+        runs += ink && !inRun;
+        inRun = ink;
+    }
+    return runs;
 }
 
 // A check box's tick: ink inside its box (its frame left out).
@@ -171,11 +190,21 @@ TEST_F(RoomSettingsEndToEndTest, ACancelledChangeIsNotShownOrAppliedLaterAndACon
     ASSERT_TRUE(CloseWith(dialog, kOk));
     EXPECT_TRUE(OptionFiles().empty()) << "nothing changed, nothing saved";
 
-    // A change confirmed with OK goes to the hall and into the file.
+    // A change confirmed with OK goes to the hall and into the file. The delay limit's box holds 0:
+    // clicked to the right of it and typed into, it holds what was typed, not a 0 before it.
     dialog = OpenSettings(main, &shown);
     ASSERT_FALSE(dialog.empty());
     ASSERT_TRUE(ClickAt(dialog, kSameIp.left() + 6, kSameIp.center().y()));
     ASSERT_TRUE(Ticked(WaitShot(dialog, [](const QImage& shot) { return Ticked(shot, kSameIp); }), kSameIp));
+    ASSERT_TRUE(ClickAt(dialog, kLimitDelay.left() + 6, kLimitDelay.center().y()));
+    ASSERT_TRUE(Ticked(WaitShot(dialog, [](const QImage& shot) { return Ticked(shot, kLimitDelay); }), kLimitDelay));
+    ASSERT_TRUE(ClickAt(dialog, kMaxDelay.right() - 8, kMaxDelay.center().y()));
+    XdoTool("type --delay 20 '50'");
+    XdoTool("key Tab");  // the caret leaves the box
+    const QRect digits = kMaxDelay.adjusted(2, 3, -2, -3);
+    const QImage typed = WaitShot(dialog, [&](const QImage& shot) { return InkRuns(shot, digits) == 2; });
+    Save(typed, "room-settings-delay-typed.png");
+    EXPECT_EQ(InkRuns(typed, digits), 2) << "the box shows 50, not 050";
     ASSERT_TRUE(CloseWith(dialog, kOk));
     ASSERT_TRUE(WaitUntil([&] { return HallOptions()[HallOptions().size() - 2] == 1; })) << "the hall has the change";
     const std::vector<uint8_t> sent = HallOptions();
@@ -188,6 +217,10 @@ TEST_F(RoomSettingsEndToEndTest, ACancelledChangeIsNotShownOrAppliedLaterAndACon
     EXPECT_EQ(saved[14 + 68], 1) << "refuseSameIp";
     EXPECT_EQ(saved[14], 0) << "membersOnly";
     EXPECT_EQ(saved[14 + 2], 0) << "no password";
+    EXPECT_EQ(saved[14 + 28], 1) << "limitDelay";
+    int32_t maxDelay = 0;
+    std::memcpy(&maxDelay, saved.data() + 14 + 32, 4);
+    EXPECT_EQ(maxDelay, 50) << "typed into the box that held 0";
     EXPECT_TRUE(WaitUntil([&] { return m_ipPage.RequestCount("/ip.html") == 4; })) << "one lookup per opening";
     EXPECT_EQ(m_ipPage.RequestCount("/ip.html"), 4);
 }

@@ -66,5 +66,54 @@ TEST_F(RoomTableShotTest, TheSampleGamesTablesWithPlayersInEveryState)
     EXPECT_GT(differing, 100);
 }
 
+// A player found in the room (the find-player box) sits at a table far down the room: the room
+// selects its cell, which scrolls into view with a frame that sets it apart from the others.
+TEST_F(RoomTableShotTest, TheFoundPlayersTableIsFramedInView)
+{
+    CRoomCtrlEx::LoadImages();
+    MatchItem sample;
+    std::strcpy(sample.info.shortname, "Sample");
+    sample.info.matchid = kMatch;
+    sample.info.type = 4;
+    view = std::make_unique<CRoomCtrlEx>();
+    view->SetMatchItem(&sample);
+    ASSERT_NE(view->Create(&parent, CRect(0, 0, 660, 480), RGB(28, 85, 136), 0, 0, 0, nullptr, 1.0), nullptr);
+    for (int32_t id = 1; id <= 30; ++id)
+        view->Tables().push_back(RoomTable{id, 0, "", 0, 0, "", 2});
+    view->SetItemCount(30);
+    RoomPlayer found = Player(1, 26, 1, kSeated, 8);
+    std::strcpy(found.base.nickname, "棋手二");
+    Add(found);
+    const CRect client = [&] {
+        CRect rect;
+        view->GetClientRect(&rect);
+        return rect;
+    }();
+    ASSERT_FALSE(CRect().IntersectRect(client, view->GetCellRect(25))) << "table 26 starts out of view";
+
+    view->SetCurSel(25, TRUE);  // what the room does with the player's table
+    const CRect cell = view->GetCellRect(25);
+    CRect shown;
+    EXPECT_TRUE(shown.IntersectRect(client, cell) && shown == cell) << "table 26 is in view";
+    const QImage shot = view->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::filesystem::create_directories(SHOTS_DIR);
+    ASSERT_TRUE(shot.save(QString::fromStdString(std::string(SHOTS_DIR) + "/found-player-table.png")));
+    const QRgb frame = qRgb(255, 176, 32);
+    const auto framed = [&](const CRect& at) {
+        int count = 0;
+        for (int x = at.left; x < at.right; ++x)
+            for (int y : {at.top, at.top + 1, at.bottom - 2, at.bottom - 1})
+                count += shot.pixel(x, y) == frame;
+        return count;
+    };
+    EXPECT_EQ(framed(cell), 4 * cell.Width()) << "the found player's table has a frame of two pixels";
+    for (int other = 0; other < 30; ++other) {
+        const CRect at = view->GetCellRect(other);
+        if (other != 25 && shown.IntersectRect(client, at) && shown == at) {
+            EXPECT_EQ(framed(at), 0) << "table " << other + 1;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace roomtest

@@ -92,7 +92,7 @@ TEST_F(TreeListShotTest, AFilledTreeListWithAHotRowIsShot)
     POINT over{60, row * 3 + row / 2};
     tree.ClientToScreen(&over);
     ASSERT_TRUE(XDoTool({"mousemove", "--sync", QString::number(over.x), QString::number(over.y)}));
-    ASSERT_TRUE(PumpUntil([&] { return hot != 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return hot != 0; }));
     PumpFor(300);
     EXPECT_EQ(tree.SendMessage(TLM_GETCELLBKCOLOR, hot, 1), static_cast<LRESULT>(RGB(255, 236, 180)));
 

@@ -43,6 +43,11 @@ local function OnUpdateText(state)
         view.bytes:SetText("")
         view.state:SetText("")
         view.reason:SetText(text .. "：" .. updater:GetStateText())
+    elseif (state == 3 or state == 9) and updater:GetStateText() ~= "" then
+        -- The lobby's own update says what it installed, and what the lobby asked for.
+        view.bytes:SetText("")
+        view.state:SetText("")
+        view.reason:SetText(text .. "：" .. updater:GetStateText())
     elseif text then
         view.state:SetText(text)
     end
