@@ -31,6 +31,19 @@ private:
     CSoundEngine m_engine;
 };
 
+// The start of the programs' backend on a thread of its own while the program starts (SDL2_mixer
+// from libhall_soundsdl.so, its device opened), made in main once the environment is set (SDL
+// reads it), before the application object; MakeProgramSoundBackend takes its result, and the
+// object's end waits for it. One at a time; main's thread only.
+class CSoundStart {
+public:
+    CSoundStart();
+    ~CSoundStart();
+    CSoundStart(const CSoundStart&) = delete;
+    CSoundStart& operator=(const CSoundStart&) = delete;
+};
+
 // The backend of the programs: SDL2_mixer with its device open, or the null backend when no
-// device opens.
+// device opens (the SDL module's failure to load is logged). The start a CSoundStart began, or
+// one made now.
 std::unique_ptr<ISoundBackend> MakeProgramSoundBackend();

@@ -1,5 +1,5 @@
 // The display seen and driven from the benchmark's own process, straight through the X protocol:
-// the window manager's windows of a process by title, and the pointer's clicks. A benchmark that
+// the window manager's windows of a process, and the pointer's clicks. A benchmark that
 // times a click to a window drawn then counts neither the start of a helper program (xdotool: a
 // shell, `timeout` and xdotool itself, tens of milliseconds each on a loaded machine) before the
 // click nor one between a window's drawing and its being found.
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -44,6 +45,15 @@ public:
     // The window manager's window of the process with the title, mapped; 0 while there is none.
     xcb_window_t Find(pid_t pid, const std::string& title)
     {
+        for (const auto& [window, name] : Windows(pid))
+            if (name == title)
+                return window;
+        return 0;
+    }
+
+    // The window manager's windows of the process that are mapped, with their titles.
+    std::vector<std::pair<xcb_window_t, std::string>> Windows(pid_t pid)
+    {
         std::vector<xcb_window_t> clients;
         if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
                 m_connection, xcb_get_property(m_connection, 0, m_root, m_clientList, XCB_ATOM_WINDOW, 0, 4096),
@@ -62,7 +72,7 @@ public:
             asked.push_back({xcb_get_property(m_connection, 0, window, m_pid, XCB_ATOM_CARDINAL, 0, 1),
                              xcb_get_property(m_connection, 0, window, m_name, m_utf8, 0, 256),
                              xcb_get_window_attributes(m_connection, window)});
-        xcb_window_t found = 0;
+        std::vector<std::pair<xcb_window_t, std::string>> found;
         for (size_t i = 0; i < clients.size(); ++i) {
             xcb_get_property_reply_t* pidReply = xcb_get_property_reply(m_connection, asked[i].pid, nullptr);
             xcb_get_property_reply_t* nameReply = xcb_get_property_reply(m_connection, asked[i].name, nullptr);
@@ -70,11 +80,11 @@ public:
                 m_connection, asked[i].attributes, nullptr);
             const bool samePid = pidReply && xcb_get_property_value_length(pidReply) == 4 &&
                 *static_cast<const uint32_t*>(xcb_get_property_value(pidReply)) == static_cast<uint32_t>(pid);
-            const bool sameTitle = nameReply &&
-                std::string(static_cast<const char*>(xcb_get_property_value(nameReply)),
-                            xcb_get_property_value_length(nameReply)) == title;
-            if (!found && samePid && sameTitle && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-                found = clients[i];
+            if (samePid && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                found.emplace_back(clients[i],
+                                   nameReply ? std::string(static_cast<const char*>(xcb_get_property_value(nameReply)),
+                                                           xcb_get_property_value_length(nameReply))
+                                             : std::string());
             free(pidReply);
             free(nameReply);
             free(attributes);

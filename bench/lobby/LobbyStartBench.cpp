@@ -1,7 +1,12 @@
-// Lobby start to its login window shown, with the development web site on, beside a bare Qt
+// Lobby start to its login window drawn whole, with the development web site on, beside a bare Qt
 // program showing only the login window's widgets and a bare Qt program showing one window, in
-// one run; the time from the login to the main window shown.
+// one run (run on an X display without a window manager: xvfb-run -a build/bench/bench_lobby_start).
+// Each side's clock runs from its process's spawn (the start counted on all three) to the first
+// grab of its window that matches its finished frame (bench/lobby/FinishedFrame.h): a window mapped
+// black or half drawn does not count. The time from the login to the main window drawn is in
+// bench_player_waits, beside its anchor.
 #include "bench/Interleaved.h"
+#include "bench/lobby/FinishedFrame.h"
 
 #include "tools/fixtures/LobbyInstall.h"
 
@@ -46,14 +51,8 @@ public:
     ~MapWatcher() { xcb_disconnect(m_connection); }
     bool Ok() const { return m_root != 0; }
 
-    // Waits for a window with the title to be mapped; false on time-out.
-    bool WaitMapped(const std::string& title, int ms)
-    {
-        return WaitMappedWhere([&](const std::string& name) { return name == title; }, ms);
-    }
-
-    // Waits for a window whose title passes the test to be mapped; false on time-out.
-    template <typename Pred> bool WaitMappedWhere(Pred pred, int ms)
+    // Waits for a window with the title to be mapped; the window, 0 on time-out.
+    xcb_window_t WaitMapped(const std::string& title, int ms)
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < deadline) {
@@ -61,13 +60,34 @@ public:
                 const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
                 const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
                 free(event);
-                if (mapped && pred(Title(window)))
-                    return true;
+                if (mapped && Title(window) == title)
+                    return window;
             }
             pollfd p{xcb_get_file_descriptor(m_connection), POLLIN, 0};
             poll(&p, 1, 10);
         }
-        return false;
+        return 0;
+    }
+
+    // The window's picture as the display holds it (24-bit colour); null when it has gone.
+    QImage Grab(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_connection,
+                                                                    xcb_get_geometry(m_connection, window), nullptr);
+        if (!geometry)
+            return {};
+        xcb_get_image_reply_t* image = xcb_get_image_reply(m_connection,
+                                                           xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                                         window, 0, 0, geometry->width,
+                                                                         geometry->height, ~0u),
+                                                           nullptr);
+        QImage picture;
+        if (image && image->depth == 24 &&
+            xcb_get_image_data_length(image) >= static_cast<int>(geometry->width * geometry->height * 4))
+            picture = QImage(xcb_get_image_data(image), geometry->width, geometry->height, QImage::Format_RGB32).copy();
+        free(image);
+        free(geometry);
+        return picture;
     }
 
 private:
@@ -139,8 +159,8 @@ bool ReadyToRun(benchmark::State& state, MapWatcher& watcher, LobbyInstall& lobb
     return true;
 }
 
-// Each side's time from its start to its window shown, in runs taken in turn: each round runs the
-// three once, each round's order turned by one from the last, so that a change of the machine's
+// Each side's time from its start to its window drawn whole, in runs taken in turn: each round runs
+// the three once, each round's order turned by one from the last, so that a change of the machine's
 // load falls on all three.
 struct StartTimes {
     std::vector<double> lobby, widgets, bare;
@@ -161,10 +181,47 @@ void RatioCounters(benchmark::State& state, const std::string& name, const std::
     state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
+// From a start (the clock's, taken before the spawn) to the window of the title drawn whole: its
+// grab matches the finished frame; in a warm-up round (the frame still warming), to the window
+// painted all over and holding still, which the frame then takes. The seconds; 0 when it did not
+// come.
+double ToWindowDrawn(MapWatcher& watcher, const std::string& title, bench::FinishedFrame* finished,
+                     Clock::time_point start)
+{
+    const xcb_window_t window = watcher.WaitMapped(title, kWaitMs);
+    const auto deadline = start + std::chrono::milliseconds(kWaitMs);
+    QImage last;
+    while (window && Clock::now() < deadline) {
+        const QImage shot = watcher.Grab(window);
+        if (!finished->Warming()) {
+            if (finished->Matches(shot))
+                return std::chrono::duration<double>(Clock::now() - start).count();
+            continue;
+        }
+        if (!bench::PaintedAllOver(shot))
+            continue;
+        if (!last.isNull() && bench::Differing(last, shot) <= bench::kCaretPixels) {
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            // More grabs, so that what moves on its own (a caret) differs among them.
+            finished->Add(shot);
+            for (int i = 0; i < 8; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                finished->Add(watcher.Grab(window));
+            }
+            finished->EndRun();
+            return seconds;
+        }
+        last = shot;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return 0;
+}
+
 // The lobby of the default install with its development web site (as tools/run.sh starts it: the
 // lobby checks the site for its update at start), a bare Qt program showing only the login
-// window's widgets and texts, and a bare Qt program showing one window, each timed from its start
-// to its window shown. The benchmark's time is the lobby's; "ratio" is the lobby's median over the
+// window's widgets and texts, and a bare Qt program showing one window, each timed from its
+// spawn to its window drawn whole (ToWindowDrawn), after two warm-up rounds that take each window's
+// finished frame. The benchmark's time is the lobby's; "ratio" is the lobby's median over the
 // bare window's, "widgets_ratio" the widgets' over the bare window's (what showing that window
 // costs any Qt program here) and "lobby_widgets_ratio" the lobby's over the widgets'. Thirty
 // rounds: with ten, the ratio of one run to the next moved by a tenth and more on two processors
@@ -177,20 +234,33 @@ void BM_LobbyStartToLoginWindow(benchmark::State& state)
     if (!ReadyToRun(state, watcher, lobby))
         return;
     bool shown = true;
+    bench::FinishedFrame lobbyFrame, widgetsFrame, bareFrame;
     const auto lobbyRun = [&] {
-        const double seconds = bench::Seconds(
-            [&] { shown = shown && lobby.Start() && watcher.WaitMapped(kLoginTitle, kWaitMs); });
+        const auto start = Clock::now();
+        const double seconds = lobby.Start() ? ToWindowDrawn(watcher, kLoginTitle, &lobbyFrame, start) : 0;
         lobby.Stop();
+        shown = shown && seconds > 0;
         return seconds;
     };
     const auto widgetsRun = [&] {
         BareWindow widgets(LOGIN_WIDGETS_WINDOW);
-        return bench::Seconds([&] { shown = shown && widgets.Start() && watcher.WaitMapped(kLoginTitle, kWaitMs); });
+        const auto start = Clock::now();
+        const double seconds = widgets.Start() ? ToWindowDrawn(watcher, kLoginTitle, &widgetsFrame, start) : 0;
+        shown = shown && seconds > 0;
+        return seconds;
     };
     const auto bareRun = [&] {
         BareWindow anchor;
-        return bench::Seconds([&] { shown = shown && anchor.Start() && watcher.WaitMapped("bare window", kWaitMs); });
+        const auto start = Clock::now();
+        const double seconds = anchor.Start() ? ToWindowDrawn(watcher, "bare window", &bareFrame, start) : 0;
+        shown = shown && seconds > 0;
+        return seconds;
     };
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        lobbyRun();
+        widgetsRun();
+        bareRun();
+    }
     StartTimes times;
     int round = 0;
     for (auto _ : state) {
@@ -198,7 +268,7 @@ void BM_LobbyStartToLoginWindow(benchmark::State& state)
             switch ((round + side) % 3) {
             case 0:
                 times.lobby.push_back(lobbyRun());
-                state.SetIterationTime(times.lobby.back());
+                state.SetIterationTime(std::max(times.lobby.back(), 1e-6));
                 break;
             case 1:
                 times.widgets.push_back(widgetsRun());
@@ -211,7 +281,7 @@ void BM_LobbyStartToLoginWindow(benchmark::State& state)
         ++round;
     }
     if (!shown)
-        state.SkipWithError("the login window, the widgets' window or the bare window did not show");
+        state.SkipWithError("the login window, the widgets' window or the bare window did not show drawn");
     state.counters["lobby_ms"] = bench::Median(times.lobby) * 1000;
     state.counters["widgets_ms"] = bench::Median(times.widgets) * 1000;
     state.counters["bare_ms"] = bench::Median(times.bare) * 1000;
@@ -225,53 +295,6 @@ void BM_LobbyStartToLoginWindow(benchmark::State& state)
     state.counters["update_checks"] = checks;
 }
 BENCHMARK(BM_LobbyStartToLoginWindow)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-
-// xdotool on this process's display.
-bool XdoTool(const std::string& arguments)
-{
-    return std::system(("LANG=C.UTF-8 timeout 20 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// From Return in the login window to the main window shown, as the default install runs with its
-// development web site (the main window's pages and advert load from it). The argument is how long
-// the login window stays after the account and password are typed, before Return: 0, or the few
-// seconds a person takes. The counters give the median, the fastest and the slowest sign-in.
-void BM_LoginToMainWindow(benchmark::State& state)
-{
-    MapWatcher& watcher = Watcher();
-    LobbyInstall lobby(HALL_DIR);
-    lobby.WithSite();
-    if (!ReadyToRun(state, watcher, lobby))
-        return;
-    std::vector<double> times;
-    for (auto _ : state) {
-        if (!lobby.Start() || !watcher.WaitMapped(kLoginTitle, kWaitMs)) {
-            state.SkipWithError("the login window did not show");
-            return;
-        }
-        const std::string search = "search --all --sync --onlyvisible --pid " + std::to_string(lobby.Pid()) +
-            " --name '^" + kLoginTitle + "$' windowfocus --sync ";
-        XdoTool(search + "type --delay 10 player1");
-        XdoTool("key Tab type --delay 10 hall123");
-        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
-        bool shown = false;
-        const double seconds = bench::Seconds([&] {
-            XdoTool("key Return");
-            shown = watcher.WaitMappedWhere([](const std::string& name) { return name != kLoginTitle; }, kWaitMs);
-        });
-        if (!shown) {
-            state.SkipWithError("the main window did not show after the login");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        times.push_back(seconds * 1000);
-        lobby.Stop();
-    }
-    state.counters["median_ms"] = bench::Median(times);
-    state.counters["min_ms"] = times.empty() ? 0 : *std::min_element(times.begin(), times.end());
-    state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
-}
-BENCHMARK(BM_LoginToMainWindow)->Arg(0)->Arg(5000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// What a process and every process below it use: CPU time, wake-ups and proportional memory.
+// What a process and every process below it use: CPU time, wake-ups and memory.
 #pragma once
 
 // Reads /proc; safe from any thread. A process that ends while it is read counts what was read.
@@ -174,6 +174,43 @@ inline double TreePssKiB(pid_t root, size_t* processes = nullptr)
     double total = 0;
     for (pid_t pid : tree)
         total += ProcessPssKiB(pid);
+    return total;
+}
+
+// What the kernel's summary of a process's mappings (smaps_rollup) gives, in KiB: its unique set
+// (USS: the pages only it maps, Private_Clean + Private_Dirty, what ending it would give back) and
+// its proportional set (PSS: each page shared by n processes counts 1/n).
+struct Rollup {
+    double ussKiB = 0;
+    double pssKiB = 0;
+};
+
+inline Rollup ProcessRollup(pid_t pid)
+{
+    Rollup rollup;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(file, line);) {
+        const auto value = [&] { return std::stod(line.substr(line.find(':') + 1)); };
+        if (line.rfind("Pss:", 0) == 0)
+            rollup.pssKiB = value();
+        else if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+            rollup.ussKiB += value();
+    }
+    return rollup;
+}
+
+// The sums over the process tree (a page two processes of the tree share is in neither's USS).
+inline Rollup TreeRollup(pid_t root, size_t* processes = nullptr)
+{
+    const std::set<pid_t> tree = ProcessTree(root);
+    if (processes)
+        *processes = tree.size();
+    Rollup total;
+    for (pid_t pid : tree) {
+        const Rollup one = ProcessRollup(pid);
+        total.ussKiB += one.ussKiB;
+        total.pssKiB += one.pssKiB;
+    }
     return total;
 }
 

@@ -85,6 +85,9 @@ TEST_F(ParvioStartTest, StartsLogsConnectsAnnouncesAndLeavesWhenTheLobbyEndsTheG
     const std::string log = parvio.LogText("Parvio50006");
     EXPECT_NE(log.find("CClient::OnConnect  SendMatchIDMSG"), std::string::npos) << log;
     EXPECT_NE(log.find("CClient::OnEndGameMsg"), std::string::npos);
+    // The sound module loaded from the library path and SDL's dummy device opened.
+    EXPECT_EQ(log.find("InitSound() errcode"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cannot load"), std::string::npos) << log;
 }
 
 // The program's status carries the leak checker's reports: a block leaked inside it (by a library
