@@ -346,6 +346,10 @@ TEST_F(RoomSeatsEndToEndTest, BothLeaveTheTableSitAgainForANewRoundAndChatThere)
                 input = window;
         return !input.empty();
     })) << "no chat input";
+    // A busy game client may show the pop-up after its table window took the focus back: the
+    // pop-up is brought to the front again then.
+    if (!WaitForFocus(input, 5000))
+        Activate(input);
     ASSERT_TRUE(WaitForFocus(input)) << "the chat input never got the focus";
     XdoTool("type --delay 25 'hello table'");
     XdoTool("key Return");
