@@ -484,8 +484,10 @@ TEST_P(LoginUpdateCheckTest, TheConfiguredServersAskForTheLobbysVersionAndAnOutd
     // The fetch is asked for once the window is up; without a server, never.
     const auto waitForTheFetch = [&](CKitWindow*) {
         EventDeadline waited(c.server ? kEventDeadlineMs : 500);
+        QTimer tick;  // wakes the wait to ask again
+        tick.start(5);
         while (!asked() && !waited.Passed())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     RunLogin({waitForTheFetch,
               [&](CKitWindow*) {

@@ -127,7 +127,7 @@ TEST(SampleRoundTest, TheTableWindowsPageLeavesTheFocusWithTheWindowThePersonTur
     std::string table;
     EventDeadline deadline(kWaitMs * kSanitizerSlowdown);
     while ((table = display.TableWindow(player.Pid())).empty() && !deadline.Passed())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const bool tableFocused = !table.empty() && WaitUntil([&] { return display.XdoTool("getwindowfocus") == table; });
     // The person turns to the other window (asked again each second, as a click on its task bar
     // button would be).

@@ -49,7 +49,7 @@ TEST(WinStartupTest, MessageBoxBeforeTheFirstWindowIsShownOnTheApplicationsThrea
     shown = false;
     poll.start(5);
     while (later == -1 && !limit.Passed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // the poll timer wakes it
     poll.stop();
     worker.join();
     EXPECT_TRUE(shown);

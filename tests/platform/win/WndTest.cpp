@@ -322,7 +322,7 @@ TEST_F(WinTest, SecondTimersOfTwoWindowsTickTogether)
     EventDeadline deadline;
     while (second.Count(WM_TIMER) < 5 && !deadline.Passed()) {
         const size_t before = first.Count(WM_TIMER), secondBefore = second.Count(WM_TIMER);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // the timers wake it
         if (second.Count(WM_TIMER) > secondBefore && first.Count(WM_TIMER) == before)
             ++alone;
     }
