@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -110,4 +111,9 @@ uint32_t MsToTickSecondsAhead(uint32_t changes)
     const uint64_t whole = uint64_t(1000) * (std::max<uint32_t>(changes, 1) - 1);
     const uint64_t ahead = std::min<uint64_t>(whole + 1000 - ms % 1000, (uint64_t(1) << 32) - ms);
     return static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(TickWaitMs(ahead), 1), UINT32_MAX));
+}
+
+void ReleaseFreedMemory()
+{
+    malloc_trim(0);
 }

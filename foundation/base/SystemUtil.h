@@ -26,6 +26,12 @@ int32_t StrToLong32(const char* text, char** end = nullptr, int base = 10);
 // True when the folder exists or was created (one level only).
 bool EnsureFolder(const std::string& path);
 
+// Gives the pages of freed heap memory back to the system. Once a block of a few MiB has been
+// freed, the C library serves blocks up to that size from its heaps rather than mapping each
+// apart, and keeps their pages when they are freed: a window's back buffer freed with its window
+// would otherwise stay resident for the life of the process. Safe from any thread.
+void ReleaseFreedMemory();
+
 // Sleeps; 0 is taken as 1 ms.
 void SleepMs(uint32_t ms);
 

@@ -27,6 +27,7 @@
 #include "lobby/rooms/dialogs/DlgOption.h"
 #include "lobby/rooms/page/PlayerInfoDlg.h"
 #include "platform/win/ToolTipCtrl.h"
+#include "platform/win/WinApp.h"
 
 #include <cstring>
 #include "lobby/core/LobbyMessages.h"
@@ -337,6 +338,9 @@ LRESULT CMainDlg::OnCloseRoom(WPARAM wParam, LPARAM)
     room->DestroyWindow();
     delete room;
     m_roomPage->Rooms().erase(matchid);
+    // The room's windows held the largest blocks of the heap (their back buffers, as large as the
+    // page): their pages would otherwise stay with the process after the room has gone.
+    ReleaseMemoryOfDestroyedWindows();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "WindowHost.h"
 
 #include "foundation/base/MessageBoxHook.h"
+#include "foundation/base/SystemUtil.h"
 
 #include <QGuiApplication>
 #include <QThread>
@@ -44,6 +45,16 @@ void WinLayerInit()
 void WinLayerShutdown()
 {
     BeginMessagingShutdown();
+}
+
+void ReleaseMemoryOfDestroyedWindows()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    // Queued after the deletions the destroyed windows posted: it runs once they are done.
+    QMetaObject::invokeMethod(
+        application, [] { ReleaseFreedMemory(); }, Qt::QueuedConnection);
 }
 
 bool DisplayLost()

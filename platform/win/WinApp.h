@@ -20,6 +20,9 @@ void FlushWindowsThroughTheConnection();
 // Begins shut-down: waiting and later cross-thread sends return 0. Also runs when the
 // application is about to quit.
 void WinLayerShutdown();
+// Once the windows destroyed so far have been deleted (a window goes by deferred deletion, after
+// its destroyer returned), gives the memory they freed back to the system (ReleaseFreedMemory).
+void ReleaseMemoryOfDestroyedWindows();
 // True when the program runs on an X display whose connection has broken (the server went away).
 // Safe at exit, while the application object exists.
 bool DisplayLost();

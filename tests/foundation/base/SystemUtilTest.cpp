@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,4 +106,50 @@ TEST(SocketPeer, InvalidSocketAndAnUnconnectedOne)
     EXPECT_EQ(GetSocketPeerText(fd), "0.0.0.0");
     EXPECT_EQ(GetSocketPeerAddress(fd), 0u);
     close(fd);
+}
+
+namespace {
+
+// The process's resident memory in KiB.
+long ResidentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+}  // namespace
+
+// Blocks of a MiB freed between live ones, as a closed room's back buffers lie in the heap
+// among what the lobby keeps: the C library keeps their pages until they are given back.
+TEST(ReleaseFreedMemory, GivesBackThePagesOfBlocksFreedAmongLiveOnes)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep freed memory in quarantine";
+#endif
+    constexpr size_t kBlock = 1u << 20;
+    constexpr int kBlocks = 48;
+    // A large block freed raises the size up to which blocks come from the heap, as the lobby's
+    // first window-sized buffers do.
+    void* large = std::malloc(16u << 20);
+    std::memset(large, 1, 16u << 20);
+    std::free(large);
+    std::vector<void*> blocks, live;
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks.push_back(std::malloc(kBlock));
+        std::memset(blocks.back(), 1, kBlock);
+        live.push_back(std::malloc(4096));
+        std::memset(live.back(), 1, 4096);
+    }
+    const long held = ResidentKiB();
+    for (void* block : blocks)
+        std::free(block);
+    ReleaseFreedMemory();
+    EXPECT_LT(ResidentKiB(), held - static_cast<long>(kBlocks / 2 * kBlock / 1024));
+    for (void* block : live)
+        std::free(block);
 }
