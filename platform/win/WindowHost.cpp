@@ -875,6 +875,7 @@ void CWindowHost::paintEvent(QPaintEvent* event)
     if (!m_hWnd)
         return;
     const QRect client(QPoint(0, 0), ClientSize());
+    const bool wasSeeThrough = m_seeThrough;
     // A new, cleared or erased buffer holds nothing of earlier paints.
     bool afresh = m_seeThrough || m_erasePending;
     if (m_buffer.size() != ClientSize()) {
@@ -900,6 +901,12 @@ void CWindowHost::paintEvent(QPaintEvent* event)
         return;
     }
     PaintNonClient(painter);
+    // A control that turned see-through in this paint (its parent's brush is hollow) was opaque
+    // when its parent was painted, so nothing of the parent is under it in this frame: without
+    // the parent's picture here, the frame showed black around its text until the next paint.
+    if (m_seeThrough && !wasSeeThrough)
+        if (CWindowHost* parent = isWindow() ? nullptr : ParentHost())
+            painter.drawImage(QPoint(0, 0), parent->m_buffer, geometry().translated(-parent->ClientOrigin()));
     painter.drawImage(m_client.topLeft(), m_buffer);
 }
 

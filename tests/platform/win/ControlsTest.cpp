@@ -9,6 +9,7 @@
 #include "platform/win/PaintDC.h"
 #include "platform/win/Static.h"
 
+#include <QBackingStore>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -231,6 +232,28 @@ TEST_F(WinTest, AHollowBrushLeavesTheParentsPictureUnderStaticsLinksRadiosAndGro
     const QImage shot = Shot(parent);
     EXPECT_EQ(shot.pixel(100, 80) & 0xFFFFFF, CPictureParent::kPicture);
     EXPECT_EQ(shot.pixel(10, 80) & 0xFFFFFF, 0xACA899u);  // the frame's shadow line
+}
+
+// The first paint decides that a control is see-through: that frame already shows the parent's
+// picture around its text, not black until a later paint.
+TEST_F(WinTest, AHollowBrushShowsTheParentsPictureUnderTheControlInTheFirstFrame)
+{
+    CPictureParent parent;
+    parent.brush = CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH)));
+    ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 400, 300), WS_VISIBLE));
+    CStatic label, link;
+    CButton radio;
+    ASSERT_TRUE(label.Create("标签", WS_VISIBLE, CRect(10, 10, 200, 30), &parent, 1));
+    ASSERT_TRUE(link.Create("链接", WS_VISIBLE | SS_NOTIFY, CRect(10, 40, 200, 60), &parent, 2));
+    ASSERT_TRUE(radio.Create("单选", WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(10, 70, 200, 90), &parent, 3));
+    // One turn of the event loop: the window's exposure is painted into its backing store, and the
+    // repaint the see-through controls ask for is not served yet.
+    QCoreApplication::processEvents();
+    QBackingStore* store = parent.GetWidget()->backingStore();
+    ASSERT_TRUE(store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image);
+    const QImage& first = *static_cast<QImage*>(store->paintDevice());
+    for (int y : {20, 50, 80})
+        EXPECT_EQ(first.pixel(190, y) & 0xFFFFFF, CPictureParent::kPicture) << "row " << y;
 }
 
 TEST_F(WinTest, RadioButtonsAreRoundThreeStateBoxesShowIndeterminateAndTheFocusIsFramed)
