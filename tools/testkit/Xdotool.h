@@ -102,7 +102,8 @@ inline bool RunXdotool(const std::string& arguments, int seconds, std::vector<st
     std::string text;
     bool timedOut = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timedOut = true;
             break;
