@@ -2,6 +2,7 @@
 #include "BuildLayers.h"
 
 #include "LayerRules.h"
+#include "tools/testkit/ShellWords.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -198,43 +199,6 @@ std::vector<std::map<std::string, std::string>> ReadCompileCommands(const fs::pa
     return entries;
 }
 
-// A command line split as the shell splits it.
-std::vector<std::string> SplitCommand(const std::string& command)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    char quote = 0;
-    for (size_t i = 0; i < command.size(); ++i) {
-        const char c = command[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else if (c == '\\' && quote == '"' && i + 1 < command.size())
-                word += command[++i];
-            else
-                word += c;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            inWord = true;
-        } else if (c == '\\' && i + 1 < command.size()) {
-            word += command[++i];
-            inWord = true;
-        } else if (c == ' ' || c == '\t' || c == '\n') {
-            if (inWord)
-                words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(word);
-    return words;
-}
-
 // "lobby/core/CMakeFiles/hall_lobbycore.dir/Unity/unity_0_cxx.cxx.o" -> "hall_lobbycore".
 std::string TargetOfObject(const std::string& object)
 {
@@ -376,7 +340,7 @@ public:
         for (auto& entry : m_commands) {
             // Older cmake writes no "output": the command's -o names it.
             if (!entry.count("output") && entry.count("command")) {
-                const std::vector<std::string> words = SplitCommand(entry.at("command"));
+                const std::vector<std::string> words = ShellWords(entry.at("command"));
                 for (size_t i = 0; i + 1 < words.size(); ++i)
                     if (words[i] == "-o")
                         entry["output"] = words[i + 1];
@@ -517,7 +481,7 @@ private:
                 continue;
             const std::string target = TargetOfObject(output->second);
             const fs::path directory = entry.count("directory") ? entry.at("directory") : m_build.buildDir;
-            const std::vector<std::string> words = SplitCommand(command->second);
+            const std::vector<std::string> words = ShellWords(command->second);
             for (size_t i = 1; i < words.size(); ++i) {
                 const std::string& word = words[i];
                 for (const char* option : {"-I", "-isystem", "-iquote", "-idirafter", "-include", "-imacros"}) {
@@ -785,7 +749,7 @@ private:
             } else if (word.size() > 1 && word[0] == '@') {
                 const fs::path file = fs::path(m_build.buildDir) / word.substr(1);
                 if (fs::exists(file)) {
-                    const std::vector<std::string> more = LinkerArgs(SplitCommand(ReadText(file)));
+                    const std::vector<std::string> more = LinkerArgs(ShellWords(ReadText(file)));
                     args.insert(args.end(), more.begin(), more.end());
                 }
             }
@@ -812,7 +776,7 @@ private:
         std::istringstream lines(::Run(command + " 2>/dev/null"));
         std::string line;
         while (std::getline(lines, line)) {
-            const std::vector<std::string> words = SplitCommand(line);
+            const std::vector<std::string> words = ShellWords(line);
             for (size_t i = 0; i + 1 < words.size(); ++i) {
                 const auto output = targetOf.find(words[i + 1]);
                 if (words[i] != "-o" || output == targetOf.end())

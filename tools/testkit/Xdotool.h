@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/testkit/EventDeadline.h"
+#include "tools/testkit/ShellWords.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,44 +15,6 @@
 #include <unistd.h>
 #include <string>
 #include <vector>
-
-// The words of a command line as the shell splits them: at blanks, but not inside single or double
-// quotes, whose marks it drops; a backslash outside single quotes takes the next character as it is.
-inline std::vector<std::string> ShellWords(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    char quote = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else if (c == '\\' && quote == '"' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\'))
-                word += line[++i];
-            else
-                word += c;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            inWord = true;
-        } else if (c == '\\' && i + 1 < line.size()) {
-            word += line[++i];
-            inWord = true;
-        } else if (c == ' ' || c == '\t' || c == '\n') {
-            if (inWord)
-                words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(word);
-    return words;
-}
 
 // Runs "xdotool <arguments>" (shell words) for at most the seconds given, as many more as the
 // machine's load stretches them by (ProcessorShare, when it starts); the lines it printed go to

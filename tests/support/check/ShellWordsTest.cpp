@@ -1,11 +1,12 @@
-// The display tests' xdotool runs without a shell: their argument lines are split as the shell would.
-#include "tools/testkit/Xdotool.h"
+// Command lines split as the shell splits them: the display tests' xdotool runs and the layering
+// test's reading of the build's commands.
+#include "tools/testkit/ShellWords.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(XdotoolWordsTest, ALineSplitsAsTheShellSplitsIt)
+TEST(ShellWordsTest, ALineSplitsAsTheShellSplitsIt)
 {
     const struct {
         const char* line;
@@ -20,6 +21,7 @@ TEST(XdotoolWordsTest, ALineSplitsAsTheShellSplitsIt)
         {"type ''", {"type", ""}},
         {"type \"a \\\"b\\\" $c\"", {"type", "a \"b\" $c"}},
         {"type a\\ b", {"type", "a b"}},
+        {"-DDIR=\\\"/a b/\\\" \"x\\y\"", {"-DDIR=\"/a", "b/\"", "x\\y"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
