@@ -81,20 +81,23 @@ inline unsigned BoardButtonFace(const QImage& shot)
 // once a span has passed that is long enough for the answer to a press that was taken (a resign's
 // comes from the hall), and only while it still shows the face. Each press comes after the
 // double-click time (Qt's, as in the game client): the second press of a double click answers
-// nothing.
+// nothing. A shot answers only once the button has shown the face: a slow game client may not have
+// turned the button to it yet (the round's end reaches it late), and that shot is no answer.
 template <typename Answered> QImage PressBoardButton(const std::string& table, unsigned face, Answered answered)
 {
     constexpr int kAnswerMs = 10000;
     const auto [buttonX, buttonY] = sampleboard::ButtonInWindow();
     const auto shows = [face](const QImage& shot) { return BoardButtonFace(shot) == face; };
+    bool shown = false;
     EventDeadline deadline(lobbyx::kWaitMs * kSanitizerSlowdown);
     for (;;) {
         lobbyx::Activate(table);
         const QImage shot = lobbyx::WaitShot(
-            table, [&](const QImage& s) { return answered(s) || shows(s); }, kAnswerMs);
-        if (answered(shot))
+            table, [&](const QImage& s) { return (shown && answered(s)) || shows(s); }, kAnswerMs);
+        if (shown && answered(shot))
             return shot;
         if (shows(shot)) {
+            shown = true;
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100));
             if (shows(lobbyx::Grab(table))) {  // else the last press came late: looked at again
