@@ -132,6 +132,8 @@ protected:
     // Where the about box shows the program icon, and how many of its red pixels show it drawn.
     static QRect IconArea(const QImage& box) { return QRect(0, 0, 70, box.height()); }
     static constexpr int kIconPixels = 40;
+    // How long a menu may take to open and show its rows before the key that opens it is sent again.
+    static constexpr int kMenuMs = 10000;
     // Closes the about box with Return.
     bool CloseAbout(const std::string& about)
     {
@@ -197,11 +199,21 @@ TEST_F(UpdaterWindowTest, TheWindowHasTheProgramIconAndItsSystemMenuOpensTheAbou
     holder.show();
     ASSERT_TRUE(WaitExposed(&holder));
     const std::string holderId = std::to_string(holder.winId());
-    Activate(holderId);
-    ASSERT_TRUE(WaitForFocus(holderId));
-    const std::set<std::string> before = VisibleWindows(Pid());
-    XdoTool("key --window " + window + " alt+space");
-    const std::string keyMenu = WaitNewWindow(Pid(), before);
+    // A focus the window manager hands on late (a loaded machine) can close the menu as it opens, or
+    // the key can go astray: it goes again until a menu stays with its rows.
+    const auto hasRows = [](const QImage& shot) { return MenuRows(shot).size() == 2; };
+    std::string keyMenu;
+    EventDeadline deadline(kWaitMs);
+    do {
+        Activate(holderId);
+        ASSERT_TRUE(WaitForFocus(holderId));
+        const std::set<std::string> before = VisibleWindows(Pid());
+        XdoTool("key --window " + window + " alt+space");
+        keyMenu = WaitNewWindow(Pid(), before, kMenuMs);
+        if (!keyMenu.empty() && hasRows(WaitShot(keyMenu, hasRows, kMenuMs)))
+            break;
+        keyMenu.clear();
+    } while (!deadline.Passed());
     ASSERT_FALSE(keyMenu.empty()) << "Alt+Space opens the system menu";
     about = ChooseAbout(keyMenu, "updater-system-menu-key.png", &shown);
     ASSERT_FALSE(about.empty());
