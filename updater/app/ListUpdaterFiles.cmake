@@ -4,8 +4,17 @@
 # copy's "$ORIGIN" run path finds them, and an update of the program folder cannot pull a library
 # from under the running updater.
 # -D UPDATER=<program> -D HALL_DIR=<program folder> -D LIST=<shipped list> -D OUT=<written list>
+# Only a library named as one in the program folder can resolve there: the others (Qt's, the
+# system's) are not followed, which would read every library they load in turn.
+file(GLOB present RELATIVE ${HALL_DIR} ${HALL_DIR}/*.so ${HALL_DIR}/*.so.*)
+set(names "")
+foreach(library ${present})
+  string(REPLACE "." "\\." pattern "${library}")
+  list(APPEND names "^${pattern}$")
+endforeach()
 file(GET_RUNTIME_DEPENDENCIES EXECUTABLES ${UPDATER} RESOLVED_DEPENDENCIES_VAR resolved
-  UNRESOLVED_DEPENDENCIES_VAR unresolved DIRECTORIES ${HALL_DIR})
+  UNRESOLVED_DEPENDENCIES_VAR unresolved DIRECTORIES ${HALL_DIR}
+  PRE_INCLUDE_REGEXES ${names} PRE_EXCLUDE_REGEXES ".*")
 file(READ ${LIST} text)
 set(entries "")
 foreach(library ${resolved})
